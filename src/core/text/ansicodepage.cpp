@@ -1,0 +1,91 @@
+#include "core/text/ansicodepage.h"
+
+#include <QtGlobal>
+
+#include <unicode/ucnv.h>
+
+namespace textkit {
+
+UConverter *openConverter(const QByteArray &name)
+{
+    UErrorCode error = U_ZERO_ERROR;
+    UConverter *c = ucnv_open(name.constData(), &error);
+    if (U_FAILURE(error)) {
+        if (c)
+            ucnv_close(c);
+        return nullptr;
+    }
+    // As the Windows conversions do: unmappable characters become "?".
+    ucnv_setSubstChars(c, "?", 1, &error);
+    return c;
+}
+
+} // namespace textkit
+
+void CodePageConverter::Close::operator()(UConverter *c) const
+{
+    ucnv_close(c);
+}
+
+CodePageConverter::CodePageConverter(const QByteArray &icuName) : m_converter(textkit::openConverter(icuName)) {}
+
+CodePageConverter::~CodePageConverter() = default;
+CodePageConverter::CodePageConverter(CodePageConverter &&) noexcept = default;
+CodePageConverter &CodePageConverter::operator=(CodePageConverter &&) noexcept = default;
+
+QByteArray CodePageConverter::encode(QStringView text) const
+{
+    if (!m_converter || text.isEmpty())
+        return QByteArray();
+    UConverter *c = m_converter.get();
+    ucnv_resetFromUnicode(c);
+    const auto *src = reinterpret_cast<const UChar *>(text.utf16());
+    const auto srcLength = static_cast<int32_t>(text.size());
+    QByteArray out(UCNV_GET_MAX_BYTES_FOR_STRING(srcLength, ucnv_getMaxCharSize(c)), Qt::Uninitialized);
+    UErrorCode error = U_ZERO_ERROR;
+    const int32_t n = ucnv_fromUChars(c, out.data(), static_cast<int32_t>(out.size()), src, srcLength, &error);
+    if (U_FAILURE(error))
+        return QByteArray();
+    out.truncate(n);
+    return out;
+}
+
+QString CodePageConverter::decode(QByteArrayView bytes) const
+{
+    if (!m_converter || bytes.isEmpty())
+        return QString();
+    UConverter *c = m_converter.get();
+    ucnv_resetToUnicode(c);
+    const auto srcLength = static_cast<int32_t>(bytes.size());
+    // Every byte gives at most two UTF-16 units.
+    QString out(qsizetype(srcLength) * 2, Qt::Uninitialized);
+    UErrorCode error = U_ZERO_ERROR;
+    const int32_t n = ucnv_toUChars(c, reinterpret_cast<UChar *>(out.data()), static_cast<int32_t>(out.size()),
+                                    bytes.data(), srcLength, &error);
+    if (U_FAILURE(error))
+        return QString();
+    out.truncate(n);
+    return out;
+}
+
+QByteArray AnsiCodePageName()
+{
+    static const QByteArray fallback("windows-1252");
+    const QByteArray wanted = qgetenv("QUELVAR_ANSI_CODEPAGE").trimmed();
+    if (wanted.isEmpty())
+        return fallback;
+    bool numeric = false;
+    wanted.toUInt(&numeric);
+    const QList<QByteArray> candidates =
+        numeric ? QList<QByteArray>{"windows-" + wanted, "cp" + wanted, "ibm-" + wanted} : QList<QByteArray>{wanted};
+    for (const QByteArray &name : candidates) {
+        if (CodePageConverter(name).isValid())
+            return name;
+    }
+    return fallback;
+}
+
+CodePageConverter AnsiCodePage()
+{
+    return CodePageConverter(AnsiCodePageName());
+}

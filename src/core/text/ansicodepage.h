@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <QStringView>
+
+#include <memory>
+
+struct UConverter;
+
+// One ICU code-page converter. Not for use by two threads at once: create one
+// per conversion or per thread.
+class CodePageConverter
+{
+public:
+    // An unknown code page gives a converter that is not valid.
+    explicit CodePageConverter(const QByteArray &icuName);
+    ~CodePageConverter();
+    CodePageConverter(CodePageConverter &&) noexcept;
+    CodePageConverter &operator=(CodePageConverter &&) noexcept;
+
+    bool isValid() const { return m_converter != nullptr; }
+    // Characters the code page lacks become "?".
+    QByteArray encode(QStringView text) const;
+    QString decode(QByteArrayView bytes) const;
+
+private:
+    struct Close
+    {
+        void operator()(UConverter *c) const;
+    };
+    std::unique_ptr<UConverter, Close> m_converter;
+};
+
+// The ICU name of the ANSI code page: Windows-1252, unless the environment
+// variable QUELVAR_ANSI_CODEPAGE names another ("1250", "windows-1250",
+// "cp1250" or any ICU name). An unknown name falls back to Windows-1252.
+QByteArray AnsiCodePageName();
+
+// A converter for the ANSI code page as configured at the call.
+CodePageConverter AnsiCodePage();

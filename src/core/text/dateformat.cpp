@@ -1,0 +1,208 @@
+#include "core/text/dateformat.h"
+
+namespace textkit {
+
+QString firstSeparatorIn(const QString &qtFormat, const QString &fallback)
+{
+    bool quoted = false;
+    for (QChar c : qtFormat) {
+        if (c == u'\'')
+            quoted = !quoted;
+        else if (!quoted && !c.isLetter() && !c.isSpace())
+            return QString(c);
+    }
+    return fallback;
+}
+
+// The locale's long time format without its time-zone part.
+QString longTimeFormatWithoutZone(const QLocale &locale)
+{
+    const QString format = locale.timeFormat(QLocale::LongFormat);
+    QString r;
+    bool quoted = false;
+    for (QChar c : format) {
+        if (c == u'\'')
+            quoted = !quoted;
+        if (!quoted && c == u't')
+            continue;
+        r += c;
+    }
+    return r.trimmed();
+}
+
+qsizetype runLength(const QString &format, qsizetype i)
+{
+    const QChar c = format[i].toUpper();
+    qsizetype n = 1;
+    while (i + n < format.size() && format[i + n].toUpper() == c)
+        ++n;
+    return n;
+}
+
+bool matchesAt(const QString &format, qsizetype i, QLatin1String word)
+{
+    return QStringView(format).mid(i, word.size()).compare(word, Qt::CaseInsensitive) == 0;
+}
+
+// Whether the format names a morning/afternoon marker, which makes hours 12-hour.
+bool usesTwelveHourClock(const QString &format)
+{
+    QChar quote;
+    for (qsizetype i = 0; i < format.size(); ++i) {
+        const QChar c = format[i];
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+        } else if (c == u'"' || c == u'\'') {
+            quote = c;
+        } else if (matchesAt(format, i, QLatin1String("am/pm")) || matchesAt(format, i, QLatin1String("a/p")) ||
+                   matchesAt(format, i, QLatin1String("ampm"))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+QString twoDigits(int v)
+{
+    return QString::number(v).rightJustified(2, u'0');
+}
+
+} // namespace textkit
+
+using namespace textkit;
+
+QString LocaleDateSeparator(const QLocale &locale)
+{
+    return firstSeparatorIn(locale.dateFormat(QLocale::ShortFormat), QStringLiteral("/"));
+}
+
+QString LocaleTimeSeparator(const QLocale &locale)
+{
+    return firstSeparatorIn(locale.timeFormat(QLocale::ShortFormat), QStringLiteral(":"));
+}
+
+QString FormatDateTime(const QString &format, const QDateTime &value, const QLocale &locale)
+{
+    if (!value.isValid())
+        return QString();
+    const QDate date = value.date();
+    const QTime time = value.time();
+    const bool twelveHour = usesTwelveHourClock(format);
+    const bool afternoon = time.hour() >= 12;
+    const int hour = twelveHour ? (time.hour() % 12 == 0 ? 12 : time.hour() % 12) : time.hour();
+
+    QString out;
+    QChar lastLetter;
+    qsizetype i = 0;
+    while (i < format.size()) {
+        const QChar c = format[i];
+        const QChar token = c.toUpper();
+        if (c == u'"' || c == u'\'') {
+            const qsizetype close = format.indexOf(c, i + 1);
+            const qsizetype end = close < 0 ? format.size() : close;
+            out += QStringView(format).mid(i + 1, end - i - 1);
+            i = end + 1;
+            continue;
+        }
+        if (token == u'A') {
+            if (matchesAt(format, i, QLatin1String("ampm"))) {
+                out += afternoon ? locale.pmText() : locale.amText();
+                i += 4;
+            } else if (matchesAt(format, i, QLatin1String("am/pm"))) {
+                // The case of the marker follows the case written.
+                const QStringView written = QStringView(format).mid(i + (afternoon ? 3 : 0), 2);
+                out += written;
+                i += 5;
+            } else if (matchesAt(format, i, QLatin1String("a/p"))) {
+                out += format[i + (afternoon ? 2 : 0)];
+                i += 3;
+            } else {
+                out += c;
+                ++i;
+            }
+            lastLetter = token;
+            continue;
+        }
+        const qsizetype n = token.isLetter() ? runLength(format, i) : 1;
+        switch (token.unicode()) {
+        case u'C':
+            out += locale.toString(date, QLocale::ShortFormat);
+            if (time != QTime(0, 0))
+                out += u' ' + locale.toString(time, longTimeFormatWithoutZone(locale));
+            i += 1;
+            break;
+        case u'D':
+            if (n == 1)
+                out += QString::number(date.day());
+            else if (n == 2)
+                out += twoDigits(date.day());
+            else if (n == 3)
+                out += locale.dayName(date.dayOfWeek(), QLocale::ShortFormat);
+            else if (n == 4)
+                out += locale.dayName(date.dayOfWeek(), QLocale::LongFormat);
+            else if (n == 5)
+                out += locale.toString(date, QLocale::ShortFormat);
+            else
+                out += locale.toString(date, QLocale::LongFormat);
+            i += std::min<qsizetype>(n, 6);
+            break;
+        case u'M':
+            if (lastLetter == u'H' && n <= 2)
+                out += n == 1 ? QString::number(time.minute()) : twoDigits(time.minute());
+            else if (n == 1)
+                out += QString::number(date.month());
+            else if (n == 2)
+                out += twoDigits(date.month());
+            else if (n == 3)
+                out += locale.monthName(date.month(), QLocale::ShortFormat);
+            else
+                out += locale.monthName(date.month(), QLocale::LongFormat);
+            i += std::min<qsizetype>(n, 4);
+            break;
+        case u'Y':
+            if (n <= 2)
+                out += twoDigits(std::abs(date.year()) % 100);
+            else
+                out += QString::number(date.year()).rightJustified(4, u'0');
+            i += std::min<qsizetype>(n, 4);
+            break;
+        case u'H':
+            out += n == 1 ? QString::number(hour) : twoDigits(hour);
+            i += std::min<qsizetype>(n, 2);
+            break;
+        case u'N':
+            out += n == 1 ? QString::number(time.minute()) : twoDigits(time.minute());
+            i += std::min<qsizetype>(n, 2);
+            break;
+        case u'S':
+            out += n == 1 ? QString::number(time.second()) : twoDigits(time.second());
+            i += std::min<qsizetype>(n, 2);
+            break;
+        case u'Z':
+            out += n < 3 ? QString::number(time.msec()) : QString::number(time.msec()).rightJustified(3, u'0');
+            i += std::min<qsizetype>(n, 3);
+            break;
+        case u'T':
+            out += n == 1 ? locale.toString(time, QLocale::ShortFormat)
+                          : locale.toString(time, longTimeFormatWithoutZone(locale));
+            i += std::min<qsizetype>(n, 2);
+            break;
+        case u'/':
+            out += LocaleDateSeparator(locale);
+            ++i;
+            break;
+        case u':':
+            out += LocaleTimeSeparator(locale);
+            ++i;
+            break;
+        default:
+            out += c;
+            ++i;
+            break;
+        }
+        if (token.isLetter())
+            lastLetter = token;
+    }
+    return out;
+}

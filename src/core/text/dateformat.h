@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QDateTime>
+#include <QLocale>
+#include <QString>
+
+// Formats a date and time in the date-time format language of the program's
+// texts, with the names and separators of the given locale:
+//   d dd ddd dddd       day, day with two digits, short and long day name
+//   ddddd dddddd        the locale's short and long date
+//   m mm mmm mmmm       month, with two digits, short and long month name
+//                       (m and mm right after an hour mean minutes)
+//   yy yyyy             year with two or four digits
+//   h hh n nn s ss      hour, minutes, seconds (one or two digits)
+//   z zzz               milliseconds (at least one or exactly three digits)
+//   t tt                the locale's short and long time
+//   c                   short date, then the long time unless it is midnight
+//   am/pm a/p           "am"/"pm" or "a"/"p" in the case written; 12-hour clock
+//   ampm                the locale's AM or PM designator; 12-hour clock
+//   / :                 the locale's date and time separators
+//   "text" 'text'       literal text; any other character stands for itself
+// Letters are recognised in either case. The format is only ever read here,
+// never passed on to a printf-style function. An invalid value gives "".
+QString FormatDateTime(const QString &format, const QDateTime &value, const QLocale &locale = QLocale());
+
+// The separator the locale writes between the parts of a short date ("/" by default).
+QString LocaleDateSeparator(const QLocale &locale = QLocale());
+// The separator the locale writes between hours and minutes (":" by default).
+QString LocaleTimeSeparator(const QLocale &locale = QLocale());

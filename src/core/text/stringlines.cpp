@@ -1,0 +1,132 @@
+// Line breaks, line positions, indenting, tab expansion and file sizes.
+
+#include "core/text/stringcollection.h"
+#include "core/text/textkit.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLocale>
+
+using namespace textkit;
+
+QString TStringCollection::AdjustLineBreaks(const QString &S) const
+{
+    QString r;
+    r.reserve(S.size() + S.size() / 8);
+    for (qsizetype i = 0; i < S.size(); ++i) {
+        const QChar c = S[i];
+        if (c == u'\r' || c == u'\n') {
+            // CR LF and LF CR are one break each.
+            const QChar partner = c == u'\r' ? u'\n' : u'\r';
+            if (i + 1 < S.size() && S[i + 1] == partner)
+                ++i;
+            r += QLatin1String("\r\n");
+        } else if (c == QChar::LineSeparator) {
+            r += QLatin1String("\r\n");
+        } else {
+            r += c;
+        }
+    }
+    return r;
+}
+
+QString TStringCollection::NormalizeCRLF(const QString &S) const
+{
+    return AdjustLineBreaks(S);
+}
+
+int TStringCollection::LineToPos(const QString &s, int lin) const
+{
+    if (lin <= 1)
+        return 1;
+    int crs = 0;
+    // A CR in the last position starts no further line.
+    for (qsizetype i = 0; i + 1 < s.size(); ++i) {
+        if (s[i] == u'\r' && ++crs == lin - 1)
+            return static_cast<int>(i) + 3;
+    }
+    return 0;
+}
+
+int TStringCollection::LineColToPos(const QString &s, int lin, int col) const
+{
+    return LineToPos(s, lin) + col - 1;
+}
+
+int TStringCollection::PosToLine(const QString &s, int atpos) const
+{
+    const qsizetype before = std::clamp<qsizetype>(qsizetype(atpos) - 1, 0, s.size());
+    return 1 + static_cast<int>(QStringView(s).left(before).count(u'\r'));
+}
+
+QString TStringCollection::IndentBlock(const QString &s, int indentsize) const
+{
+    const QString indent = RepeatChar(u' ', indentsize);
+    return indent + AdjustLineBreaks(s).replace(u'\n', QLatin1String("\n") + indent);
+}
+
+QString TStringCollection::UnIndentBlock(const QString &s, int unindentsize) const
+{
+    const QString expanded = NormalizeTabs(s, 0);
+    const bool endsWithBreak = expanded.endsWith(u'\r') || expanded.endsWith(u'\n');
+    QStringList lines = splitLines(expanded);
+    const auto leadingBlanks = [](const QString &line) {
+        qsizetype n = 0;
+        while (n < line.size() && line[n] == u' ')
+            ++n;
+        return n;
+    };
+    qsizetype size = unindentsize;
+    if (size == 0) {
+        qsizetype smallest = -1;
+        for (const QString &line : lines) {
+            const qsizetype n = leadingBlanks(line);
+            if (n < line.size() && (smallest < 0 || n < smallest))
+                smallest = n;
+        }
+        size = std::max<qsizetype>(smallest, 0);
+    }
+    QString r;
+    for (QString &line : lines)
+        r += line.mid(std::min(leadingBlanks(line), size)) + QLatin1String("\r\n");
+    if (!endsWithBreak)
+        r.chop(2);
+    return r;
+}
+
+QString TStringCollection::NormalizeTabs(const QString &s, int tabsize) const
+{
+    const int size = tabsize == 0 ? C_SPACES_IN_TAB : tabsize;
+    const QString text = AdjustLineBreaks(s);
+    QString r;
+    r.reserve(text.size());
+    int column = 1;
+    for (QChar c : text) {
+        if (c == u'\t' && size > 0) {
+            const int blanks = size - ((column - 1) % size);
+            r += QString(blanks, u' ');
+            column += blanks;
+        } else {
+            r += c;
+            column = c == u'\n' ? 1 : column + 1;
+        }
+    }
+    return r;
+}
+
+qint64 TStringCollection::GetFileSize(const QString &fn) const
+{
+    const QFileInfo info(fn);
+    const QString name = info.fileName();
+    if (!name.contains(u'*') && !name.contains(u'?'))
+        return info.isFile() ? info.size() : -1;
+    // A pattern: the first matching file in name order.
+    const QDir dir = info.dir();
+    const QFileInfoList found = dir.entryInfoList({name}, QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    return found.isEmpty() ? -1 : found.first().size();
+}
+
+QString TStringCollection::GetFileSizeDisplay(const QString &fn) const
+{
+    return QLocale().toString(double(GetFileSize(fn)) / 1024.0, 'f', 1) + QLatin1String(" KB");
+}

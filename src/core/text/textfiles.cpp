@@ -1,0 +1,150 @@
+// Whole text files in their encodings.
+
+#include "core/text/ansicodepage.h"
+#include "core/text/stringcollection.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStringDecoder>
+#include <QStringEncoder>
+
+namespace textkit {
+
+const QByteArray utf8Mark("\xEF\xBB\xBF", 3);
+const QByteArray utf16LeMark("\xFF\xFE", 2);
+const QByteArray utf16BeMark("\xFE\xFF", 2);
+
+enum class FileEncoding { Ansi, Utf8, Utf16Le, Utf16Be };
+
+QString decodeWith(QStringConverter::Encoding encoding, QByteArrayView bytes)
+{
+    // The mark is already cut off: a U+FEFF that follows belongs to the text.
+    QStringDecoder decoder(encoding, QStringConverter::Flag::ConvertInitialBom);
+    return decoder.decode(bytes);
+}
+
+QByteArray encodeWith(QStringConverter::Encoding encoding, QStringView text)
+{
+    QStringEncoder encoder(encoding, QStringConverter::Flag::Default);
+    return encoder.encode(text);
+}
+
+[[noreturn]] void raiseFileError(const QString &what, const QString &fn, const QString &reason)
+{
+    throw TextFileError(QStringLiteral("%1 \"%2\". %3").arg(what, fn, reason), fn);
+}
+
+QByteArray encodeForSave(const QString &s, TSaveEncodingMode savemode)
+{
+    switch (savemode) {
+    case emAnsi:
+        return AnsiCodePage().encode(s);
+    case emUnicode:
+        return s.isEmpty() ? QByteArray() : utf8Mark + s.toUtf8();
+    case emAutodetect: {
+        const CodePageConverter ansi = AnsiCodePage();
+        const QByteArray bytes = ansi.encode(s);
+        if (ansi.decode(bytes) == s)
+            return bytes;
+        return utf8Mark + s.toUtf8();
+    }
+    }
+    throw TextError(QStringLiteral("Unknown encoding ... "));
+}
+
+void writeReplacing(const QString &fn, const QByteArray &bytes)
+{
+    // A read-only file is not replaced, even in a writable folder.
+    const QFileInfo info(fn);
+    if (info.exists() && !info.isWritable())
+        raiseFileError(QStringLiteral("Cannot create file"), fn, QStringLiteral("Permission denied"));
+    // Written beside the target and renamed over it: a failure anywhere leaves
+    // the old file untouched.
+    QSaveFile file(fn);
+    if (!file.open(QIODevice::WriteOnly))
+        raiseFileError(QStringLiteral("Cannot create file"), fn, file.errorString());
+    if (file.write(bytes) != bytes.size()) {
+        const QString reason = file.errorString();
+        file.cancelWriting();
+        raiseFileError(QStringLiteral("Cannot write file"), fn, reason);
+    }
+    if (!file.commit())
+        raiseFileError(QStringLiteral("Cannot write file"), fn, file.errorString());
+}
+
+FileEncoding encodingOfMark(const QByteArray &head)
+{
+    if (head.startsWith(utf16LeMark))
+        return FileEncoding::Utf16Le;
+    if (head.startsWith(utf16BeMark))
+        return FileEncoding::Utf16Be;
+    if (head.startsWith(utf8Mark.left(2)))
+        return FileEncoding::Utf8;
+    return FileEncoding::Ansi;
+}
+
+} // namespace textkit
+
+using namespace textkit;
+
+QString TStringCollection::LoadStr(const QString &fn) const
+{
+    QFile file(fn);
+    if (!file.open(QIODevice::ReadOnly))
+        raiseFileError(QStringLiteral("Cannot open file"), fn, file.errorString());
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        raiseFileError(QStringLiteral("Cannot read file"), fn, file.errorString());
+    const QByteArrayView view(bytes);
+    if (bytes.startsWith(utf8Mark))
+        return decodeWith(QStringConverter::Utf8, view.sliced(3));
+    if (bytes.startsWith(utf16LeMark))
+        return decodeWith(QStringConverter::Utf16LE, view.sliced(2));
+    if (bytes.startsWith(utf16BeMark))
+        return decodeWith(QStringConverter::Utf16BE, view.sliced(2));
+    return AnsiCodePage().decode(view);
+}
+
+QString TStringCollection::SaveStr(const QString &s, const QString &fn, TSaveEncodingMode savemode) const
+{
+    writeReplacing(fn, encodeForSave(s, savemode));
+    return QString();
+}
+
+QString TStringCollection::SaveAppendStr(const QString &s, const QString &fn) const
+{
+    const QFileInfo info(fn);
+    // A missing or empty file has no encoding yet: choose one as a new file does.
+    if (!info.exists() || (info.isFile() && info.size() == 0))
+        return SaveStr(s, fn, emAutodetect);
+
+    QByteArray head;
+    {
+        QFile reader(fn);
+        if (!reader.open(QIODevice::ReadOnly))
+            raiseFileError(QStringLiteral("Cannot open file"), fn, reader.errorString());
+        head = reader.read(2);
+    }
+    QByteArray bytes;
+    switch (encodingOfMark(head)) {
+    case FileEncoding::Utf16Le:
+        bytes = encodeWith(QStringConverter::Utf16LE, s);
+        break;
+    case FileEncoding::Utf16Be:
+        bytes = encodeWith(QStringConverter::Utf16BE, s);
+        break;
+    case FileEncoding::Utf8:
+        bytes = s.toUtf8();
+        break;
+    case FileEncoding::Ansi:
+        bytes = AnsiCodePage().encode(s);
+        break;
+    }
+    QFile file(fn);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+        raiseFileError(QStringLiteral("Cannot open file"), fn, file.errorString());
+    if (file.write(bytes) != bytes.size() || !file.flush())
+        raiseFileError(QStringLiteral("Cannot write file"), fn, file.errorString());
+    return QString();
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+// Helpers shared by the files of the text toolkit; not for other callers.
+
+#include "core/text/stringcollection.h"
+
+#include <QString>
+#include <QStringView>
+
+namespace textkit {
+
+// The substring rule: an Index below 1 counts as 1 (Count not shortened), an
+// Index past the end or a negative Count gives the empty text, Count is cut
+// at the end of the text.
+QString copyOf(const QString &s, qsizetype index, qsizetype count);
+
+// Unit-by-unit casing, so lengths and positions never change.
+QString upperUnits(QStringView s);
+QString lowerUnits(QStringView s);
+
+// Equality ignoring case under the system's casing (unit by unit).
+bool sameTextLocale(QStringView a, QStringView b);
+// Ordering ignoring case under the user locale's collation.
+int compareTextLocale(QStringView a, QStringView b);
+
+// Only a-z matched to A-Z; texts of different length never match.
+bool sameTextAscii(QStringView a, QStringView b);
+
+bool inSet(QChar c, const charArray &set);
+
+// Lines as a string list sees them: broken at CR LF, CR or LF, without an
+// empty last line after a final break.
+QStringList splitLines(const QString &s);
+
+} // namespace textkit

@@ -1,0 +1,157 @@
+#include "core/text/dateformat.h"
+#include "text_test_support.h"
+
+using texttests::sc;
+
+namespace datetests {
+
+QLocale unitedStates()
+{
+    return QLocale(QLocale::English, QLocale::UnitedStates);
+}
+
+} // namespace datetests
+
+TEST(DateTexts, Durations)
+{
+    texttests::LocaleScope english(datetests::unitedStates());
+    struct Case
+    {
+        qint64 ms;
+        const char *expected;
+    };
+    const Case cases[] = {
+        {-5, "-5ms"},
+        {250, "250ms"},
+        {1000, "1000ms"},
+        {1001, "1.00 seconds"},
+        {1500, "1.50 seconds"},
+        {9999, "10.00 seconds"},
+        {10000, "10.0 seconds"},
+        {12345, "12.3 seconds"},
+        {60000, "1 minute 0 seconds"},
+        {65000, "1 minute 5 seconds"},
+        {118999, "1 minute 58 seconds"},
+        {119000, "1 minutes 59 seconds"},
+        {119500, "1 minutes 59 seconds"},
+        {150000, "2 minutes 30 seconds"},
+        {3600000, "60 minutes 0 seconds"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(sc().MillisecondsToString(c.ms), c.expected) << c.ms;
+
+    texttests::LocaleScope german(QLocale(QLocale::German, QLocale::Germany));
+    EXPECT_EQ(sc().MillisecondsToString(1500), "1,50 seconds");
+}
+
+TEST(DateTexts, StringToShortDate)
+{
+    const QDate def(1999, 9, 9);
+    struct Case
+    {
+        const char *text;
+        QDate expected;
+    };
+    const Case cases[] = {
+        {"31/12/2020", QDate(2020, 12, 31)},
+        {"1/2/2003", QDate(2003, 2, 1)},
+        {"1/1/1", QDate(1, 1, 1)},
+        {"2020-12-31", def},
+        {"31/02/2020", def},
+        {"31/12", def},
+        {"31/12/2020/1", def},
+        {"a/b/c", def},
+        {"31/12/ 2020", def},
+        {"", def},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(sc().StringToShortDate(c.text, def), c.expected) << c.text;
+}
+
+TEST(DateTexts, MillisecondCounts)
+{
+    EXPECT_EQ(sc().DateTimeToMilliseconds(QDateTime(QDate(1, 1, 1), QTime(0, 0))), 86'400'000);
+    EXPECT_EQ(sc().DateTimeToMilliseconds(QDateTime(QDate(1, 1, 2), QTime(0, 0, 1, 5))), 2 * 86'400'000 + 1005);
+    const QDateTime early(QDate(2020, 1, 1), QTime(23, 0));
+    const QDateTime late(QDate(2020, 1, 2), QTime(0, 0, 0, 500));
+    EXPECT_EQ(sc().MillisecondsBetween(late, early), 3'600'500);
+    EXPECT_EQ(sc().MillisecondsBetween(early, late), 3'600'500);
+}
+
+TEST(DateTexts, FormatLanguage)
+{
+    const QLocale us = datetests::unitedStates();
+    const QDateTime when(QDate(2021, 3, 4), QTime(15, 6, 7, 89)); // a Thursday
+    struct Case
+    {
+        const char *format;
+        const char *expected;
+    };
+    const Case cases[] = {
+        {"dd/mm/yyyy", "04/03/2021"},
+        {"d/m/yy", "4/3/21"},
+        {"DD-MM-YYYY", "04-03-2021"},
+        {"ddd dddd", "Thu Thursday"},
+        {"mmm mmmm", "Mar March"},
+        {"h:nn ampm", "3:06 PM"},
+        {"hh:mm:ss", "15:06:07"},
+        {"h:m", "15:6"},
+        {"z zzz", "89 089"},
+        {"hh am/pm", "03 pm"},
+        {"h A/P", "3 P"},
+        {"'dd' \"mm\" '%s%n' x%q", "dd mm %s%n x%q"},
+        {"yyyy'unclosed", "2021unclosed"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(FormatDateTime(c.format, when, us), c.expected) << c.format;
+
+    EXPECT_EQ(FormatDateTime("h:nn AMPM", QDateTime(QDate(2021, 1, 1), QTime(0, 5)), us), "12:05 AM");
+    EXPECT_EQ(FormatDateTime("c", when, us), FormatDateTime("ddddd tt", when, us));
+    EXPECT_EQ(FormatDateTime("c", QDateTime(QDate(2021, 3, 4), QTime(0, 0)), us), FormatDateTime("ddddd", when, us));
+    EXPECT_EQ(FormatDateTime("dd/mm/yyyy", QDateTime(), us), "");
+
+    const QLocale german(QLocale::German, QLocale::Germany);
+    EXPECT_EQ(FormatDateTime("dd/mm/yyyy hh:nn", when, german), "04.03.2021 15:06");
+}
+
+TEST(DateTexts, ShortDatesFollowTheUserLocale)
+{
+    const QDateTime when(QDate(2021, 3, 4), QTime(15, 6));
+    {
+        texttests::LocaleScope english(datetests::unitedStates());
+        // Locale formats write the month as a capital M, so the day comes first.
+        EXPECT_EQ(sc().DateShort(when), "04/03/2021");
+        EXPECT_EQ(sc().DateShortOracle(when), "04-Mar-2021");
+        EXPECT_EQ(sc().TimeShortOracle(when), "3:06 PM");
+        EXPECT_EQ(sc().DateTimeShort(when), "04/03/2021 3:06 PM");
+        EXPECT_EQ(sc().DateTimeShortOracle(when), "04-Mar-2021 3:06 PM");
+        EXPECT_EQ(sc().DateTimeShort(QDateTime()), "");
+    }
+    texttests::LocaleScope german(QLocale(QLocale::German, QLocale::Germany));
+    EXPECT_EQ(sc().DateShort(when), "04.03.2021");
+}
+
+TEST(DateTexts, TextToHtml)
+{
+    struct Case
+    {
+        QString text;
+        QString html;
+        QString keepQuotes;
+    };
+    const Case cases[] = {
+        {"  a<b\r\n  c", "&nbsp;&nbsp;a&lt;b<br/>  c", "&nbsp;&nbsp;a&lt;b<br/>  c"},
+        {"", "", ""},
+        {"\tx", "&nbsp;&nbsp;x", "&nbsp;&nbsp;x"},
+        {"a \"q\" & b", "a &quot;q&quot; &amp; b", "a \"q\" &amp; b"},
+        {"a\nb\r", "a\nb", "a\nb"},
+        {"x > y \t", "x &gt; y", "x &gt; y"},
+        {"x\r\n", "x<br/>", "x<br/>"},
+        {QString("a\u1AFEb"), "a&nbsp;b", "a&nbsp;b"},
+        {"&lt;", "&amp;lt;", "&amp;lt;"},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(TextToHTML(c.text), c.html) << c.text.toStdString();
+        EXPECT_EQ(TextToHTMLKeepQuotes(c.text), c.keepQuotes) << c.text.toStdString();
+    }
+}

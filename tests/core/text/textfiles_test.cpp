@@ -1,0 +1,276 @@
+#include "core/text/ansicodepage.h"
+#include "text_test_support.h"
+#include "test_support.h"
+
+#include <QFile>
+
+#include <functional>
+#include <optional>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+using texttests::sc;
+
+namespace textfiletests {
+
+QByteArray bytes(std::initializer_list<int> values)
+{
+    QByteArray r;
+    for (int v : values)
+        r.append(char(v));
+    return r;
+}
+
+// Sets an environment variable for the lifetime of the object.
+class EnvScope
+{
+public:
+    EnvScope(const char *name, const QByteArray &value) : m_name(name)
+    {
+        if (qEnvironmentVariableIsSet(name))
+            m_previous = qgetenv(name);
+        qputenv(name, value);
+    }
+    ~EnvScope()
+    {
+        if (m_previous)
+            qputenv(m_name, *m_previous);
+        else
+            qunsetenv(m_name);
+    }
+    EnvScope(const EnvScope &) = delete;
+    EnvScope &operator=(const EnvScope &) = delete;
+
+private:
+    const char *m_name;
+    std::optional<QByteArray> m_previous;
+};
+
+// Runs check in a child process as an unprivileged user when the tests run as
+// root (who may write anywhere), so that folder permissions apply; otherwise
+// runs it here. Returns check's result.
+int runWithoutPrivileges(const std::function<int()> &check)
+{
+    if (geteuid() != 0)
+        return check();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (setgid(65534) != 0 || setuid(65534) != 0)
+            _exit(99);
+        _exit(check());
+    }
+    int status = 0;
+    if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
+}
+
+} // namespace textfiletests
+
+using textfiletests::bytes;
+
+TEST(TextFiles, SaveWritesTheChosenEncoding)
+{
+    struct Case
+    {
+        const char *name;
+        QString text;
+        TSaveEncodingMode mode;
+        QByteArray expected;
+    };
+    const Case cases[] = {
+        {"autodetect plain", "abc", emAutodetect, "abc"},
+        {"autodetect beyond the code page", QString("\u0141"), emAutodetect, bytes({0xEF, 0xBB, 0xBF, 0xC5, 0x81})},
+        {"autodetect within the code page", QString("\u20AC\u00E9"), emAutodetect, bytes({0x80, 0xE9})},
+        {"autodetect empty", "", emAutodetect, ""},
+        {"unicode", "abc", emUnicode, bytes({0xEF, 0xBB, 0xBF, 'a', 'b', 'c'})},
+        {"unicode empty has no mark", "", emUnicode, ""},
+        {"ansi", QString("\u00E9"), emAnsi, bytes({0xE9})},
+        {"ansi replaces what it lacks", QString("a\u0141"), emAnsi, "a?"},
+    };
+    testsupport::TempDir dir;
+    for (const auto &c : cases) {
+        const QString fn = dir.file("out.txt");
+        EXPECT_EQ(sc().SaveStr(c.text, fn, c.mode), "");
+        EXPECT_EQ(testsupport::readAll(fn), c.expected) << c.name;
+    }
+}
+
+TEST(TextFiles, LoadReadsBackWhatSaveWrote)
+{
+    testsupport::TempDir dir;
+    const QString fn = dir.file("round.txt");
+    const QString texts[] = {"", "plain", QString("caf\u00E9 \u20AC"), QString::fromUcs4(U"\u0141\U0001F600\r\nx"),
+                             QString("\uFEFFstarts with a mark")};
+    for (const QString &text : texts) {
+        for (TSaveEncodingMode mode : {emAnsi, emUnicode, emAutodetect}) {
+            sc().SaveStr(text, fn, mode);
+            if (mode != emAnsi || AnsiCodePage().decode(AnsiCodePage().encode(text)) == text) {
+                EXPECT_EQ(sc().LoadStr(fn), text) << int(mode);
+            }
+        }
+    }
+}
+
+TEST(TextFiles, LoadDecodesByByteOrderMark)
+{
+    struct Case
+    {
+        const char *name;
+        QByteArray content;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"UTF-16 LE", bytes({0xFF, 0xFE, 'a', 0, 0x41, 0x01, 0x3D, 0xD8, 0x00, 0xDE}),
+         QString::fromUcs4(U"a\u0141\U0001F600")},
+        {"UTF-16 BE", bytes({0xFE, 0xFF, 0, 'a', 0x01, 0x41}), QString("a\u0141")},
+        {"UTF-8", bytes({0xEF, 0xBB, 0xBF, 0xC5, 0x81}), QString("\u0141")},
+        {"UTF-8 mark only", bytes({0xEF, 0xBB, 0xBF}), ""},
+        {"ANSI", bytes({'a', 0x80, 0xE9}), QString("a\u20AC\u00E9")},
+        {"ANSI with UTF-8 bytes but no mark", bytes({0xC5, 0x81}), QString("\u00C5\u0081")},
+        {"empty", "", ""},
+    };
+    testsupport::TempDir dir;
+    for (const auto &c : cases)
+        EXPECT_EQ(sc().LoadStr(dir.write("in.txt", c.content)), c.expected) << c.name;
+}
+
+TEST(TextFiles, AnsiFilesSurviveLoadAndSaveByteForByte)
+{
+    // Every byte value, also those the code page leaves undefined.
+    QByteArray all;
+    for (int b = 1; b < 256; ++b)
+        all.append(char(b));
+    testsupport::TempDir dir;
+    const QString fn = dir.write("all.txt", all);
+    sc().SaveStr(sc().LoadStr(fn), fn, emAnsi);
+    EXPECT_EQ(testsupport::readAll(fn), all);
+}
+
+TEST(TextFiles, AppendKeepsTheFilesEncoding)
+{
+    struct Case
+    {
+        const char *name;
+        QByteArray existing;
+        QByteArray expected;
+    };
+    const QString added = QString("\u00E9\u0141");
+    const Case cases[] = {
+        {"UTF-16 LE", bytes({0xFF, 0xFE, 'a', 0}), bytes({0xFF, 0xFE, 'a', 0, 0xE9, 0, 0x41, 0x01})},
+        {"UTF-16 BE", bytes({0xFE, 0xFF, 0, 'a'}), bytes({0xFE, 0xFF, 0, 'a', 0, 0xE9, 0x01, 0x41})},
+        {"UTF-8", bytes({0xEF, 0xBB, 0xBF, 'a'}), bytes({0xEF, 0xBB, 0xBF, 'a', 0xC3, 0xA9, 0xC5, 0x81})},
+        {"ANSI", "ab", bytes({'a', 'b', 0xE9, '?'})},
+        {"one byte", "a", bytes({'a', 0xE9, '?'})},
+        {"empty file is encoded as a new one", "", bytes({0xEF, 0xBB, 0xBF, 0xC3, 0xA9, 0xC5, 0x81})},
+    };
+    testsupport::TempDir dir;
+    for (const auto &c : cases) {
+        const QString fn = dir.write("log.txt", c.existing);
+        EXPECT_EQ(sc().SaveAppendStr(added, fn), "");
+        EXPECT_EQ(testsupport::readAll(fn), c.expected) << c.name;
+    }
+    // A missing file is created as with emAutodetect, and no line break is added.
+    const QString fresh = dir.file("fresh.log");
+    sc().SaveAppendStr("ab", fresh);
+    sc().SaveAppendStr("c", fresh);
+    EXPECT_EQ(testsupport::readAll(fresh), "abc");
+    // UTF-16 files read back whole after appends.
+    const QString wide = dir.write("wide.log", bytes({0xFE, 0xFF, 0, 'a'}));
+    sc().SaveAppendStr(added, wide);
+    EXPECT_EQ(sc().LoadStr(wide), "a" + added);
+}
+
+TEST(TextFiles, FailedSaveLeavesTheOldFile)
+{
+    using P = QFile::Permission;
+    const QFile::Permissions everyoneReads = P::ReadOwner | P::ReadGroup | P::ReadOther;
+    const QFile::Permissions everyoneEnters = P::ExeOwner | P::ExeGroup | P::ExeOther;
+    const QFile::Permissions everyoneWrites = P::WriteOwner | P::WriteGroup | P::WriteOther;
+    testsupport::TempDir dir;
+    QFile::setPermissions(dir.path(), everyoneReads | everyoneEnters | P::WriteOwner);
+    const QByteArray old("old content");
+
+    // The file could be written, but its folder cannot take the new one.
+    const QString fn = dir.write("locked/keep.txt", old);
+    QFile::setPermissions(fn, everyoneReads | everyoneWrites);
+    QFile::setPermissions(dir.file("locked"), everyoneReads | everyoneEnters);
+    const int result = textfiletests::runWithoutPrivileges([&fn] {
+        try {
+            StringCollection->SaveStr(QString("new \u0141"), fn, emAutodetect);
+            return 1;
+        } catch (const TextFileError &e) {
+            return e.fileName() == fn ? 0 : 2;
+        } catch (...) {
+            return 3;
+        }
+    });
+    QFile::setPermissions(dir.file("locked"), everyoneReads | everyoneEnters | P::WriteOwner);
+    EXPECT_EQ(result, 0) << "0: raised; 1: no error; 2: wrong file; 3: wrong error";
+    EXPECT_EQ(testsupport::readAll(fn), old);
+
+    // A read-only file in a writable folder is not replaced either.
+    const QString readOnly = dir.write("open/ro.txt", old);
+    QFile::setPermissions(dir.file("open"), everyoneReads | everyoneEnters | everyoneWrites);
+    QFile::setPermissions(readOnly, everyoneReads);
+    const int roResult = textfiletests::runWithoutPrivileges([&readOnly] {
+        try {
+            StringCollection->SaveStr("new", readOnly, emAnsi);
+            return 1;
+        } catch (const TextFileError &) {
+            return 0;
+        }
+    });
+    EXPECT_EQ(roResult, 0);
+    EXPECT_EQ(testsupport::readAll(readOnly), old);
+}
+
+TEST(TextFiles, SaveKeepsTheFilesPermissions)
+{
+    testsupport::TempDir dir;
+    const QString fn = dir.write("private.txt", "secret");
+    const auto mode = QFile::ReadOwner | QFile::WriteOwner;
+    QFile::setPermissions(fn, mode);
+    sc().SaveStr("changed", fn, emAnsi);
+    EXPECT_EQ(QFile::permissions(fn) & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser), mode);
+}
+
+TEST(TextFiles, Errors)
+{
+    testsupport::TempDir dir;
+    const QString fn = dir.file("never.txt");
+    try {
+        sc().SaveStr("x", fn, static_cast<TSaveEncodingMode>(7));
+        FAIL() << "no error for an unknown encoding";
+    } catch (const TextError &e) {
+        EXPECT_EQ(e.message(), "Unknown encoding ... ");
+    }
+    EXPECT_FALSE(QFile::exists(fn));
+    EXPECT_THROW(sc().LoadStr(fn), TextFileError);
+    EXPECT_THROW(sc().SaveStr("x", dir.file("no/such/folder/x.txt"), emAnsi), TextFileError);
+}
+
+TEST(TextFiles, AnsiCodePageFollowsTheEnvironment)
+{
+    struct Case
+    {
+        const char *setting;
+        QByteArray expected;
+    };
+    // U+0141 exists in Windows-1250 (as A3) but not in Windows-1252.
+    const Case cases[] = {
+        {"1250", bytes({0xA3})},
+        {"windows-1250", bytes({0xA3})},
+        {"no-such-code-page", bytes({0xEF, 0xBB, 0xBF, 0xC5, 0x81})},
+        {"", bytes({0xEF, 0xBB, 0xBF, 0xC5, 0x81})},
+    };
+    testsupport::TempDir dir;
+    const QString fn = dir.file("cp.txt");
+    for (const auto &c : cases) {
+        textfiletests::EnvScope env("QUELVAR_ANSI_CODEPAGE", c.setting);
+        sc().SaveStr(QString("\u0141"), fn, emAutodetect);
+        EXPECT_EQ(testsupport::readAll(fn), c.expected) << c.setting;
+        EXPECT_EQ(sc().LoadStr(fn), QString("\u0141")) << c.setting;
+    }
+}
