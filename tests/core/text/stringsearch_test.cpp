@@ -1,5 +1,8 @@
 #include "text_test_support.h"
 
+#include <atomic>
+#include <thread>
+
 using texttests::sc;
 
 TEST(StringSearch, PositionsAreOneBasedAndZeroWhenMissing)
@@ -166,4 +169,25 @@ TEST(StringSearch, NaturalOrder)
     EXPECT_EQ(sc().CompareInt(3, 5), -1);
     EXPECT_EQ(sc().CompareFloat(2.5, 2.5), 0);
     EXPECT_EQ(sc().CompareFloat(3.0, 2.5), 1);
+}
+
+TEST(StringSearch, ServesSeveralThreadsAtOnce)
+{
+    // The shared instance and its tables are read by every thread at the same time.
+    const QString lines = "b10\r\nB9\r\na\r\n";
+    std::vector<std::thread> threads;
+    std::atomic<int> wrong{0};
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&] {
+            for (int i = 0; i < 200; ++i) {
+                if (sc().Sort(lines) != "a\r\nb10\r\nB9\r\n")
+                    ++wrong;
+                if (sc().CompareStrNat("B9", "b10") != -1 || sc().PosC(u'X', "abx", 0, true) != 3)
+                    ++wrong;
+            }
+        });
+    }
+    for (auto &thread : threads)
+        thread.join();
+    EXPECT_EQ(wrong, 0);
 }

@@ -8,11 +8,15 @@
 
 #include <ostream>
 
-// Readable failure messages for Qt texts.
+// Readable failure messages for Qt texts (guarded: another test header of
+// this program may provide the same printer).
+#ifndef QUELVAR_TEST_PRINTS_QSTRING
+#define QUELVAR_TEST_PRINTS_QSTRING
 inline void PrintTo(const QString &s, std::ostream *os)
 {
     *os << '"' << s.toStdString() << '"';
 }
+#endif
 
 namespace texttests {
 
