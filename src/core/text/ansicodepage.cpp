@@ -38,16 +38,22 @@ QByteArray CodePageConverter::encode(QStringView text) const
     if (!m_converter || text.isEmpty())
         return QByteArray();
     UConverter *c = m_converter.get();
-    ucnv_resetFromUnicode(c);
     const auto *src = reinterpret_cast<const UChar *>(text.utf16());
     const auto srcLength = static_cast<int32_t>(text.size());
     QByteArray out(UCNV_GET_MAX_BYTES_FOR_STRING(srcLength, ucnv_getMaxCharSize(c)), Qt::Uninitialized);
-    UErrorCode error = U_ZERO_ERROR;
-    const int32_t n = ucnv_fromUChars(c, out.data(), static_cast<int32_t>(out.size()), src, srcLength, &error);
-    if (U_FAILURE(error))
-        return QByteArray();
-    out.truncate(n);
-    return out;
+    for (;;) {
+        ucnv_resetFromUnicode(c);
+        UErrorCode error = U_ZERO_ERROR;
+        const int32_t n = ucnv_fromUChars(c, out.data(), static_cast<int32_t>(out.size()), src, srcLength, &error);
+        if (error == U_BUFFER_OVERFLOW_ERROR && n > out.size()) {
+            out.resize(n);
+            continue;
+        }
+        if (U_FAILURE(error))
+            return QByteArray();
+        out.truncate(n);
+        return out;
+    }
 }
 
 QString CodePageConverter::decode(QByteArrayView bytes) const
@@ -55,17 +61,23 @@ QString CodePageConverter::decode(QByteArrayView bytes) const
     if (!m_converter || bytes.isEmpty())
         return QString();
     UConverter *c = m_converter.get();
-    ucnv_resetToUnicode(c);
     const auto srcLength = static_cast<int32_t>(bytes.size());
-    // Every byte gives at most two UTF-16 units.
-    QString out(qsizetype(srcLength) * 2, Qt::Uninitialized);
-    UErrorCode error = U_ZERO_ERROR;
-    const int32_t n = ucnv_toUChars(c, reinterpret_cast<UChar *>(out.data()), static_cast<int32_t>(out.size()),
-                                    bytes.data(), srcLength, &error);
-    if (U_FAILURE(error))
-        return QString();
-    out.truncate(n);
-    return out;
+    // Single-byte code pages give one unit per byte; others say when they need more.
+    QString out(srcLength, Qt::Uninitialized);
+    for (;;) {
+        ucnv_resetToUnicode(c);
+        UErrorCode error = U_ZERO_ERROR;
+        const int32_t n = ucnv_toUChars(c, reinterpret_cast<UChar *>(out.data()), static_cast<int32_t>(out.size()),
+                                        bytes.data(), srcLength, &error);
+        if (error == U_BUFFER_OVERFLOW_ERROR && n > out.size()) {
+            out.resize(n);
+            continue;
+        }
+        if (U_FAILURE(error))
+            return QString();
+        out.truncate(n);
+        return out;
+    }
 }
 
 QByteArray AnsiCodePageName()

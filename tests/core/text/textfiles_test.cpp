@@ -256,21 +256,24 @@ TEST(TextFiles, AnsiCodePageFollowsTheEnvironment)
     struct Case
     {
         const char *setting;
+        QString text;
         QByteArray expected;
     };
-    // U+0141 exists in Windows-1250 (as A3) but not in Windows-1252.
+    const QString barredL("\u0141"); // in Windows-1250 (as A3), not in Windows-1252
+    const QByteArray barredLUtf8 = bytes({0xEF, 0xBB, 0xBF, 0xC5, 0x81});
     const Case cases[] = {
-        {"1250", bytes({0xA3})},
-        {"windows-1250", bytes({0xA3})},
-        {"no-such-code-page", bytes({0xEF, 0xBB, 0xBF, 0xC5, 0x81})},
-        {"", bytes({0xEF, 0xBB, 0xBF, 0xC5, 0x81})},
+        {"1250", barredL, bytes({0xA3})},
+        {"windows-1250", barredL, bytes({0xA3})},
+        {"no-such-code-page", barredL, barredLUtf8},
+        {"", barredL, barredLUtf8},
+        {"932", QString("\u65E5\u672C"), bytes({0x93, 0xFA, 0x96, 0x7B})},
     };
     testsupport::TempDir dir;
     const QString fn = dir.file("cp.txt");
     for (const auto &c : cases) {
         textfiletests::EnvScope env("QUELVAR_ANSI_CODEPAGE", c.setting);
-        sc().SaveStr(QString("\u0141"), fn, emAutodetect);
+        sc().SaveStr(c.text, fn, emAutodetect);
         EXPECT_EQ(testsupport::readAll(fn), c.expected) << c.setting;
-        EXPECT_EQ(sc().LoadStr(fn), QString("\u0141")) << c.setting;
+        EXPECT_EQ(sc().LoadStr(fn), c.text) << c.setting;
     }
 }
