@@ -1,0 +1,338 @@
+#include "core/system/registrystore.h"
+
+#include "core/system/systemexception.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
+#include <QMutex>
+#include <QSaveFile>
+#include <QtEndian>
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <functional>
+#include <limits>
+
+namespace registrystore {
+
+using Json = nlohmann::ordered_json;
+
+// How long a writer waits for another one before giving up, and after how long
+// a lock file left by a crashed writer is taken over.
+constexpr int LockTimeoutMs = 10000;
+constexpr int StaleLockMs = 30000;
+
+const char *const KeysField = "keys";
+const char *const ValuesField = "values";
+
+// Threads of one process take turns before they compete for the lock file.
+QMutex &writeMutex()
+{
+    static QMutex mutex;
+    return mutex;
+}
+
+[[noreturn]] void throwDamaged(const QString &file)
+{
+    throw RegistryException(QStringLiteral("The registry store file is damaged: ") + file);
+}
+
+std::string toStd(const QString &s)
+{
+    return s.toStdString();
+}
+
+QString fromStd(const std::string &s)
+{
+    return QString::fromStdString(s);
+}
+
+// Reads the store file. A missing or empty file is an empty root key; a file
+// that is not a JSON object leaves `damaged` set and gives an empty root.
+Json loadDocument(const QString &file, bool &damaged)
+{
+    damaged = false;
+    QFile f(file);
+    if (!f.exists())
+        return Json::object();
+    if (!f.open(QIODevice::ReadOnly)) {
+        damaged = true;
+        return Json::object();
+    }
+    const QByteArray bytes = f.readAll();
+    if (bytes.trimmed().isEmpty())
+        return Json::object();
+    Json doc = Json::parse(bytes.begin(), bytes.end(), nullptr, false);
+    if (doc.is_discarded() || !doc.is_object()) {
+        damaged = true;
+        return Json::object();
+    }
+    return doc;
+}
+
+// The member of an object whose name equals `name` ignoring case.
+Json::iterator findMember(Json &object, const QString &name)
+{
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        if (fromStd(it.key()).compare(name, Qt::CaseInsensitive) == 0)
+            return it;
+    }
+    return object.end();
+}
+
+const Json *findMember(const Json &object, const char *field, const QString &name)
+{
+    const auto members = object.find(field);
+    if (members == object.end() || !members->is_object())
+        return nullptr;
+    for (auto it = members->begin(); it != members->end(); ++it) {
+        if (fromStd(it.key()).compare(name, Qt::CaseInsensitive) == 0)
+            return &it.value();
+    }
+    return nullptr;
+}
+
+const Json *findKey(const Json &root, const QStringList &key)
+{
+    const Json *node = &root;
+    for (const QString &part : key) {
+        node = findMember(*node, KeysField, part);
+        if (!node || !node->is_object())
+            return nullptr;
+    }
+    return node;
+}
+
+// The object member `field` of node, created when missing.
+Json &objectMember(Json &node, const char *field, const QString &file)
+{
+    Json &member = node[field];
+    if (member.is_null())
+        member = Json::object();
+    if (!member.is_object())
+        throwDamaged(file);
+    return member;
+}
+
+Json &ensureKey(Json &root, const QStringList &key, const QString &file)
+{
+    Json *node = &root;
+    for (const QString &part : key) {
+        Json &keys = objectMember(*node, KeysField, file);
+        auto it = findMember(keys, part);
+        if (it == keys.end())
+            it = keys.emplace(toStd(part), Json::object()).first;
+        if (!it->is_object())
+            throwDamaged(file);
+        node = &it.value();
+    }
+    return *node;
+}
+
+std::optional<RegistryValue> decodeValue(const Json &v)
+{
+    if (!v.is_object())
+        return std::nullopt;
+    const auto type = v.find("type");
+    const auto data = v.find("data");
+    if (type == v.end() || data == v.end() || !type->is_string())
+        return std::nullopt;
+    const std::string kind = type->get<std::string>();
+    if (kind == "string" && data->is_string())
+        return RegistryValue::fromString(fromStd(data->get<std::string>()));
+    if (kind == "dword" && data->is_number_integer()) {
+        const qint64 n = data->get<qint64>();
+        // A double word: negative numbers and their unsigned spelling both fit.
+        if (n < std::numeric_limits<qint32>::min() || n > std::numeric_limits<quint32>::max())
+            return std::nullopt;
+        return RegistryValue::fromInteger(static_cast<qint32>(static_cast<quint32>(n)));
+    }
+    if (kind == "binary" && data->is_string())
+        return RegistryValue::fromBinary(QByteArray::fromHex(QByteArray::fromStdString(data->get<std::string>())));
+    return std::nullopt;
+}
+
+Json encodeValue(const RegistryValue &value)
+{
+    switch (value.type) {
+    case RegistryValue::Type::Integer:
+        return Json{{"type", "dword"}, {"data", value.number}};
+    case RegistryValue::Type::Binary:
+        return Json{{"type", "binary"}, {"data", value.bytes.toHex().toStdString()}};
+    case RegistryValue::Type::String:
+        break;
+    }
+    return Json{{"type", "string"}, {"data", toStd(value.text)}};
+}
+
+void ensureDirectory(const QString &dir)
+{
+    if (QFileInfo(dir).isDir())
+        return;
+    if (!QDir().mkpath(dir))
+        throw RegistryException(QStringLiteral("Cannot create the registry folder ") + dir);
+    QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+void saveDocument(const QString &file, const Json &doc)
+{
+    const std::string text = doc.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
+    QSaveFile out(file);
+    if (!out.open(QIODevice::WriteOnly))
+        throw RegistryException(QStringLiteral("Cannot write the registry store file %1: %2").arg(file, out.errorString()));
+    out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    const qint64 size = static_cast<qint64>(text.size());
+    if (out.write(text.data(), size) != size || !out.commit())
+        throw RegistryException(QStringLiteral("Cannot write the registry store file %1: %2").arg(file, out.errorString()));
+}
+
+// Runs one change of the store file: under the lock, on the file as it is now.
+// `change` returns whether it changed the document; only then is it written.
+void updateDocument(const QString &file, const std::function<bool(Json &)> &change)
+{
+    QMutexLocker guard(&writeMutex());
+    ensureDirectory(QFileInfo(file).absolutePath());
+    QLockFile lock(file + QStringLiteral(".lock"));
+    lock.setStaleLockTime(StaleLockMs);
+    if (!lock.tryLock(LockTimeoutMs))
+        throw RegistryException(QStringLiteral("The registry store file is locked: ") + file);
+    bool damaged = false;
+    Json doc = loadDocument(file, damaged);
+    if (damaged)
+        throwDamaged(file);
+    if (change(doc))
+        saveDocument(file, doc);
+}
+
+} // namespace registrystore
+
+RegistryValue RegistryValue::fromString(const QString &s)
+{
+    RegistryValue v;
+    v.type = Type::String;
+    v.text = s;
+    return v;
+}
+
+RegistryValue RegistryValue::fromInteger(qint32 n)
+{
+    RegistryValue v;
+    v.type = Type::Integer;
+    v.number = n;
+    return v;
+}
+
+RegistryValue RegistryValue::fromBinary(const QByteArray &b)
+{
+    RegistryValue v;
+    v.type = Type::Binary;
+    v.bytes = b;
+    return v;
+}
+
+RegistryStore::RegistryStore(RegistryRoot root)
+    : m_root(root)
+{
+}
+
+QString RegistryStore::directory()
+{
+    const QString own = qEnvironmentVariable("QUELVAR_REGISTRY_DIR");
+    if (!own.isEmpty())
+        return QDir::cleanPath(own);
+    QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
+    if (config.isEmpty())
+        config = QDir::homePath() + QStringLiteral("/.config");
+    return QDir::cleanPath(config + QStringLiteral("/quelvar/registry"));
+}
+
+QString RegistryStore::fileName() const
+{
+    return directory() + QLatin1Char('/') + RegistryRootName(m_root) + QStringLiteral(".json");
+}
+
+std::optional<RegistryValue> RegistryStore::readValue(const QStringList &key, const QString &name) const
+{
+    bool damaged = false;
+    const registrystore::Json doc = registrystore::loadDocument(fileName(), damaged);
+    const registrystore::Json *node = registrystore::findKey(doc, key);
+    if (!node)
+        return std::nullopt;
+    const registrystore::Json *value = registrystore::findMember(*node, registrystore::ValuesField, name);
+    if (!value)
+        return std::nullopt;
+    return registrystore::decodeValue(*value);
+}
+
+bool RegistryStore::keyExists(const QStringList &key) const
+{
+    bool damaged = false;
+    const registrystore::Json doc = registrystore::loadDocument(fileName(), damaged);
+    return registrystore::findKey(doc, key) != nullptr;
+}
+
+QStringList RegistryStore::subKeyNames(const QStringList &key) const
+{
+    bool damaged = false;
+    const registrystore::Json doc = registrystore::loadDocument(fileName(), damaged);
+    const registrystore::Json *node = registrystore::findKey(doc, key);
+    QStringList names;
+    if (!node)
+        return names;
+    const auto keys = node->find(registrystore::KeysField);
+    if (keys == node->end() || !keys->is_object())
+        return names;
+    for (auto it = keys->begin(); it != keys->end(); ++it)
+        names.append(registrystore::fromStd(it.key()));
+    // Subkeys are enumerated in name order, as the system registry does.
+    std::sort(names.begin(), names.end(), [](const QString &a, const QString &b) {
+        return a.compare(b, Qt::CaseInsensitive) < 0;
+    });
+    return names;
+}
+
+void RegistryStore::writeValue(const QStringList &key, const QString &name, const RegistryValue &value)
+{
+    const QString file = fileName();
+    registrystore::updateDocument(file, [&](registrystore::Json &doc) {
+        registrystore::Json &values = registrystore::objectMember(registrystore::ensureKey(doc, key, file),
+                                                                 registrystore::ValuesField, file);
+        auto it = registrystore::findMember(values, name);
+        // An existing value keeps the spelling of its name.
+        if (it != values.end())
+            it.value() = registrystore::encodeValue(value);
+        else
+            values.emplace(registrystore::toStd(name), registrystore::encodeValue(value));
+        return true;
+    });
+}
+
+void RegistryStore::deleteValue(const QStringList &key, const QString &name)
+{
+    const QString file = fileName();
+    if (!QFile::exists(file))
+        return;
+    registrystore::updateDocument(file, [&](registrystore::Json &doc) {
+        registrystore::Json *node = &doc;
+        for (const QString &part : key) {
+            const auto keys = node->find(registrystore::KeysField);
+            if (keys == node->end() || !keys->is_object())
+                return false;
+            const auto it = registrystore::findMember(*keys, part);
+            if (it == keys->end() || !it->is_object())
+                return false;
+            node = &it.value();
+        }
+        const auto values = node->find(registrystore::ValuesField);
+        if (values == node->end() || !values->is_object())
+            return false;
+        const auto it = registrystore::findMember(*values, name);
+        if (it == values->end())
+            return false;
+        values->erase(it);
+        return true;
+    });
+}
