@@ -1,0 +1,86 @@
+#pragma once
+
+#include "core/system/systemexception.h"
+
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+// The command a command line asks for, by its first command word.
+enum TCLICommand {
+    cmdNone,
+    cmdUnknown,
+    cmdScriptRun,
+    cmdFile,
+    cmdAnalyzer,
+    cmdDevCompare,
+    cmdModExplorer,
+    cmdChromium,
+    cmdBatch,
+    cmdHelp,
+    cmdPowerSearch,
+};
+
+// An "API" option the parser does not know.
+class InvalidCLIException : public SystemException
+{
+public:
+    using SystemException::SystemException;
+};
+
+// The whole command line of a program, parsed once at start-up and read-only
+// afterwards (so any thread may read it).
+//
+// Every argument is a bare word or NAME=value; names are stored upper-cased,
+// without one leading "/", values without surrounding blanks and double quotes.
+// The first bare word sets the command: a command word, else an existing file
+// (stored as "FILE"), else cmdUnknown. A NAME=value before it sets cmdChromium
+// when the name is "--TYPE" or "--RENDERER".
+class TCLIParser
+{
+public:
+    TCLIParser() = default;
+    // The arguments without the program name. Raises InvalidCLIException for an
+    // unknown "API" value.
+    explicit TCLIParser(const QStringList &arguments);
+
+    TCLICommand Command() const { return m_command; }
+    // API version code of the "API" option, -1 when absent.
+    int APIVersion() const { return m_apiVersion; }
+    QString OracleHomes() const { return m_oracleHomes; }
+    QString APILocation() const { return m_apiLocation; }
+    QString ConsoleFile() const { return m_consoleFile; }
+    QString BaseDir() const { return m_baseDir; }
+    QString FormsPath() const { return m_formsPath; }
+    // Upper-cased name to value (empty for a bare name).
+    const QMap<QString, QString> &Parameters() const { return m_parameters; }
+
+    // The value of the name (upper-cased), or defaultValue when it was not given.
+    // Nothing is removed: the parser stays read-only.
+    QString GetAndRemoveParameter(const QString &paramName, const QString &defaultValue) const;
+    // Raises SystemException "Command line parameter <"/NAME="> is required but
+    // was not found!" when the name was not given.
+    QString GetAndRemoveRequiredParameter(const QString &paramName) const;
+    // Whether the name was given, with or without a value.
+    bool GetAndRemoveSwitchParameter(const QString &paramName) const;
+
+private:
+    void addArgument(const QString &argument);
+    void readGlobalOptions();
+
+    TCLICommand m_command = cmdNone;
+    int m_apiVersion = -1;
+    QString m_oracleHomes;
+    QString m_apiLocation;
+    QString m_consoleFile;
+    QString m_baseDir;
+    QString m_formsPath;
+    QMap<QString, QString> m_parameters;
+};
+
+// The process-wide parser; an empty one until CreateCLIParser has run.
+const TCLIParser &CLIParser();
+// Parses the program's arguments (without the program name) into the
+// process-wide parser. On InvalidCLIException the previous parser stays.
+void CreateCLIParser(const QStringList &arguments);
+void DestroyCLIParser();

@@ -1,0 +1,104 @@
+#include "core/system/filelists.h"
+
+#include "core/system/widemask.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <vector>
+
+namespace filelists {
+
+using MaskList = std::vector<TWideMask>;
+
+MaskList compileMasks(const QString &masks)
+{
+    MaskList compiled;
+    const QStringList parts = masks.toLower().split(QLatin1Char(';'));
+    for (const QString &part : parts) {
+        const QString mask = part.trimmed();
+        if (!mask.isEmpty())
+            compiled.emplace_back(mask, true);
+    }
+    return compiled;
+}
+
+bool matchesAny(const MaskList &masks, const QString &name)
+{
+    const QString lower = name.toLower();
+    for (const TWideMask &mask : masks) {
+        if (mask.Match(lower, 1))
+            return true;
+    }
+    return false;
+}
+
+QString folderPrefix(const QString &dir)
+{
+    if (dir.isEmpty())
+        return QStringLiteral("./");
+    return dir.endsWith(QLatin1Char('/')) ? dir : dir + QLatin1Char('/');
+}
+
+QFileInfoList entries(const QString &folder, QDir::Filters filters)
+{
+    return QDir(folder).entryInfoList(filters | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
+}
+
+void findFiles(const QString &dir, const MaskList &masks, bool recursive, QStringList &list)
+{
+    const QString folder = folderPrefix(dir);
+    QDir::Filters filters = QDir::Files | QDir::Hidden;
+    if (recursive)
+        filters |= QDir::Dirs;
+    for (const QFileInfo &entry : entries(folder, filters)) {
+        if (entry.isSymLink() && entry.isDir())
+            continue;
+        const QString path = folder + entry.fileName();
+        if (entry.isDir())
+            findFiles(path, masks, recursive, list);
+        else if (entry.isFile() && matchesAny(masks, entry.fileName()))
+            list.append(path);
+    }
+}
+
+void findDirs(const QString &dir, const MaskList &masks, bool recursive, QStringList &list)
+{
+    const QString folder = folderPrefix(dir);
+    for (const QFileInfo &entry : entries(folder, QDir::Dirs)) {
+        if (entry.isSymLink())
+            continue;
+        const QString path = folder + entry.fileName();
+        if (matchesAny(masks, entry.fileName()))
+            list.append(path);
+        if (recursive)
+            findDirs(path, masks, recursive, list);
+    }
+}
+
+} // namespace filelists
+
+void FindFilesRecursive(const QString &dir, const QString &masks, bool recursive, QStringList &list)
+{
+    const QString effective = masks.trimmed().isEmpty() ? QStringLiteral("*.*") : masks;
+    filelists::findFiles(dir, filelists::compileMasks(effective), recursive, list);
+}
+
+QStringList GetFileList(const QString &dir, const QString &masks, bool recursive)
+{
+    QStringList list;
+    FindFilesRecursive(dir, masks, recursive, list);
+    return list;
+}
+
+void FindDirsRecursive(const QString &dir, const QString &masks, bool recursive, QStringList &list)
+{
+    filelists::findDirs(dir, filelists::compileMasks(masks), recursive, list);
+}
+
+QStringList GetDirList(const QString &dir, const QString &masks, bool recursive)
+{
+    QStringList list;
+    FindDirsRecursive(dir, masks, recursive, list);
+    return list;
+}

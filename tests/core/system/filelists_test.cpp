@@ -1,0 +1,115 @@
+#include "core/system/filelists.h"
+#include "core/system/widemask.h"
+#include "test_support.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace filelisttest {
+
+// A small tree with mixed-case names, hidden entries, a link loop, a linked
+// folder, a linked file and a broken link.
+class FileListTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        for (const char *name : {"a.fmb", "B.FMB", "c.pll", "notes.txt", "README", ".hidden.fmb", "sub/d.fmb",
+                                 "sub/e.PLL", "sub/inner/g.fmb", ".hiddendir/f.fmb"})
+            m_dir.write(QString::fromLatin1(name), "x");
+        QDir(m_dir.path()).mkdir("Zdir");
+        ASSERT_TRUE(QFile::link(m_dir.path(), m_dir.file("sub/loop")));
+        ASSERT_TRUE(QFile::link(m_dir.file("sub"), m_dir.file("link_to_sub")));
+        ASSERT_TRUE(QFile::link(m_dir.file("a.fmb"), m_dir.file("filelink.fmb")));
+        ASSERT_TRUE(QFile::link(m_dir.file("nowhere.fmb"), m_dir.file("broken.fmb")));
+    }
+
+    // Paths below the tree's root, as "name" or "sub/name".
+    QStringList relative(const QStringList &paths) const
+    {
+        QStringList out;
+        const QString prefix = m_dir.path() + QLatin1Char('/');
+        for (const QString &p : paths)
+            out.append(p.startsWith(prefix) ? p.mid(prefix.size()) : QStringLiteral("<outside> ") + p);
+        return out;
+    }
+
+    testsupport::TempDir m_dir;
+};
+
+} // namespace filelisttest
+
+using filelisttest::FileListTest;
+
+TEST_F(FileListTest, ListsEachMatchingFileOnceAndNeverEntersLinkedFolders)
+{
+    struct Case
+    {
+        const char *masks;
+        bool recursive;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {"*.fmb", true, {".hidden.fmb", ".hiddendir/f.fmb", "a.fmb", "B.FMB", "filelink.fmb", "sub/d.fmb",
+                         "sub/inner/g.fmb"}},
+        {"*.fmb", false, {".hidden.fmb", "a.fmb", "B.FMB", "filelink.fmb"}},
+        // Two masks matching the same files, and blanks around masks.
+        {"*.fmb;*.FMB", false, {".hidden.fmb", "a.fmb", "B.FMB", "filelink.fmb"}},
+        {"*.fmb; *.pll", true, {".hidden.fmb", ".hiddendir/f.fmb", "a.fmb", "B.FMB", "c.pll", "filelink.fmb",
+                                "sub/d.fmb", "sub/e.PLL", "sub/inner/g.fmb"}},
+        {" ;;*.PLL;", true, {"c.pll", "sub/e.PLL"}},
+        // No masks means "*.*": names without a dot are not files of interest.
+        {"", false, {".hidden.fmb", "a.fmb", "B.FMB", "c.pll", "filelink.fmb", "notes.txt"}},
+        {"readme", false, {"README"}},
+        {"*.nothing", true, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.masks);
+        EXPECT_EQ(relative(GetFileList(m_dir.path(), QString::fromLatin1(c.masks), c.recursive)), c.expected);
+    }
+}
+
+TEST_F(FileListTest, FolderPathsKeepTheCallersForm)
+{
+    EXPECT_EQ(GetFileList(m_dir.path() + "/sub/", "*.fmb", false), QStringList{m_dir.path() + "/sub/d.fmb"});
+    EXPECT_TRUE(GetFileList(m_dir.file("missing"), "*", true).isEmpty());
+
+    const QString previous = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(m_dir.file("sub")));
+    const QStringList relativeList = GetFileList(QString(), "*.fmb", true);
+    QDir::setCurrent(previous);
+    EXPECT_EQ(relativeList, (QStringList{"./d.fmb", "./inner/g.fmb"}));
+
+    // Appending keeps what the list held.
+    QStringList list{"first"};
+    FindFilesRecursive(m_dir.file("sub/inner"), "*.fmb", false, list);
+    EXPECT_EQ(list, (QStringList{"first", m_dir.file("sub/inner/g.fmb")}));
+}
+
+TEST_F(FileListTest, ListsFoldersDepthFirstWithoutHiddenOrLinkedOnes)
+{
+    struct Case
+    {
+        const char *masks;
+        bool recursive;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {"*", true, {"sub", "sub/inner", "Zdir"}},
+        {"*", false, {"sub", "Zdir"}},
+        {"in*", true, {"sub/inner"}},
+        {"SUB;sub", true, {"sub"}},
+        {"", true, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.masks);
+        EXPECT_EQ(relative(GetDirList(m_dir.path(), QString::fromLatin1(c.masks), c.recursive)), c.expected);
+    }
+}
+
+TEST_F(FileListTest, AnOverlongMaskRaises)
+{
+    EXPECT_THROW(GetFileList(m_dir.path(), QString(300, QLatin1Char('?')), false), EMaskError);
+}

@@ -1,0 +1,78 @@
+#include "core_gui/dialogs/qtmessageboxprovider.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QEventLoop>
+#include <QMessageBox>
+#include <QThread>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace messageboxtest {
+
+// Answers the next message box with the given button once it is shown, and
+// remembers its text and the thread it ran on.
+class Answerer : public QObject
+{
+public:
+    explicit Answerer(QMessageBox::StandardButton button)
+        : m_button(button)
+    {
+        m_timer.setInterval(5);
+        QObject::connect(&m_timer, &QTimer::timeout, this, [this] { tryAnswer(); });
+        m_timer.start();
+    }
+
+    QString text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QThread *thread = nullptr;
+
+private:
+    void tryAnswer()
+    {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        m_timer.stop();
+        text = box->text();
+        icon = box->icon();
+        thread = box->thread();
+        box->button(m_button)->click();
+    }
+
+    QMessageBox::StandardButton m_button;
+    QTimer m_timer;
+};
+
+} // namespace messageboxtest
+
+using messageboxtest::Answerer;
+
+TEST(QtMessageBoxProvider, ConfirmAnswersYesOrNo)
+{
+    QtMessageBoxProvider boxes;
+    for (const auto &[button, expected] : {std::pair{QMessageBox::Yes, true}, std::pair{QMessageBox::No, false}}) {
+        Answerer answerer(button);
+        EXPECT_EQ(boxes.confirm("Discard the changes?"), expected);
+        EXPECT_EQ(answerer.text, "Discard the changes?");
+        EXPECT_EQ(answerer.icon, QMessageBox::Question);
+    }
+}
+
+TEST(QtMessageBoxProvider, ShowsErrorsOnTheMainThreadWhenAskedFromAWorker)
+{
+    QtMessageBoxProvider boxes;
+    Answerer answerer(QMessageBox::Ok);
+    std::unique_ptr<QThread> worker(QThread::create([&boxes] { boxes.showError("Saving failed."); }));
+    QEventLoop loop;
+    QObject::connect(worker.get(), &QThread::finished, &loop, &QEventLoop::quit);
+    worker->start();
+    loop.exec();
+    worker->wait();
+    EXPECT_EQ(answerer.text, "Saving failed.");
+    EXPECT_EQ(answerer.icon, QMessageBox::Critical);
+    EXPECT_EQ(answerer.thread, QApplication::instance()->thread());
+}
