@@ -148,7 +148,7 @@ void TLogger::Debug(const QString &s)
     if (!m_isLogging)
         return;
     try {
-        appendLine(debuglog::timestamp() + QLatin1Char(' ') + s + QStringLiteral("\r\n"));
+        appendLine(s);
     } catch (...) {
         // The log must never disturb its caller.
     }
@@ -159,9 +159,11 @@ void TLogger::Debug(const QString &s, qint64 x)
     Debug(s + QString::number(x));
 }
 
-void TLogger::appendLine(const QString &line)
+void TLogger::appendLine(const QString &s)
 {
     QMutexLocker lock(&m_mutex);
+    // Stamped under the lock, so the lines of the file are in time order.
+    const QString line = debuglog::timestamp() + QLatin1Char(' ') + s + QStringLiteral("\r\n");
     QFile file(m_logfile);
     const bool newFile = !file.exists();
     QByteArray head;

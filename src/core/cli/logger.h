@@ -32,7 +32,7 @@ public:
     void Debug(const QString &s, qint64 x);
 
 private:
-    void appendLine(const QString &line);
+    void appendLine(const QString &s);
 
     QString m_logfile;
     bool m_isLogging = false;

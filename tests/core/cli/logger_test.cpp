@@ -5,11 +5,10 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
-#include <memory>
+#include <thread>
 #include <vector>
 
 TEST(DebugLog, WithoutAFileNothingIsWritten)
@@ -72,16 +71,15 @@ TEST(DebugLog, LinesFromSeveralThreadsNeverMix)
     constexpr int Lines = 100;
     {
         TLogger log(file);
-        std::vector<std::unique_ptr<QThread>> threads;
+        std::vector<std::thread> threads;
         for (int t = 0; t < Threads; ++t) {
-            threads.emplace_back(QThread::create([&log, t] {
+            threads.emplace_back([&log, t] {
                 for (int i = 0; i < Lines; ++i)
                     log.Debug(QStringLiteral("thread %1 line ").arg(t), i);
-            }));
-            threads.back()->start();
+            });
         }
         for (auto &thread : threads)
-            thread->wait();
+            thread.join();
     }
     QStringList lines = QString::fromLatin1(testsupport::readAll(file)).split("\r\n");
     ASSERT_EQ(lines.takeLast(), "");

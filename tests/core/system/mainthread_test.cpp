@@ -9,18 +9,20 @@
 
 #include <memory>
 #include <stdexcept>
+#include <thread>
 
 namespace mainthreadtest {
 
 // Runs work on a worker thread while the main thread keeps delivering queued calls.
 void runOnWorker(const std::function<void()> &work)
 {
-    std::unique_ptr<QThread> worker(QThread::create(work));
     QEventLoop loop;
-    QObject::connect(worker.get(), &QThread::finished, &loop, &QEventLoop::quit);
-    worker->start();
+    std::thread worker([&] {
+        work();
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
     loop.exec();
-    worker->wait();
+    worker.join();
 }
 
 } // namespace mainthreadtest

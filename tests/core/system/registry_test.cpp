@@ -7,11 +7,11 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace registrytest {
@@ -222,16 +222,15 @@ TEST_F(RegistryTest, ConcurrentWritersInOneProcessLoseNoValue)
 {
     constexpr int Threads = 4;
     constexpr int PerThread = 25;
-    std::vector<std::unique_ptr<QThread>> threads;
+    std::vector<std::thread> threads;
     for (int t = 0; t < Threads; ++t) {
-        threads.emplace_back(QThread::create([t] {
+        threads.emplace_back([t] {
             for (int i = 0; i < PerThread; ++i)
                 RegWriteInteger(Key + QStringLiteral("T%1_%2").arg(t).arg(i), t * 1000 + i);
-        }));
-        threads.back()->start();
+        });
     }
     for (auto &thread : threads)
-        thread->wait();
+        thread.join();
     for (int t = 0; t < Threads; ++t) {
         for (int i = 0; i < PerThread; ++i)
             EXPECT_EQ(RegReadInteger(Key + QStringLiteral("T%1_%2").arg(t).arg(i), -1), t * 1000 + i);

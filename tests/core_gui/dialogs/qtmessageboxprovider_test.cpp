@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
+#include <thread>
 
 namespace messageboxtest {
 
@@ -66,12 +66,13 @@ TEST(QtMessageBoxProvider, ShowsErrorsOnTheMainThreadWhenAskedFromAWorker)
 {
     QtMessageBoxProvider boxes;
     Answerer answerer(QMessageBox::Ok);
-    std::unique_ptr<QThread> worker(QThread::create([&boxes] { boxes.showError("Saving failed."); }));
     QEventLoop loop;
-    QObject::connect(worker.get(), &QThread::finished, &loop, &QEventLoop::quit);
-    worker->start();
+    std::thread worker([&] {
+        boxes.showError("Saving failed.");
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
     loop.exec();
-    worker->wait();
+    worker.join();
     EXPECT_EQ(answerer.text, "Saving failed.");
     EXPECT_EQ(answerer.icon, QMessageBox::Critical);
     EXPECT_EQ(answerer.thread, QApplication::instance()->thread());
