@@ -4,7 +4,7 @@
 
 #include <memory>
 
-namespace cliparser {
+namespace cliparsing {
 
 // Blanks, then double quotes, then blanks trimmed from both ends.
 QString trimValue(const QString &raw)
@@ -56,7 +56,7 @@ std::unique_ptr<TCLIParser> &processParser()
     return parser;
 }
 
-} // namespace cliparser
+} // namespace cliparsing
 
 TCLIParser::TCLIParser(const QStringList &arguments)
 {
@@ -69,15 +69,15 @@ void TCLIParser::addArgument(const QString &argument)
 {
     const qsizetype eq = argument.indexOf(QLatin1Char('='));
     const QString rawName = eq < 0 ? argument : argument.left(eq);
-    const QString value = eq < 0 ? QString() : cliparser::trimValue(argument.mid(eq + 1));
-    QString name = cliparser::normaliseName(rawName);
+    const QString value = eq < 0 ? QString() : cliparsing::trimValue(argument.mid(eq + 1));
+    QString name = cliparsing::normaliseName(rawName);
 
     if (m_command == cmdNone) {
         if (!value.isEmpty()) {
             if (name == QLatin1String("--TYPE") || name == QLatin1String("--RENDERER"))
                 m_command = cmdChromium;
         } else {
-            m_command = cliparser::commandOfWord(name);
+            m_command = cliparsing::commandOfWord(name);
             if (m_command == cmdNone) {
                 // The file is looked for by the text as given: a leading "/"
                 // belongs to an absolute path here.
@@ -107,7 +107,7 @@ void TCLIParser::readGlobalOptions()
         m_apiVersion = -1;
         return;
     }
-    m_apiVersion = cliparser::apiVersionCode(api);
+    m_apiVersion = cliparsing::apiVersionCode(api);
     if (m_apiVersion < -1) {
         throw InvalidCLIException(QStringLiteral("Invalid/Unknown Forms API version specified in <\"/API=") + api
                                   + QStringLiteral("\">!"));
@@ -138,16 +138,24 @@ bool TCLIParser::GetAndRemoveSwitchParameter(const QString &paramName) const
 const TCLIParser &CLIParser()
 {
     static const TCLIParser empty;
-    const auto &parser = cliparser::processParser();
+    const auto &parser = cliparsing::processParser();
     return parser ? *parser : empty;
 }
 
 void CreateCLIParser(const QStringList &arguments)
 {
-    cliparser::processParser() = std::make_unique<TCLIParser>(arguments);
+    cliparsing::processParser() = std::make_unique<TCLIParser>(arguments);
+}
+
+void CreateCLIParser(int argc, const char *const *argv)
+{
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    CreateCLIParser(arguments);
 }
 
 void DestroyCLIParser()
 {
-    cliparser::processParser().reset();
+    cliparsing::processParser().reset();
 }

@@ -83,4 +83,6 @@ const TCLIParser &CLIParser();
 // Parses the program's arguments (without the program name) into the
 // process-wide parser. On InvalidCLIException the previous parser stays.
 void CreateCLIParser(const QStringList &arguments);
+// The same over main()'s arguments (argv[0], the program, is skipped).
+void CreateCLIParser(int argc, const char *const *argv);
 void DestroyCLIParser();

@@ -13,7 +13,7 @@
 #include <optional>
 #include <vector>
 
-namespace debuglog {
+namespace clidebuglog {
 
 // The system's ANSI code page: Windows-1252 unless QUELVAR_ANSI_CODEPAGE names another.
 QByteArray ansiCodePageName()
@@ -117,7 +117,7 @@ std::unique_ptr<TLogger> &processLog()
     return log;
 }
 
-} // namespace debuglog
+} // namespace clidebuglog
 
 TLogger::TLogger()
     : TLogger(CLIParser().ConsoleFile())
@@ -163,7 +163,7 @@ void TLogger::appendLine(const QString &s)
 {
     QMutexLocker lock(&m_mutex);
     // Stamped under the lock, so the lines of the file are in time order.
-    const QString line = debuglog::timestamp() + QLatin1Char(' ') + s + QStringLiteral("\r\n");
+    const QString line = clidebuglog::timestamp() + QLatin1Char(' ') + s + QStringLiteral("\r\n");
     QFile file(m_logfile);
     const bool newFile = !file.exists();
     QByteArray head;
@@ -171,7 +171,7 @@ void TLogger::appendLine(const QString &s)
         head = file.read(2);
         file.close();
     }
-    const QByteArray bytes = debuglog::encodeForAppend(line, head, newFile);
+    const QByteArray bytes = clidebuglog::encodeForAppend(line, head, newFile);
     if (file.open(QIODevice::WriteOnly | QIODevice::Append) && file.write(bytes) == bytes.size())
         return;
     if (!m_failureReported) {
@@ -185,16 +185,16 @@ void TLogger::appendLine(const QString &s)
 TLogger &DebugLog()
 {
     static TLogger silent{QString()};
-    const auto &log = debuglog::processLog();
+    const auto &log = clidebuglog::processLog();
     return log ? *log : silent;
 }
 
 void CreateDebugLog()
 {
-    debuglog::processLog() = std::make_unique<TLogger>();
+    clidebuglog::processLog() = std::make_unique<TLogger>();
 }
 
 void DestroyDebugLog()
 {
-    debuglog::processLog().reset();
+    clidebuglog::processLog().reset();
 }

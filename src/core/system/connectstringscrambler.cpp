@@ -1,6 +1,6 @@
 #include "core/system/connectstringscrambler.h"
 
-namespace connectstringscrambler {
+namespace sysscrambler {
 
 const QLatin1String Marker("~QV~");
 const QLatin1String InnerTag("Qvr1");
@@ -19,23 +19,23 @@ QString translate(QStringView text, QLatin1String from, QLatin1String to)
     return out;
 }
 
-} // namespace connectstringscrambler
+} // namespace sysscrambler
 
 QString ConnectStringScrambler::encrypt(const QString &src)
 {
-    using namespace connectstringscrambler;
+    namespace sc = sysscrambler;
     if (src.isEmpty())
         return {};
-    return Marker + translate(QString(InnerTag + src), Plain, Scrambled);
+    return sc::Marker + sc::translate(QString(sc::InnerTag + src), sc::Plain, sc::Scrambled);
 }
 
 QString ConnectStringScrambler::decrypt(const QString &src)
 {
-    using namespace connectstringscrambler;
-    if (!src.startsWith(Marker))
+    namespace sc = sysscrambler;
+    if (!src.startsWith(sc::Marker))
         return src;
-    const QString mapped = translate(QStringView(src).mid(Marker.size()), Scrambled, Plain);
-    if (!mapped.startsWith(InnerTag))
+    const QString mapped = sc::translate(QStringView(src).mid(sc::Marker.size()), sc::Scrambled, sc::Plain);
+    if (!mapped.startsWith(sc::InnerTag))
         return src;
-    return mapped.mid(InnerTag.size());
+    return mapped.mid(sc::InnerTag.size());
 }

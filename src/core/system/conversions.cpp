@@ -4,7 +4,7 @@
 
 #include <limits>
 
-namespace conversions {
+namespace sysconversions {
 
 [[noreturn]] void throwNotInteger(const QString &s)
 {
@@ -41,7 +41,7 @@ bool parseHex(const QString &s, qsizetype i, quint32 &out)
     return true;
 }
 
-} // namespace conversions
+} // namespace sysconversions
 
 QString BoolToYN(bool b)
 {
@@ -74,34 +74,34 @@ int StrToInt(const QString &s)
         && (s.at(i + 1) == QLatin1Char('x') || s.at(i + 1) == QLatin1Char('X'));
     if (dollar || zeroX) {
         quint32 bits = 0;
-        if (!conversions::parseHex(s, i + (dollar ? 1 : 2), bits))
-            conversions::throwNotInteger(s);
+        if (!sysconversions::parseHex(s, i + (dollar ? 1 : 2), bits))
+            sysconversions::throwNotInteger(s);
         const qint32 value = static_cast<qint32>(bits);
         return negative ? static_cast<int>(0u - bits) : value;
     }
     if (i >= s.size())
-        conversions::throwNotInteger(s);
+        sysconversions::throwNotInteger(s);
     qint64 value = 0;
     for (; i < s.size(); ++i) {
         const char16_t u = s.at(i).unicode();
         if (u < u'0' || u > u'9')
-            conversions::throwNotInteger(s);
+            sysconversions::throwNotInteger(s);
         value = value * 10 + (u - u'0');
         if (value > qint64(std::numeric_limits<qint32>::max()) + 1)
-            conversions::throwNotInteger(s);
+            sysconversions::throwNotInteger(s);
     }
     if (negative)
         value = -value;
     if (value > std::numeric_limits<qint32>::max())
-        conversions::throwNotInteger(s);
+        sysconversions::throwNotInteger(s);
     return static_cast<int>(value);
 }
 
 int HexToInt(const QString &s)
 {
     quint32 bits = 0;
-    if (!conversions::parseHex(s, 0, bits))
-        conversions::throwNotInteger(QLatin1Char('$') + s);
+    if (!sysconversions::parseHex(s, 0, bits))
+        sysconversions::throwNotInteger(QLatin1Char('$') + s);
     return static_cast<qint32>(bits);
 }
 

@@ -8,7 +8,7 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 
-namespace environment {
+namespace sysenvironment {
 
 constexpr int MaxTempNameAttempts = 1000;
 
@@ -36,7 +36,7 @@ QFileInfo findFirst(const QString &fn)
     return {};
 }
 
-} // namespace environment
+} // namespace sysenvironment
 
 QString GetEnvVar(const QString &name)
 {
@@ -62,7 +62,7 @@ QString GetUniqueTempFileName(const QString &prefix, const QString &ext)
 {
     const QString folder = GetTempDirectory();
     const QString suffix = ext.isEmpty() ? QString() : QLatin1Char('.') + ext;
-    for (int attempt = 0; attempt < environment::MaxTempNameAttempts; ++attempt) {
+    for (int attempt = 0; attempt < sysenvironment::MaxTempNameAttempts; ++attempt) {
         const QString unique = QString::number(QRandomGenerator::global()->generate(), 16).toUpper();
         const QString candidate = folder + prefix + QStringLiteral("tmp") + unique + suffix;
         QFile file(candidate);
@@ -80,7 +80,7 @@ QString GetUniqueTempFileName(const QString &prefix, const QString &ext)
 
 void GetFileSizeAndDate(const QString &fn, qint64 &size, QDateTime &date)
 {
-    const QFileInfo info = environment::findFirst(fn);
+    const QFileInfo info = sysenvironment::findFirst(fn);
     if (!info.exists())
         throw SystemException(QStringLiteral("file not found!"));
     size = info.isDir() ? 0 : info.size();

@@ -7,7 +7,7 @@
 
 #include <vector>
 
-namespace filelists {
+namespace sysfilelists {
 
 using MaskList = std::vector<TWideMask>;
 
@@ -76,12 +76,12 @@ void findDirs(const QString &dir, const MaskList &masks, bool recursive, QString
     }
 }
 
-} // namespace filelists
+} // namespace sysfilelists
 
 void FindFilesRecursive(const QString &dir, const QString &masks, bool recursive, QStringList &list)
 {
     const QString effective = masks.trimmed().isEmpty() ? QStringLiteral("*.*") : masks;
-    filelists::findFiles(dir, filelists::compileMasks(effective), recursive, list);
+    sysfilelists::findFiles(dir, sysfilelists::compileMasks(effective), recursive, list);
 }
 
 QStringList GetFileList(const QString &dir, const QString &masks, bool recursive)
@@ -93,7 +93,7 @@ QStringList GetFileList(const QString &dir, const QString &masks, bool recursive
 
 void FindDirsRecursive(const QString &dir, const QString &masks, bool recursive, QStringList &list)
 {
-    filelists::findDirs(dir, filelists::compileMasks(masks), recursive, list);
+    sysfilelists::findDirs(dir, sysfilelists::compileMasks(masks), recursive, list);
 }
 
 QStringList GetDirList(const QString &dir, const QString &masks, bool recursive)

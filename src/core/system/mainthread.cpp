@@ -11,7 +11,7 @@
 #include <memory>
 #include <mutex>
 
-namespace mainthread {
+namespace sysmainthread {
 
 // One call handed to the main thread, and its outcome.
 struct PendingCall
@@ -54,7 +54,7 @@ struct DropGuard
     std::shared_ptr<PendingCall> call;
 };
 
-} // namespace mainthread
+} // namespace sysmainthread
 
 void RunInMainThread(const std::function<void()> &proc)
 {
@@ -63,8 +63,8 @@ void RunInMainThread(const std::function<void()> &proc)
         proc();
         return;
     }
-    auto call = std::make_shared<mainthread::PendingCall>();
-    auto guard = std::make_shared<mainthread::DropGuard>(call);
+    auto call = std::make_shared<sysmainthread::PendingCall>();
+    auto guard = std::make_shared<sysmainthread::DropGuard>(call);
     // An exception must not escape into the main thread's event loop: it is
     // carried back to the thread that asked.
     QMetaObject::invokeMethod(

@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-namespace messageboxes {
+namespace sysmessageboxes {
 
 QMutex &providerMutex()
 {
@@ -32,16 +32,16 @@ void writeLine(const QString &text)
     std::fflush(stderr);
 }
 
-} // namespace messageboxes
+} // namespace sysmessageboxes
 
 void HeadlessMessageBoxProvider::showError(const QString &text)
 {
-    messageboxes::writeLine(QStringLiteral("Error: ") + text);
+    sysmessageboxes::writeLine(QStringLiteral("Error: ") + text);
 }
 
 bool HeadlessMessageBoxProvider::confirm(const QString &text)
 {
-    messageboxes::writeLine(text + QStringLiteral(" [answered No]"));
+    sysmessageboxes::writeLine(text + QStringLiteral(" [answered No]"));
     return false;
 }
 
@@ -49,16 +49,16 @@ void SetMessageBoxProvider(std::shared_ptr<MessageBoxProvider> provider)
 {
     if (!provider)
         provider = std::make_shared<HeadlessMessageBoxProvider>();
-    QMutexLocker lock(&messageboxes::providerMutex());
-    messageboxes::installedProvider() = std::move(provider);
+    QMutexLocker lock(&sysmessageboxes::providerMutex());
+    sysmessageboxes::installedProvider() = std::move(provider);
 }
 
 void ShowErrorMessage(const QString &text)
 {
-    messageboxes::currentProvider()->showError(text);
+    sysmessageboxes::currentProvider()->showError(text);
 }
 
 bool ConfirmMessage(const QString &text)
 {
-    return messageboxes::currentProvider()->confirm(text);
+    return sysmessageboxes::currentProvider()->confirm(text);
 }

@@ -11,7 +11,7 @@
 #include <cstring>
 #include <optional>
 
-namespace registryroutines {
+namespace sysregistry {
 
 // Root, key parts and value name of a path; raises for an invalid path.
 struct ValuePath
@@ -48,11 +48,11 @@ void write(const QString &path, const RegistryValue &value)
     RegistryStore(p.root).writeValue(p.key, p.name, value);
 }
 
-} // namespace registryroutines
+} // namespace sysregistry
 
 QString RegReadString(const QString &path, const QString &defaultValue)
 {
-    const auto value = registryroutines::read(path);
+    const auto value = sysregistry::read(path);
     if (!value)
         return defaultValue;
     switch (value->type) {
@@ -68,7 +68,7 @@ QString RegReadString(const QString &path, const QString &defaultValue)
 
 int RegReadInteger(const QString &path, int defaultValue)
 {
-    const auto value = registryroutines::readQuietly(path);
+    const auto value = sysregistry::readQuietly(path);
     if (!value)
         return defaultValue;
     if (value->type == RegistryValue::Type::Integer)
@@ -84,7 +84,7 @@ int RegReadInteger(const QString &path, int defaultValue)
 
 double RegReadFloat(const QString &path, double defaultValue)
 {
-    const auto value = registryroutines::readQuietly(path);
+    const auto value = sysregistry::readQuietly(path);
     if (!value)
         return defaultValue;
     if (value->type == RegistryValue::Type::Binary) {
@@ -108,7 +108,7 @@ double RegReadFloat(const QString &path, double defaultValue)
 
 bool RegReadBool(const QString &path, bool defaultValue)
 {
-    const auto value = registryroutines::readQuietly(path);
+    const auto value = sysregistry::readQuietly(path);
     if (!value)
         return defaultValue;
     if (value->type == RegistryValue::Type::Integer)
@@ -120,17 +120,17 @@ bool RegReadBool(const QString &path, bool defaultValue)
 
 void RegWriteString(const QString &path, const QString &value)
 {
-    registryroutines::write(path, RegistryValue::fromString(value));
+    sysregistry::write(path, RegistryValue::fromString(value));
 }
 
 void RegWriteInteger(const QString &path, int value)
 {
-    registryroutines::write(path, RegistryValue::fromInteger(value));
+    sysregistry::write(path, RegistryValue::fromInteger(value));
 }
 
 void RegWriteBool(const QString &path, bool value)
 {
-    registryroutines::write(path, RegistryValue::fromInteger(value ? 1 : 0));
+    sysregistry::write(path, RegistryValue::fromInteger(value ? 1 : 0));
 }
 
 void RegWriteFloat(const QString &path, double value)
@@ -139,12 +139,12 @@ void RegWriteFloat(const QString &path, double value)
     std::memcpy(&bits, &value, sizeof bits);
     QByteArray bytes(sizeof bits, Qt::Uninitialized);
     qToLittleEndian(bits, bytes.data());
-    registryroutines::write(path, RegistryValue::fromBinary(bytes));
+    sysregistry::write(path, RegistryValue::fromBinary(bytes));
 }
 
 void RegDeleteValue(const QString &path)
 {
-    const registryroutines::ValuePath p = registryroutines::parse(path);
+    const sysregistry::ValuePath p = sysregistry::parse(path);
     RegistryStore(p.root).deleteValue(p.key, p.name);
 }
 

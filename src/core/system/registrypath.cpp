@@ -5,7 +5,7 @@
 #include <array>
 #include <utility>
 
-namespace registrypath {
+namespace sysregistrypath {
 
 constexpr int MaxValueNameLength = 10000;
 
@@ -53,11 +53,11 @@ std::pair<RegistryRoot, qsizetype> parseRoot(const QString &path)
     throwInvalid(path);
 }
 
-} // namespace registrypath
+} // namespace sysregistrypath
 
 QString RegistryRootName(RegistryRoot root)
 {
-    for (const auto &[r, name] : registrypath::rootNames()) {
+    for (const auto &[r, name] : sysregistrypath::rootNames()) {
         if (r == root)
             return QLatin1String(name);
     }
@@ -66,25 +66,25 @@ QString RegistryRootName(RegistryRoot root)
 
 RegistryRoot RegPathRootKey(const QString &path)
 {
-    return registrypath::parseRoot(path).first;
+    return sysregistrypath::parseRoot(path).first;
 }
 
 QString RegPathValueName(const QString &path)
 {
-    const qsizetype sep = registrypath::valueSeparator(path);
+    const qsizetype sep = sysregistrypath::valueSeparator(path);
     if (sep < 0)
         return {};
-    return path.mid(sep + 1, registrypath::MaxValueNameLength);
+    return path.mid(sep + 1, sysregistrypath::MaxValueNameLength);
 }
 
 QString RegPathKey(const QString &path)
 {
-    const qsizetype keyStart = registrypath::parseRoot(path).second;
-    const qsizetype sep = registrypath::valueSeparator(path);
+    const qsizetype keyStart = sysregistrypath::parseRoot(path).second;
+    const qsizetype sep = sysregistrypath::valueSeparator(path);
     // The value separator lies inside the root name ("\\HKEY_USERS\a"): there
     // is no key and no addressable value.
     if (sep < keyStart)
-        registrypath::throwInvalid(path);
+        sysregistrypath::throwInvalid(path);
     return path.mid(keyStart, sep - keyStart);
 }
 

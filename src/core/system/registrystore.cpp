@@ -16,7 +16,7 @@
 #include <functional>
 #include <limits>
 
-namespace registrystore {
+namespace sysregistrystore {
 
 using Json = nlohmann::ordered_json;
 
@@ -207,7 +207,7 @@ void updateDocument(const QString &file, const std::function<bool(Json &)> &chan
         saveDocument(file, doc);
 }
 
-} // namespace registrystore
+} // namespace sysregistrystore
 
 RegistryValue RegistryValue::fromString(const QString &s)
 {
@@ -257,36 +257,36 @@ QString RegistryStore::fileName() const
 std::optional<RegistryValue> RegistryStore::readValue(const QStringList &key, const QString &name) const
 {
     bool damaged = false;
-    const registrystore::Json doc = registrystore::loadDocument(fileName(), damaged);
-    const registrystore::Json *node = registrystore::findKey(doc, key);
+    const sysregistrystore::Json doc = sysregistrystore::loadDocument(fileName(), damaged);
+    const sysregistrystore::Json *node = sysregistrystore::findKey(doc, key);
     if (!node)
         return std::nullopt;
-    const registrystore::Json *value = registrystore::findMember(*node, registrystore::ValuesField, name);
+    const sysregistrystore::Json *value = sysregistrystore::findMember(*node, sysregistrystore::ValuesField, name);
     if (!value)
         return std::nullopt;
-    return registrystore::decodeValue(*value);
+    return sysregistrystore::decodeValue(*value);
 }
 
 bool RegistryStore::keyExists(const QStringList &key) const
 {
     bool damaged = false;
-    const registrystore::Json doc = registrystore::loadDocument(fileName(), damaged);
-    return registrystore::findKey(doc, key) != nullptr;
+    const sysregistrystore::Json doc = sysregistrystore::loadDocument(fileName(), damaged);
+    return sysregistrystore::findKey(doc, key) != nullptr;
 }
 
 QStringList RegistryStore::subKeyNames(const QStringList &key) const
 {
     bool damaged = false;
-    const registrystore::Json doc = registrystore::loadDocument(fileName(), damaged);
-    const registrystore::Json *node = registrystore::findKey(doc, key);
+    const sysregistrystore::Json doc = sysregistrystore::loadDocument(fileName(), damaged);
+    const sysregistrystore::Json *node = sysregistrystore::findKey(doc, key);
     QStringList names;
     if (!node)
         return names;
-    const auto keys = node->find(registrystore::KeysField);
+    const auto keys = node->find(sysregistrystore::KeysField);
     if (keys == node->end() || !keys->is_object())
         return names;
     for (auto it = keys->begin(); it != keys->end(); ++it)
-        names.append(registrystore::fromStd(it.key()));
+        names.append(sysregistrystore::fromStd(it.key()));
     // Subkeys are enumerated in name order, as the system registry does.
     std::sort(names.begin(), names.end(), [](const QString &a, const QString &b) {
         return a.compare(b, Qt::CaseInsensitive) < 0;
@@ -297,15 +297,15 @@ QStringList RegistryStore::subKeyNames(const QStringList &key) const
 void RegistryStore::writeValue(const QStringList &key, const QString &name, const RegistryValue &value)
 {
     const QString file = fileName();
-    registrystore::updateDocument(file, [&](registrystore::Json &doc) {
-        registrystore::Json &values = registrystore::objectMember(registrystore::ensureKey(doc, key, file),
-                                                                 registrystore::ValuesField, file);
-        auto it = registrystore::findMember(values, name);
+    sysregistrystore::updateDocument(file, [&](sysregistrystore::Json &doc) {
+        sysregistrystore::Json &values = sysregistrystore::objectMember(sysregistrystore::ensureKey(doc, key, file),
+                                                                 sysregistrystore::ValuesField, file);
+        auto it = sysregistrystore::findMember(values, name);
         // An existing value keeps the spelling of its name.
         if (it != values.end())
-            it.value() = registrystore::encodeValue(value);
+            it.value() = sysregistrystore::encodeValue(value);
         else
-            values.emplace(registrystore::toStd(name), registrystore::encodeValue(value));
+            values.emplace(sysregistrystore::toStd(name), sysregistrystore::encodeValue(value));
         return true;
     });
 }
@@ -315,21 +315,21 @@ void RegistryStore::deleteValue(const QStringList &key, const QString &name)
     const QString file = fileName();
     if (!QFile::exists(file))
         return;
-    registrystore::updateDocument(file, [&](registrystore::Json &doc) {
-        registrystore::Json *node = &doc;
+    sysregistrystore::updateDocument(file, [&](sysregistrystore::Json &doc) {
+        sysregistrystore::Json *node = &doc;
         for (const QString &part : key) {
-            const auto keys = node->find(registrystore::KeysField);
+            const auto keys = node->find(sysregistrystore::KeysField);
             if (keys == node->end() || !keys->is_object())
                 return false;
-            const auto it = registrystore::findMember(*keys, part);
+            const auto it = sysregistrystore::findMember(*keys, part);
             if (it == keys->end() || !it->is_object())
                 return false;
             node = &it.value();
         }
-        const auto values = node->find(registrystore::ValuesField);
+        const auto values = node->find(sysregistrystore::ValuesField);
         if (values == node->end() || !values->is_object())
             return false;
-        const auto it = registrystore::findMember(*values, name);
+        const auto it = sysregistrystore::findMember(*values, name);
         if (it == values->end())
             return false;
         values->erase(it);

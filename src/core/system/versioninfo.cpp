@@ -6,7 +6,7 @@
 
 #include <optional>
 
-namespace versioninfo {
+namespace sysversioninfo {
 
 const QString NoEntry = QStringLiteral("no entry");
 
@@ -51,25 +51,25 @@ QStringList versionParts(const QString &version)
     return parts;
 }
 
-} // namespace versioninfo
+} // namespace sysversioninfo
 
 QString GetFileVersionInfoValue(const QString &fn, int kind)
 {
-    const char *field = versioninfo::fieldOfKind(kind);
+    const char *field = sysversioninfo::fieldOfKind(kind);
     if (!field)
         return {};
-    const auto fields = versioninfo::readFields(fn);
+    const auto fields = sysversioninfo::readFields(fn);
     if (!fields)
         return {};
     const auto it = fields->constFind(QString::fromLatin1(field).toLower());
     if (it == fields->constEnd())
-        return versioninfo::NoEntry;
+        return sysversioninfo::NoEntry;
     if (kind == 10) {
-        const QStringList parts = versioninfo::versionParts(*it);
+        const QStringList parts = sysversioninfo::versionParts(*it);
         return parts[0] + QLatin1Char('.') + parts[1] + QLatin1Char('(') + parts[3] + QLatin1Char(')');
     }
     if (kind == 11)
-        return versioninfo::versionParts(*it)[3];
+        return sysversioninfo::versionParts(*it)[3];
     return *it;
 }
 

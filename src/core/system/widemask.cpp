@@ -1,13 +1,13 @@
 #include "core/system/widemask.h"
 
-namespace widemask {
+namespace syswidemask {
 
 char16_t foldAscii(char16_t c)
 {
     return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c;
 }
 
-} // namespace widemask
+} // namespace syswidemask
 
 TWideMask::TWideMask(const QString &pattern, bool CaseSensitive)
     : m_caseSensitive(CaseSensitive)
@@ -43,8 +43,8 @@ bool TWideMask::literalAt(const QString &txt, qsizetype pos, const QString &lite
         char16_t a = txt.at(pos + i).unicode();
         char16_t b = literal.at(i).unicode();
         if (!m_caseSensitive) {
-            a = widemask::foldAscii(a);
-            b = widemask::foldAscii(b);
+            a = syswidemask::foldAscii(a);
+            b = syswidemask::foldAscii(b);
         }
         if (a != b)
             return false;

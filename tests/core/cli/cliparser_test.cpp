@@ -123,6 +123,10 @@ TEST(CLIParser, ProcessWideParser)
     EXPECT_EQ(CLIParser().Command(), cmdDevCompare);
     EXPECT_THROW(CreateCLIParser({"API=13"}), InvalidCLIException);
     EXPECT_EQ(CLIParser().ConsoleFile(), "x.log");
+    const char *const argv[] = {"quelvar", "search", "OUT=r.htm"};
+    CreateCLIParser(3, argv);
+    EXPECT_EQ(CLIParser().Command(), cmdPowerSearch);
+    EXPECT_EQ(CLIParser().Parameters().size(), 2);
     DestroyCLIParser();
     EXPECT_EQ(CLIParser().Command(), cmdNone);
 }
