@@ -1,11 +1,23 @@
 #include "core/startup/startuporder.h"
 
+#include "core/cli/cliparser.h"
+#include "core/cli/logger.h"
 #include "core/text/stringcollection.h"
+
+#include <QCoreApplication>
 
 std::vector<StartupStep> StartupOrder::coreSteps()
 {
     return {
         {QStringLiteral("string toolkit"), InitStringCollection, DoneStringCollection},
+        // Parses the whole command line of the application object (when one
+        // exists); an unknown "API" value stops the start-up here.
+        {QStringLiteral("command-line parser"),
+         [] {
+             CreateCLIParser(QCoreApplication::instance() ? QCoreApplication::arguments().mid(1) : QStringList());
+         },
+         DestroyCLIParser},
+        {QStringLiteral("debug log"), CreateDebugLog, DestroyDebugLog},
     };
 }
 

@@ -118,7 +118,6 @@ TEST(CLIParser, ParameterLookups)
 
 TEST(CLIParser, ProcessWideParser)
 {
-    EXPECT_EQ(CLIParser().Command(), cmdNone);
     CreateCLIParser({"compare", "DEBUGLOG=x.log"});
     EXPECT_EQ(CLIParser().Command(), cmdDevCompare);
     EXPECT_THROW(CreateCLIParser({"API=13"}), InvalidCLIException);
