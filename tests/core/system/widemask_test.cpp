@@ -1,6 +1,37 @@
 #include "core/system/widemask.h"
 
+#include <QRandomGenerator>
+
 #include <gtest/gtest.h>
+
+namespace widemasktest {
+
+// The matching rules written out as plain nested retries: one level per "*",
+// each trying the rest of the mask on every shorter remainder of the text.
+bool referenceMatch(const QString &mask, const QString &text)
+{
+    if (mask.isEmpty())
+        return text.isEmpty();
+    const QChar c = mask.front();
+    if (c == QLatin1Char('*')) {
+        if (mask.size() == 1)
+            return true;
+        if (text.isEmpty())
+            return referenceMatch(mask.mid(1), text);
+        for (qsizetype drop = 0; drop < text.size(); ++drop) {
+            if (referenceMatch(mask.mid(1), text.mid(drop)))
+                return true;
+        }
+        return false;
+    }
+    if (text.isEmpty())
+        return false;
+    if (c != QLatin1Char('?') && c != text.front())
+        return false;
+    return referenceMatch(mask.mid(1), text.mid(1));
+}
+
+} // namespace widemasktest
 
 TEST(WideMask, MatchesLiteralsAndWildcards)
 {
@@ -84,4 +115,23 @@ TEST(WideMask, ManyStarsDoNotBacktrackExponentially)
     const QString text(3000, QLatin1Char('a'));
     EXPECT_FALSE(MatchesWideMask(text, mask, true));
     EXPECT_TRUE(MatchesWideMask(text + QStringLiteral("b"), mask, true));
+}
+
+TEST(WideMask, AgreesWithNestedRetriesOnRandomMasks)
+{
+    QRandomGenerator random(20261212);
+    const auto randomText = [&random](const char *alphabet, int maxLength) {
+        QString text;
+        const int length = static_cast<int>(random.bounded(maxLength + 1));
+        const int letters = static_cast<int>(qstrlen(alphabet));
+        for (int i = 0; i < length; ++i)
+            text.append(QLatin1Char(alphabet[random.bounded(letters)]));
+        return text;
+    };
+    for (int round = 0; round < 5000; ++round) {
+        const QString mask = randomText("ab*?", 7);
+        const QString text = randomText("ab", 9);
+        ASSERT_EQ(MatchesWideMask(text, mask, true), widemasktest::referenceMatch(mask, text))
+            << text.toStdString() << " ~ " << mask.toStdString();
+    }
 }
