@@ -1,5 +1,6 @@
 #include "core/text/stringcollection.h"
 
+#include "core/system/connectstringscrambler.h"
 #include "core/text/uppercasetable.h"
 
 #include <memory>
@@ -43,4 +44,14 @@ void DoneStringCollection()
         return;
     StringCollection = nullptr;
     shared.instance.reset();
+}
+
+QString TStringCollection::encrypt(const QString &src) const
+{
+    return ConnectStringScrambler::encrypt(src);
+}
+
+QString TStringCollection::decrypt(const QString &src) const
+{
+    return ConnectStringScrambler::decrypt(src);
 }

@@ -192,6 +192,11 @@ public:
     T *nvl(T *o1, T *o2, T *o3) const { return o1 ? o1 : (o2 ? o2 : o3); }
     QString IfThenElse(bool cond, const QString &s1, const QString &s2) const;
 
+    // Scrambled connect strings as they are stored in settings; decrypt gives
+    // back any text it does not recognise unchanged.
+    QString encrypt(const QString &src) const;
+    QString decrypt(const QString &src) const;
+
     // The characters a word ends at: TAB, CR, LF, blank and ;-+*/=()[].,":<>'
     static const charArray &WordSeparators();
 
