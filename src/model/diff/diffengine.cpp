@@ -1,6 +1,7 @@
 #include "model/diff/diffengine.h"
 
 #include "model/diff/difftext.h"
+#include "model/diff/lineinterner.h"
 #include "model/diff/shortestedit.h"
 
 #include <QHash>
@@ -14,29 +15,6 @@ namespace diffcore {
 const char *const kFailInt = "oops - error in RecursiveDiffInt()";
 const char *const kFailChr = "oops - error in RecursiveDiffChr()";
 const char *const kSidesUnequal = "impossibleeeee!";
-
-// Gives each distinct text a small id, starting at 1: id 0 stands for an empty entry of an
-// item list, which no text can equal. Equal ids mean equal texts, never merely equal hashes.
-template <class Key>
-class LineInterner
-{
-public:
-    explicit LineInterner(qsizetype expected) { m_ids.reserve(expected); }
-
-    int id(const Key &key)
-    {
-        int &slot = m_ids[key];
-        if (slot == 0)
-            slot = m_next++;
-        return slot;
-    }
-    // One past the largest id handed out.
-    int idCount() const { return m_next; }
-
-private:
-    QHash<Key, int> m_ids;
-    int m_next = 1;
-};
 
 bool equalRun(const std::vector<int> &p, int from1, const std::vector<int> &q, int from2, int count)
 {
@@ -340,14 +318,10 @@ bool TDiff::CompareText(const QString &s1, const QString &s2, bool IgnoreCase)
     const std::vector<QStringView> lines1 = diffcore::splitLines(text1);
     const std::vector<QStringView> lines2 = diffcore::splitLines(text2);
 
-    diffcore::LineInterner<QStringView> interner(qsizetype(lines1.size()));
+    diffcore::LineInterner interner(lines1.size() + lines2.size());
     std::vector<int> ids1, ids2;
-    ids1.reserve(lines1.size());
-    ids2.reserve(lines2.size());
-    for (QStringView line : lines1)
-        ids1.push_back(interner.id(line));
-    for (QStringView line : lines2)
-        ids2.push_back(interner.id(line));
+    interner.appendIds(lines1, ids1);
+    interner.appendIds(lines2, ids2);
     compareLines(ids1, ids2, interner.idCount());
     return true;
 }
@@ -358,14 +332,21 @@ void TDiff::alignTwoWay(TDiffItemList &items1, TDiffItemList &items2, bool ignor
     const std::vector<TDiffItem *> &in1 = items1.m_entries;
     const std::vector<TDiffItem *> &in2 = items2.m_entries;
 
-    diffcore::LineInterner<QString> interner(qsizetype(in1.size()));
+    // The interner keeps views, so the compared texts live until the ids are made.
+    std::vector<QString> texts;
+    texts.reserve(in1.size() + in2.size());
+    diffcore::LineInterner interner(in1.size() + in2.size());
     auto ids = [&](const std::vector<TDiffItem *> &entries) {
         std::vector<int> result;
         result.reserve(entries.size());
-        for (const TDiffItem *item : entries)
-            result.push_back(!item ? 0
-                                   : interner.id(ignorecase ? diffcore::lowerAsciiLetters(item->Text)
-                                                            : item->Text));
+        for (const TDiffItem *item : entries) {
+            if (!item) {
+                result.push_back(0);
+                continue;
+            }
+            texts.push_back(ignorecase ? diffcore::lowerAsciiLetters(item->Text) : item->Text);
+            result.push_back(interner.id(texts.back()));
+        }
         return result;
     };
     const std::vector<int> ids1 = ids(in1);
