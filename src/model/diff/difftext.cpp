@@ -25,6 +25,14 @@ std::vector<QStringView> splitLines(QStringView text)
     std::vector<QStringView> lines;
     qsizetype start = 0;
     const qsizetype size = text.size();
+    if (!text.contains(u'\r')) {
+        // The common case, LF only: the vectorised search beats a loop over every character.
+        for (qsizetype end; (end = text.indexOf(u'\n', start)) >= 0; start = end + 1)
+            lines.push_back(text.sliced(start, end - start));
+        if (start < size)
+            lines.push_back(text.sliced(start));
+        return lines;
+    }
     for (qsizetype i = 0; i < size; ++i) {
         const QChar c = text[i];
         if (c != u'\r' && c != u'\n')
