@@ -24,7 +24,11 @@ bool equalRun(const std::vector<int> &p, int from1, const std::vector<int> &q, i
     return true;
 }
 
-// Turns the per-line records of a line compare into runs of changes, see compareLines.
+// Turns the per-line records of a line compare into runs of changes: places each delete in
+// the second text and each add in the first, drops the matches, merges neighbouring records
+// of one kind, joins blocks that only matched lines part, and slides blocks of repeated lines
+// to their end. Only shifts between equally short scripts happen here; the number of changed
+// lines stays that of the shortest edit script.
 class LineRecordPasses
 {
 public:
