@@ -151,6 +151,19 @@ INSTANTIATE_TEST_SUITE_P(
         ThreeWayCase{"AllEmpty", {}, {}, {}, true, {}}),
     [](const testing::TestParamInfo<ThreeWayCase> &info) { return std::string(info.param.name); });
 
+TEST(ItemAlignment, KeepsTheRecordsOfItsLineCompare)
+{
+    TDiffItemList first = listOf({"A", "B"});
+    TDiffItemList second = listOf({"B", "A"});
+    TDiff diff;
+    ASSERT_TRUE(diff.CompareItems(first, second, false, true, -1));
+    ASSERT_EQ(diff.ChangeCount(), 2);
+    const TChangeRec top = diff.GetChanges(0);
+    const TChangeRec bottom = diff.GetChanges(1);
+    EXPECT_EQ((std::vector<int>{top.Kind, top.X, top.Y, top.Range}), (std::vector<int>{ckDelete, 0, 0, 1}));
+    EXPECT_EQ((std::vector<int>{bottom.Kind, bottom.X, bottom.Y, bottom.Range}), (std::vector<int>{ckAdd, 2, 1, 1}));
+}
+
 TEST(ItemAlignment, UnchangedEntriesKeepTheirKind)
 {
     TDiffItemList first = listOf({"a", "b"});
