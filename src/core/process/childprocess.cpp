@@ -1,0 +1,94 @@
+#include "core/process/childprocess.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QProcess>
+#include <QTimer>
+
+#include <unistd.h>
+
+namespace childprocess_detail {
+
+// Waits until the process ends or the deadline passes, delivering the calling
+// thread's events meanwhile. Returns whether the process ended.
+bool waitDelivering(QProcess &process, const QDeadlineTimer &deadline)
+{
+    if (process.state() == QProcess::NotRunning)
+        return true;
+    if (!QCoreApplication::instance())
+        return process.waitForFinished(deadline.isForever() ? -1 : int(deadline.remainingTime()));
+
+    QEventLoop loop;
+    QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
+    QTimer limit;
+    if (!deadline.isForever()) {
+        limit.setSingleShot(true);
+        limit.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
+        limit.start(int(deadline.remainingTime()));
+    }
+    // The process may have ended between the state check and the connection.
+    if (process.state() != QProcess::NotRunning)
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    return process.state() == QProcess::NotRunning;
+}
+
+} // namespace childprocess_detail
+
+ProcessTimeoutError::ProcessTimeoutError()
+    : m_message(QStringLiteral("Operation timed out")), m_what(m_message.toUtf8())
+{
+}
+
+int RunAndWait(const QString &program, const QStringList &arguments, int showMode, int milliseconds)
+{
+    if (program.isEmpty())
+        return -1;
+    QProcess process;
+    process.setProgram(program);
+    process.setArguments(arguments);
+    process.setStandardInputFile(QProcess::nullDevice());
+    if (showMode == ShowModeHidden) {
+        process.setStandardOutputFile(QProcess::nullDevice());
+        process.setStandardErrorFile(QProcess::nullDevice());
+    } else {
+        process.setProcessChannelMode(QProcess::ForwardedChannels);
+    }
+    // A session of its own: signals meant for our terminal do not reach the child.
+    process.setChildProcessModifier([] { ::setsid(); });
+
+    const QDeadlineTimer deadline(milliseconds < 0 ? QDeadlineTimer(QDeadlineTimer::Forever)
+                                                   : QDeadlineTimer(milliseconds, Qt::PreciseTimer));
+    process.start();
+    if (!process.waitForStarted(-1))
+        return -1;
+
+    if (!childprocess_detail::waitDelivering(process, deadline)) {
+        process.kill();
+        process.waitForFinished(-1);
+        throw ProcessTimeoutError();
+    }
+    if (process.exitStatus() == QProcess::CrashExit)
+        return -1;
+    return process.exitCode();
+}
+
+int RunAndWait(const QString &commandLine, int showMode, int milliseconds)
+{
+    QStringList parts = QProcess::splitCommand(commandLine);
+    if (parts.isEmpty())
+        return -1;
+    const QString program = parts.takeFirst();
+    return RunAndWait(program, parts, showMode, milliseconds);
+}
+
+int PrintHTMLPreview(const QString &file)
+{
+    return RunAndWait(QStringLiteral("xdg-open"), {file}, ShowModeNormal, -1);
+}
+
+int PrintHTMLFile(const QString &file)
+{
+    return PrintHTMLPreview(file);
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <exception>
+
+// Show modes of a child's window: the tools of the API layer run hidden, the
+// HTML printing runs shown. Without a console window per child, a hidden child's
+// output is discarded and a shown child's output goes to our own terminal.
+constexpr int ShowModeHidden = 0;
+constexpr int ShowModeNormal = 1;
+
+// Raised by RunAndWait when the child outlives its time limit.
+class ProcessTimeoutError : public std::exception
+{
+public:
+    ProcessTimeoutError();
+    const QString &message() const { return m_message; }
+    const char *what() const noexcept override { return m_what.constData(); }
+
+private:
+    QString m_message;
+    QByteArray m_what;
+};
+
+// Runs the command line as a child process in a session of its own and waits
+// for it to end while the calling thread keeps delivering its queued calls and
+// timers (never user input). The command line is split into the program and its
+// arguments by the usual double-quote rules; no shell is involved.
+// Returns the child's exit code, or -1 when it could not be started or when it
+// crashed. A child still running after `milliseconds` (counted from its start;
+// -1 means no limit) is killed and ProcessTimeoutError is raised.
+int RunAndWait(const QString &commandLine, int showMode, int milliseconds);
+int RunAndWait(const QString &program, const QStringList &arguments, int showMode, int milliseconds);
+
+// Hands an HTML file or address to the desktop's HTML viewer, from which the
+// user prints it; no time limit. Returns RunAndWait's result.
+int PrintHTMLPreview(const QString &file);
+int PrintHTMLFile(const QString &file);

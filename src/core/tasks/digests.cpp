@@ -1,0 +1,162 @@
+#include "core/tasks/digests.h"
+
+#include "core/tasks/md5.h"
+
+#include <QByteArrayMatcher>
+#include <QDir>
+#include <QFile>
+#include <QtEndian>
+
+#include <unicode/ucnv.h>
+
+#include <zlib.h>
+
+#include <memory>
+
+namespace digests_detail {
+
+constexpr qsizetype kChunkSize = 64 * 1024;
+
+// The system ANSI code page: Windows-1252 unless QUELVAR_ANSI_CODEPAGE names another.
+QByteArray ansiCodePageName()
+{
+    const QByteArray configured = qgetenv("QUELVAR_ANSI_CODEPAGE").trimmed();
+    return configured.isEmpty() ? QByteArrayLiteral("windows-1252") : configured;
+}
+
+// The text in the system ANSI code page; characters it lacks become "?", as the
+// platform's own conversion does.
+QByteArray toAnsi(const QString &text)
+{
+    if (text.isEmpty())
+        return {};
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<UConverter, decltype(&ucnv_close)> conv(
+        ucnv_open(ansiCodePageName().constData(), &status), &ucnv_close);
+    if (U_FAILURE(status))
+        return text.toLatin1();
+    ucnv_setSubstChars(conv.get(), "?", 1, &status);
+    status = U_ZERO_ERROR;
+
+    const auto *source = reinterpret_cast<const UChar *>(text.utf16());
+    QByteArray out(UCNV_GET_MAX_BYTES_FOR_STRING(text.size(), ucnv_getMaxCharSize(conv.get())), Qt::Uninitialized);
+    const int32_t written = ucnv_fromUChars(conv.get(), out.data(), int32_t(out.size()), source,
+                                            int32_t(text.size()), &status);
+    if (U_FAILURE(status))
+        return text.toLatin1();
+    out.truncate(written);
+    return out;
+}
+
+QString hexDigest(const quint8 (&digest)[16])
+{
+    return QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(digest), 16).toHex().toUpper());
+}
+
+QString finishWithExtra(TMD5Context &ctx, const QString &extra)
+{
+    const QByteArray extraBytes = toAnsi(extra);
+    TMD5::Update(ctx, extraBytes.constData(), extraBytes.size());
+    TMD5::Store(ctx);
+    return hexDigest(ctx.Digest);
+}
+
+// Opens the file for reading or raises the file error.
+void openForReading(QFile &file)
+{
+    if (!file.open(QIODevice::ReadOnly))
+        throw FileReadError(QStringLiteral("Cannot open file \"%1\". %2")
+                                .arg(QDir::toNativeSeparators(file.fileName()), file.errorString()));
+}
+
+// Feeds the file to the consumer in chunks until the end or until the consumer
+// returns false; raises the file error when the file cannot be opened or read.
+template<typename Consumer>
+void readChunks(const QString &path, Consumer consume)
+{
+    QFile file(path);
+    openForReading(file);
+    QByteArray chunk(kChunkSize, Qt::Uninitialized);
+    for (;;) {
+        const qint64 got = file.read(chunk.data(), chunk.size());
+        if (got < 0)
+            throw FileReadError(QStringLiteral("Error reading file \"%1\". %2")
+                                    .arg(QDir::toNativeSeparators(path), file.errorString()));
+        if (got == 0 || !consume(chunk.constData(), got))
+            return;
+    }
+}
+
+} // namespace digests_detail
+
+FileReadError::FileReadError(QString message)
+    : m_message(std::move(message)), m_what(m_message.toUtf8())
+{
+}
+
+QString StringMD5(const void *InBuf, qsizetype InLen, const QString &extra)
+{
+    TMD5Context ctx;
+    TMD5::Init(ctx);
+    TMD5::Update(ctx, InBuf, InLen);
+    return digests_detail::finishWithExtra(ctx, extra);
+}
+
+QString FileMD5(const QString &file, const QString &extra)
+{
+    TMD5Context ctx;
+    TMD5::Init(ctx);
+    digests_detail::readChunks(file, [&ctx](const char *data, qint64 size) {
+        TMD5::Update(ctx, data, size);
+        return true;
+    });
+    return digests_detail::finishWithExtra(ctx, extra);
+}
+
+QString TextMD5(const QString &text, const QString &extra)
+{
+    const QByteArray bytes = digests_detail::toAnsi(text);
+    return StringMD5(bytes.constData(), bytes.size(), extra);
+}
+
+quint32 FileCRC32(const QString &file)
+{
+    uLong crc = crc32(0L, Z_NULL, 0);
+    digests_detail::readChunks(file, [&crc](const char *data, qint64 size) {
+        crc = crc32(crc, reinterpret_cast<const Bytef *>(data), uInt(size));
+        return true;
+    });
+    return quint32(crc);
+}
+
+quint32 StringCRC32(const QString &s)
+{
+    if (s.isEmpty())
+        return 0;
+    QByteArray bytes(s.size() * 2, Qt::Uninitialized);
+    qToLittleEndian<quint16>(s.utf16(), s.size(), bytes.data());
+    return quint32(crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef *>(bytes.constData()),
+                         uInt(bytes.size())));
+}
+
+bool FileContainsAnsiText(const QString &file, const QString &text)
+{
+    const QByteArray needle = digests_detail::toAnsi(text);
+    if (needle.isEmpty()) {
+        QFile probe(file);
+        digests_detail::openForReading(probe);
+        return false;
+    }
+    // Keep the last needle length - 1 bytes of each chunk so that a match
+    // across a chunk boundary is found.
+    const QByteArrayMatcher matcher(needle);
+    QByteArray window;
+    bool found = false;
+    digests_detail::readChunks(file, [&](const char *data, qint64 size) {
+        window.append(data, size);
+        found = matcher.indexIn(window) >= 0;
+        window.remove(0, qMax<qsizetype>(0, window.size() - (needle.size() - 1)));
+        return !found;
+    });
+    return found;
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <exception>
+
+// Raised when a file cannot be opened or read for a digest or a byte search.
+class FileReadError : public std::exception
+{
+public:
+    explicit FileReadError(QString message);
+    const QString &message() const { return m_message; }
+    const char *what() const noexcept override { return m_what.constData(); }
+
+private:
+    QString m_message;
+    QByteArray m_what;
+};
+
+// MD5 digest texts are 32 upper-case hexadecimal digits, two per byte in byte
+// order. The extra text, when not empty, is appended as system-ANSI bytes.
+QString StringMD5(const void *InBuf, qsizetype InLen, const QString &extra = QString());
+QString FileMD5(const QString &file, const QString &extra = QString());
+QString TextMD5(const QString &text, const QString &extra = QString());
+
+// CRC-32 (IEEE 802.3, reflected, initial all ones, final complement).
+quint32 FileCRC32(const QString &file);
+// Over the text's UTF-16 little-endian bytes; the empty text gives 0.
+quint32 StringCRC32(const QString &s);
+
+// Whether the file's bytes contain the system-ANSI bytes of the text. An empty
+// text is never found; the file must still be readable.
+bool FileContainsAnsiText(const QString &file, const QString &text);

@@ -1,0 +1,103 @@
+#include "core/process/childprocess.h"
+
+#include "test_support.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace runandwaittest {
+
+// The helper child program, built beside the test programs.
+QString child()
+{
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/quelvar_test_child");
+}
+
+QString quoted(const QString &s)
+{
+    return QLatin1Char('"') + s + QLatin1Char('"');
+}
+
+} // namespace runandwaittest
+
+using runandwaittest::child;
+using runandwaittest::quoted;
+
+TEST(RunAndWait, ReturnsTheChildsExitCode)
+{
+    for (int code : {0, 3, 42, 255}) {
+        SCOPED_TRACE(code);
+        EXPECT_EQ(RunAndWait(quoted(child()) + QStringLiteral(" exit %1").arg(code), ShowModeHidden, 20000), code);
+        EXPECT_EQ(RunAndWait(child(), {QStringLiteral("exit"), QString::number(code)}, ShowModeHidden, -1), code);
+    }
+}
+
+TEST(RunAndWait, FailuresToStartOrCrashesGiveMinusOne)
+{
+    testsupport::TempDir dir;
+    const struct
+    {
+        const char *name;
+        QString commandLine;
+    } cases[] = {
+        {"missing program", quoted(dir.file("no such program")) + " exit 0"},
+        {"not executable", quoted(dir.write("plain.txt", "text")) + " exit 0"},
+        {"empty command line", ""},
+        {"crashing child", quoted(child()) + " crash"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(RunAndWait(c.commandLine, ShowModeHidden, 20000), -1);
+    }
+}
+
+// Quoted parts of the command line reach the child as single arguments, also in
+// the tools' "key="value with blanks"" form; no shell interprets them.
+TEST(RunAndWait, SplitsTheCommandLineByDoubleQuotes)
+{
+    testsupport::TempDir dir;
+    const QString out = dir.file("out put.txt");
+    const QString commandLine = quoted(child()) + " write " + quoted(out) +
+                                R"( "two words" source="C:/my forms/a.fmb" plain $HOME;ls)";
+    ASSERT_EQ(RunAndWait(commandLine, ShowModeHidden, 20000), 0);
+    EXPECT_EQ(testsupport::readAll(out), QByteArray("two words\nsource=C:/my forms/a.fmb\nplain\n$HOME;ls\n"));
+}
+
+// The limit counts from the start: events arriving meanwhile are delivered but
+// do not extend it.
+TEST(RunAndWait, KillsAChildThatOutlivesItsLimitEvenWhileEventsArrive)
+{
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&ticks] { ++ticks; });
+    ticker.start(20);
+
+    QElapsedTimer clock;
+    clock.start();
+    try {
+        RunAndWait(quoted(child()) + " sleep 30000", ShowModeHidden, 500);
+        FAIL() << "no time-out";
+    } catch (const ProcessTimeoutError &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Operation timed out"));
+    }
+    EXPECT_GE(clock.elapsed(), 450);
+    EXPECT_LT(clock.elapsed(), 10000);
+    EXPECT_GE(ticks, 5) << "events of the waiting thread were not delivered";
+}
+
+TEST(RunAndWait, WaitsWithoutLimitAndFromWorkerThreads)
+{
+    EXPECT_EQ(RunAndWait(quoted(child()) + " sleep 200", ShowModeHidden, -1), 0);
+
+    int workerResult = -2;
+    std::unique_ptr<QThread> worker(QThread::create([&workerResult] {
+        workerResult = RunAndWait(quoted(child()) + " exit 7", ShowModeHidden, 20000);
+    }));
+    worker->start();
+    worker->wait();
+    EXPECT_EQ(workerResult, 7);
+}
