@@ -1,5 +1,6 @@
 #include "core/process/childprocess.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QEventLoop>
@@ -16,7 +17,9 @@ bool waitDelivering(QProcess &process, const QDeadlineTimer &deadline)
 {
     if (process.state() == QProcess::NotRunning)
         return true;
-    if (!QCoreApplication::instance())
+    // A thread without an event dispatcher (one not started as a QThread) has
+    // no queue to drain and cannot be told of the end; it waits blocked.
+    if (!QCoreApplication::instance() || !QAbstractEventDispatcher::instance())
         return process.waitForFinished(deadline.isForever() ? -1 : int(deadline.remainingTime()));
 
     QEventLoop loop;

@@ -1,13 +1,16 @@
 #include "core/process/childprocess.h"
+#include "core/tasks/tasklist.h"
 
 #include "test_support.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QThread>
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
 
 namespace runandwaittest {
 
@@ -93,11 +96,21 @@ TEST(RunAndWait, WaitsWithoutLimitAndFromWorkerThreads)
 {
     EXPECT_EQ(RunAndWait(quoted(child()) + " sleep 200", ShowModeHidden, -1), 0);
 
-    int workerResult = -2;
-    std::unique_ptr<QThread> worker(QThread::create([&workerResult] {
-        workerResult = RunAndWait(quoted(child()) + " exit 7", ShowModeHidden, 20000);
-    }));
-    worker->start();
-    worker->wait();
-    EXPECT_EQ(workerResult, 7);
+    // A task list's worker, which has an event queue of its own.
+    std::atomic<int> inTaskStep{-2};
+    TTaskList list;
+    list.AddTask([&inTaskStep](TTaskItem *, const std::any &) {
+        inTaskStep = RunAndWait(quoted(child()) + " exit 7", ShowModeHidden, 20000);
+    }, "run", 1);
+    list.StartAsync();
+    list.WaitForFinish(true);
+    EXPECT_EQ(inTaskStep.load(), 7);
+
+    // A plain thread without an event queue.
+    int inPlainThread = -2;
+    std::thread worker([&inPlainThread] {
+        inPlainThread = RunAndWait(quoted(child()) + " exit 8", ShowModeHidden, 20000);
+    });
+    worker.join();
+    EXPECT_EQ(inPlainThread, 8);
 }
