@@ -514,12 +514,13 @@ void TTaskList::WaitForFinish(bool proccessMessages)
     while (!m_finished) {
         if (proccessMessages) {
             QCoreApplication::processEvents();
-        } else if (onListThread && m_workerActive) {
-            // The run cannot end without these, so deliver them even when no
-            // other message may be processed.
-            QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
-            if (MainThreadRelay::onMainThread())
-                QCoreApplication::sendPostedEvents(&MainThreadRelay::instance(), QEvent::MetaCall);
+        } else if (MainThreadRelay::onMainThread()) {
+            // The run cannot end without the calls it hands to the main thread and
+            // its own queued events, so these are delivered even when no other
+            // message may be processed.
+            QCoreApplication::sendPostedEvents(&MainThreadRelay::instance(), QEvent::MetaCall);
+            if (onListThread)
+                QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
         }
         std::unique_lock lock(m_stateMutex);
         m_stateChanged.wait_for(lock, std::chrono::milliseconds(5), [this] { return m_finished.load(); });

@@ -125,8 +125,8 @@ public:
     void Pause();
     void Resume();
     // Returns once the run has finished; polls every 5 ms. Unless asked to process
-    // messages, only the calls that this list's run needs of the main thread are
-    // delivered meanwhile.
+    // messages, the main thread delivers meanwhile only the calls that a run needs
+    // of it, so that the wait cannot hang.
     void WaitForFinish(bool proccessMessages);
     // Frees every queued step and resets both weight counters.
     void Clear();

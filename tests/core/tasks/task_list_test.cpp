@@ -34,9 +34,13 @@ void logEvents(TTaskList &list, EventLog &log)
     };
 }
 
+// Logs "run <step>", followed by the step's data when it is a text.
 TTaskDataNotifyEvent logStep(EventLog &log)
 {
-    return [&log](TTaskItem *item, const std::any &) { log.add("run " + item->TaskDescription()); };
+    return [&log](TTaskItem *item, const std::any &data) {
+        const QString *text = std::any_cast<QString>(&data);
+        log.add("run " + item->TaskDescription() + (text ? " " + *text : QString()));
+    };
 }
 
 QList<int> percents(const QStringList &events)
@@ -203,7 +207,7 @@ TEST(TaskList, SynchronousRunOnAWorkerSendsItemEventsToTheMainThread)
     item->OnExecute = logStep(log);
     item->OnFinish = [&log](TTaskItem *) { log.add("item finish"); };
     list.AddTask(std::move(item));
-    list.AddTaskNoAsync(logStep(log), "B", 100);
+    list.AddTaskNoAsync(logStep(log), "B", 100, QStringLiteral("with data"));
 
     std::atomic<bool> done{false};
     std::thread worker([&] {
@@ -215,7 +219,7 @@ TEST(TaskList, SynchronousRunOnAWorkerSendsItemEventsToTheMainThread)
     ASSERT_TRUE(ended);
     EXPECT_EQ(log.events(),
               QStringList({"start@worker", "update 0 A@worker", "item start@main", "run A@worker", "item finish@main",
-                           "update 50 B@worker", "run B@main", "finish running=1 finished=1@worker"}));
+                           "update 50 B@worker", "run B with data@main", "finish running=1 finished=1@worker"}));
 }
 
 TEST(TaskList, AsynchronousRunDeliversEventsOnTheStatedThreads)
