@@ -229,6 +229,8 @@ public:
 
     TTaskListUpdateNotifyEvent OnUpdate;
     TTaskListNotifyEvent OnFinish;
+    // The same handler as OnFinish: a run that ended without error and without being stopped.
+    TTaskListNotifyEvent &OnTerminate = OnFinish;
     TTaskListNotifyEvent OnStart;
     TTaskListExceptionNotifyEvent OnError;
 

@@ -457,15 +457,16 @@ TEST(TaskList, ListenersFollowInRegistrationOrderAndForgetFreedPartners)
             log.add(name + (sender == list.get() ? "" : " wrong sender"));
         };
     }
+    first->OnTerminate = [&log](TTaskList *) { log.add("first finish"); };
     first->SetTasklist(list.get());
     second->SetTasklist(list.get());
     list->AddListener(first.get()); // moves to the end, still once
     list->Start();
-    EXPECT_EQ(log.events(), QStringList({"own@main", "second@main", "first@main"}));
+    EXPECT_EQ(log.events(), QStringList({"own@main", "second@main", "first@main", "first finish@main"}));
 
     second.reset();
     list->Start();
-    EXPECT_EQ(log.events().mid(3), QStringList({"own@main", "first@main"}));
+    EXPECT_EQ(log.events().mid(4), QStringList({"own@main", "first@main", "first finish@main"}));
 
     EXPECT_EQ(first->Tasklist(), list.get());
     list.reset();
