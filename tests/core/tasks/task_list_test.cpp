@@ -2,6 +2,7 @@
 
 #include "task_test_support.h"
 
+#include <QPointer>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -491,4 +492,20 @@ TEST(TaskList, DestroyingARunningListStopsItsWorker)
     list.reset();
     EXPECT_EQ(log.events().last(), "error - -@main");
     EXPECT_FALSE(log.contains("run B@worker"));
+}
+
+// An auto-freed list releases itself, and with it its worker, once its run ended.
+TEST(TaskList, AutofreeListReleasesItselfAfterItsRun)
+{
+    EventLog log;
+    QPointer<TTaskList> list = new TTaskList;
+    logEvents(*list, log);
+    list->SetAutofree(true);
+    list->AddTask(logStep(log), "A", 100);
+    list->StartAsync();
+    ASSERT_TRUE(waitUntil([&list] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return list.isNull();
+    }));
+    EXPECT_EQ(log.events().last(), "finish running=1 finished=1@main");
 }
