@@ -12,7 +12,7 @@ struct TMD5Context
 };
 
 // The MD5 message digest (RFC 1321) as three context routines, so that a digest
-// can be fed piece by piece, for example while a file is read.
+// can be fed in chunks, for example while a file is read.
 class TMD5
 {
 public:

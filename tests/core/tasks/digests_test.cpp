@@ -64,21 +64,21 @@ TEST(Md5, Rfc1321TestSuite)
     }
 }
 
-// Feeding the context in pieces of any size gives the digest of the whole, also
-// when the pieces straddle block boundaries and the padding needs a second block.
-TEST(Md5, PiecewiseUpdatesMatchOneShotDigest)
+// Feeding the context in chunks of any size gives the digest of the whole, also
+// when the chunks straddle block boundaries and the padding needs a second block.
+TEST(Md5, ChunkedUpdatesMatchOneShotDigest)
 {
     QRandomGenerator random(1321);
     for (int length : {0, 1, 55, 56, 57, 63, 64, 65, 119, 120, 128, 200, 1000}) {
         QByteArray data(length, Qt::Uninitialized);
         for (char &byte : data)
             byte = char(random.bounded(256));
-        for (int piece : {1, 3, 63, 64, 65, 1000}) {
-            SCOPED_TRACE(QStringLiteral("length %1, piece %2").arg(length).arg(piece).toStdString());
+        for (int chunk : {1, 3, 63, 64, 65, 1000}) {
+            SCOPED_TRACE(QStringLiteral("length %1, chunk %2").arg(length).arg(chunk).toStdString());
             TMD5Context ctx;
             TMD5::Init(ctx);
-            for (int pos = 0; pos < length; pos += piece)
-                TMD5::Update(ctx, data.constData() + pos, qMin(piece, length - pos));
+            for (int pos = 0; pos < length; pos += chunk)
+                TMD5::Update(ctx, data.constData() + pos, qMin(chunk, length - pos));
             TMD5::Store(ctx);
             const QString digest =
                 QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(ctx.Digest), 16).toHex().toUpper());
