@@ -111,6 +111,8 @@ public:
     // Appends a ready item; the list takes it over.
     void AddTask(std::unique_ptr<TTaskItem> tsk);
 
+    // Both forms of a run raise TaskListError while another run of the list is
+    // under way (also from inside its end events).
     // Runs every step on the calling thread. A step's exception fires the error
     // events and is raised again; the failing and unrun steps stay queued.
     void Start();
@@ -140,6 +142,8 @@ public:
     void Release();
 
     bool Running() const { return m_running.load(); }
+    // Set at the end of a run and cleared when the next one starts, so that a
+    // wait follows the run started right before it.
     bool Finished() const { return m_finished.load(); }
     bool Paused() const { return m_paused.load(); }
     // Milliseconds of the last run that ended without error; 0 while running.
