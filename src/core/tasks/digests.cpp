@@ -1,51 +1,23 @@
 #include "core/tasks/digests.h"
 
 #include "core/tasks/md5.h"
+#include "core/text/ansicodepage.h"
+#include "core/text/texterror.h"
 
 #include <QByteArrayMatcher>
-#include <QDir>
 #include <QFile>
 #include <QtEndian>
 
-#include <unicode/ucnv.h>
-
 #include <zlib.h>
-
-#include <memory>
 
 namespace digests_detail {
 
 constexpr qsizetype kChunkSize = 64 * 1024;
 
-// The system ANSI code page: Windows-1252 unless QUELVAR_ANSI_CODEPAGE names another.
-QByteArray ansiCodePageName()
-{
-    const QByteArray configured = qgetenv("QUELVAR_ANSI_CODEPAGE").trimmed();
-    return configured.isEmpty() ? QByteArrayLiteral("windows-1252") : configured;
-}
-
-// The text in the system ANSI code page; characters it lacks become "?", as the
-// platform's own conversion does.
+// The text in the system ANSI code page; characters it lacks become "?".
 QByteArray toAnsi(const QString &text)
 {
-    if (text.isEmpty())
-        return {};
-    UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<UConverter, decltype(&ucnv_close)> conv(
-        ucnv_open(ansiCodePageName().constData(), &status), &ucnv_close);
-    if (U_FAILURE(status))
-        return text.toLatin1();
-    ucnv_setSubstChars(conv.get(), "?", 1, &status);
-    status = U_ZERO_ERROR;
-
-    const auto *source = reinterpret_cast<const UChar *>(text.utf16());
-    QByteArray out(UCNV_GET_MAX_BYTES_FOR_STRING(text.size(), ucnv_getMaxCharSize(conv.get())), Qt::Uninitialized);
-    const int32_t written = ucnv_fromUChars(conv.get(), out.data(), int32_t(out.size()), source,
-                                            int32_t(text.size()), &status);
-    if (U_FAILURE(status))
-        return text.toLatin1();
-    out.truncate(written);
-    return out;
+    return text.isEmpty() ? QByteArray() : AnsiCodePage().encode(text);
 }
 
 QString hexDigest(const quint8 (&digest)[16])
@@ -65,8 +37,8 @@ QString finishWithExtra(TMD5Context &ctx, const QString &extra)
 void openForReading(QFile &file)
 {
     if (!file.open(QIODevice::ReadOnly))
-        throw FileReadError(QStringLiteral("Cannot open file \"%1\". %2")
-                                .arg(QDir::toNativeSeparators(file.fileName()), file.errorString()));
+        throw TextFileError(QStringLiteral("Cannot open file \"%1\". %2").arg(file.fileName(), file.errorString()),
+                            file.fileName());
 }
 
 // Feeds the file to the consumer in chunks until the end or until the consumer
@@ -80,19 +52,13 @@ void readChunks(const QString &path, Consumer consume)
     for (;;) {
         const qint64 got = file.read(chunk.data(), chunk.size());
         if (got < 0)
-            throw FileReadError(QStringLiteral("Error reading file \"%1\". %2")
-                                    .arg(QDir::toNativeSeparators(path), file.errorString()));
+            throw TextFileError(QStringLiteral("Cannot read file \"%1\". %2").arg(path, file.errorString()), path);
         if (got == 0 || !consume(chunk.constData(), got))
             return;
     }
 }
 
 } // namespace digests_detail
-
-FileReadError::FileReadError(QString message)
-    : m_message(std::move(message)), m_what(m_message.toUtf8())
-{
-}
 
 QString StringMD5(const void *InBuf, qsizetype InLen, const QString &extra)
 {

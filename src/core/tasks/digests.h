@@ -1,22 +1,8 @@
 #pragma once
 
-#include <QByteArray>
 #include <QString>
 
-#include <exception>
-
-// Raised when a file cannot be opened or read for a digest or a byte search.
-class FileReadError : public std::exception
-{
-public:
-    explicit FileReadError(QString message);
-    const QString &message() const { return m_message; }
-    const char *what() const noexcept override { return m_what.constData(); }
-
-private:
-    QString m_message;
-    QByteArray m_what;
-};
+// Files that cannot be opened or read raise TextFileError.
 
 // MD5 digest texts are 32 upper-case hexadecimal digits, two per byte in byte
 // order. The extra text, when not empty, is appended as system-ANSI bytes.

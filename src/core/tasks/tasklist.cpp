@@ -1,8 +1,9 @@
 #include "core/tasks/tasklist.h"
 
-#include "core/tasks/mainthreadrelay.h"
+#include "core/system/mainthread.h"
 
 #include <QCoreApplication>
+#include <QScopeGuard>
 #include <QThread>
 
 #include <algorithm>
@@ -47,6 +48,40 @@ std::exception_ptr reportable(const std::exception_ptr &error)
     if (exceptionIn(error))
         return error;
     return std::make_exception_ptr(TaskListError(QStringLiteral("Unknown exception in task step")));
+}
+
+bool onMainThread()
+{
+    const QCoreApplication *app = QCoreApplication::instance();
+    return !app || QThread::currentThread() == app->thread();
+}
+
+// How many calls the main thread is running for threads that wait for them
+// (touched on the main thread only).
+int &mainThreadCallDepth()
+{
+    static int depth = 0;
+    return depth;
+}
+
+// Whether the main thread is running a call for a waiting thread just now.
+bool insideMainThreadCall()
+{
+    return onMainThread() && mainThreadCallDepth() > 0;
+}
+
+// Runs the call on the main thread; a caller elsewhere waits until it has run.
+void runOnMainThread(const std::function<void()> &call)
+{
+    if (onMainThread()) {
+        call();
+        return;
+    }
+    RunInMainThread([&call] {
+        ++mainThreadCallDepth();
+        const auto leave = qScopeGuard([] { --mainThreadCallDepth(); });
+        call();
+    });
 }
 
 } // namespace tasklist_detail
@@ -124,19 +159,19 @@ void TTaskItem::DoExecute()
     if (m_asyncable)
         OnExecute(this, m_data);
     else
-        MainThreadRelay::run([this] { OnExecute(this, m_data); });
+        tasklist_detail::runOnMainThread([this] { OnExecute(this, m_data); });
 }
 
 void TTaskItem::DoStart()
 {
     if (OnStart)
-        MainThreadRelay::run([this] { OnStart(this); });
+        tasklist_detail::runOnMainThread([this] { OnStart(this); });
 }
 
 void TTaskItem::DoFinish()
 {
     if (OnFinish)
-        MainThreadRelay::run([this] { OnFinish(this); });
+        tasklist_detail::runOnMainThread([this] { OnFinish(this); });
 }
 
 // --- TTaskList: queue and weights ---
@@ -478,7 +513,7 @@ void TTaskList::Stop()
 
     if (QThread::currentThread() == thread()) {
         // A worker waiting for the call we are in cannot end before we return.
-        if (MainThreadRelay::insideCall())
+        if (tasklist_detail::insideMainThreadCall())
             return;
         WaitForRunEnd();
     } else if (QThread::currentThread() != m_workerThread.load()) {
@@ -514,11 +549,11 @@ void TTaskList::WaitForFinish(bool proccessMessages)
     while (!m_finished) {
         if (proccessMessages) {
             QCoreApplication::processEvents();
-        } else if (MainThreadRelay::onMainThread()) {
+        } else if (tasklist_detail::onMainThread()) {
             // The run cannot end without the calls it hands to the main thread and
             // its own queued events, so these are delivered even when no other
             // message may be processed.
-            QCoreApplication::sendPostedEvents(&MainThreadRelay::instance(), QEvent::MetaCall);
+            QCoreApplication::sendPostedEvents(QCoreApplication::instance(), QEvent::MetaCall);
             if (onListThread)
                 QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
         }

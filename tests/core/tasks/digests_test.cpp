@@ -1,5 +1,6 @@
 #include "core/tasks/digests.h"
 #include "core/tasks/md5.h"
+#include "core/text/texterror.h"
 
 #include "test_support.h"
 
@@ -179,14 +180,14 @@ TEST(Digests, UnreadableFilesRaiseTheFileError)
     const QString missing = dir.file("missing.fmb");
     for (const QString &path : {missing, dir.path()}) {
         SCOPED_TRACE(path.toStdString());
-        EXPECT_THROW(FileMD5(path), FileReadError);
-        EXPECT_THROW(FileCRC32(path), FileReadError);
-        EXPECT_THROW(FileContainsAnsiText(path, "x"), FileReadError);
-        EXPECT_THROW(FileContainsAnsiText(path, ""), FileReadError);
+        EXPECT_THROW(FileMD5(path), TextFileError);
+        EXPECT_THROW(FileCRC32(path), TextFileError);
+        EXPECT_THROW(FileContainsAnsiText(path, "x"), TextFileError);
+        EXPECT_THROW(FileContainsAnsiText(path, ""), TextFileError);
     }
     try {
         FileMD5(missing);
-    } catch (const FileReadError &e) {
+    } catch (const TextFileError &e) {
         EXPECT_TRUE(e.message().contains("missing.fmb")) << e.what();
     }
 }
