@@ -39,10 +39,7 @@ bool waitDelivering(QProcess &process, const QDeadlineTimer &deadline)
 
 } // namespace childprocess_detail
 
-ProcessTimeoutError::ProcessTimeoutError()
-    : m_message(QStringLiteral("Operation timed out")), m_what(m_message.toUtf8())
-{
-}
+ProcessTimeoutError::ProcessTimeoutError() : SystemException(QStringLiteral("Operation timed out")) {}
 
 int RunAndWait(const QString &program, const QStringList &arguments, int showMode, int milliseconds)
 {

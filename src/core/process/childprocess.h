@@ -1,10 +1,9 @@
 #pragma once
 
-#include <QByteArray>
+#include "core/system/systemexception.h"
+
 #include <QString>
 #include <QStringList>
-
-#include <exception>
 
 // Show modes of a child's window: the tools of the API layer run hidden, the
 // HTML printing runs shown. Without a console window per child, a hidden child's
@@ -12,17 +11,11 @@
 constexpr int ShowModeHidden = 0;
 constexpr int ShowModeNormal = 1;
 
-// Raised by RunAndWait when the child outlives its time limit.
-class ProcessTimeoutError : public std::exception
+// Raised by RunAndWait when the child outlives its time limit: "Operation timed out".
+class ProcessTimeoutError : public SystemException
 {
 public:
     ProcessTimeoutError();
-    const QString &message() const { return m_message; }
-    const char *what() const noexcept override { return m_what.constData(); }
-
-private:
-    QString m_message;
-    QByteArray m_what;
 };
 
 // Runs the command line as a child process in a session of its own and waits

@@ -129,11 +129,6 @@ void TTaskExecuter::Execute()
     list.WorkerEnded(error, item, stopped);
 }
 
-TaskListError::TaskListError(QString message)
-    : m_message(std::move(message)), m_what(m_message.toUtf8())
-{
-}
-
 // --- TTaskItem ---
 
 TTaskItem::TTaskItem(TTaskList *Owner) : m_taskList(Owner) {}

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QByteArray>
+#include "core/system/systemexception.h"
+
 #include <QElapsedTimer>
 #include <QList>
 #include <QObject>
@@ -34,16 +35,10 @@ using TTaskDataNotifyEvent = std::function<void(TTaskItem *Sender, const std::an
 
 // Failures of the task list itself: a step that threw something that is not an
 // exception, or a run started while another is under way.
-class TaskListError : public std::exception
+class TaskListError : public SystemException
 {
 public:
-    explicit TaskListError(QString message);
-    const QString &message() const { return m_message; }
-    const char *what() const noexcept override { return m_what.constData(); }
-
-private:
-    QString m_message;
-    QByteArray m_what;
+    using SystemException::SystemException;
 };
 
 // One queued step: a description, a weight and the handler that does the work.
