@@ -196,6 +196,17 @@ public:
     // Takes the attribute out of the list without freeing it.
     std::unique_ptr<TXMLAttribute> deleteAttribute(TXMLAttribute *attribute);
 
+    // Nodes of this subtree (this node included, pre-order) for which the
+    // pattern holds; with `single` the descendants of a match are skipped.
+    void selectNodes(TXMLNodeRefList &nodelist, const QString &pattern, bool single = false);
+    void selectNodes(TXMLParser &parser, TXMLNodeRefList &nodelist, const QString &pattern,
+                     bool single = false);
+
+    // Applies an XSL stylesheet to this node and returns the produced text.
+    QString transformNode(TXMLParser &stylesheet);
+    // The "xel:var" element of that id visible from this node, or null.
+    TXMLNode *getXELVariable(const QString &aname) const;
+
 protected:
     // Empties the node completely: name and prefix, text, attributes, children.
     void resetNode();

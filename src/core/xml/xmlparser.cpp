@@ -2,6 +2,7 @@
 
 #include "core/xml/xmlfile.h"
 #include "core/xml/xmltext.h"
+#include "core/xml/xpathexpression.h"
 
 #include <QStringList>
 
@@ -286,6 +287,7 @@ QString failureText(const QString &message, const QString &source, int position,
 void TXMLParser::Setxml(const QString &source)
 {
     resetNode();
+    m_patternCache.clear();
     m_source = source;
     m_position = 0;
     Reader reader(*this);
@@ -349,4 +351,15 @@ void TXMLParser::SaveXML(const QString &filename) const
                                  ? m_declaration.getAttribute(QStringLiteral("encoding"))
                                  : QStringLiteral("UTF-8");
     xmlfile::writeText(filename, Getxml(), encoding);
+}
+
+TXPathParser *TXMLParser::getXPathParser(const QString &pattern)
+{
+    auto it = m_patternCache.find(pattern);
+    if (it == m_patternCache.end()) {
+        auto compiled = std::make_unique<TXPathParser>();
+        compiled->Setpattern(pattern);
+        it = m_patternCache.emplace(pattern, std::move(compiled)).first;
+    }
+    return it->second.get();
 }

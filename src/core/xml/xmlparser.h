@@ -39,6 +39,10 @@ public:
     // with the first element of the text.
     void setNodeXML(TXMLNode *pNode, const QString &Value);
 
+    // The compiled pattern for a text, compiled on first use and cached until
+    // the next full parse.
+    TXPathParser *getXPathParser(const QString &pattern);
+
     const QString &parseError() const { return m_parseError; }
     int parsePosition() const { return m_position + 1; }
     TXMLNode &declaration() { return m_declaration; }
@@ -53,4 +57,5 @@ private:
     int m_position = 0; // 0-based scan index into m_source
     QString m_parseError;
     TXMLNode m_declaration;
+    std::map<QString, std::unique_ptr<TXPathParser>> m_patternCache;
 };
