@@ -18,7 +18,8 @@ QString declarationLine(const TXMLNode &declaration)
     const QString encoding = declaration.hasAttribute(QStringLiteral("encoding"))
                                  ? declaration.getAttribute(QStringLiteral("encoding"))
                                  : QStringLiteral("UTF-8");
-    return QLatin1String("<?xml version=\"") + version + QLatin1String("\" encoding=\"") + encoding
+    return QLatin1String("<?xml version=\"") + xmltext::escape(version) + QLatin1String("\" encoding=\"")
+           + xmltext::escape(encoding)
            + QLatin1String("\" ?>") + kLineBreak;
 }
 

@@ -166,6 +166,10 @@ TEST(XmlParser, DeclarationAttributesAreReplacedByNameAndOnlyVersionAndEncodingW
 
     doc.Setxml(QStringLiteral("<?xml encoding='ISO-8859-1'?><b/>"));
     EXPECT_EQ(doc.Getxml(), QStringLiteral("<?xml version=\"1.1\" encoding=\"ISO-8859-1\" ?>\r\n<b/>"));
+
+    // Declaration values are escaped like any other, so the line reads back.
+    doc.Setxml(QStringLiteral("<?xml version='1\"0'?><b/>"));
+    EXPECT_EQ(doc.Getxml(), QStringLiteral("<?xml version=\"1&quot;0\" encoding=\"ISO-8859-1\" ?>\r\n<b/>"));
 }
 
 TEST(XmlParser, EveryFullParseStartsFromAnEmptyDocument)
