@@ -7,8 +7,9 @@
 
 // Errors raised by the XML document model. The reader itself never raises:
 // its failures are kept as text in TXMLParser::parseError. These are for the
-// operations that do raise: list index errors, file errors, deep structures
-// and a pattern result that cannot serve as a boolean.
+// operations that do raise: list index errors, deep stylesheets and a pattern
+// result that cannot serve as a boolean. File and encoding errors of loading
+// and saving are the text toolkit's TextFileError and TextError.
 class EXMLError : public std::exception
 {
 public:
@@ -23,14 +24,6 @@ private:
 
 // An index outside a node or attribute list, or a node that is not in the list.
 class EXMLListError : public EXMLError
-{
-public:
-    using EXMLError::EXMLError;
-};
-
-// A file could not be read or written, or its text cannot be stored in the
-// encoding its declaration names.
-class EXMLFileError : public EXMLError
 {
 public:
     using EXMLError::EXMLError;

@@ -1,6 +1,7 @@
 #include "core/xml/xmlfile.h"
 
-#include "core/xml/xmlerrors.h"
+#include "core/text/ansicodepage.h"
+#include "core/text/texterror.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -79,7 +80,7 @@ QByteArray encodeWith(const QString &encoding, const QString &text)
 {
     Converter converter = openConverter(encoding);
     if (!converter)
-        throw EXMLFileError(QStringLiteral("Unsupported encoding \"%1\"").arg(encoding));
+        throw TextError(QStringLiteral("Unsupported encoding \"%1\"").arg(encoding));
     UErrorCode status = U_ZERO_ERROR;
     ucnv_setFromUCallBack(converter.get(), UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
     const auto *source = reinterpret_cast<const UChar *>(text.constData());
@@ -91,7 +92,7 @@ QByteArray encodeWith(const QString &encoding, const QString &text)
     if (U_SUCCESS(status))
         ucnv_fromUChars(converter.get(), bytes.data(), needed, source, sourceLength, &status);
     if (U_FAILURE(status))
-        throw EXMLFileError(QStringLiteral("The text cannot be stored in the encoding \"%1\"").arg(encoding));
+        throw TextError(QStringLiteral("The text cannot be stored in the encoding \"%1\"").arg(encoding));
     return bytes;
 }
 
@@ -99,18 +100,17 @@ QByteArray encodeWith(const QString &encoding, const QString &text)
 
 QString ansiCodePage()
 {
-    const QString name = qEnvironmentVariable("QUELVAR_ANSI_CODEPAGE");
-    return name.isEmpty() ? QStringLiteral("windows-1252") : name;
+    return QString::fromLatin1(AnsiCodePageName());
 }
 
 QString readText(const QString &filename)
 {
     QFile file(filename);
     if (!file.open(QIODevice::ReadOnly))
-        throw EXMLFileError(QStringLiteral("Cannot open file \"%1\". %2").arg(filename, file.errorString()));
+        throw TextFileError(QStringLiteral("Cannot open file \"%1\". %2").arg(filename, file.errorString()), filename);
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
-        throw EXMLFileError(QStringLiteral("Cannot read file \"%1\". %2").arg(filename, file.errorString()));
+        throw TextFileError(QStringLiteral("Cannot read file \"%1\". %2").arg(filename, file.errorString()), filename);
 
     if (bytes.startsWith("\xEF\xBB\xBF"))
         return QString::fromUtf8(bytes.mid(3));
@@ -139,10 +139,10 @@ void writeText(const QString &filename, const QString &text, const QString &enco
 
     QSaveFile file(filename);
     if (!file.open(QIODevice::WriteOnly))
-        throw EXMLFileError(QStringLiteral("Cannot create file \"%1\". %2").arg(filename, file.errorString()));
+        throw TextFileError(QStringLiteral("Cannot create file \"%1\". %2").arg(filename, file.errorString()), filename);
     file.write(bytes);
     if (!file.commit())
-        throw EXMLFileError(QStringLiteral("Cannot write file \"%1\". %2").arg(filename, file.errorString()));
+        throw TextFileError(QStringLiteral("Cannot write file \"%1\". %2").arg(filename, file.errorString()), filename);
 }
 
 } // namespace xmlfile

@@ -80,6 +80,10 @@ bool TXMLNode::moveto(TXMLNode *node)
 {
     if (!m_parent || !node)
         return false;
+    // A node cannot move into its own subtree: the subtree would own itself.
+    for (const TXMLNode *ancestor = node; ancestor; ancestor = ancestor->m_parent)
+        if (ancestor == this)
+            return false;
     std::unique_ptr<TXMLNode> self = m_parent->m_nodes.take(this);
     if (!self)
         return false;

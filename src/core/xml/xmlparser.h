@@ -26,10 +26,12 @@ public:
     void Setxml(const QString &source);
 
     // Reads a file (a byte-order mark or the declaration decides the encoding)
-    // and parses it. File errors raise EXMLFileError.
+    // and parses it. File errors raise TextFileError.
     void LoadXML(const QString &filename);
     // Writes the serialised document in the encoding its declaration names
-    // (UTF-8 when it names none), replacing the file atomically.
+    // (UTF-8 when it names none), replacing the file atomically. Raises
+    // TextError when the text does not fit that encoding, TextFileError when
+    // the file cannot be written.
     void SaveXML(const QString &filename) const;
 
     // One node and its subtree, led by the declaration line when the node has

@@ -91,6 +91,8 @@ TEST(XmlNode, ChildListEditing)
     EXPECT_TRUE(c->moveto(a));
     EXPECT_EQ(c->parentNode(), a);
     EXPECT_FALSE(doc->moveto(a));
+    EXPECT_FALSE(a->moveto(c));
+    EXPECT_FALSE(a->moveto(a));
 
     TXMLNode stranger(QStringLiteral("s"));
     EXPECT_THROW(doc->deleteNode(&stranger), EXMLListError);

@@ -1,3 +1,4 @@
+#include "core/text/texterror.h"
 #include "core/xml/xmlparser.h"
 
 #include "test_support.h"
@@ -261,7 +262,7 @@ TEST_F(XmlFiles, LoadJoinsLinesWithCrLfAndHonoursByteOrderMarks)
     doc.LoadXML(dir.write(QStringLiteral("ansi.xml"), QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\" ?><a>\xE9\x80</a>")));
     EXPECT_EQ(doc.text(), QStringLiteral("\u00E9\u20AC"));
 
-    EXPECT_THROW(doc.LoadXML(dir.file(QStringLiteral("missing.xml"))), EXMLFileError);
+    EXPECT_THROW(doc.LoadXML(dir.file(QStringLiteral("missing.xml"))), TextFileError);
 }
 
 TEST_F(XmlFiles, SaveWritesTheEncodingTheDeclarationNames)
@@ -284,10 +285,34 @@ TEST_F(XmlFiles, SaveWritesTheEncodingTheDeclarationNames)
 
     // Text the named encoding cannot hold is refused and the old file kept.
     doc.declaration().setAttribute(QStringLiteral("encoding"), QStringLiteral("ISO-8859-1"));
-    EXPECT_THROW(doc.SaveXML(ansi), EXMLFileError);
+    EXPECT_THROW(doc.SaveXML(ansi), TextError);
     doc.declaration().setAttribute(QStringLiteral("encoding"), QStringLiteral("no-such-charset"));
-    EXPECT_THROW(doc.SaveXML(ansi), EXMLFileError);
+    EXPECT_THROW(doc.SaveXML(ansi), TextError);
+    doc.declaration().setAttribute(QStringLiteral("encoding"), QStringLiteral("UTF-8"));
+    EXPECT_THROW(doc.SaveXML(dir.file(QStringLiteral("no/such/folder/x.xml"))), TextFileError);
     EXPECT_TRUE(testsupport::readAll(ansi).contains("windows-1252"));
+}
+
+} // namespace xmlparsertest
+
+namespace xmlparsertest {
+
+// The metadata files shipped beside the programs are read by this model:
+// every one parses cleanly and writes back to a text that reads the same.
+TEST(XmlParser, ShippedMetadataFilesParseAndRoundTrip)
+{
+    const QDir data(QStringLiteral(QUELVAR_SOURCE_DIR "/data"));
+    const QStringList files = data.entryList({QStringLiteral("*.xml")}, QDir::Files);
+    ASSERT_FALSE(files.isEmpty());
+    for (const QString &file : files) {
+        TXMLParser doc;
+        doc.LoadXML(data.filePath(file));
+        EXPECT_EQ(doc.parseError(), QString()) << file.toStdString();
+        EXPECT_FALSE(doc.nodes().isEmpty()) << file.toStdString();
+        TXMLParser again;
+        again.Setxml(doc.Getxml());
+        EXPECT_EQ(again.Getxml(), doc.Getxml()) << file.toStdString();
+    }
 }
 
 } // namespace xmlparsertest
