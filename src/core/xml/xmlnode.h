@@ -148,9 +148,9 @@ public:
     // Changes only the reference; no child list is touched.
     void SetparentNode(TXMLNode *parent) { m_parent = parent; }
 
-    TXMLNodeList &nodes() { return m_nodes; }
+    // The owned lists, for reading; children and attributes change through
+    // the operations below, which keep parent references right.
     const TXMLNodeList &nodes() const { return m_nodes; }
-    TXMLAttributeList &attributes() { return m_attributes; }
     const TXMLAttributeList &attributes() const { return m_attributes; }
 
     int Getattributecount() const { return m_attributes.count(); }
