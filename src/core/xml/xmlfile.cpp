@@ -1,0 +1,148 @@
+#include "core/xml/xmlfile.h"
+
+#include "core/text/ansicodepage.h"
+#include "core/text/texterror.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QStringDecoder>
+#include <QStringEncoder>
+
+#include <unicode/ucnv.h>
+
+#include <memory>
+
+namespace xmlfile {
+
+namespace {
+
+struct ConverterCloser
+{
+    void operator()(UConverter *converter) const { ucnv_close(converter); }
+};
+using Converter = std::unique_ptr<UConverter, ConverterCloser>;
+
+Converter openConverter(const QString &encoding)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    Converter converter(ucnv_open(encoding.toLatin1().constData(), &status));
+    if (U_FAILURE(status))
+        return nullptr;
+    return converter;
+}
+
+bool isUtf8Name(const QString &encoding)
+{
+    const QString name = encoding.trimmed().toLower();
+    return name.isEmpty() || name == QLatin1String("utf-8") || name == QLatin1String("utf8");
+}
+
+bool isUtf16Name(const QString &encoding)
+{
+    const QString name = encoding.trimmed().toLower();
+    return name == QLatin1String("utf-16") || name == QLatin1String("utf-16le");
+}
+
+QString decodeWith(const QString &encoding, const QByteArray &bytes)
+{
+    Converter converter = openConverter(encoding);
+    if (!converter)
+        return QString::fromUtf8(bytes);
+    QString result(bytes.size() * 2 + 1, Qt::Uninitialized);
+    UErrorCode status = U_ZERO_ERROR;
+    const int32_t length = ucnv_toUChars(converter.get(), reinterpret_cast<UChar *>(result.data()),
+                                         static_cast<int32_t>(result.size()), bytes.constData(),
+                                         static_cast<int32_t>(bytes.size()), &status);
+    if (U_FAILURE(status))
+        return QString::fromUtf8(bytes);
+    result.truncate(length);
+    return result;
+}
+
+// The encoding a declaration at the start of the bytes names, or empty.
+QString declaredEncoding(const QByteArray &bytes)
+{
+    static const QRegularExpression pattern(
+        QStringLiteral("^\\s*<\\?xml[^>]*?encoding=([\"'])([^\"']*)\\1"));
+    const QRegularExpressionMatch match = pattern.match(QString::fromLatin1(bytes.left(200)));
+    return match.hasMatch() ? match.captured(2) : QString();
+}
+
+bool isValidUtf8(const QByteArray &bytes)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = decoder.decode(bytes);
+    return !decoder.hasError();
+}
+
+QByteArray encodeWith(const QString &encoding, const QString &text)
+{
+    Converter converter = openConverter(encoding);
+    if (!converter)
+        throw TextError(QStringLiteral("Unsupported encoding \"%1\"").arg(encoding));
+    UErrorCode status = U_ZERO_ERROR;
+    ucnv_setFromUCallBack(converter.get(), UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
+    const auto *source = reinterpret_cast<const UChar *>(text.constData());
+    const auto sourceLength = static_cast<int32_t>(text.size());
+    const int32_t needed = ucnv_fromUChars(converter.get(), nullptr, 0, source, sourceLength, &status);
+    if (status == U_BUFFER_OVERFLOW_ERROR)
+        status = U_ZERO_ERROR;
+    QByteArray bytes(needed, Qt::Uninitialized);
+    if (U_SUCCESS(status))
+        ucnv_fromUChars(converter.get(), bytes.data(), needed, source, sourceLength, &status);
+    if (U_FAILURE(status))
+        throw TextError(QStringLiteral("The text cannot be stored in the encoding \"%1\"").arg(encoding));
+    return bytes;
+}
+
+} // namespace
+
+QString ansiCodePage()
+{
+    return QString::fromLatin1(AnsiCodePageName());
+}
+
+QString readText(const QString &filename)
+{
+    QFile file(filename);
+    if (!file.open(QIODevice::ReadOnly))
+        throw TextFileError(QStringLiteral("Cannot open file \"%1\". %2").arg(filename, file.errorString()), filename);
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw TextFileError(QStringLiteral("Cannot read file \"%1\". %2").arg(filename, file.errorString()), filename);
+
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        return QString::fromUtf8(bytes.mid(3));
+    if (bytes.startsWith("\xFF\xFE"))
+        return QStringDecoder(QStringDecoder::Utf16LE).decode(bytes.mid(2));
+    if (bytes.startsWith("\xFE\xFF"))
+        return QStringDecoder(QStringDecoder::Utf16BE).decode(bytes.mid(2));
+
+    const QString declared = declaredEncoding(bytes);
+    if (!isUtf8Name(declared))
+        return decodeWith(declared, bytes);
+    if (isValidUtf8(bytes))
+        return QString::fromUtf8(bytes);
+    return decodeWith(ansiCodePage(), bytes);
+}
+
+void writeText(const QString &filename, const QString &text, const QString &encoding)
+{
+    QByteArray bytes;
+    if (isUtf8Name(encoding))
+        bytes = QByteArray("\xEF\xBB\xBF") + text.toUtf8();
+    else if (isUtf16Name(encoding))
+        bytes = QByteArray("\xFF\xFE") + QStringEncoder(QStringEncoder::Utf16LE).encode(text);
+    else
+        bytes = encodeWith(encoding, text);
+
+    QSaveFile file(filename);
+    if (!file.open(QIODevice::WriteOnly))
+        throw TextFileError(QStringLiteral("Cannot create file \"%1\". %2").arg(filename, file.errorString()), filename);
+    file.write(bytes);
+    if (!file.commit())
+        throw TextFileError(QStringLiteral("Cannot write file \"%1\". %2").arg(filename, file.errorString()), filename);
+}
+
+} // namespace xmlfile
