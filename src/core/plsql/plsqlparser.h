@@ -233,7 +233,7 @@ public:
     void Delete(int idx);
     void DeleteRange(int iFrom, int iTo);
     int InsertBefore(const QString &s, int idx);
-    int InsertAfter(const QString &s, int idx) { return InsertBefore(s, idx + 1); }
+    int InsertAfter(const QString &s, int idx) { return InsertBefore(s, idx >= Count() ? Count() : idx + 1); }
     void InsertText(const QString &s, int ps);
     void DeleteText(int posStart, int posEnd);
 

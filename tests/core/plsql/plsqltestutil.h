@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <vector>
+
 namespace plsqltest {
 
 inline const char *kindName(TPLSQLTokenType t)
@@ -52,6 +54,14 @@ inline QString brief(TParserSyntax syntax, const QString &text)
     TPLSQLParser p(syntax);
     p.SetText(text);
     return brief(p);
+}
+
+inline std::vector<int> findResults(const TPLSQLParser &p)
+{
+    std::vector<int> r;
+    for (int i = 0; i < p.FindCount(); ++i)
+        r.push_back(p.GetFindResults(i));
+    return r;
 }
 
 } // namespace plsqltest
