@@ -1,34 +1,8 @@
 #include "core/plsql/highlightmarkers.h"
 
-namespace highlight_markers {
+#include "core/text/stringcollection.h"
 
-// HTML escaping for display: "&" first, tabs as two blanks, the blanks that
-// open the text as non-breaking spaces, then "<", ">" and double quotes, CR LF
-// as line breaks, and white space trimmed from both ends.
-QString textToHTML(const QString &s)
-{
-    if (s.isEmpty())
-        return s;
-    constexpr char16_t placeholder = 0x1AFE; // stands for "&nbsp;" until the end
-    QString r = s;
-    r.replace(QLatin1Char('&'), QLatin1String("&amp;"));
-    r.replace(QLatin1Char('\t'), QLatin1String("  "));
-    for (qsizetype k = 0; k < r.size() && r.at(k) == u' '; ++k)
-        r[k] = QChar(placeholder);
-    r.replace(QLatin1Char('<'), QLatin1String("&lt;"));
-    r.replace(QLatin1Char('>'), QLatin1String("&gt;"));
-    r.replace(QLatin1Char('"'), QLatin1String("&quot;"));
-    r.replace(QLatin1String("\r\n"), QLatin1String("<br/>"));
-    qsizetype from = 0;
-    qsizetype to = r.size();
-    while (from < to && r.at(from).unicode() <= 32)
-        ++from;
-    while (to > from && r.at(to - 1).unicode() <= 32)
-        --to;
-    r = r.mid(from, to - from);
-    r.replace(QChar(placeholder), QLatin1String("&nbsp;"));
-    return r;
-}
+namespace highlight_markers {
 
 QLatin1String markerHTML(char16_t c)
 {
@@ -77,7 +51,7 @@ QString HighlightMarkersToPlainText(const QString &s)
 
 QString HighlightMarkersToHTML(const QString &s)
 {
-    const QString escaped = highlight_markers::textToHTML(s);
+    const QString escaped = TextToHTML(s);
     if (!HasHighlightMarkers(s))
         return escaped;
     QString r;

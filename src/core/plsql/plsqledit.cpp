@@ -2,7 +2,7 @@
 // reading and rewriting call arguments, and commenting code out.
 
 #include "core/plsql/plsqlparser.h"
-#include "core/plsql/tokenmask.h"
+#include "core/system/widemask.h"
 
 namespace plsql_edit {
 
@@ -316,7 +316,7 @@ void TPLSQLParser::GetIdentifierParamValueRange(int idx, int Par, const QString 
     if (c < 0)
         c = Count(); // an unclosed list runs to the end
     const bool positional = t == pcByPosition || t == pcDeclaration;
-    const TokenMask nameMask(ParName, false);
+    const TWideMask nameMask(ParName, false);
     int start = o + 1;
     int end = c - 1;
     bool found = positional && Par == 0;
@@ -332,7 +332,7 @@ void TPLSQLParser::GetIdentifierParamValueRange(int idx, int Par, const QString 
             --depth;
         } else if (text == u"=>" && t == pcByName && depth == 0) {
             const int name = PreviousIdentifier(k);
-            if (name >= 0 && nameMask.matches(tokenView(name))) {
+            if (name >= 0 && nameMask.Match(tokenView(name).toString())) {
                 found = true;
                 start = k + 1;
             }

@@ -70,6 +70,19 @@ void TPLSQLParser::Clear()
     tokensChanged();
 }
 
+void TPLSQLParser::LoadFromFile(const QString &filename)
+{
+    SetText(StringCollection ? StringCollection->LoadStr(filename) : TStringCollection().LoadStr(filename));
+}
+
+void TPLSQLParser::SaveToFile(const QString &filename, TSaveEncodingMode SaveMode) const
+{
+    if (StringCollection)
+        StringCollection->SaveStr(ftext, filename, SaveMode);
+    else
+        TStringCollection().SaveStr(ftext, filename, SaveMode);
+}
+
 int TPLSQLParser::Add(const QString &s)
 {
     const int first = Count();

@@ -5,6 +5,8 @@
 // script language, plain text). Token indices count from 0, text positions and
 // line numbers from 1; searches answer -1 for "not found".
 
+#include "core/text/stringcollection.h"
+
 #include <QList>
 #include <QRegularExpression>
 #include <QSet>
@@ -139,6 +141,9 @@ public:
     virtual void SetText(const QString &Value);
     virtual void Clear();
     const QString &Text() const { return ftext; }
+    // Reads the file (encoding from its leading bytes) and tokenizes it.
+    void LoadFromFile(const QString &filename);
+    void SaveToFile(const QString &filename, TSaveEncodingMode SaveMode) const;
     int Add(const QString &s);
 
     TParserSyntax ParserSyntax() const { return fParserSyntax; }

@@ -2,7 +2,7 @@
 // searches and matching parentheses.
 
 #include "core/plsql/plsqlparser.h"
-#include "core/plsql/tokenmask.h"
+#include "core/system/widemask.h"
 
 namespace plsql_search {
 
@@ -74,9 +74,9 @@ void TPLSQLParser::SetFindResults(int i, int Value)
 bool TPLSQLParser::Find(const QString &findstr)
 {
     fFindResults.clear();
-    const TokenMask mask(findstr, false);
+    const TWideMask mask(findstr, false);
     for (int i = 0; i < Count(); ++i)
-        if (ContentTokens.contains(tok(i).TokenType) && mask.matches(tokenView(i)))
+        if (ContentTokens.contains(tok(i).TokenType) && mask.Match(tokenView(i).toString()))
             FindResultsAdd(i);
     return !fFindResults.empty();
 }
@@ -84,47 +84,47 @@ bool TPLSQLParser::Find(const QString &findstr)
 bool TPLSQLParser::FindIdentifiers(const QString &findstr)
 {
     fFindResults.clear();
-    const TokenMask mask(findstr, false);
+    const TWideMask mask(findstr, false);
     for (int i = 0; i < Count(); ++i)
-        if (CodeTokens.contains(tok(i).TokenType) && mask.matches(tokenView(i)))
+        if (CodeTokens.contains(tok(i).TokenType) && mask.Match(tokenView(i).toString()))
             FindResultsAdd(i);
     return !fFindResults.empty();
 }
 
 int TPLSQLParser::FindNext(const QString &s, int idx) const
 {
-    const TokenMask mask(s, false);
+    const TWideMask mask(s, false);
     TPLSQLTokenTypes kinds = ContentTokens;
     kinds.insert(ttCommentText);
     for (int i = indexAfter(idx); i < Count(); ++i)
-        if (kinds.contains(tok(i).TokenType) && mask.matches(tokenView(i)))
+        if (kinds.contains(tok(i).TokenType) && mask.Match(tokenView(i).toString()))
             return i;
     return -1;
 }
 
 int TPLSQLParser::FindPrevious(const QString &s, int idx) const
 {
-    const TokenMask mask(s, false);
+    const TWideMask mask(s, false);
     for (int i = indexBefore(idx); i >= 0; --i)
-        if (ContentTokens.contains(tok(i).TokenType) && mask.matches(tokenView(i)))
+        if (ContentTokens.contains(tok(i).TokenType) && mask.Match(tokenView(i).toString()))
             return i;
     return -1;
 }
 
 int TPLSQLParser::FindNextIdentifier(const QString &s, int idx) const
 {
-    const TokenMask mask(s, false);
+    const TWideMask mask(s, false);
     for (int i = indexAfter(idx); i < Count(); ++i)
-        if (CodeTokens.contains(tok(i).TokenType) && mask.matches(tokenView(i)))
+        if (CodeTokens.contains(tok(i).TokenType) && mask.Match(tokenView(i).toString()))
             return i;
     return -1;
 }
 
 int TPLSQLParser::FindPreviousIdentifier(const QString &s, int idx) const
 {
-    const TokenMask mask(s, false);
+    const TWideMask mask(s, false);
     for (int i = indexBefore(idx); i >= 0; --i)
-        if (CodeTokens.contains(tok(i).TokenType) && mask.matches(tokenView(i)))
+        if (CodeTokens.contains(tok(i).TokenType) && mask.Match(tokenView(i).toString()))
             return i;
     return -1;
 }
@@ -132,7 +132,7 @@ int TPLSQLParser::FindPreviousIdentifier(const QString &s, int idx) const
 bool TPLSQLParser::TokenIsLike(int idx, const QString &s, bool CaseSensitive) const
 {
     checkIndex(idx);
-    return TokenMask(s, CaseSensitive).matches(tokenView(idx));
+    return MatchesWideMask(tokenView(idx).toString(), s, CaseSensitive);
 }
 
 bool TPLSQLParser::TokenIdentifierIsLike(int idx, const QString &s, bool CaseSensitive) const

@@ -1,5 +1,7 @@
 #include "plsqltestutil.h"
 
+#include "test_support.h"
+
 #include <gtest/gtest.h>
 
 #include <QRandomGenerator>
@@ -413,6 +415,25 @@ TEST(PLSQLTokenizer, AddAppendsTokensOfTheNewTextOnly)
     TPLSQLParser empty(psPLSQL);
     EXPECT_EQ(empty.Add(QStringLiteral("x;")), 0);
     EXPECT_EQ(brief(empty), QStringLiteral("idf:x eos:;"));
+}
+
+TEST(PLSQLTokenizer, FilesInTheirEncodings)
+{
+    testsupport::TempDir dir;
+    // UTF-16 little-endian with its byte-order mark: "x\u0142 := 1;"
+    const QString source = QStringLiteral("x\u0142 := 1;");
+    QByteArray utf16("\xff\xfe", 2);
+    for (QChar c : source) {
+        utf16 += char(c.unicode() & 0xff);
+        utf16 += char(c.unicode() >> 8);
+    }
+    TPLSQLParser p(psPLSQL);
+    p.LoadFromFile(dir.write(QStringLiteral("in.sql"), utf16));
+    EXPECT_EQ(brief(p), QStringLiteral("idf:x\u0142 ws:  op::= ws:  num:1 eos:;"));
+
+    const QString out = dir.file(QStringLiteral("out.sql"));
+    p.SaveToFile(out, emUnicode);
+    EXPECT_EQ(testsupport::readAll(out), QByteArray("\xef\xbb\xbf") + source.toUtf8());
 }
 
 TEST(PLSQLTokenizer, ClearKeepsTheTextAndDropsTokensAndResults)
