@@ -6,7 +6,7 @@
 
 namespace plsql_edit {
 
-const QString kNoParameter = QStringLiteral("No parameter for identifier found");
+constexpr auto kNoParameter = u"No parameter for identifier found";
 
 bool isWordToken(const TTokenRecord &t)
 {
@@ -311,7 +311,7 @@ void TPLSQLParser::GetIdentifierParamValueRange(int idx, int Par, const QString 
         t = pcByPosition;
     const int o = FindOpeningParen(idx);
     if (o < 0)
-        throw EPLSQLParser(plsql_edit::kNoParameter);
+        throw EPLSQLParser(QString::fromUtf16(plsql_edit::kNoParameter));
     int c = FindClosingParen(o);
     if (c < 0)
         c = Count(); // an unclosed list runs to the end
@@ -349,7 +349,7 @@ void TPLSQLParser::GetIdentifierParamValueRange(int idx, int Par, const QString 
         }
     }
     if (!found)
-        throw EPLSQLParser(plsql_edit::kNoParameter);
+        throw EPLSQLParser(QString::fromUtf16(plsql_edit::kNoParameter));
     idxs = start;
     idxe = end;
 }

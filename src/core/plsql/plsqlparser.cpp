@@ -19,7 +19,7 @@ constexpr std::array<bool, 256> makeIdentifierChars()
     return t;
 }
 
-const QString kIndexOutOfRange = QStringLiteral("Token index out of range!");
+constexpr auto kIndexOutOfRange = u"Token index out of range!";
 
 } // namespace plsql_parser
 
@@ -153,7 +153,7 @@ bool TPLSQLParser::isKeyword(QStringView word) const
 void TPLSQLParser::checkIndex(int idx) const
 {
     if (idx < 0 || idx >= Count())
-        throw EPLSQLParser(plsql_parser::kIndexOutOfRange);
+        throw EPLSQLParser(QString::fromUtf16(plsql_parser::kIndexOutOfRange));
 }
 
 QStringView TPLSQLParser::tokenView(int idx) const

@@ -50,14 +50,7 @@ public:
             m_bits |= bit(k);
     }
     constexpr bool contains(TPLSQLTokenType k) const { return (m_bits & bit(k)) != 0; }
-    constexpr bool isEmpty() const { return m_bits == 0; }
     constexpr void insert(TPLSQLTokenType k) { m_bits |= bit(k); }
-    constexpr TPLSQLTokenTypes operator-(TPLSQLTokenTypes other) const
-    {
-        TPLSQLTokenTypes r;
-        r.m_bits = m_bits & ~other.m_bits;
-        return r;
-    }
     constexpr bool operator==(const TPLSQLTokenTypes &) const = default;
 
 private:

@@ -6,12 +6,12 @@
 
 namespace plsql_search {
 
-const QString kResultIndexOutOfRange = QStringLiteral("Result index out of range!");
+constexpr auto kResultIndexOutOfRange = u"Result index out of range!";
 
 void checkResultIndex(int i, std::size_t size)
 {
     if (i < 0 || std::size_t(i) >= size)
-        throw EPLSQLParser(kResultIndexOutOfRange);
+        throw EPLSQLParser(QString::fromUtf16(kResultIndexOutOfRange));
 }
 
 // The characters of a token, each but TAB turned into a blank.
