@@ -3,6 +3,7 @@
 #include "core/plsql/plsqlwords.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace plsql_parser {
 
@@ -17,6 +18,12 @@ constexpr std::array<bool, 256> makeIdentifierChars()
         t[std::size_t(c)] = true;
     t['_'] = t['$'] = t['#'] = true;
     return t;
+}
+
+// Sums of positions and columns taken from callers, kept within int.
+int clampToInt(qint64 v)
+{
+    return int(std::clamp<qint64>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 constexpr auto kIndexOutOfRange = u"Token index out of range!";
@@ -377,12 +384,12 @@ int TPLSQLParser::RowColumnToPos(int row, int column) const
     if (row <= 1)
         return column;
     const int start = GetStartTokenForLine(row);
-    int rowStart = 1;
+    qint64 rowStart = 1;
     if (start >= 0 && start < Count())
         rowStart = tok(start).TokenPos;
     else if (start >= 0)
-        rowStart = int(ftext.size()) + 1;
-    return rowStart + column - 1;
+        rowStart = ftext.size() + 1;
+    return plsql_parser::clampToInt(rowStart + column - 1);
 }
 
 int TPLSQLParser::GetTokenIndexAtPosition(int position, bool ignoreEOL) const
@@ -415,7 +422,7 @@ int TPLSQLParser::GetTokenIndexAtPosition(int position, bool ignoreEOL) const
 
 int TPLSQLParser::GetTokenIndexAtRowColumn(int row, int column, bool ignoreEOL) const
 {
-    return GetTokenIndexAtPosition(RowColumnToPos(row, 1) + column - 1, ignoreEOL);
+    return GetTokenIndexAtPosition(plsql_parser::clampToInt(qint64(RowColumnToPos(row, 1)) + column - 1), ignoreEOL);
 }
 
 // ---------------------------------------------------------------------------

@@ -599,6 +599,8 @@ TEST(PLSQLTokenizerLines, LineAccessors)
     EXPECT_EQ(p.RowColumnToPos(4, 1), 11) << "the row after the final line break";
     EXPECT_EQ(p.RowColumnToPos(9, 2), 2) << "a missing row starts at 1";
     EXPECT_EQ(p.GetTokenIndexAtRowColumn(3, 3, false), 6);
+    EXPECT_EQ(p.RowColumnToPos(3, std::numeric_limits<int>::max()), std::numeric_limits<int>::max());
+    EXPECT_EQ(p.GetTokenIndexAtRowColumn(3, std::numeric_limits<int>::max(), false), 8);
 }
 
 TEST(PLSQLTokenizerLines, LineQueriesFollowANewText)
