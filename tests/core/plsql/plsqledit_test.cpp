@@ -274,7 +274,7 @@ TEST(PLSQLCalls, ParamValues)
         {"f(a, g(b, c), 3)", 1, "", true, " g(b, c)", ttUnknown},
         {"f(a, g(b, c), 3)", 2, "", false, "3", ttNumber},
         {"f(a => 1, bb => 2)", 0, "b*", false, "2", ttNumber},
-        {"f(a => 1, bb => 2)", 0, "A", false, "1", ttIdentifier == ttIdentifier ? ttNumber : ttNumber},
+        {"f(a => 1, bb => 2)", 0, "A", false, "1", ttNumber},
         {"f(x => g(x => 1), y => 'z')", 0, "y", false, "'z'", ttString},
         {"f('abc', x, x + 1, '')", 0, "", false, "'abc'", ttString},
         {"f('abc', x, x + 1, '')", 1, "", false, "x", ttIdentifier},
