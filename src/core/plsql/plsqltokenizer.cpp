@@ -1,0 +1,302 @@
+// The tokenizing rules of the three syntaxes.
+
+#include "core/plsql/plsqlparser.h"
+
+namespace plsql_tokenizer {
+
+constexpr char16_t CR = u'\r';
+constexpr char16_t LF = u'\n';
+constexpr char16_t LineSeparator = 0x2028;
+
+inline bool isLineBreak(char16_t c)
+{
+    return c == CR || c == LF || c == LineSeparator;
+}
+
+inline bool isDigit(char16_t c)
+{
+    return c >= u'0' && c <= u'9';
+}
+
+inline bool startsWord(char16_t c)
+{
+    return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'_';
+}
+
+// Hexadecimal letters that turn a number into an identifier ("e" keeps it a number).
+inline bool isHexLetter(char16_t c)
+{
+    return (c >= u'a' && c <= u'd') || c == u'f' || (c >= u'A' && c <= u'D') || c == u'F';
+}
+
+// Number of code units at i that continue a word (0 when none): the word
+// characters of the lower table, and letters, digits and marks of any script.
+inline qsizetype wordCharLength(const QChar *s, qsizetype n, qsizetype i)
+{
+    const char16_t c = s[i].unicode();
+    if (c < 128)
+        return IdentifierChars[c] ? 1 : 0;
+    if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(s[i + 1].unicode())) {
+        const char32_t ucs4 = QChar::surrogateToUcs4(c, s[i + 1].unicode());
+        return QChar::isLetterOrNumber(ucs4) || QChar::isMark(ucs4) ? 2 : 0;
+    }
+    return QChar::isLetterOrNumber(c) || QChar::isMark(c) ? 1 : 0;
+}
+
+} // namespace plsql_tokenizer
+
+void TPLSQLParser::tokenizeFrom(qsizetype start0)
+{
+    using namespace plsql_tokenizer;
+    tokensChanged();
+    const QChar *s = ftext.constData();
+    const qsizetype n = ftext.size();
+    const bool pascal = fParserSyntax == psPascal;
+    const bool plsql = fParserSyntax == psPLSQL;
+    const bool text = fParserSyntax == psText;
+
+    auto at = [&](qsizetype k) -> char16_t { return k < n ? s[k].unicode() : char16_t(0); };
+    auto push = [&](TPLSQLTokenType kind, qsizetype from, qsizetype to) {
+        if (to > from || kind == ttStringText)
+            appendToken(kind, from, to - from);
+    };
+    auto lineEnd = [&](qsizetype k) {
+        while (k < n && !isLineBreak(s[k].unicode()))
+            ++k;
+        return k;
+    };
+
+    qsizetype i = start0;
+
+    // Text between quotes up to the closing quote or the line end; the content
+    // token is made by `content` (string text always, identifiers when non-empty).
+    auto quoted = [&](char16_t quote, TPLSQLTokenType contentKind) {
+        push(ttString, i, i + 1);
+        qsizetype k = i + 1;
+        while (k < n && s[k].unicode() != quote && !isLineBreak(s[k].unicode()))
+            ++k;
+        push(contentKind, i + 1, k);
+        if (k < n && s[k].unicode() == quote) {
+            push(ttString, k, k + 1);
+            ++k;
+        }
+        i = k;
+    };
+    auto lineComment = [&]() {
+        push(ttComment, i, i + 2);
+        const qsizetype k = lineEnd(i + 2);
+        push(ttCommentText, i + 2, k);
+        i = k;
+    };
+    auto blockComment = [&](qsizetype openerLength, QStringView closer) {
+        push(ttComment, i, i + openerLength);
+        qsizetype k = i + openerLength;
+        qsizetype segment = k;
+        while (k < n) {
+            const char16_t c = s[k].unicode();
+            if (isLineBreak(c)) {
+                push(ttCommentText, segment, k);
+                const qsizetype len = (c != LF && at(k + 1) == LF) ? 2 : 1;
+                push(ttEOL, k, k + len);
+                k += len;
+                segment = k;
+            } else if (c == closer[0] && (closer.size() == 1 || at(k + 1) == closer[1].unicode())) {
+                push(ttCommentText, segment, k);
+                push(ttComment, k, k + closer.size());
+                i = k + closer.size();
+                return;
+            } else {
+                ++k;
+            }
+        }
+        push(ttCommentText, segment, n);
+        i = n;
+    };
+    auto number = [&](qsizetype from, bool startsWithDot) {
+        TPLSQLTokenType kind = ttNumber;
+        bool dotAllowed = !startsWithDot;
+        qsizetype k = startsWithDot ? from + 1 : from;
+        while (k < n) {
+            const char16_t c = s[k].unicode();
+            if (isDigit(c) || c == u'e' || c == u'E') {
+                ++k;
+            } else if (isHexLetter(c)) {
+                kind = ttIdentifier;
+                ++k;
+            } else if (c == u'.' && dotAllowed && at(k + 1) != u'.') {
+                dotAllowed = false;
+                ++k;
+            } else {
+                break;
+            }
+        }
+        push(kind, from, k);
+        i = k;
+    };
+    // A one- or two-character token: two when the next character is one of `seconds`.
+    auto pair = [&](QStringView seconds, TPLSQLTokenType single, TPLSQLTokenType twin) {
+        if (i + 1 < n && seconds.contains(s[i + 1])) {
+            push(twin, i, i + 2);
+            i += 2;
+        } else {
+            push(single, i, i + 1);
+            i += 1;
+        }
+    };
+    auto one = [&](TPLSQLTokenType kind) {
+        push(kind, i, i + 1);
+        i += 1;
+    };
+
+    while (i < n) {
+        const char16_t c = s[i].unicode();
+        const char16_t next = at(i + 1);
+        switch (c) {
+        case u' ':
+        case u'\t': {
+            qsizetype k = i + 1;
+            while (k < n && (s[k].unicode() == u' ' || s[k].unicode() == u'\t'))
+                ++k;
+            push(ttWhitespace, i, k);
+            i = k;
+            break;
+        }
+        case LF:
+        case LineSeparator: one(ttEOL); break;
+        case CR: pair(u"\n", ttEOL, ttEOL); break;
+        case u';': one(ttEOS); break;
+        case u',':
+        case u'%': one(ttSeparator); break;
+        case u':': pair(u"=", ttSeparator, ttOperator); break;
+        case u'=': pair(u">", ttOperator, ttSeparator); break;
+        case u'<': pair(u"<=>", ttOperator, ttOperator); break;
+        case u'>': pair(u"=>", ttOperator, ttOperator); break;
+        case u'!':
+        case u'^': pair(u"=", ttOperator, ttOperator); break;
+        case u'~': pair(u"=", ttUnknown, ttOperator); break;
+        case u'|': pair(u"|", ttUnknown, ttOperator); break;
+        case u'+':
+        case u')':
+        case u'[':
+        case u']': one(ttOperator); break;
+        case u'@': one(pascal ? ttOperator : ttSeparator); break;
+        case u'(':
+            if (pascal && next == u'*')
+                blockComment(2, u"*)");
+            else
+                one(ttOperator);
+            break;
+        case u'*':
+            if (next == u'/' && !text)
+                pair(u"/", ttOperator, ttComment);
+            else if (next == u')' && pascal)
+                pair(u")", ttOperator, ttComment);
+            else if (next == u'*' && plsql)
+                pair(u"*", ttOperator, ttOperator);
+            else
+                one(ttOperator);
+            break;
+        case u'-':
+            if (text)
+                one(ttUnknown);
+            else if (next == u'-')
+                lineComment();
+            else
+                one(ttOperator);
+            break;
+        case u'/':
+            if (pascal && next == u'/')
+                lineComment();
+            else if (!text && next == u'*')
+                blockComment(2, u"*/");
+            else
+                one(ttOperator);
+            break;
+        case u'{':
+            if (pascal)
+                blockComment(1, u"}");
+            else
+                one(ttUnknown);
+            break;
+        case u'.':
+            if (next == u'.') {
+                push(ttOperator, i, i + 2);
+                i += 2;
+            } else if (isDigit(next)) {
+                number(i, true);
+            } else {
+                one(ttSeparator);
+            }
+            break;
+        case u'\'':
+            if (text)
+                one(ttUnknown);
+            else
+                quoted(u'\'', ttStringText);
+            break;
+        case u'"':
+            if (plsql)
+                quoted(u'"', ttIdentifier);
+            else
+                one(ttString);
+            break;
+        default:
+            if (isDigit(c)) {
+                number(i, false);
+            } else if (startsWord(c)) {
+                qsizetype k = i + 1;
+                while (k < n) {
+                    const qsizetype len = wordCharLength(s, n, k);
+                    if (len == 0)
+                        break;
+                    k += len;
+                }
+                const bool keyword = isKeyword(QStringView(s + i, k - i));
+                push(keyword ? ttKeyword : ttIdentifier, i, k);
+                i = k;
+            } else if (QChar::isHighSurrogate(c) && QChar::isLowSurrogate(next)) {
+                // Keep a character outside the basic plane in one token.
+                push(ttUnknown, i, i + 2);
+                i += 2;
+            } else {
+                one(ttUnknown);
+            }
+            break;
+        }
+    }
+    if (text)
+        plainTextPass();
+}
+
+void TPLSQLParser::plainTextPass()
+{
+    for (TTokenRecord &t : fTokens) {
+        if (t.TokenType == ttEOL || t.TokenType == ttWhitespace)
+            continue;
+        bool punctuation = false;
+        if (t.TokenLength == 1) {
+            const char16_t c = ftext.at(t.TokenPos - 1).unicode();
+            punctuation = c == u';' || c == u'.' || c == u',' || c == u'?' || c == u'!';
+        }
+        t.TokenType = punctuation ? ttSeparator : ttStringText;
+    }
+    // Merge runs of adjacent words; tokens with a gap between them (removed
+    // tokens) stay apart so that every token still names its own characters.
+    std::size_t out = 0;
+    for (std::size_t k = 0; k < fTokens.size(); ++k) {
+        TTokenRecord &t = fTokens[k];
+        if (out > 0) {
+            TTokenRecord &prev = fTokens[out - 1];
+            if (prev.TokenType == ttStringText && t.TokenType == ttStringText
+                && prev.TokenPos + prev.TokenLength == t.TokenPos) {
+                prev.TokenLength += t.TokenLength;
+                continue;
+            }
+        }
+        if (out != k)
+            fTokens[out] = std::move(t);
+        ++out;
+    }
+    fTokens.erase(fTokens.begin() + qsizetype(out), fTokens.end());
+    tokensChanged();
+}
