@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs every test
-# (unity build with AddressSanitizer and UndefinedBehaviorSanitizer).
+# Installs what is missing, builds everything and runs every test: the unit,
+# whole-program and GUI tests in a unity build with AddressSanitizer and
+# UndefinedBehaviorSanitizer, then each fuzz target over a fixed number of inputs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -8,3 +9,8 @@ jobs=$(nproc)
 cmake --preset ci >/dev/null
 cmake --build --preset ci -j "$jobs"
 ctest --preset ci -j "$jobs" "$@"
+if [ $# -eq 0 ]; then
+  cmake --preset fuzz >/dev/null
+  cmake --build --preset fuzz -j "$jobs"
+  ctest --preset fuzz -j "$jobs"
+fi

@@ -251,6 +251,7 @@ public:
     QString AdjustLineBreaks(const QString &S) const;
     QString NormalizeCRLF(const QString &S) const;
     // Position of line lin's first character; 0 when the text has fewer lines.
+    // CR LF, a lone CR and a lone LF each end one line.
     int LineToPos(const QString &s, int lin) const;
     int LineColToPos(const QString &s, int lin, int col) const;
     int PosToLine(const QString &s, int atpos) const;

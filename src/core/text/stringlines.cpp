@@ -35,17 +35,45 @@ QString TStringCollection::NormalizeCRLF(const QString &S) const
     return AdjustLineBreaks(S);
 }
 
+namespace textkit {
+// Calls visit(breakEnd) for every line break of s, where breakEnd is the
+// 0-based index just past it. CR LF counts as one break, as do a lone CR and a
+// lone LF, so texts from Windows files, Linux files and Qt widgets agree.
+// visit returns false to stop.
+template <class Visit>
+void forEachLineBreak(QStringView s, Visit visit)
+{
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        if (s[i] == u'\n') {
+            if (!visit(i + 1))
+                return;
+        } else if (s[i] == u'\r') {
+            if (i + 1 < s.size() && s[i + 1] == u'\n')
+                ++i;
+            if (!visit(i + 1))
+                return;
+        }
+    }
+}
+} // namespace textkit
+
 int TStringCollection::LineToPos(const QString &s, int lin) const
 {
     if (lin <= 1)
         return 1;
-    int crs = 0;
-    // A CR in the last position starts no further line.
-    for (qsizetype i = 0; i + 1 < s.size(); ++i) {
-        if (s[i] == u'\r' && ++crs == lin - 1)
-            return static_cast<int>(i) + 3;
-    }
-    return 0;
+    int breaks = 0;
+    int pos = 0;
+    textkit::forEachLineBreak(s, [&](qsizetype end) {
+        // A break that ends the text starts no further line.
+        if (end >= s.size())
+            return false;
+        if (++breaks == lin - 1) {
+            pos = static_cast<int>(end) + 1;
+            return false;
+        }
+        return true;
+    });
+    return pos;
 }
 
 int TStringCollection::LineColToPos(const QString &s, int lin, int col) const
@@ -56,7 +84,12 @@ int TStringCollection::LineColToPos(const QString &s, int lin, int col) const
 int TStringCollection::PosToLine(const QString &s, int atpos) const
 {
     const qsizetype before = std::clamp<qsizetype>(qsizetype(atpos) - 1, 0, s.size());
-    return 1 + static_cast<int>(QStringView(s).left(before).count(u'\r'));
+    int line = 1;
+    textkit::forEachLineBreak(QStringView(s).left(before), [&](qsizetype) {
+        ++line;
+        return true;
+    });
+    return line;
 }
 
 QString TStringCollection::IndentBlock(const QString &s, int indentsize) const

@@ -46,6 +46,21 @@ TEST(StringLines, LinePositions)
         EXPECT_EQ(sc().PosToLine(text, sc().LineToPos(text, line)), line);
 }
 
+TEST(StringLines, LinePositionsCountEveryFormOfLineEnd)
+{
+    // Texts from Linux files and Qt widgets end lines with LF alone; old Mac
+    // texts with CR alone. Each form, and CR LF, ends exactly one line.
+    for (const QString &text : {QString("ab\ncd\nef"), QString("ab\rcd\ref"), QString("ab\r\ncd\nef")}) {
+        const int third = text.contains("\r\n") ? 8 : 7;
+        EXPECT_EQ(sc().LineToPos(text, 2), text.contains("\r\n") ? 5 : 4);
+        EXPECT_EQ(sc().LineToPos(text, 3), third);
+        EXPECT_EQ(sc().LineToPos(text, 4), 0);
+        EXPECT_EQ(sc().PosToLine(text, third), 3);
+        EXPECT_EQ(sc().PosToLine(text, third - 1), 2);
+    }
+    EXPECT_EQ(sc().LineToPos("a\n", 2), 0); // a break that ends the text starts no line
+}
+
 TEST(StringLines, IndentingAndTabs)
 {
     struct Case
