@@ -251,21 +251,12 @@ private:
     QString m_default;
 };
 
-qint32 requiredNumber(const char *name, const char *what)
-{
-    const std::optional<qint32> number = names.find(QLatin1String(name));
-    if (!number)
-        throw ReportsAPIException(QStringLiteral("REP-0002:Error locating %1 constant %2!")
-                                      .arg(QLatin1String(what), QLatin1String(name)));
-    return *number;
-}
-
 void lookUpReaderConstants()
 {
-#define QUELVAR_LOOK_UP_PROPERTY(name) name = requiredNumber(#name, "property");
+#define QUELVAR_LOOK_UP_PROPERTY(name) name = ReportsPropertyNumber(QStringLiteral(#name));
     QUELVAR_REPORTS_PROPERTY_CONSTANTS(QUELVAR_LOOK_UP_PROPERTY)
 #undef QUELVAR_LOOK_UP_PROPERTY
-#define QUELVAR_LOOK_UP_OBJECT(name) name = requiredNumber(#name, "object");
+#define QUELVAR_LOOK_UP_OBJECT(name) name = ReportsObjectTypeNumber(QStringLiteral(#name));
     QUELVAR_REPORTS_OBJECT_CONSTANTS(QUELVAR_LOOK_UP_OBJECT)
 #undef QUELVAR_LOOK_UP_OBJECT
     D2RRO_DISTRIBUTION = names.find(QStringLiteral("D2RRO_DISTRIBUTION")).value_or(0);

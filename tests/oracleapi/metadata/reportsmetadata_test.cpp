@@ -281,6 +281,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "constant \"D2RRO_MAX\" not found!"},
         DamagedCase{"missing reader constant", "<D2RP_LOV_QRY Type", "<D2RP_LOV_QUERY Type",
                     "REP-0002:Error locating property constant D2RP_LOV_QRY!"},
+        DamagedCase{"missing reader kind", "<D2RRO_HYPERLINK ROS_String", "<D2RRO_LINK ROS_String",
+                    "REP-0002:Error locating object constant <D2RRO_HYPERLINK>!"},
         DamagedCase{"truncated", "</ReportsMetadata>", "", "not well formed"}),
     [](const ::testing::TestParamInfo<DamagedCase> &info) {
         std::string name = info.param.what;
