@@ -1,3 +1,5 @@
+#include "core/cli/cliparser.h"
+#include "core/cli/logger.h"
 #include "oracleapi/metadata/apiexceptions.h"
 #include "oracleapi/metadata/formsmetadata.h"
 #include "oracleapi/metadata/reportsmetadata.h"
@@ -303,6 +305,19 @@ TEST_F(ReportsMetadataTest, RefusesMoreKindsThanTheTableHolds)
     } catch (const ReportsAPIException &e) {
         EXPECT_TRUE(e.message().contains(QLatin1String("more than 201"))) << e.message().toStdString();
     }
+}
+
+TEST(ReportsAPIExceptionLog, EveryFailureIsLogged)
+{
+    testsupport::TempDir dir;
+    const QString file = dir.file(QStringLiteral("reports.log"));
+    CreateCLIParser({QStringLiteral("DEBUGLOG=") + file});
+    CreateDebugLog();
+    EXPECT_THROW(ReportsObjectTypeNumber(QStringLiteral("D2RRO_NOSUCH")), ReportsAPIException);
+    DestroyDebugLog();
+    DestroyCLIParser();
+    EXPECT_TRUE(QString::fromLatin1(testsupport::readAll(file))
+                    .contains(QLatin1String(" ***Error: REP-0002:Error locating object constant <D2RRO_NOSUCH>!\r\n")));
 }
 
 TEST(ReportsMetadataOnce, LoadsOnlyAtTheFirstActivation)
