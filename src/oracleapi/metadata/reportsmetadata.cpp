@@ -1,0 +1,508 @@
+#include "oracleapi/metadata/reportsmetadata.h"
+
+#include "core/xml/xmlparser.h"
+#include "oracleapi/metadata/apiexceptions.h"
+#include "oracleapi/metadata/formsmetadata.h"
+#include "oracleapi/metadata/metadataxml.h"
+
+#include <QHash>
+
+#include <algorithm>
+#include <iterator>
+#include <optional>
+
+qint32 D2RP_TYP_UNKNOWN = 0;
+qint32 D2RP_TYP_BOOLEAN = 0;
+qint32 D2RP_TYP_NUMBER = 0;
+qint32 D2RP_TYP_TEXT = 0;
+qint32 D2RP_TYP_OBJECT = 0;
+qint32 D2RP_TYP_DATE = 0;
+qint32 D2RP_TYP_NBOOLEAN = 0;
+
+qint32 D2RP_MIN = 0;
+qint32 D2RP_MAX = 0;
+qint32 D2RRO_MIN = 0;
+qint32 D2RRO_MAX = 0;
+qint32 D2RRO_UNDEFINED = 255;
+
+#define QUELVAR_DEFINE_REPORTS_CONSTANT(name) qint32 name = 0;
+QUELVAR_REPORTS_PROPERTY_CONSTANTS(QUELVAR_DEFINE_REPORTS_CONSTANT)
+QUELVAR_REPORTS_OBJECT_CONSTANTS(QUELVAR_DEFINE_REPORTS_CONSTANT)
+#undef QUELVAR_DEFINE_REPORTS_CONSTANT
+qint32 D2RRO_DISTRIBUTION = 0;
+
+std::array<TReportsapi_PropNameEntry, ReportsPropertyRows> ReportsPropertyTable;
+std::array<tRAPID2RRO_Object, ReportsObjectTypeRows> ReportsObjectTypeTable;
+std::vector<tRAPID2RC_ObjectPropVal> ReportsPropertyValueGroups;
+QString ReportsLabelLanguage;
+qint32 ReportsVersion = -1;
+
+namespace reportsmetadata {
+
+bool loadTried = false;
+// Number of properties and kinds in the loaded file.
+int propertyCount = 0;
+int kindCount = 0;
+
+// Every name of the file with its number: groups, group + value, properties, kinds
+// and "kind_property" keys. Names ignore case; a second entry of a name is an error.
+class NameList
+{
+public:
+    void clear() { m_names.clear(); }
+    void add(const QString &name, qint32 number)
+    {
+        const QString key = name.toCaseFolded();
+        if (m_names.contains(key))
+            throw MetadataError(QStringLiteral("Duplicate name %1 in the Reports name list").arg(name));
+        m_names.insert(key, number);
+    }
+    std::optional<qint32> find(const QString &name) const
+    {
+        const auto it = m_names.constFind(name.toCaseFolded());
+        if (it == m_names.constEnd())
+            return std::nullopt;
+        return *it;
+    }
+
+private:
+    QHash<QString, qint32> m_names;
+};
+
+NameList names;
+// Property labels with their numbers, sorted case-folded; built at the end of a load.
+std::vector<std::pair<QString, qint32>> titleList;
+
+QString typeKey(qint32 objectType, qint32 property)
+{
+    return QString::number(objectType) + QLatin1Char('_') + QString::number(property);
+}
+
+class ReportsFileReader
+{
+public:
+    ReportsFileReader(const TXMLParser &doc, QString defaultLanguage)
+        : m_doc(doc), m_default(std::move(defaultLanguage)) {}
+
+    void readValueGroups()
+    {
+        const TXMLNode *groups = metadataxml::requiredChild(&m_doc, QStringLiteral("PropertyValues"));
+        for (const TXMLNode *groupNode : groups->nodes()) {
+            tRAPID2RC_ObjectPropVal group;
+            group.groupname = groupNode->name();
+            names.add(group.groupname, static_cast<qint32>(ReportsPropertyValueGroups.size()));
+            const TXMLNode *values = metadataxml::requiredChild(groupNode, QStringLiteral("Constants"));
+            for (const TXMLNode *node : values->nodes()) {
+                tRAPID2RC_ObjectPropValE value;
+                value.constname = node->name();
+                value.constval = metadataxml::intAttribute(node, QStringLiteral("Index"));
+                value.labelname = label(node, QStringLiteral("Labels"));
+                names.add(group.groupname + QString::number(value.constval),
+                          static_cast<qint32>(group.Values.size()));
+                group.Values.push_back(std::move(value));
+            }
+            ReportsPropertyValueGroups.push_back(std::move(group));
+        }
+    }
+
+    void readProperties()
+    {
+        const TXMLNode *properties = metadataxml::requiredChild(&m_doc, QStringLiteral("Properties"));
+        if (properties->nodes().count() > ReportsPropertyRows)
+            throw MetadataError(QStringLiteral("Properties holds %1 properties, more than %2")
+                                    .arg(properties->nodes().count()).arg(ReportsPropertyRows));
+        int number = 0;
+        for (const TXMLNode *node : properties->nodes()) {
+            TReportsapi_PropNameEntry &row = ReportsPropertyTable[static_cast<size_t>(number)];
+            row.propname = node->name().toUpper();
+            row.val = number;
+            row.labelname = label(node, QStringLiteral("Labels"));
+            row.multiobj = true;
+            const QString type = node->getAttribute(QStringLiteral("Type"));
+            const QString upper = type.toUpper();
+            static const std::pair<const char *, const qint32 *> plainTypes[] = {
+                {"TEXT", &D2RP_TYP_TEXT},     {"BOOLEAN", &D2RP_TYP_BOOLEAN}, {"NBOOLEAN", &D2RP_TYP_NBOOLEAN},
+                {"NUMBER", &D2RP_TYP_NUMBER}, {"DATE", &D2RP_TYP_DATE},       {"OBJECT", &D2RP_TYP_OBJECT}};
+            const auto plain = std::find_if(std::begin(plainTypes), std::end(plainTypes),
+                                            [&](const auto &t) { return upper == QLatin1String(t.first); });
+            if (plain != std::end(plainTypes)) {
+                row.datatype = *plain->second;
+            } else {
+                const auto group = std::find_if(ReportsPropertyValueGroups.begin(), ReportsPropertyValueGroups.end(),
+                                                [&](const auto &g) { return g.groupname.toUpper() == upper; });
+                if (group == ReportsPropertyValueGroups.end())
+                    throw ReportsAPIException(QStringLiteral("REP-0027:Reports property type  <%1> is unknown!").arg(type));
+                row.datatype = D2RP_TYP_NUMBER;
+                row.enumeration = static_cast<qint32>(group - ReportsPropertyValueGroups.begin());
+            }
+            names.add(node->name(), number);
+            ++number;
+        }
+        propertyCount = number;
+        D2RP_MAX = number - 1;
+    }
+
+    void readObjectKinds()
+    {
+        const TXMLNode *objects = metadataxml::requiredChild(&m_doc, QStringLiteral("Objects"));
+        if (objects->nodes().count() > ReportsObjectTypeRows)
+            throw MetadataError(QStringLiteral("Objects holds %1 object kinds, more than %2")
+                                    .arg(objects->nodes().count()).arg(ReportsObjectTypeRows));
+        int number = 0;
+        for (const TXMLNode *node : objects->nodes()) {
+            tRAPID2RRO_Object &kind = ReportsObjectTypeTable[static_cast<size_t>(number)];
+            kind.constname = node->name();
+            names.add(kind.constname, number);
+            kind.ROS_name = node->getAttribute(QStringLiteral("ROS_String"));
+            kind.AutoCreate = node->getAttribute(QStringLiteral("AutoCreated")) == QLatin1String("TRUE");
+            kind.ProcessAutoCreate = node->getAttribute(QStringLiteral("ProcessAutoCreates")) == QLatin1String("TRUE");
+            kind.CreationString = decodeCreationString(node->getAttribute(QStringLiteral("CreationString")));
+            kind.ImageIndex = metadataxml::intAttribute(node, QStringLiteral("Image"));
+            kind.ROS_CondField = node->getAttribute(QStringLiteral("ROS_CND_FIELD"));
+            kind.ROS_CondValue = metadataxml::intAttributeOr(node, QStringLiteral("ROS_CND_VALUE"), -1);
+            kind.ROS_Cond2Field = node->getAttribute(QStringLiteral("ROS_CND2_FIELD"));
+            kind.ROS_Cond2Value = metadataxml::intAttributeOr(node, QStringLiteral("ROS_CND2_VALUE"), -1);
+            kind.Deletable = node->getAttribute(QStringLiteral("Deletable")) == QLatin1String("TRUE");
+            kind.labelname = label(node, QStringLiteral("Labels"));
+            kind.labelnamePlural = label(node, QStringLiteral("LabelsPlural"));
+            if (kind.labelnamePlural.isEmpty())
+                kind.labelnamePlural = kind.labelname;
+            kind.SortOrder = -1;
+            kind.SortByName = false;
+            if (const TXMLNode *properties = node->getChildByName(QStringLiteral("Properties")))
+                readKindProperties(number, kind, properties);
+            ++number;
+        }
+        kindCount = number;
+    }
+
+    void readConstants()
+    {
+        const TXMLNode *constants = metadataxml::requiredChild(&m_doc, QStringLiteral("Constants"));
+        const TXMLNode *max = constants->getChildByName(QStringLiteral("D2RRO_MAX"));
+        if (!max)
+            throw MetadataError(QStringLiteral("constant \"D2RRO_MAX\" not found!"));
+        D2RRO_MAX = metadataxml::intAttribute(max, QStringLiteral("Value"));
+        // The scans walk kinds up to D2RRO_MAX; the table has no rows beyond 200.
+        if (D2RRO_MAX < 0 || D2RRO_MAX >= ReportsObjectTypeRows)
+            throw MetadataError(QStringLiteral("Constants/D2RRO_MAX %1 is outside 0 to %2")
+                                    .arg(D2RRO_MAX).arg(ReportsObjectTypeRows - 1));
+    }
+
+private:
+    void readKindProperties(int kindNumber, tRAPID2RRO_Object &kind, const TXMLNode *properties)
+    {
+        for (const TXMLNode *node : properties->nodes()) {
+            const std::optional<qint32> property = propertyNumber(node->name());
+            if (!property) {
+                // Properties of other versions are skipped; anything else is a fault.
+                if (node->name().startsWith(QLatin1String("D2RP")))
+                    continue;
+                throw MetadataError(QStringLiteral("%1 is not a known property").arg(metadataxml::elementPath(node)));
+            }
+            tRAPID2RRO_ObjectProps entry;
+            entry.PropPNum = *property;
+            entry.RexName = node->getAttribute(QStringLiteral("ROS_String"));
+            if (entry.RexName.startsWith(QLatin1String("D2RP")))
+                entry.namefrom = propertyNumber(entry.RexName).value_or(-1);
+            entry.bitlow = metadataxml::intAttributeOr(node, QStringLiteral("BIT_LOW"), -1);
+            entry.bithigh = metadataxml::intAttributeOr(node, QStringLiteral("BIT_HIGH"), -1);
+            checkBitRange(node, entry);
+            entry.isHidden = node->getAttribute(QStringLiteral("Hidden")) == QLatin1String("TRUE");
+            entry.ros_datatype = node->getAttribute(QStringLiteral("ROS_DataType"));
+            entry.DefValue = node->getAttribute(QStringLiteral("Default"));
+            names.add(typeKey(kindNumber, entry.PropPNum), static_cast<qint32>(kind.Properties.size()));
+            kind.Properties.push_back(std::move(entry));
+        }
+    }
+
+    // A range must lie within one 32-bit number: the readers shift by it.
+    static void checkBitRange(const TXMLNode *node, const tRAPID2RRO_ObjectProps &entry)
+    {
+        const bool none = entry.bitlow == -1 && entry.bithigh == -1;
+        const bool valid = entry.bitlow >= 1 && entry.bitlow <= entry.bithigh && entry.bithigh <= 32;
+        if (!none && !valid)
+            throw MetadataError(QStringLiteral("%1 has the bit range %2 to %3 outside 1 to 32")
+                                    .arg(metadataxml::elementPath(node)).arg(entry.bitlow).arg(entry.bithigh));
+    }
+
+    // Only names of properties count, not groups or kinds that share the name list.
+    static std::optional<qint32> propertyNumber(const QString &name)
+    {
+        const std::optional<qint32> number = names.find(name);
+        if (!number || *number < 0 || *number >= propertyCount
+            || ReportsPropertyTable[static_cast<size_t>(*number)].propname != name.toUpper())
+            return std::nullopt;
+        return number;
+    }
+
+    // The file writes "<" and ">" of the REX text as ":*+" and ":*-".
+    static QString decodeCreationString(QString text)
+    {
+        return text.replace(QLatin1String(":*+"), QLatin1String("<")).replace(QLatin1String(":*-"), QLatin1String(">"));
+    }
+
+    QString label(const TXMLNode *node, const QString &child) const
+    {
+        return metadataxml::labelOf(node, child, ReportsLabelLanguage, m_default);
+    }
+
+    const TXMLParser &m_doc;
+    QString m_default;
+};
+
+void lookUpReaderConstants()
+{
+#define QUELVAR_LOOK_UP_PROPERTY(name) name = ReportsPropertyNumber(QStringLiteral(#name));
+    QUELVAR_REPORTS_PROPERTY_CONSTANTS(QUELVAR_LOOK_UP_PROPERTY)
+#undef QUELVAR_LOOK_UP_PROPERTY
+#define QUELVAR_LOOK_UP_OBJECT(name) name = ReportsObjectTypeNumber(QStringLiteral(#name));
+    QUELVAR_REPORTS_OBJECT_CONSTANTS(QUELVAR_LOOK_UP_OBJECT)
+#undef QUELVAR_LOOK_UP_OBJECT
+    D2RRO_DISTRIBUTION = names.find(QStringLiteral("D2RRO_DISTRIBUTION")).value_or(0);
+}
+
+void applyDisplayOrder()
+{
+#define QUELVAR_DISPLAY_ENTRY(name) name,
+    const qint32 order[] = {QUELVAR_REPORTS_DISPLAY_ORDER(QUELVAR_DISPLAY_ENTRY)};
+#undef QUELVAR_DISPLAY_ENTRY
+    int position = 0;
+    for (const qint32 kind : order) {
+        ++position;
+        if (kind >= 0 && kind < kindCount)
+            ReportsObjectTypeTable[static_cast<size_t>(kind)].SortOrder = position;
+    }
+    for (const qint32 kind : {D2RRO_PROG_UNIT, D2RRO_SYS_PARAM, D2RRO_USER_PARAM})
+        if (kind >= 0 && kind < kindCount)
+            ReportsObjectTypeTable[static_cast<size_t>(kind)].SortByName = true;
+}
+
+void buildTitleList()
+{
+    titleList.clear();
+    for (int i = 0; i <= D2RP_MAX; ++i)
+        titleList.emplace_back(ReportsPropertyTable[static_cast<size_t>(i)].labelname.toCaseFolded(), i);
+    std::stable_sort(titleList.begin(), titleList.end(),
+                     [](const auto &a, const auto &b) { return a.first < b.first; });
+}
+
+void checkProperty(qint32 property)
+{
+    if (property < 0 || property > D2RP_MAX)
+        throw ReportsAPIException(
+            QStringLiteral("REP-0007:Value <%1> is not a valid Property Constant Value!").arg(property));
+}
+
+} // namespace reportsmetadata
+
+QString ReportsMetadataFileName(int versionCode)
+{
+    static const char *const files[] = {"reports50.xml", "reports52.xml", "reports60.xml",
+                                        "reports6i.xml", "reports9i.xml", "reports10g.xml",
+                                        "reports10gR2.xml", "reports11g.xml", "reports12c.xml"};
+    if (versionCode < 0 || versionCode >= static_cast<int>(std::size(files)))
+        return QStringLiteral("reports6i.xml");
+    return QLatin1String(files[versionCode]);
+}
+
+void SetReportsVersion(int versionCode)
+{
+    ReportsVersion = versionCode;
+    LoadReportsMetadata();
+}
+
+void LoadReportsMetadata()
+{
+    // One load per process: a failed load is not tried again, and a later activation
+    // of another version keeps the first version's tables.
+    if (reportsmetadata::loadTried)
+        return;
+    reportsmetadata::loadTried = true;
+    LoadReportsMetadataFile(GetMetadataDirectory() + ReportsMetadataFileName(ReportsVersion));
+}
+
+void LoadReportsMetadataFile(const QString &fileName)
+{
+    using namespace reportsmetadata;
+
+    ReportsPropertyTable.fill(TReportsapi_PropNameEntry{});
+    ReportsObjectTypeTable.fill(tRAPID2RRO_Object{});
+    ReportsPropertyValueGroups.clear();
+    names.clear();
+    titleList.clear();
+    propertyCount = 0;
+    kindCount = 0;
+    D2RP_MIN = 0;
+    D2RP_MAX = -1;
+    D2RRO_MIN = 0;
+    D2RRO_MAX = -1;
+    D2RRO_UNDEFINED = 255;
+
+    D2RP_TYP_UNKNOWN = 0;
+    D2RP_TYP_BOOLEAN = 1;
+    D2RP_TYP_NUMBER = 2;
+    D2RP_TYP_TEXT = 3;
+    D2RP_TYP_OBJECT = 4;
+    D2RP_TYP_DATE = 5;
+    D2RP_TYP_NBOOLEAN = 6;
+
+    try {
+        TXMLParser doc;
+        doc.LoadXML(fileName);
+        // A damaged file parses only partly; refuse it rather than load half of it.
+        if (!doc.parseError().isEmpty())
+            throw MetadataError(QStringLiteral("the file is not well formed: %1")
+                                    .arg(doc.parseError().section(QLatin1Char('\r'), 0, 0)));
+        const TXMLNode *languages = metadataxml::requiredChild(&doc, QStringLiteral("Languages"));
+        QString defaultLanguage = languages->getAttribute(QStringLiteral("Default"));
+        if (!languages->hasAttribute(QStringLiteral("Default")))
+            defaultLanguage = QStringLiteral("AMERICAN");
+        if (ReportsLabelLanguage.isEmpty())
+            ReportsLabelLanguage = MetadataLanguage;
+
+        ReportsFileReader reader(doc, defaultLanguage);
+        reader.readValueGroups();
+        reader.readProperties();
+        reader.readObjectKinds();
+        reader.readConstants();
+    } catch (const std::exception &e) {
+        throw ReportsAPIException(QStringLiteral("REP-0003:Error processing file %1=>%2")
+                                      .arg(fileName, QString::fromUtf8(e.what())));
+    }
+
+    lookUpReaderConstants();
+    applyDisplayOrder();
+    buildTitleList();
+    // The merged constant list of the Forms side includes the Reports names.
+    RebuildMetadataLookupLists();
+}
+
+qint32 ReportsPropertyNumber(const QString &constName)
+{
+    const std::optional<qint32> number = reportsmetadata::names.find(constName);
+    if (!number)
+        throw ReportsAPIException(QStringLiteral("REP-0002:Error locating property constant %1!").arg(constName));
+    return *number;
+}
+
+qint32 ReportsObjectTypeNumber(const QString &constName)
+{
+    const std::optional<qint32> number = reportsmetadata::names.find(constName);
+    if (!number)
+        throw ReportsAPIException(QStringLiteral("REP-0002:Error locating object constant <%1>!").arg(constName));
+    return *number;
+}
+
+const tRAPID2RRO_ObjectProps &GetReportsTypeProperty(qint32 objectType, qint32 property)
+{
+    const QString key = reportsmetadata::typeKey(objectType, property);
+    const std::optional<qint32> position = reportsmetadata::names.find(key);
+    if (!position || objectType < 0 || objectType >= ReportsObjectTypeRows)
+        throw ReportsAPIException(QStringLiteral("REP-0002:Error locating property constant %1!").arg(key));
+    return ReportsObjectTypeTable[static_cast<size_t>(objectType)].Properties.at(static_cast<size_t>(*position));
+}
+
+QString ReportsPropertyName(qint32 property)
+{
+    reportsmetadata::checkProperty(property);
+    return ReportsPropertyTable[static_cast<size_t>(property)].labelname;
+}
+
+qint32 ReportsPropertyType(qint32 property)
+{
+    reportsmetadata::checkProperty(property);
+    const qint32 type = ReportsPropertyTable[static_cast<size_t>(property)].datatype;
+    return type == D2RP_TYP_NBOOLEAN ? D2RP_TYP_BOOLEAN : type;
+}
+
+QString ReportsValueLabel(qint32 property, qint32 value)
+{
+    reportsmetadata::checkProperty(property);
+    const qint32 group = ReportsPropertyTable[static_cast<size_t>(property)].enumeration;
+    if (group >= 0) {
+        const tRAPID2RC_ObjectPropVal &values = ReportsPropertyValueGroups[static_cast<size_t>(group)];
+        const std::optional<qint32> position =
+            reportsmetadata::names.find(values.groupname + QString::number(value));
+        if (position)
+            return values.Values.at(static_cast<size_t>(*position)).labelname;
+    }
+    throw ReportsAPIException(QStringLiteral("REP-0004:Can not translate this property constant value!"));
+}
+
+QString ReportsValueConstantName(qint32 property, qint32 value)
+{
+    reportsmetadata::checkProperty(property);
+    const qint32 group = ReportsPropertyTable[static_cast<size_t>(property)].enumeration;
+    if (group >= 0)
+        for (const tRAPID2RC_ObjectPropValE &entry : ReportsPropertyValueGroups[static_cast<size_t>(group)].Values)
+            if (entry.constval == value)
+                return entry.constname;
+    return QString::number(value);
+}
+
+qint32 ReportsValueByLabel(const QString &label, qint32 property)
+{
+    std::optional<qint32> found;
+    const auto search = [&](const tRAPID2RC_ObjectPropVal &group) {
+        for (const tRAPID2RC_ObjectPropValE &entry : group.Values)
+            if (entry.labelname.compare(label, Qt::CaseInsensitive) == 0) {
+                found = entry.constval;
+                return;
+            }
+    };
+    if (property == -1) {
+        for (const tRAPID2RC_ObjectPropVal &group : ReportsPropertyValueGroups)
+            search(group);
+    } else {
+        reportsmetadata::checkProperty(property);
+        const qint32 group = ReportsPropertyTable[static_cast<size_t>(property)].enumeration;
+        if (group >= 0)
+            search(ReportsPropertyValueGroups[static_cast<size_t>(group)]);
+    }
+    if (!found)
+        throw ReportsAPIException(QStringLiteral("REP-0025:PropertyValue with label <'%1'> not found!").arg(label));
+    return *found;
+}
+
+qint32 ReportsValueByName(const QString &constName)
+{
+    std::optional<qint32> found;
+    for (const tRAPID2RC_ObjectPropVal &group : ReportsPropertyValueGroups)
+        for (const tRAPID2RC_ObjectPropValE &entry : group.Values)
+            if (entry.constname.compare(constName, Qt::CaseInsensitive) == 0) {
+                found = entry.constval;
+                break;
+            }
+    if (!found)
+        throw ReportsAPIException(QStringLiteral("REP-0025:PropertyValue with name <'%1'> not found!").arg(constName));
+    return *found;
+}
+
+qint32 TryGetReportsPropertyByTitle(const QString &title)
+{
+    const QString folded = title.toCaseFolded();
+    const auto &list = reportsmetadata::titleList;
+    const auto it = std::lower_bound(list.begin(), list.end(), folded,
+                                     [](const auto &entry, const QString &k) { return entry.first < k; });
+    return it != list.end() && it->first == folded ? it->second : -1;
+}
+
+qint32 ReportsPropertyByTitle(const QString &title)
+{
+    const qint32 number = TryGetReportsPropertyByTitle(title);
+    if (number < 0)
+        throw FormsAPIException(QStringLiteral("Property by title \"%1\" not found").arg(title), 1);
+    return number;
+}
+
+void AppendReportsConstants(std::vector<std::pair<QString, qint32>> &list)
+{
+    for (int i = 0; i < reportsmetadata::propertyCount; ++i)
+        list.emplace_back(ReportsPropertyTable[static_cast<size_t>(i)].propname, i);
+    for (const tRAPID2RC_ObjectPropVal &group : ReportsPropertyValueGroups)
+        for (const tRAPID2RC_ObjectPropValE &entry : group.Values)
+            list.emplace_back(entry.constname, entry.constval);
+    for (int i = 0; i < reportsmetadata::kindCount; ++i)
+        list.emplace_back(ReportsObjectTypeTable[static_cast<size_t>(i)].constname, i);
+}
