@@ -1,0 +1,548 @@
+#include "runtime.h"
+
+#include "../store/services.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+
+namespace d2fsim {
+
+std::int32_t builder_version(int code)
+{
+    // 5.0.6.8.0, 5.2.1.1.0, 6.0.5.35.3, 6.0.8.27.0, 9.0.2.9.0, 9.0.4.0.19, 10.1.2.3.0, 11.1.2.2.0, 12.2.1.4.0
+    static constexpr std::int32_t kVersions[] = {50060800, 52010100, 60053503, 60082700, 90020900,
+                                                 90040019, 101020300, 111020200, 122010400};
+    return code >= 0 && code < 9 ? kVersions[code] : 0;
+}
+
+Meta::Meta(int code) : version([code]() -> const md::FormsVersion & {
+                           for (const md::FormsVersion &v : md::kFormsVersions)
+                               if (v.code == code)
+                                   return v;
+                           return md::kFormsVersions[0];
+                       }())
+{
+    byNumber_.assign(static_cast<std::size_t>(version.maxProperty) + 1, nullptr);
+    for (std::size_t i = 0; i < version.propertyCount; ++i) {
+        const md::Property &p = version.properties[i];
+        if (p.number >= 0 && p.number <= version.maxProperty)
+            byNumber_[static_cast<std::size_t>(p.number)] = &p;
+        byName_.emplace(p.name, &p);
+    }
+    typeByNumber_.assign(256, nullptr);
+    for (std::size_t i = 0; i < version.objectTypeCount; ++i) {
+        const md::ObjectType &t = version.objectTypes[i];
+        if (t.number >= 0 && t.number < 256)
+            typeByNumber_[static_cast<std::size_t>(t.number)] = &t;
+        typeByName_.emplace(t.name, &t);
+        auto &props = typeProperties_[&t];
+        for (std::size_t k = 0; k < t.propertyCount; ++k)
+            props.emplace(t.properties[k].property, t.properties[k].defaultValue);
+    }
+    for (std::size_t g = 0; g < version.groupCount; ++g)
+        for (std::size_t k = 0; k < version.groups[g].count; ++k)
+            values_.emplace(version.groups[g].values[k].name, version.groups[g].values[k].value);
+}
+
+const md::Property *Meta::property(d2fpnum n) const
+{
+    return n >= 0 && static_cast<std::size_t>(n) < byNumber_.size() ? byNumber_[static_cast<std::size_t>(n)] : nullptr;
+}
+
+const md::Property *Meta::property(std::string_view name) const
+{
+    auto it = byName_.find(name);
+    return it == byName_.end() ? nullptr : it->second;
+}
+
+d2fpnum Meta::number(std::string_view propertyName) const
+{
+    const md::Property *p = property(propertyName);
+    return p ? p->number : -1;
+}
+
+const md::ObjectType *Meta::type(d2fotyp n) const
+{
+    return n >= 0 && n < 256 ? typeByNumber_[static_cast<std::size_t>(n)] : nullptr;
+}
+
+const md::ObjectType *Meta::type(std::string_view name) const
+{
+    auto it = typeByName_.find(name);
+    return it == typeByName_.end() ? nullptr : it->second;
+}
+
+bool Meta::has(const md::ObjectType *type, d2fpnum n, const char8_t **defaultValue) const
+{
+    if (!type)
+        return false;
+    auto t = typeProperties_.find(type);
+    if (t == typeProperties_.end())
+        return false;
+    auto p = t->second.find(n);
+    if (p == t->second.end())
+        return false;
+    if (defaultValue)
+        *defaultValue = p->second;
+    return true;
+}
+
+d2fstatus Meta::status(std::string_view name) const
+{
+    for (std::size_t i = 0; i < version.statusCount; ++i)
+        if (name == version.statuses[i].name)
+            return version.statuses[i].number;
+    return 1;
+}
+
+int Meta::constant(std::string_view name) const
+{
+    for (std::size_t i = 0; i < version.constantCount; ++i)
+        if (name == version.constants[i].name)
+            return version.constants[i].value;
+    return -1;
+}
+
+int Meta::value(std::string_view constantName) const
+{
+    auto it = values_.find(constantName);
+    return it == values_.end() ? -1 : it->second;
+}
+
+const md::ValueGroup *Meta::group(const md::Property &p) const
+{
+    return p.group >= 0 && static_cast<std::size_t>(p.group) < version.groupCount ? &version.groups[p.group] : nullptr;
+}
+
+const Meta &meta()
+{
+    static const Meta m(api_code());
+    return m;
+}
+
+const Statuses &S()
+{
+    static const Statuses s = [] {
+        const Meta &m = meta();
+        return Statuses{m.status("D2FS_SUCCESS"),         m.status("D2FS_FAIL"),
+                        m.status("D2FS_NULLPROP"),        m.status("D2FS_YES"),
+                        m.status("D2FS_NO"),              m.status("D2FS_OBJNOTFOUND"),
+                        m.status("D2FS_MISSINGSUBCLMOD"), m.status("D2FS_MISSINGLIBMOD"),
+                        m.status("D2FS_GENFAILED"),       m.status("D2FS_NOTIMPLEMENTED"),
+                        m.status("D2FS_NEWVERSIONMOD"),   m.status("D2FS_OLDVERSIONMOD"),
+                        m.status("D2FS_BADCONTEXT"),      m.status("D2FS_BADHANDLE"),
+                        m.status("D2FS_BADPROPERTY"),     m.status("D2FS_WRONGTYPE"),
+                        m.status("D2FS_BADARGUMENT"),     m.status("D2FS_DUPLICATENAME"),
+                        m.status("D2FS_FILEERROR"),       m.status("D2FS_BADFILE"),
+                        m.status("D2FS_NOTCONNECTED"),    m.status("D2FS_CONNECTFAILED"),
+                        m.status("D2FS_READONLY"),        m.status("D2FS_INTERNAL")};
+    }();
+    return s;
+}
+
+// ---------------------------------------------------------------- runtime
+
+Object *Runtime::object(d2fob handle) const
+{
+    auto it = handles_.find(handle);
+    return it == handles_.end() ? nullptr : it->second;
+}
+
+bool Runtime::register_tree(Object &o)
+{
+    if (o.handle == 0) {
+        if (next_ >= (1u << 28))
+            return false;
+        o.handle = next_++;
+        handles_.emplace(o.handle, &o);
+    }
+    for (standin::Chain &c : o.chains)
+        for (auto &child : c.objects) {
+            child->owner = &o;
+            if (!register_tree(*child))
+                return false;
+        }
+    return true;
+}
+
+void Runtime::unregister_tree(Object &o)
+{
+    handles_.erase(o.handle);
+    o.handle = 0;
+    for (standin::Chain &c : o.chains)
+        for (auto &child : c.objects)
+            unregister_tree(*child);
+}
+
+Loaded *Runtime::adopt(standin::Module module, std::string file)
+{
+    auto l = std::make_unique<Loaded>();
+    l->module = std::move(module);
+    l->file = std::move(file);
+    if (!register_tree(*l->module.root)) {
+        unregister_tree(*l->module.root);
+        return nullptr;
+    }
+    byRoot_.emplace(l->module.root.get(), l.get());
+    modules_.push_back(std::move(l));
+    return modules_.back().get();
+}
+
+Loaded *Runtime::loaded_of(const Object *o) const
+{
+    while (o && o->owner)
+        o = o->owner;
+    auto it = byRoot_.find(o);
+    return it == byRoot_.end() ? nullptr : it->second;
+}
+
+void Runtime::unload(Loaded *l)
+{
+    unregister_tree(*l->module.root);
+    byRoot_.erase(l->module.root.get());
+    modules_.erase(std::remove_if(modules_.begin(), modules_.end(), [&](const auto &m) { return m.get() == l; }),
+                   modules_.end());
+}
+
+void Runtime::changed(const Object *o)
+{
+    if (Loaded *l = loaded_of(o))
+        ++l->generation;
+}
+
+namespace {
+void index_tree(Object &o, std::unordered_map<std::string, Object *> &index)
+{
+    std::string n = o.name();
+    if (!n.empty())
+        index.emplace(o.type + '\x1f' + upper(n), &o);
+    for (standin::Chain &c : o.chains)
+        for (auto &child : c.objects)
+            index_tree(*child, index);
+}
+}  // namespace
+
+Object *Runtime::find_named(const Object *inModule, std::string_view type, std::string_view name)
+{
+    Loaded *l = loaded_of(inModule);
+    if (!l || name.empty())
+        return nullptr;
+    if (l->indexGeneration != l->generation) {
+        l->index.clear();
+        index_tree(*l->module.root, l->index);
+        l->indexGeneration = l->generation;
+    }
+    auto it = l->index.find(std::string(type) + '\x1f' + upper(name));
+    return it == l->index.end() ? nullptr : it->second;
+}
+
+Runtime &runtime()
+{
+    static Runtime r;
+    return r;
+}
+
+std::optional<d2fstatus> injected(const char *entry)
+{
+    std::optional<std::string> named = standin::injected_failure(entry);
+    if (!named)
+        return std::nullopt;
+    char *end = nullptr;
+    long n = std::strtol(named->c_str(), &end, 10);
+    if (!named->empty() && end && *end == '\0')
+        return static_cast<d2fstatus>(n);
+    return meta().status(*named);
+}
+
+Guard::Guard(d2fctx *ctx, const char *entry, bool checkInjection) : lock_(runtime().mutex)
+{
+    if (!runtime().contexts.count(ctx)) {
+        refused_ = true;
+        status_ = S().badcontext;
+        return;
+    }
+    if (checkInjection)
+        if (auto s = injected(entry)) {
+            refused_ = true;
+            status_ = *s;
+        }
+}
+
+char *give(d2fctx *ctx, std::string_view text)
+{
+    const d2fctxa &a = ctx->attributes;
+    auto *p = static_cast<char *>(a.d2fmalc_d2fctxa(a.d2fmalc_object, text.size() + 1));
+    if (!p)
+        return nullptr;
+    std::memcpy(p, text.data(), text.size());
+    p[text.size()] = '\0';
+    return p;
+}
+
+std::string upper(std::string_view s)
+{
+    std::string out(s);
+    for (char &c : out)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return out;
+}
+
+bool same_name(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size() && upper(a) == upper(b);
+}
+
+// ---------------------------------------------------------------- objects
+
+const md::ObjectType *type_of(const Object &o)
+{
+    return meta().type(o.type);
+}
+
+d2fotyp type_number(const Object &o)
+{
+    const md::ObjectType *t = type_of(o);
+    return t ? t->number : meta().constant("D2FFO_UNDEFINED");
+}
+
+bool has(const Object &o, d2fpnum n, const char8_t **defaultValue)
+{
+    return meta().has(type_of(o), n, defaultValue);
+}
+
+namespace {
+int count_entries(const Object &o, std::string_view list)
+{
+    const standin::Chain *c = o.chain(list);
+    return c ? static_cast<int>(c->objects.size()) : 0;
+}
+}  // namespace
+
+Value current(const Object &o, const md::Property &p)
+{
+    std::string_view name = p.name;
+    if (name == "D2FP_OBJ_COUNT") {
+        if (o.type == "D2FFO_OBJ_LIB_TAB")
+            return Value::num(count_entries(o, "OBJECTS"));
+        int n = 0;
+        if (const standin::Chain *tabs = o.chain("D2FP_OBJ_LIB_TAB"))
+            for (const auto &tab : tabs->objects)
+                n += count_entries(*tab, "OBJECTS");
+        return Value::num(n);
+    }
+    if (name == "D2FP_LST_ELEMENT_COUNT")
+        return Value::num(count_entries(o, "D2FP_LIST_ELEM"));
+    if (name == "D2FP_COL_VALS_COUNT")
+        return Value::num(count_entries(o, "D2FP_COL_VALUE"));
+    if (name == "D2FP_ROLE_COUNT")
+        return Value::num(static_cast<int>(o.extras_of("ROLE").size()));
+    if (const standin::Property *stored = o.find(name)) {
+        // Values of a value group are kept by constant name, so that a module
+        // keeps its meaning in versions that number the group differently.
+        if (p.type == md::DataType::Number && stored->value.kind == Value::Kind::Text)
+            return Value::num(meta().value(stored->value.text));
+        return stored->value;
+    }
+    const char8_t *def = nullptr;
+    meta().has(type_of(o), p.number, &def);
+    std::string d = def ? reinterpret_cast<const char *>(def) : "";
+    switch (p.type) {
+    case md::DataType::Boolean: return Value::boolean(d == "true");
+    case md::DataType::Number: return Value::num(static_cast<std::int32_t>(std::strtol(d.c_str(), nullptr, 10)));
+    default: return Value::str(d);
+    }
+}
+
+PropState state(const Object &o, const md::Property &p)
+{
+    const standin::Property *stored = o.find(p.name);
+    return stored ? stored->state : PropState::Default;
+}
+
+bool subclassed(const Object &o)
+{
+    const standin::Property *p = o.find("D2FP_PAR_NAM");
+    return p && !p->value.text.empty();
+}
+
+void assign(Object &o, const md::Property &p, Value v)
+{
+    std::string_view name = p.name;
+    if (v.kind == Value::Kind::Number)
+        if (const md::ValueGroup *g = meta().group(p))
+            for (std::size_t i = 0; i < g->count; ++i)
+                if (g->values[i].value == v.number) {
+                    v = Value::str(g->values[i].name);
+                    break;
+                }
+    bool inheritable = subclassed(o) && name != "D2FP_NAME" && name.rfind("D2FP_PAR_", 0) != 0;
+    o.set(name, std::move(v), inheritable ? PropState::ChangedInherited : PropState::Changed);
+    runtime().changed(&o);
+}
+
+std::string text(const Object &o, std::string_view propertyName)
+{
+    if (const md::Property *p = meta().property(propertyName))
+        return current(o, *p).text;
+    const standin::Property *stored = o.find(propertyName);
+    return stored ? stored->value.text : std::string();
+}
+
+d2fob handle_of(const Object *o)
+{
+    return o ? o->handle : 0;
+}
+
+namespace {
+struct Reference {
+    const char *object;
+    const char *name;
+    const char *type;
+};
+constexpr Reference kReferences[] = {
+    {"D2FP_CNV_OBJ", "D2FP_CNV_NAM", "D2FFO_CANVAS"},
+    {"D2FP_EDT_OBJ", "D2FP_EDT_NAM", "D2FFO_EDITOR"},
+    {"D2FP_FRAME_TTL_VAT_OBJ", "D2FP_FRAME_TTL_VAT_NAM", "D2FFO_VIS_ATTR"},
+    {"D2FP_FRST_NAVIGATION_BLK_OBJ", "D2FP_FRST_NAVIGATION_BLK_NAM", "D2FFO_BLOCK"},
+    {"D2FP_LOV_OBJ", "D2FP_LOV_NAM", "D2FFO_LOV"},
+    {"D2FP_NXT_NAVIGATION_BLK_OBJ", "D2FP_NXT_NAVIGATION_BLK_NAM", "D2FFO_BLOCK"},
+    {"D2FP_NXT_NAVIGATION_ITM_OBJ", "D2FP_NXT_NAVIGATION_ITM_NAM", "D2FFO_ITEM"},
+    {"D2FP_POPUP_MNU_OBJ", "D2FP_POPUP_MNU_NAM", "D2FFO_MENU"},
+    {"D2FP_PREV_NAVIGATION_BLK_OBJ", "D2FP_PREV_NAVIGATION_BLK_NAM", "D2FFO_BLOCK"},
+    {"D2FP_PREV_NAVIGATION_ITM_OBJ", "D2FP_PREV_NAVIGATION_ITM_NAM", "D2FFO_ITEM"},
+    {"D2FP_PRMPT_VAT_OBJ", "D2FP_PRMPT_VAT_NAM", "D2FFO_VIS_ATTR"},
+    {"D2FP_REC_GRP_OBJ", "D2FP_REC_GRP_NAM", "D2FFO_REC_GROUP"},
+    {"D2FP_REC_VAT_GRP_OBJ", "D2FP_REC_VAT_GRP_NAM", "D2FFO_REC_GROUP"},
+    {"D2FP_SCRLBR_CNV_OBJ", "D2FP_SCRLBR_CNV_NAM", "D2FFO_CANVAS"},
+    {"D2FP_SCRLBR_TBP_OBJ", "D2FP_SCRLBR_TBP_NAM", "D2FFO_TAB_PAGE"},
+    {"D2FP_SUB_MNU_OBJ", "D2FP_SUB_MNU_NAM", "D2FFO_MENU"},
+    {"D2FP_SYNC_ITM_OBJ", "D2FP_SYNC_ITM_NAM", "D2FFO_ITEM"},
+    {"D2FP_TBP_OBJ", "D2FP_TBP_NAM", "D2FFO_TAB_PAGE"},
+    {"D2FP_VAT_OBJ", "D2FP_VAT_NAM", "D2FFO_VIS_ATTR"},
+    {"D2FP_WND_OBJ", "D2FP_WND_NAM", "D2FFO_WINDOW"},
+};
+// Object properties that name no list and no reference the library resolves.
+constexpr const char *kUnresolved[] = {"D2FP_CONSOLE_WIN", "D2FP_MAIN_MNU", "D2FP_HORZ_TLBR_CNV", "D2FP_VERT_TLBR_CNV",
+                                       "D2FP_POPUP_VA_OBJ", "D2FP_OBJ_GRP_CHILD_REAL_OBJ"};
+
+const Reference *reference(std::string_view objectProperty)
+{
+    for (const Reference &r : kReferences)
+        if (objectProperty == r.object)
+            return &r;
+    return nullptr;
+}
+
+Object *block_of(Object &o)
+{
+    Object *b = &o;
+    while (b && b->type != "D2FFO_BLOCK")
+        b = b->owner;
+    return b;
+}
+
+Object *child_named(Object &owner, std::string_view list, std::string_view name)
+{
+    if (standin::Chain *c = owner.chain(list))
+        for (auto &child : c->objects)
+            if (same_name(child->name(), name))
+                return child.get();
+    return nullptr;
+}
+
+Object *resolve(Object &o, const Reference &r)
+{
+    std::string name = text(o, r.name);
+    if (name.empty())
+        return nullptr;
+    Runtime &rt = runtime();
+    std::string_view type = r.type;
+    if (type == "D2FFO_TAB_PAGE") {
+        std::string canvas = text(o, std::string_view(r.object) == "D2FP_SCRLBR_TBP_OBJ" ? "D2FP_SCRLBR_CNV_NAM"
+                                                                                        : "D2FP_CNV_NAM");
+        Object *cnv = rt.find_named(&o, "D2FFO_CANVAS", canvas);
+        return cnv ? child_named(*cnv, "D2FP_TAB_PAGE", name) : nullptr;
+    }
+    if (type == "D2FFO_ITEM") {
+        std::size_t dot = name.find('.');
+        Object *block = dot == std::string::npos ? block_of(o)
+                                                 : rt.find_named(&o, "D2FFO_BLOCK", name.substr(0, dot));
+        return block ? child_named(*block, "D2FP_ITEM", dot == std::string::npos ? name : name.substr(dot + 1))
+                     : nullptr;
+    }
+    return rt.find_named(&o, type, name);
+}
+
+Object *sibling(Object &o, int step)
+{
+    if (!o.owner)
+        return nullptr;
+    for (standin::Chain &c : o.owner->chains)
+        for (std::size_t i = 0; i < c.objects.size(); ++i)
+            if (c.objects[i].get() == &o) {
+                std::size_t j = i + static_cast<std::size_t>(step);
+                return j < c.objects.size() ? c.objects[j].get() : nullptr;
+            }
+    return nullptr;
+}
+}  // namespace
+
+std::string_view reference_name_property(std::string_view objectProperty)
+{
+    const Reference *r = reference(objectProperty);
+    return r ? r->name : std::string_view();
+}
+
+d2fob object_property(Object &o, const md::Property &p)
+{
+    std::string_view name = p.name;
+    if (name == "D2FP_OWNER")
+        return handle_of(o.owner);
+    if (name == "D2FP_NEXT")
+        return handle_of(sibling(o, 1));
+    if (name == "D2FP_PREVIOUS")
+        return handle_of(sibling(o, -1));
+    if (name == "D2FP_MODULE") {
+        Object *root = &o;
+        while (root->owner)
+            root = root->owner;
+        return root->handle;
+    }
+    if (const Reference *r = reference(name))
+        return handle_of(resolve(o, *r));
+    for (const char *u : kUnresolved)
+        if (name == u)
+            return 0;
+    const standin::Chain *c = o.chain(name);
+    return c && !c->objects.empty() ? c->objects.front()->handle : 0;
+}
+
+std::string list_property(std::string_view type)
+{
+    static const std::unordered_map<std::string_view, const char *> kLists = {
+        {"D2FFO_ALERT", "D2FP_ALERT"},           {"D2FFO_ATT_LIB", "D2FP_ATT_LIB"},
+        {"D2FFO_BLOCK", "D2FP_BLOCK"},           {"D2FFO_CANVAS", "D2FP_CANVAS"},
+        {"D2FFO_EDITOR", "D2FP_EDITOR"},         {"D2FFO_FORM_PARAM", "D2FP_FORM_PARAM"},
+        {"D2FFO_GRAPHIC", "D2FP_GRAPHIC"},       {"D2FFO_ITEM", "D2FP_ITEM"},
+        {"D2FFO_LIB_PROG_UNIT", "D2FP_LIB_PROG_UNIT"}, {"D2FFO_LOV", "D2FP_LOV"},
+        {"D2FFO_LV_COLMAP", "D2FP_LV_COLMAP"},   {"D2FFO_MENU", "D2FP_MENU"},
+        {"D2FFO_MENU_ITEM", "D2FP_MNU_ITM"},     {"D2FFO_OBJ_GROUP", "D2FP_OBJ_GRP"},
+        {"D2FFO_OBG_CHILD", "D2FP_OG_CHILD"},    {"D2FFO_OBJ_LIB_TAB", "D2FP_OBJ_LIB_TAB"},
+        {"D2FFO_PROG_UNIT", "D2FP_PROG_UNIT"},   {"D2FFO_PROP_CLASS", "D2FP_PROP_CLASS"},
+        {"D2FFO_RADIO_BUTTON", "D2FP_RAD_BUT"},  {"D2FFO_REC_GROUP", "D2FP_REC_GRP"},
+        {"D2FFO_RELATION", "D2FP_RELATION"},     {"D2FFO_RG_COLSPEC", "D2FP_COL_SPEC"},
+        {"D2FFO_TRIGGER", "D2FP_TRIGGER"},       {"D2FFO_VIS_ATTR", "D2FP_VIS_ATTR"},
+        {"D2FFO_WINDOW", "D2FP_WINDOW"},         {"D2FFO_TAB_PAGE", "D2FP_TAB_PAGE"},
+        {"D2FFO_REPORT", "D2FP_REPORT"},         {"D2FFO_EVENT", "D2FP_EVENT"},
+        {"D2FFO_POINT", "D2FP_POINT"},           {"D2FFO_TRIG_STEP", "D2FP_TRIG_STEP"},
+        {"D2FFO_COLUMN_VALUE", "D2FP_COL_VALUE"}, {"D2FFO_LIST_ELEMENT", "D2FP_LIST_ELEM"},
+        {"D2FFO_COORD", "D2FP_COORD"},           {"D2FFO_CMPTXT", "D2FP_CMPTXT"},
+        {"D2FFO_TEXT_SEG", "D2FP_TEXT_SEG"},     {"D2FFO_MENU_PARAM", "MENU_PARAMETERS"},
+    };
+    auto it = kLists.find(type);
+    return it == kLists.end() ? std::string() : std::string(it->second);
+}
+
+}  // namespace d2fsim
