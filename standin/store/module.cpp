@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <unordered_map>
 
 namespace standin {
 
@@ -244,6 +245,32 @@ ModuleKind kind_from_extension(std::string_view extension)
         if (equals_ignoring_case(extension, k.binary) || equals_ignoring_case(extension, k.text))
             return k.kind;
     return ModuleKind::Unknown;
+}
+
+std::string list_property_of(std::string_view type)
+{
+    static const std::unordered_map<std::string_view, const char *> kLists = {
+        {"D2FFO_ALERT", "D2FP_ALERT"},           {"D2FFO_ATT_LIB", "D2FP_ATT_LIB"},
+        {"D2FFO_BLOCK", "D2FP_BLOCK"},           {"D2FFO_CANVAS", "D2FP_CANVAS"},
+        {"D2FFO_EDITOR", "D2FP_EDITOR"},         {"D2FFO_FORM_PARAM", "D2FP_FORM_PARAM"},
+        {"D2FFO_GRAPHIC", "D2FP_GRAPHIC"},       {"D2FFO_ITEM", "D2FP_ITEM"},
+        {"D2FFO_LIB_PROG_UNIT", "D2FP_LIB_PROG_UNIT"}, {"D2FFO_LOV", "D2FP_LOV"},
+        {"D2FFO_LV_COLMAP", "D2FP_LV_COLMAP"},   {"D2FFO_MENU", "D2FP_MENU"},
+        {"D2FFO_MENU_ITEM", "D2FP_MNU_ITM"},     {"D2FFO_OBJ_GROUP", "D2FP_OBJ_GRP"},
+        {"D2FFO_OBG_CHILD", "D2FP_OG_CHILD"},    {"D2FFO_OBJ_LIB_TAB", "D2FP_OBJ_LIB_TAB"},
+        {"D2FFO_PROG_UNIT", "D2FP_PROG_UNIT"},   {"D2FFO_PROP_CLASS", "D2FP_PROP_CLASS"},
+        {"D2FFO_RADIO_BUTTON", "D2FP_RAD_BUT"},  {"D2FFO_REC_GROUP", "D2FP_REC_GRP"},
+        {"D2FFO_RELATION", "D2FP_RELATION"},     {"D2FFO_RG_COLSPEC", "D2FP_COL_SPEC"},
+        {"D2FFO_TRIGGER", "D2FP_TRIGGER"},       {"D2FFO_VIS_ATTR", "D2FP_VIS_ATTR"},
+        {"D2FFO_WINDOW", "D2FP_WINDOW"},         {"D2FFO_TAB_PAGE", "D2FP_TAB_PAGE"},
+        {"D2FFO_REPORT", "D2FP_REPORT"},         {"D2FFO_EVENT", "D2FP_EVENT"},
+        {"D2FFO_POINT", "D2FP_POINT"},           {"D2FFO_TRIG_STEP", "D2FP_TRIG_STEP"},
+        {"D2FFO_COLUMN_VALUE", "D2FP_COL_VALUE"}, {"D2FFO_LIST_ELEMENT", "D2FP_LIST_ELEM"},
+        {"D2FFO_COORD", "D2FP_COORD"},           {"D2FFO_CMPTXT", "D2FP_CMPTXT"},
+        {"D2FFO_TEXT_SEG", "D2FP_TEXT_SEG"},     {"D2FFO_MENU_PARAM", "MENU_PARAMETERS"},
+    };
+    auto it = kLists.find(type);
+    return it == kLists.end() ? std::string() : std::string(it->second);
 }
 
 }  // namespace standin

@@ -89,6 +89,10 @@ struct Module {
     Module clone() const;
 };
 
+// The list property under which an owner keeps objects of a type ("D2FFO_BLOCK"
+// gives "D2FP_BLOCK"); lists that no property names have names of their own.
+std::string list_property_of(std::string_view type);
+
 // Sets owner links below root (handles untouched).
 void link_owners(Object &root);
 

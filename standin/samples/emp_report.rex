@@ -1,0 +1,346 @@
+DEFINE  SRW2_REPORT
+   ITEMID = 0
+   NAME = 10
+     <<"EMP_REPORT">>
+   TITLE = 17
+     <<"Employee Listing">>
+   PAGE_WD = 612
+   PAGE_HT = 792
+   CREATED = <<"120118.01.22 11:06:34">>
+   NEXT_ITEMID = 100
+END
+
+DEFINE  SRW2_COLOR
+   ITEMID = 90
+   CELLID = 0
+   NAME = <<"black">>
+END
+
+DEFINE  SRW2_COLOR
+   ITEMID = 91
+   CELLID = 1
+   NAME = <<"white">>
+END
+
+DEFINE  SRW2_PARAMETER
+   ITEMID = 1
+   NAME = <<"DESTYPE">>
+   SYSTEM = 1
+   DATATYPE = 0
+   WIDTH = 20
+   INITIAL = <<"Screen">>
+   PLOV_SLISTID = 0
+   LOV_QUERY = (TLONG) NULLP
+END
+
+DEFINE  SRW2_PARAMETER
+   ITEMID = 2
+   NAME = <<"COPIES">>
+   SYSTEM = 1
+   DATATYPE = 1
+   WIDTH = 4
+   INITIAL = <<"1">>
+   PLOV_SLISTID = 0
+   LOV_QUERY = (TLONG) NULLP
+END
+
+DEFINE  SRW2_PARAMETER
+   ITEMID = 3
+   NAME = <<"P_DEPTNO">>
+   SYSTEM = 0
+   DATATYPE = 1
+   WIDTH = 2
+   INITIAL = <<"10">>
+   PLOV_SLISTID = 7
+   LOV_QUERY = (TLONG)
+<<"SELECT deptno FROM dept ORDER BY deptno">>
+END
+
+DEFINE  SRW2_LOV_ELEMENT
+   ITEMID = 4
+   LISTID = 7
+   VALUE = 2
+     <<"10">>
+END
+
+DEFINE  SRW2_LOV_ELEMENT
+   ITEMID = 5
+   LISTID = 7
+   VALUE = 2
+     <<"20">>
+END
+
+DEFINE  SRW2_QUERY
+   ITEMID = 10
+   NAME = <<"Q_EMP">>
+   QUERY_TEXT = (TLONG)
+<<"SELECT empno, ename, job, sal, deptno
+  FROM emp
+ WHERE deptno = :p_deptno
+ ORDER BY ename">>
+   MAX_ROWS = 0
+END
+
+DEFINE  SRW2_GROUP
+   ITEMID = 11
+   NAME = <<"G_EMP">>
+   QUERY_ID = 10
+   FILTER_TYPE = 0
+END
+
+DEFINE  SRW2_COLUMN
+   ITEMID = 12
+   NAME = <<"EMPNO">>
+   COLUMN_KIND = 0
+   GROUP_ID = 11
+   DATATYPE = 1
+   WIDTH = 4
+   BREAK_ORDER = 1
+   FLAGS = 0
+END
+
+DEFINE  SRW2_COLUMN
+   ITEMID = 13
+   NAME = <<"ENAME">>
+   COLUMN_KIND = 0
+   GROUP_ID = 11
+   DATATYPE = 0
+   WIDTH = 10
+   BREAK_ORDER = 0
+   FLAGS = 0
+END
+
+DEFINE  SRW2_COLUMN
+   ITEMID = 14
+   NAME = <<"SAL">>
+   COLUMN_KIND = 0
+   GROUP_ID = 11
+   DATATYPE = 1
+   WIDTH = 7
+   BREAK_ORDER = 0
+   FLAGS = 0
+END
+
+DEFINE  SRW2_COLUMN
+   ITEMID = 15
+   NAME = <<"CF_BONUS">>
+   COLUMN_KIND = 1
+   GROUP_ID = 11
+   DATATYPE = 1
+   WIDTH = 10
+   BREAK_ORDER = 0
+END
+
+DEFINE  SRW2_COLUMN
+   ITEMID = 16
+   NAME = <<"CS_TOTAL_SAL">>
+   COLUMN_KIND = 2
+   GROUP_ID = 11
+   DATATYPE = 1
+   WIDTH = 10
+   SUM_FUNCTION = 0
+   SOURCE_ID = 14
+   BREAK_ORDER = 0
+END
+
+DEFINE  SRW2_PROGRAM_UNIT
+   ITEMID = 17
+   NAME = <<"CF_BONUSFORMULA">>
+   PU_TYPE = 4
+   OWNER_ID = 15
+   SOURCE = (TLONG)
+<<"FUNCTION cf_bonusformula RETURN NUMBER IS
+BEGIN
+  RETURN ROUND(:sal * 0.1, 2);
+END;">>
+END
+
+DEFINE  SRW2_PROGRAM_UNIT
+   ITEMID = 18
+   NAME = <<"BEFOREREPORT">>
+   PU_TYPE = 7
+   OWNER_ID = 0
+   SOURCE = (TLONG)
+<<"FUNCTION beforereport RETURN BOOLEAN IS
+BEGIN
+  SRW.MESSAGE(100, 'Starting the employee listing');
+  RETURN TRUE;
+END;">>
+END
+
+DEFINE  SRW2_ATTACHED_LIBRARY
+   ITEMID = 19
+   NAME = <<"ORDERS_LIB">>
+   FILENAME = <<"orders_lib.pll">>
+END
+
+DEFINE  SRW2_COMMENT
+   ITEMID = 20
+   OBJECT_ID = 10
+   TEXT = (TLONG)
+<<"Employees of the department given as parameter">>
+END
+
+DEFINE  SRW2_SECTION
+   ITEMID = 30
+   NAME = <<"HEADER">>
+   SECTION_KIND = 1
+   WD = 612
+   HT = 792
+END
+
+DEFINE  SRW2_SECTION
+   ITEMID = 31
+   NAME = <<"MAIN">>
+   SECTION_KIND = 0
+   WD = 612
+   HT = 792
+END
+
+DEFINE  SRW2_SECTION
+   ITEMID = 32
+   NAME = <<"TRAILER">>
+   SECTION_KIND = 2
+   WD = 612
+   HT = 792
+END
+
+DEFINE  SRW2_REGION
+   ITEMID = 33
+   REGION_KIND = 0
+   SECTION_ID = 31
+END
+
+DEFINE  SRW2_REGION
+   ITEMID = 34
+   REGION_KIND = 1
+   SECTION_ID = 31
+END
+
+DEFINE  SRW2_DISPLAY_TAG
+   ITEMID = 40
+   FONT = <<"Courier">>
+   TEXT_FG = 0
+   TEXT_BG = 1
+   LINE_FG = 0
+   LINE_BG = 1
+   FILL_FG = 1
+   FILL_BG = 1
+END
+
+DEFINE  SRW2_DISPLAY_TAG
+   ITEMID = 41
+   FONT = <<"Courier">>
+   TEXT_FG = 0
+   TEXT_BG = 1
+   LINE_FG = 0
+   LINE_BG = 1
+   FILL_FG = 1
+   FILL_BG = 1
+END
+
+DEFINE  SRW2_DISPLAY_TAG
+   ITEMID = 42
+   FONT = <<"Helvetica">>
+   TEXT_FG = 0
+   TEXT_BG = 1
+   LINE_FG = 0
+   LINE_BG = 1
+   FILL_FG = 1
+   FILL_BG = 1
+END
+
+DEFINE  SRW2_FRAME
+   ITEMID = 50
+   NAME = <<"R_G_EMP">>
+   X = 36
+   Y = 72
+   WD = 540
+   HT = 24
+   FORMATFLAG = 0
+   DISP_ORDER = 1
+   TAG = 40
+   GROUP_ID = 11
+END
+
+DEFINE  SRW2_FIELD
+   ITEMID = 51
+   NAME = <<"F_ENAME">>
+   X = 40
+   Y = 76
+   WD = 144
+   HT = 14
+   FORMATFLAG = 0
+   DISP_ORDER = 2
+   TAG = 41
+   SOURCE_ID = 13
+   FORMAT_MASK = NULLP
+END
+
+DEFINE  SRW2_FIELD
+   ITEMID = 52
+   NAME = <<"F_SAL">>
+   X = 200
+   Y = 76
+   WD = 72
+   HT = 14
+   FORMATFLAG = 0
+   DISP_ORDER = 3
+   TAG = 41
+   SOURCE_ID = 14
+   FORMAT_MASK = 10
+     <<"999G990D00">>
+END
+
+DEFINE  SRW2_BOILERPLATE
+   ITEMID = 53
+   NAME = <<"B_TITLE">>
+   TYPE = 7
+   X = 36
+   Y = 36
+   WD = 200
+   HT = 18
+   FORMATFLAG = 0
+   DISP_ORDER = 4
+   TAG = 42
+   POINTS = (BINARY)
+<<"
+00000024 00000024 000000C8 00000012
+">>
+   NUM_POINTS = 16
+   POINTSLFID = (BLONG) NULLP
+END
+
+DEFINE  SRW2_TEXT_SECTION
+   groupid = 53
+   stringid = 1
+   str = 16
+     <<"Employee Listing">>
+END
+
+DEFINE  SRW2_TEXT_SEGMENT
+   ITEMID = 53
+   SEG_ORDER = 1
+   TAG = 42
+END
+
+DEFINE  SRW2_PARAM_FORM
+   ITEMID = 60
+   TITLE = <<"Report Parameters">>
+   WD = 400
+   HT = 200
+   UITAG = 42
+END
+
+DEFINE  SRW2_PARAM_FIELD
+   ITEMID = 61
+   NAME = <<"PF_P_DEPTNO">>
+   X = 100
+   Y = 40
+   WD = 60
+   HT = 16
+   SOURCE_ID = 3
+   TAG = 41
+   FORMATFLAG = 0
+   DISP_ORDER = 0
+END
