@@ -1,0 +1,357 @@
+// The stand-in Forms API library as the program binds it: exports per version,
+// the context, handles, properties and their states, module files and the
+// failures that tests of the program inject.
+#include "standin_test_support.h"
+
+#include "store/convert.h"
+#include "store/formats.h"
+
+#include "test_support.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <set>
+#include <gtest/gtest.h>
+
+using namespace standin_test;
+
+namespace {
+
+const struct {
+    const char *key;
+    int code;
+} kVersions[] = {{"50", 0}, {"52", 1}, {"60", 2}, {"6i", 3}, {"9i", 4}, {"10g", 5}, {"10gR2", 6}, {"11g", 7}, {"12c", 8}};
+
+std::set<std::string> expectedExports(int code)
+{
+    std::set<std::string> names;
+    QFile f(entryPointsFile());
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+    const QRegularExpression line(QStringLiteral("^([a-z0-9_A-Z]+)(?: +(\\d*)-(\\d*))?$"));
+    for (const QByteArray &raw : f.readAll().split('\n')) {
+        auto m = line.match(QString::fromLatin1(raw).trimmed());
+        if (!m.hasMatch())
+            continue;
+        int from = m.captured(2).isEmpty() ? 0 : m.captured(2).toInt();
+        int to = m.captured(3).isEmpty() ? 99 : m.captured(3).toInt();
+        if (code >= from && code <= to)
+            names.insert(m.captured(1).toStdString());
+    }
+    return names;
+}
+
+std::set<std::string> exportsOf(const QString &library)
+{
+    QProcess nm;
+    nm.start(QStringLiteral("nm"), {QStringLiteral("-D"), QStringLiteral("--defined-only"), library});
+    EXPECT_TRUE(nm.waitForFinished());
+    std::set<std::string> names;
+    for (const QByteArray &l : nm.readAllStandardOutput().split('\n')) {
+        const QList<QByteArray> parts = l.split(' ');
+        if (parts.size() == 3 && parts[1] == "T")
+            names.insert(parts[2].toStdString());
+    }
+    return names;
+}
+
+QString copySample(const testsupport::TempDir &dir, const QString &version, const QString &name)
+{
+    const QString target = dir.file(name);
+    QFile::remove(target);
+    EXPECT_TRUE(QFile::copy(samplesDir(version) + QLatin1Char('/') + name, target)) << str(name);
+    QFile(target).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    return target;
+}
+
+}  // namespace
+
+TEST(StandinLibrary, EachLibraryExportsExactlyItsVersionsEntryPoints)
+{
+    for (const auto &v : kVersions) {
+        SCOPED_TRACE(v.key);
+        QDir bin(homeDir(QLatin1String(v.key)) + QStringLiteral("/bin"));
+        const QStringList libs = bin.entryList({QStringLiteral("lib*.so")}, QDir::Files);
+        ASSERT_EQ(libs.size(), 1);
+        EXPECT_EQ(exportsOf(bin.filePath(libs.front())), expectedExports(v.code));
+    }
+    // Spot checks of the version gates the program relies on.
+    EXPECT_FALSE(expectedExports(6).count("d2fobus_UnSubClass"));
+    EXPECT_TRUE(expectedExports(7).count("d2fobus_UnSubClass"));
+    EXPECT_TRUE(expectedExports(5).count("d2frcsir_InsertRow"));
+    EXPECT_TRUE(expectedExports(6).count("d2frcsir_InsertRow_Int"));
+    EXPECT_FALSE(expectedExports(2).count("d2flibld_Load"));
+}
+
+TEST(StandinLibrary, ContextNeedsTheMaskOfItsVersion)
+{
+    for (const char *version : {"9i", "10g"}) {
+        SCOPED_TRACE(version);
+        Library lib{QLatin1String(version)};
+        auto create = lib.fn<d2fctxcr_Create_t>("d2fctxcr_Create");
+        d2fctxa attributes{};
+        attributes.mask_d2fctxa = lib.code() >= 5 ? D2FCTXAMMEM : D2FCTXAMMEM | D2FCTXAV10;
+        attributes.d2fmalc_d2fctxa = [](void *, size_t n) { return std::malloc(n); };
+        attributes.d2fmfre_d2fctxa = [](void *, void *p) { std::free(p); };
+        attributes.d2fmrlc_d2fctxa = [](void *, void *p, size_t n) { return std::realloc(p, n); };
+        d2fctx *ctx = nullptr;
+        EXPECT_EQ(create(&ctx, &attributes), lib.status("D2FS_BADCONTEXT"));
+        int32_t version_ = 0;
+        EXPECT_EQ(lib.fn<d2fctxbv_BuilderVersion_t>("d2fctxbv_BuilderVersion")(ctx, &version_),
+                  lib.status("D2FS_BADCONTEXT"));
+    }
+}
+
+TEST(StandinLibrary, ReadsTheSampleFormThroughProperties)
+{
+    Library lib(QStringLiteral("12c"));
+    testsupport::TempDir dir;
+    for (const char *f : {"orders.fmb", "standard.olb", "orders_lib.pll"})
+        copySample(dir, QStringLiteral("12c"), QLatin1String(f));
+    const d2fob form = lib.load(dir.file(QStringLiteral("orders.fmb")));
+    ASSERT_NE(form, 0u);
+    EXPECT_EQ(lib.text(form, "D2FP_NAME"), "ORDERS");
+    const d2fob block = lib.find(form, "orders", "D2FFO_BLOCK");
+    const d2fob item = lib.find(block, "STATUS", "D2FFO_ITEM");
+    EXPECT_EQ(lib.number(item, "D2FP_ITM_TYP"), lib.value("D2FC_ITTY_LIST"));
+    EXPECT_EQ(lib.number(item, "D2FP_LST_ELEMENT_COUNT"), 3);
+    EXPECT_EQ(lib.object(item, "D2FP_OWNER"), block);
+    EXPECT_EQ(lib.object(item, "D2FP_MODULE"), form);
+    // A reference resolves by the name property beside it.
+    EXPECT_EQ(lib.object(item, "D2FP_CNV_OBJ"), lib.find(form, "MAIN_CANVAS", "D2FFO_CANVAS"));
+    const d2fob notes = lib.find(block, "NOTES", "D2FFO_ITEM");
+    const d2fob tabs = lib.find(form, "DETAIL_TABS", "D2FFO_CANVAS");
+    EXPECT_EQ(lib.object(notes, "D2FP_TBP_OBJ"), lib.find(tabs, "PAGE_NOTES", "D2FFO_TAB_PAGE"));
+    // List elements are parts of their item.
+    d2fotyp type = 0;
+    ASSERT_EQ(lib.fn<d2fobqt_QueryType_t>("d2fobqt_QueryType")(lib.ctx(), lib.object(item, "D2FP_LIST_ELEM"), &type), 0);
+    EXPECT_EQ(type, 255);
+    char *label = nullptr, *value = nullptr;
+    ASSERT_EQ(lib.fn<d2fitmgle_GetListElem_t>("d2fitmgle_GetListElem")(lib.ctx(), item, 2, &label, &value), 0);
+    EXPECT_STREQ(label, "Shipped");
+    EXPECT_STREQ(value, "S");
+    std::free(label);
+    std::free(value);
+    // Defaults come from the metadata; a property the type lacks is refused.
+    const d2fob id = lib.find(block, "ID", "D2FFO_ITEM");
+    EXPECT_EQ(lib.number(id, "D2FP_MAX_LEN"), 30);
+    int32_t n = 0;
+    EXPECT_EQ(lib.fn<d2fobgn_GetNumProp_t>("d2fobgn_GetNumProp")(lib.ctx(), id, lib.property("D2FP_REC_GRP_TYP"), &n),
+              lib.status("D2FS_BADPROPERTY"));
+    EXPECT_EQ(lib.fn<d2fobhp_HasProp_t>("d2fobhp_HasProp")(lib.ctx(), id, lib.property("D2FP_REC_GRP_TYP")),
+              lib.status("D2FS_NO"));
+    EXPECT_EQ(lib.fn<d2fobgn_GetNumProp_t>("d2fobgn_GetNumProp")(lib.ctx(), id, lib.property("D2FP_NAME"), &n),
+              lib.status("D2FS_WRONGTYPE"));
+}
+
+TEST(StandinLibrary, PropertyStatesFollowInheritance)
+{
+    Library lib(QStringLiteral("12c"));
+    testsupport::TempDir dir;
+    for (const char *f : {"orders.fmb", "standard.olb", "orders_lib.pll"})
+        copySample(dir, QStringLiteral("12c"), QLatin1String(f));
+    const d2fob form = lib.load(dir.file(QStringLiteral("orders.fmb")));
+    const d2fob button = lib.find(lib.find(form, "ORDERS", "D2FFO_BLOCK"), "BTN_SAVE", "D2FFO_ITEM");
+    auto ask = [&](const char *entry, const char *property) {
+        return lib.fn<d2fobid_IspropDefault_t>(entry)(lib.ctx(), button, lib.property(property));
+    };
+    const int yes = lib.status("D2FS_YES"), no = lib.status("D2FS_NO");
+    EXPECT_EQ(lib.fn<d2fobis_IsSubclassed_t>("d2fobis_IsSubclassed")(lib.ctx(), button), yes);
+    // Inherited: default and inherited; changed: neither; never set: default only.
+    EXPECT_EQ(ask("d2fobid_IspropDefault", "D2FP_WIDTH"), yes);
+    EXPECT_EQ(ask("d2fobii_IspropInherited", "D2FP_WIDTH"), yes);
+    EXPECT_EQ(ask("d2fobid_IspropDefault", "D2FP_LABEL"), no);
+    EXPECT_EQ(ask("d2fobii_IspropInherited", "D2FP_LABEL"), no);
+    EXPECT_EQ(ask("d2fobid_IspropDefault", "D2FP_HINT_STRID"), yes);
+    EXPECT_EQ(ask("d2fobii_IspropInherited", "D2FP_HINT_STRID"), no);
+    // Changing an inherited value, then inheriting it again, as the program's probe does.
+    EXPECT_EQ(lib.fn<d2fobsn_SetNumProp_t>("d2fobsn_SetNumProp")(lib.ctx(), button, lib.property("D2FP_WIDTH"), 99), 0);
+    EXPECT_EQ(ask("d2fobid_IspropDefault", "D2FP_WIDTH"), no);
+    EXPECT_EQ(ask("d2fobii_IspropInherited", "D2FP_WIDTH"), no);
+    EXPECT_EQ(ask("d2fobip_InheritProp", "D2FP_WIDTH"), 0);
+    EXPECT_EQ(ask("d2fobii_IspropInherited", "D2FP_WIDTH"), yes);
+    // A reference cannot be cleared by handle 0: its name property is cleared instead.
+    EXPECT_EQ(lib.fn<d2fobso_SetObjProp_t>("d2fobso_SetObjProp")(lib.ctx(), button, lib.property("D2FP_CNV_OBJ"), 0),
+              lib.status("D2FS_NULLPROP"));
+}
+
+TEST(StandinLibrary, HandlesAreNeverReusedAndStaleOnesFail)
+{
+    Library lib(QStringLiteral("12c"));
+    testsupport::TempDir dir;
+    const QString file = copySample(dir, QStringLiteral("12c"), QStringLiteral("customers.fmb"));
+    copySample(dir, QStringLiteral("12c"), QStringLiteral("orders_lib.pll"));
+    const d2fob first = lib.load(file);
+    const d2fob block = lib.find(first, "CUSTOMERS", "D2FFO_BLOCK");
+    const d2fob item = lib.find(block, "NAME", "D2FFO_ITEM");
+    EXPECT_LT(item, 1u << 28);
+    ASSERT_EQ(lib.fn<d2fmodde_Destroy_t>("d2ffmdde_Destroy")(lib.ctx(), first), 0);
+    const int bad = lib.status("D2FS_BADHANDLE");
+    char *name = nullptr;
+    EXPECT_EQ(lib.fn<d2fobgt_GetTextProp_t>("d2fobgt_GetTextProp")(lib.ctx(), item, lib.property("D2FP_NAME"), &name), bad);
+    EXPECT_EQ(lib.fn<d2fobde_Destroy_t>("d2fobde_Destroy")(lib.ctx(), block), bad);
+    EXPECT_EQ(lib.fn<d2fobgt_GetTextProp_t>("d2fobgt_GetTextProp")(lib.ctx(), 0x0FFFFFFF, lib.property("D2FP_NAME"), &name), bad);
+    const d2fob second = lib.load(file);
+    EXPECT_GT(second, item);
+    EXPECT_GT(lib.find(lib.find(second, "CUSTOMERS", "D2FFO_BLOCK"), "NAME", "D2FFO_ITEM"), item);
+    // Destroying one object leaves its siblings alone.
+    const d2fob block2 = lib.find(second, "CUSTOMERS", "D2FFO_BLOCK");
+    const d2fob city = lib.find(block2, "CITY", "D2FFO_ITEM");
+    ASSERT_EQ(lib.fn<d2fobde_Destroy_t>("d2fobde_Destroy")(lib.ctx(), lib.find(block2, "NAME", "D2FFO_ITEM")), 0);
+    EXPECT_EQ(lib.text(city, "D2FP_NAME"), "CITY");
+    EXPECT_EQ(lib.object(lib.find(block2, "ID", "D2FFO_ITEM"), "D2FP_NEXT"), city);
+}
+
+TEST(StandinLibrary, LoadReportsVersionsAndMissingReferences)
+{
+    testsupport::TempDir dir;
+    // A module of a newer version fails in an older library, which then reads the file's version.
+    {
+        Library lib(QStringLiteral("6i"));
+        const QString newer = copySample(dir, QStringLiteral("12c"), QStringLiteral("customers.fmb"));
+        int status = 0;
+        EXPECT_EQ(lib.load(newer, &status), 0u);
+        EXPECT_EQ(status, lib.status("D2FS_FAIL"));
+        int32_t version = 0;
+        EXPECT_EQ(lib.fn<d2fmodfv_FileVersion_pre9_t>("d2ffmdfv_FileVersion")(lib.ctx(), str(newer).c_str(), 0, &version), 0);
+        EXPECT_EQ(version, 122010400);
+    }
+    struct Case {
+        const char *what;
+        std::vector<const char *> files;
+        const char *module;
+        const char *status;
+    };
+    const Case cases[] = {
+        {"all references present", {"orders.fmb", "standard.olb", "orders_lib.pll"}, "orders.fmb", "D2FS_SUCCESS"},
+        {"attached library missing", {"customers.fmb"}, "customers.fmb", "D2FS_MISSINGLIBMOD"},
+        {"subclass source missing", {"orders.fmb", "orders_lib.pll"}, "orders.fmb", "D2FS_MISSINGSUBCLMOD"},
+    };
+    Library lib(QStringLiteral("10g"));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::TempDir d;
+        for (const char *f : c.files)
+            copySample(d, QStringLiteral("10g"), QLatin1String(f));
+        int status = -1;
+        const d2fob module = lib.load(d.file(QLatin1String(c.module)), &status);
+        EXPECT_EQ(status, lib.status(c.status));
+        EXPECT_NE(module, 0u);  // kept, so that the caller may decide
+    }
+    int status = -1;
+    EXPECT_EQ(lib.load(dir.write(QStringLiteral("junk.fmb"), QByteArray("not a module")), &status), 0u);
+    EXPECT_EQ(status, lib.status("D2FS_BADFILE"));
+}
+
+TEST(StandinLibrary, InjectedFailuresAnswerTheirStatus)
+{
+    Library lib(QStringLiteral("12c"));
+    testsupport::TempDir dir;
+    const QString file = copySample(dir, QStringLiteral("12c"), QStringLiteral("customers.fmb"));
+    copySample(dir, QStringLiteral("12c"), QStringLiteral("orders_lib.pll"));
+    const d2fob form = lib.load(file);
+    int32_t n = 0;
+    auto getNum = lib.fn<d2fobgn_GetNumProp_t>("d2fobgn_GetNumProp");
+    {
+        ScopedEnv fail("STANDIN_FAIL", "d2fobgt_GetTextProp,d2fobgn_GetNumProp:D2FS_READONLY");
+        EXPECT_EQ(getNum(lib.ctx(), form, lib.property("D2FP_OBJ_COUNT"), &n), lib.status("D2FS_READONLY"));
+    }
+    {
+        ScopedEnv fail("STANDIN_FAIL", "d2fobgn_GetNumProp:123");
+        EXPECT_EQ(getNum(lib.ctx(), form, lib.property("D2FP_OBJ_COUNT"), &n), 123);
+    }
+    EXPECT_EQ(getNum(lib.ctx(), form, lib.property("D2FP_OBJ_COUNT"), &n), 0);
+}
+
+TEST(StandinLibrary, InjectedSaveFailureLeavesTheTargetUnchanged)
+{
+    Library lib(QStringLiteral("12c"));
+    testsupport::TempDir dir;
+    const QString file = copySample(dir, QStringLiteral("12c"), QStringLiteral("customers.fmb"));
+    copySample(dir, QStringLiteral("12c"), QStringLiteral("orders_lib.pll"));
+    const QByteArray before = testsupport::readAll(file);
+    const d2fob form = lib.load(file);
+    ASSERT_EQ(lib.fn<d2fobst_SetTextProp_t>("d2fobst_SetTextProp")(lib.ctx(), form, lib.property("D2FP_TITLE"), "Changed"), 0);
+    auto save = lib.fn<d2fmodsv_Save_t>("d2ffmdsv_Save");
+    const QStringList filesBefore = QDir(dir.path()).entryList(QDir::Files);
+    {
+        ScopedEnv fail("STANDIN_FAIL", "d2ffmdsv_Save");
+        EXPECT_EQ(save(lib.ctx(), form, str(file).c_str()), lib.status("D2FS_FAIL"));
+    }
+    EXPECT_EQ(testsupport::readAll(file), before);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), filesBefore);
+    ASSERT_EQ(save(lib.ctx(), form, str(file).c_str()), 0);
+    const d2fob again = lib.load(file);
+    EXPECT_EQ(lib.text(again, "D2FP_TITLE"), "Changed");
+}
+
+TEST(StandinLibrary, ConnectsThroughTheHomesAliases)
+{
+    Library lib(QStringLiteral("11g"));
+    auto connect = lib.fn<d2fctxcn_Connect_t>("d2fctxcn_Connect");
+    const int failed = lib.status("D2FS_CONNECTFAILED");
+    EXPECT_EQ(connect(lib.ctx(), "scott/wrong@orcl", nullptr), failed);
+    EXPECT_EQ(connect(lib.ctx(), "scott/tiger@nosuchalias", nullptr), failed);
+    EXPECT_EQ(connect(lib.ctx(), "scott/tiger", nullptr), failed);
+    EXPECT_EQ(connect(lib.ctx(), "scott/tiger@ORCL", nullptr), 0);
+    EXPECT_EQ(lib.fn<d2fctxdc_Disconnect_t>("d2fctxdc_Disconnect")(lib.ctx()), 0);
+}
+
+TEST(StandinLibrary, ConvertsModulesAndPlainLibraryTexts)
+{
+    Library lib(QStringLiteral("12c"));
+    testsupport::TempDir dir;
+    const QString file = copySample(dir, QStringLiteral("12c"), QStringLiteral("orders_menu.mmb"));
+    auto convert = lib.fn<d2fctxcf_ConvertFile_t>("d2fctxcf_ConvertFile");
+    const int menu = lib.objectType("D2FFO_MENU_MODULE");
+    ASSERT_EQ(convert(lib.ctx(), str(file).c_str(), menu, 1), 0);  // BINTOTEXT
+    const QByteArray original = testsupport::readAll(file);
+    QFile::remove(file);
+    ASSERT_EQ(convert(lib.ctx(), str(dir.file(QStringLiteral("orders_menu.mmt"))).c_str(), menu, 2), 0);
+    EXPECT_EQ(testsupport::readAll(file), original);
+
+    // The plain text a program writes when it saves a PL/SQL library.
+    const QString pld = dir.write(QStringLiteral("util.pld"),
+                                  ".attach LIBRARY /libs/base.pll END NOCONFIRM\r\n\r\n"
+                                  "PROCEDURE p1 IS\r\nBEGIN\r\n  NULL;\r\n\r\nEND;\r\n\r\n"
+                                  "PACKAGE pk IS\r\n  c CONSTANT NUMBER := 1;\r\nEND;\r\n\r\n"
+                                  "PACKAGE BODY pk IS\r\n  PROCEDURE x IS BEGIN NULL; END;\r\nEND pk;\r\n");
+    ASSERT_EQ(convert(lib.ctx(), str(pld).c_str(), lib.objectType("D2FFO_LIBRARY_MODULE"), 2), 0);
+    standin::Module m;
+    standin::ModuleForm form;
+    std::string error;
+    ASSERT_TRUE(standin::load_module_file(str(dir.file(QStringLiteral("util.pll"))), m, form, error)) << error;
+    EXPECT_EQ(m.root->name(), "UTIL");
+    ASSERT_EQ(m.root->chain("D2FP_ATT_LIB")->objects.size(), 1u);
+    EXPECT_EQ(m.root->chain("D2FP_ATT_LIB")->objects[0]->find("D2FP_LIB_LOC")->value.text, "/libs/base.pll");
+    const auto &units = m.root->chain("D2FP_LIB_PROG_UNIT")->objects;
+    ASSERT_EQ(units.size(), 3u);
+    EXPECT_EQ(units[0]->find("D2FP_PGU_TXT")->value.text, "PROCEDURE p1 IS\nBEGIN\n  NULL;\n\nEND;");
+    EXPECT_EQ(units[2]->name(), "PK");
+    EXPECT_EQ(units[2]->find("D2FP_PGU_TYP")->value.text, "D2FC_PGTY_PACKAGEBODY");
+}
+
+TEST(StandinLibrary, CompilationWritesTheExecutableOrTheErrorLog)
+{
+    Library lib(QStringLiteral("12c"));
+    testsupport::TempDir dir;
+    const QString file = copySample(dir, QStringLiteral("12c"), QStringLiteral("customers.fmb"));
+    copySample(dir, QStringLiteral("12c"), QStringLiteral("orders_lib.pll"));
+    const d2fob form = lib.load(file);
+    auto compile = lib.fn<d2fmodcf_CompileFile_t>("d2ffmdcf_CompileFile");
+    ASSERT_EQ(compile(lib.ctx(), form), 0);
+    EXPECT_TRUE(QFile::exists(dir.file(QStringLiteral("customers.fmx"))));
+    EXPECT_FALSE(QFile::exists(dir.file(QStringLiteral("customers.err"))));
+
+    const d2fob trigger = lib.find(lib.find(lib.find(form, "CUSTOMERS", "D2FFO_BLOCK"), "NAME", "D2FFO_ITEM"),
+                                   "WHEN-VALIDATE-ITEM", "D2FFO_TRIGGER");
+    ASSERT_EQ(lib.fn<d2fobst_SetTextProp_t>("d2fobst_SetTextProp")(lib.ctx(), trigger, lib.property("D2FP_TRG_TXT"),
+                                                                   "BEGIN\n  IF x THEN\n    NULL;\nEND;"),
+              0);
+    EXPECT_EQ(lib.fn<d2fxxxco_CompileObj_t>("d2ftrgco_CompileObj")(lib.ctx(), trigger), lib.status("D2FS_FAIL"));
+    EXPECT_EQ(compile(lib.ctx(), form), lib.status("D2FS_GENFAILED"));
+    const QByteArray log = testsupport::readAll(dir.file(QStringLiteral("customers.err")));
+    EXPECT_TRUE(log.contains("WHEN-VALIDATE-ITEM")) << log.constData();
+    EXPECT_TRUE(log.contains("line 1")) << log.constData();
+}
