@@ -56,15 +56,6 @@ std::set<std::string> exportsOf(const QString &library)
     return names;
 }
 
-QString copySample(const testsupport::TempDir &dir, const QString &version, const QString &name)
-{
-    const QString target = dir.file(name);
-    QFile::remove(target);
-    EXPECT_TRUE(QFile::copy(samplesDir(version) + QLatin1Char('/') + name, target)) << str(name);
-    QFile(target).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-    return target;
-}
-
 }  // namespace
 
 TEST(StandinLibrary, EachLibraryExportsExactlyItsVersionsEntryPoints)

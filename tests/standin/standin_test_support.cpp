@@ -3,6 +3,7 @@
 #include "metadata/generated/standin_metadata.h"
 
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <cstdlib>
@@ -31,6 +32,15 @@ QString entryPointsFile()
 std::string str(const QString &s)
 {
     return s.toStdString();
+}
+
+QString copySample(const testsupport::TempDir &dir, const QString &version, const QString &name)
+{
+    const QString target = dir.file(name);
+    QFile::remove(target);
+    EXPECT_TRUE(QFile::copy(samplesDir(version) + QLatin1Char('/') + name, target)) << str(name);
+    QFile(target).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    return target;
 }
 
 standin::Module fixtureModule()

@@ -5,6 +5,8 @@
 #include "formsapi/d2f_abi.h"
 #include "store/module.h"
 
+#include "test_support.h"
+
 #include <QString>
 #include <QStringList>
 #include <map>
@@ -16,6 +18,9 @@ QString homeDir(const QString &version);
 QString samplesDir(const QString &version);
 QString entryPointsFile();
 std::string str(const QString &s);
+
+// Copies a sample module of a version into the folder, writable; returns its path.
+QString copySample(const testsupport::TempDir &dir, const QString &version, const QString &name);
 
 // A form with a palette, properties of every kind and state, extras, nested
 // lists, and texts that need escaping in every file form.

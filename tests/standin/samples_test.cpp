@@ -1,0 +1,79 @@
+// The sample modules of every version: complete, and lossless in every file form.
+#include "standin_test_support.h"
+
+#include "store/convert.h"
+#include "store/formats.h"
+#include "store/report_file.h"
+
+#include "test_support.h"
+
+#include <QDir>
+#include <gtest/gtest.h>
+
+using namespace standin_test;
+
+TEST(StandinSamples, EveryModuleRoundTripsThroughTextAndXml)
+{
+    const QStringList versions = QDir(QStringLiteral(QUELVAR_BINARY_DIR "/standin/samples"))
+                                     .entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    ASSERT_GE(versions.size(), 4);
+    int modules = 0;
+    for (const QString &version : versions) {
+        QDir dir(samplesDir(version));
+        for (const QString &name : dir.entryList({QStringLiteral("*.fmb"), QStringLiteral("*.mmb"),
+                                                  QStringLiteral("*.olb"), QStringLiteral("*.pll")},
+                                                 QDir::Files)) {
+            SCOPED_TRACE(str(version + QLatin1Char('/') + name));
+            const QByteArray bytes = testsupport::readAll(dir.filePath(name));
+            standin::Module m;
+            standin::ReadResult r = standin::read_binary(std::string_view(bytes.constData(), bytes.size()), m);
+            ASSERT_TRUE(r.ok) << r.message;
+            for (auto form : {standin::ModuleForm::Text, standin::ModuleForm::Xml}) {
+                standin::Module back;
+                const std::string encoded = standin::encode(m, form);
+                r = form == standin::ModuleForm::Text ? standin::read_text(encoded, back) : standin::read_xml(encoded, back);
+                ASSERT_TRUE(r.ok) << r.message;
+                EXPECT_EQ(QByteArray::fromStdString(standin::write_binary(back)), bytes);
+            }
+            ++modules;
+        }
+    }
+    EXPECT_EQ(modules, 5 * versions.size());
+}
+
+TEST(StandinSamples, ApplicationHasEveryKindOfObject)
+{
+    standin::Module form;
+    standin::ModuleForm kind;
+    std::string error;
+    ASSERT_TRUE(standin::load_module_file(str(samplesDir(QStringLiteral("12c")) + QStringLiteral("/orders.fmb")), form,
+                                          kind, error))
+        << error;
+    std::set<std::string> types, itemTypes;
+    bool inherited = false;
+    std::function<void(const standin::Object &)> walk = [&](const standin::Object &o) {
+        types.insert(o.type);
+        if (const standin::Property *t = o.find("D2FP_ITM_TYP"))
+            itemTypes.insert(t->value.text);
+        for (const standin::Property &p : o.properties)
+            inherited = inherited || p.state == standin::PropState::Inherited;
+        for (const standin::Chain &c : o.chains)
+            for (const auto &child : c.objects)
+                walk(*child);
+    };
+    walk(*form.root);
+    for (const char *t : {"D2FFO_BLOCK", "D2FFO_ITEM", "D2FFO_TRIGGER", "D2FFO_PROG_UNIT", "D2FFO_CANVAS",
+                          "D2FFO_TAB_PAGE", "D2FFO_LOV", "D2FFO_REC_GROUP", "D2FFO_VIS_ATTR", "D2FFO_PROP_CLASS",
+                          "D2FFO_ATT_LIB", "D2FFO_WINDOW", "D2FFO_RELATION", "D2FFO_LIST_ELEMENT", "D2FFO_GRAPHIC"})
+        EXPECT_TRUE(types.count(t)) << t;
+    EXPECT_EQ(itemTypes.size(), 15u);
+    EXPECT_TRUE(inherited);
+    EXPECT_FALSE(form.palette.empty());
+
+    const QByteArray rdf = testsupport::readAll(samplesDir(QStringLiteral("12c")) + QStringLiteral("/emp_report.rdf"));
+    std::string rex;
+    std::uint32_t savedBy = 0;
+    ASSERT_TRUE(standin::read_report_binary(std::string_view(rdf.constData(), rdf.size()), rex, savedBy, error)) << error;
+    EXPECT_EQ(savedBy, 122010400u);
+    EXPECT_NE(rex.find("\r\nDEFINE  SRW2_QUERY\r\n"), std::string::npos);
+}
