@@ -4,6 +4,7 @@
 #include "store/convert.h"
 #include "store/formats.h"
 #include "store/report_file.h"
+#include "store/services.h"
 
 #include "test_support.h"
 
@@ -76,4 +77,33 @@ TEST(StandinSamples, ApplicationHasEveryKindOfObject)
     ASSERT_TRUE(standin::read_report_binary(std::string_view(rdf.constData(), rdf.size()), rex, savedBy, error)) << error;
     EXPECT_EQ(savedBy, 122010400u);
     EXPECT_NE(rex.find("\r\nDEFINE  SRW2_QUERY\r\n"), std::string::npos);
+}
+
+TEST(StandinSamples, SyntheticSetsAreLargeAndRepeatable)
+{
+    testsupport::TempDir dir;
+    const QString generator = QStringLiteral(QUELVAR_BINARY_DIR "/standin/bin/standin_samples");
+    for (const char *out : {"a", "b"})
+        ASSERT_EQ(run(generator, {QStringLiteral("--out"), dir.file(QLatin1String(out)), QStringLiteral("--saved-by"),
+                                  QStringLiteral("111020200"), QStringLiteral("--synthetic"), QStringLiteral("3"),
+                                  QStringLiteral("400"), QStringLiteral("--seed"), QStringLiteral("7")}),
+                  0);
+    const QStringList files = QDir(dir.file(QStringLiteral("a"))).entryList(QDir::Files);
+    ASSERT_EQ(files.size(), 3);
+    for (const QString &f : files) {
+        const QByteArray bytes = testsupport::readAll(dir.file(QStringLiteral("a/") + f));
+        EXPECT_EQ(bytes, testsupport::readAll(dir.file(QStringLiteral("b/") + f)));
+        standin::Module m;
+        ASSERT_TRUE(standin::read_binary(std::string_view(bytes.constData(), bytes.size()), m).ok);
+        std::size_t objects = 0;
+        std::function<void(const standin::Object &)> count = [&](const standin::Object &o) {
+            ++objects;
+            for (const standin::Chain &c : o.chains)
+                for (const auto &child : c.objects)
+                    count(*child);
+        };
+        count(*m.root);
+        EXPECT_GE(objects, 400u);
+        EXPECT_TRUE(standin::compile_errors(*m.root).empty());
+    }
 }
