@@ -379,7 +379,8 @@ void assign(Object &o, const md::Property &p, Value v)
                 }
     bool inheritable = subclassed(o) && name != "D2FP_NAME" && name.rfind("D2FP_PAR_", 0) != 0;
     o.set(name, std::move(v), inheritable ? PropState::ChangedInherited : PropState::Changed);
-    runtime().changed(&o);
+    if (name == "D2FP_NAME")
+        runtime().changed(&o);  // only names and the tree feed the name index
 }
 
 std::string text(const Object &o, std::string_view propertyName)

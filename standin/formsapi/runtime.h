@@ -92,6 +92,7 @@ public:
     void unregister_tree(Object &o);
     Loaded *loaded_of(const Object *o) const;
     void unload(Loaded *l);
+    // Marks a change of names or of the tree below the object's module.
     void changed(const Object *o);
     // The first object of the type with the name (any case) in the module.
     Object *find_named(const Object *inModule, std::string_view type, std::string_view name);

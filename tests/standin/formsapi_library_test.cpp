@@ -67,6 +67,10 @@ TEST(StandinLibrary, EachLibraryExportsExactlyItsVersionsEntryPoints)
         ASSERT_EQ(libs.size(), 1);
         EXPECT_EQ(exportsOf(bin.filePath(libs.front())), expectedExports(v.code));
     }
+    // The home whose library lacks both record-group row inserts.
+    std::set<std::string> broken = expectedExports(8);
+    broken.erase("d2frcsir_InsertRow_Int");
+    EXPECT_EQ(exportsOf(homeDir(QStringLiteral("12c-missing-entry")) + QStringLiteral("/bin/libfrmd2f.so")), broken);
     // Spot checks of the version gates the program relies on.
     EXPECT_FALSE(expectedExports(6).count("d2fobus_UnSubClass"));
     EXPECT_TRUE(expectedExports(7).count("d2fobus_UnSubClass"));
@@ -345,4 +349,20 @@ TEST(StandinLibrary, CompilationWritesTheExecutableOrTheErrorLog)
     const QByteArray log = testsupport::readAll(dir.file(QStringLiteral("customers.err")));
     EXPECT_TRUE(log.contains("WHEN-VALIDATE-ITEM")) << log.constData();
     EXPECT_TRUE(log.contains("line 1")) << log.constData();
+}
+
+TEST(StandinLibrary, LibrariesThatNeedTheDatabaseLoadOnlyWhenConnected)
+{
+    Library lib(QStringLiteral("12c"));
+    testsupport::TempDir dir;
+    const QString file = copySample(dir, QStringLiteral("12c"), QStringLiteral("db_lib.pll"));
+    auto load = lib.fn<d2fmodld_Load_t>("d2flibld_Load");
+    d2fob library = 0;
+    EXPECT_EQ(load(lib.ctx(), &library, str(file).c_str()), lib.status("D2FS_NOTCONNECTED"));
+    EXPECT_EQ(library, 0u);
+    ASSERT_EQ(lib.fn<d2fctxcn_Connect_t>("d2fctxcn_Connect")(lib.ctx(), "orders/orders@orcl", nullptr), 0);
+    ASSERT_EQ(load(lib.ctx(), &library, str(file).c_str()), 0);
+    const d2fob unit = lib.object(library, "D2FP_LIB_PROG_UNIT");
+    EXPECT_EQ(lib.text(unit, "D2FP_NAME"), "EMP_COUNT");
+    EXPECT_EQ(lib.number(unit, "D2FP_PGU_TYP"), lib.value("D2FC_PGTY_FUNCTION"));
 }

@@ -39,7 +39,7 @@ TEST(StandinSamples, EveryModuleRoundTripsThroughTextAndXml)
             ++modules;
         }
     }
-    EXPECT_EQ(modules, 5 * versions.size());
+    EXPECT_EQ(modules, 6 * versions.size());
 }
 
 TEST(StandinSamples, ApplicationHasEveryKindOfObject)
