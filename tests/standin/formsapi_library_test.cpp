@@ -366,3 +366,101 @@ TEST(StandinLibrary, LibrariesThatNeedTheDatabaseLoadOnlyWhenConnected)
     EXPECT_EQ(lib.text(unit, "D2FP_NAME"), "EMP_COUNT");
     EXPECT_EQ(lib.number(unit, "D2FP_PGU_TYP"), lib.value("D2FC_PGTY_FUNCTION"));
 }
+
+TEST(StandinLibrary, BuildsAndChangesObjectsOfEveryKind)
+{
+    Library lib(QStringLiteral("12c"));
+    d2fctx *ctx = lib.ctx();
+    d2fob form = 0, block = 0, item = 0, copy = 0, rg = 0, column = 0;
+    ASSERT_EQ(lib.fn<d2ffmdcr_Create_t>("d2ffmdcr_Create")(ctx, &form, "new_form"), 0);
+    auto create = lib.fn<d2fobcr_Create_t>("d2fobcr_Create");
+    ASSERT_EQ(create(ctx, form, &block, "emp", lib.objectType("D2FFO_BLOCK")), 0);
+    EXPECT_EQ(create(ctx, form, &copy, "EMP", lib.objectType("D2FFO_BLOCK")), lib.status("D2FS_DUPLICATENAME"));
+    EXPECT_EQ(create(ctx, form, &copy, "X", lib.objectType("D2FFO_RADIO_BUTTON")), lib.status("D2FS_BADARGUMENT"));
+    ASSERT_EQ(create(ctx, block, &item, "ename", lib.objectType("D2FFO_ITEM")), 0);
+    EXPECT_EQ(lib.text(item, "D2FP_NAME"), "ENAME");
+    ASSERT_EQ(lib.fn<d2fobdu_Duplicate_t>("d2fobdu_Duplicate")(ctx, block, item, &copy, "SAL"), 0);
+    // Moving SAL in front of ENAME reverses the list.
+    ASSERT_EQ(lib.fn<d2fobmv_Move_t>("d2fobmv_Move")(ctx, copy, item), 0);
+    EXPECT_EQ(lib.object(block, "D2FP_ITEM"), copy);
+    EXPECT_EQ(lib.object(copy, "D2FP_NEXT"), item);
+    EXPECT_EQ(lib.object(item, "D2FP_PREVIOUS"), copy);
+
+    // List elements and record-group rows count from 1.
+    auto insert = lib.fn<d2fitmile_InsertListElem_t>("d2fitmile_InsertListElem");
+    EXPECT_EQ(insert(ctx, item, 1, "Second", "2"), 0);
+    EXPECT_EQ(insert(ctx, item, 1, "First", "1"), 0);
+    EXPECT_EQ(insert(ctx, item, 4, "Gap", "4"), lib.status("D2FS_BADARGUMENT"));
+    EXPECT_EQ(lib.number(item, "D2FP_LST_ELEMENT_COUNT"), 2);
+    EXPECT_EQ(lib.fn<d2fitmdle_DeleteListElem_t>("d2fitmdle_DeleteListElem")(ctx, item, 1), 0);
+    char *label = nullptr, *value = nullptr;
+    ASSERT_EQ(lib.fn<d2fitmgle_GetListElem_t>("d2fitmgle_GetListElem")(ctx, item, 1, &label, &value), 0);
+    EXPECT_STREQ(label, "Second");
+    std::free(label);
+    std::free(value);
+    ASSERT_EQ(create(ctx, form, &rg, "RG", lib.objectType("D2FFO_REC_GROUP")), 0);
+    ASSERT_EQ(create(ctx, rg, &column, "CODE", lib.objectType("D2FFO_RG_COLSPEC")), 0);
+    ASSERT_EQ(lib.fn<d2frcsir_InsertRow_t>("d2frcsir_InsertRow_Int")(ctx, column, 1, "A", nullptr), 0);
+    char *row = nullptr;
+    ASSERT_EQ(lib.fn<d2frcsgr_GetRow_t>("d2frcsgr_GetRow")(ctx, column, 1, &row), 0);
+    EXPECT_STREQ(row, "A");
+    std::free(row);
+    EXPECT_EQ(lib.fn<d2frcgs_qry_noparse_t>("d2frcgs_qry_noparse")(ctx, rg, "SELECT 1 FROM"), 0);
+    EXPECT_EQ(lib.text(rg, "D2FP_REC_GRP_QRY"), "SELECT 1 FROM");
+
+    // Fonts: an object without font properties gives none.
+    d2fob font = 0, coord = 0;
+    ASSERT_EQ(lib.fn<d2fnocr_Create_t>("d2ffntcr_Create")(ctx, &font), 0);
+    auto extract = lib.fn<d2ffntex_Extract_t>("d2ffntex_Extract");
+    EXPECT_EQ(extract(ctx, font, item, lib.value("D2FC_VATY_COMMON")), 0);
+    EXPECT_EQ(extract(ctx, font, block, lib.value("D2FC_VATY_COMMON")), lib.status("D2FS_BADPROPERTY"));
+    ASSERT_EQ(lib.fn<d2fnocr_Create_t>("d2fcrdcr_Create")(ctx, &coord), 0);
+    ASSERT_EQ(lib.fn<d2fcrdex_Extract_t>("d2fcrdex_Extract")(ctx, coord, form), 0);
+    int32_t width = 0, height = 0;
+    ASSERT_EQ(lib.fn<d2fobss_StringSize_t>("d2fobss_StringSize")(ctx, "ABCD", font, coord, &width, &height), 0);
+    EXPECT_GT(width, height);
+    EXPECT_EQ(lib.fn<d2fobde_Destroy_t>("d2fobde_Destroy")(ctx, font), 0);
+
+    // The new form saves and loads like any other.
+    testsupport::TempDir dir;
+    const QString file = dir.file(QStringLiteral("new_form.fmb"));
+    ASSERT_EQ(lib.fn<d2fmodsv_Save_t>("d2ffmdsv_Save")(ctx, form, str(file).c_str()), 0);
+    const d2fob loaded = lib.load(file);
+    EXPECT_EQ(lib.text(lib.object(lib.object(loaded, "D2FP_BLOCK"), "D2FP_ITEM"), "D2FP_NAME"), "SAL");
+}
+
+TEST(StandinLibrary, ObjectLibrariesMenusAndOlderArgumentLists)
+{
+    Library lib(QStringLiteral("6i"));
+    d2fctx *ctx = lib.ctx();
+    testsupport::TempDir dir;
+    d2fob olb = 0, menu = 0, entry = 0;
+    ASSERT_EQ(lib.fn<d2fmodld_Load_pre9_t>("d2folbld_Load")(ctx, &olb, str(copySample(dir, QStringLiteral("6i"), QStringLiteral("standard.olb"))).c_str(), 0), 0);
+    EXPECT_EQ(lib.number(olb, "D2FP_OBJ_COUNT"), 3);
+    ASSERT_EQ(lib.fn<d2folbf2_Findobjbypos_t>("d2folbf2_Findobjbypos")(ctx, olb, 2, &entry), 0);
+    EXPECT_EQ(lib.text(entry, "D2FP_NAME"), "STD_EXIT");
+    char *tab = nullptr;
+    ASSERT_EQ(lib.fn<d2folbot_ObjTabname_t>("d2folbot_ObjTabname")(ctx, olb, entry, &tab), 0);
+    EXPECT_STREQ(tab, "BUTTONS");
+    std::free(tab);
+    d2fob first = 0;
+    ASSERT_EQ(lib.fn<d2folbf2_Findobjbypos_t>("d2folbf2_Findobjbypos")(ctx, olb, 1, &first), 0);
+    auto smart = lib.fn<d2folbis_IsSmartclassed_t>("d2folbis_IsSmartclassed");
+    EXPECT_EQ(smart(ctx, olb, first), lib.status("D2FS_YES"));
+    EXPECT_EQ(smart(ctx, olb, entry), lib.status("D2FS_NO"));
+    EXPECT_EQ(lib.fn<d2folbf2_Findobjbypos_t>("d2folbf2_Findobjbypos")(ctx, olb, 4, &entry), lib.status("D2FS_OBJNOTFOUND"));
+
+    ASSERT_EQ(lib.fn<d2fmodld_Load_pre9_t>("d2fmmdld_Load")(ctx, &menu, str(copySample(dir, QStringLiteral("6i"), QStringLiteral("orders_menu.mmb"))).c_str(), 0), 0);
+    EXPECT_EQ(lib.number(menu, "D2FP_ROLE_COUNT"), 2);
+    char *role = nullptr;
+    ASSERT_EQ(lib.fn<d2fxxxgr_GetRole_t>("d2fmmdgr_GetRole")(ctx, menu, 2, &role), 0);
+    EXPECT_STREQ(role, "MANAGER");
+    std::free(role);
+    EXPECT_EQ(lib.fn<d2fxxxrr_RemoveRole_t>("d2fmmdrr_RemoveRole")(ctx, menu, 3), lib.status("D2FS_BADARGUMENT"));
+    // Saves of menus take three arguments in every version, forms a database flag before 9i.
+    const QString saved = dir.file(QStringLiteral("saved.mmb"));
+    ASSERT_EQ(lib.fn<d2fmodsv_Save_t>("d2fmmdsv_Save")(ctx, menu, str(saved).c_str()), 0);
+    int32_t version = 0;
+    ASSERT_EQ(lib.fn<d2fmodfv_FileVersion_pre9_t>("d2fmmdfv_FileVersion")(ctx, str(saved).c_str(), 0, &version), 0);
+    EXPECT_EQ(version, 60082700);
+}
