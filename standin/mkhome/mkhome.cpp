@@ -11,7 +11,8 @@
 // their version. With --registry-dir the home is also entered in the registry
 // store's HKEY_LOCAL_MACHINE.json there (below SOFTWARE\ORACLE\<key name>, and
 // HOME<N> when a number is given). --foreign-builder makes the builder a 32-bit
-// ELF file, as a home built for another platform would have.
+// ELF file, as a home built for another platform would have. With
+// --register-only an existing home is only entered in the registry store.
 #include "store/formats.h"
 
 #include <nlohmann/json.hpp>
@@ -232,11 +233,13 @@ void register_home(const fs::path &registryDir, const VersionInfo &v, const fs::
 int main(int argc, char **argv)
 {
     std::map<std::string, std::string> options;
-    bool foreign = false;
+    bool foreign = false, registerOnly = false;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         if (a == "--foreign-builder")
             foreign = true;
+        else if (a == "--register-only")
+            registerOnly = true;
         else if (a.rfind("--", 0) == 0 && i + 1 < argc)
             options[a.substr(2)] = argv[++i];
         else
@@ -246,9 +249,17 @@ int main(int argc, char **argv)
     for (const VersionInfo &info : kVersions)
         if (options["version"] == info.key)
             v = &info;
+    if (v && !options["home"].empty() && registerOnly) {
+        if (options["registry-dir"].empty())
+            die("--register-only needs --registry-dir");
+        register_home(options["registry-dir"], *v, fs::absolute(options["home"]).lexically_normal(),
+                      options["home-number"].empty() ? -1 : std::atoi(options["home-number"].c_str()));
+        return 0;
+    }
     if (!v || options["home"].empty() || options["library"].empty() || options["tool"].empty())
         die("usage: mkhome --version KEY --home DIR --library LIB --tool TOOL [--data DIR] "
-            "[--registry-dir DIR [--home-number N]] [--foreign-builder]");
+            "[--registry-dir DIR [--home-number N]] [--foreign-builder]\n"
+            "       mkhome --register-only --version KEY --home DIR --registry-dir DIR [--home-number N]");
 
     fs::path home = fs::absolute(options["home"]).lexically_normal();
     fs::path bin = home / "bin";

@@ -96,6 +96,15 @@ TEST(StandinHomes, RegistersHomesAndBuildsForeignBuildersOnRequest)
               dir.file(QStringLiteral("11g")));
     const auto others = QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther;
     EXPECT_FALSE(QFile(registry + QStringLiteral("/HKEY_LOCAL_MACHINE.json")).permissions() & others);
+    // The build tree's own store lists every home of the build under HOME0 to HOME8.
+    const QJsonObject built = QJsonDocument::fromJson(testsupport::readAll(
+                                  QStringLiteral(QUELVAR_BINARY_DIR "/standin/registry/HKEY_LOCAL_MACHINE.json")))
+                                  .object();
+    EXPECT_EQ(built[QStringLiteral("keys")][QStringLiteral("SOFTWARE")][QStringLiteral("keys")][QStringLiteral("ORACLE")]
+                   [QStringLiteral("keys")][QStringLiteral("HOME8")][QStringLiteral("values")]
+                   [QStringLiteral("ORACLE_HOME")][QStringLiteral("data")]
+                       .toString(),
+              homeDir(QStringLiteral("12c")));
     const QByteArray builder = testsupport::readAll(dir.file(QStringLiteral("12c/bin/frmbld")));
     ASSERT_GE(builder.size(), 5);
     EXPECT_TRUE(builder.startsWith("\x7f" "ELF"));
