@@ -8,6 +8,8 @@
 
 #include "test_support.h"
 
+#include "core/system/registrystore.h"
+
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
@@ -109,4 +111,25 @@ TEST(StandinHomes, RegistersHomesAndBuildsForeignBuildersOnRequest)
     ASSERT_GE(builder.size(), 5);
     EXPECT_TRUE(builder.startsWith("\x7f" "ELF"));
     EXPECT_EQ(builder[4], 1);  // 32-bit
+}
+
+// The store that the build writes reads back through the program's own registry routines.
+TEST(StandinHomes, BuildTreeRegistryReadsThroughTheRegistryStore)
+{
+    ScopedEnv registry("QUELVAR_REGISTRY_DIR", QByteArrayLiteral(QUELVAR_BINARY_DIR "/standin/registry"));
+    RegistryStore store(RegistryRoot::LocalMachine);
+    const QStringList oracle{QStringLiteral("software"), QStringLiteral("Oracle")};
+    const QStringList keys = store.subKeyNames(oracle);
+    EXPECT_TRUE(keys.contains(QStringLiteral("HOME3")));
+    EXPECT_TRUE(keys.contains(QStringLiteral("KEY_DEV6I")));
+    const auto home = store.readValue(oracle + QStringList{QStringLiteral("HOME3")}, QStringLiteral("oracle_home"));
+    ASSERT_TRUE(home.has_value());
+    EXPECT_EQ(home->text, homeDir(QStringLiteral("6i")));
+    // The key that oracle.key names holds the NLS setting and the module path.
+    const QString key = QString::fromLatin1(testsupport::readAll(homeDir(QStringLiteral("6i")) + QStringLiteral("/bin/oracle.key")).trimmed());
+    const QStringList path = key.split(QLatin1Char('\\'));
+    const auto nls = store.readValue(path, QStringLiteral("NLS_LANG"));
+    ASSERT_TRUE(nls.has_value());
+    EXPECT_EQ(nls->text, QStringLiteral("AMERICAN_AMERICA.WE8MSWIN1252"));
+    EXPECT_TRUE(store.readValue(path, QStringLiteral("FORMS60_PATH")).has_value());
 }
