@@ -151,7 +151,7 @@ bool read_name(Reader &r, const std::vector<std::string> &names, std::string &ou
     if (i >= names.size())
         return r.fail("name index out of range");
     out = names[i];
-    return true;
+    return valid_name(out) ? true : r.fail("bad name");
 }
 
 bool read_object(Reader &r, const std::vector<std::string> &names, Object &o, int depth)
@@ -205,6 +205,8 @@ bool read_object(Reader &r, const std::vector<std::string> &names, Object &o, in
             return false;
         if (m == 0)
             return r.fail("empty object list");
+        if (o.chain(c.property))
+            return r.fail("object list given twice");
         for (std::uint32_t j = 0; j < m; ++j) {
             auto child = std::make_unique<Object>();
             if (!read_object(r, names, *child, depth + 1))
@@ -282,6 +284,8 @@ ReadResult read_binary(std::string_view bytes, Module &module)
     header.u32(length);
     if (revision != kFormatRevision)
         return ReadResult::failure("unknown format revision " + std::to_string(revision));
+    if (savedBy > kMaxSavedBy)
+        return ReadResult::failure("bad saving version");
     if (length != bytes.size() - kHeaderSize - 4)
         return ReadResult::failure("truncated or padded file (payload length does not match)");
     Reader tail(bytes.substr(bytes.size() - 4));
@@ -310,6 +314,8 @@ ReadResult read_binary(std::string_view bytes, Module &module)
         if (!r.u16(cell) || !r.str(c.name) || !r.u16(c.red) || !r.u16(c.green) || !r.u16(c.blue))
             return ReadResult::failure(r.error);
         c.cell = cell;
+        if (cell > 255 || c.name.find('\0') != std::string::npos)
+            return ReadResult::failure("bad colour cell");
         if (!module.palette.empty() && module.palette.back().cell >= c.cell)
             return ReadResult::failure("colour cells out of order");
         module.palette.push_back(std::move(c));

@@ -29,6 +29,17 @@ std::uint32_t crc32(std::string_view bytes)
     return crc ^ 0xFFFFFFFFu;
 }
 
+bool valid_name(std::string_view name)
+{
+    if (name.empty() || name.size() > 200)
+        return false;
+    for (char c : name)
+        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '$'
+              || c == '#'))
+            return false;
+    return true;
+}
+
 bool read_file(const std::string &path, std::string &bytes, std::string &error, std::size_t limit)
 {
     bytes.clear();

@@ -45,6 +45,12 @@ ReadResult read_xml(std::string_view text, Module &module);
 
 std::uint32_t crc32(std::string_view bytes);
 
+// What every form accepts as a type, property, list or extra name: 1 to 200
+// letters, digits, "_", "$" or "#". Readers refuse anything else, so whatever one
+// form reads, every form can write.
+bool valid_name(std::string_view name);
+inline constexpr std::uint32_t kMaxSavedBy = 999999999;  // nine decimal digits
+
 // Whole-file reading with a size limit; the error names the file.
 bool read_file(const std::string &path, std::string &bytes, std::string &error,
                std::size_t limit = kMaxModuleFileSize);

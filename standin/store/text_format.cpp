@@ -96,16 +96,6 @@ void write_object(std::string &out, const Object &o, int level, const std::strin
             write_object(out, *child, level + 1, c.property);
 }
 
-bool valid_name(std::string_view s)
-{
-    if (s.empty() || s.size() > 200)
-        return false;
-    for (char c : s)
-        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$' || c == '#'))
-            return false;
-    return true;
-}
-
 bool parse_int(std::string_view s, long long low, long long high, long long &out)
 {
     if (s.empty() || s.size() > 12)
@@ -317,7 +307,7 @@ private:
                 if (n != kFormatRevision)
                     return err("unknown format revision");
                 revision = true;
-            } else if (name == "SAVED_BY" && parse_int(rest, 0, 999999999, n)) {
+            } else if (name == "SAVED_BY" && parse_int(rest, 0, kMaxSavedBy, n)) {
                 module.savedBy = static_cast<std::uint32_t>(n);
                 saved = true;
             } else {

@@ -296,15 +296,15 @@ bool build(const Element &e, Object &o, std::string &error, int depth)
     if (depth > kMaxDepth)
         return (error = "objects nested too deeply"), false;
     const std::string *type = e.get("type");
-    if (!type || type->empty())
-        return (error = "object without type"), false;
+    if (!type || !valid_name(*type))
+        return (error = "object without a valid type"), false;
     o.type = *type;
     for (const Element &c : e.children) {
         if (c.name == "Property") {
             Property p;
             const std::string *name = c.get("name"), *value = c.get("value"), *state = c.get("state"),
                               *kind = c.get("kind");
-            if (!name || name->empty() || !value)
+            if (!name || !valid_name(*name) || !value)
                 return (error = "property without name or value"), false;
             p.name = *name;
             if (!state || *state == "changed")
@@ -329,13 +329,16 @@ bool build(const Element &e, Object &o, std::string &error, int depth)
             o.properties.push_back(std::move(p));
         } else if (c.name == "Extra") {
             const std::string *key = c.get("key"), *value = c.get("value");
-            if (!key || key->empty() || !value)
+            if (!key || !valid_name(*key) || !value)
                 return (error = "extra without key or value"), false;
             o.extras.emplace_back(*key, *value);
         } else if (c.name == "Object") {
             const std::string *chain = c.get("chain");
-            if (!chain || chain->empty())
+            if (!chain || !valid_name(*chain))
                 return (error = "object without chain"), false;
+            // The objects of one list stand together.
+            if (o.chain(*chain) && o.chains.back().property != *chain)
+                return (error = "objects of one list are apart"), false;
             auto child = std::make_unique<Object>();
             if (!build(c, *child, error, depth + 1))
                 return false;
@@ -379,7 +382,7 @@ ReadResult read_xml(std::string_view text, Module &module)
     if (!parser.document(doc))
         return ReadResult::failure(parser.error);
     long long n;
-    if (doc.name != "Module" || !to_int(doc.get("version"), 0, 999999999, n))
+    if (doc.name != "Module" || !to_int(doc.get("version"), 0, kMaxSavedBy, n))
         return ReadResult::failure("not a module document");
     module.savedBy = static_cast<std::uint32_t>(n);
     long long revision;
@@ -392,7 +395,7 @@ ReadResult read_xml(std::string_view text, Module &module)
             PaletteCell c;
             long long cell, r, g, b;
             const std::string *name = e.get("name");
-            if (!name || !to_int(e.get("cell"), 0, 255, cell) || !to_int(e.get("red"), 0, 65535, r)
+            if (!name || name->find('\0') != std::string::npos || !to_int(e.get("cell"), 0, 255, cell) || !to_int(e.get("red"), 0, 65535, r)
                 || !to_int(e.get("green"), 0, 65535, g) || !to_int(e.get("blue"), 0, 65535, b) || cell <= lastCell)
                 return ReadResult::failure("bad colour cell");
             lastCell = static_cast<int>(cell);
