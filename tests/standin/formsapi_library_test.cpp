@@ -12,7 +12,9 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <atomic>
 #include <set>
+#include <thread>
 #include <gtest/gtest.h>
 
 using namespace standin_test;
@@ -463,4 +465,37 @@ TEST(StandinLibrary, ObjectLibrariesMenusAndOlderArgumentLists)
     int32_t version = 0;
     ASSERT_EQ(lib.fn<d2fmodfv_FileVersion_pre9_t>("d2fmmdfv_FileVersion")(ctx, str(saved).c_str(), 0, &version), 0);
     EXPECT_EQ(version, 60082700);
+}
+
+// The library takes its own lock, so threads that share it do not race.
+TEST(StandinLibrary, ServesSeveralThreadsAtOnce)
+{
+    Library lib(QStringLiteral("12c"));
+    testsupport::TempDir dir;
+    const QString file = copySample(dir, QStringLiteral("12c"), QStringLiteral("customers.fmb"));
+    copySample(dir, QStringLiteral("12c"), QStringLiteral("orders_lib.pll"));
+    auto load = lib.fn<d2fmodld_Load_t>("d2ffmdld_Load");
+    auto getObj = lib.fn<d2fobgo_GetObjProp_t>("d2fobgo_GetObjProp");
+    auto setText = lib.fn<d2fobst_SetTextProp_t>("d2fobst_SetTextProp");
+    auto destroy = lib.fn<d2fmodde_Destroy_t>("d2ffmdde_Destroy");
+    const int blockList = lib.property("D2FP_BLOCK"), itemList = lib.property("D2FP_ITEM"),
+              next = lib.property("D2FP_NEXT"), title = lib.property("D2FP_TITLE");
+    std::atomic<int> failures{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&] {
+            for (int round = 0; round < 20; ++round) {
+                d2fob form = 0, block = 0, item = 0;
+                if (load(lib.ctx(), &form, str(file).c_str()) != 0 || getObj(lib.ctx(), form, blockList, &block) != 0
+                    || getObj(lib.ctx(), block, itemList, &item) != 0)
+                    ++failures;
+                while (item && getObj(lib.ctx(), item, next, &item) == 0) {
+                }
+                if (setText(lib.ctx(), form, title, "T") != 0 || destroy(lib.ctx(), form) != 0)
+                    ++failures;
+            }
+        });
+    for (std::thread &t : threads)
+        t.join();
+    EXPECT_EQ(failures.load(), 0);
 }
