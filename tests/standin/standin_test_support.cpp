@@ -74,7 +74,6 @@ int run(const QString &program, const QStringList &arguments, const QString &wor
 {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
     for (const auto &[k, v] : environment)
         env.insert(k, v);
     p.setProcessEnvironment(env);
