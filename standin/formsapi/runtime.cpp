@@ -216,8 +216,12 @@ namespace {
 void index_tree(Object &o, std::unordered_map<std::string, Object *> &index)
 {
     std::string n = o.name();
-    if (!n.empty())
+    if (!n.empty()) {
         index.emplace(o.type + '\x1f' + upper(n), &o);
+        // By name alone, for references that do not say the type (object-group children).
+        if (o.type != "D2FFO_OBG_CHILD")
+            index.emplace('\x1f' + upper(n), &o);
+    }
     for (standin::Chain &c : o.chains)
         for (auto &child : c.objects)
             index_tree(*child, index);
@@ -425,8 +429,8 @@ constexpr Reference kReferences[] = {
     {"D2FP_WND_OBJ", "D2FP_WND_NAM", "D2FFO_WINDOW"},
 };
 // Object properties that name no list and no reference the library resolves.
-constexpr const char *kUnresolved[] = {"D2FP_CONSOLE_WIN", "D2FP_MAIN_MNU", "D2FP_HORZ_TLBR_CNV", "D2FP_VERT_TLBR_CNV",
-                                       "D2FP_POPUP_VA_OBJ", "D2FP_OBJ_GRP_CHILD_REAL_OBJ"};
+constexpr const char *kUnresolved[] = {"D2FP_CONSOLE_WIN", "D2FP_HORZ_TLBR_CNV", "D2FP_VERT_TLBR_CNV",
+                                       "D2FP_POPUP_VA_OBJ"};
 
 const Reference *reference(std::string_view objectProperty)
 {
@@ -513,6 +517,12 @@ d2fob object_property(Object &o, const md::Property &p)
     }
     if (const Reference *r = reference(name))
         return handle_of(resolve(o, *r));
+    if (name == "D2FP_OBJ_GRP_CHILD_REAL_OBJ")  // the object of the child's name
+        return handle_of(runtime().find_named(&o, "", o.name()));
+    if (name == "D2FP_MAIN_MNU") {  // a menu module's first menu
+        const standin::Chain *menus = o.type == "D2FFO_MENU_MODULE" ? o.chain("D2FP_MENU") : nullptr;
+        return menus ? menus->objects.front()->handle : 0;
+    }
     for (const char *u : kUnresolved)
         if (name == u)
             return 0;

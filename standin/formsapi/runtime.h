@@ -94,7 +94,8 @@ public:
     void unload(Loaded *l);
     // Marks a change of names or of the tree below the object's module.
     void changed(const Object *o);
-    // The first object of the type with the name (any case) in the module.
+    // The first object of the type with the name (any case) in the module; an
+    // empty type finds an object of any type but an object-group child.
     Object *find_named(const Object *inModule, std::string_view type, std::string_view name);
 
 private:

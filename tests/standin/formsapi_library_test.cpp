@@ -120,6 +120,9 @@ TEST(StandinLibrary, ReadsTheSampleFormThroughProperties)
     const d2fob notes = lib.find(block, "NOTES", "D2FFO_ITEM");
     const d2fob tabs = lib.find(form, "DETAIL_TABS", "D2FFO_CANVAS");
     EXPECT_EQ(lib.object(notes, "D2FP_TBP_OBJ"), lib.find(tabs, "PAGE_NOTES", "D2FFO_TAB_PAGE"));
+    // An object-group child stands for the object of its name.
+    const d2fob child = lib.object(lib.find(form, "OG_ORDER_OBJECTS", "D2FFO_OBJ_GROUP"), "D2FP_OG_CHILD");
+    EXPECT_EQ(lib.object(child, "D2FP_OBJ_GRP_CHILD_REAL_OBJ"), lib.find(form, "LOV_CUSTOMERS", "D2FFO_LOV"));
     // List elements are parts of their item.
     d2fotyp type = 0;
     ASSERT_EQ(lib.fn<d2fobqt_QueryType_t>("d2fobqt_QueryType")(lib.ctx(), lib.object(item, "D2FP_LIST_ELEM"), &type), 0);
