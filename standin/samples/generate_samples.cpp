@@ -19,6 +19,7 @@
 //     +ROLE: CLERK                  data the library keeps beside properties (roles, descriptions)
 //     SUBCLASS PC_TEXT              inherit from a property class of this module, or from an
 //     SUBCLASS standard.olb STD_BUTTON   entry of an object library written before
+//     IMAGE 64 48 0 0 128           a picture (a BMP of one colour: width, height, red, green, blue)
 //   REPORT emp_report.rex emp_report.rdf   a report from its REX text beside the description
 //
 // Types and properties are checked against the newest version's metadata.
@@ -216,6 +217,8 @@ private:
                 color(l, w, module);
             } else if (w[0] == "SUBCLASS") {
                 subclass(l, w, o);
+            } else if (w[0] == "IMAGE") {
+                image(l, w, o);
             } else if (t[0] == '+') {
                 if (colon == std::string::npos)
                     die(where(l), "expected +KEY: value");
@@ -314,6 +317,52 @@ private:
         if (!module->palette.empty() && module->palette.back().cell >= c.cell)
             die(where(l), "colour cells must ascend");
         module->palette.push_back(c);
+    }
+
+    // A BMP picture of one colour, kept as the object's image.
+    void image(const Line &l, const std::vector<std::string> &w, Object &o)
+    {
+        if (w.size() != 6)
+            die(where(l), "expected IMAGE WIDTH HEIGHT RED GREEN BLUE");
+        const int width = std::atoi(w[1].c_str()), height = std::atoi(w[2].c_str());
+        if (width <= 0 || height <= 0 || width > 1024 || height > 1024)
+            die(where(l), "image size out of range");
+        const int row = (width * 3 + 3) / 4 * 4;
+        const std::uint32_t pixels = static_cast<std::uint32_t>(row * height);
+        std::string bmp = "BM";
+        auto put32 = [&](std::uint32_t v) {
+            for (int i = 0; i < 4; ++i)
+                bmp += static_cast<char>((v >> (8 * i)) & 0xFF);
+        };
+        auto put16 = [&](std::uint16_t v) {
+            bmp += static_cast<char>(v & 0xFF);
+            bmp += static_cast<char>(v >> 8);
+        };
+        put32(54 + pixels);
+        put32(0);
+        put32(54);
+        put32(40);
+        put32(static_cast<std::uint32_t>(width));
+        put32(static_cast<std::uint32_t>(height));
+        put16(1);
+        put16(24);
+        put32(0);
+        put32(pixels);
+        put32(2835);
+        put32(2835);
+        put32(0);
+        put32(0);
+        for (int y = 0; y < height; ++y) {
+            std::string line;
+            for (int x = 0; x < width; ++x) {
+                line += static_cast<char>(std::atoi(w[5].c_str()));
+                line += static_cast<char>(std::atoi(w[4].c_str()));
+                line += static_cast<char>(std::atoi(w[3].c_str()));
+            }
+            line.resize(static_cast<std::size_t>(row), '\0');
+            bmp += line;
+        }
+        o.set_extra("IMAGE", bmp);
     }
 
     static Object *find(Object &o, const std::string &type, const std::string &name)

@@ -120,6 +120,12 @@ TEST(StandinLibrary, ReadsTheSampleFormThroughProperties)
     const d2fob notes = lib.find(block, "NOTES", "D2FFO_ITEM");
     const d2fob tabs = lib.find(form, "DETAIL_TABS", "D2FFO_CANVAS");
     EXPECT_EQ(lib.object(notes, "D2FP_TBP_OBJ"), lib.find(tabs, "PAGE_NOTES", "D2FFO_TAB_PAGE"));
+    // Images export to files.
+    const QString picture = dir.file(QStringLiteral("logo.bmp"));
+    const d2fob logo = lib.find(lib.find(form, "MAIN_CANVAS", "D2FFO_CANVAS"), "LOGO", "D2FFO_GRAPHIC");
+    ASSERT_EQ(lib.fn<d2fgraex_exportImage_t>("d2fgraex_exportImage")(lib.ctx(), logo, str(picture).c_str()), 0);
+    EXPECT_TRUE(testsupport::readAll(picture).startsWith("BM"));
+    EXPECT_EQ(lib.number(logo, "D2FP_IMG_FMT"), lib.value("D2FC_IMFM_BMP"));
     // An object-group child stands for the object of its name.
     const d2fob child = lib.object(lib.find(form, "OG_ORDER_OBJECTS", "D2FFO_OBJ_GROUP"), "D2FP_OG_CHILD");
     EXPECT_EQ(lib.object(child, "D2FP_OBJ_GRP_CHILD_REAL_OBJ"), lib.find(form, "LOV_CUSTOMERS", "D2FFO_LOV"));
