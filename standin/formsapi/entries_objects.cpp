@@ -48,17 +48,25 @@ d2fstatus set_value(d2fob handle, d2fpnum n, md::DataType type, Value v)
     return S().success;
 }
 
-// The object a program-unit, trigger or other source object inherits from, when it can be found.
+// The object or property class a subclassed object inherits from, when it is in
+// the object's own module; sources in other modules are not read.
 Object *source_of(Object &o)
 {
     std::string parent = text(o, "D2FP_PAR_NAM");
     if (parent.empty())
         return nullptr;
+    const Object *root = &o;
+    while (root->owner)
+        root = root->owner;
+    std::string module = text(o, "D2FP_PAR_MODULE");
+    if (!module.empty() && !same_name(module, root->name()))
+        return nullptr;
     int patyClass = meta().value("D2FC_PATY_PROPERTY_CLASS");
     const standin::Property *typ = o.find("D2FP_PAR_TYP");
     bool fromClass = typ && ((typ->value.kind == Value::Kind::Text && typ->value.text == "D2FC_PATY_PROPERTY_CLASS")
                              || (typ->value.kind == Value::Kind::Number && typ->value.number == patyClass));
-    return runtime().find_named(&o, fromClass ? "D2FFO_PROP_CLASS" : o.type, parent);
+    Object *source = runtime().find_named(&o, fromClass ? "D2FFO_PROP_CLASS" : o.type, parent);
+    return source == &o ? nullptr : source;
 }
 
 bool inheritable(std::string_view name)
