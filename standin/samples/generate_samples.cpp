@@ -197,6 +197,10 @@ private:
                 rex += '\r';
             rex += c;
         }
+        // Every block, the last one too, ends with END and a blank line.
+        while (rex.size() >= 2 && rex.compare(rex.size() - 2, 2, "\r\n") == 0)
+            rex.resize(rex.size() - 2);
+        rex += "\r\n\r\n";
         if (!write_file_atomic((out_ / file).string(), write_report_binary(rex, savedBy_), error))
             die(file, error);
     }

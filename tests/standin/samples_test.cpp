@@ -6,9 +6,12 @@
 #include "store/report_file.h"
 #include "store/services.h"
 
+#include "metadata/generated/standin_metadata.h"
+
 #include "test_support.h"
 
 #include <QDir>
+#include <set>
 #include <gtest/gtest.h>
 
 using namespace standin_test;
@@ -106,4 +109,55 @@ TEST(StandinSamples, SyntheticSetsAreLargeAndRepeatable)
         EXPECT_GE(objects, 400u);
         EXPECT_TRUE(standin::compile_errors(*m.root).empty());
     }
+}
+
+// The sample report's REX text keeps the rules a reader of REX relies on: blocks
+// of known kinds, unique item ids below the report's counter, display tags where
+// layout objects need them.
+TEST(StandinSamples, ReportTextFollowsTheRexRules)
+{
+    const QByteArray rdf = testsupport::readAll(samplesDir(QStringLiteral("12c")) + QStringLiteral("/emp_report.rdf"));
+    std::string rex, error;
+    std::uint32_t savedBy = 0;
+    ASSERT_TRUE(standin::read_report_binary(std::string_view(rdf.constData(), rdf.size()), rex, savedBy, error)) << error;
+    const auto &kinds = standin_metadata::kReportsVersions[std::size(standin_metadata::kReportsVersions) - 1];
+    std::set<std::string> blockNames{"SRW2_TEXT_SEGMENT"};
+    for (std::size_t i = 0; i < kinds.kindCount; ++i)
+        if (*kinds.kinds[i].blockName)
+            blockNames.insert(kinds.kinds[i].blockName);
+    const std::set<std::string> tagged{"SRW2_FIELD", "SRW2_BOILERPLATE", "SRW2_FRAME", "SRW2_PARAM_FIELD"};
+    std::set<long> ids;
+    long nextId = -1;
+    std::size_t pos = 0;
+    int blocks = 0;
+    while (pos < rex.size()) {
+        ASSERT_EQ(rex.compare(pos, 8, "DEFINE  "), 0) << "at " << pos;
+        const std::size_t end = rex.find("\r\nEND\r\n", pos);
+        ASSERT_NE(end, std::string::npos);
+        const std::string block = rex.substr(pos, end - pos);
+        const std::string name = block.substr(8, block.find("\r\n") - 8);
+        EXPECT_TRUE(blockNames.count(name)) << name;
+        auto number = [&](const std::string &line) -> long {
+            const std::size_t at = block.find("\r\n   " + line + " = ");
+            return at == std::string::npos ? -1 : std::stol(block.substr(at + line.size() + 8));
+        };
+        if (name == "SRW2_REPORT") {
+            nextId = number("NEXT_ITEMID");
+        } else if (name != "SRW2_TEXT_SEGMENT" && number("ITEMID") > 0) {
+            EXPECT_TRUE(ids.insert(number("ITEMID")).second) << "item id " << number("ITEMID") << " twice";
+        }
+        if (tagged.count(name)) {
+            EXPECT_GE(number("TAG"), 0) << name;
+        }
+        if (name == "SRW2_PARAMETER") {
+            EXPECT_GE(number("PLOV_SLISTID"), 0);
+        }
+        ++blocks;
+        pos = end + 7;
+        ASSERT_EQ(rex.compare(pos, 2, "\r\n"), 0) << "blank line after END";  // also after the last
+        pos += 2;
+    }
+    EXPECT_GT(blocks, 20);
+    ASSERT_FALSE(ids.empty());
+    EXPECT_GT(nextId, *ids.rbegin());
 }
