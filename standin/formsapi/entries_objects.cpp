@@ -48,33 +48,6 @@ d2fstatus set_value(d2fob handle, d2fpnum n, md::DataType type, Value v)
     return S().success;
 }
 
-// The object or property class a subclassed object inherits from, when it is in
-// the object's own module; sources in other modules are not read.
-Object *source_of(Object &o)
-{
-    std::string parent = text(o, "D2FP_PAR_NAM");
-    if (parent.empty())
-        return nullptr;
-    const Object *root = &o;
-    while (root->owner)
-        root = root->owner;
-    std::string module = text(o, "D2FP_PAR_MODULE");
-    if (!module.empty() && !same_name(module, root->name()))
-        return nullptr;
-    int patyClass = meta().value("D2FC_PATY_PROPERTY_CLASS");
-    const standin::Property *typ = o.find("D2FP_PAR_TYP");
-    bool fromClass = typ && ((typ->value.kind == Value::Kind::Text && typ->value.text == "D2FC_PATY_PROPERTY_CLASS")
-                             || (typ->value.kind == Value::Kind::Number && typ->value.number == patyClass));
-    Object *source = runtime().find_named(&o, fromClass ? "D2FFO_PROP_CLASS" : o.type, parent);
-    return source == &o ? nullptr : source;
-}
-
-bool inheritable(std::string_view name)
-{
-    return name != "D2FP_NAME" && name.rfind("D2FP_PAR_", 0) != 0 && name != "D2FP_SUBCL_SUBOBJ"
-           && name != "D2FP_SUBCL_OBJGRP";
-}
-
 // Copies the source's values into the properties that inherit them.
 void refresh_inherited(Object &o, Object &source, bool takeDefaults)
 {
@@ -238,20 +211,15 @@ D2F_EXPORT d2fstatus d2fobip_InheritProp(d2fctx *ctx, d2fob object, d2fpnum prop
     const md::Property *p;
     if (d2fstatus s = lookup(object, property, o, p); s != S().success)
         return s;
-    if (!subclassed(*o) || !objects::inheritable(p->name)) {
-        o->remove(p->name);  // back to the default
-    } else {
-        Object *source = objects::source_of(*o);
-        const standin::Property *sp = source ? source->find(p->name) : nullptr;
-        if (sp)
-            o->set(p->name, sp->value, PropState::Inherited);
-        else if (standin::Property *mine = o->find(p->name))
-            mine->state = PropState::Inherited;
-        else if (source)
-            o->remove(p->name);
-        else
-            o->set(p->name, current(*o, *p), PropState::Inherited);
-    }
+    // A property that the source does not give back returns to its default. A
+    // source in another module is not read: the value stays as inherited before.
+    Object *source = inherits(*o, p->name) ? source_of(*o) : nullptr;
+    if (const standin::Property *sp = source ? source->find(p->name) : nullptr)
+        o->set(p->name, sp->value, PropState::Inherited);
+    else if (inherits(*o, p->name))
+        o->find(p->name)->state = PropState::Inherited;
+    else
+        o->remove(p->name);
     runtime().changed(o);
     return S().success;
 }
@@ -563,7 +531,7 @@ D2F_EXPORT d2fstatus d2fobra_Reattach(d2fctx *ctx, d2fob object)
     Object *o = runtime().object(object);
     if (!o)
         return S().badhandle;
-    if (Object *source = objects::source_of(*o)) {
+    if (Object *source = source_of(*o)) {
         objects::refresh_inherited(*o, *source, false);
         runtime().changed(o);
     }

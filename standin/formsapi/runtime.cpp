@@ -371,6 +371,43 @@ bool subclassed(const Object &o)
     return p && !p->value.text.empty();
 }
 
+// The object or property class a subclassed object inherits from, when it is in
+// the object's own module; sources in other modules are not read.
+Object *source_of(Object &o)
+{
+    std::string parent = text(o, "D2FP_PAR_NAM");
+    if (parent.empty())
+        return nullptr;
+    const Object *root = &o;
+    while (root->owner)
+        root = root->owner;
+    std::string module = text(o, "D2FP_PAR_MODULE");
+    if (!module.empty() && !same_name(module, root->name()))
+        return nullptr;
+    int patyClass = meta().value("D2FC_PATY_PROPERTY_CLASS");
+    const standin::Property *typ = o.find("D2FP_PAR_TYP");
+    bool fromClass = typ && ((typ->value.kind == Value::Kind::Text && typ->value.text == "D2FC_PATY_PROPERTY_CLASS")
+                             || (typ->value.kind == Value::Kind::Number && typ->value.number == patyClass));
+    Object *source = runtime().find_named(&o, fromClass ? "D2FFO_PROP_CLASS" : o.type, parent);
+    return source == &o ? nullptr : source;
+}
+
+bool inheritable(std::string_view name)
+{
+    return name != "D2FP_NAME" && name.rfind("D2FP_PAR_", 0) != 0 && name != "D2FP_SUBCL_SUBOBJ"
+           && name != "D2FP_SUBCL_OBJGRP";
+}
+
+bool inherits(Object &o, std::string_view name)
+{
+    if (!subclassed(o) || !inheritable(name))
+        return false;
+    if (Object *source = source_of(o))
+        return source->find(name) != nullptr;
+    const standin::Property *mine = o.find(name);
+    return mine && (mine->state == PropState::Inherited || mine->state == PropState::ChangedInherited);
+}
+
 void assign(Object &o, const md::Property &p, Value v)
 {
     std::string_view name = p.name;
@@ -381,8 +418,8 @@ void assign(Object &o, const md::Property &p, Value v)
                     v = Value::str(g->values[i].name);
                     break;
                 }
-    bool inheritable = subclassed(o) && name != "D2FP_NAME" && name.rfind("D2FP_PAR_", 0) != 0;
-    o.set(name, std::move(v), inheritable ? PropState::ChangedInherited : PropState::Changed);
+    PropState state = inherits(o, name) ? PropState::ChangedInherited : PropState::Changed;
+    o.set(name, std::move(v), state);
     if (name == "D2FP_NAME")
         runtime().changed(&o);  // only names and the tree feed the name index
 }

@@ -139,6 +139,14 @@ bool has(const Object &o, d2fpnum n, const char8_t **defaultValue = nullptr);
 Value current(const Object &o, const md::Property &p);
 PropState state(const Object &o, const md::Property &p);
 bool subclassed(const Object &o);
+// Properties that subclassing can give: all but names, links and the parent's own.
+bool inheritable(std::string_view propertyName);
+// The object or property class a subclassed object inherits from, when it is in
+// the object's own module; sources in other modules are not read.
+Object *source_of(Object &o);
+// Whether the object's source gives this property (for sources in other
+// modules, as the module file records it).
+bool inherits(Object &o, std::string_view propertyName);
 // Sets a value the way a program's change does (changed, or changed after inheritance).
 void assign(Object &o, const md::Property &p, Value v);
 std::string text(const Object &o, std::string_view propertyName);

@@ -177,6 +177,17 @@ TEST(StandinLibrary, PropertyStatesFollowInheritance)
     EXPECT_EQ(ask("d2fobii_IspropInherited", "D2FP_WIDTH"), no);
     EXPECT_EQ(ask("d2fobip_InheritProp", "D2FP_WIDTH"), 0);
     EXPECT_EQ(ask("d2fobii_IspropInherited", "D2FP_WIDTH"), yes);
+    // A property its source does not give goes back to its default instead.
+    EXPECT_EQ(ask("d2fobip_InheritProp", "D2FP_LABEL"), 0);
+    EXPECT_EQ(ask("d2fobii_IspropInherited", "D2FP_LABEL"), no);
+    EXPECT_EQ(ask("d2fobid_IspropDefault", "D2FP_LABEL"), yes);
+    // Within one module the property class is the source.
+    const d2fob id = lib.find(lib.find(form, "ORDERS", "D2FFO_BLOCK"), "ID", "D2FFO_ITEM");
+    EXPECT_EQ(lib.fn<d2fobid_IspropDefault_t>("d2fobii_IspropInherited")(lib.ctx(), id, lib.property("D2FP_COM_TXT")), yes);
+    EXPECT_EQ(lib.text(id, "D2FP_COM_TXT"), "Common look of text items");
+    EXPECT_EQ(lib.fn<d2fobst_SetTextProp_t>("d2fobst_SetTextProp")(lib.ctx(), id, lib.property("D2FP_PRMPT"), "Nr"), 0);
+    EXPECT_EQ(lib.fn<d2fobip_InheritProp_t>("d2fobip_InheritProp")(lib.ctx(), id, lib.property("D2FP_PRMPT")), 0);
+    EXPECT_EQ(lib.text(id, "D2FP_PRMPT"), "");
     // A reference cannot be cleared by handle 0: its name property is cleared instead.
     EXPECT_EQ(lib.fn<d2fobso_SetObjProp_t>("d2fobso_SetObjProp")(lib.ctx(), button, lib.property("D2FP_CNV_OBJ"), 0),
               lib.status("D2FS_NULLPROP"));
