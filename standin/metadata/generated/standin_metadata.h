@@ -437,7 +437,7 @@ inline constexpr Property forms_50_properties[] = {
     {16, "D2FP_VISIBLE", DataType::Boolean, -1, {{u8"Visible", u8"Sichtbar"}}},
     {17, "D2FP_LIB_PROG_UNIT", DataType::Object, -1, {{u8"Library Program Unit", nullptr}}},
     {20, "D2FP_LIST_ELEM", DataType::Object, -1, {{u8"List Elements", nullptr}}},
-    {21, "D2FP_PAR_MODSTR", DataType::Text, -1, {{u8"Parent Module Storage", nullptr}}},
+    {21, "D2FP_PAR_MODSTR", DataType::Number, -1, {{u8"Parent Module Storage", nullptr}}},
     {22, "D2FP_PAR_MODTYP", DataType::Number, 35, {{u8"Parent Module Type", nullptr}}},
     {23, "D2FP_PAR_MODULE", DataType::Text, -1, {{u8"Parent Module", nullptr}}},
     {24, "D2FP_PAR_NAM", DataType::Text, -1, {{u8"Parent Name", nullptr}}},
@@ -746,7 +746,7 @@ inline constexpr ObjectProperty forms_50_type5[] = {
     {290, nullptr},  // D2FP_PREVIOUS
     {191, nullptr},  // D2FP_MODULE
     {240, u8""},  // D2FP_COM_TXT
-    {21, u8""},  // D2FP_PAR_MODSTR
+    {21, nullptr},  // D2FP_PAR_MODSTR
     {22, u8"0"},  // D2FP_PAR_MODTYP
     {23, u8""},  // D2FP_PAR_MODULE
     {24, u8""},  // D2FP_PAR_NAM
@@ -793,7 +793,7 @@ inline constexpr ObjectProperty forms_50_type7[] = {
     {290, nullptr},  // D2FP_PREVIOUS
     {191, nullptr},  // D2FP_MODULE
     {240, u8""},  // D2FP_COM_TXT
-    {21, u8""},  // D2FP_PAR_MODSTR
+    {21, nullptr},  // D2FP_PAR_MODSTR
     {22, u8"0"},  // D2FP_PAR_MODTYP
     {23, u8""},  // D2FP_PAR_MODULE
     {24, u8""},  // D2FP_PAR_NAM
@@ -862,7 +862,7 @@ inline constexpr ObjectProperty forms_50_type8[] = {
     {290, nullptr},  // D2FP_PREVIOUS
     {191, nullptr},  // D2FP_MODULE
     {240, u8""},  // D2FP_COM_TXT
-    {21, u8""},  // D2FP_PAR_MODSTR
+    {21, nullptr},  // D2FP_PAR_MODSTR
     {22, u8"0"},  // D2FP_PAR_MODTYP
     {23, u8""},  // D2FP_PAR_MODULE
     {24, u8""},  // D2FP_PAR_NAM
@@ -934,7 +934,7 @@ inline constexpr ObjectProperty forms_50_type12[] = {
     {290, nullptr},  // D2FP_PREVIOUS
     {191, nullptr},  // D2FP_MODULE
     {240, u8""},  // D2FP_COM_TXT
-    {21, u8""},  // D2FP_PAR_MODSTR
+    {21, nullptr},  // D2FP_PAR_MODSTR
     {22, u8"0"},  // D2FP_PAR_MODTYP
     {23, u8""},  // D2FP_PAR_MODULE
     {24, u8""},  // D2FP_PAR_NAM
@@ -982,7 +982,7 @@ inline constexpr ObjectProperty forms_50_type14[] = {
     {290, nullptr},  // D2FP_PREVIOUS
     {191, nullptr},  // D2FP_MODULE
     {240, u8""},  // D2FP_COM_TXT
-    {21, u8""},  // D2FP_PAR_MODSTR
+    {21, nullptr},  // D2FP_PAR_MODSTR
     {22, u8"0"},  // D2FP_PAR_MODTYP
     {23, u8""},  // D2FP_PAR_MODULE
     {24, u8""},  // D2FP_PAR_NAM
@@ -1007,7 +1007,7 @@ inline constexpr ObjectProperty forms_50_type15[] = {
     {290, nullptr},  // D2FP_PREVIOUS
     {191, nullptr},  // D2FP_MODULE
     {240, u8""},  // D2FP_COM_TXT
-    {21, u8""},  // D2FP_PAR_MODSTR
+    {21, nullptr},  // D2FP_PAR_MODSTR
     {22, u8"0"},  // D2FP_PAR_MODTYP
     {23, u8""},  // D2FP_PAR_MODULE
     {24, u8""},  // D2FP_PAR_NAM
@@ -1074,7 +1074,7 @@ inline constexpr ObjectProperty forms_50_type16[] = {
     {290, nullptr},  // D2FP_PREVIOUS
     {191, nullptr},  // D2FP_MODULE
     {240, u8""},  // D2FP_COM_TXT
-    {21, u8""},  // D2FP_PAR_MODSTR
+    {21, nullptr},  // D2FP_PAR_MODSTR
     {22, u8"0"},  // D2FP_PAR_MODTYP
     {23, u8""},  // D2FP_PAR_MODULE
     {24, u8""},  // D2FP_PAR_NAM
@@ -1174,7 +1174,7 @@ inline constexpr ObjectProperty forms_50_type18[] = {
     {290, nullptr},  // D2FP_PREVIOUS
     {191, nullptr},  // D2FP_MODULE
     {240, u8""},  // D2FP_COM_TXT
-    {21, u8""},  // D2FP_PAR_MODSTR
+    {21, nullptr},  // D2FP_PAR_MODSTR
     {22, u8"0"},  // D2FP_PAR_MODTYP
     {23, u8""},  // D2FP_PAR_MODULE
     {24, u8""},  // D2FP_PAR_NAM
@@ -1224,7 +1224,7 @@ inline constexpr ObjectProperty forms_50_type20[] = {
     {290, nullptr},  // D2FP_PREVIOUS
     {191, nullptr},  // D2FP_MODULE
     {240, u8""},  // D2FP_COM_TXT
-    {21, u8""},  // D2FP_PAR_MODSTR
+    {21, nullptr},  // D2FP_PAR_MODSTR
     {22, u8"0"},  // D2FP_PAR_MODTYP
     {23, u8""},  // D2FP_PAR_MODULE
     {24, u8""},  // D2FP_PAR_NAM
@@ -1248,7 +1248,7 @@ inline constexpr ObjectProperty forms_50_type21[] = {
     {290, nullptr},  // D2FP_PREVIOUS
     {191, nullptr},  // D2FP_MODULE
     {240, u8""},  // D2FP_COM_TXT
-    {21, u8""},  // D2FP_PAR_MODSTR
+    {21, nullptr},  // D2FP_PAR_MODSTR
     {22, u8"0"},  // D2FP_PAR_MODTYP
     {23, u8""},  // D2FP_PAR_MODULE
     {24, u8""},  // D2FP_PAR_NAM
@@ -1325,7 +1325,7 @@ inline constexpr ObjectProperty forms_50_type26[] = {
     {290, nullptr},  // D2FP_PREVIOUS
     {191, nullptr},  // D2FP_MODULE
     {240, u8""},  // D2FP_COM_TXT
-    {21, u8""},  // D2FP_PAR_MODSTR
+    {21, nullptr},  // D2FP_PAR_MODSTR
     {22, u8"0"},  // D2FP_PAR_MODTYP
     {23, u8""},  // D2FP_PAR_MODULE
     {24, u8""},  // D2FP_PAR_NAM
@@ -1349,7 +1349,7 @@ inline constexpr ObjectProperty forms_50_type27[] = {
     {290, nullptr},  // D2FP_PREVIOUS
     {191, nullptr},  // D2FP_MODULE
     {240, u8""},  // D2FP_COM_TXT
-    {21, u8""},  // D2FP_PAR_MODSTR
+    {21, nullptr},  // D2FP_PAR_MODSTR
     {22, u8"0"},  // D2FP_PAR_MODTYP
     {23, u8""},  // D2FP_PAR_MODULE
     {24, u8""},  // D2FP_PAR_NAM
@@ -1372,7 +1372,7 @@ inline constexpr ObjectProperty forms_50_type28[] = {
     {290, nullptr},  // D2FP_PREVIOUS
     {191, nullptr},  // D2FP_MODULE
     {240, u8""},  // D2FP_COM_TXT
-    {21, u8""},  // D2FP_PAR_MODSTR
+    {21, nullptr},  // D2FP_PAR_MODSTR
     {22, u8"0"},  // D2FP_PAR_MODTYP
     {23, u8""},  // D2FP_PAR_MODULE
     {24, u8""},  // D2FP_PAR_NAM
@@ -1427,7 +1427,7 @@ inline constexpr ObjectProperty forms_50_type29[] = {
     {290, nullptr},  // D2FP_PREVIOUS
     {191, nullptr},  // D2FP_MODULE
     {240, u8""},  // D2FP_COM_TXT
-    {21, u8""},  // D2FP_PAR_MODSTR
+    {21, nullptr},  // D2FP_PAR_MODSTR
     {22, u8"0"},  // D2FP_PAR_MODTYP
     {23, u8""},  // D2FP_PAR_MODULE
     {24, u8""},  // D2FP_PAR_NAM
@@ -1452,7 +1452,7 @@ inline constexpr ObjectProperty forms_50_type30[] = {
     {290, nullptr},  // D2FP_PREVIOUS
     {191, nullptr},  // D2FP_MODULE
     {240, u8""},  // D2FP_COM_TXT
-    {21, u8""},  // D2FP_PAR_MODSTR
+    {21, nullptr},  // D2FP_PAR_MODSTR
     {22, u8"0"},  // D2FP_PAR_MODTYP
     {23, u8""},  // D2FP_PAR_MODULE
     {24, u8""},  // D2FP_PAR_NAM
@@ -1488,7 +1488,7 @@ inline constexpr ObjectProperty forms_50_type32[] = {
     {290, nullptr},  // D2FP_PREVIOUS
     {191, nullptr},  // D2FP_MODULE
     {240, u8""},  // D2FP_COM_TXT
-    {21, u8""},  // D2FP_PAR_MODSTR
+    {21, nullptr},  // D2FP_PAR_MODSTR
     {22, u8"0"},  // D2FP_PAR_MODTYP
     {23, u8""},  // D2FP_PAR_MODULE
     {24, u8""},  // D2FP_PAR_NAM
@@ -1512,7 +1512,7 @@ inline constexpr ObjectProperty forms_50_type33[] = {
     {290, nullptr},  // D2FP_PREVIOUS
     {191, nullptr},  // D2FP_MODULE
     {240, u8""},  // D2FP_COM_TXT
-    {21, u8""},  // D2FP_PAR_MODSTR
+    {21, nullptr},  // D2FP_PAR_MODSTR
     {22, u8"0"},  // D2FP_PAR_MODTYP
     {23, u8""},  // D2FP_PAR_MODULE
     {24, u8""},  // D2FP_PAR_NAM
@@ -1557,7 +1557,7 @@ inline constexpr ObjectProperty forms_50_type35[] = {
     {290, nullptr},  // D2FP_PREVIOUS
     {191, nullptr},  // D2FP_MODULE
     {240, u8""},  // D2FP_COM_TXT
-    {21, u8""},  // D2FP_PAR_MODSTR
+    {21, nullptr},  // D2FP_PAR_MODSTR
     {22, u8"0"},  // D2FP_PAR_MODTYP
     {23, u8""},  // D2FP_PAR_MODULE
     {24, u8""},  // D2FP_PAR_NAM
@@ -2028,7 +2028,7 @@ inline constexpr Property forms_52_properties[] = {
     {16, "D2FP_VISIBLE", DataType::Boolean, -1, {{u8"Visible", u8"Sichtbar"}}},
     {17, "D2FP_LIB_PROG_UNIT", DataType::Object, -1, {{u8"Library Program Unit", nullptr}}},
     {20, "D2FP_LIST_ELEM", DataType::Object, -1, {{u8"List Elements", nullptr}}},
-    {21, "D2FP_PAR_MODSTR", DataType::Text, -1, {{u8"Parent Module Storage", nullptr}}},
+    {21, "D2FP_PAR_MODSTR", DataType::Number, -1, {{u8"Parent Module Storage", nullptr}}},
     {22, "D2FP_PAR_MODTYP", DataType::Number, 35, {{u8"Parent Module Type", nullptr}}},
     {23, "D2FP_PAR_MODULE", DataType::Text, -1, {{u8"Parent Module", nullptr}}},
     {24, "D2FP_PAR_NAM", DataType::Text, -1, {{u8"Parent Name", nullptr}}},
@@ -2337,7 +2337,7 @@ inline constexpr ObjectProperty forms_52_type5[] = {
     {290, nullptr},  // D2FP_PREVIOUS
     {191, nullptr},  // D2FP_MODULE
     {240, u8""},  // D2FP_COM_TXT
-    {21, u8""},  // D2FP_PAR_MODSTR
+    {21, nullptr},  // D2FP_PAR_MODSTR
     {22, u8"0"},  // D2FP_PAR_MODTYP
     {23, u8""},  // D2FP_PAR_MODULE
     {24, u8""},  // D2FP_PAR_NAM
@@ -2384,7 +2384,7 @@ inline constexpr ObjectProperty forms_52_type7[] = {
     {290, nullptr},  // D2FP_PREVIOUS
     {191, nullptr},  // D2FP_MODULE
     {240, u8""},  // D2FP_COM_TXT
-    {21, u8""},  // D2FP_PAR_MODSTR
+    {21, nullptr},  // D2FP_PAR_MODSTR
     {22, u8"0"},  // D2FP_PAR_MODTYP
     {23, u8""},  // D2FP_PAR_MODULE
     {24, u8""},  // D2FP_PAR_NAM
@@ -2454,7 +2454,7 @@ inline constexpr ObjectProperty forms_52_type8[] = {
     {290, nullptr},  // D2FP_PREVIOUS
     {191, nullptr},  // D2FP_MODULE
     {240, u8""},  // D2FP_COM_TXT
-    {21, u8""},  // D2FP_PAR_MODSTR
+    {21, nullptr},  // D2FP_PAR_MODSTR
     {22, u8"0"},  // D2FP_PAR_MODTYP
     {23, u8""},  // D2FP_PAR_MODULE
     {24, u8""},  // D2FP_PAR_NAM
@@ -2526,7 +2526,7 @@ inline constexpr ObjectProperty forms_52_type12[] = {
     {290, nullptr},  // D2FP_PREVIOUS
     {191, nullptr},  // D2FP_MODULE
     {240, u8""},  // D2FP_COM_TXT
-    {21, u8""},  // D2FP_PAR_MODSTR
+    {21, nullptr},  // D2FP_PAR_MODSTR
     {22, u8"0"},  // D2FP_PAR_MODTYP
     {23, u8""},  // D2FP_PAR_MODULE
     {24, u8""},  // D2FP_PAR_NAM
@@ -2574,7 +2574,7 @@ inline constexpr ObjectProperty forms_52_type14[] = {
     {290, nullptr},  // D2FP_PREVIOUS
     {191, nullptr},  // D2FP_MODULE
     {240, u8""},  // D2FP_COM_TXT
-    {21, u8""},  // D2FP_PAR_MODSTR
+    {21, nullptr},  // D2FP_PAR_MODSTR
     {22, u8"0"},  // D2FP_PAR_MODTYP
     {23, u8""},  // D2FP_PAR_MODULE
     {24, u8""},  // D2FP_PAR_NAM
@@ -2599,7 +2599,7 @@ inline constexpr ObjectProperty forms_52_type15[] = {
     {290, nullptr},  // D2FP_PREVIOUS
     {191, nullptr},  // D2FP_MODULE
     {240, u8""},  // D2FP_COM_TXT
-    {21, u8""},  // D2FP_PAR_MODSTR
+    {21, nullptr},  // D2FP_PAR_MODSTR
     {22, u8"0"},  // D2FP_PAR_MODTYP
     {23, u8""},  // D2FP_PAR_MODULE
     {24, u8""},  // D2FP_PAR_NAM
@@ -2666,7 +2666,7 @@ inline constexpr ObjectProperty forms_52_type16[] = {
     {290, nullptr},  // D2FP_PREVIOUS
     {191, nullptr},  // D2FP_MODULE
     {240, u8""},  // D2FP_COM_TXT
-    {21, u8""},  // D2FP_PAR_MODSTR
+    {21, nullptr},  // D2FP_PAR_MODSTR
     {22, u8"0"},  // D2FP_PAR_MODTYP
     {23, u8""},  // D2FP_PAR_MODULE
     {24, u8""},  // D2FP_PAR_NAM
@@ -2766,7 +2766,7 @@ inline constexpr ObjectProperty forms_52_type18[] = {
     {290, nullptr},  // D2FP_PREVIOUS
     {191, nullptr},  // D2FP_MODULE
     {240, u8""},  // D2FP_COM_TXT
-    {21, u8""},  // D2FP_PAR_MODSTR
+    {21, nullptr},  // D2FP_PAR_MODSTR
     {22, u8"0"},  // D2FP_PAR_MODTYP
     {23, u8""},  // D2FP_PAR_MODULE
     {24, u8""},  // D2FP_PAR_NAM
@@ -2816,7 +2816,7 @@ inline constexpr ObjectProperty forms_52_type20[] = {
     {290, nullptr},  // D2FP_PREVIOUS
     {191, nullptr},  // D2FP_MODULE
     {240, u8""},  // D2FP_COM_TXT
-    {21, u8""},  // D2FP_PAR_MODSTR
+    {21, nullptr},  // D2FP_PAR_MODSTR
     {22, u8"0"},  // D2FP_PAR_MODTYP
     {23, u8""},  // D2FP_PAR_MODULE
     {24, u8""},  // D2FP_PAR_NAM
@@ -2840,7 +2840,7 @@ inline constexpr ObjectProperty forms_52_type21[] = {
     {290, nullptr},  // D2FP_PREVIOUS
     {191, nullptr},  // D2FP_MODULE
     {240, u8""},  // D2FP_COM_TXT
-    {21, u8""},  // D2FP_PAR_MODSTR
+    {21, nullptr},  // D2FP_PAR_MODSTR
     {22, u8"0"},  // D2FP_PAR_MODTYP
     {23, u8""},  // D2FP_PAR_MODULE
     {24, u8""},  // D2FP_PAR_NAM
@@ -2917,7 +2917,7 @@ inline constexpr ObjectProperty forms_52_type26[] = {
     {290, nullptr},  // D2FP_PREVIOUS
     {191, nullptr},  // D2FP_MODULE
     {240, u8""},  // D2FP_COM_TXT
-    {21, u8""},  // D2FP_PAR_MODSTR
+    {21, nullptr},  // D2FP_PAR_MODSTR
     {22, u8"0"},  // D2FP_PAR_MODTYP
     {23, u8""},  // D2FP_PAR_MODULE
     {24, u8""},  // D2FP_PAR_NAM
@@ -2941,7 +2941,7 @@ inline constexpr ObjectProperty forms_52_type27[] = {
     {290, nullptr},  // D2FP_PREVIOUS
     {191, nullptr},  // D2FP_MODULE
     {240, u8""},  // D2FP_COM_TXT
-    {21, u8""},  // D2FP_PAR_MODSTR
+    {21, nullptr},  // D2FP_PAR_MODSTR
     {22, u8"0"},  // D2FP_PAR_MODTYP
     {23, u8""},  // D2FP_PAR_MODULE
     {24, u8""},  // D2FP_PAR_NAM
@@ -2964,7 +2964,7 @@ inline constexpr ObjectProperty forms_52_type28[] = {
     {290, nullptr},  // D2FP_PREVIOUS
     {191, nullptr},  // D2FP_MODULE
     {240, u8""},  // D2FP_COM_TXT
-    {21, u8""},  // D2FP_PAR_MODSTR
+    {21, nullptr},  // D2FP_PAR_MODSTR
     {22, u8"0"},  // D2FP_PAR_MODTYP
     {23, u8""},  // D2FP_PAR_MODULE
     {24, u8""},  // D2FP_PAR_NAM
@@ -3019,7 +3019,7 @@ inline constexpr ObjectProperty forms_52_type29[] = {
     {290, nullptr},  // D2FP_PREVIOUS
     {191, nullptr},  // D2FP_MODULE
     {240, u8""},  // D2FP_COM_TXT
-    {21, u8""},  // D2FP_PAR_MODSTR
+    {21, nullptr},  // D2FP_PAR_MODSTR
     {22, u8"0"},  // D2FP_PAR_MODTYP
     {23, u8""},  // D2FP_PAR_MODULE
     {24, u8""},  // D2FP_PAR_NAM
@@ -3044,7 +3044,7 @@ inline constexpr ObjectProperty forms_52_type30[] = {
     {290, nullptr},  // D2FP_PREVIOUS
     {191, nullptr},  // D2FP_MODULE
     {240, u8""},  // D2FP_COM_TXT
-    {21, u8""},  // D2FP_PAR_MODSTR
+    {21, nullptr},  // D2FP_PAR_MODSTR
     {22, u8"0"},  // D2FP_PAR_MODTYP
     {23, u8""},  // D2FP_PAR_MODULE
     {24, u8""},  // D2FP_PAR_NAM
@@ -3080,7 +3080,7 @@ inline constexpr ObjectProperty forms_52_type32[] = {
     {290, nullptr},  // D2FP_PREVIOUS
     {191, nullptr},  // D2FP_MODULE
     {240, u8""},  // D2FP_COM_TXT
-    {21, u8""},  // D2FP_PAR_MODSTR
+    {21, nullptr},  // D2FP_PAR_MODSTR
     {22, u8"0"},  // D2FP_PAR_MODTYP
     {23, u8""},  // D2FP_PAR_MODULE
     {24, u8""},  // D2FP_PAR_NAM
@@ -3104,7 +3104,7 @@ inline constexpr ObjectProperty forms_52_type33[] = {
     {290, nullptr},  // D2FP_PREVIOUS
     {191, nullptr},  // D2FP_MODULE
     {240, u8""},  // D2FP_COM_TXT
-    {21, u8""},  // D2FP_PAR_MODSTR
+    {21, nullptr},  // D2FP_PAR_MODSTR
     {22, u8"0"},  // D2FP_PAR_MODTYP
     {23, u8""},  // D2FP_PAR_MODULE
     {24, u8""},  // D2FP_PAR_NAM
@@ -3149,7 +3149,7 @@ inline constexpr ObjectProperty forms_52_type35[] = {
     {290, nullptr},  // D2FP_PREVIOUS
     {191, nullptr},  // D2FP_MODULE
     {240, u8""},  // D2FP_COM_TXT
-    {21, u8""},  // D2FP_PAR_MODSTR
+    {21, nullptr},  // D2FP_PAR_MODSTR
     {22, u8"0"},  // D2FP_PAR_MODTYP
     {23, u8""},  // D2FP_PAR_MODULE
     {24, u8""},  // D2FP_PAR_NAM
@@ -3622,7 +3622,7 @@ inline constexpr Property forms_60_properties[] = {
     {16, "D2FP_VISIBLE", DataType::Boolean, -1, {{u8"Visible", u8"Sichtbar"}}},
     {17, "D2FP_LIB_PROG_UNIT", DataType::Object, -1, {{u8"Library Program Unit", nullptr}}},
     {20, "D2FP_LIST_ELEM", DataType::Object, -1, {{u8"List Elements", nullptr}}},
-    {21, "D2FP_PAR_MODSTR", DataType::Text, -1, {{u8"Parent Module Storage", nullptr}}},
+    {21, "D2FP_PAR_MODSTR", DataType::Number, -1, {{u8"Parent Module Storage", nullptr}}},
     {22, "D2FP_PAR_MODTYP", DataType::Number, 35, {{u8"Parent Module Type", nullptr}}},
     {23, "D2FP_PAR_MODULE", DataType::Text, -1, {{u8"Parent Module", nullptr}}},
     {24, "D2FP_PAR_NAM", DataType::Text, -1, {{u8"Parent Name", nullptr}}},
@@ -3942,7 +3942,7 @@ inline constexpr ObjectProperty forms_60_type5[] = {
     {290, nullptr},  // D2FP_PREVIOUS
     {191, nullptr},  // D2FP_MODULE
     {240, u8""},  // D2FP_COM_TXT
-    {21, u8""},  // D2FP_PAR_MODSTR
+    {21, nullptr},  // D2FP_PAR_MODSTR
     {22, u8"0"},  // D2FP_PAR_MODTYP
     {23, u8""},  // D2FP_PAR_MODULE
     {24, u8""},  // D2FP_PAR_NAM
@@ -3989,7 +3989,7 @@ inline constexpr ObjectProperty forms_60_type7[] = {
     {290, nullptr},  // D2FP_PREVIOUS
     {191, nullptr},  // D2FP_MODULE
     {240, u8""},  // D2FP_COM_TXT
-    {21, u8""},  // D2FP_PAR_MODSTR
+    {21, nullptr},  // D2FP_PAR_MODSTR
     {22, u8"0"},  // D2FP_PAR_MODTYP
     {23, u8""},  // D2FP_PAR_MODULE
     {24, u8""},  // D2FP_PAR_NAM
@@ -4061,7 +4061,7 @@ inline constexpr ObjectProperty forms_60_type8[] = {
     {290, nullptr},  // D2FP_PREVIOUS
     {191, nullptr},  // D2FP_MODULE
     {240, u8""},  // D2FP_COM_TXT
-    {21, u8""},  // D2FP_PAR_MODSTR
+    {21, nullptr},  // D2FP_PAR_MODSTR
     {22, u8"0"},  // D2FP_PAR_MODTYP
     {23, u8""},  // D2FP_PAR_MODULE
     {24, u8""},  // D2FP_PAR_NAM
@@ -4137,7 +4137,7 @@ inline constexpr ObjectProperty forms_60_type12[] = {
     {290, nullptr},  // D2FP_PREVIOUS
     {191, nullptr},  // D2FP_MODULE
     {240, u8""},  // D2FP_COM_TXT
-    {21, u8""},  // D2FP_PAR_MODSTR
+    {21, nullptr},  // D2FP_PAR_MODSTR
     {22, u8"0"},  // D2FP_PAR_MODTYP
     {23, u8""},  // D2FP_PAR_MODULE
     {24, u8""},  // D2FP_PAR_NAM
@@ -4185,7 +4185,7 @@ inline constexpr ObjectProperty forms_60_type14[] = {
     {290, nullptr},  // D2FP_PREVIOUS
     {191, nullptr},  // D2FP_MODULE
     {240, u8""},  // D2FP_COM_TXT
-    {21, u8""},  // D2FP_PAR_MODSTR
+    {21, nullptr},  // D2FP_PAR_MODSTR
     {22, u8"0"},  // D2FP_PAR_MODTYP
     {23, u8""},  // D2FP_PAR_MODULE
     {24, u8""},  // D2FP_PAR_NAM
@@ -4210,7 +4210,7 @@ inline constexpr ObjectProperty forms_60_type15[] = {
     {290, nullptr},  // D2FP_PREVIOUS
     {191, nullptr},  // D2FP_MODULE
     {240, u8""},  // D2FP_COM_TXT
-    {21, u8""},  // D2FP_PAR_MODSTR
+    {21, nullptr},  // D2FP_PAR_MODSTR
     {22, u8"0"},  // D2FP_PAR_MODTYP
     {23, u8""},  // D2FP_PAR_MODULE
     {24, u8""},  // D2FP_PAR_NAM
@@ -4278,7 +4278,7 @@ inline constexpr ObjectProperty forms_60_type16[] = {
     {290, nullptr},  // D2FP_PREVIOUS
     {191, nullptr},  // D2FP_MODULE
     {240, u8""},  // D2FP_COM_TXT
-    {21, u8""},  // D2FP_PAR_MODSTR
+    {21, nullptr},  // D2FP_PAR_MODSTR
     {22, u8"0"},  // D2FP_PAR_MODTYP
     {23, u8""},  // D2FP_PAR_MODULE
     {24, u8""},  // D2FP_PAR_NAM
@@ -4381,7 +4381,7 @@ inline constexpr ObjectProperty forms_60_type18[] = {
     {290, nullptr},  // D2FP_PREVIOUS
     {191, nullptr},  // D2FP_MODULE
     {240, u8""},  // D2FP_COM_TXT
-    {21, u8""},  // D2FP_PAR_MODSTR
+    {21, nullptr},  // D2FP_PAR_MODSTR
     {22, u8"0"},  // D2FP_PAR_MODTYP
     {23, u8""},  // D2FP_PAR_MODULE
     {24, u8""},  // D2FP_PAR_NAM
@@ -4431,7 +4431,7 @@ inline constexpr ObjectProperty forms_60_type20[] = {
     {290, nullptr},  // D2FP_PREVIOUS
     {191, nullptr},  // D2FP_MODULE
     {240, u8""},  // D2FP_COM_TXT
-    {21, u8""},  // D2FP_PAR_MODSTR
+    {21, nullptr},  // D2FP_PAR_MODSTR
     {22, u8"0"},  // D2FP_PAR_MODTYP
     {23, u8""},  // D2FP_PAR_MODULE
     {24, u8""},  // D2FP_PAR_NAM
@@ -4455,7 +4455,7 @@ inline constexpr ObjectProperty forms_60_type21[] = {
     {290, nullptr},  // D2FP_PREVIOUS
     {191, nullptr},  // D2FP_MODULE
     {240, u8""},  // D2FP_COM_TXT
-    {21, u8""},  // D2FP_PAR_MODSTR
+    {21, nullptr},  // D2FP_PAR_MODSTR
     {22, u8"0"},  // D2FP_PAR_MODTYP
     {23, u8""},  // D2FP_PAR_MODULE
     {24, u8""},  // D2FP_PAR_NAM
@@ -4533,7 +4533,7 @@ inline constexpr ObjectProperty forms_60_type26[] = {
     {290, nullptr},  // D2FP_PREVIOUS
     {191, nullptr},  // D2FP_MODULE
     {240, u8""},  // D2FP_COM_TXT
-    {21, u8""},  // D2FP_PAR_MODSTR
+    {21, nullptr},  // D2FP_PAR_MODSTR
     {22, u8"0"},  // D2FP_PAR_MODTYP
     {23, u8""},  // D2FP_PAR_MODULE
     {24, u8""},  // D2FP_PAR_NAM
@@ -4557,7 +4557,7 @@ inline constexpr ObjectProperty forms_60_type27[] = {
     {290, nullptr},  // D2FP_PREVIOUS
     {191, nullptr},  // D2FP_MODULE
     {240, u8""},  // D2FP_COM_TXT
-    {21, u8""},  // D2FP_PAR_MODSTR
+    {21, nullptr},  // D2FP_PAR_MODSTR
     {22, u8"0"},  // D2FP_PAR_MODTYP
     {23, u8""},  // D2FP_PAR_MODULE
     {24, u8""},  // D2FP_PAR_NAM
@@ -4580,7 +4580,7 @@ inline constexpr ObjectProperty forms_60_type28[] = {
     {290, nullptr},  // D2FP_PREVIOUS
     {191, nullptr},  // D2FP_MODULE
     {240, u8""},  // D2FP_COM_TXT
-    {21, u8""},  // D2FP_PAR_MODSTR
+    {21, nullptr},  // D2FP_PAR_MODSTR
     {22, u8"0"},  // D2FP_PAR_MODTYP
     {23, u8""},  // D2FP_PAR_MODULE
     {24, u8""},  // D2FP_PAR_NAM
@@ -4635,7 +4635,7 @@ inline constexpr ObjectProperty forms_60_type29[] = {
     {290, nullptr},  // D2FP_PREVIOUS
     {191, nullptr},  // D2FP_MODULE
     {240, u8""},  // D2FP_COM_TXT
-    {21, u8""},  // D2FP_PAR_MODSTR
+    {21, nullptr},  // D2FP_PAR_MODSTR
     {22, u8"0"},  // D2FP_PAR_MODTYP
     {23, u8""},  // D2FP_PAR_MODULE
     {24, u8""},  // D2FP_PAR_NAM
@@ -4660,7 +4660,7 @@ inline constexpr ObjectProperty forms_60_type30[] = {
     {290, nullptr},  // D2FP_PREVIOUS
     {191, nullptr},  // D2FP_MODULE
     {240, u8""},  // D2FP_COM_TXT
-    {21, u8""},  // D2FP_PAR_MODSTR
+    {21, nullptr},  // D2FP_PAR_MODSTR
     {22, u8"0"},  // D2FP_PAR_MODTYP
     {23, u8""},  // D2FP_PAR_MODULE
     {24, u8""},  // D2FP_PAR_NAM
@@ -4696,7 +4696,7 @@ inline constexpr ObjectProperty forms_60_type32[] = {
     {290, nullptr},  // D2FP_PREVIOUS
     {191, nullptr},  // D2FP_MODULE
     {240, u8""},  // D2FP_COM_TXT
-    {21, u8""},  // D2FP_PAR_MODSTR
+    {21, nullptr},  // D2FP_PAR_MODSTR
     {22, u8"0"},  // D2FP_PAR_MODTYP
     {23, u8""},  // D2FP_PAR_MODULE
     {24, u8""},  // D2FP_PAR_NAM
@@ -4720,7 +4720,7 @@ inline constexpr ObjectProperty forms_60_type33[] = {
     {290, nullptr},  // D2FP_PREVIOUS
     {191, nullptr},  // D2FP_MODULE
     {240, u8""},  // D2FP_COM_TXT
-    {21, u8""},  // D2FP_PAR_MODSTR
+    {21, nullptr},  // D2FP_PAR_MODSTR
     {22, u8"0"},  // D2FP_PAR_MODTYP
     {23, u8""},  // D2FP_PAR_MODULE
     {24, u8""},  // D2FP_PAR_NAM
@@ -4765,7 +4765,7 @@ inline constexpr ObjectProperty forms_60_type35[] = {
     {290, nullptr},  // D2FP_PREVIOUS
     {191, nullptr},  // D2FP_MODULE
     {240, u8""},  // D2FP_COM_TXT
-    {21, u8""},  // D2FP_PAR_MODSTR
+    {21, nullptr},  // D2FP_PAR_MODSTR
     {22, u8"0"},  // D2FP_PAR_MODTYP
     {23, u8""},  // D2FP_PAR_MODULE
     {24, u8""},  // D2FP_PAR_NAM
@@ -4837,7 +4837,7 @@ inline constexpr ObjectProperty forms_60_type40[] = {
     {290, nullptr},  // D2FP_PREVIOUS
     {191, nullptr},  // D2FP_MODULE
     {240, u8""},  // D2FP_COM_TXT
-    {21, u8""},  // D2FP_PAR_MODSTR
+    {21, nullptr},  // D2FP_PAR_MODSTR
     {22, u8"0"},  // D2FP_PAR_MODTYP
     {23, u8""},  // D2FP_PAR_MODULE
     {24, u8""},  // D2FP_PAR_NAM
@@ -5271,7 +5271,7 @@ inline constexpr Property forms_6i_properties[] = {
     {16, "D2FP_VISIBLE", DataType::Boolean, -1, {{u8"Visible", u8"Sichtbar"}}},
     {17, "D2FP_LIB_PROG_UNIT", DataType::Object, -1, {{u8"Library Program Unit", nullptr}}},
     {20, "D2FP_LIST_ELEM", DataType::Object, -1, {{u8"List Elements", nullptr}}},
-    {21, "D2FP_PAR_MODSTR", DataType::Text, -1, {{u8"Parent Module Storage", nullptr}}},
+    {21, "D2FP_PAR_MODSTR", DataType::Number, -1, {{u8"Parent Module Storage", nullptr}}},
     {22, "D2FP_PAR_MODTYP", DataType::Number, 35, {{u8"Parent Module Type", nullptr}}},
     {23, "D2FP_PAR_MODULE", DataType::Text, -1, {{u8"Parent Module", nullptr}}},
     {24, "D2FP_PAR_NAM", DataType::Text, -1, {{u8"Parent Name", nullptr}}},
@@ -5595,7 +5595,7 @@ inline constexpr ObjectProperty forms_6i_type5[] = {
     {290, nullptr},  // D2FP_PREVIOUS
     {191, nullptr},  // D2FP_MODULE
     {240, u8""},  // D2FP_COM_TXT
-    {21, u8""},  // D2FP_PAR_MODSTR
+    {21, nullptr},  // D2FP_PAR_MODSTR
     {22, u8"0"},  // D2FP_PAR_MODTYP
     {23, u8""},  // D2FP_PAR_MODULE
     {24, u8""},  // D2FP_PAR_NAM
@@ -5642,7 +5642,7 @@ inline constexpr ObjectProperty forms_6i_type7[] = {
     {290, nullptr},  // D2FP_PREVIOUS
     {191, nullptr},  // D2FP_MODULE
     {240, u8""},  // D2FP_COM_TXT
-    {21, u8""},  // D2FP_PAR_MODSTR
+    {21, nullptr},  // D2FP_PAR_MODSTR
     {22, u8"0"},  // D2FP_PAR_MODTYP
     {23, u8""},  // D2FP_PAR_MODULE
     {24, u8""},  // D2FP_PAR_NAM
@@ -5714,7 +5714,7 @@ inline constexpr ObjectProperty forms_6i_type8[] = {
     {290, nullptr},  // D2FP_PREVIOUS
     {191, nullptr},  // D2FP_MODULE
     {240, u8""},  // D2FP_COM_TXT
-    {21, u8""},  // D2FP_PAR_MODSTR
+    {21, nullptr},  // D2FP_PAR_MODSTR
     {22, u8"0"},  // D2FP_PAR_MODTYP
     {23, u8""},  // D2FP_PAR_MODULE
     {24, u8""},  // D2FP_PAR_NAM
@@ -5790,7 +5790,7 @@ inline constexpr ObjectProperty forms_6i_type12[] = {
     {290, nullptr},  // D2FP_PREVIOUS
     {191, nullptr},  // D2FP_MODULE
     {240, u8""},  // D2FP_COM_TXT
-    {21, u8""},  // D2FP_PAR_MODSTR
+    {21, nullptr},  // D2FP_PAR_MODSTR
     {22, u8"0"},  // D2FP_PAR_MODTYP
     {23, u8""},  // D2FP_PAR_MODULE
     {24, u8""},  // D2FP_PAR_NAM
@@ -5838,7 +5838,7 @@ inline constexpr ObjectProperty forms_6i_type14[] = {
     {290, nullptr},  // D2FP_PREVIOUS
     {191, nullptr},  // D2FP_MODULE
     {240, u8""},  // D2FP_COM_TXT
-    {21, u8""},  // D2FP_PAR_MODSTR
+    {21, nullptr},  // D2FP_PAR_MODSTR
     {22, u8"0"},  // D2FP_PAR_MODTYP
     {23, u8""},  // D2FP_PAR_MODULE
     {24, u8""},  // D2FP_PAR_NAM
@@ -5863,7 +5863,7 @@ inline constexpr ObjectProperty forms_6i_type15[] = {
     {290, nullptr},  // D2FP_PREVIOUS
     {191, nullptr},  // D2FP_MODULE
     {240, u8""},  // D2FP_COM_TXT
-    {21, u8""},  // D2FP_PAR_MODSTR
+    {21, nullptr},  // D2FP_PAR_MODSTR
     {22, u8"0"},  // D2FP_PAR_MODTYP
     {23, u8""},  // D2FP_PAR_MODULE
     {24, u8""},  // D2FP_PAR_NAM
@@ -5931,7 +5931,7 @@ inline constexpr ObjectProperty forms_6i_type16[] = {
     {290, nullptr},  // D2FP_PREVIOUS
     {191, nullptr},  // D2FP_MODULE
     {240, u8""},  // D2FP_COM_TXT
-    {21, u8""},  // D2FP_PAR_MODSTR
+    {21, nullptr},  // D2FP_PAR_MODSTR
     {22, u8"0"},  // D2FP_PAR_MODTYP
     {23, u8""},  // D2FP_PAR_MODULE
     {24, u8""},  // D2FP_PAR_NAM
@@ -6034,7 +6034,7 @@ inline constexpr ObjectProperty forms_6i_type18[] = {
     {290, nullptr},  // D2FP_PREVIOUS
     {191, nullptr},  // D2FP_MODULE
     {240, u8""},  // D2FP_COM_TXT
-    {21, u8""},  // D2FP_PAR_MODSTR
+    {21, nullptr},  // D2FP_PAR_MODSTR
     {22, u8"0"},  // D2FP_PAR_MODTYP
     {23, u8""},  // D2FP_PAR_MODULE
     {24, u8""},  // D2FP_PAR_NAM
@@ -6084,7 +6084,7 @@ inline constexpr ObjectProperty forms_6i_type20[] = {
     {290, nullptr},  // D2FP_PREVIOUS
     {191, nullptr},  // D2FP_MODULE
     {240, u8""},  // D2FP_COM_TXT
-    {21, u8""},  // D2FP_PAR_MODSTR
+    {21, nullptr},  // D2FP_PAR_MODSTR
     {22, u8"0"},  // D2FP_PAR_MODTYP
     {23, u8""},  // D2FP_PAR_MODULE
     {24, u8""},  // D2FP_PAR_NAM
@@ -6108,7 +6108,7 @@ inline constexpr ObjectProperty forms_6i_type21[] = {
     {290, nullptr},  // D2FP_PREVIOUS
     {191, nullptr},  // D2FP_MODULE
     {240, u8""},  // D2FP_COM_TXT
-    {21, u8""},  // D2FP_PAR_MODSTR
+    {21, nullptr},  // D2FP_PAR_MODSTR
     {22, u8"0"},  // D2FP_PAR_MODTYP
     {23, u8""},  // D2FP_PAR_MODULE
     {24, u8""},  // D2FP_PAR_NAM
@@ -6186,7 +6186,7 @@ inline constexpr ObjectProperty forms_6i_type26[] = {
     {290, nullptr},  // D2FP_PREVIOUS
     {191, nullptr},  // D2FP_MODULE
     {240, u8""},  // D2FP_COM_TXT
-    {21, u8""},  // D2FP_PAR_MODSTR
+    {21, nullptr},  // D2FP_PAR_MODSTR
     {22, u8"0"},  // D2FP_PAR_MODTYP
     {23, u8""},  // D2FP_PAR_MODULE
     {24, u8""},  // D2FP_PAR_NAM
@@ -6210,7 +6210,7 @@ inline constexpr ObjectProperty forms_6i_type27[] = {
     {290, nullptr},  // D2FP_PREVIOUS
     {191, nullptr},  // D2FP_MODULE
     {240, u8""},  // D2FP_COM_TXT
-    {21, u8""},  // D2FP_PAR_MODSTR
+    {21, nullptr},  // D2FP_PAR_MODSTR
     {22, u8"0"},  // D2FP_PAR_MODTYP
     {23, u8""},  // D2FP_PAR_MODULE
     {24, u8""},  // D2FP_PAR_NAM
@@ -6233,7 +6233,7 @@ inline constexpr ObjectProperty forms_6i_type28[] = {
     {290, nullptr},  // D2FP_PREVIOUS
     {191, nullptr},  // D2FP_MODULE
     {240, u8""},  // D2FP_COM_TXT
-    {21, u8""},  // D2FP_PAR_MODSTR
+    {21, nullptr},  // D2FP_PAR_MODSTR
     {22, u8"0"},  // D2FP_PAR_MODTYP
     {23, u8""},  // D2FP_PAR_MODULE
     {24, u8""},  // D2FP_PAR_NAM
@@ -6288,7 +6288,7 @@ inline constexpr ObjectProperty forms_6i_type29[] = {
     {290, nullptr},  // D2FP_PREVIOUS
     {191, nullptr},  // D2FP_MODULE
     {240, u8""},  // D2FP_COM_TXT
-    {21, u8""},  // D2FP_PAR_MODSTR
+    {21, nullptr},  // D2FP_PAR_MODSTR
     {22, u8"0"},  // D2FP_PAR_MODTYP
     {23, u8""},  // D2FP_PAR_MODULE
     {24, u8""},  // D2FP_PAR_NAM
@@ -6313,7 +6313,7 @@ inline constexpr ObjectProperty forms_6i_type30[] = {
     {290, nullptr},  // D2FP_PREVIOUS
     {191, nullptr},  // D2FP_MODULE
     {240, u8""},  // D2FP_COM_TXT
-    {21, u8""},  // D2FP_PAR_MODSTR
+    {21, nullptr},  // D2FP_PAR_MODSTR
     {22, u8"0"},  // D2FP_PAR_MODTYP
     {23, u8""},  // D2FP_PAR_MODULE
     {24, u8""},  // D2FP_PAR_NAM
@@ -6349,7 +6349,7 @@ inline constexpr ObjectProperty forms_6i_type32[] = {
     {290, nullptr},  // D2FP_PREVIOUS
     {191, nullptr},  // D2FP_MODULE
     {240, u8""},  // D2FP_COM_TXT
-    {21, u8""},  // D2FP_PAR_MODSTR
+    {21, nullptr},  // D2FP_PAR_MODSTR
     {22, u8"0"},  // D2FP_PAR_MODTYP
     {23, u8""},  // D2FP_PAR_MODULE
     {24, u8""},  // D2FP_PAR_NAM
@@ -6373,7 +6373,7 @@ inline constexpr ObjectProperty forms_6i_type33[] = {
     {290, nullptr},  // D2FP_PREVIOUS
     {191, nullptr},  // D2FP_MODULE
     {240, u8""},  // D2FP_COM_TXT
-    {21, u8""},  // D2FP_PAR_MODSTR
+    {21, nullptr},  // D2FP_PAR_MODSTR
     {22, u8"0"},  // D2FP_PAR_MODTYP
     {23, u8""},  // D2FP_PAR_MODULE
     {24, u8""},  // D2FP_PAR_NAM
@@ -6418,7 +6418,7 @@ inline constexpr ObjectProperty forms_6i_type35[] = {
     {290, nullptr},  // D2FP_PREVIOUS
     {191, nullptr},  // D2FP_MODULE
     {240, u8""},  // D2FP_COM_TXT
-    {21, u8""},  // D2FP_PAR_MODSTR
+    {21, nullptr},  // D2FP_PAR_MODSTR
     {22, u8"0"},  // D2FP_PAR_MODTYP
     {23, u8""},  // D2FP_PAR_MODULE
     {24, u8""},  // D2FP_PAR_NAM
@@ -6490,7 +6490,7 @@ inline constexpr ObjectProperty forms_6i_type40[] = {
     {290, nullptr},  // D2FP_PREVIOUS
     {191, nullptr},  // D2FP_MODULE
     {240, u8""},  // D2FP_COM_TXT
-    {21, u8""},  // D2FP_PAR_MODSTR
+    {21, nullptr},  // D2FP_PAR_MODSTR
     {22, u8"0"},  // D2FP_PAR_MODTYP
     {23, u8""},  // D2FP_PAR_MODULE
     {24, u8""},  // D2FP_PAR_NAM
@@ -6528,7 +6528,7 @@ inline constexpr ObjectProperty forms_6i_type43[] = {
     {290, nullptr},  // D2FP_PREVIOUS
     {191, nullptr},  // D2FP_MODULE
     {240, u8""},  // D2FP_COM_TXT
-    {21, u8""},  // D2FP_PAR_MODSTR
+    {21, nullptr},  // D2FP_PAR_MODSTR
     {22, u8"0"},  // D2FP_PAR_MODTYP
     {23, u8""},  // D2FP_PAR_MODULE
     {24, u8""},  // D2FP_PAR_NAM
@@ -6955,7 +6955,7 @@ inline constexpr Property forms_9i_properties[] = {
     {18, "D2FP_CLIENT_INFO", DataType::Number, -1, {{u8"Client Info", nullptr}}},
     {19, "D2FP_PERSIST_CLIENT_INFO", DataType::Number, -1, {{u8"Persistent Client Info", nullptr}}},
     {20, "D2FP_LIST_ELEM", DataType::Object, -1, {{u8"List Elements", nullptr}}},
-    {21, "D2FP_PAR_MODSTR", DataType::Text, -1, {{u8"Parent Module Storage", nullptr}}},
+    {21, "D2FP_PAR_MODSTR", DataType::Number, -1, {{u8"Parent Module Storage", nullptr}}},
     {22, "D2FP_PAR_MODTYP", DataType::Number, 35, {{u8"Parent Module Type", nullptr}}},
     {23, "D2FP_PAR_MODULE", DataType::Text, -1, {{u8"Parent Module", nullptr}}},
     {24, "D2FP_PAR_NAM", DataType::Text, -1, {{u8"Parent Name", nullptr}}},
@@ -7305,7 +7305,7 @@ inline constexpr ObjectProperty forms_9i_type5[] = {
     {290, nullptr},  // D2FP_PREVIOUS
     {191, nullptr},  // D2FP_MODULE
     {240, u8""},  // D2FP_COM_TXT
-    {21, u8""},  // D2FP_PAR_MODSTR
+    {21, nullptr},  // D2FP_PAR_MODSTR
     {22, u8"0"},  // D2FP_PAR_MODTYP
     {23, u8""},  // D2FP_PAR_MODULE
     {24, u8""},  // D2FP_PAR_NAM
@@ -7359,7 +7359,7 @@ inline constexpr ObjectProperty forms_9i_type7[] = {
     {290, nullptr},  // D2FP_PREVIOUS
     {191, nullptr},  // D2FP_MODULE
     {240, u8""},  // D2FP_COM_TXT
-    {21, u8""},  // D2FP_PAR_MODSTR
+    {21, nullptr},  // D2FP_PAR_MODSTR
     {22, u8"0"},  // D2FP_PAR_MODTYP
     {23, u8""},  // D2FP_PAR_MODULE
     {24, u8""},  // D2FP_PAR_NAM
@@ -7433,7 +7433,7 @@ inline constexpr ObjectProperty forms_9i_type8[] = {
     {290, nullptr},  // D2FP_PREVIOUS
     {191, nullptr},  // D2FP_MODULE
     {240, u8""},  // D2FP_COM_TXT
-    {21, u8""},  // D2FP_PAR_MODSTR
+    {21, nullptr},  // D2FP_PAR_MODSTR
     {22, u8"0"},  // D2FP_PAR_MODTYP
     {23, u8""},  // D2FP_PAR_MODULE
     {24, u8""},  // D2FP_PAR_NAM
@@ -7511,7 +7511,7 @@ inline constexpr ObjectProperty forms_9i_type12[] = {
     {290, nullptr},  // D2FP_PREVIOUS
     {191, nullptr},  // D2FP_MODULE
     {240, u8""},  // D2FP_COM_TXT
-    {21, u8""},  // D2FP_PAR_MODSTR
+    {21, nullptr},  // D2FP_PAR_MODSTR
     {22, u8"0"},  // D2FP_PAR_MODTYP
     {23, u8""},  // D2FP_PAR_MODULE
     {24, u8""},  // D2FP_PAR_NAM
@@ -7563,7 +7563,7 @@ inline constexpr ObjectProperty forms_9i_type14[] = {
     {290, nullptr},  // D2FP_PREVIOUS
     {191, nullptr},  // D2FP_MODULE
     {240, u8""},  // D2FP_COM_TXT
-    {21, u8""},  // D2FP_PAR_MODSTR
+    {21, nullptr},  // D2FP_PAR_MODSTR
     {22, u8"0"},  // D2FP_PAR_MODTYP
     {23, u8""},  // D2FP_PAR_MODULE
     {24, u8""},  // D2FP_PAR_NAM
@@ -7591,7 +7591,7 @@ inline constexpr ObjectProperty forms_9i_type15[] = {
     {290, nullptr},  // D2FP_PREVIOUS
     {191, nullptr},  // D2FP_MODULE
     {240, u8""},  // D2FP_COM_TXT
-    {21, u8""},  // D2FP_PAR_MODSTR
+    {21, nullptr},  // D2FP_PAR_MODSTR
     {22, u8"0"},  // D2FP_PAR_MODTYP
     {23, u8""},  // D2FP_PAR_MODULE
     {24, u8""},  // D2FP_PAR_NAM
@@ -7663,7 +7663,7 @@ inline constexpr ObjectProperty forms_9i_type16[] = {
     {290, nullptr},  // D2FP_PREVIOUS
     {191, nullptr},  // D2FP_MODULE
     {240, u8""},  // D2FP_COM_TXT
-    {21, u8""},  // D2FP_PAR_MODSTR
+    {21, nullptr},  // D2FP_PAR_MODSTR
     {22, u8"0"},  // D2FP_PAR_MODTYP
     {23, u8""},  // D2FP_PAR_MODULE
     {24, u8""},  // D2FP_PAR_NAM
@@ -7776,7 +7776,7 @@ inline constexpr ObjectProperty forms_9i_type18[] = {
     {290, nullptr},  // D2FP_PREVIOUS
     {191, nullptr},  // D2FP_MODULE
     {240, u8""},  // D2FP_COM_TXT
-    {21, u8""},  // D2FP_PAR_MODSTR
+    {21, nullptr},  // D2FP_PAR_MODSTR
     {22, u8"0"},  // D2FP_PAR_MODTYP
     {23, u8""},  // D2FP_PAR_MODULE
     {24, u8""},  // D2FP_PAR_NAM
@@ -7829,7 +7829,7 @@ inline constexpr ObjectProperty forms_9i_type20[] = {
     {290, nullptr},  // D2FP_PREVIOUS
     {191, nullptr},  // D2FP_MODULE
     {240, u8""},  // D2FP_COM_TXT
-    {21, u8""},  // D2FP_PAR_MODSTR
+    {21, nullptr},  // D2FP_PAR_MODSTR
     {22, u8"0"},  // D2FP_PAR_MODTYP
     {23, u8""},  // D2FP_PAR_MODULE
     {24, u8""},  // D2FP_PAR_NAM
@@ -7858,7 +7858,7 @@ inline constexpr ObjectProperty forms_9i_type21[] = {
     {290, nullptr},  // D2FP_PREVIOUS
     {191, nullptr},  // D2FP_MODULE
     {240, u8""},  // D2FP_COM_TXT
-    {21, u8""},  // D2FP_PAR_MODSTR
+    {21, nullptr},  // D2FP_PAR_MODSTR
     {22, u8"0"},  // D2FP_PAR_MODTYP
     {23, u8""},  // D2FP_PAR_MODULE
     {24, u8""},  // D2FP_PAR_NAM
@@ -7941,7 +7941,7 @@ inline constexpr ObjectProperty forms_9i_type26[] = {
     {290, nullptr},  // D2FP_PREVIOUS
     {191, nullptr},  // D2FP_MODULE
     {240, u8""},  // D2FP_COM_TXT
-    {21, u8""},  // D2FP_PAR_MODSTR
+    {21, nullptr},  // D2FP_PAR_MODSTR
     {22, u8"0"},  // D2FP_PAR_MODTYP
     {23, u8""},  // D2FP_PAR_MODULE
     {24, u8""},  // D2FP_PAR_NAM
@@ -7967,7 +7967,7 @@ inline constexpr ObjectProperty forms_9i_type27[] = {
     {290, nullptr},  // D2FP_PREVIOUS
     {191, nullptr},  // D2FP_MODULE
     {240, u8""},  // D2FP_COM_TXT
-    {21, u8""},  // D2FP_PAR_MODSTR
+    {21, nullptr},  // D2FP_PAR_MODSTR
     {22, u8"0"},  // D2FP_PAR_MODTYP
     {23, u8""},  // D2FP_PAR_MODULE
     {24, u8""},  // D2FP_PAR_NAM
@@ -7992,7 +7992,7 @@ inline constexpr ObjectProperty forms_9i_type28[] = {
     {290, nullptr},  // D2FP_PREVIOUS
     {191, nullptr},  // D2FP_MODULE
     {240, u8""},  // D2FP_COM_TXT
-    {21, u8""},  // D2FP_PAR_MODSTR
+    {21, nullptr},  // D2FP_PAR_MODSTR
     {22, u8"0"},  // D2FP_PAR_MODTYP
     {23, u8""},  // D2FP_PAR_MODULE
     {24, u8""},  // D2FP_PAR_NAM
@@ -8052,7 +8052,7 @@ inline constexpr ObjectProperty forms_9i_type29[] = {
     {290, nullptr},  // D2FP_PREVIOUS
     {191, nullptr},  // D2FP_MODULE
     {240, u8""},  // D2FP_COM_TXT
-    {21, u8""},  // D2FP_PAR_MODSTR
+    {21, nullptr},  // D2FP_PAR_MODSTR
     {22, u8"0"},  // D2FP_PAR_MODTYP
     {23, u8""},  // D2FP_PAR_MODULE
     {24, u8""},  // D2FP_PAR_NAM
@@ -8079,7 +8079,7 @@ inline constexpr ObjectProperty forms_9i_type30[] = {
     {290, nullptr},  // D2FP_PREVIOUS
     {191, nullptr},  // D2FP_MODULE
     {240, u8""},  // D2FP_COM_TXT
-    {21, u8""},  // D2FP_PAR_MODSTR
+    {21, nullptr},  // D2FP_PAR_MODSTR
     {22, u8"0"},  // D2FP_PAR_MODTYP
     {23, u8""},  // D2FP_PAR_MODULE
     {24, u8""},  // D2FP_PAR_NAM
@@ -8117,7 +8117,7 @@ inline constexpr ObjectProperty forms_9i_type32[] = {
     {290, nullptr},  // D2FP_PREVIOUS
     {191, nullptr},  // D2FP_MODULE
     {240, u8""},  // D2FP_COM_TXT
-    {21, u8""},  // D2FP_PAR_MODSTR
+    {21, nullptr},  // D2FP_PAR_MODSTR
     {22, u8"0"},  // D2FP_PAR_MODTYP
     {23, u8""},  // D2FP_PAR_MODULE
     {24, u8""},  // D2FP_PAR_NAM
@@ -8143,7 +8143,7 @@ inline constexpr ObjectProperty forms_9i_type33[] = {
     {290, nullptr},  // D2FP_PREVIOUS
     {191, nullptr},  // D2FP_MODULE
     {240, u8""},  // D2FP_COM_TXT
-    {21, u8""},  // D2FP_PAR_MODSTR
+    {21, nullptr},  // D2FP_PAR_MODSTR
     {22, u8"0"},  // D2FP_PAR_MODTYP
     {23, u8""},  // D2FP_PAR_MODULE
     {24, u8""},  // D2FP_PAR_NAM
@@ -8190,7 +8190,7 @@ inline constexpr ObjectProperty forms_9i_type35[] = {
     {290, nullptr},  // D2FP_PREVIOUS
     {191, nullptr},  // D2FP_MODULE
     {240, u8""},  // D2FP_COM_TXT
-    {21, u8""},  // D2FP_PAR_MODSTR
+    {21, nullptr},  // D2FP_PAR_MODSTR
     {22, u8"0"},  // D2FP_PAR_MODTYP
     {23, u8""},  // D2FP_PAR_MODULE
     {24, u8""},  // D2FP_PAR_NAM
@@ -8267,7 +8267,7 @@ inline constexpr ObjectProperty forms_9i_type40[] = {
     {290, nullptr},  // D2FP_PREVIOUS
     {191, nullptr},  // D2FP_MODULE
     {240, u8""},  // D2FP_COM_TXT
-    {21, u8""},  // D2FP_PAR_MODSTR
+    {21, nullptr},  // D2FP_PAR_MODSTR
     {22, u8"0"},  // D2FP_PAR_MODTYP
     {23, u8""},  // D2FP_PAR_MODULE
     {24, u8""},  // D2FP_PAR_NAM
@@ -8309,7 +8309,7 @@ inline constexpr ObjectProperty forms_9i_type43[] = {
     {290, nullptr},  // D2FP_PREVIOUS
     {191, nullptr},  // D2FP_MODULE
     {240, u8""},  // D2FP_COM_TXT
-    {21, u8""},  // D2FP_PAR_MODSTR
+    {21, nullptr},  // D2FP_PAR_MODSTR
     {22, u8"0"},  // D2FP_PAR_MODTYP
     {23, u8""},  // D2FP_PAR_MODULE
     {24, u8""},  // D2FP_PAR_NAM
@@ -8336,7 +8336,7 @@ inline constexpr ObjectProperty forms_9i_type44[] = {
     {290, nullptr},  // D2FP_PREVIOUS
     {191, nullptr},  // D2FP_MODULE
     {240, u8""},  // D2FP_COM_TXT
-    {21, u8""},  // D2FP_PAR_MODSTR
+    {21, nullptr},  // D2FP_PAR_MODSTR
     {22, u8"0"},  // D2FP_PAR_MODTYP
     {23, u8""},  // D2FP_PAR_MODULE
     {24, u8""},  // D2FP_PAR_NAM
@@ -8764,7 +8764,7 @@ inline constexpr Property forms_10g_properties[] = {
     {18, "D2FP_CLIENT_INFO", DataType::Number, -1, {{u8"Client Info", nullptr}}},
     {19, "D2FP_PERSIST_CLIENT_INFO", DataType::Number, -1, {{u8"Persistent Client Info", nullptr}}},
     {20, "D2FP_LIST_ELEM", DataType::Object, -1, {{u8"List Elements", nullptr}}},
-    {21, "D2FP_PAR_MODSTR", DataType::Text, -1, {{u8"Parent Module Storage", nullptr}}},
+    {21, "D2FP_PAR_MODSTR", DataType::Number, -1, {{u8"Parent Module Storage", nullptr}}},
     {22, "D2FP_PAR_MODTYP", DataType::Number, 35, {{u8"Parent Module Type", nullptr}}},
     {23, "D2FP_PAR_MODULE", DataType::Text, -1, {{u8"Parent Module", nullptr}}},
     {24, "D2FP_PAR_NAM", DataType::Text, -1, {{u8"Parent Name", nullptr}}},
@@ -9114,7 +9114,7 @@ inline constexpr ObjectProperty forms_10g_type5[] = {
     {290, nullptr},  // D2FP_PREVIOUS
     {191, nullptr},  // D2FP_MODULE
     {240, u8""},  // D2FP_COM_TXT
-    {21, u8""},  // D2FP_PAR_MODSTR
+    {21, nullptr},  // D2FP_PAR_MODSTR
     {22, u8"0"},  // D2FP_PAR_MODTYP
     {23, u8""},  // D2FP_PAR_MODULE
     {24, u8""},  // D2FP_PAR_NAM
@@ -9168,7 +9168,7 @@ inline constexpr ObjectProperty forms_10g_type7[] = {
     {290, nullptr},  // D2FP_PREVIOUS
     {191, nullptr},  // D2FP_MODULE
     {240, u8""},  // D2FP_COM_TXT
-    {21, u8""},  // D2FP_PAR_MODSTR
+    {21, nullptr},  // D2FP_PAR_MODSTR
     {22, u8"0"},  // D2FP_PAR_MODTYP
     {23, u8""},  // D2FP_PAR_MODULE
     {24, u8""},  // D2FP_PAR_NAM
@@ -9242,7 +9242,7 @@ inline constexpr ObjectProperty forms_10g_type8[] = {
     {290, nullptr},  // D2FP_PREVIOUS
     {191, nullptr},  // D2FP_MODULE
     {240, u8""},  // D2FP_COM_TXT
-    {21, u8""},  // D2FP_PAR_MODSTR
+    {21, nullptr},  // D2FP_PAR_MODSTR
     {22, u8"0"},  // D2FP_PAR_MODTYP
     {23, u8""},  // D2FP_PAR_MODULE
     {24, u8""},  // D2FP_PAR_NAM
@@ -9320,7 +9320,7 @@ inline constexpr ObjectProperty forms_10g_type12[] = {
     {290, nullptr},  // D2FP_PREVIOUS
     {191, nullptr},  // D2FP_MODULE
     {240, u8""},  // D2FP_COM_TXT
-    {21, u8""},  // D2FP_PAR_MODSTR
+    {21, nullptr},  // D2FP_PAR_MODSTR
     {22, u8"0"},  // D2FP_PAR_MODTYP
     {23, u8""},  // D2FP_PAR_MODULE
     {24, u8""},  // D2FP_PAR_NAM
@@ -9372,7 +9372,7 @@ inline constexpr ObjectProperty forms_10g_type14[] = {
     {290, nullptr},  // D2FP_PREVIOUS
     {191, nullptr},  // D2FP_MODULE
     {240, u8""},  // D2FP_COM_TXT
-    {21, u8""},  // D2FP_PAR_MODSTR
+    {21, nullptr},  // D2FP_PAR_MODSTR
     {22, u8"0"},  // D2FP_PAR_MODTYP
     {23, u8""},  // D2FP_PAR_MODULE
     {24, u8""},  // D2FP_PAR_NAM
@@ -9400,7 +9400,7 @@ inline constexpr ObjectProperty forms_10g_type15[] = {
     {290, nullptr},  // D2FP_PREVIOUS
     {191, nullptr},  // D2FP_MODULE
     {240, u8""},  // D2FP_COM_TXT
-    {21, u8""},  // D2FP_PAR_MODSTR
+    {21, nullptr},  // D2FP_PAR_MODSTR
     {22, u8"0"},  // D2FP_PAR_MODTYP
     {23, u8""},  // D2FP_PAR_MODULE
     {24, u8""},  // D2FP_PAR_NAM
@@ -9472,7 +9472,7 @@ inline constexpr ObjectProperty forms_10g_type16[] = {
     {290, nullptr},  // D2FP_PREVIOUS
     {191, nullptr},  // D2FP_MODULE
     {240, u8""},  // D2FP_COM_TXT
-    {21, u8""},  // D2FP_PAR_MODSTR
+    {21, nullptr},  // D2FP_PAR_MODSTR
     {22, u8"0"},  // D2FP_PAR_MODTYP
     {23, u8""},  // D2FP_PAR_MODULE
     {24, u8""},  // D2FP_PAR_NAM
@@ -9585,7 +9585,7 @@ inline constexpr ObjectProperty forms_10g_type18[] = {
     {290, nullptr},  // D2FP_PREVIOUS
     {191, nullptr},  // D2FP_MODULE
     {240, u8""},  // D2FP_COM_TXT
-    {21, u8""},  // D2FP_PAR_MODSTR
+    {21, nullptr},  // D2FP_PAR_MODSTR
     {22, u8"0"},  // D2FP_PAR_MODTYP
     {23, u8""},  // D2FP_PAR_MODULE
     {24, u8""},  // D2FP_PAR_NAM
@@ -9638,7 +9638,7 @@ inline constexpr ObjectProperty forms_10g_type20[] = {
     {290, nullptr},  // D2FP_PREVIOUS
     {191, nullptr},  // D2FP_MODULE
     {240, u8""},  // D2FP_COM_TXT
-    {21, u8""},  // D2FP_PAR_MODSTR
+    {21, nullptr},  // D2FP_PAR_MODSTR
     {22, u8"0"},  // D2FP_PAR_MODTYP
     {23, u8""},  // D2FP_PAR_MODULE
     {24, u8""},  // D2FP_PAR_NAM
@@ -9667,7 +9667,7 @@ inline constexpr ObjectProperty forms_10g_type21[] = {
     {290, nullptr},  // D2FP_PREVIOUS
     {191, nullptr},  // D2FP_MODULE
     {240, u8""},  // D2FP_COM_TXT
-    {21, u8""},  // D2FP_PAR_MODSTR
+    {21, nullptr},  // D2FP_PAR_MODSTR
     {22, u8"0"},  // D2FP_PAR_MODTYP
     {23, u8""},  // D2FP_PAR_MODULE
     {24, u8""},  // D2FP_PAR_NAM
@@ -9750,7 +9750,7 @@ inline constexpr ObjectProperty forms_10g_type26[] = {
     {290, nullptr},  // D2FP_PREVIOUS
     {191, nullptr},  // D2FP_MODULE
     {240, u8""},  // D2FP_COM_TXT
-    {21, u8""},  // D2FP_PAR_MODSTR
+    {21, nullptr},  // D2FP_PAR_MODSTR
     {22, u8"0"},  // D2FP_PAR_MODTYP
     {23, u8""},  // D2FP_PAR_MODULE
     {24, u8""},  // D2FP_PAR_NAM
@@ -9776,7 +9776,7 @@ inline constexpr ObjectProperty forms_10g_type27[] = {
     {290, nullptr},  // D2FP_PREVIOUS
     {191, nullptr},  // D2FP_MODULE
     {240, u8""},  // D2FP_COM_TXT
-    {21, u8""},  // D2FP_PAR_MODSTR
+    {21, nullptr},  // D2FP_PAR_MODSTR
     {22, u8"0"},  // D2FP_PAR_MODTYP
     {23, u8""},  // D2FP_PAR_MODULE
     {24, u8""},  // D2FP_PAR_NAM
@@ -9801,7 +9801,7 @@ inline constexpr ObjectProperty forms_10g_type28[] = {
     {290, nullptr},  // D2FP_PREVIOUS
     {191, nullptr},  // D2FP_MODULE
     {240, u8""},  // D2FP_COM_TXT
-    {21, u8""},  // D2FP_PAR_MODSTR
+    {21, nullptr},  // D2FP_PAR_MODSTR
     {22, u8"0"},  // D2FP_PAR_MODTYP
     {23, u8""},  // D2FP_PAR_MODULE
     {24, u8""},  // D2FP_PAR_NAM
@@ -9861,7 +9861,7 @@ inline constexpr ObjectProperty forms_10g_type29[] = {
     {290, nullptr},  // D2FP_PREVIOUS
     {191, nullptr},  // D2FP_MODULE
     {240, u8""},  // D2FP_COM_TXT
-    {21, u8""},  // D2FP_PAR_MODSTR
+    {21, nullptr},  // D2FP_PAR_MODSTR
     {22, u8"0"},  // D2FP_PAR_MODTYP
     {23, u8""},  // D2FP_PAR_MODULE
     {24, u8""},  // D2FP_PAR_NAM
@@ -9888,7 +9888,7 @@ inline constexpr ObjectProperty forms_10g_type30[] = {
     {290, nullptr},  // D2FP_PREVIOUS
     {191, nullptr},  // D2FP_MODULE
     {240, u8""},  // D2FP_COM_TXT
-    {21, u8""},  // D2FP_PAR_MODSTR
+    {21, nullptr},  // D2FP_PAR_MODSTR
     {22, u8"0"},  // D2FP_PAR_MODTYP
     {23, u8""},  // D2FP_PAR_MODULE
     {24, u8""},  // D2FP_PAR_NAM
@@ -9926,7 +9926,7 @@ inline constexpr ObjectProperty forms_10g_type32[] = {
     {290, nullptr},  // D2FP_PREVIOUS
     {191, nullptr},  // D2FP_MODULE
     {240, u8""},  // D2FP_COM_TXT
-    {21, u8""},  // D2FP_PAR_MODSTR
+    {21, nullptr},  // D2FP_PAR_MODSTR
     {22, u8"0"},  // D2FP_PAR_MODTYP
     {23, u8""},  // D2FP_PAR_MODULE
     {24, u8""},  // D2FP_PAR_NAM
@@ -9952,7 +9952,7 @@ inline constexpr ObjectProperty forms_10g_type33[] = {
     {290, nullptr},  // D2FP_PREVIOUS
     {191, nullptr},  // D2FP_MODULE
     {240, u8""},  // D2FP_COM_TXT
-    {21, u8""},  // D2FP_PAR_MODSTR
+    {21, nullptr},  // D2FP_PAR_MODSTR
     {22, u8"0"},  // D2FP_PAR_MODTYP
     {23, u8""},  // D2FP_PAR_MODULE
     {24, u8""},  // D2FP_PAR_NAM
@@ -9999,7 +9999,7 @@ inline constexpr ObjectProperty forms_10g_type35[] = {
     {290, nullptr},  // D2FP_PREVIOUS
     {191, nullptr},  // D2FP_MODULE
     {240, u8""},  // D2FP_COM_TXT
-    {21, u8""},  // D2FP_PAR_MODSTR
+    {21, nullptr},  // D2FP_PAR_MODSTR
     {22, u8"0"},  // D2FP_PAR_MODTYP
     {23, u8""},  // D2FP_PAR_MODULE
     {24, u8""},  // D2FP_PAR_NAM
@@ -10076,7 +10076,7 @@ inline constexpr ObjectProperty forms_10g_type40[] = {
     {290, nullptr},  // D2FP_PREVIOUS
     {191, nullptr},  // D2FP_MODULE
     {240, u8""},  // D2FP_COM_TXT
-    {21, u8""},  // D2FP_PAR_MODSTR
+    {21, nullptr},  // D2FP_PAR_MODSTR
     {22, u8"0"},  // D2FP_PAR_MODTYP
     {23, u8""},  // D2FP_PAR_MODULE
     {24, u8""},  // D2FP_PAR_NAM
@@ -10118,7 +10118,7 @@ inline constexpr ObjectProperty forms_10g_type43[] = {
     {290, nullptr},  // D2FP_PREVIOUS
     {191, nullptr},  // D2FP_MODULE
     {240, u8""},  // D2FP_COM_TXT
-    {21, u8""},  // D2FP_PAR_MODSTR
+    {21, nullptr},  // D2FP_PAR_MODSTR
     {22, u8"0"},  // D2FP_PAR_MODTYP
     {23, u8""},  // D2FP_PAR_MODULE
     {24, u8""},  // D2FP_PAR_NAM
@@ -10145,7 +10145,7 @@ inline constexpr ObjectProperty forms_10g_type44[] = {
     {290, nullptr},  // D2FP_PREVIOUS
     {191, nullptr},  // D2FP_MODULE
     {240, u8""},  // D2FP_COM_TXT
-    {21, u8""},  // D2FP_PAR_MODSTR
+    {21, nullptr},  // D2FP_PAR_MODSTR
     {22, u8"0"},  // D2FP_PAR_MODTYP
     {23, u8""},  // D2FP_PAR_MODULE
     {24, u8""},  // D2FP_PAR_NAM
@@ -10573,7 +10573,7 @@ inline constexpr Property forms_10gR2_properties[] = {
     {18, "D2FP_CLIENT_INFO", DataType::Number, -1, {{u8"Client Info", nullptr}}},
     {19, "D2FP_PERSIST_CLIENT_INFO", DataType::Number, -1, {{u8"Persistent Client Info", nullptr}}},
     {20, "D2FP_LIST_ELEM", DataType::Object, -1, {{u8"List Elements", nullptr}}},
-    {21, "D2FP_PAR_MODSTR", DataType::Text, -1, {{u8"Parent Module Storage", nullptr}}},
+    {21, "D2FP_PAR_MODSTR", DataType::Number, -1, {{u8"Parent Module Storage", nullptr}}},
     {22, "D2FP_PAR_MODTYP", DataType::Number, 35, {{u8"Parent Module Type", nullptr}}},
     {23, "D2FP_PAR_MODULE", DataType::Text, -1, {{u8"Parent Module", nullptr}}},
     {24, "D2FP_PAR_NAM", DataType::Text, -1, {{u8"Parent Name", nullptr}}},
@@ -10923,7 +10923,7 @@ inline constexpr ObjectProperty forms_10gR2_type5[] = {
     {290, nullptr},  // D2FP_PREVIOUS
     {191, nullptr},  // D2FP_MODULE
     {240, u8""},  // D2FP_COM_TXT
-    {21, u8""},  // D2FP_PAR_MODSTR
+    {21, nullptr},  // D2FP_PAR_MODSTR
     {22, u8"0"},  // D2FP_PAR_MODTYP
     {23, u8""},  // D2FP_PAR_MODULE
     {24, u8""},  // D2FP_PAR_NAM
@@ -10977,7 +10977,7 @@ inline constexpr ObjectProperty forms_10gR2_type7[] = {
     {290, nullptr},  // D2FP_PREVIOUS
     {191, nullptr},  // D2FP_MODULE
     {240, u8""},  // D2FP_COM_TXT
-    {21, u8""},  // D2FP_PAR_MODSTR
+    {21, nullptr},  // D2FP_PAR_MODSTR
     {22, u8"0"},  // D2FP_PAR_MODTYP
     {23, u8""},  // D2FP_PAR_MODULE
     {24, u8""},  // D2FP_PAR_NAM
@@ -11051,7 +11051,7 @@ inline constexpr ObjectProperty forms_10gR2_type8[] = {
     {290, nullptr},  // D2FP_PREVIOUS
     {191, nullptr},  // D2FP_MODULE
     {240, u8""},  // D2FP_COM_TXT
-    {21, u8""},  // D2FP_PAR_MODSTR
+    {21, nullptr},  // D2FP_PAR_MODSTR
     {22, u8"0"},  // D2FP_PAR_MODTYP
     {23, u8""},  // D2FP_PAR_MODULE
     {24, u8""},  // D2FP_PAR_NAM
@@ -11129,7 +11129,7 @@ inline constexpr ObjectProperty forms_10gR2_type12[] = {
     {290, nullptr},  // D2FP_PREVIOUS
     {191, nullptr},  // D2FP_MODULE
     {240, u8""},  // D2FP_COM_TXT
-    {21, u8""},  // D2FP_PAR_MODSTR
+    {21, nullptr},  // D2FP_PAR_MODSTR
     {22, u8"0"},  // D2FP_PAR_MODTYP
     {23, u8""},  // D2FP_PAR_MODULE
     {24, u8""},  // D2FP_PAR_NAM
@@ -11181,7 +11181,7 @@ inline constexpr ObjectProperty forms_10gR2_type14[] = {
     {290, nullptr},  // D2FP_PREVIOUS
     {191, nullptr},  // D2FP_MODULE
     {240, u8""},  // D2FP_COM_TXT
-    {21, u8""},  // D2FP_PAR_MODSTR
+    {21, nullptr},  // D2FP_PAR_MODSTR
     {22, u8"0"},  // D2FP_PAR_MODTYP
     {23, u8""},  // D2FP_PAR_MODULE
     {24, u8""},  // D2FP_PAR_NAM
@@ -11209,7 +11209,7 @@ inline constexpr ObjectProperty forms_10gR2_type15[] = {
     {290, nullptr},  // D2FP_PREVIOUS
     {191, nullptr},  // D2FP_MODULE
     {240, u8""},  // D2FP_COM_TXT
-    {21, u8""},  // D2FP_PAR_MODSTR
+    {21, nullptr},  // D2FP_PAR_MODSTR
     {22, u8"0"},  // D2FP_PAR_MODTYP
     {23, u8""},  // D2FP_PAR_MODULE
     {24, u8""},  // D2FP_PAR_NAM
@@ -11281,7 +11281,7 @@ inline constexpr ObjectProperty forms_10gR2_type16[] = {
     {290, nullptr},  // D2FP_PREVIOUS
     {191, nullptr},  // D2FP_MODULE
     {240, u8""},  // D2FP_COM_TXT
-    {21, u8""},  // D2FP_PAR_MODSTR
+    {21, nullptr},  // D2FP_PAR_MODSTR
     {22, u8"0"},  // D2FP_PAR_MODTYP
     {23, u8""},  // D2FP_PAR_MODULE
     {24, u8""},  // D2FP_PAR_NAM
@@ -11394,7 +11394,7 @@ inline constexpr ObjectProperty forms_10gR2_type18[] = {
     {290, nullptr},  // D2FP_PREVIOUS
     {191, nullptr},  // D2FP_MODULE
     {240, u8""},  // D2FP_COM_TXT
-    {21, u8""},  // D2FP_PAR_MODSTR
+    {21, nullptr},  // D2FP_PAR_MODSTR
     {22, u8"0"},  // D2FP_PAR_MODTYP
     {23, u8""},  // D2FP_PAR_MODULE
     {24, u8""},  // D2FP_PAR_NAM
@@ -11447,7 +11447,7 @@ inline constexpr ObjectProperty forms_10gR2_type20[] = {
     {290, nullptr},  // D2FP_PREVIOUS
     {191, nullptr},  // D2FP_MODULE
     {240, u8""},  // D2FP_COM_TXT
-    {21, u8""},  // D2FP_PAR_MODSTR
+    {21, nullptr},  // D2FP_PAR_MODSTR
     {22, u8"0"},  // D2FP_PAR_MODTYP
     {23, u8""},  // D2FP_PAR_MODULE
     {24, u8""},  // D2FP_PAR_NAM
@@ -11476,7 +11476,7 @@ inline constexpr ObjectProperty forms_10gR2_type21[] = {
     {290, nullptr},  // D2FP_PREVIOUS
     {191, nullptr},  // D2FP_MODULE
     {240, u8""},  // D2FP_COM_TXT
-    {21, u8""},  // D2FP_PAR_MODSTR
+    {21, nullptr},  // D2FP_PAR_MODSTR
     {22, u8"0"},  // D2FP_PAR_MODTYP
     {23, u8""},  // D2FP_PAR_MODULE
     {24, u8""},  // D2FP_PAR_NAM
@@ -11559,7 +11559,7 @@ inline constexpr ObjectProperty forms_10gR2_type26[] = {
     {290, nullptr},  // D2FP_PREVIOUS
     {191, nullptr},  // D2FP_MODULE
     {240, u8""},  // D2FP_COM_TXT
-    {21, u8""},  // D2FP_PAR_MODSTR
+    {21, nullptr},  // D2FP_PAR_MODSTR
     {22, u8"0"},  // D2FP_PAR_MODTYP
     {23, u8""},  // D2FP_PAR_MODULE
     {24, u8""},  // D2FP_PAR_NAM
@@ -11585,7 +11585,7 @@ inline constexpr ObjectProperty forms_10gR2_type27[] = {
     {290, nullptr},  // D2FP_PREVIOUS
     {191, nullptr},  // D2FP_MODULE
     {240, u8""},  // D2FP_COM_TXT
-    {21, u8""},  // D2FP_PAR_MODSTR
+    {21, nullptr},  // D2FP_PAR_MODSTR
     {22, u8"0"},  // D2FP_PAR_MODTYP
     {23, u8""},  // D2FP_PAR_MODULE
     {24, u8""},  // D2FP_PAR_NAM
@@ -11610,7 +11610,7 @@ inline constexpr ObjectProperty forms_10gR2_type28[] = {
     {290, nullptr},  // D2FP_PREVIOUS
     {191, nullptr},  // D2FP_MODULE
     {240, u8""},  // D2FP_COM_TXT
-    {21, u8""},  // D2FP_PAR_MODSTR
+    {21, nullptr},  // D2FP_PAR_MODSTR
     {22, u8"0"},  // D2FP_PAR_MODTYP
     {23, u8""},  // D2FP_PAR_MODULE
     {24, u8""},  // D2FP_PAR_NAM
@@ -11670,7 +11670,7 @@ inline constexpr ObjectProperty forms_10gR2_type29[] = {
     {290, nullptr},  // D2FP_PREVIOUS
     {191, nullptr},  // D2FP_MODULE
     {240, u8""},  // D2FP_COM_TXT
-    {21, u8""},  // D2FP_PAR_MODSTR
+    {21, nullptr},  // D2FP_PAR_MODSTR
     {22, u8"0"},  // D2FP_PAR_MODTYP
     {23, u8""},  // D2FP_PAR_MODULE
     {24, u8""},  // D2FP_PAR_NAM
@@ -11697,7 +11697,7 @@ inline constexpr ObjectProperty forms_10gR2_type30[] = {
     {290, nullptr},  // D2FP_PREVIOUS
     {191, nullptr},  // D2FP_MODULE
     {240, u8""},  // D2FP_COM_TXT
-    {21, u8""},  // D2FP_PAR_MODSTR
+    {21, nullptr},  // D2FP_PAR_MODSTR
     {22, u8"0"},  // D2FP_PAR_MODTYP
     {23, u8""},  // D2FP_PAR_MODULE
     {24, u8""},  // D2FP_PAR_NAM
@@ -11735,7 +11735,7 @@ inline constexpr ObjectProperty forms_10gR2_type32[] = {
     {290, nullptr},  // D2FP_PREVIOUS
     {191, nullptr},  // D2FP_MODULE
     {240, u8""},  // D2FP_COM_TXT
-    {21, u8""},  // D2FP_PAR_MODSTR
+    {21, nullptr},  // D2FP_PAR_MODSTR
     {22, u8"0"},  // D2FP_PAR_MODTYP
     {23, u8""},  // D2FP_PAR_MODULE
     {24, u8""},  // D2FP_PAR_NAM
@@ -11761,7 +11761,7 @@ inline constexpr ObjectProperty forms_10gR2_type33[] = {
     {290, nullptr},  // D2FP_PREVIOUS
     {191, nullptr},  // D2FP_MODULE
     {240, u8""},  // D2FP_COM_TXT
-    {21, u8""},  // D2FP_PAR_MODSTR
+    {21, nullptr},  // D2FP_PAR_MODSTR
     {22, u8"0"},  // D2FP_PAR_MODTYP
     {23, u8""},  // D2FP_PAR_MODULE
     {24, u8""},  // D2FP_PAR_NAM
@@ -11808,7 +11808,7 @@ inline constexpr ObjectProperty forms_10gR2_type35[] = {
     {290, nullptr},  // D2FP_PREVIOUS
     {191, nullptr},  // D2FP_MODULE
     {240, u8""},  // D2FP_COM_TXT
-    {21, u8""},  // D2FP_PAR_MODSTR
+    {21, nullptr},  // D2FP_PAR_MODSTR
     {22, u8"0"},  // D2FP_PAR_MODTYP
     {23, u8""},  // D2FP_PAR_MODULE
     {24, u8""},  // D2FP_PAR_NAM
@@ -11885,7 +11885,7 @@ inline constexpr ObjectProperty forms_10gR2_type40[] = {
     {290, nullptr},  // D2FP_PREVIOUS
     {191, nullptr},  // D2FP_MODULE
     {240, u8""},  // D2FP_COM_TXT
-    {21, u8""},  // D2FP_PAR_MODSTR
+    {21, nullptr},  // D2FP_PAR_MODSTR
     {22, u8"0"},  // D2FP_PAR_MODTYP
     {23, u8""},  // D2FP_PAR_MODULE
     {24, u8""},  // D2FP_PAR_NAM
@@ -11927,7 +11927,7 @@ inline constexpr ObjectProperty forms_10gR2_type43[] = {
     {290, nullptr},  // D2FP_PREVIOUS
     {191, nullptr},  // D2FP_MODULE
     {240, u8""},  // D2FP_COM_TXT
-    {21, u8""},  // D2FP_PAR_MODSTR
+    {21, nullptr},  // D2FP_PAR_MODSTR
     {22, u8"0"},  // D2FP_PAR_MODTYP
     {23, u8""},  // D2FP_PAR_MODULE
     {24, u8""},  // D2FP_PAR_NAM
@@ -11954,7 +11954,7 @@ inline constexpr ObjectProperty forms_10gR2_type44[] = {
     {290, nullptr},  // D2FP_PREVIOUS
     {191, nullptr},  // D2FP_MODULE
     {240, u8""},  // D2FP_COM_TXT
-    {21, u8""},  // D2FP_PAR_MODSTR
+    {21, nullptr},  // D2FP_PAR_MODSTR
     {22, u8"0"},  // D2FP_PAR_MODTYP
     {23, u8""},  // D2FP_PAR_MODULE
     {24, u8""},  // D2FP_PAR_NAM
@@ -12382,7 +12382,7 @@ inline constexpr Property forms_11g_properties[] = {
     {18, "D2FP_CLIENT_INFO", DataType::Number, -1, {{u8"Client Info", nullptr}}},
     {19, "D2FP_PERSIST_CLIENT_INFO", DataType::Number, -1, {{u8"Persistent Client Info", nullptr}}},
     {20, "D2FP_LIST_ELEM", DataType::Object, -1, {{u8"List Elements", nullptr}}},
-    {21, "D2FP_PAR_MODSTR", DataType::Text, -1, {{u8"Parent Module Storage", nullptr}}},
+    {21, "D2FP_PAR_MODSTR", DataType::Number, -1, {{u8"Parent Module Storage", nullptr}}},
     {22, "D2FP_PAR_MODTYP", DataType::Number, 35, {{u8"Parent Module Type", nullptr}}},
     {23, "D2FP_PAR_MODULE", DataType::Text, -1, {{u8"Parent Module", nullptr}}},
     {24, "D2FP_PAR_NAM", DataType::Text, -1, {{u8"Parent Name", nullptr}}},
@@ -12732,7 +12732,7 @@ inline constexpr ObjectProperty forms_11g_type5[] = {
     {290, nullptr},  // D2FP_PREVIOUS
     {191, nullptr},  // D2FP_MODULE
     {240, u8""},  // D2FP_COM_TXT
-    {21, u8""},  // D2FP_PAR_MODSTR
+    {21, nullptr},  // D2FP_PAR_MODSTR
     {22, u8"0"},  // D2FP_PAR_MODTYP
     {23, u8""},  // D2FP_PAR_MODULE
     {24, u8""},  // D2FP_PAR_NAM
@@ -12786,7 +12786,7 @@ inline constexpr ObjectProperty forms_11g_type7[] = {
     {290, nullptr},  // D2FP_PREVIOUS
     {191, nullptr},  // D2FP_MODULE
     {240, u8""},  // D2FP_COM_TXT
-    {21, u8""},  // D2FP_PAR_MODSTR
+    {21, nullptr},  // D2FP_PAR_MODSTR
     {22, u8"0"},  // D2FP_PAR_MODTYP
     {23, u8""},  // D2FP_PAR_MODULE
     {24, u8""},  // D2FP_PAR_NAM
@@ -12860,7 +12860,7 @@ inline constexpr ObjectProperty forms_11g_type8[] = {
     {290, nullptr},  // D2FP_PREVIOUS
     {191, nullptr},  // D2FP_MODULE
     {240, u8""},  // D2FP_COM_TXT
-    {21, u8""},  // D2FP_PAR_MODSTR
+    {21, nullptr},  // D2FP_PAR_MODSTR
     {22, u8"0"},  // D2FP_PAR_MODTYP
     {23, u8""},  // D2FP_PAR_MODULE
     {24, u8""},  // D2FP_PAR_NAM
@@ -12938,7 +12938,7 @@ inline constexpr ObjectProperty forms_11g_type12[] = {
     {290, nullptr},  // D2FP_PREVIOUS
     {191, nullptr},  // D2FP_MODULE
     {240, u8""},  // D2FP_COM_TXT
-    {21, u8""},  // D2FP_PAR_MODSTR
+    {21, nullptr},  // D2FP_PAR_MODSTR
     {22, u8"0"},  // D2FP_PAR_MODTYP
     {23, u8""},  // D2FP_PAR_MODULE
     {24, u8""},  // D2FP_PAR_NAM
@@ -12990,7 +12990,7 @@ inline constexpr ObjectProperty forms_11g_type14[] = {
     {290, nullptr},  // D2FP_PREVIOUS
     {191, nullptr},  // D2FP_MODULE
     {240, u8""},  // D2FP_COM_TXT
-    {21, u8""},  // D2FP_PAR_MODSTR
+    {21, nullptr},  // D2FP_PAR_MODSTR
     {22, u8"0"},  // D2FP_PAR_MODTYP
     {23, u8""},  // D2FP_PAR_MODULE
     {24, u8""},  // D2FP_PAR_NAM
@@ -13018,7 +13018,7 @@ inline constexpr ObjectProperty forms_11g_type15[] = {
     {290, nullptr},  // D2FP_PREVIOUS
     {191, nullptr},  // D2FP_MODULE
     {240, u8""},  // D2FP_COM_TXT
-    {21, u8""},  // D2FP_PAR_MODSTR
+    {21, nullptr},  // D2FP_PAR_MODSTR
     {22, u8"0"},  // D2FP_PAR_MODTYP
     {23, u8""},  // D2FP_PAR_MODULE
     {24, u8""},  // D2FP_PAR_NAM
@@ -13090,7 +13090,7 @@ inline constexpr ObjectProperty forms_11g_type16[] = {
     {290, nullptr},  // D2FP_PREVIOUS
     {191, nullptr},  // D2FP_MODULE
     {240, u8""},  // D2FP_COM_TXT
-    {21, u8""},  // D2FP_PAR_MODSTR
+    {21, nullptr},  // D2FP_PAR_MODSTR
     {22, u8"0"},  // D2FP_PAR_MODTYP
     {23, u8""},  // D2FP_PAR_MODULE
     {24, u8""},  // D2FP_PAR_NAM
@@ -13203,7 +13203,7 @@ inline constexpr ObjectProperty forms_11g_type18[] = {
     {290, nullptr},  // D2FP_PREVIOUS
     {191, nullptr},  // D2FP_MODULE
     {240, u8""},  // D2FP_COM_TXT
-    {21, u8""},  // D2FP_PAR_MODSTR
+    {21, nullptr},  // D2FP_PAR_MODSTR
     {22, u8"0"},  // D2FP_PAR_MODTYP
     {23, u8""},  // D2FP_PAR_MODULE
     {24, u8""},  // D2FP_PAR_NAM
@@ -13256,7 +13256,7 @@ inline constexpr ObjectProperty forms_11g_type20[] = {
     {290, nullptr},  // D2FP_PREVIOUS
     {191, nullptr},  // D2FP_MODULE
     {240, u8""},  // D2FP_COM_TXT
-    {21, u8""},  // D2FP_PAR_MODSTR
+    {21, nullptr},  // D2FP_PAR_MODSTR
     {22, u8"0"},  // D2FP_PAR_MODTYP
     {23, u8""},  // D2FP_PAR_MODULE
     {24, u8""},  // D2FP_PAR_NAM
@@ -13285,7 +13285,7 @@ inline constexpr ObjectProperty forms_11g_type21[] = {
     {290, nullptr},  // D2FP_PREVIOUS
     {191, nullptr},  // D2FP_MODULE
     {240, u8""},  // D2FP_COM_TXT
-    {21, u8""},  // D2FP_PAR_MODSTR
+    {21, nullptr},  // D2FP_PAR_MODSTR
     {22, u8"0"},  // D2FP_PAR_MODTYP
     {23, u8""},  // D2FP_PAR_MODULE
     {24, u8""},  // D2FP_PAR_NAM
@@ -13368,7 +13368,7 @@ inline constexpr ObjectProperty forms_11g_type26[] = {
     {290, nullptr},  // D2FP_PREVIOUS
     {191, nullptr},  // D2FP_MODULE
     {240, u8""},  // D2FP_COM_TXT
-    {21, u8""},  // D2FP_PAR_MODSTR
+    {21, nullptr},  // D2FP_PAR_MODSTR
     {22, u8"0"},  // D2FP_PAR_MODTYP
     {23, u8""},  // D2FP_PAR_MODULE
     {24, u8""},  // D2FP_PAR_NAM
@@ -13394,7 +13394,7 @@ inline constexpr ObjectProperty forms_11g_type27[] = {
     {290, nullptr},  // D2FP_PREVIOUS
     {191, nullptr},  // D2FP_MODULE
     {240, u8""},  // D2FP_COM_TXT
-    {21, u8""},  // D2FP_PAR_MODSTR
+    {21, nullptr},  // D2FP_PAR_MODSTR
     {22, u8"0"},  // D2FP_PAR_MODTYP
     {23, u8""},  // D2FP_PAR_MODULE
     {24, u8""},  // D2FP_PAR_NAM
@@ -13419,7 +13419,7 @@ inline constexpr ObjectProperty forms_11g_type28[] = {
     {290, nullptr},  // D2FP_PREVIOUS
     {191, nullptr},  // D2FP_MODULE
     {240, u8""},  // D2FP_COM_TXT
-    {21, u8""},  // D2FP_PAR_MODSTR
+    {21, nullptr},  // D2FP_PAR_MODSTR
     {22, u8"0"},  // D2FP_PAR_MODTYP
     {23, u8""},  // D2FP_PAR_MODULE
     {24, u8""},  // D2FP_PAR_NAM
@@ -13479,7 +13479,7 @@ inline constexpr ObjectProperty forms_11g_type29[] = {
     {290, nullptr},  // D2FP_PREVIOUS
     {191, nullptr},  // D2FP_MODULE
     {240, u8""},  // D2FP_COM_TXT
-    {21, u8""},  // D2FP_PAR_MODSTR
+    {21, nullptr},  // D2FP_PAR_MODSTR
     {22, u8"0"},  // D2FP_PAR_MODTYP
     {23, u8""},  // D2FP_PAR_MODULE
     {24, u8""},  // D2FP_PAR_NAM
@@ -13506,7 +13506,7 @@ inline constexpr ObjectProperty forms_11g_type30[] = {
     {290, nullptr},  // D2FP_PREVIOUS
     {191, nullptr},  // D2FP_MODULE
     {240, u8""},  // D2FP_COM_TXT
-    {21, u8""},  // D2FP_PAR_MODSTR
+    {21, nullptr},  // D2FP_PAR_MODSTR
     {22, u8"0"},  // D2FP_PAR_MODTYP
     {23, u8""},  // D2FP_PAR_MODULE
     {24, u8""},  // D2FP_PAR_NAM
@@ -13544,7 +13544,7 @@ inline constexpr ObjectProperty forms_11g_type32[] = {
     {290, nullptr},  // D2FP_PREVIOUS
     {191, nullptr},  // D2FP_MODULE
     {240, u8""},  // D2FP_COM_TXT
-    {21, u8""},  // D2FP_PAR_MODSTR
+    {21, nullptr},  // D2FP_PAR_MODSTR
     {22, u8"0"},  // D2FP_PAR_MODTYP
     {23, u8""},  // D2FP_PAR_MODULE
     {24, u8""},  // D2FP_PAR_NAM
@@ -13570,7 +13570,7 @@ inline constexpr ObjectProperty forms_11g_type33[] = {
     {290, nullptr},  // D2FP_PREVIOUS
     {191, nullptr},  // D2FP_MODULE
     {240, u8""},  // D2FP_COM_TXT
-    {21, u8""},  // D2FP_PAR_MODSTR
+    {21, nullptr},  // D2FP_PAR_MODSTR
     {22, u8"0"},  // D2FP_PAR_MODTYP
     {23, u8""},  // D2FP_PAR_MODULE
     {24, u8""},  // D2FP_PAR_NAM
@@ -13617,7 +13617,7 @@ inline constexpr ObjectProperty forms_11g_type35[] = {
     {290, nullptr},  // D2FP_PREVIOUS
     {191, nullptr},  // D2FP_MODULE
     {240, u8""},  // D2FP_COM_TXT
-    {21, u8""},  // D2FP_PAR_MODSTR
+    {21, nullptr},  // D2FP_PAR_MODSTR
     {22, u8"0"},  // D2FP_PAR_MODTYP
     {23, u8""},  // D2FP_PAR_MODULE
     {24, u8""},  // D2FP_PAR_NAM
@@ -13694,7 +13694,7 @@ inline constexpr ObjectProperty forms_11g_type40[] = {
     {290, nullptr},  // D2FP_PREVIOUS
     {191, nullptr},  // D2FP_MODULE
     {240, u8""},  // D2FP_COM_TXT
-    {21, u8""},  // D2FP_PAR_MODSTR
+    {21, nullptr},  // D2FP_PAR_MODSTR
     {22, u8"0"},  // D2FP_PAR_MODTYP
     {23, u8""},  // D2FP_PAR_MODULE
     {24, u8""},  // D2FP_PAR_NAM
@@ -13736,7 +13736,7 @@ inline constexpr ObjectProperty forms_11g_type43[] = {
     {290, nullptr},  // D2FP_PREVIOUS
     {191, nullptr},  // D2FP_MODULE
     {240, u8""},  // D2FP_COM_TXT
-    {21, u8""},  // D2FP_PAR_MODSTR
+    {21, nullptr},  // D2FP_PAR_MODSTR
     {22, u8"0"},  // D2FP_PAR_MODTYP
     {23, u8""},  // D2FP_PAR_MODULE
     {24, u8""},  // D2FP_PAR_NAM
@@ -13763,7 +13763,7 @@ inline constexpr ObjectProperty forms_11g_type44[] = {
     {290, nullptr},  // D2FP_PREVIOUS
     {191, nullptr},  // D2FP_MODULE
     {240, u8""},  // D2FP_COM_TXT
-    {21, u8""},  // D2FP_PAR_MODSTR
+    {21, nullptr},  // D2FP_PAR_MODSTR
     {22, u8"0"},  // D2FP_PAR_MODTYP
     {23, u8""},  // D2FP_PAR_MODULE
     {24, u8""},  // D2FP_PAR_NAM
@@ -14191,7 +14191,7 @@ inline constexpr Property forms_12c_properties[] = {
     {18, "D2FP_CLIENT_INFO", DataType::Number, -1, {{u8"Client Info", nullptr}}},
     {19, "D2FP_PERSIST_CLIENT_INFO", DataType::Number, -1, {{u8"Persistent Client Info", nullptr}}},
     {20, "D2FP_LIST_ELEM", DataType::Object, -1, {{u8"List Elements", nullptr}}},
-    {21, "D2FP_PAR_MODSTR", DataType::Text, -1, {{u8"Parent Module Storage", nullptr}}},
+    {21, "D2FP_PAR_MODSTR", DataType::Number, -1, {{u8"Parent Module Storage", nullptr}}},
     {22, "D2FP_PAR_MODTYP", DataType::Number, 35, {{u8"Parent Module Type", nullptr}}},
     {23, "D2FP_PAR_MODULE", DataType::Text, -1, {{u8"Parent Module", nullptr}}},
     {24, "D2FP_PAR_NAM", DataType::Text, -1, {{u8"Parent Name", nullptr}}},
@@ -14541,7 +14541,7 @@ inline constexpr ObjectProperty forms_12c_type5[] = {
     {290, nullptr},  // D2FP_PREVIOUS
     {191, nullptr},  // D2FP_MODULE
     {240, u8""},  // D2FP_COM_TXT
-    {21, u8""},  // D2FP_PAR_MODSTR
+    {21, nullptr},  // D2FP_PAR_MODSTR
     {22, u8"0"},  // D2FP_PAR_MODTYP
     {23, u8""},  // D2FP_PAR_MODULE
     {24, u8""},  // D2FP_PAR_NAM
@@ -14595,7 +14595,7 @@ inline constexpr ObjectProperty forms_12c_type7[] = {
     {290, nullptr},  // D2FP_PREVIOUS
     {191, nullptr},  // D2FP_MODULE
     {240, u8""},  // D2FP_COM_TXT
-    {21, u8""},  // D2FP_PAR_MODSTR
+    {21, nullptr},  // D2FP_PAR_MODSTR
     {22, u8"0"},  // D2FP_PAR_MODTYP
     {23, u8""},  // D2FP_PAR_MODULE
     {24, u8""},  // D2FP_PAR_NAM
@@ -14669,7 +14669,7 @@ inline constexpr ObjectProperty forms_12c_type8[] = {
     {290, nullptr},  // D2FP_PREVIOUS
     {191, nullptr},  // D2FP_MODULE
     {240, u8""},  // D2FP_COM_TXT
-    {21, u8""},  // D2FP_PAR_MODSTR
+    {21, nullptr},  // D2FP_PAR_MODSTR
     {22, u8"0"},  // D2FP_PAR_MODTYP
     {23, u8""},  // D2FP_PAR_MODULE
     {24, u8""},  // D2FP_PAR_NAM
@@ -14747,7 +14747,7 @@ inline constexpr ObjectProperty forms_12c_type12[] = {
     {290, nullptr},  // D2FP_PREVIOUS
     {191, nullptr},  // D2FP_MODULE
     {240, u8""},  // D2FP_COM_TXT
-    {21, u8""},  // D2FP_PAR_MODSTR
+    {21, nullptr},  // D2FP_PAR_MODSTR
     {22, u8"0"},  // D2FP_PAR_MODTYP
     {23, u8""},  // D2FP_PAR_MODULE
     {24, u8""},  // D2FP_PAR_NAM
@@ -14799,7 +14799,7 @@ inline constexpr ObjectProperty forms_12c_type14[] = {
     {290, nullptr},  // D2FP_PREVIOUS
     {191, nullptr},  // D2FP_MODULE
     {240, u8""},  // D2FP_COM_TXT
-    {21, u8""},  // D2FP_PAR_MODSTR
+    {21, nullptr},  // D2FP_PAR_MODSTR
     {22, u8"0"},  // D2FP_PAR_MODTYP
     {23, u8""},  // D2FP_PAR_MODULE
     {24, u8""},  // D2FP_PAR_NAM
@@ -14827,7 +14827,7 @@ inline constexpr ObjectProperty forms_12c_type15[] = {
     {290, nullptr},  // D2FP_PREVIOUS
     {191, nullptr},  // D2FP_MODULE
     {240, u8""},  // D2FP_COM_TXT
-    {21, u8""},  // D2FP_PAR_MODSTR
+    {21, nullptr},  // D2FP_PAR_MODSTR
     {22, u8"0"},  // D2FP_PAR_MODTYP
     {23, u8""},  // D2FP_PAR_MODULE
     {24, u8""},  // D2FP_PAR_NAM
@@ -14899,7 +14899,7 @@ inline constexpr ObjectProperty forms_12c_type16[] = {
     {290, nullptr},  // D2FP_PREVIOUS
     {191, nullptr},  // D2FP_MODULE
     {240, u8""},  // D2FP_COM_TXT
-    {21, u8""},  // D2FP_PAR_MODSTR
+    {21, nullptr},  // D2FP_PAR_MODSTR
     {22, u8"0"},  // D2FP_PAR_MODTYP
     {23, u8""},  // D2FP_PAR_MODULE
     {24, u8""},  // D2FP_PAR_NAM
@@ -15012,7 +15012,7 @@ inline constexpr ObjectProperty forms_12c_type18[] = {
     {290, nullptr},  // D2FP_PREVIOUS
     {191, nullptr},  // D2FP_MODULE
     {240, u8""},  // D2FP_COM_TXT
-    {21, u8""},  // D2FP_PAR_MODSTR
+    {21, nullptr},  // D2FP_PAR_MODSTR
     {22, u8"0"},  // D2FP_PAR_MODTYP
     {23, u8""},  // D2FP_PAR_MODULE
     {24, u8""},  // D2FP_PAR_NAM
@@ -15065,7 +15065,7 @@ inline constexpr ObjectProperty forms_12c_type20[] = {
     {290, nullptr},  // D2FP_PREVIOUS
     {191, nullptr},  // D2FP_MODULE
     {240, u8""},  // D2FP_COM_TXT
-    {21, u8""},  // D2FP_PAR_MODSTR
+    {21, nullptr},  // D2FP_PAR_MODSTR
     {22, u8"0"},  // D2FP_PAR_MODTYP
     {23, u8""},  // D2FP_PAR_MODULE
     {24, u8""},  // D2FP_PAR_NAM
@@ -15094,7 +15094,7 @@ inline constexpr ObjectProperty forms_12c_type21[] = {
     {290, nullptr},  // D2FP_PREVIOUS
     {191, nullptr},  // D2FP_MODULE
     {240, u8""},  // D2FP_COM_TXT
-    {21, u8""},  // D2FP_PAR_MODSTR
+    {21, nullptr},  // D2FP_PAR_MODSTR
     {22, u8"0"},  // D2FP_PAR_MODTYP
     {23, u8""},  // D2FP_PAR_MODULE
     {24, u8""},  // D2FP_PAR_NAM
@@ -15177,7 +15177,7 @@ inline constexpr ObjectProperty forms_12c_type26[] = {
     {290, nullptr},  // D2FP_PREVIOUS
     {191, nullptr},  // D2FP_MODULE
     {240, u8""},  // D2FP_COM_TXT
-    {21, u8""},  // D2FP_PAR_MODSTR
+    {21, nullptr},  // D2FP_PAR_MODSTR
     {22, u8"0"},  // D2FP_PAR_MODTYP
     {23, u8""},  // D2FP_PAR_MODULE
     {24, u8""},  // D2FP_PAR_NAM
@@ -15203,7 +15203,7 @@ inline constexpr ObjectProperty forms_12c_type27[] = {
     {290, nullptr},  // D2FP_PREVIOUS
     {191, nullptr},  // D2FP_MODULE
     {240, u8""},  // D2FP_COM_TXT
-    {21, u8""},  // D2FP_PAR_MODSTR
+    {21, nullptr},  // D2FP_PAR_MODSTR
     {22, u8"0"},  // D2FP_PAR_MODTYP
     {23, u8""},  // D2FP_PAR_MODULE
     {24, u8""},  // D2FP_PAR_NAM
@@ -15228,7 +15228,7 @@ inline constexpr ObjectProperty forms_12c_type28[] = {
     {290, nullptr},  // D2FP_PREVIOUS
     {191, nullptr},  // D2FP_MODULE
     {240, u8""},  // D2FP_COM_TXT
-    {21, u8""},  // D2FP_PAR_MODSTR
+    {21, nullptr},  // D2FP_PAR_MODSTR
     {22, u8"0"},  // D2FP_PAR_MODTYP
     {23, u8""},  // D2FP_PAR_MODULE
     {24, u8""},  // D2FP_PAR_NAM
@@ -15288,7 +15288,7 @@ inline constexpr ObjectProperty forms_12c_type29[] = {
     {290, nullptr},  // D2FP_PREVIOUS
     {191, nullptr},  // D2FP_MODULE
     {240, u8""},  // D2FP_COM_TXT
-    {21, u8""},  // D2FP_PAR_MODSTR
+    {21, nullptr},  // D2FP_PAR_MODSTR
     {22, u8"0"},  // D2FP_PAR_MODTYP
     {23, u8""},  // D2FP_PAR_MODULE
     {24, u8""},  // D2FP_PAR_NAM
@@ -15315,7 +15315,7 @@ inline constexpr ObjectProperty forms_12c_type30[] = {
     {290, nullptr},  // D2FP_PREVIOUS
     {191, nullptr},  // D2FP_MODULE
     {240, u8""},  // D2FP_COM_TXT
-    {21, u8""},  // D2FP_PAR_MODSTR
+    {21, nullptr},  // D2FP_PAR_MODSTR
     {22, u8"0"},  // D2FP_PAR_MODTYP
     {23, u8""},  // D2FP_PAR_MODULE
     {24, u8""},  // D2FP_PAR_NAM
@@ -15353,7 +15353,7 @@ inline constexpr ObjectProperty forms_12c_type32[] = {
     {290, nullptr},  // D2FP_PREVIOUS
     {191, nullptr},  // D2FP_MODULE
     {240, u8""},  // D2FP_COM_TXT
-    {21, u8""},  // D2FP_PAR_MODSTR
+    {21, nullptr},  // D2FP_PAR_MODSTR
     {22, u8"0"},  // D2FP_PAR_MODTYP
     {23, u8""},  // D2FP_PAR_MODULE
     {24, u8""},  // D2FP_PAR_NAM
@@ -15379,7 +15379,7 @@ inline constexpr ObjectProperty forms_12c_type33[] = {
     {290, nullptr},  // D2FP_PREVIOUS
     {191, nullptr},  // D2FP_MODULE
     {240, u8""},  // D2FP_COM_TXT
-    {21, u8""},  // D2FP_PAR_MODSTR
+    {21, nullptr},  // D2FP_PAR_MODSTR
     {22, u8"0"},  // D2FP_PAR_MODTYP
     {23, u8""},  // D2FP_PAR_MODULE
     {24, u8""},  // D2FP_PAR_NAM
@@ -15426,7 +15426,7 @@ inline constexpr ObjectProperty forms_12c_type35[] = {
     {290, nullptr},  // D2FP_PREVIOUS
     {191, nullptr},  // D2FP_MODULE
     {240, u8""},  // D2FP_COM_TXT
-    {21, u8""},  // D2FP_PAR_MODSTR
+    {21, nullptr},  // D2FP_PAR_MODSTR
     {22, u8"0"},  // D2FP_PAR_MODTYP
     {23, u8""},  // D2FP_PAR_MODULE
     {24, u8""},  // D2FP_PAR_NAM
@@ -15503,7 +15503,7 @@ inline constexpr ObjectProperty forms_12c_type40[] = {
     {290, nullptr},  // D2FP_PREVIOUS
     {191, nullptr},  // D2FP_MODULE
     {240, u8""},  // D2FP_COM_TXT
-    {21, u8""},  // D2FP_PAR_MODSTR
+    {21, nullptr},  // D2FP_PAR_MODSTR
     {22, u8"0"},  // D2FP_PAR_MODTYP
     {23, u8""},  // D2FP_PAR_MODULE
     {24, u8""},  // D2FP_PAR_NAM
@@ -15545,7 +15545,7 @@ inline constexpr ObjectProperty forms_12c_type43[] = {
     {290, nullptr},  // D2FP_PREVIOUS
     {191, nullptr},  // D2FP_MODULE
     {240, u8""},  // D2FP_COM_TXT
-    {21, u8""},  // D2FP_PAR_MODSTR
+    {21, nullptr},  // D2FP_PAR_MODSTR
     {22, u8"0"},  // D2FP_PAR_MODTYP
     {23, u8""},  // D2FP_PAR_MODULE
     {24, u8""},  // D2FP_PAR_NAM
@@ -15572,7 +15572,7 @@ inline constexpr ObjectProperty forms_12c_type44[] = {
     {290, nullptr},  // D2FP_PREVIOUS
     {191, nullptr},  // D2FP_MODULE
     {240, u8""},  // D2FP_COM_TXT
-    {21, u8""},  // D2FP_PAR_MODSTR
+    {21, nullptr},  // D2FP_PAR_MODSTR
     {22, u8"0"},  // D2FP_PAR_MODTYP
     {23, u8""},  // D2FP_PAR_MODULE
     {24, u8""},  // D2FP_PAR_NAM
