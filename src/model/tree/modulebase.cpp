@@ -1,0 +1,287 @@
+#include "model/tree/modulebase.h"
+
+#include "model/tree/moduleerror.h"
+#include "model/tree/modulehost.h"
+#include "model/tree/moduleobject.h"
+#include "shared_resources/formsharedcomponents.h"
+
+#include <algorithm>
+
+namespace modulebase {
+
+// Ordering ignoring the case of A to Z only.
+int compareTextAscii(const QString &a, const QString &b)
+{
+    const qsizetype n = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        char16_t ca = a[i].unicode();
+        char16_t cb = b[i].unicode();
+        if (ca >= u'a' && ca <= u'z')
+            ca = char16_t(ca - 32);
+        if (cb >= u'a' && cb <= u'z')
+            cb = char16_t(cb - 32);
+        if (ca != cb)
+            return ca < cb ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+int sign(qint64 value)
+{
+    return value < 0 ? -1 : (value > 0 ? 1 : 0);
+}
+
+} // namespace modulebase
+
+TOracleModuleSubscriber::~TOracleModuleSubscriber()
+{
+    while (!m_items.empty())
+        m_items.back()->UnSubscribe(*this);
+}
+
+TOracleModuleBase::TOracleModuleBase(TOracleModuleHost *ModLoader, TOracleModuleBase *ParObj)
+    : m_loader(ModLoader), m_parent(ParObj)
+{
+}
+
+TOracleModuleBase::~TOracleModuleBase()
+{
+    releaseSubscriptions();
+}
+
+void TOracleModuleBase::releaseSubscriptions()
+{
+    // One at a time, so that a callback that destroys another recipient finds the
+    // list still consistent.
+    while (!m_subscriptions.empty()) {
+        Subscription subscription = std::move(m_subscriptions.front());
+        m_subscriptions.erase(m_subscriptions.begin());
+        if (!hasSubscriptionOf(subscription.Recipient))
+            forgetItem(*subscription.Recipient, this);
+        if (subscription.Callback)
+            subscription.Callback(m_loader, this, omctDeleted);
+    }
+}
+
+void TOracleModuleBase::AddChildObjects(QList<TOracleModuleBase *> &) const
+{
+}
+
+bool TOracleModuleBase::GetHasChildObjects() const
+{
+    QList<TOracleModuleBase *> list;
+    AddChildObjects(list);
+    return !list.isEmpty();
+}
+
+TOracleModuleType TOracleModuleBase::ModuleType() const
+{
+    return m_loader ? m_loader->ModuleType() : mtUnknown;
+}
+
+QString TOracleModuleBase::ImageFilename() const
+{
+    return FormSharedComponents().GetImageFilename(ImageIndex());
+}
+
+QString TOracleModuleBase::ImageValueFilename() const
+{
+    return FormSharedComponents().GetImageFilename(ImageIndexValue());
+}
+
+QList<TOracleModuleBase *> TOracleModuleBase::GetAllChildObjects() const
+{
+    QList<TOracleModuleBase *> list;
+    AddChildObjects(list);
+    return list;
+}
+
+QList<TOracleModuleBase *> TOracleModuleBase::GetAllChildObjectsSorted() const
+{
+    QList<TOracleModuleBase *> list = GetAllChildObjects();
+    for (qsizetype i = 0; i < list.size(); ++i)
+        list[i]->SetInternalSortAdjust(int(i));
+    std::stable_sort(list.begin(), list.end(), [](const TOracleModuleBase *a, const TOracleModuleBase *b) {
+        if (!a || !b)
+            return false;
+        return a->CompareTo(b, false) < 0;
+    });
+    for (TOracleModuleBase *child : list)
+        child->SetInternalSortAdjust(0);
+    return list;
+}
+
+TOracleModuleObject *TOracleModuleBase::GetChildObject(TOracleObjectType typ, const QString &nam) const
+{
+    for (TOracleModuleBase *child : GetAllChildObjects()) {
+        auto *object = dynamic_cast<TOracleModuleObject *>(child);
+        if (object && object->ObjectType() == typ && object->DisplayName().compare(nam, Qt::CaseInsensitive) == 0)
+            return object;
+    }
+    return nullptr;
+}
+
+QString TOracleModuleBase::GetPath(bool getshortpath, bool rawconstants, QChar SepChar) const
+{
+    QString path = m_parent ? m_parent->GetPath(getshortpath, rawconstants, SepChar) + SepChar : QString(SepChar);
+    AppendPathElement(path, getshortpath, rawconstants);
+    return path;
+}
+
+void TOracleModuleBase::AppendPathElement(QString &path, bool, bool rawconstants) const
+{
+    if (rawconstants)
+        throw OracleModuleException(QStringLiteral("unhandled object type"));
+    path += GetDisplayName();
+}
+
+QString TOracleModuleBase::GetPathName(QChar SepChar, bool isShort) const
+{
+    QString path = m_parent ? m_parent->GetPathName(SepChar, true) : QString();
+    if (const auto *object = dynamic_cast<const TOracleModuleObject *>(this))
+        if (object->ParentObject() || !isShort)
+            path += SepChar + GetDisplayName();
+    if (path.startsWith(SepChar))
+        path.remove(0, 1);
+    return path;
+}
+
+void TOracleModuleBase::AppendFlatPathElement(QString &path) const
+{
+    path += QLatin1Char('.') + GetDisplayName();
+}
+
+QString TOracleModuleBase::GetFlatPath() const
+{
+    QString path = m_parent ? m_parent->GetFlatPath() : QString();
+    AppendFlatPathElement(path);
+    qsizetype first = 0;
+    qsizetype last = path.size();
+    while (first < last && path[first] == QLatin1Char('.'))
+        ++first;
+    while (last > first && path[last - 1] == QLatin1Char('.'))
+        --last;
+    return path.mid(first, last - first);
+}
+
+QList<TOracleModuleBase *> TOracleModuleBase::GetFlatPathParts(bool withNodes) const
+{
+    QList<TOracleModuleBase *> parts;
+    auto *self = const_cast<TOracleModuleBase *>(this);
+    if (IsFlatPathRoot()) {
+        for (TOracleModuleBase *item = self; item && item->IsFlatPathRoot(); item = item->m_parent)
+            parts.prepend(item);
+        return parts;
+    }
+    for (TOracleModuleBase *item = self; item && !item->IsFlatPathRoot(); item = item->m_parent)
+        if (withNodes || !item->IsNode())
+            parts.prepend(item);
+    return parts;
+}
+
+int TOracleModuleBase::CompareTo(const TOracleModuleBase *cp, bool flatmode) const
+{
+    if (!cp)
+        return 0;
+    if (!flatmode) {
+        const int mine = SortOrder();
+        const int theirs = cp->SortOrder();
+        if (mine != theirs)
+            return mine > theirs ? -1 : 1;
+        if (SortByName() && cp->SortByName())
+            return modulebase::compareTextAscii(DisplayName(), cp->DisplayName());
+        // Within one class the natural order (the smaller adjustment) comes first.
+        const qint64 a = qint64(mine) - InternalSortAdjust();
+        const qint64 b = qint64(theirs) - cp->InternalSortAdjust();
+        return modulebase::sign(b - a);
+    }
+    const QList<TOracleModuleBase *> mine = GetFlatPathParts(true);
+    const QList<TOracleModuleBase *> theirs = cp->GetFlatPathParts(true);
+    const qsizetype common = std::min(mine.size(), theirs.size());
+    for (qsizetype i = 0; i < common; ++i) {
+        int result = mine[i]->CompareTo(theirs[i], false);
+        if (result == 0) {
+            const int lineA = mine[i]->FlatLineNumber();
+            const int lineB = theirs[i]->FlatLineNumber();
+            if (lineA >= 0 && lineB >= 0)
+                result = modulebase::sign(qint64(lineA) - lineB);
+            else
+                result = modulebase::compareTextAscii(mine[i]->DisplayName(), theirs[i]->DisplayName());
+        }
+        if (result != 0)
+            return result;
+    }
+    return modulebase::sign(qint64(mine.size()) - theirs.size());
+}
+
+void TOracleModuleBase::Subscribe(TOracleModuleSubscriber &Recipient, TOnOracleModuleChanged callback)
+{
+    m_subscriptions.push_back(Subscription{m_nextSubscriptionId++, std::move(callback), &Recipient});
+    auto &items = Recipient.m_items;
+    if (std::find(items.begin(), items.end(), this) == items.end())
+        items.push_back(this);
+}
+
+void TOracleModuleBase::UnSubscribe(TOracleModuleSubscriber &Recipient)
+{
+    for (auto i = m_subscriptions.size(); i-- > 0;)
+        if (m_subscriptions[i].Recipient == &Recipient)
+            m_subscriptions.erase(m_subscriptions.begin() + qsizetype(i));
+    forgetItem(Recipient, this);
+}
+
+bool TOracleModuleBase::hasSubscriptionOf(const TOracleModuleSubscriber *recipient) const
+{
+    return std::any_of(m_subscriptions.begin(), m_subscriptions.end(),
+                       [recipient](const Subscription &s) { return s.Recipient == recipient; });
+}
+
+void TOracleModuleBase::forgetItem(TOracleModuleSubscriber &recipient, TOracleModuleBase *item)
+{
+    std::erase(recipient.m_items, item);
+}
+
+void TOracleModuleBase::callSubscriptions(TOracleChangeSender Sender, TOracleModuleChangeType changetype)
+{
+    // A callback may unsubscribe itself or others: call only what is still listed.
+    std::vector<quint64> ids;
+    ids.reserve(m_subscriptions.size());
+    for (const Subscription &s : m_subscriptions)
+        ids.push_back(s.id);
+    for (const quint64 id : ids) {
+        const auto it = std::find_if(m_subscriptions.begin(), m_subscriptions.end(),
+                                     [id](const Subscription &s) { return s.id == id; });
+        if (it == m_subscriptions.end() || !it->Callback)
+            continue;
+        const TOnOracleModuleChanged callback = it->Callback;
+        callback(Sender, this, changetype);
+    }
+}
+
+void TOracleModuleBase::DoChanged(TOracleChangeSender Sender, TOracleModuleChangeType changetype)
+{
+    m_isChanged = true;
+    callSubscriptions(Sender, changetype);
+    if (m_loader)
+        m_loader->DoModuleChanged(Sender, this, changetype);
+}
+
+void TOracleModuleBase::NotifyChange(TOracleChangeSender Sender, TOracleModuleChangeType changetype)
+{
+    callSubscriptions(Sender, changetype);
+    if (m_loader)
+        m_loader->NotifyModuleChanged(Sender, this, changetype);
+}
+
+void TOracleModuleBase::Free()
+{
+    if (!m_parent)
+        return;
+    std::unique_ptr<TOracleModuleBase> self = m_parent->TakeChild(this);
+    self.reset();
+}
+
+std::unique_ptr<TOracleModuleBase> TOracleModuleBase::TakeChild(TOracleModuleBase *)
+{
+    return nullptr;
+}

@@ -1,0 +1,294 @@
+#include "model/tree/moduleobject.h"
+
+#include "model/tree/moduledirectory.h"
+#include "model/tree/modulehost.h"
+#include "model/tree/moduleproperty.h"
+#include "oracleapi/metadata/formsmetadata.h"
+#include "oracleapi/metadata/reportsmetadata.h"
+#include "shared_resources/formsharedcomponents.h"
+
+#include <QFileInfo>
+
+// ---------------------------------------------------------------- TOracleModuleObject
+
+TOracleModuleObject::TOracleModuleObject(TOracleModuleHost *loader, TOracleModuleNode *parentNode, qint64 obj)
+    : TOracleModuleBase(loader, parentNode), m_oracleObject(obj)
+{
+}
+
+TOracleModuleObject::~TOracleModuleObject()
+{
+    FreeOwnedList(m_properties);
+    FreeOwnedList(m_nodes);
+}
+
+int TOracleModuleObject::GetImageIndex() const
+{
+    int image = GetObjectTypeImageIndex(m_objectType);
+    if (m_objectType == ootD2FFO_OBG_CHILD && m_realD2XXO != -1)
+        image = GetObjectTypeImageIndex(D2FFOToObjectType(m_realD2XXO));
+    if (m_objectType == ootD2FFO_CANVAS) {
+        if (const TOracleModuleProperty *canvasType = GetProperty(D2FP_CNV_TYP))
+            image = canvasType->Value().toInt() + 79;
+    } else if (m_objectType == ootD2FFO_ITEM) {
+        if (const TOracleModuleProperty *itemType = GetProperty(D2FP_ITM_TYP)) {
+            const int version = ModuleLoader() ? ModuleLoader()->FormsVersionCode() : -1;
+            const int itemImage = GetItemTypeImageIndex(version, itemType->Value().toInt());
+            if (itemImage >= 0)
+                image = itemImage;
+        }
+    }
+    if (m_isSubclassed && image >= 0)
+        image += FormSharedComponents().ImageListFormsReportsSubclassIndex();
+    return image;
+}
+
+QString TOracleModuleObject::GetDisplayName() const
+{
+    if (m_cachedName.isEmpty()) {
+        const TOracleModuleProperty *nameProperty = GetNameProperty();
+        m_cachedName = nameProperty ? nameProperty->Value().toString() : QStringLiteral("<?\?\?>");
+    }
+    return m_cachedName;
+}
+
+bool TOracleModuleObject::GetSortByName() const
+{
+    return GetObjectTypeSortByName(ModuleType(), m_objectType);
+}
+
+void TOracleModuleObject::AddChildObjects(QList<TOracleModuleBase *> &list) const
+{
+    for (const auto &node : m_nodes)
+        list.append(node.get());
+    for (const auto &property : m_properties)
+        list.append(property.get());
+}
+
+TOracleModuleProperty *TOracleModuleObject::AddProperty(qint32 d2xp, const QVariant &value)
+{
+    m_properties.push_back(std::make_unique<TOracleModuleProperty>(this, d2xp, value));
+    return m_properties.back().get();
+}
+
+TOracleModuleNode *TOracleModuleObject::AddNode(TOracleObjectType objType, qint32 propd2xp)
+{
+    m_nodes.push_back(std::make_unique<TOracleModuleNode>(this, objType, propd2xp));
+    return m_nodes.back().get();
+}
+
+void TOracleModuleObject::RemoveProperty(TOracleChangeSender Sender, TOracleModuleProperty *prop)
+{
+    std::unique_ptr<TOracleModuleBase> taken = TakeFromOwnedList(m_properties, prop);
+    if (!taken)
+        return;
+    taken->DoChanged(Sender, omctDeleted);
+}
+
+TOracleModuleNode *TOracleModuleObject::ParentNode() const
+{
+    return dynamic_cast<TOracleModuleNode *>(Parent());
+}
+
+TOracleModuleObject *TOracleModuleObject::ParentObject() const
+{
+    const TOracleModuleNode *node = ParentNode();
+    return node ? node->ParentObject() : nullptr;
+}
+
+TOracleModuleProperty *TOracleModuleObject::GetProperty(qint32 d2xp) const
+{
+    for (const auto &property : m_properties)
+        if (property->d2xp() == d2xp)
+            return property.get();
+    return nullptr;
+}
+
+TOracleModuleProperty *TOracleModuleObject::GetNameProperty() const
+{
+    switch (ModuleType()) {
+    case mtOracleForms:
+        for (const qint32 d2xp : {D2FP_NAME, D2FP_DSA_NAM, D2FP_DSC_NAM, D2FP_LABEL})
+            if (d2xp != -1)
+                if (TOracleModuleProperty *property = GetProperty(d2xp))
+                    return property;
+        return nullptr;
+    case mtOracleReports:
+        return D2RP_NAME != -1 ? GetProperty(D2RP_NAME) : nullptr;
+    default:
+        return nullptr;
+    }
+}
+
+QString TOracleModuleObject::uniqueNameFor(const QString &name) const
+{
+    QString unique = name + QString::number(int(m_objectType));
+    if (m_objectType == ootD2FFO_LIB_PROG_UNIT || m_objectType == ootD2FFO_PROG_UNIT) {
+        if (const TOracleModuleProperty *unitType = GetProperty(D2FP_PGU_TYP)) {
+            const qint32 type = unitType->Value().toInt();
+            if (type != -1 && (type == D2FC_PGTY_PACKAGEBODY || type == D2FC_PGTY_PACKAGESPEC))
+                unique += QString::number(type);
+        }
+    }
+    return unique;
+}
+
+QString TOracleModuleObject::UniqueName() const
+{
+    return uniqueNameFor(GetDisplayName());
+}
+
+TOraclePropertyCanEdit TOracleModuleObject::CanEditObjectProps() const
+{
+    TOracleModuleHost *loader = ModuleLoader();
+    if (!loader || loader->IsReadOnly())
+        return opcNo;
+    const TOracleModuleType type = loader->ModuleType();
+    if (type != mtOracleForms && type != mtOracleReports)
+        return opcYes;
+    if ((m_oracleObject != 0 || m_hadOracleObject) && loader->HasAPI())
+        return loader->IsFreed() ? opcNeedsReload : opcYes;
+    return opcNo;
+}
+
+bool TOracleModuleObject::RenameObjectNoChangeNotification(const QString &newName)
+{
+    TOracleModuleProperty *nameProperty = GetNameProperty();
+    if (!nameProperty)
+        return false;
+    if (const TOracleModuleNode *node = ParentNode()) {
+        const QString wanted = uniqueNameFor(newName);
+        for (const auto &sibling : node->Objects())
+            if (sibling.get() != this && sibling->UniqueName() == wanted)
+                return false;
+    }
+    // The cached name goes first, so that writing the name property does not start
+    // a second rename; it is put back when the write fails.
+    const QString oldName = m_cachedName;
+    m_cachedName = newName;
+    try {
+        if (nameProperty->Value().toString() != newName)
+            nameProperty->SetValueNoChangeNotification(nullptr, newName);
+    } catch (...) {
+        m_cachedName = oldName;
+        throw;
+    }
+    return true;
+}
+
+bool TOracleModuleObject::RenameObject(TOracleChangeSender Sender, const QString &newName)
+{
+    const bool renamed = RenameObjectNoChangeNotification(newName);
+    if (renamed)
+        DoChanged(Sender, omctChanged);
+    return renamed;
+}
+
+std::unique_ptr<TOracleModuleBase> TOracleModuleObject::TakeChild(TOracleModuleBase *child)
+{
+    if (std::unique_ptr<TOracleModuleBase> taken = TakeFromOwnedList(m_properties, child))
+        return taken;
+    return TakeFromOwnedList(m_nodes, child);
+}
+
+void TOracleModuleObject::AppendPathElement(QString &path, bool, bool) const
+{
+    path += GetDisplayName();
+}
+
+// ---------------------------------------------------------------- TOracleModuleFile
+
+TOracleModuleFile::TOracleModuleFile(TOracleModuleHost *loader, qint64 obj)
+    : TOracleModuleObject(loader, nullptr, obj),
+      m_filename(loader ? loader->Filename() : QString()),
+      m_internalModuleType(GetModuleTypeByFilename(m_filename))
+{
+}
+
+TOracleModuleFile::TOracleModuleFile(const QString &fname)
+    : TOracleModuleObject(nullptr, nullptr, 0), m_filename(fname), m_internalModuleType(GetModuleTypeByFilename(fname))
+{
+}
+
+QString TOracleModuleFile::GetDisplayName() const
+{
+    return QFileInfo(m_filename).fileName();
+}
+
+TOracleModuleType TOracleModuleFile::ModuleType() const
+{
+    return ModuleLoader() ? ModuleLoader()->ModuleType() : m_internalModuleType;
+}
+
+TOracleModuleDirectory *TOracleModuleFile::ParentDirectory() const
+{
+    return dynamic_cast<TOracleModuleDirectory *>(Parent());
+}
+
+void TOracleModuleFile::SetParentDirectory(TOracleModuleDirectory *dir)
+{
+    TOracleModuleDirectory *old = ParentDirectory();
+    if (!dir || !old || old == dir)
+        return;
+    dir->AddFile(old->RemoveFile(this));
+}
+
+void TOracleModuleFile::AppendPathElement(QString &path, bool getshortpath, bool) const
+{
+    // A short path starts below the file.
+    if (getshortpath)
+        path.clear();
+    else
+        path += GetDisplayName();
+}
+
+// ---------------------------------------------------------------- TOracleModuleNode
+
+TOracleModuleNode::TOracleModuleNode(TOracleModuleObject *parent, TOracleObjectType objType, qint32 propd2xp)
+    : TOracleModuleBase(parent ? parent->ModuleLoader() : nullptr, parent), m_objectType(objType), m_d2xp(propd2xp)
+{
+}
+
+TOracleModuleNode::~TOracleModuleNode()
+{
+    FreeOwnedList(m_objects);
+}
+
+void TOracleModuleNode::AddChildObjects(QList<TOracleModuleBase *> &list) const
+{
+    for (const auto &object : m_objects)
+        list.append(object.get());
+}
+
+TOracleModuleObject *TOracleModuleNode::ParentObject() const
+{
+    return dynamic_cast<TOracleModuleObject *>(Parent());
+}
+
+TOracleModuleObject *TOracleModuleNode::AddObject(qint64 obj)
+{
+    m_objects.push_back(std::make_unique<TOracleModuleObject>(ModuleLoader(), this, obj));
+    return m_objects.back().get();
+}
+
+TOracleModuleObject *TOracleModuleNode::AdoptObject(std::unique_ptr<TOracleModuleObject> object)
+{
+    if (!object)
+        return nullptr;
+    object->setParent(this);
+    m_objects.push_back(std::move(object));
+    return m_objects.back().get();
+}
+
+std::unique_ptr<TOracleModuleBase> TOracleModuleNode::TakeChild(TOracleModuleBase *child)
+{
+    return TakeFromOwnedList(m_objects, child);
+}
+
+void TOracleModuleNode::AppendPathElement(QString &path, bool, bool rawconstants) const
+{
+    if (rawconstants)
+        path += QLatin1Char('[') + GetObjectTypeConstName(this, m_objectType) + QLatin1Char(']');
+    else
+        path += GetDisplayName();
+}

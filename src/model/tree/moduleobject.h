@@ -1,0 +1,168 @@
+#pragma once
+
+#include "model/tree/modulebase.h"
+#include "model/tree/propertytypes.h"
+
+#include <QVariant>
+
+#include <memory>
+#include <vector>
+
+class TOracleModuleDirectory;
+class TOracleModuleNode;
+class TOracleModuleProperty;
+
+// One Forms or Reports object with its properties and its child lists.
+class TOracleModuleObject : public TOracleModuleBase
+{
+public:
+    // parentNode is nullptr for a root; obj is the object's handle in the API layer.
+    TOracleModuleObject(TOracleModuleHost *loader, TOracleModuleNode *parentNode, qint64 obj);
+    // Frees the properties, then the nodes, each from last to first.
+    ~TOracleModuleObject() override;
+
+    int GetImageIndex() const override;
+    QString GetDisplayName() const override;
+    int GetSortOrder() const override { return 300000; }
+    bool GetSortByName() const override;
+    void AddChildObjects(QList<TOracleModuleBase *> &list) const override;
+    bool GetHasChildObjects() const override { return !m_nodes.empty() || !m_properties.empty(); }
+    QString MatchName() const override { return UniqueName(); }
+
+    qint64 OracleObject() const { return m_oracleObject; }
+    void SetOracleObject(qint64 obj) { m_oracleObject = obj; }
+    // The object had a handle before the last unload, so an edit may reload it.
+    bool HadOracleObject() const { return m_hadOracleObject; }
+    void SetHadOracleObject(bool had) { m_hadOracleObject = had; }
+    TOracleObjectType ObjectType() const { return m_objectType; }
+    void SetObjectType(TOracleObjectType type) { m_objectType = type; }
+    // The vendor type number the API reported.
+    qint32 D2XXO() const { return m_d2xxo; }
+    void SetD2XXO(qint32 d2xxo) { m_d2xxo = d2xxo; }
+    // Type number of the real object behind an object-group child, -1 otherwise.
+    qint32 RealD2XXO() const { return m_realD2XXO; }
+    void SetRealD2XXO(qint32 d2xxo) { m_realD2XXO = d2xxo; }
+    bool IsSubclassed() const { return m_isSubclassed; }
+    void SetIsSubclassed(bool subclassed) { m_isSubclassed = subclassed; }
+    bool IsPropertyClassed() const { return m_isPropertyClassed; }
+    void SetIsPropertyClassed(bool classed) { m_isPropertyClassed = classed; }
+
+    const std::vector<std::unique_ptr<TOracleModuleProperty>> &Properties() const { return m_properties; }
+    const std::vector<std::unique_ptr<TOracleModuleNode>> &Nodes() const { return m_nodes; }
+    TOracleModuleProperty *AddProperty(qint32 d2xp, const QVariant &value);
+    TOracleModuleNode *AddNode(TOracleObjectType objType, qint32 propd2xp);
+    // When the property is listed: unlists it, notifies omctDeleted on it and frees it.
+    void RemoveProperty(TOracleChangeSender Sender, TOracleModuleProperty *prop);
+
+    TOracleModuleNode *ParentNode() const;
+    // The object above the parent node; nullptr for a root.
+    TOracleModuleObject *ParentObject() const;
+
+    // The first property with the number; nullptr when none.
+    TOracleModuleProperty *GetProperty(qint32 d2xp) const;
+    // The property that holds the object's name; nullptr when none.
+    TOracleModuleProperty *GetNameProperty() const;
+    // Sets the cached display name.
+    void SetObjectName(const QString &value) { m_cachedName = value; }
+    // The display name and the type's ordinal; package specifications and bodies
+    // add their program-unit type, so both may share a name.
+    QString UniqueName() const;
+
+    TOraclePropertyCanEdit CanEditObjectProps() const;
+    // Renames the object when no sibling would then share its unique name; answers
+    // whether the name was changed.
+    bool RenameObjectNoChangeNotification(const QString &newName);
+    bool RenameObject(TOracleChangeSender Sender, const QString &newName);
+
+protected:
+    std::unique_ptr<TOracleModuleBase> TakeChild(TOracleModuleBase *child) override;
+    void AppendPathElement(QString &path, bool getshortpath, bool rawconstants) const override;
+    QString uniqueNameFor(const QString &name) const;
+
+private:
+    qint64 m_oracleObject = 0;
+    bool m_hadOracleObject = false;
+    TOracleObjectType m_objectType = ootUNKNOWN;
+    qint32 m_d2xxo = -1;
+    qint32 m_realD2XXO = -1;
+    bool m_isSubclassed = false;
+    bool m_isPropertyClassed = false;
+    // Taken once and kept, so a display name stays stable while its property changes
+    // through other roads.
+    mutable QString m_cachedName;
+    std::vector<std::unique_ptr<TOracleModuleProperty>> m_properties;
+    std::vector<std::unique_ptr<TOracleModuleNode>> m_nodes;
+};
+
+// The root object of a loaded module, or one file entry of a directory tree.
+class TOracleModuleFile : public TOracleModuleObject
+{
+public:
+    // The root of a loaded module: the loader's file and the module's handle.
+    TOracleModuleFile(TOracleModuleHost *loader, qint64 obj);
+    // A file entry of a directory tree: no loader, no handle; the directory that
+    // adopts it (TOracleModuleDirectory::AddFile) becomes its parent.
+    explicit TOracleModuleFile(const QString &fname);
+
+    int GetImageIndex() const override { return GetFileImageIndex(m_filename); }
+    QString GetDisplayName() const override;
+    int GetSortOrder() const override { return 600000; }
+    bool GetSortByName() const override { return true; }
+    TOracleModuleType ModuleType() const override;
+    QString MatchName() const override { return GetDisplayName(); }
+
+    const QString &Filename() const { return m_filename; }
+    // The module kind of the file name, for an item without a loader.
+    TOracleModuleType InternalModuleType() const { return m_internalModuleType; }
+    TOracleModuleDirectory *ParentDirectory() const;
+    // Moves the file from the directory that owns it into another one.
+    void SetParentDirectory(TOracleModuleDirectory *dir);
+
+protected:
+    void AppendPathElement(QString &path, bool getshortpath, bool rawconstants) const override;
+    void AppendFlatPathElement(QString &) const override {}
+    bool IsFlatPathRoot() const override { return true; }
+
+private:
+    friend class TOracleModuleDirectory;
+    QString m_filename;
+    TOracleModuleType m_internalModuleType = mtUnknown;
+};
+
+// One child list of an object: the objects one object-valued property holds.
+class TOracleModuleNode : public TOracleModuleBase
+{
+public:
+    // propd2xp: the parent's property holding the list; 0 or d2fp_none for the
+    // lists the model adds itself.
+    TOracleModuleNode(TOracleModuleObject *parent, TOracleObjectType objType, qint32 propd2xp);
+    // Frees the objects from last to first.
+    ~TOracleModuleNode() override;
+
+    int GetImageIndex() const override { return GetObjectTypeImageIndex(m_objectType); }
+    QString GetDisplayName() const override { return GetNodeTypeName(this, m_objectType); }
+    int GetSortOrder() const override { return GetObjectTypeSortOrder(ModuleType(), m_objectType); }
+    void AddChildObjects(QList<TOracleModuleBase *> &list) const override;
+    bool GetHasChildObjects() const override { return !m_objects.empty(); }
+
+    TOracleObjectType ObjectType() const { return m_objectType; }
+    qint32 D2XP() const { return m_d2xp; }
+    TOracleModuleObject *ParentObject() const;
+    const std::vector<std::unique_ptr<TOracleModuleObject>> &Objects() const { return m_objects; }
+    // Creates an object with the handle in this list and appends it.
+    TOracleModuleObject *AddObject(qint64 obj);
+    // Appends an object made elsewhere; the node becomes its parent and owner.
+    TOracleModuleObject *AdoptObject(std::unique_ptr<TOracleModuleObject> object);
+
+protected:
+    std::unique_ptr<TOracleModuleBase> TakeChild(TOracleModuleBase *child) override;
+    void AppendPathElement(QString &path, bool getshortpath, bool rawconstants) const override;
+    void AppendFlatPathElement(QString &) const override {}
+    bool IsNode() const override { return true; }
+
+private:
+    friend class TOracleModuleObject;
+    TOracleObjectType m_objectType;
+    qint32 m_d2xp;
+    std::vector<std::unique_ptr<TOracleModuleObject>> m_objects;
+};

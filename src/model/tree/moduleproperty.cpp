@@ -1,0 +1,808 @@
+#include "model/tree/moduleproperty.h"
+
+#include "core/plsql/plsqlparser.h"
+#include "core/text/dateformat.h"
+#include "core/text/stringcollection.h"
+#include "model/tree/moduleerror.h"
+#include "model/tree/modulehost.h"
+#include "model/tree/modulelinkproperty.h"
+#include "model/tree/moduleobject.h"
+#include "oracleapi/metadata/apiexceptions.h"
+#include "oracleapi/metadata/formsmetadata.h"
+#include "oracleapi/metadata/reportsmetadata.h"
+
+#include <QLocale>
+
+namespace propertyvalues {
+
+const TFORMSAPI_PROPNAMEEntry *formsRow(qint32 d2xp)
+{
+    if (d2xp < 0 || d2xp >= FormsPropertyRows)
+        return nullptr;
+    return &FormsPropertyTable[size_t(d2xp)];
+}
+
+const TReportsapi_PropNameEntry *reportsRow(qint32 d2xp)
+{
+    if (d2xp < 0 || d2xp >= ReportsPropertyRows)
+        return nullptr;
+    return &ReportsPropertyTable[size_t(d2xp)];
+}
+
+const TQVARd2fc_PropVal *formsValueGroup(qint32 d2xp)
+{
+    const TFORMSAPI_PROPNAMEEntry *row = formsRow(d2xp);
+    if (!row || row->enumeration < 0 || size_t(row->enumeration) >= FormsPropertyValueGroups.size())
+        return nullptr;
+    return &FormsPropertyValueGroups[size_t(row->enumeration)];
+}
+
+const tRAPID2RC_ObjectPropVal *reportsValueGroup(qint32 d2xp)
+{
+    const TReportsapi_PropNameEntry *row = reportsRow(d2xp);
+    if (!row || row->enumeration < 0 || size_t(row->enumeration) >= ReportsPropertyValueGroups.size())
+        return nullptr;
+    return &ReportsPropertyValueGroups[size_t(row->enumeration)];
+}
+
+// Program text and queries of Forms modules.
+bool isFormsSourceCodeProperty(qint32 d2xp)
+{
+    const TFORMSAPI_PROPNAMEEntry *row = formsRow(d2xp);
+    if (!row || row->propname.isEmpty())
+        return false;
+    static const QString names = QStringLiteral(
+        "D2FP_COM_TXT,D2FP_WHERE_CLAUSE,D2FP_FORMULA,D2FP_JOIN_COND,D2FP_ORDR_BY_CLAUSE,D2FP_REC_GRP_QRY,"
+        "D2FP_STRTUP_CODE,D2FP_TRIG_STEP_TXT,D2FP_TRG_TXT,D2FP_PGU_TXT,D2FP_MNU_ITM_CODE,");
+    return names.contains(row->propname.toUpper());
+}
+
+// Program text and queries of Reports modules, looked up in the Reports table.
+bool isReportsSourceCodeProperty(qint32 d2xp)
+{
+    const TReportsapi_PropNameEntry *row = reportsRow(d2xp);
+    if (!row || row->propname.isEmpty())
+        return false;
+    static const QString names = QStringLiteral("D2RP_PGU_TXT,D2RP_QRY_TXT,D2RP_LOV_QRY,");
+    return names.contains(row->propname.toUpper());
+}
+
+// "True" and "False" in any case, a number (0 is false), or the metadata's labels
+// of true and false, ignoring case.
+bool tryStrToBoolText(const QString &text, bool &value)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0) {
+        value = true;
+        return true;
+    }
+    if (trimmed.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0) {
+        value = false;
+        return true;
+    }
+    bool isNumber = false;
+    const double number = QLocale::c().toDouble(trimmed, &isNumber);
+    if (isNumber) {
+        value = number != 0;
+        return true;
+    }
+    if (!BooleanTrueLabel.isEmpty() && text.compare(BooleanTrueLabel, Qt::CaseInsensitive) == 0) {
+        value = true;
+        return true;
+    }
+    if (!BooleanFalseLabel.isEmpty() && text.compare(BooleanFalseLabel, Qt::CaseInsensitive) == 0) {
+        value = false;
+        return true;
+    }
+    return false;
+}
+
+// Dates are shown as the short date and the long time (the time left out at
+// midnight); that form and the locale's usual ones are read back.
+QString dateText(const QDateTime &value)
+{
+    return FormatDateTime(QStringLiteral("c"), value);
+}
+
+bool tryReadDate(const QString &text, QDateTime &value)
+{
+    const QLocale locale;
+    const QString trimmed = text.trimmed();
+    const QString shortDate = locale.dateFormat(QLocale::ShortFormat);
+    const QStringList formats = {shortDate + QLatin1Char(' ') + locale.timeFormat(QLocale::LongFormat),
+                                 shortDate + QLatin1Char(' ') + locale.timeFormat(QLocale::ShortFormat),
+                                 locale.dateTimeFormat(QLocale::ShortFormat),
+                                 locale.dateTimeFormat(QLocale::LongFormat)};
+    for (const QString &format : formats) {
+        value = locale.toDateTime(trimmed, format);
+        if (value.isValid())
+            return true;
+    }
+    const QDate date = locale.toDate(trimmed, QLocale::ShortFormat);
+    if (date.isValid()) {
+        value = date.startOfDay();
+        return true;
+    }
+    value = QDateTime::fromString(trimmed, Qt::ISODate);
+    return value.isValid();
+}
+
+QStringList textLines(const QString &text)
+{
+    QStringList lines = text.split(QLatin1Char('\n'));
+    for (QString &line : lines)
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+    if (lines.size() > 1 && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+bool isApiModule(TOracleModuleType type)
+{
+    return type == mtOracleForms || type == mtOracleReports;
+}
+
+} // namespace propertyvalues
+
+using namespace propertyvalues;
+
+// ---------------------------------------------------------------- TOracleModuleProperty
+
+TOracleModuleProperty::TOracleModuleProperty(TOracleModuleObject *parent, qint32 d2xp, const QVariant &value)
+    : TOracleModuleBase(parent ? parent->ModuleLoader() : nullptr, parent), m_d2xp(d2xp)
+{
+    m_value = typedValue(value);
+    updateDisplay();
+}
+
+TOracleModuleProperty::~TOracleModuleProperty()
+{
+    FreeOwnedList(m_lines);
+}
+
+TOracleModuleObject *TOracleModuleProperty::ParentObject() const
+{
+    return dynamic_cast<TOracleModuleObject *>(Parent());
+}
+
+qint64 TOracleModuleProperty::ownerHandle() const
+{
+    const TOracleModuleObject *owner = ParentObject();
+    return owner ? owner->OracleObject() : 0;
+}
+
+TOracleModulePropertyDataType TOracleModuleProperty::DataType() const
+{
+    switch (ModuleType()) {
+    case mtOracleForms: {
+        const TFORMSAPI_PROPNAMEEntry *row = formsRow(m_d2xp);
+        if (!row || row->datatype == D2FP_TYP_UNKNOWN)
+            return odtUnknown;
+        if (row->datatype == D2FP_TYP_OBJECT)
+            return odtObject;
+        if (row->datatype == D2FP_TYP_BOOLEAN)
+            return odtBoolean;
+        if (row->datatype == D2FP_TYP_NUMBER)
+            return odtNumber;
+        if (row->datatype == D2FP_TYP_TEXT)
+            return odtText;
+        return odtUnknown;
+    }
+    case mtOracleReports: {
+        const TReportsapi_PropNameEntry *row = reportsRow(m_d2xp);
+        if (!row || row->datatype == D2RP_TYP_UNKNOWN)
+            return odtUnknown;
+        if (row->datatype == D2RP_TYP_OBJECT)
+            return odtObject;
+        if (row->datatype == D2RP_TYP_BOOLEAN || row->datatype == D2RP_TYP_NBOOLEAN)
+            return odtBoolean;
+        if (row->datatype == D2RP_TYP_NUMBER)
+            return odtNumber;
+        if (row->datatype == D2RP_TYP_TEXT)
+            return odtText;
+        if (row->datatype == D2RP_TYP_DATE)
+            return odtDate;
+        return odtUnknown;
+    }
+    default:
+        return odtText;
+    }
+}
+
+QString TOracleModuleProperty::DataTypeConstName() const
+{
+    const TOracleModulePropertyDataType type = DataType();
+    if (ModuleType() == mtOracleForms) {
+        switch (type) {
+        case odtObject: return QStringLiteral("D2FP_TYP_OBJECT");
+        case odtBoolean: return QStringLiteral("D2FP_TYP_BOOLEAN");
+        case odtNumber: return QStringLiteral("D2FP_TYP_NUMBER");
+        case odtText: return QStringLiteral("D2FP_TYP_TEXT");
+        default: return QStringLiteral("D2FP_TYP_UNKNOWN");
+        }
+    }
+    if (ModuleType() == mtOracleReports) {
+        const TReportsapi_PropNameEntry *row = reportsRow(m_d2xp);
+        if (type == odtBoolean && row && row->datatype == D2RP_TYP_NBOOLEAN)
+            return QStringLiteral("D2RP_TYP_NBOOLEAN");
+        switch (type) {
+        case odtObject: return QStringLiteral("D2RP_TYP_OBJECT");
+        case odtBoolean: return QStringLiteral("D2RP_TYP_BOOLEAN");
+        case odtNumber: return QStringLiteral("D2RP_TYP_NUMBER");
+        case odtText: return QStringLiteral("D2RP_TYP_TEXT");
+        case odtDate: return QStringLiteral("D2RP_TYP_DATE");
+        default: return QStringLiteral("D2RP_TYP_UNKNOWN");
+        }
+    }
+    return {};
+}
+
+QString TOracleModuleProperty::D2XPConstName() const
+{
+    if (ModuleType() == mtOracleForms) {
+        const TFORMSAPI_PROPNAMEEntry *row = formsRow(m_d2xp);
+        return row ? row->propname : QString();
+    }
+    if (ModuleType() == mtOracleReports) {
+        const TReportsapi_PropNameEntry *row = reportsRow(m_d2xp);
+        return row ? row->propname : QString();
+    }
+    return {};
+}
+
+QString TOracleModuleProperty::D2XCConstName() const
+{
+    const qint32 value = m_value.toInt();
+    if (ModuleType() == mtOracleForms) {
+        const TQVARd2fc_PropVal *group = formsValueGroup(m_d2xp);
+        if (!group || m_d2xp < 1 || m_d2xp > D2FP_MAX)
+            return {};
+        for (const TQVARd2fc_PropValE &entry : group->values)
+            if (entry.value == value)
+                return entry.constname;
+        return QString::number(value);
+    }
+    if (ModuleType() == mtOracleReports && reportsValueGroup(m_d2xp)) {
+        try {
+            return ReportsValueConstantName(m_d2xp, value);
+        } catch (const std::exception &) {
+            return {};
+        }
+    }
+    return {};
+}
+
+const TOracleModuleLinkProperty *TOracleModuleProperty::LinkProperty() const
+{
+    TOracleModuleHost *loader = ModuleLoader();
+    return loader ? FindLinkProperty(loader->LinkProperties(), ModuleType(), m_d2xp) : nullptr;
+}
+
+QVariant TOracleModuleProperty::typedValue(const QVariant &value) const
+{
+    switch (DataType()) {
+    case odtObject: return QVariant(value.toLongLong());
+    case odtBoolean: return QVariant(value.toBool());
+    case odtNumber: return QVariant(value.toInt());
+    case odtDate: return QVariant(value.toDateTime());
+    default: return value;
+    }
+}
+
+int TOracleModuleProperty::GetImageIndexValue() const
+{
+    if (!isApiModule(ModuleType()))
+        return -1;
+    switch (m_changeType) {
+    case opctDefault: return 53;
+    case opctChanged: return 54;
+    case opctInherited: return 60;
+    case opctChangeInherited: return 61;
+    }
+    return -1;
+}
+
+QString TOracleModuleProperty::GetImageValueText() const
+{
+    switch (m_changeType) {
+    case opctDefault: return QStringLiteral("-");
+    case opctChanged: return QStringLiteral("+");
+    case opctInherited: return QStringLiteral("=");
+    case opctChangeInherited: return QStringLiteral("x");
+    }
+    return {};
+}
+
+QString TOracleModuleProperty::GetDisplayName() const
+{
+    if (ModuleType() == mtOracleForms) {
+        const TFORMSAPI_PROPNAMEEntry *row = formsRow(m_d2xp);
+        return row ? row->labelname : QString();
+    }
+    if (ModuleType() == mtOracleReports) {
+        const TReportsapi_PropNameEntry *row = reportsRow(m_d2xp);
+        return row ? row->labelname : QString();
+    }
+    return QStringLiteral("Content");
+}
+
+QString TOracleModuleProperty::GetDisplayValueHL() const
+{
+    return m_displayValueHL.isEmpty() ? m_displayValue : m_displayValueHL;
+}
+
+void TOracleModuleProperty::AddChildObjects(QList<TOracleModuleBase *> &list) const
+{
+    for (const auto &line : m_lines)
+        list.append(line.get());
+}
+
+QString TOracleModuleProperty::EditValue() const
+{
+    return DataType() == odtText ? m_value.toString() : m_displayValue;
+}
+
+QString TOracleModuleProperty::compareText() const
+{
+    return EditValue();
+}
+
+bool TOracleModuleProperty::IsSourceCode() const
+{
+    switch (ModuleType()) {
+    case mtOracleForms: return isFormsSourceCodeProperty(m_d2xp);
+    case mtOracleReports: return isReportsSourceCodeProperty(m_d2xp);
+    case mtSQL:
+    case mtCode: return true;
+    default: return false;
+    }
+}
+
+TOracleModuleLine *TOracleModuleProperty::AddLine(const QString &txt, int linenr)
+{
+    return AddLine(txt, txt, linenr);
+}
+
+TOracleModuleLine *TOracleModuleProperty::AddLine(const QString &txt, const QString &txthl, int linenr)
+{
+    m_lines.push_back(std::make_unique<TOracleModuleLine>(this, txt, txthl, linenr));
+    return m_lines.back().get();
+}
+
+std::unique_ptr<TOracleModuleBase> TOracleModuleProperty::TakeChild(TOracleModuleBase *child)
+{
+    return TakeFromOwnedList(m_lines, child);
+}
+
+void TOracleModuleProperty::AppendPathElement(QString &path, bool, bool rawconstants) const
+{
+    if (rawconstants && isApiModule(ModuleType()))
+        path += QLatin1Char('[') + D2XPConstName() + QLatin1Char(']');
+    else
+        path += GetDisplayName();
+}
+
+void TOracleModuleProperty::removeLines()
+{
+    while (!m_lines.empty()) {
+        std::unique_ptr<TOracleModuleLine> line = std::move(m_lines.back());
+        m_lines.pop_back();
+        line->NotifyChange(nullptr, omctDeleted);
+    }
+}
+
+void TOracleModuleProperty::splitLines(const QString &text)
+{
+    TOracleModuleHost *loader = ModuleLoader();
+    const QStringList lines = textLines(text);
+    TPLSQLParser *tokenizer = nullptr;
+    if (IsSourceCode()) {
+        tokenizer = &loader->Tokenizer();
+        tokenizer->SetText(text);
+    }
+    const bool announce = !loader->IsRunning();
+    for (int i = 0; i < lines.size(); ++i) {
+        const QString highlighted = tokenizer ? tokenizer->GetLineHighlighted(i + 1) : lines[i];
+        TOracleModuleLine *line = AddLine(lines[i], highlighted, i);
+        if (announce)
+            line->NotifyChange(nullptr, omctAdded);
+    }
+}
+
+void TOracleModuleProperty::updateDisplay()
+{
+    TOracleModuleHost *loader = ModuleLoader();
+    const TOracleModuleType moduleType = ModuleType();
+    m_displayValueHL.clear();
+    switch (DataType()) {
+    case odtUnknown:
+        m_displayValue = m_value.toString();
+        break;
+    case odtObject: {
+        m_displayValue.clear();
+        const qint64 handle = m_value.toLongLong();
+        if (handle != 0 && loader && isApiModule(moduleType)) {
+            try {
+                m_displayValue = loader->GetObjectName(handle);
+            } catch (const std::exception &) {
+                // A name that cannot be read is shown empty.
+            }
+        }
+        break;
+    }
+    case odtBoolean:
+        m_displayValue = m_value.toBool() ? BooleanTrueLabel : BooleanFalseLabel;
+        break;
+    case odtNumber: {
+        const qint32 number = m_value.toInt();
+        m_displayValue = QString::number(number);
+        if (moduleType == mtOracleForms && loader) {
+            QString label;
+            if (loader->GetFormsValueName(m_d2xp, number, label))
+                m_displayValue = label;
+        } else if (moduleType == mtOracleReports && reportsValueGroup(m_d2xp)) {
+            try {
+                m_displayValue = ReportsValueLabel(m_d2xp, number);
+            } catch (const std::exception &) {
+                // The number stands in for a value without a label.
+            }
+        }
+        break;
+    }
+    case odtDate:
+        m_displayValue = dateText(m_value.toDateTime());
+        break;
+    case odtText: {
+        const QString text = m_value.toString();
+        m_displayValue = text;
+        if (loader && loader->ExtractMultiLineProperties()) {
+            removeLines();
+            if (text.contains(QLatin1Char('\n'))) {
+                splitLines(text);
+                m_displayValue.clear();
+            }
+        }
+        if (!m_displayValue.isEmpty() && loader && IsSourceCode()) {
+            TPLSQLParser &tokenizer = loader->Tokenizer();
+            tokenizer.SetText(m_displayValue);
+            m_displayValueHL = tokenizer.GetSyntaxHighlighted();
+        }
+        break;
+    }
+    }
+    updateChangeType();
+}
+
+void TOracleModuleProperty::updateChangeType()
+{
+    TOracleModuleHost *loader = ModuleLoader();
+    // Objects the model adds itself (menu roles) have no handle to ask about.
+    const qint64 handle = ownerHandle();
+    if (!loader || !isApiModule(ModuleType()) || handle == 0)
+        return;
+    m_changeType = loader->GetPropertyStatus(handle, m_d2xp);
+}
+
+TOraclePropertyCanEdit TOracleModuleProperty::CanEdit() const
+{
+    const TOracleModuleObject *owner = ParentObject();
+    if (!owner)
+        return opcNo;
+    if (DataType() == odtObject && !LinkProperty())
+        return opcNo;
+    return owner->CanEditObjectProps();
+}
+
+bool TOracleModuleProperty::CanInherit() const
+{
+    const TOracleModuleHost *loader = ModuleLoader();
+    return loader && isApiModule(loader->ModuleType()) && !loader->IsReadOnly();
+}
+
+bool TOracleModuleProperty::GetValidValues(TOraclePropertyValueList &sl) const
+{
+    sl.clear();
+    switch (DataType()) {
+    case odtObject:
+    case odtText:
+        if (const TOracleModuleLinkProperty *link = LinkProperty())
+            return link->GetValidValues(this, sl);
+        return false;
+    case odtBoolean:
+        sl.append({BooleanTrueLabel, QVariant(true)});
+        sl.append({BooleanFalseLabel, QVariant(false)});
+        return true;
+    case odtNumber:
+        if (ModuleType() == mtOracleForms) {
+            if (const TQVARd2fc_PropVal *group = formsValueGroup(m_d2xp)) {
+                for (const TQVARd2fc_PropValE &entry : group->values)
+                    sl.append({entry.labelname, QVariant(entry.value)});
+                return true;
+            }
+        } else if (ModuleType() == mtOracleReports) {
+            if (const tRAPID2RC_ObjectPropVal *group = reportsValueGroup(m_d2xp)) {
+                for (const tRAPID2RC_ObjectPropValE &entry : group->Values)
+                    sl.append({entry.labelname, QVariant(entry.constval)});
+                return true;
+            }
+        }
+        return false;
+    default:
+        return false;
+    }
+}
+
+void TOracleModuleProperty::writeValue(const QVariant &value)
+{
+    TOracleModuleHost *loader = ModuleLoader();
+    const TOracleModuleType moduleType = ModuleType();
+    const bool api = isApiModule(moduleType) && loader;
+    const qint64 handle = ownerHandle();
+    switch (DataType()) {
+    case odtUnknown:
+        throw OracleModuleException(QStringLiteral("unknown property types can not be edited!"));
+    case odtObject:
+        if (api)
+            loader->SetObjProp(handle, m_d2xp, value.toLongLong());
+        break;
+    case odtBoolean:
+        if (api)
+            loader->SetBoolProp(handle, m_d2xp, value.toBool());
+        break;
+    case odtNumber:
+        if (api)
+            loader->SetNumProp(handle, m_d2xp, value.toInt());
+        break;
+    case odtText: {
+        const QString text = value.toString();
+        if (api) {
+            if (moduleType == mtOracleForms && m_d2xp == D2FP_REC_GRP_QRY && D2FP_REC_GRP_QRY != -1)
+                loader->SetRecordGroupQueryNoParse(handle, text);
+            else
+                loader->SetTextProp(handle, m_d2xp, text);
+        }
+        TOracleModuleObject *owner = ParentObject();
+        if (owner && owner->GetNameProperty() == this && owner->DisplayName() != text) {
+            m_value = text;
+            owner->RenameObject(nullptr, text);
+        }
+        break;
+    }
+    case odtDate:
+        if (moduleType == mtOracleForms)
+            throw OracleModuleException(QStringLiteral("date properties not supported in forms ?!"));
+        if (api)
+            loader->SetDateProp(handle, m_d2xp, value.toDateTime());
+        break;
+    }
+}
+
+void TOracleModuleProperty::SetValueNoChangeNotification(TOracleChangeSender, const QVariant &Value)
+{
+    if (CanEdit() == opcNo)
+        throw OracleModuleException(QStringLiteral("Property is read only!"));
+    TOracleModuleHost *loader = ModuleLoader();
+    if (isApiModule(ModuleType()) && ownerHandle() == 0) {
+        loader->ReLoad();
+        if (CanEdit() == opcNo)
+            throw OracleModuleException(QStringLiteral("Property is read only!"));
+    }
+    writeValue(Value);
+    m_value = typedValue(Value);
+    RevertNoChangeNotification();
+    if (loader)
+        loader->SetIsChanged(true);
+}
+
+void TOracleModuleProperty::SetValue(TOracleChangeSender Sender, const QVariant &Value)
+{
+    SetValueNoChangeNotification(Sender, Value);
+    DoChanged(Sender, omctChanged);
+}
+
+void TOracleModuleProperty::setLinkEntry(TOracleChangeSender Sender, const TOracleModuleLinkProperty &link,
+                                         const TOraclePropertyValueEntry &entry)
+{
+    TOracleModuleObject *owner = ParentObject();
+    const qint64 handle = entry.value.toLongLong();
+    if (TOracleModuleProperty *objectProperty = owner ? owner->GetProperty(link.D2XP_ObjectProperty()) : nullptr)
+        objectProperty->SetValue(Sender, QVariant(handle));
+    else if (ModuleLoader())
+        ModuleLoader()->SetObjProp(ownerHandle(), link.D2XP_ObjectProperty(), handle);
+}
+
+void TOracleModuleProperty::SetEditValue(TOracleChangeSender Sender, const QString &val)
+{
+    switch (DataType()) {
+    case odtUnknown:
+        throw OracleModuleException(QStringLiteral("Unknown property datatype!"));
+    case odtObject: {
+        const TOracleModuleLinkProperty *link = LinkProperty();
+        bool matched = false;
+        if (link) {
+            TOraclePropertyValueList values;
+            GetValidValues(values);
+            for (const TOraclePropertyValueEntry &entry : values) {
+                if (entry.text.compare(val, Qt::CaseInsensitive) != 0)
+                    continue;
+                matched = true;
+                SetValue(Sender, QVariant(entry.value.toLongLong()));
+                if (link->D2XP_NameProperty() != -1)
+                    if (TOracleModuleObject *owner = ParentObject())
+                        if (TOracleModuleProperty *nameProperty = owner->GetProperty(link->D2XP_NameProperty()))
+                            nameProperty->Revert(this);
+            }
+        }
+        if (!matched)
+            throw OracleModuleException(
+                QStringLiteral("No valid value found for this object-property, can't be edided!"));
+        break;
+    }
+    case odtBoolean: {
+        bool value = false;
+        if (!tryStrToBoolText(val, value))
+            throw OracleModuleException(
+                QStringLiteral("Invalid value for this property, value needs to be true or false!"));
+        SetValue(Sender, QVariant(value));
+        break;
+    }
+    case odtNumber: {
+        bool isNumber = false;
+        const int number = StringCollection->IsNum(val) ? val.toInt(&isNumber) : 0;
+        if (isNumber) {
+            SetValue(Sender, QVariant(number));
+            break;
+        }
+        TOraclePropertyValueList values;
+        GetValidValues(values);
+        bool matched = false;
+        for (const TOraclePropertyValueEntry &entry : values)
+            if (entry.text.compare(val, Qt::CaseInsensitive) == 0) {
+                matched = true;
+                SetValue(Sender, QVariant(entry.value.toInt()));
+            }
+        if (!matched)
+            throw OracleModuleException(QStringLiteral("Invalid value for this property!"));
+        break;
+    }
+    case odtText: {
+        bool matched = false;
+        if (const TOracleModuleLinkProperty *link = LinkProperty()) {
+            TOraclePropertyValueList values;
+            GetValidValues(values);
+            if (link->D2XP_ObjectProperty() != -1)
+                for (const TOraclePropertyValueEntry &entry : values)
+                    if (entry.text.compare(val, Qt::CaseInsensitive) == 0) {
+                        matched = true;
+                        setLinkEntry(Sender, *link, entry);
+                    }
+            if (matched)
+                Revert(this);
+        }
+        if (!matched)
+            SetValue(Sender, QVariant(val));
+        break;
+    }
+    case odtDate: {
+        QDateTime value;
+        if (!tryReadDate(val, value))
+            throw OracleModuleException(QStringLiteral("Invalid value for this property!"));
+        SetValue(Sender, QVariant(value));
+        break;
+    }
+    }
+}
+
+void TOracleModuleProperty::SetValue(TOracleChangeSender Sender, const TOracleModuleProperty *src)
+{
+    if (!src)
+        return;
+    // The full value: a multi-line text split into lines shows an empty display value.
+    if (ModuleType() == mtOracleForms) {
+        if (src->ChangeType() == opctDefault || src->ChangeType() == opctInherited)
+            InheritProperty(Sender);
+        if (isDifferent(src, false, false, false, false))
+            SetEditValue(Sender, src->EditValue());
+    } else {
+        SetEditValue(Sender, src->EditValue());
+    }
+}
+
+void TOracleModuleProperty::RevertNoChangeNotification()
+{
+    TOracleModuleHost *loader = ModuleLoader();
+    if (loader && isApiModule(ModuleType()))
+        m_value = typedValue(loader->GetValue(ownerHandle(), m_d2xp));
+    updateDisplay();
+}
+
+void TOracleModuleProperty::Revert(TOracleChangeSender Sender)
+{
+    RevertNoChangeNotification();
+    DoChanged(Sender, omctChanged);
+}
+
+void TOracleModuleProperty::InheritPropertyNoChangeNotification()
+{
+    TOracleModuleHost *loader = ModuleLoader();
+    // The API offers no inheritance of Reports properties.
+    if (ModuleType() == mtOracleReports)
+        throw OracleModuleException(QStringLiteral("Reports properties can not be inherited!"));
+    if (loader && ModuleType() == mtOracleForms)
+        loader->InheritProp(ownerHandle(), m_d2xp);
+    RevertNoChangeNotification();
+}
+
+void TOracleModuleProperty::InheritProperty(TOracleChangeSender Sender)
+{
+    InheritPropertyNoChangeNotification();
+    DoChanged(Sender, omctChanged);
+}
+
+bool TOracleModuleProperty::isValueDifferent(const TOracleModuleProperty *ob, bool ignCase, bool ignWhitespace,
+                                             bool ignComments) const
+{
+    if (!ob)
+        return true;
+    QString mine = compareText();
+    QString theirs = ob->compareText();
+    if (ignCase) {
+        mine = mine.toLower();
+        theirs = theirs.toLower();
+    }
+    if (mine == theirs)
+        return false;
+    if ((ignWhitespace || ignComments) && IsSourceCode()) {
+        TPLSQLParser first(psPLSQL);
+        TPLSQLParser second(psPLSQL);
+        first.SetText(mine);
+        second.SetText(theirs);
+        for (TPLSQLParser *parser : {&first, &second}) {
+            if (ignWhitespace)
+                parser->StripWhitespaces();
+            if (ignComments)
+                parser->StripComments();
+        }
+        return first.Text() != second.Text();
+    }
+    return true;
+}
+
+bool TOracleModuleProperty::isDifferent(const TOracleModuleProperty *ob, bool ignCase, bool ignWhitespace,
+                                        bool ignComments, bool ignPropInh) const
+{
+    if (isValueDifferent(ob, ignCase, ignWhitespace, ignComments))
+        return true;
+    return !ignPropInh && ob && m_changeType != ob->ChangeType();
+}
+
+// ---------------------------------------------------------------- TOracleModuleLine
+
+TOracleModuleLine::TOracleModuleLine(TOracleModuleProperty *ParentProp, const QString &text, const QString &texthl,
+                                     int line)
+    : TOracleModuleBase(ParentProp ? ParentProp->ModuleLoader() : nullptr, ParentProp),
+      m_text(text), m_textHL(texthl), m_line(line)
+{
+}
+
+TOracleModuleProperty *TOracleModuleLine::ParentProperty() const
+{
+    return dynamic_cast<TOracleModuleProperty *>(Parent());
+}
+
+int TOracleModuleLine::GetImageIndexValue() const
+{
+    const TOracleModuleProperty *property = ParentProperty();
+    return property ? property->ImageIndexValue() : -1;
+}
+
+QString TOracleModuleLine::GetDisplayName() const
+{
+    return QStringLiteral("Line (%1)").arg(m_line + 1);
+}
+
+void TOracleModuleLine::AppendFlatPathElement(QString &path) const
+{
+    path += QStringLiteral("(%1)").arg(m_line);
+}

@@ -1,0 +1,155 @@
+#pragma once
+
+#include "model/tree/modulebase.h"
+#include "model/tree/propertytypes.h"
+
+#include <QStringList>
+#include <QVariant>
+
+#include <memory>
+#include <vector>
+
+class TOracleModuleLine;
+class TOracleModuleLinkProperty;
+class TOracleModuleObject;
+
+// One entry of a list of valid values: the text shown and, for named numbers and
+// objects, the value it stands for (a number or an object handle).
+struct TOraclePropertyValueEntry
+{
+    QString text;
+    QVariant value;
+    bool operator==(const TOraclePropertyValueEntry &) const = default;
+};
+using TOraclePropertyValueList = QList<TOraclePropertyValueEntry>;
+
+// One property of an object: its number, its value, its display text, its state
+// against the inherited or default value and, for long texts, its lines.
+class TOracleModuleProperty : public TOracleModuleBase
+{
+public:
+    // d2xp is 0 for the single content property of an SQL, text or code file.
+    TOracleModuleProperty(TOracleModuleObject *parent, qint32 d2xp, const QVariant &value);
+    // Frees the lines from last to first.
+    ~TOracleModuleProperty() override;
+
+    int GetImageIndexValue() const override;
+    QString GetDisplayName() const override;
+    QString GetDisplayValue() const override { return m_displayValue; }
+    QString GetDisplayValueHL() const override;
+    int GetSortOrder() const override { return 200000; }
+    bool GetSortByName() const override { return true; }
+    QString GetImageValueText() const override;
+    void AddChildObjects(QList<TOracleModuleBase *> &list) const override;
+    bool GetHasChildObjects() const override { return !m_lines.empty(); }
+
+    qint32 d2xp() const { return m_d2xp; }
+    const QVariant &Value() const { return m_value; }
+    TOraclePropertyChangeType ChangeType() const { return m_changeType; }
+    void SetChangeType(TOraclePropertyChangeType type) { m_changeType = type; }
+    TOracleModuleObject *ParentObject() const;
+
+    TOracleModulePropertyDataType DataType() const;
+    QString DataTypeConstName() const;
+    // The property's constant name from the Forms or Reports table.
+    QString D2XPConstName() const;
+    // The constant name of the current value of a property with named values.
+    QString D2XCConstName() const;
+    // The link this property is part of; nullptr for other properties.
+    const TOracleModuleLinkProperty *LinkProperty() const;
+
+    // Replaces the highlighted display value (search hits are shown this way).
+    void SetDisplayValueHL(const QString &val) { m_displayValueHL = val; }
+    // The whole text of a text property, also when it was split into lines.
+    QString EditValue() const;
+    bool IsMultiline() const { return m_displayValue.contains(QLatin1Char('\n')); }
+    // Program text: split, highlighted and compared without blanks or comments.
+    bool IsSourceCode() const;
+    bool HasLines() const { return !m_lines.empty(); }
+    const std::vector<std::unique_ptr<TOracleModuleLine>> &Lines() const { return m_lines; }
+    TOracleModuleLine *AddLine(const QString &txt, int linenr);
+    TOracleModuleLine *AddLine(const QString &txt, const QString &txthl, int linenr);
+
+    TOraclePropertyCanEdit CanEdit() const;
+    bool CanInherit() const;
+    // Fills sl with the values the property may take; answers whether such a list
+    // applies.
+    bool GetValidValues(TOraclePropertyValueList &sl) const;
+
+    // Writes a typed value through the API layer and reads it back.
+    void SetValueNoChangeNotification(TOracleChangeSender Sender, const QVariant &Value);
+    void SetValue(TOracleChangeSender Sender, const QVariant &Value);
+    // Takes over another property's value.
+    void SetValue(TOracleChangeSender Sender, const TOracleModuleProperty *src);
+    // Parses an edited text and writes it.
+    void SetEditValue(TOracleChangeSender Sender, const QString &val);
+    // Reads the value again from the module.
+    void RevertNoChangeNotification();
+    void Revert(TOracleChangeSender Sender);
+    // Resets the property to its inherited or default value.
+    void InheritPropertyNoChangeNotification();
+    void InheritProperty(TOracleChangeSender Sender);
+
+    // Compares the full values: a multi-line value split into lines has an empty
+    // display value, but its text still counts.
+    bool isValueDifferent(const TOracleModuleProperty *ob, bool ignCase, bool ignWhitespace,
+                          bool ignComments) const;
+    bool isDifferent(const TOracleModuleProperty *ob, bool ignCase, bool ignWhitespace, bool ignComments,
+                     bool ignPropInh) const;
+
+protected:
+    std::unique_ptr<TOracleModuleBase> TakeChild(TOracleModuleBase *child) override;
+    void AppendPathElement(QString &path, bool getshortpath, bool rawconstants) const override;
+
+private:
+    // Converts a value to the variant type of the data type.
+    QVariant typedValue(const QVariant &value) const;
+    // Display value, highlighted value, lines and change state from the value.
+    void updateDisplay();
+    void updateChangeType();
+    void removeLines();
+    void splitLines(const QString &text);
+    void writeValue(const QVariant &value);
+    void setLinkEntry(TOracleChangeSender Sender, const TOracleModuleLinkProperty &link,
+                      const TOraclePropertyValueEntry &entry);
+    // The full value text that comparing and copying use.
+    QString compareText() const;
+    qint64 ownerHandle() const;
+
+    qint32 m_d2xp;
+    QVariant m_value;
+    TOraclePropertyChangeType m_changeType = opctDefault;
+    QString m_displayValue;
+    QString m_displayValueHL;
+    std::vector<std::unique_ptr<TOracleModuleLine>> m_lines;
+};
+
+// One line of a multi-line property value, or one hit line of a search.
+class TOracleModuleLine : public TOracleModuleBase
+{
+public:
+    TOracleModuleLine(TOracleModuleProperty *ParentProp, const QString &text, const QString &texthl, int line);
+
+    int GetImageIndexValue() const override;
+    QString GetDisplayName() const override;
+    QString GetDisplayValue() const override { return m_text; }
+    QString GetDisplayValueHL() const override { return m_textHL; }
+    int GetSortOrder() const override { return 100000; }
+    bool GetHasChildObjects() const override { return false; }
+
+    TOracleModuleProperty *ParentProperty() const;
+    const QString &Text() const { return m_text; }
+    const QString &TextHL() const { return m_textHL; }
+    // 0-based.
+    int Line() const { return m_line; }
+
+protected:
+    void AppendPathElement(QString &path, bool, bool) const override { path += GetDisplayName(); }
+    void AppendFlatPathElement(QString &path) const override;
+    int FlatLineNumber() const override { return m_line; }
+
+private:
+    QString m_text;
+    QString m_textHL;
+    int m_line;
+};
