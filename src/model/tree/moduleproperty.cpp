@@ -138,6 +138,17 @@ QStringList textLines(const QString &text)
     return lines;
 }
 
+// The texts of the tokens left after stripping. Compared as a list, so that removing
+// the blank between two words never makes them one word.
+QStringList tokenTexts(const TPLSQLParser &parser)
+{
+    QStringList texts;
+    texts.reserve(parser.Count());
+    for (int i = 0; i < parser.Count(); ++i)
+        texts.append(parser.GetToken(i));
+    return texts;
+}
+
 bool isApiModule(TOracleModuleType type)
 {
     return type == mtOracleForms || type == mtOracleReports;
@@ -764,7 +775,7 @@ bool TOracleModuleProperty::isValueDifferent(const TOracleModuleProperty *ob, bo
             if (ignComments)
                 parser->StripComments();
         }
-        return first.Text() != second.Text();
+        return tokenTexts(first) != tokenTexts(second);
     }
     return true;
 }

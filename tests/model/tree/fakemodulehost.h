@@ -17,6 +17,13 @@
 #include <stdexcept>
 #include <utility>
 
+#include <ostream>
+
+inline void PrintTo(const QString &s, std::ostream *os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+
 namespace treetest {
 
 inline QString dataFile(const char *name)
@@ -45,11 +52,12 @@ struct RelayedChange
     bool marksChanged;
 };
 
+// Works on the 11g metadata, which it loads when no test did yet.
 class FakeModuleHost : public TOracleModuleHost
 {
 public:
     explicit FakeModuleHost(TOracleModuleType type = mtOracleForms, QString filename = QStringLiteral("/m/emp.fmb"))
-        : type(type), filename(std::move(filename)), links(CreateOracleModuleLinkProperties())
+        : type(type), filename(std::move(filename)), links((loadMetadata11g(), CreateOracleModuleLinkProperties()))
     {
     }
 
@@ -129,7 +137,7 @@ public:
     {
         writes << QStringLiteral("inherit %1 %2").arg(obj).arg(pnum);
         values[{obj, pnum}] = inherited[{obj, pnum}];
-        statuses[{obj, pnum}] = opctInherited;
+        statuses[{obj, pnum}] = inheritedStatus;
     }
 
     // The object's property in the module; a name property also renames the object.
@@ -152,6 +160,8 @@ public:
     bool isChanged = false;
     int versionCode = 7;
     int reloads = 0;
+    // The state a property takes when it is inherited.
+    TOraclePropertyChangeType inheritedStatus = opctInherited;
     std::function<void()> onReload;
     TPLSQLParser tokenizer{psPLSQL};
     std::vector<TOracleModuleLinkProperty> links;
