@@ -120,6 +120,17 @@ TEST_F(PropertyValues, ChangeStateAndValueImages)
     EXPECT_EQ(content->DisplayName(), QLatin1String("Content"));
     EXPECT_EQ(content->DataType(), odtText);
     EXPECT_TRUE(content->IsSourceCode());
+
+    // File contents are written by the loader's save, not through an API.
+    content->SetEditValue(nullptr, QStringLiteral("select 2 from dual"));
+    EXPECT_EQ(content->Value(), QVariant(QStringLiteral("select 2 from dual")));
+    EXPECT_TRUE(sql.isChanged);
+    EXPECT_TRUE(sql.writes.isEmpty());
+    EXPECT_FALSE(content->CanInherit());
+
+    FakeModuleHost text(mtText, QStringLiteral("/s/notes.txt"));
+    TOracleModuleFile notes(&text, 0);
+    EXPECT_FALSE(notes.AddProperty(0, QStringLiteral("begin null; end;"))->IsSourceCode());
 }
 
 TEST_F(PropertyValues, MultiLineValuesSplitIntoLines)

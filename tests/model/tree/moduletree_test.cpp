@@ -83,6 +83,25 @@ TEST_F(ModuleTree, FreeingUnlistsFromTheOwner)
     EXPECT_EQ(root->Nodes().size(), 1u);
 }
 
+TEST_F(ModuleTree, RemovePropertyUnlistsNotifiesAndFrees)
+{
+    std::vector<Notification> log;
+    TOracleModuleSubscriber view;
+    TOracleModuleProperty *name = empno->GetProperty(D2FP_NAME);
+    name->Subscribe(view, recordInto(log));
+    int sender = 0;
+
+    empno->RemoveProperty(&sender, name);
+
+    const std::vector<Notification> expected = {{&sender, name, omctDeleted}, {&host, name, omctDeleted}};
+    EXPECT_EQ(log, expected);
+    ASSERT_EQ(empno->Properties().size(), 1u);
+    EXPECT_EQ(empno->Properties()[0].get(), width);
+    EXPECT_TRUE(host.isChanged);
+    empno->RemoveProperty(&sender, ename->GetProperty(D2FP_NAME));  // not its own: nothing happens
+    EXPECT_EQ(ename->Properties().size(), 1u);
+}
+
 TEST_F(ModuleTree, DestructionTellsEverySubscriberChildrenFirst)
 {
     std::vector<Notification> log;
