@@ -156,8 +156,6 @@ bool isApiModule(TOracleModuleType type)
 
 } // namespace propertyvalues
 
-using namespace propertyvalues;
-
 // ---------------------------------------------------------------- TOracleModuleProperty
 
 TOracleModuleProperty::TOracleModuleProperty(TOracleModuleObject *parent, qint32 d2xp, const QVariant &value)
@@ -187,7 +185,7 @@ TOracleModulePropertyDataType TOracleModuleProperty::DataType() const
 {
     switch (ModuleType()) {
     case mtOracleForms: {
-        const TFORMSAPI_PROPNAMEEntry *row = formsRow(m_d2xp);
+        const TFORMSAPI_PROPNAMEEntry *row = propertyvalues::formsRow(m_d2xp);
         if (!row || row->datatype == D2FP_TYP_UNKNOWN)
             return odtUnknown;
         if (row->datatype == D2FP_TYP_OBJECT)
@@ -201,7 +199,7 @@ TOracleModulePropertyDataType TOracleModuleProperty::DataType() const
         return odtUnknown;
     }
     case mtOracleReports: {
-        const TReportsapi_PropNameEntry *row = reportsRow(m_d2xp);
+        const TReportsapi_PropNameEntry *row = propertyvalues::reportsRow(m_d2xp);
         if (!row || row->datatype == D2RP_TYP_UNKNOWN)
             return odtUnknown;
         if (row->datatype == D2RP_TYP_OBJECT)
@@ -234,7 +232,7 @@ QString TOracleModuleProperty::DataTypeConstName() const
         }
     }
     if (ModuleType() == mtOracleReports) {
-        const TReportsapi_PropNameEntry *row = reportsRow(m_d2xp);
+        const TReportsapi_PropNameEntry *row = propertyvalues::reportsRow(m_d2xp);
         if (type == odtBoolean && row && row->datatype == D2RP_TYP_NBOOLEAN)
             return QStringLiteral("D2RP_TYP_NBOOLEAN");
         switch (type) {
@@ -252,11 +250,11 @@ QString TOracleModuleProperty::DataTypeConstName() const
 QString TOracleModuleProperty::D2XPConstName() const
 {
     if (ModuleType() == mtOracleForms) {
-        const TFORMSAPI_PROPNAMEEntry *row = formsRow(m_d2xp);
+        const TFORMSAPI_PROPNAMEEntry *row = propertyvalues::formsRow(m_d2xp);
         return row ? row->propname : QString();
     }
     if (ModuleType() == mtOracleReports) {
-        const TReportsapi_PropNameEntry *row = reportsRow(m_d2xp);
+        const TReportsapi_PropNameEntry *row = propertyvalues::reportsRow(m_d2xp);
         return row ? row->propname : QString();
     }
     return {};
@@ -266,7 +264,7 @@ QString TOracleModuleProperty::D2XCConstName() const
 {
     const qint32 value = m_value.toInt();
     if (ModuleType() == mtOracleForms) {
-        const TQVARd2fc_PropVal *group = formsValueGroup(m_d2xp);
+        const TQVARd2fc_PropVal *group = propertyvalues::formsValueGroup(m_d2xp);
         if (!group || m_d2xp < 1 || m_d2xp > D2FP_MAX)
             return {};
         for (const TQVARd2fc_PropValE &entry : group->values)
@@ -274,7 +272,7 @@ QString TOracleModuleProperty::D2XCConstName() const
                 return entry.constname;
         return QString::number(value);
     }
-    if (ModuleType() == mtOracleReports && reportsValueGroup(m_d2xp)) {
+    if (ModuleType() == mtOracleReports && propertyvalues::reportsValueGroup(m_d2xp)) {
         try {
             return ReportsValueConstantName(m_d2xp, value);
         } catch (const std::exception &) {
@@ -303,7 +301,7 @@ QVariant TOracleModuleProperty::typedValue(const QVariant &value) const
 
 int TOracleModuleProperty::GetImageIndexValue() const
 {
-    if (!isApiModule(ModuleType()))
+    if (!propertyvalues::isApiModule(ModuleType()))
         return -1;
     switch (m_changeType) {
     case opctDefault: return 53;
@@ -328,11 +326,11 @@ QString TOracleModuleProperty::GetImageValueText() const
 QString TOracleModuleProperty::GetDisplayName() const
 {
     if (ModuleType() == mtOracleForms) {
-        const TFORMSAPI_PROPNAMEEntry *row = formsRow(m_d2xp);
+        const TFORMSAPI_PROPNAMEEntry *row = propertyvalues::formsRow(m_d2xp);
         return row ? row->labelname : QString();
     }
     if (ModuleType() == mtOracleReports) {
-        const TReportsapi_PropNameEntry *row = reportsRow(m_d2xp);
+        const TReportsapi_PropNameEntry *row = propertyvalues::reportsRow(m_d2xp);
         return row ? row->labelname : QString();
     }
     return QStringLiteral("Content");
@@ -362,8 +360,8 @@ QString TOracleModuleProperty::compareText() const
 bool TOracleModuleProperty::IsSourceCode() const
 {
     switch (ModuleType()) {
-    case mtOracleForms: return isFormsSourceCodeProperty(m_d2xp);
-    case mtOracleReports: return isReportsSourceCodeProperty(m_d2xp);
+    case mtOracleForms: return propertyvalues::isFormsSourceCodeProperty(m_d2xp);
+    case mtOracleReports: return propertyvalues::isReportsSourceCodeProperty(m_d2xp);
     case mtSQL:
     case mtCode: return true;
     default: return false;
@@ -388,7 +386,7 @@ std::unique_ptr<TOracleModuleBase> TOracleModuleProperty::TakeChild(TOracleModul
 
 void TOracleModuleProperty::AppendPathElement(QString &path, bool, bool rawconstants) const
 {
-    if (rawconstants && isApiModule(ModuleType()))
+    if (rawconstants && propertyvalues::isApiModule(ModuleType()))
         path += QLatin1Char('[') + D2XPConstName() + QLatin1Char(']');
     else
         path += GetDisplayName();
@@ -406,7 +404,7 @@ void TOracleModuleProperty::removeLines()
 void TOracleModuleProperty::splitLines(const QString &text)
 {
     TOracleModuleHost *loader = ModuleLoader();
-    const QStringList lines = textLines(text);
+    const QStringList lines = propertyvalues::textLines(text);
     TPLSQLParser *tokenizer = nullptr;
     if (IsSourceCode()) {
         tokenizer = &loader->Tokenizer();
@@ -433,7 +431,7 @@ void TOracleModuleProperty::updateDisplay()
     case odtObject: {
         m_displayValue.clear();
         const qint64 handle = m_value.toLongLong();
-        if (handle != 0 && loader && isApiModule(moduleType)) {
+        if (handle != 0 && loader && propertyvalues::isApiModule(moduleType)) {
             try {
                 m_displayValue = loader->GetObjectName(handle);
             } catch (const std::exception &) {
@@ -452,7 +450,7 @@ void TOracleModuleProperty::updateDisplay()
             QString label;
             if (loader->GetFormsValueName(m_d2xp, number, label))
                 m_displayValue = label;
-        } else if (moduleType == mtOracleReports && reportsValueGroup(m_d2xp)) {
+        } else if (moduleType == mtOracleReports && propertyvalues::reportsValueGroup(m_d2xp)) {
             try {
                 m_displayValue = ReportsValueLabel(m_d2xp, number);
             } catch (const std::exception &) {
@@ -462,7 +460,7 @@ void TOracleModuleProperty::updateDisplay()
         break;
     }
     case odtDate:
-        m_displayValue = dateText(m_value.toDateTime());
+        m_displayValue = propertyvalues::dateText(m_value.toDateTime());
         break;
     case odtText: {
         const QString text = m_value.toString();
@@ -490,7 +488,7 @@ void TOracleModuleProperty::updateChangeType()
     TOracleModuleHost *loader = ModuleLoader();
     // Objects the model adds itself (menu roles) have no handle to ask about.
     const qint64 handle = ownerHandle();
-    if (!loader || !isApiModule(ModuleType()) || handle == 0)
+    if (!loader || !propertyvalues::isApiModule(ModuleType()) || handle == 0)
         return;
     m_changeType = loader->GetPropertyStatus(handle, m_d2xp);
 }
@@ -508,7 +506,7 @@ TOraclePropertyCanEdit TOracleModuleProperty::CanEdit() const
 bool TOracleModuleProperty::CanInherit() const
 {
     const TOracleModuleHost *loader = ModuleLoader();
-    return loader && isApiModule(loader->ModuleType()) && !loader->IsReadOnly();
+    return loader && propertyvalues::isApiModule(loader->ModuleType()) && !loader->IsReadOnly();
 }
 
 bool TOracleModuleProperty::GetValidValues(TOraclePropertyValueList &sl) const
@@ -526,13 +524,13 @@ bool TOracleModuleProperty::GetValidValues(TOraclePropertyValueList &sl) const
         return true;
     case odtNumber:
         if (ModuleType() == mtOracleForms) {
-            if (const TQVARd2fc_PropVal *group = formsValueGroup(m_d2xp)) {
+            if (const TQVARd2fc_PropVal *group = propertyvalues::formsValueGroup(m_d2xp)) {
                 for (const TQVARd2fc_PropValE &entry : group->values)
                     sl.append({entry.labelname, QVariant(entry.value)});
                 return true;
             }
         } else if (ModuleType() == mtOracleReports) {
-            if (const tRAPID2RC_ObjectPropVal *group = reportsValueGroup(m_d2xp)) {
+            if (const tRAPID2RC_ObjectPropVal *group = propertyvalues::reportsValueGroup(m_d2xp)) {
                 for (const tRAPID2RC_ObjectPropValE &entry : group->Values)
                     sl.append({entry.labelname, QVariant(entry.constval)});
                 return true;
@@ -548,7 +546,7 @@ void TOracleModuleProperty::writeValue(const QVariant &value)
 {
     TOracleModuleHost *loader = ModuleLoader();
     const TOracleModuleType moduleType = ModuleType();
-    const bool api = isApiModule(moduleType) && loader;
+    const bool api = propertyvalues::isApiModule(moduleType) && loader;
     const qint64 handle = ownerHandle();
     switch (DataType()) {
     case odtUnknown:
@@ -589,16 +587,22 @@ void TOracleModuleProperty::writeValue(const QVariant &value)
     }
 }
 
-void TOracleModuleProperty::SetValueNoChangeNotification(TOracleChangeSender, const QVariant &Value)
+void TOracleModuleProperty::ensureWritable()
 {
     if (CanEdit() == opcNo)
         throw OracleModuleException(QStringLiteral("Property is read only!"));
-    TOracleModuleHost *loader = ModuleLoader();
-    if (isApiModule(ModuleType()) && ownerHandle() == 0) {
-        loader->ReLoad();
+    // A freed module is read again first, which binds the object to a handle.
+    if (propertyvalues::isApiModule(ModuleType()) && ownerHandle() == 0) {
+        ModuleLoader()->ReLoad();
         if (CanEdit() == opcNo)
             throw OracleModuleException(QStringLiteral("Property is read only!"));
     }
+}
+
+void TOracleModuleProperty::SetValueNoChangeNotification(TOracleChangeSender, const QVariant &Value)
+{
+    ensureWritable();
+    TOracleModuleHost *loader = ModuleLoader();
     writeValue(Value);
     m_value = typedValue(Value);
     RevertNoChangeNotification();
@@ -617,10 +621,13 @@ void TOracleModuleProperty::setLinkEntry(TOracleChangeSender Sender, const TOrac
 {
     TOracleModuleObject *owner = ParentObject();
     const qint64 handle = entry.value.toLongLong();
-    if (TOracleModuleProperty *objectProperty = owner ? owner->GetProperty(link.D2XP_ObjectProperty()) : nullptr)
+    if (TOracleModuleProperty *objectProperty = owner ? owner->GetProperty(link.D2XP_ObjectProperty()) : nullptr) {
         objectProperty->SetValue(Sender, QVariant(handle));
-    else if (ModuleLoader())
+    } else {
+        // The object does not list the property: the handle goes to the module directly.
+        ensureWritable();
         ModuleLoader()->SetObjProp(ownerHandle(), link.D2XP_ObjectProperty(), handle);
+    }
 }
 
 void TOracleModuleProperty::SetEditValue(TOracleChangeSender Sender, const QString &val)
@@ -652,7 +659,7 @@ void TOracleModuleProperty::SetEditValue(TOracleChangeSender Sender, const QStri
     }
     case odtBoolean: {
         bool value = false;
-        if (!tryStrToBoolText(val, value))
+        if (!propertyvalues::tryStrToBoolText(val, value))
             throw OracleModuleException(
                 QStringLiteral("Invalid value for this property, value needs to be true or false!"));
         SetValue(Sender, QVariant(value));
@@ -697,7 +704,7 @@ void TOracleModuleProperty::SetEditValue(TOracleChangeSender Sender, const QStri
     }
     case odtDate: {
         QDateTime value;
-        if (!tryReadDate(val, value))
+        if (!propertyvalues::tryReadDate(val, value))
             throw OracleModuleException(QStringLiteral("Invalid value for this property!"));
         SetValue(Sender, QVariant(value));
         break;
@@ -723,7 +730,7 @@ void TOracleModuleProperty::SetValue(TOracleChangeSender Sender, const TOracleMo
 void TOracleModuleProperty::RevertNoChangeNotification()
 {
     TOracleModuleHost *loader = ModuleLoader();
-    if (loader && isApiModule(ModuleType()))
+    if (loader && propertyvalues::isApiModule(ModuleType()))
         m_value = typedValue(loader->GetValue(ownerHandle(), m_d2xp));
     updateDisplay();
 }
@@ -775,7 +782,7 @@ bool TOracleModuleProperty::isValueDifferent(const TOracleModuleProperty *ob, bo
             if (ignComments)
                 parser->StripComments();
         }
-        return tokenTexts(first) != tokenTexts(second);
+        return propertyvalues::tokenTexts(first) != propertyvalues::tokenTexts(second);
     }
     return true;
 }

@@ -109,6 +109,8 @@ private:
     void updateChangeType();
     void removeLines();
     void splitLines(const QString &text);
+    // Refuses a read-only property and reloads a freed module.
+    void ensureWritable();
     void writeValue(const QVariant &value);
     void setLinkEntry(TOracleChangeSender Sender, const TOracleModuleLinkProperty &link,
                       const TOraclePropertyValueEntry &entry);

@@ -264,6 +264,15 @@ TEST_F(PropertyValues, CanvasChosenByName)
     canvasName->SetEditValue(nullptr, QStringLiteral("LATER"));
     EXPECT_EQ(host.writes, QStringList{QStringLiteral("text 20 %1 LATER").arg(D2FP_CNV_NAM)});
 
+    // Without the object property in the tree the handle is written directly.
+    canvas->Free();
+    host.writes.clear();
+    host.values[{20, D2FP_CNV_NAM}] = QStringLiteral("CANVAS1");
+    canvasName->SetEditValue(nullptr, QStringLiteral("CANVAS1"));
+    EXPECT_EQ(host.writes, QStringList{QStringLiteral("obj 20 %1 40").arg(D2FP_CNV_OBJ)});
+    EXPECT_EQ(canvasName->Value(), QVariant(QStringLiteral("CANVAS1")));
+    canvas = add(D2FP_CNV_OBJ, 40);
+
     // Object properties outside the link table cannot be edited.
     TOracleModuleProperty *owner = add(D2FP_OWNER, 10);
     EXPECT_EQ(owner->CanEdit(), opcNo);
