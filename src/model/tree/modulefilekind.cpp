@@ -22,17 +22,20 @@ const KindRow KindRows[] = {
     {".xml", ReportsXmlCandidate},
 };
 
+// Only the file's own name counts: a folder named "rdf_files" makes no report of
+// the files in it.
 int kindByName(const QString &name)
 {
     const QString extension = UpperExtension(name);
+    const QString fileName = QFileInfo(name).fileName();
     for (const KindRow &row : KindRows)
         if (extension.compare(QLatin1String(row.extension), Qt::CaseInsensitive) == 0)
             return row.kind;
     for (const KindRow &row : KindRows)
-        if (name.contains(QLatin1String(row.extension), Qt::CaseInsensitive))
+        if (fileName.contains(QLatin1String(row.extension), Qt::CaseInsensitive))
             return row.kind;
     for (const KindRow &row : KindRows)
-        if (name.contains(QLatin1String(row.extension + 1), Qt::CaseInsensitive))
+        if (fileName.contains(QLatin1String(row.extension + 1), Qt::CaseInsensitive))
             return row.kind;
     return int(Kind::Unknown);
 }

@@ -95,6 +95,7 @@ TEST(ModuleKinds, KindAndImageByFileName)
         {"/f/x.f", mtUnknown, 93},             {"/f/notes.txt", mtText, 86},
         {"/r/sales.rex", mtText, 97},          {"/r/plain.xml", mtCode, 97},
         {"/f/page.HTML", mtCode, 86},          {"/f/run.cmd", mtText, 86},
+        {"/f/fmb_old/notes.txt", mtText, 86},  {"/f/pllbackup.txt", mtOracleForms, 88},
     };
     for (const Case &c : cases) {
         const QString name = QLatin1String(c.name);
