@@ -54,7 +54,7 @@ void TOracleModuleBase::releaseSubscriptions()
     // One at a time, so that a callback that destroys another recipient finds the
     // list still consistent.
     while (!m_subscriptions.empty()) {
-        Subscription subscription = std::move(m_subscriptions.front());
+        TOracleModuleLoaderChangedRec subscription = std::move(m_subscriptions.front());
         m_subscriptions.erase(m_subscriptions.begin());
         if (!hasSubscriptionOf(subscription.Recipient))
             forgetItem(*subscription.Recipient, this);
@@ -216,7 +216,7 @@ int TOracleModuleBase::CompareTo(const TOracleModuleBase *cp, bool flatmode) con
 
 void TOracleModuleBase::Subscribe(TOracleModuleSubscriber &Recipient, TOnOracleModuleChanged callback)
 {
-    m_subscriptions.push_back(Subscription{m_nextSubscriptionId++, std::move(callback), &Recipient});
+    m_subscriptions.push_back(TOracleModuleLoaderChangedRec{m_nextSubscriptionId++, std::move(callback), &Recipient});
     auto &items = Recipient.m_items;
     if (std::find(items.begin(), items.end(), this) == items.end())
         items.push_back(this);
@@ -233,7 +233,7 @@ void TOracleModuleBase::UnSubscribe(TOracleModuleSubscriber &Recipient)
 bool TOracleModuleBase::hasSubscriptionOf(const TOracleModuleSubscriber *recipient) const
 {
     return std::any_of(m_subscriptions.begin(), m_subscriptions.end(),
-                       [recipient](const Subscription &s) { return s.Recipient == recipient; });
+                       [recipient](const TOracleModuleLoaderChangedRec &s) { return s.Recipient == recipient; });
 }
 
 void TOracleModuleBase::forgetItem(TOracleModuleSubscriber &recipient, TOracleModuleBase *item)
@@ -246,11 +246,11 @@ void TOracleModuleBase::callSubscriptions(TOracleChangeSender Sender, TOracleMod
     // A callback may unsubscribe itself or others: call only what is still listed.
     std::vector<quint64> ids;
     ids.reserve(m_subscriptions.size());
-    for (const Subscription &s : m_subscriptions)
+    for (const TOracleModuleLoaderChangedRec &s : m_subscriptions)
         ids.push_back(s.id);
     for (const quint64 id : ids) {
         const auto it = std::find_if(m_subscriptions.begin(), m_subscriptions.end(),
-                                     [id](const Subscription &s) { return s.id == id; });
+                                     [id](const TOracleModuleLoaderChangedRec &s) { return s.id == id; });
         if (it == m_subscriptions.end() || !it->Callback)
             continue;
         const TOnOracleModuleChanged callback = it->Callback;

@@ -151,7 +151,8 @@ private:
     friend class TOracleModuleNode;
     friend class TOracleModuleDirectory;
 
-    struct Subscription
+    // One subscription; the id tells it apart while callbacks change the list.
+    struct TOracleModuleLoaderChangedRec
     {
         quint64 id;
         TOnOracleModuleChanged Callback;
@@ -164,7 +165,7 @@ private:
 
     TOracleModuleHost *m_loader = nullptr;
     TOracleModuleBase *m_parent = nullptr;
-    std::vector<Subscription> m_subscriptions;
+    std::vector<TOracleModuleLoaderChangedRec> m_subscriptions;
     quint64 m_nextSubscriptionId = 0;
     bool m_isChanged = false;
     int m_internalSortAdjust = 0;
