@@ -542,7 +542,7 @@ bool TOracleModuleProperty::GetValidValues(TOraclePropertyValueList &sl) const
     }
 }
 
-void TOracleModuleProperty::writeValue(const QVariant &value)
+void TOracleModuleProperty::writeValue(TOracleChangeSender Sender, const QVariant &value)
 {
     TOracleModuleHost *loader = ModuleLoader();
     const TOracleModuleType moduleType = ModuleType();
@@ -574,7 +574,7 @@ void TOracleModuleProperty::writeValue(const QVariant &value)
         TOracleModuleObject *owner = ParentObject();
         if (owner && owner->GetNameProperty() == this && owner->DisplayName() != text) {
             m_value = text;
-            owner->RenameObject(nullptr, text);
+            owner->RenameObject(Sender, text);
         }
         break;
     }
@@ -599,11 +599,11 @@ void TOracleModuleProperty::ensureWritable()
     }
 }
 
-void TOracleModuleProperty::SetValueNoChangeNotification(TOracleChangeSender, const QVariant &Value)
+void TOracleModuleProperty::SetValueNoChangeNotification(TOracleChangeSender Sender, const QVariant &Value)
 {
     ensureWritable();
     TOracleModuleHost *loader = ModuleLoader();
-    writeValue(Value);
+    writeValue(Sender, Value);
     m_value = typedValue(Value);
     RevertNoChangeNotification();
     if (loader)

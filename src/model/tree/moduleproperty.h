@@ -111,7 +111,8 @@ private:
     void splitLines(const QString &text);
     // Refuses a read-only property and reloads a freed module.
     void ensureWritable();
-    void writeValue(const QVariant &value);
+    // Writes through the API layer; a new name also renames the object.
+    void writeValue(TOracleChangeSender Sender, const QVariant &value);
     void setLinkEntry(TOracleChangeSender Sender, const TOracleModuleLinkProperty &link,
                       const TOraclePropertyValueEntry &entry);
     // The full value text that comparing and copying use.

@@ -293,11 +293,18 @@ TEST_F(PropertyValues, RenamingThroughTheNameProperty)
     TOracleModuleProperty *name = item->GetProperty(D2FP_NAME);
     int propertyCalls = 0;
     int objectCalls = 0;
+    int editor = 0;
     TOracleModuleSubscriber view;
-    name->Subscribe(view, [&](TOracleChangeSender, TOracleModuleBase *, TOracleModuleChangeType) { ++propertyCalls; });
-    item->Subscribe(view, [&](TOracleChangeSender, TOracleModuleBase *, TOracleModuleChangeType) { ++objectCalls; });
+    name->Subscribe(view, [&](TOracleChangeSender s, TOracleModuleBase *, TOracleModuleChangeType) {
+        EXPECT_EQ(s, &editor);
+        ++propertyCalls;
+    });
+    item->Subscribe(view, [&](TOracleChangeSender s, TOracleModuleBase *, TOracleModuleChangeType) {
+        EXPECT_EQ(s, &editor);
+        ++objectCalls;
+    });
 
-    name->SetValue(nullptr, QStringLiteral("EMP_NO"));
+    name->SetValue(&editor, QStringLiteral("EMP_NO"));
     EXPECT_EQ(item->DisplayName(), QLatin1String("EMP_NO"));
     EXPECT_EQ(propertyCalls, 1);
     EXPECT_EQ(objectCalls, 1);
