@@ -1,0 +1,6 @@
+#include "oracleapi/install/formsapistate.h"
+
+int CurrentFormsAPIVersion = -1;
+QString CurrentOracleHome;
+QString CurrentFormsAPIDescription;
+int EditorTabSize = 2;
