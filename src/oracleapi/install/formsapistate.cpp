@@ -3,4 +3,3 @@
 int CurrentFormsAPIVersion = -1;
 QString CurrentOracleHome;
 QString CurrentFormsAPIDescription;
-int EditorTabSize = 2;

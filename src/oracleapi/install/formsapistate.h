@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/plsql/editortabsize.h"
+
 #include <QString>
 
 // The active installation of the process. Written only by activation, while no
@@ -12,5 +14,5 @@ extern int CurrentFormsAPIVersion;
 extern QString CurrentOracleHome;
 // Product name, ", " and the installation's file version with its bitness.
 extern QString CurrentFormsAPIDescription;
-// Tab width of the installation's editor, used to expand tabs in PL/SQL text.
-extern int EditorTabSize;
+// EditorTabSize, the tab width of the installation's editor, lives with the
+// PL/SQL text helpers that use it.

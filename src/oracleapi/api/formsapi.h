@@ -1,0 +1,175 @@
+#pragma once
+
+#include "oracleapi/api/formsapientries.h"
+#include "oracleapi/metadata/apiexceptions.h"
+#include "core/text/ansicodepage.h"
+#include "formsapi/d2f_abi.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <array>
+#include <optional>
+
+class QObject;
+
+// The program's only road into the Forms API library. Every user of Forms modules
+// creates its own object; all objects of the process share one loaded library, one
+// API context, one lock (FormsAPILock), one loaded-module list and one log.
+//
+// Each object is used by one thread at a time. It loads the library of the
+// installation that was active when it was created and keeps that version's
+// entry points and argument lists for its whole life.
+class TFormsAPI
+{
+public:
+    // Loads the active installation's library (when no other object has), binds
+    // its entry points and creates the shared context (when none exists). Raises
+    // FormsAPIException (ErrorCode 0 when the library does not load), or
+    // SystemException "Failed to locate ..." for a missing required entry point.
+    // The owner is not recorded: the creator always frees the object.
+    explicit TFormsAPI(QObject *AOwner = nullptr);
+    // The last object to go destroys the context and unloads the library.
+    ~TFormsAPI();
+    TFormsAPI(const TFormsAPI &) = delete;
+    TFormsAPI &operator=(const TFormsAPI &) = delete;
+
+    int APIVersion() const { return l_apiversion; }
+    int LastErrorCode() const { return fLastErrorCode; }
+    const QString &LastErrorText() const { return fLastErrorText; }
+    bool IgnoreMissingReferences() const { return fIgnoreMissingReferences; }
+    void SetIgnoreMissingReferences(bool ignore) { fIgnoreMissingReferences = ignore; }
+    const QString &NLS() const { return fNLS; }
+    const QString &Language() const { return fLanguage; }
+    const QString &Territory() const { return fTerritory; }
+    const QString &Characterset() const { return fCharacterset; }
+    unsigned CodePage() const { return fCodePage; }
+
+    // Texts between the program and the library: the code page of the home's NLS
+    // character set, or the system ANSI code page when it has none.
+    QString A2W(const QByteArray &s) const;
+    QByteArray W2A(const QString &sw) const;
+
+    // Raises FormsAPIException with the last error's text and status.
+    [[noreturn]] void ReRaiseException() const;
+    // Composes the error message of a failed call (text, CR LF, "API-00", the
+    // status, " : " and the status label; the text alone for status -1), records
+    // and logs it, and raises FormsAPIException with the status as ErrorCode.
+    [[noreturn]] void RaiseFormsAPIError(const QString &text, int status);
+    [[noreturn]] void RaiseFormsAPIError(int status);
+
+    // The export of a loaded library; names may list ","-separated alternatives.
+    // The required form raises SystemException "Failed to locate "<names>" in
+    // Oracle Forms Open API library!"; the optional one gives nullptr.
+    static void *GetRequiredEntryPoint(const char *names);
+    static void *GetOptionalEntryPoint(const char *name);
+
+    // The bound address of an entry point; nullptr for a missing optional one
+    // and for entries of later versions than this object's.
+    void *Entry(FormsEntry entry) const { return m_entries[size_t(entry)]; }
+    template <typename Fn>
+    Fn EntryAs(FormsEntry entry) const
+    {
+        return reinterpret_cast<Fn>(Entry(entry));
+    }
+    // The shared context every library call takes first.
+    static d2fctx *Context();
+
+    // ---- the object operations that module load and save need
+    // Raise FormsAPIException with the library's status when it refuses.
+    int Generic_QueryType(d2fob obj);
+    QString Generic_GetTextProp(d2fob obj, int prop);
+    void Generic_SetTextProp(d2fob obj, int prop, const QString &value);
+    d2fob Generic_GetObjProp(d2fob obj, int prop);
+    // "D2FP_" and the library's constant name of a property number.
+    QString property_getconstname(int pnum);
+
+    // ---- module files, versions and the database connection
+    // The loaded module's handle. By the file kind: a form, menu, object library
+    // or PL/SQL library; FormsAPIException (code -1) "Unknown file extension ..."
+    // for any other. Holds FormsAPILock throughout.
+    d2fob API_LoadModule(const QString &filename, bool db, bool ignoremisslib);
+    d2fob Form_Load(const QString &Filename, bool db, bool ignoremisslib);
+    d2fob Menu_Load(const QString &Filename, bool db, bool ignoremisslib);
+    d2fob ObjectLib_Load(const QString &Filename, bool db, bool ignoremisslib);
+    d2fob PLSQLLib_Load(const QString &Filename, bool db, bool ignoremisslib);
+
+    // Saves a module by its object type. Holds FormsAPILock throughout.
+    void API_SaveModule(d2fob frm, const QString &filename, bool db);
+    void Form_Save(d2fob frm, const QString &filename, bool db);
+    void Menu_Save(d2fob frm, const QString &filename);
+    void ObjectLib_Save(d2fob frm, const QString &filename);
+
+    void API_DestroyModule(d2fob frm);
+    void Form_Destroy(d2fob frm);
+    void Menu_Destroy(d2fob frm);
+    void ObjectLib_Destroy(d2fob frm);
+    void PLSQLLib_Destroy(d2fob frm);
+    // The file of a listed module; empty when it is not listed.
+    QString API_GetModuleFilename(d2fob frm);
+
+    d2fob Form_Create(const QString &formname);
+    void Form_Delete(const QString &filename, bool db);
+    d2fob Form_Duplicate(d2fob frm_src, const QString &newformname);
+
+    int API_Version();
+    int API_ModuleVersion(const QString &filename, bool db);
+    int Form_GetFileVersion(const QString &formname, bool db);
+    int Menu_FileVersion(const QString &filename, bool db);
+    int ObjectLib_FileVersion(const QString &filename, bool db);
+    // D2FS_OLDVERSIONMOD, D2FS_NEWVERSIONMOD or D2FS_SUCCESS against the builder's version.
+    int API_ModuleVersionCompatibility(const QString &filename, bool db);
+    // Nine digits read as 2.1.2.2.2: 60080000 gives "6.0.8.0.0".
+    static QString API_ModuleVersionToString(int ver);
+    QString API_ModuleVersionString(const QString &filename, bool db);
+
+    const QString &connection() const { return fConnection; }
+    void setConnection(const QString &connectString) { API_Connect(connectString); }
+    void API_Connect(const QString &Connectstring);
+    void API_Disconnect();
+
+    // ---- the loaded-module list (each holds FormsAPILock)
+    int _ModuleList_Add();
+    void _ModuleList_delete(d2fob module, bool isform);
+    int _ModuleList_Find(d2fob module);
+    bool _ModuleList_Exists(const QString &filename);
+    // A fresh copy of a module file for a further load of it: the library must
+    // never see the same file twice. Named "QVRtmp..." with the module's extension.
+    QString _ModuleList_ShadowCopy(const QString &filename);
+    void _ModuleList_Lock(d2fob module);
+    void RecordModuleFileName(d2fob module, const QString &filename);
+
+private:
+    void readNLSSettings();
+    void loadLibrary(const QString &path);
+    void bindEntryPoints();
+    void createContext();
+    void release();
+    d2fob enterLoadedModule(d2fob module, const QString &filename);
+    d2fob loadModuleFile(FormsEntry before9, FormsEntry from9, const QString &file, bool db, int &status);
+    d2fob loadWithoutLog(FormsEntry before9, FormsEntry from9, const QString &Filename, bool db, bool ignoremisslib,
+                         const QString &failure);
+    void saveModuleFile(FormsEntry before9, FormsEntry from9, d2fob frm, const QString &filename,
+                        const QString &failure, bool passDb, bool db);
+    int destroyStatus(FormsEntry entry, d2fob frm);
+    int fileVersion(FormsEntry before9, FormsEntry from9, const QString &filename, bool db);
+    void destroyWith(FormsEntry entry, d2fob frm, const char *text);
+    static QByteArray fileNameBytes(const QString &filename);
+
+    int l_apiversion = -1;
+    int fLastErrorCode = 0;
+    QString fLastErrorText;
+    bool fIgnoreMissingReferences = false;
+    QString fNLS;
+    QString fLanguage;
+    QString fTerritory;
+    QString fCharacterset;
+    unsigned fCodePage = 0;
+    // The converter of fCodePage, or of the system ANSI code page.
+    std::optional<CodePageConverter> m_converter;
+    QString fConnection;
+    d2fctxa fctxdata{};
+    std::array<void *, size_t(FormsEntry::Count)> m_entries{};
+    int modulecounter = 0;
+    bool m_counted = false;
+};

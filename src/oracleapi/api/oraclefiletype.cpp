@@ -1,0 +1,121 @@
+#include "oracleapi/api/oraclefiletype.h"
+
+#include "oracleapi/metadata/formsmetadata.h"
+#include "oracleapi/metadata/reportsmetadata.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace oraclefiletype {
+
+struct FileTypeRow
+{
+    const char *extension;
+    TOracleFileType type;
+};
+
+const FileTypeRow FileTypeTable[] = {
+    {".fmb", oftFormsModule},
+    {".mmb", oftFormsMenuModule},
+    {".olb", oftFormsObjectLibrary},
+    {".pll", oftFormsPLSQLLibrary},
+    {".rdf", oftReportsModule},
+    {".jsp", oftReportsModule},
+    {".xml", __oftReportsModuleXML},
+};
+
+TOracleFileType byName(const QString &name)
+{
+    const QString extension = FileExtensionWithDot(name);
+    for (const auto &row : FileTypeTable)
+        if (extension.compare(QLatin1String(row.extension), Qt::CaseInsensitive) == 0)
+            return row.type;
+    for (const auto &row : FileTypeTable)
+        if (name.contains(QLatin1String(row.extension), Qt::CaseInsensitive))
+            return row.type;
+    for (const auto &row : FileTypeTable)
+        if (name.contains(QLatin1String(row.extension + 1), Qt::CaseInsensitive))
+            return row.type;
+    return oftUnknown;
+}
+
+bool isReportsXml(const QString &name)
+{
+    QFile file(name);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray head = file.read(200);
+    return head.contains("DTDVersion=") && head.contains("<report name=");
+}
+
+} // namespace oraclefiletype
+
+QString FileExtensionWithDot(const QString &name)
+{
+    const QString fileName = QFileInfo(name).fileName();
+    const int dot = fileName.lastIndexOf(QLatin1Char('.'));
+    return dot < 0 ? QString() : fileName.mid(dot);
+}
+
+TOracleFileType GetOracleFileType(const QString &name)
+{
+    const TOracleFileType type = oraclefiletype::byName(name);
+    if (type == __oftReportsModuleXML && oraclefiletype::isReportsXml(name))
+        return oftReportsModule;
+    return type;
+}
+
+bool IsFormsModuleFile(const QString &name)
+{
+    const TOracleFileType type = GetOracleFileType(name);
+    return type == oftFormsModule || type == oftFormsMenuModule || type == oftFormsObjectLibrary
+           || type == oftFormsPLSQLLibrary;
+}
+
+bool IsDatabaseScriptFile(const QString &name)
+{
+    static const QStringList scripts = {
+        QStringLiteral(".SQL"), QStringLiteral(".FNC"), QStringLiteral(".PRC"), QStringLiteral(".PKG"),
+        QStringLiteral(".PKS"), QStringLiteral(".PKB"), QStringLiteral(".TRG"), QStringLiteral(".VW"),
+        QStringLiteral(".SYN"), QStringLiteral(".GRT"), QStringLiteral(".TPS"), QStringLiteral(".TPB"),
+    };
+    return scripts.contains(FileExtensionWithDot(name).toUpper());
+}
+
+bool IsReportsSourceCodeProperty(int n)
+{
+    if (n < 0 || size_t(n) >= ReportsPropertyTable.size())
+        return false;
+    const QString name = ReportsPropertyTable[size_t(n)].propname.toUpper();
+    // Whole names only: an empty or partial name is no source property.
+    return !name.isEmpty()
+           && QStringLiteral("D2RP_PGU_TXT,D2RP_QRY_TXT,D2RP_LOV_QRY,").contains(name + QLatin1Char(','));
+}
+
+bool TryStrToBoolText(const QString &text, bool &value)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0) {
+        value = true;
+        return true;
+    }
+    if (trimmed.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0) {
+        value = false;
+        return true;
+    }
+    bool isNumber = false;
+    const qlonglong number = trimmed.toLongLong(&isNumber);
+    if (isNumber) {
+        value = number != 0;
+        return true;
+    }
+    if (!BooleanTrueLabel.isEmpty() && text.compare(BooleanTrueLabel, Qt::CaseInsensitive) == 0) {
+        value = true;
+        return true;
+    }
+    if (!BooleanFalseLabel.isEmpty() && text.compare(BooleanFalseLabel, Qt::CaseInsensitive) == 0) {
+        value = false;
+        return true;
+    }
+    return false;
+}
