@@ -1,0 +1,256 @@
+#include "core/system/environment.h"
+#include "oracleapi/api/formsapi.h"
+#include "oracleapi/api/formsapishared.h"
+#include "oracleapi/install/formsapistate.h"
+#include "oracleapi/metadata/formsmetadata.h"
+#include "standin_fixture.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+using standinfixture::StandinTest;
+
+namespace modulestest {
+
+// Files whose name starts with "QVR" in a folder.
+QStringList shadowCopies(const QString &folder)
+{
+    return QDir(folder).entryList({QStringLiteral("QVR*")}, QDir::Files);
+}
+
+// Runs f and returns the FormsAPIException it raises (a failed expectation when none).
+template <typename F>
+FormsAPIException raised(F &&f)
+{
+    try {
+        f();
+    } catch (const FormsAPIException &e) {
+        return e;
+    }
+    ADD_FAILURE() << "nothing raised";
+    return FormsAPIException(QString(), 0);
+}
+
+QString statusLine(int status)
+{
+    return QStringLiteral("API-00%1 : %2").arg(status).arg(FormsErrorTable.at(size_t(status)).text);
+}
+
+} // namespace modulestest
+
+using modulestest::raised;
+using modulestest::statusLine;
+
+TEST_F(StandinTest, LoadingAFormTwiceReadsACopy)
+{
+    activate(QStringLiteral("12c"));
+    copySamples(QStringLiteral("12c"));
+    const QString form = m_work.file(QStringLiteral("customers.fmb"));
+    TFormsAPI api;
+    const d2fob first = api.API_LoadModule(form, false, false);
+    const d2fob second = api.API_LoadModule(form, false, false);
+    EXPECT_NE(first, 0u);
+    EXPECT_NE(second, 0u);
+    EXPECT_NE(first, second);
+    EXPECT_EQ(api.API_GetModuleFilename(first), form);
+    EXPECT_EQ(api.API_GetModuleFilename(second), form);
+    EXPECT_TRUE(FormsAPILog().contains(QStringLiteral(" => created a temporary copy due to multiple loads of this module: ")));
+    EXPECT_EQ(modulestest::shadowCopies(m_work.path()), QStringList());
+    EXPECT_EQ(modulestest::shadowCopies(GetTempDirectory()), QStringList());
+
+    api.API_DestroyModule(second);
+    EXPECT_EQ(api.API_GetModuleFilename(second), QString());
+    EXPECT_EQ(api.API_GetModuleFilename(first), form);
+    // A freed handle is refused by the library, not crashed on.
+    EXPECT_GT(raised([&] { api.API_DestroyModule(second); }).ErrorCode, 0);
+}
+
+TEST_F(StandinTest, ReferencesBesideTheModuleAreFoundOnEveryLoad)
+{
+    activate(QStringLiteral("12c"));
+    copySamples(QStringLiteral("12c"));
+    const QString form = m_work.file(QStringLiteral("orders.fmb"));
+    TFormsAPI api;
+    api.API_LoadModule(form, false, false);
+    api.API_LoadModule(form, false, false);
+    EXPECT_EQ(api.LastErrorCode(), D2FS_SUCCESS);
+    EXPECT_EQ(modulestest::shadowCopies(m_work.path()), QStringList());
+}
+
+TEST_F(StandinTest, MissingAttachedLibraryFailsUnlessIgnored)
+{
+    activate(QStringLiteral("12c"));
+    copySamples(QStringLiteral("12c"));
+    ASSERT_TRUE(QFile::remove(m_work.file(QStringLiteral("orders_lib.pll"))));
+    const QString form = m_work.file(QStringLiteral("orders.fmb"));
+    TFormsAPI api;
+    const FormsAPIException e = raised([&] { api.API_LoadModule(form, false, false); });
+    EXPECT_EQ(e.ErrorCode, D2FS_MISSINGLIBMOD);
+    EXPECT_EQ(e.message(), QStringLiteral("failed to load ") + form + QStringLiteral("\r\n") + statusLine(D2FS_MISSINGLIBMOD));
+    EXPECT_TRUE(FormsAPILog().contains(QStringLiteral(" => form has missing references/subclasses!\r\n")));
+    EXPECT_TRUE(FormsAPILog().contains(QStringLiteral(" => form freed from memory\r\n")));
+
+    const d2fob byCall = api.API_LoadModule(form, false, true);
+    EXPECT_NE(byCall, 0u);
+    EXPECT_EQ(api.LastErrorCode(), D2FS_MISSINGLIBMOD);
+    EXPECT_TRUE(FormsAPILog().contains(QStringLiteral(" => missing references/subclasses surpressed!\r\n")));
+
+    api.SetIgnoreMissingReferences(true);
+    EXPECT_NE(api.API_LoadModule(form, false, false), 0u);
+    EXPECT_EQ(api.LastErrorCode(), D2FS_MISSINGLIBMOD);
+}
+
+TEST_F(StandinTest, ModulesOfANewerVersionAreRefused)
+{
+    activate(QStringLiteral("11g"));
+    copySamples(QStringLiteral("12c"));
+    const QString form = m_work.file(QStringLiteral("customers.fmb"));
+    TFormsAPI api;
+    const FormsAPIException e = raised([&] { api.API_LoadModule(form, false, false); });
+    EXPECT_EQ(e.ErrorCode, D2FS_NEWVERSIONMOD);
+    EXPECT_EQ(e.message(), statusLine(D2FS_NEWVERSIONMOD));
+    EXPECT_EQ(api.API_ModuleVersionCompatibility(form, false), D2FS_NEWVERSIONMOD);
+
+    copySamples(QStringLiteral("10gR2"));
+    const QString older = m_work.file(QStringLiteral("customers.fmb"));
+    EXPECT_EQ(api.API_ModuleVersionCompatibility(older, false), D2FS_OLDVERSIONMOD);
+    EXPECT_NE(api.API_LoadModule(older, false, false), 0u);
+}
+
+TEST_F(StandinTest, KindsThatAreNotFormsModules)
+{
+    activate(QStringLiteral("12c"));
+    TFormsAPI api;
+    for (const char *name : {"report.rdf", "notes.txt"}) {
+        const QString file = m_work.write(QString::fromLatin1(name), "x");
+        const QString extension = QStringLiteral(".") + QString::fromLatin1(name).section('.', -1);
+        FormsAPIException e = raised([&] { api.API_LoadModule(file, false, false); });
+        EXPECT_EQ(e.ErrorCode, -1);
+        EXPECT_EQ(e.message(), QStringLiteral("Unknown file extension \"%1\", failed to load the module").arg(extension));
+        e = raised([&] { api.API_ModuleVersion(file, false); });
+        EXPECT_EQ(e.message(), QStringLiteral("Unknown file extension \"%1\", failed to get module version").arg(extension));
+    }
+}
+
+TEST_F(StandinTest, PLSQLLibraries)
+{
+    activate(QStringLiteral("60"));
+    {
+        TFormsAPI api;
+        const QString library = copySample(QStringLiteral("60"), QStringLiteral("orders_lib.pll"));
+        const FormsAPIException e = raised([&] { api.API_LoadModule(library, false, false); });
+        EXPECT_EQ(e.ErrorCode, -1);
+        EXPECT_EQ(e.message(), QStringLiteral("PLSQL Library are only supported from Forms version 6i and onwards"));
+    }
+
+    activate(QStringLiteral("12c"));
+    TFormsAPI api;
+    const QString library = copySample(QStringLiteral("12c"), QStringLiteral("orders_lib.pll"), QStringLiteral("Renamed_Lib.pll"));
+    const d2fob module = api.API_LoadModule(library, false, false);
+    EXPECT_EQ(api.Generic_GetTextProp(module, D2FP_NAME), QStringLiteral("RENAMED_LIB"));
+    EXPECT_EQ(api.API_GetModuleFilename(module), library);
+    EXPECT_EQ(modulestest::shadowCopies(m_work.path()), QStringList());
+
+    m_env.set("STANDIN_FAIL", "d2flibld_Load");
+    FormsAPIException e = raised([&] { api.API_LoadModule(library, false, false); });
+    EXPECT_EQ(e.message(), QStringLiteral("failed to load PL/SQL Library <try again connected to a database!>\r\n")
+                               + statusLine(D2FS_FAIL));
+    m_env.unset("STANDIN_FAIL");
+    api.API_Connect(QStringLiteral("scott/tiger@orcl"));
+    m_env.set("STANDIN_FAIL", "d2flibld_Load");
+    e = raised([&] { api.API_LoadModule(library, false, false); });
+    EXPECT_EQ(e.message(), QStringLiteral("failed to load PL/SQL Library\r\n") + statusLine(D2FS_FAIL));
+}
+
+TEST_F(StandinTest, PLSQLLibraryVersionFromItsFirstBytes)
+{
+    activate(QStringLiteral("6i"));
+    TFormsAPI api;
+    const int builder = api.API_Version();
+    EXPECT_EQ(api.API_ModuleVersion(m_work.write(QStringLiteral("old.pll"), "ROS.6005 and more"), false), builder);
+    EXPECT_EQ(api.API_ModuleVersion(m_work.write(QStringLiteral("new.pll"), "something else"), false), 45000000);
+    const FormsAPIException e = raised([&] { api.API_ModuleVersion(m_work.write(QStringLiteral("cut.pll"), "ROS.60"), false); });
+    EXPECT_EQ(e.ErrorCode, D2FS_FAIL);
+    EXPECT_EQ(e.message(), statusLine(D2FS_FAIL));
+}
+
+TEST_F(StandinTest, SavesFollowTheModuleAndFailuresKeepTheTarget)
+{
+    activate(QStringLiteral("12c"));
+    copySamples(QStringLiteral("12c"));
+    TFormsAPI api;
+    for (const char *name : {"customers.fmb", "orders_menu.mmb", "standard.olb"}) {
+        SCOPED_TRACE(name);
+        const QString file = m_work.file(QString::fromLatin1(name));
+        const d2fob module = api.API_LoadModule(file, false, false);
+        const QString target = m_work.file(QStringLiteral("saved_") + QString::fromLatin1(name));
+        api.API_SaveModule(module, target, false);
+        EXPECT_EQ(api.API_GetModuleFilename(module), target);
+        EXPECT_EQ(api.API_ModuleVersionString(target, false), QStringLiteral("12.2.1.4.0"));
+        EXPECT_NE(api.API_LoadModule(target, false, false), 0u);
+    }
+
+    const QString form = m_work.file(QStringLiteral("customers.fmb"));
+    const QByteArray before = testsupport::readAll(form);
+    const d2fob module = api.API_LoadModule(form, false, false);
+    m_env.set("STANDIN_FAIL", "d2ffmdsv_Save");
+    const FormsAPIException e = raised([&] { api.API_SaveModule(module, form, false); });
+    EXPECT_EQ(e.message(), QStringLiteral("failed to save to ") + form + QStringLiteral("\r\n") + statusLine(D2FS_FAIL));
+    EXPECT_EQ(testsupport::readAll(form), before);
+}
+
+TEST_F(StandinTest, ConnectionIsKeptAndItsPasswordNeverLogged)
+{
+    activate(QStringLiteral("12c"));
+    TFormsAPI api;
+    FormsAPIException e = raised([&] { api.API_Connect(QStringLiteral("scott/wrong@orcl")); });
+    EXPECT_TRUE(e.message().startsWith(QStringLiteral("failed to connect to database\r\nAPI-00")));
+    EXPECT_EQ(api.connection(), QString());
+
+    api.setConnection(QStringLiteral("scott/tiger@orcl"));
+    EXPECT_EQ(api.connection(), QStringLiteral("scott/tiger@orcl"));
+    EXPECT_TRUE(FormsAPILog().contains(QStringLiteral(" => trying to connect to scott@orcl\r\n")));
+    EXPECT_FALSE(FormsAPILog().contains(QStringLiteral("tiger")));
+    EXPECT_FALSE(FormsAPILog().contains(QStringLiteral("wrong")));
+
+    const QString logBefore = FormsAPILog();
+    api.API_Connect(QStringLiteral("scott/tiger@orcl"));
+    EXPECT_EQ(FormsAPILog(), logBefore);
+
+    api.API_Connect(QString());
+    EXPECT_EQ(api.connection(), QString());
+}
+
+TEST_F(StandinTest, ObjectsOnSeveralThreadsLoadTheSameForm)
+{
+    activate(QStringLiteral("12c"));
+    copySamples(QStringLiteral("12c"));
+    const QString form = m_work.file(QStringLiteral("customers.fmb"));
+    std::atomic<int> failures{0};
+    auto work = [&] {
+        try {
+            TFormsAPI api;
+            for (int i = 0; i < 5; ++i) {
+                const d2fob module = api.API_LoadModule(form, false, false);
+                if (api.API_GetModuleFilename(module) != form)
+                    ++failures;
+                api.API_DestroyModule(module);
+            }
+        } catch (const std::exception &) {
+            ++failures;
+        }
+    };
+    std::thread first(work);
+    std::thread second(work);
+    work();
+    first.join();
+    second.join();
+    EXPECT_EQ(failures.load(), 0);
+    EXPECT_EQ(FormsAPIInstanceCount.load(), 0);
+    EXPECT_EQ(modulestest::shadowCopies(m_work.path()), QStringList());
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "../install/home_fixture.h"
+
+#include <QString>
+
+namespace standinfixture {
+
+// The simulated Oracle home of a version key ("12c", "6i") built with the program.
+QString homeOf(const QString &key);
+// A folder of sample modules saved by that version.
+QString samplesOf(const QString &key);
+
+// A clean machine (see InstallTest) on which tests activate the simulated homes;
+// the active installation and the metadata language are put back afterwards.
+class StandinTest : public homefixture::InstallTest
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Activates the home of a version key.
+    void activate(const QString &key);
+    // Copies sample modules of a version into the test's own folder; their paths.
+    QString copySample(const QString &key, const QString &name, const QString &as = QString());
+    // Copies the whole sample application of a version (modules refer to each
+    // other) into the test's own folder.
+    void copySamples(const QString &key);
+
+    testsupport::TempDir m_work;
+
+private:
+    int m_version = -1;
+    QString m_home;
+    QString m_description;
+    QString m_language;
+};
+
+} // namespace standinfixture
