@@ -99,6 +99,10 @@ public:
     void Form_Save(d2fob frm, const QString &filename, bool db);
     void Menu_Save(d2fob frm, const QString &filename);
     void ObjectLib_Save(d2fob frm, const QString &filename);
+    // Writes the library as text (".attach" lines and program units) and converts
+    // it into the ".pll" in a folder of its own; the target is replaced only by a
+    // converted file, and a ".pld" beside it is never touched.
+    void PLSQLLib_Save(d2fob genobj, const QString &filename);
 
     void API_DestroyModule(d2fob frm);
     void Form_Destroy(d2fob frm);

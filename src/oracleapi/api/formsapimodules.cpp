@@ -11,6 +11,8 @@
 #include <QFile>
 #include <QDir>
 #include <QFileInfo>
+#include <QSaveFile>
+#include <QTemporaryDir>
 #include <QTemporaryFile>
 
 #include <cfenv>
@@ -365,6 +367,8 @@ void TFormsAPI::API_SaveModule(d2fob frm, const QString &filename, bool db)
         return Menu_Save(frm, filename);
     if (type == D2FFO_OBJ_LIB)
         return ObjectLib_Save(frm, filename);
+    if (type == D2FFO_LIBRARY_MODULE)
+        return PLSQLLib_Save(frm, filename);
     RaiseFormsAPIError(QStringLiteral("unknown module type [D2FFO=%1], saving of this type is not supported").arg(type),
                        -1);
 }
@@ -402,6 +406,52 @@ void TFormsAPI::ObjectLib_Save(d2fob frm, const QString &filename)
 {
     saveModuleFile(FormsEntry::d2folbsv_Save, FormsEntry::d2folbsv_Save9, frm, filename,
                    QStringLiteral("failed to save object library"), false, false);
+}
+
+void TFormsAPI::PLSQLLib_Save(d2fob genobj, const QString &filename)
+{
+    FormsAPILocker lock(FormsAPILock());
+    QString text;
+    for (d2fob lib = Generic_GetObjProp(genobj, D2FP_ATT_LIB); lib != 0; lib = Generic_GetObjProp(lib, d2fp_next))
+        text += QStringLiteral(".attach LIBRARY ") + Generic_GetTextProp(lib, D2FP_LIB_LOC)
+                + QStringLiteral(" END NOCONFIRM\r\n");
+    const TFormsAPI_PLL *cache = nullptr;
+    if (const int index = _ModuleList_Find(genobj); index >= 0)
+        cache = LoadedModuleList()[size_t(index)].PLL_Object.get();
+    for (d2fob unit = Generic_GetObjProp(genobj, D2FP_LIB_PROG_UNIT); unit != 0;
+         unit = Generic_GetObjProp(unit, d2fp_next)) {
+        QString source = cache ? cache->_get_plsql_progunit(*this, unit) : Generic_GetTextProp(unit, D2FP_PGU_TXT);
+        source.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+        text += QStringLiteral("\r\n\r\n") + source.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    }
+
+    // The text and the converted library live in a folder of their own until the
+    // conversion has written the library; only then does it replace the target.
+    QTemporaryDir work(QDir::cleanPath(GetTempDirectory()) + QStringLiteral("/QVRtmpXXXXXX"));
+    if (!work.isValid())
+        RaiseFormsAPIError(QStringLiteral("failed to create a temporary folder for ") + filename, -1);
+    const QString baseName = QFileInfo(filename).completeBaseName();
+    const QString pld = work.filePath(baseName + QStringLiteral(".pld"));
+    const QString pll = work.filePath(baseName + QStringLiteral(".pll"));
+    {
+        QFile file(pld);
+        const QByteArray bytes = W2A(text);
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush())
+            RaiseFormsAPIError(QStringLiteral("failed to write ") + pld, -1);
+    }
+    const QByteArray pldName = fileNameBytes(pld);
+    const d2fstatus status = EntryAs<d2fctxcf_ConvertFile_t>(FormsEntry::d2fctxcf_ConvertFile)(
+        Context(), pldName.constData(), D2FFO_LIBRARY_MODULE, TEXTTOBIN);
+    if (status != D2FS_SUCCESS)
+        RaiseFormsAPIError(QStringLiteral("failed to save to ") + filename, status);
+    QFile converted(pll);
+    if (!converted.open(QIODevice::ReadOnly))
+        RaiseFormsAPIError(QStringLiteral("failed to save to ") + filename, D2FS_FAIL);
+    const QByteArray library = converted.readAll();
+    QSaveFile target(filename);
+    if (!target.open(QIODevice::WriteOnly) || target.write(library) != library.size() || !target.commit())
+        RaiseFormsAPIError(QStringLiteral("failed to save to ") + filename, D2FS_FAIL);
+    RecordModuleFileName(genobj, filename);
 }
 
 // ---- freeing

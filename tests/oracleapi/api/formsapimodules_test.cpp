@@ -156,8 +156,13 @@ TEST_F(StandinTest, PLSQLLibraries)
     EXPECT_EQ(api.API_GetModuleFilename(module), library);
     EXPECT_EQ(modulestest::shadowCopies(m_work.path()), QStringList());
 
+    const QString needsDatabase = m_work.file(QStringLiteral("db_lib.pll"));
+    copySample(QStringLiteral("12c"), QStringLiteral("db_lib.pll"));
+    FormsAPIException e = raised([&] { api.API_LoadModule(needsDatabase, false, false); });
+    EXPECT_TRUE(e.message().startsWith(QStringLiteral("failed to load PL/SQL Library <try again connected to a database!>\r\n")));
+
     m_env.set("STANDIN_FAIL", "d2flibld_Load");
-    FormsAPIException e = raised([&] { api.API_LoadModule(library, false, false); });
+    e = raised([&] { api.API_LoadModule(library, false, false); });
     EXPECT_EQ(e.message(), QStringLiteral("failed to load PL/SQL Library <try again connected to a database!>\r\n")
                                + statusLine(D2FS_FAIL));
     m_env.unset("STANDIN_FAIL");
@@ -165,6 +170,8 @@ TEST_F(StandinTest, PLSQLLibraries)
     m_env.set("STANDIN_FAIL", "d2flibld_Load");
     e = raised([&] { api.API_LoadModule(library, false, false); });
     EXPECT_EQ(e.message(), QStringLiteral("failed to load PL/SQL Library\r\n") + statusLine(D2FS_FAIL));
+    m_env.unset("STANDIN_FAIL");
+    EXPECT_NE(api.API_LoadModule(needsDatabase, false, false), 0u);
 }
 
 TEST_F(StandinTest, PLSQLLibraryVersionFromItsFirstBytes)
@@ -253,4 +260,38 @@ TEST_F(StandinTest, ObjectsOnSeveralThreadsLoadTheSameForm)
     EXPECT_EQ(failures.load(), 0);
     EXPECT_EQ(FormsAPIInstanceCount.load(), 0);
     EXPECT_EQ(modulestest::shadowCopies(m_work.path()), QStringList());
+}
+
+TEST_F(StandinTest, PLSQLLibrarySaveReplacesTheTargetOnlyWhenConverted)
+{
+    activate(QStringLiteral("12c"));
+    copySamples(QStringLiteral("12c"));
+    TFormsAPI api;
+    const d2fob library = api.API_LoadModule(m_work.file(QStringLiteral("orders_lib.pll")), false, false);
+    // The user's own text form beside the target is never touched.
+    const QString userText = m_work.write(QStringLiteral("saved.pld"), "-- kept by the user\n");
+    const QString target = m_work.file(QStringLiteral("saved.pll"));
+    d2fob attachment = 0;
+    ASSERT_EQ(api.EntryAs<d2falbat_Attach_t>(FormsEntry::d2falbat_Attach9)(TFormsAPI::Context(), library, &attachment,
+                                                                            "db_lib"),
+              D2FS_SUCCESS);
+
+    api.API_SaveModule(library, target, false);
+    EXPECT_EQ(api.API_GetModuleFilename(library), target);
+    EXPECT_EQ(testsupport::readAll(userText), QByteArray("-- kept by the user\n"));
+    const d2fob reloaded = api.API_LoadModule(target, false, false);
+    EXPECT_EQ(api.Generic_GetTextProp(reloaded, D2FP_NAME), QStringLiteral("SAVED"));
+    EXPECT_EQ(api.Generic_GetTextProp(api.Generic_GetObjProp(reloaded, D2FP_ATT_LIB), D2FP_LIB_LOC), QStringLiteral("db_lib"));
+    const d2fob unit = api.Generic_GetObjProp(reloaded, D2FP_LIB_PROG_UNIT);
+    ASSERT_NE(unit, 0u);
+    EXPECT_EQ(api.Generic_GetTextProp(unit, D2FP_PGU_TXT),
+              api.Generic_GetTextProp(api.Generic_GetObjProp(library, D2FP_LIB_PROG_UNIT), D2FP_PGU_TXT));
+
+    const QByteArray before = testsupport::readAll(target);
+    m_env.set("STANDIN_FAIL", "d2fctxcf_ConvertFile");
+    const FormsAPIException e = raised([&] { api.API_SaveModule(library, target, false); });
+    EXPECT_EQ(e.message(), QStringLiteral("failed to save to ") + target + QStringLiteral("\r\n") + statusLine(D2FS_FAIL));
+    EXPECT_EQ(testsupport::readAll(target), before);
+    EXPECT_EQ(testsupport::readAll(userText), QByteArray("-- kept by the user\n"));
+    EXPECT_EQ(modulestest::shadowCopies(GetTempDirectory()), QStringList());
 }
