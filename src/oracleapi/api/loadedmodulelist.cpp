@@ -1,6 +1,7 @@
 #include "oracleapi/api/loadedmodulelist.h"
 
 #include "oracleapi/api/formsapi.h"
+#include "oracleapi/metadata/formsmetadata.h"
 
 TFormsAPI_PLL::TFormsAPI_PLL(TFormsAPI *, d2fob pll)
     : m_pll(pll)
