@@ -3,6 +3,7 @@
 #include "core/process/childprocess.h"
 #include "oracleapi/api/formsapishared.h"
 #include "oracleapi/api/oraclefiletype.h"
+#include "oracleapi/convert/conversiontimeout.h"
 #include "oracleapi/convert/formscompiler.h"
 #include "oracleapi/convert/replacedoutput.h"
 #include "oracleapi/install/formsapistate.h"
@@ -11,6 +12,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+int ConsoleConversionTimeoutMs = 60000;
 
 namespace moduleconvert {
 
@@ -237,7 +240,7 @@ QString TFormsAPI::API_ConvertFile(const QString &filename)
     const int exitCode =
         RunAndWait(GetMetadataDirectory() + QStringLiteral("brevant"),
                    {QString::number(CurrentFormsAPIVersion), QFileInfo(filename).absoluteFilePath()}, ShowModeHidden,
-                   60000);
+                   ConsoleConversionTimeoutMs);
     // Only a clean exit together with a newly written counterpart is a conversion.
     if (exitCode != 0 || !output.written())
         RaiseFormsAPIError(QStringLiteral("Conversion failed!"), D2FS_FAIL);
