@@ -31,7 +31,11 @@ QString errorKindName(const std::exception &e)
 
 void printError(const std::exception &e)
 {
-    const QByteArray line = (errorKindName(e) + QStringLiteral(": ") + QString::fromUtf8(e.what())).toLocal8Bit();
+    // Messages of several lines (a text and its status line) are joined into one.
+    QString message = QString::fromUtf8(e.what());
+    message.replace(QStringLiteral("\r\n"), QStringLiteral(" ")).replace(QLatin1Char('\r'), QLatin1Char(' '));
+    message.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    const QByteArray line = (errorKindName(e) + QStringLiteral(": ") + message).toLocal8Bit();
     std::fprintf(stdout, "%s\n", line.constData());
     std::fflush(stdout);
 }
