@@ -77,6 +77,9 @@ protected:
     void SetUp() override
     {
         StandinTest::SetUp();
+        // A temporary folder of the test's own, so that working files are
+        // told apart from those of tests running beside it.
+        m_env.set("TMPDIR", m_temp.path().toLocal8Bit());
         activate(QStringLiteral("12c"));
         api = std::make_unique<TFormsAPI>();
         form = copySample(QStringLiteral("12c"), QStringLiteral("orders.fmb"));
@@ -108,6 +111,7 @@ protected:
         return api->API_ConvertFileInt(m_work.write(name + QStringLiteral(".fmt"), changed));
     }
 
+    testsupport::TempDir m_temp;
     std::unique_ptr<TFormsAPI> api;
     QString form;
 };
