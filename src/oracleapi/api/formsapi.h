@@ -101,9 +101,9 @@ public:
     void Form_Save(d2fob frm, const QString &filename, bool db);
     void Menu_Save(d2fob frm, const QString &filename);
     void ObjectLib_Save(d2fob frm, const QString &filename);
-    // Writes the library as text (".attach" lines and program units) and converts
-    // it into the ".pll" in a folder of its own; the target is replaced only by a
-    // converted file, and a ".pld" beside it is never touched.
+    // Writes the library as text (".attach" lines and program units) and has the
+    // console converter turn it into the ".pll" in a folder of its own; the target
+    // is replaced only by a converted file, and a ".pld" beside it is never touched.
     void PLSQLLib_Save(d2fob genobj, const QString &filename);
 
     void API_DestroyModule(d2fob frm);
