@@ -6,6 +6,7 @@
 #include "core/process/childprocess.h"
 #include "core/system/environment.h"
 #include "core/text/stringcollection.h"
+#include "oracleapi/api/charsetcodepage.h"
 #include "oracleapi/api/formsapi.h"
 #include "oracleapi/api/formsapishared.h"
 #include "oracleapi/api/oraclefiletype.h"
@@ -115,6 +116,28 @@ void FreeAllReports()
     FormsAPILocker lock(FormsAPILock());
     for (auto &report : reportsapi::owned())
         report.reset();
+}
+
+void DetachReportsFromAPI(TFormsAPI *api)
+{
+    FormsAPILocker lock(FormsAPILock());
+    for (TReportsAPI *report : reportsapi::slotTable())
+        if (report && report->API() == api)
+            report->DetachAPI();
+}
+
+QString TReportsAPI::Connection() const
+{
+    return m_api ? m_api->connection() : m_connection;
+}
+
+void TReportsAPI::DetachAPI()
+{
+    if (!m_api)
+        return;
+    m_connection = m_api->connection();
+    m_codePageName = CodePageIcuName(m_api->CodePage());
+    m_api = nullptr;
 }
 
 int OpenReportCount()
@@ -228,7 +251,7 @@ TReportsHandle TReportsAPI::Load_RDF(const QString &filename)
         const QString temp = reportsapi::randomRexName(GetTempDirectory());
         DebugLog().Debug(QStringLiteral("loading reports module [%1], tempfile=[%2]").arg(filename, temp));
         QStringList arguments{QStringLiteral("stype=rdffile"), QStringLiteral("source=") + filename};
-        const QString connect = m_api ? m_api->connection() : QString();
+        const QString connect = Connection();
         if (!connect.isEmpty())
             arguments << QStringLiteral("userid=") + connect;
         arguments << QStringLiteral("dtype=rexfile") << QStringLiteral("dest=") + temp << QStringLiteral("batch=yes")
@@ -308,7 +331,10 @@ void TReportsAPI::Save(const QString &filename)
     try {
         SetTextProp(m_indexBase, D2RP_NAME, target.completeBaseName().toUpper());
         if (target.exists()) {
-            if (!target.isWritable())
+            // A file without any write permission counts as read-only even for an
+            // account that could write it anyway.
+            const auto writeBits = QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
+            if (!target.isWritable() || !(target.permissions() & writeBits))
                 throw ReportsAPIException(QStringLiteral("REP-0019:Existing reports file is read only!"));
             QFile::remove(backup);
             if (!QFile::rename(filename, backup))
@@ -318,7 +344,7 @@ void TReportsAPI::Save(const QString &filename)
         StringCollection->SaveStr(frexsource, temp, emAutodetect);
         QStringList arguments{QStringLiteral("stype=rexfile"), QStringLiteral("source=") + temp,
                               QStringLiteral("dest=") + filename};
-        const QString connect = m_api ? m_api->connection() : QString();
+        const QString connect = Connection();
         if (!connect.isEmpty())
             arguments << QStringLiteral("userid=") + connect;
         arguments << QStringLiteral("dtype=rdffile") << QStringLiteral("batch=yes") << QStringLiteral("overwrite=yes");

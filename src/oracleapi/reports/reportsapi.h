@@ -139,6 +139,11 @@ public:
     TReportsHandle IndexBase() const { return m_indexBase; }
     const QString &FileName() const { return m_fileName; }
     TFormsAPI *API() const { return m_api; }
+    // The connect string handed to the converter.
+    QString Connection() const;
+    // The TFormsAPI that opened the report goes while the report stays open: its
+    // connect string and code page are kept, the object itself is no longer used.
+    void DetachAPI();
     // The object of an item id; nullptr when the id is unknown.
     const TReportsAPI_Object *ObjectById(qint32 itemid) const;
 
@@ -169,6 +174,8 @@ private:
     QString frexuc;
     bool m_ucValid = false;
     TFormsAPI *m_api = nullptr;
+    QString m_connection;       // after DetachAPI
+    QByteArray m_codePageName;  // after DetachAPI; empty: the ANSI code page
     std::vector<TReportsAPI_Object> m_objects;
     TIntegerLinkList ll;
     qint32 m_repCnt = 0;
@@ -188,6 +195,8 @@ TReportsHandle OpenReportsModule(TFormsAPI *api, const QString &filename);
 void CloseReport(TReportsHandle handle);
 // Frees every open report (when the Forms library is unloaded).
 void FreeAllReports();
+// Detaches the open reports of a TFormsAPI that is going away.
+void DetachReportsFromAPI(TFormsAPI *api);
 // The number of open reports.
 int OpenReportCount();
 

@@ -114,6 +114,7 @@ void TReportsAPI::DeleteObject(TReportsHandle handle)
     deleted.exists = false;
     deleted.objecttype = 0;
     deleted.position = -1;
+    deleted.name = QStringLiteral(".");
 }
 
 TReportsHandle TReportsAPI::AttachLibrary(TReportsHandle report, const QString &libraryFile)

@@ -66,12 +66,26 @@ const QString &TReportsAPI::RexsourceUC()
 
 QByteArray TReportsAPI::toBytes(const QString &text) const
 {
-    return m_api ? m_api->W2A(text) : AnsiCodePage().encode(text);
+    if (m_api)
+        return m_api->W2A(text);
+    if (!m_codePageName.isEmpty()) {
+        CodePageConverter converter(m_codePageName);
+        if (converter.isValid())
+            return converter.encode(text);
+    }
+    return AnsiCodePage().encode(text);
 }
 
 QString TReportsAPI::fromBytes(const QByteArray &bytes) const
 {
-    return m_api ? m_api->A2W(bytes) : AnsiCodePage().decode(bytes);
+    if (m_api)
+        return m_api->A2W(bytes);
+    if (!m_codePageName.isEmpty()) {
+        CodePageConverter converter(m_codePageName);
+        if (converter.isValid())
+            return converter.decode(bytes);
+    }
+    return AnsiCodePage().decode(bytes);
 }
 
 int TReportsAPI::FindDefine(const QString &rosName, int from)

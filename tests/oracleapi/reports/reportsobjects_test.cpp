@@ -18,6 +18,11 @@ qint32 kind(const char *name)
     return ReportsObjectTypeNumber(QString::fromLatin1(name));
 }
 
+QString plural(const char *kindName)
+{
+    return ReportsObjectTypeTable[size_t(kind(kindName))].labelnamePlural;
+}
+
 QString failure(const std::function<void()> &call)
 {
     try {
@@ -259,8 +264,9 @@ TEST_F(ReportsTest, ValuesNamesDuplicatesAndLibraries)
     TReportsAPI &r = *report;
     const TReportsHandle unit = objectNamed(r, "D2RRO_PROG_UNIT", "BEFOREREPORT");
     EXPECT_EQ(ReportsGetValue(unit, D2RP_PGU_TYPE, false), QVariant(7));
-    EXPECT_EQ(ReportsGetValue(unit, D2RP_PGU_TYPE, true), QVariant(QStringLiteral("Before Report")));
-    ReportsSetValue(unit, D2RP_PGU_TYPE, QStringLiteral("After Report"));
+    // Labels are in the metadata's label language, whichever the process chose.
+    EXPECT_EQ(ReportsGetValue(unit, D2RP_PGU_TYPE, true), QVariant(ReportsValueLabel(D2RP_PGU_TYPE, 7)));
+    ReportsSetValue(unit, D2RP_PGU_TYPE, ReportsValueLabel(D2RP_PGU_TYPE, 8));
     EXPECT_EQ(r.GetNumProp(unit, D2RP_PGU_TYPE), 8);
     ReportsSetValue(unit, D2RP_PGU_TYPE, QStringLiteral("5"));
     EXPECT_EQ(r.GetNumProp(unit, D2RP_PGU_TYPE), 5);
@@ -283,7 +289,9 @@ TEST_F(ReportsTest, ValuesNamesDuplicatesAndLibraries)
     const TReportsHandle field = objectNamed(r, "D2RRO_FIELD", "F_ENAME");
     EXPECT_EQ(ReportsObjectPath(field, true, true),
               "[D2RRO_LAYOUT].LAYOUT.[D2RRO_LAYOUT_MAIN].MAIN.[D2RRO_BODY].BODY.[D2RRO_FRAME].R_G_EMP.[D2RRO_FIELD].F_ENAME");
-    EXPECT_EQ(ReportsObjectPath(query, false, false), "Reports.EMP_REPORT.Data Models.DATA_MODEL.Queries.Q_STAFF");
+    const QString module = plural("D2RRO_REPORT_MODULE") + QStringLiteral(".EMP_REPORT.");
+    const QString queries = module + plural("D2RRO_DATA_MODEL") + QStringLiteral(".DATA_MODEL.") + plural("D2RRO_QUERY");
+    EXPECT_EQ(ReportsObjectPath(query, false, false), queries + QStringLiteral(".Q_STAFF"));
     EXPECT_EQ(ReportsObjectPath(r.IndexBase(), true, false), QString());
 
     const auto columns = ReportsColumnObjects(r.IndexBase(), false);
@@ -292,9 +300,9 @@ TEST_F(ReportsTest, ValuesNamesDuplicatesAndLibraries)
     QStringList paths;
     for (const auto &entry : sources)
         paths << entry.first;
-    EXPECT_EQ(paths, (QStringList{"Reports.EMP_REPORT.Data Models.DATA_MODEL.Queries.Q_STAFF",
-                                  "Reports.EMP_REPORT.Program Units.CF_BONUSFORMULA",
-                                  "Reports.EMP_REPORT.Program Units.BEFOREREPORT"}));
+    const QString units = module + plural("D2RRO_PROG_UNIT");
+    EXPECT_EQ(paths, (QStringList{queries + QStringLiteral(".Q_STAFF"), units + QStringLiteral(".CF_BONUSFORMULA"),
+                                  units + QStringLiteral(".BEFOREREPORT")}));
     EXPECT_EQ(ReportsUserParameters(r.IndexBase(), false).size(), 1);
     const auto below = ReportsAllObjects(objectNamed(r, "D2RRO_FRAME", "R_G_EMP"), false);
     EXPECT_EQ(below.size(), 3);
