@@ -229,9 +229,17 @@ qint32 TReportsAPI::RegisterItem(qint32 itemid)
 
 qint32 TReportsAPI::NewItem()
 {
-    ++m_repCnt;
-    RegisterItem(m_repCnt);
-    return m_repCnt;
+    // A counter behind the ids in use (or below 0) must not hand out an id that an
+    // object already has.
+    qint32 id = qMax(m_repCnt, 0);
+    do {
+        if (id >= qint32(ReportsItemIdMask))
+            throw ReportsAPIException(QStringLiteral("REP-0029:No item id left in this report!"));
+        ++id;
+    } while (ll.Val2Exists(id));
+    m_repCnt = id;
+    RegisterItem(id);
+    return id;
 }
 
 qint32 TReportsAPI::ObjectType(TReportsHandle handle) const

@@ -152,6 +152,7 @@ private:
     const TReportsAPI_Object &objectOf(TReportsHandle handle) const;
     TReportsAPI_Object *findById(qint32 itemid);
     TReportsHandle handleOf(qint32 itemid) const;
+    TReportsHandle linkedHandle(qint32 itemid, qint32 type) const;
     qint32 RegisterItem(qint32 itemid);
     qint32 NewItem();
     void ScanObjects();

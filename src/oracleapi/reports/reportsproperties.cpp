@@ -7,6 +7,7 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cmath>
 
 namespace reportsproperties {
@@ -64,7 +65,7 @@ qint32 TReportsAPI::GetNumProp(TReportsHandle handle, qint32 property)
         if (entry.RexName != u"*{DISPTAG}")
             throw ReportsAPIException(QStringLiteral("REP-0010:Error getting number value for property %1 for object type %2!")
                                           .arg(propertyConstant(property), typeConstant(object.objecttype)));
-        const TReportsHandle tag = handleOf(object.disptag);
+        const TReportsHandle tag = linkedHandle(object.disptag, D2RRO_DISPLAY_TAG);
         return tag == 0 ? 0 : GetNumProp(tag, property);
     }
     const qint32 value = ReadNumber(entry.RexName, object.position);
@@ -85,7 +86,7 @@ bool TReportsAPI::GetBoolProp(TReportsHandle handle, qint32 property)
     if (!entry)
         throw failure();
     if (entry->RexName.startsWith(u'*')) {
-        const TReportsHandle tag = entry->RexName == u"*{DISPTAG}" ? handleOf(object.disptag) : 0;
+        const TReportsHandle tag = entry->RexName == u"*{DISPTAG}" ? linkedHandle(object.disptag, D2RRO_DISPLAY_TAG) : 0;
         if (tag == 0)
             throw failure();
         return GetBoolProp(tag, property);
@@ -114,7 +115,7 @@ QString TReportsAPI::GetTextProp(TReportsHandle handle, qint32 property)
     auto colourName = [&](TReportsHandle tag) {
         const qint32 cell = GetNumProp(tag, ReportsPropertyNumber(propertyConstant(property) + QStringLiteral("_IDX")));
         const qint32 colour = cell >= 0 && cell <= 255 ? m_colors[size_t(cell)].itemid : 0;
-        const TReportsHandle colourHandle = colour > 0 ? handleOf(colour) : 0;
+        const TReportsHandle colourHandle = linkedHandle(colour, D2RRO_COLOR);
         return colourHandle == 0 ? QString() : GetTextProp(colourHandle, D2RP_NAME);
     };
 
@@ -147,15 +148,15 @@ QString TReportsAPI::GetTextProp(TReportsHandle handle, qint32 property)
         }
         if (!answered) {
             if (rex == u"*{HYPERLINK}") {
-                const TReportsHandle link = object.hyperlink > 0 ? handleOf(object.hyperlink) : 0;
+                const TReportsHandle link = linkedHandle(object.hyperlink, D2RRO_HYPERLINK);
                 result = link == 0 ? QString() : GetTextProp(link, property);
                 answered = true;
             } else if (rex == u"*{COMMENT}") {
-                const TReportsHandle comment = object.commentobj > 0 ? handleOf(object.commentobj) : 0;
+                const TReportsHandle comment = linkedHandle(object.commentobj, D2RRO_COMMENT);
                 result = comment == 0 ? QString() : GetTextProp(comment, D2RP_COMMENT);
                 answered = true;
             } else if (rex == u"*{DISPTAG}") {
-                const TReportsHandle tag = object.disptag > 0 ? handleOf(object.disptag) : 0;
+                const TReportsHandle tag = linkedHandle(object.disptag, D2RRO_DISPLAY_TAG);
                 result = tag == 0 ? QString() : isColourProperty(property) ? colourName(tag) : GetTextProp(tag, property);
                 answered = true;
             } else if (rex == u"*{TEXT}") {
@@ -182,6 +183,14 @@ QString TReportsAPI::GetTextProp(TReportsHandle handle, qint32 property)
         objectOf(handle).name = result;
     }
     return result;
+}
+
+TReportsHandle TReportsAPI::linkedHandle(qint32 itemid, qint32 type) const
+{
+    // Only an object of the expected kind answers for another one, so that a
+    // block naming itself (or an unrelated object) as its tag leads nowhere.
+    const TReportsAPI_Object *object = itemid > 0 ? ObjectById(itemid) : nullptr;
+    return object && object->exists && object->objecttype == type ? handleOf(itemid) : 0;
 }
 
 TReportsHandle TReportsAPI::firstProgramUnit(qint32 ownerId, qint32 puType)
@@ -279,7 +288,7 @@ void TReportsAPI::SetTextProp(TReportsHandle handle, qint32 property, const QStr
     const TReportsAPI_Object object = objectOf(handle);
     const tRAPID2RRO_ObjectProps &entry = reportsproperties::writableEntry(object.objecttype, property, {D2RP_TYP_TEXT});
     if (entry.RexName == u"*{DISPTAG}") {
-        if (const TReportsHandle tag = object.disptag > 0 ? handleOf(object.disptag) : 0)
+        if (const TReportsHandle tag = linkedHandle(object.disptag, D2RRO_DISPLAY_TAG))
             SetTextProp(tag, property, value);
         return;
     }
@@ -295,7 +304,7 @@ void TReportsAPI::SetNumProp(TReportsHandle handle, qint32 property, qint32 valu
     const TReportsAPI_Object object = objectOf(handle);
     const tRAPID2RRO_ObjectProps &entry = writableEntry(object.objecttype, property, {D2RP_TYP_NUMBER});
     if (entry.RexName == u"*{DISPTAG}") {
-        if (const TReportsHandle tag = object.disptag > 0 ? handleOf(object.disptag) : 0)
+        if (const TReportsHandle tag = linkedHandle(object.disptag, D2RRO_DISPLAY_TAG))
             SetNumProp(tag, property, value);
         return;
     }
@@ -322,7 +331,13 @@ void TReportsAPI::adjustBoilerplate(TReportsAPI_Object &object, qint32 property,
     const qint32 x = ReadNumber(QStringLiteral("X"), pos);
     const qint32 y = ReadNumber(QStringLiteral("Y"), pos);
     const qint32 shape = ReadNumber(QStringLiteral("TYPE"), pos);
-    auto scaled = [&](qint32 v) { return qint32(std::trunc(double(v) / oldValue * value)); };
+    // Points wrap at 32 bits like the converter's numbers; nothing overflows here.
+    auto wrap = [](qint64 v) { return qint32(quint32(quint64(v))); };
+    auto scaled = [&](qint64 v) {
+        const double result = std::trunc(double(v) / oldValue * value);
+        return qint64(std::clamp(result, -2147483648.0, 2147483647.0));
+    };
+    const qint64 shift = qint64(value) - oldValue;
     const bool scaling = property == D2RP_WIDTH || property == D2RP_HEIGHT;
     // A zero size cannot be scaled: the points stay as they are.
     if (scaling && oldValue == 0)
@@ -338,13 +353,13 @@ void TReportsAPI::adjustBoilerplate(TReportsAPI_Object &object, qint32 property,
             for (size_t i = 0; i + 1 < points.size(); i += 2) {
                 qint32 px = qint32(points[i]), py = qint32(points[i + 1]);
                 if (property == D2RP_WIDTH)
-                    px = x + scaled(px - x);
+                    px = wrap(x + scaled(qint64(px) - x));
                 else if (property == D2RP_HEIGHT)
-                    py = y + scaled(py - y);
+                    py = wrap(y + scaled(qint64(py) - y));
                 else if (property == D2RP_X_POS)
-                    px += value - oldValue;
+                    px = wrap(px + shift);
                 else
-                    py += value - oldValue;
+                    py = wrap(py + shift);
                 points[i] = quint32(px);
                 points[i + 1] = quint32(py);
             }
@@ -359,7 +374,7 @@ void TReportsAPI::adjustBoilerplate(TReportsAPI_Object &object, qint32 property,
     const size_t slot = property == D2RP_X_POS ? 0 : property == D2RP_Y_POS ? 1 : property == D2RP_WIDTH ? 2 : 3;
     if (arc && scaling) {
         for (size_t i = slot; i < points.size(); i += 4)
-            points[i] = quint32(scaled(qint32(points[i])));
+            points[i] = quint32(wrap(scaled(qint32(points[i]))));
     } else if (slot < points.size()) {
         points[slot] = quint32(value);
     }

@@ -3,6 +3,7 @@
 #include "core/plsql/plsqlparser.h"
 #include "oracleapi/api/formsapi.h"
 #include "oracleapi/api/loadedmodulelist.h"
+#include "oracleapi/install/formsapistate.h"
 #include "oracleapi/metadata/formsmetadata.h"
 #include "oracleapi/metadata/reportsmetadata.h"
 #include "oracleapi/reports/reportsconverter.h"
@@ -199,6 +200,32 @@ TEST_F(ReportsFacadeTest, ConversionsCountOnlyANewlyWrittenFile)
     QFile::remove(m_report);
     EXPECT_EQ(api.RepAPI_ConvertFileXML(xml), m_report);
     EXPECT_TRUE(QFile::exists(m_report));
+}
+
+TEST_F(ReportsFacadeTest, ConverterByVersion)
+{
+    const qint32 active = ReportsVersion;
+    struct Case
+    {
+        qint32 version;
+        const char *converter;  // empty: refused
+        bool xml;  // the version may convert to XML (it need not have a converter)
+    };
+    const Case cases[] = {{0, "r30con32", false}, {1, "r30con32", false}, {3, "rwcon60", false},
+                          {4, "rwconverter", true}, {8, "rwconverter", true}, {9, "", true}, {-1, "", false}};
+    for (const Case &c : cases) {
+        ReportsVersion = c.version;
+        if (*c.converter) {
+            EXPECT_EQ(GetReportsConverterPath(), CurrentOracleHome + QStringLiteral("/bin/") + QLatin1String(c.converter));
+        } else {
+            EXPECT_EQ(failure([] { GetReportsConverterPath(); }), "REP-0001:ReportsAPI version not handled!");
+        }
+        if (!c.xml) {
+            EXPECT_EQ(failure([&] { ConvertReportsFileXML(m_report, QString()); }),
+                      "REP-0001:XML conversion not supported in this Oracle Forms version");
+        }
+    }
+    ReportsVersion = active;
 }
 
 TEST_F(ReportsFacadeTest, GenerationKeepsTheOldRuntimeFileOnFailure)
