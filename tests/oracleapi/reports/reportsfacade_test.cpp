@@ -1,5 +1,7 @@
 #include "reports_fixture.h"
 
+#include "core/cli/cliparser.h"
+#include "core/cli/logger.h"
 #include "core/plsql/plsqlparser.h"
 #include "oracleapi/api/formsapi.h"
 #include "oracleapi/api/loadedmodulelist.h"
@@ -101,6 +103,28 @@ TEST_F(ReportsFacadeTest, LoadAndSaveKeepTheTextButTheNameLine)
     EXPECT_EQ(saved, expected);
     api.RepAPI_SaveRex(report, m_work.file(QStringLiteral("held.rex")));
     EXPECT_EQ(QString::fromLatin1(readAll(m_work.file(QStringLiteral("held.rex")))), expected);
+}
+
+TEST_F(ReportsFacadeTest, DebugLogShowsTheRunsButNoPassword)
+{
+    TFormsAPI &api = *m_api;
+    const QString log = m_work.file(QStringLiteral("debug.log"));
+    CreateCLIParser({QStringLiteral("DEBUGLOG=") + log});
+    CreateDebugLog();
+    api.API_Connect(QStringLiteral("SCOTT/tiger@ORCL"));
+    const d2fob report = api.RepAPI_LoadModule(m_report);
+    failure([&] { api.RepAPI_LoadModule(m_work.file(QStringLiteral("missing.rdf"))); });
+    DestroyDebugLog();
+    DestroyCLIParser();
+    EXPECT_NE(report, 0u);
+    const QString text = QString::fromLatin1(readAll(log));
+    EXPECT_TRUE(text.contains(QStringLiteral("loading reports module [%1], tempfile=[").arg(m_report)));
+    EXPECT_TRUE(text.contains(QStringLiteral("converting reports module: %1/bin/rwconverter stype=\"rdffile\" source=\"%2\" "
+                                             "userid=\"SCOTT@ORCL\" dtype=\"rexfile\"")
+                                  .arg(CurrentOracleHome, m_report)));
+    EXPECT_TRUE(text.contains(QStringLiteral("deleting tempfile=[")));
+    EXPECT_TRUE(text.contains(QStringLiteral("***Error: REP-0018:Error loading ")));
+    EXPECT_FALSE(text.contains(QStringLiteral("tiger")));
 }
 
 TEST_F(ReportsFacadeTest, FifteenReportsAtOnce)
