@@ -1,0 +1,496 @@
+#include "model/search/powersearch.h"
+
+#include "core/plsql/plsqlparser.h"
+#include "core/tasks/tasklist.h"
+#include "core/text/stringcollection.h"
+#include "model/search/powersearchmodule.h"
+#include "model/search/powersearchtextloader.h"
+#include "model/tree/objecttypes.h"
+#include "oracleapi/api/formsapi.h"
+#include "oracleapi/api/formsapishared.h"
+#include "oracleapi/api/oraclefiletype.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QSet>
+#include <QThread>
+
+#include <algorithm>
+
+namespace powersearchengine {
+
+// Private markers that keep wildcards and backslashes out of the escaping.
+constexpr char16_t StarMarker = 0x16A0;
+constexpr char16_t QuestionMarker = 0x16B6;
+constexpr char16_t BackslashMarker = 0x16B2;
+
+// Replaces every occurrence, case-sensitively; inserted text is not searched again.
+void replaceAll(QString &s, const QString &from, const QString &to)
+{
+    s.replace(from, to, Qt::CaseSensitive);
+}
+
+void replaceAll(QString &s, const char *from, const char *to)
+{
+    replaceAll(s, QString::fromLatin1(from), QString::fromLatin1(to));
+}
+
+bool isModuleFile(const QString &fn)
+{
+    const TOracleModuleType kind = GetModuleTypeByFilename(fn);
+    return kind == mtOracleForms || kind == mtOracleReports;
+}
+
+// The file as the file system names it, for comparing paths.
+QString comparablePath(const QString &path)
+{
+    const QFileInfo info(path);
+    const QString canonical = info.canonicalFilePath();
+    return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
+}
+
+// The deepest folder that holds every one of the files.
+QString commonFolder(const QStringList &files)
+{
+    QStringList common;
+    bool first = true;
+    for (const QString &file : files) {
+        const QStringList parts = QFileInfo(file).path().split(QLatin1Char('/'));
+        if (first) {
+            common = parts;
+            first = false;
+            continue;
+        }
+        qsizetype n = 0;
+        while (n < common.size() && n < parts.size() && common[n] == parts[n])
+            ++n;
+        common = common.mid(0, n);
+    }
+    const QString joined = common.join(QLatin1Char('/'));
+    return joined.isEmpty() ? QStringLiteral("/") : joined;
+}
+
+} // namespace powersearchengine
+
+using namespace powersearchengine;
+
+TOraclePowerSearch::TOraclePowerSearch(QObject *aowner) : QObject(aowner), m_tasklist(std::make_unique<TTaskList>())
+{
+    m_tasklist->OnStart = [this](TTaskList *) { startRun(); };
+    m_tasklist->OnFinish = [this](TTaskList *) {
+        for (TOraclePowerSearchListener *listener : listenerSnapshot())
+            if (listener->OnSearchEnded)
+                listener->OnSearchEnded(listener);
+    };
+    m_tasklist->OnError = [this](TTaskList *, TTaskItem *, const std::exception *e) {
+        for (TOraclePowerSearchListener *listener : listenerSnapshot())
+            if (listener->OnSearchError)
+                listener->OnSearchError(listener, e);
+    };
+}
+
+TOraclePowerSearch::~TOraclePowerSearch()
+{
+    if (m_tasklist->Running())
+        m_tasklist->Stop();
+    m_tasklist.reset();
+    for (TOraclePowerSearchModule *item : m_modules)
+        deliver(pseDeleted, item, nullptr);
+    m_modules.clear();
+    m_ownedModules.clear();
+    for (TOraclePowerSearchListener *listener : m_listeners)
+        listener->m_powerSearch = nullptr;
+    m_listeners.clear();
+    m_api = nullptr;
+    m_ownedApi.reset();
+}
+
+void TOraclePowerSearch::SetFilesToProcess(const QString &files)
+{
+    m_modules.clear();
+    for (const QString &line : StringCollection->AdjustLineBreaks(files).split(QStringLiteral("\r\n"))) {
+        if (line.trimmed().isEmpty())
+            continue;
+        auto item = std::make_unique<TOraclePowerSearchModule>(this);
+        item->SetFilename(line);
+        m_modules.append(item.get());
+        m_ownedModules.push_back(std::move(item));
+    }
+}
+
+void TOraclePowerSearch::SetAPI(TFormsAPI *api)
+{
+    if (api == m_api)
+        return;
+    for (const auto &item : m_ownedModules)
+        if (TPowerSearchLoader *loader = item->ModuleLoader())
+            loader->ForgetAPI(m_api);
+    m_api = api;
+    m_ownedApi.reset();
+}
+
+std::unique_ptr<TPowerSearchLoader> TOraclePowerSearch::CreateLoader(const QString &filename) const
+{
+    if (m_loaderFactory)
+        return m_loaderFactory(filename, m_api);
+    if (isModuleFile(filename))
+        throw PowerSearchException(QStringLiteral("No module loader is available for ") + filename);
+    return std::make_unique<TPowerSearchTextLoader>();
+}
+
+QString TOraclePowerSearch::ConvertToRegSearchExpression(const QString &searchstr, bool smartwhite, bool wildsep,
+                                                         bool wildcards)
+{
+    QString s = searchstr;
+    // 1. Line breaks and tabs are blanks.
+    for (const char *c : {"\t", "\n", "\r"})
+        replaceAll(s, c, " ");
+    // 2. Wildcards and backslashes step aside.
+    replaceAll(s, QStringLiteral("*"), QString(QChar(StarMarker)));
+    replaceAll(s, QStringLiteral("?"), QString(QChar(QuestionMarker)));
+    replaceAll(s, QStringLiteral("\\"), QString(QChar(BackslashMarker)));
+    // 3. Every other character with a meaning in an expression is escaped.
+    for (const char *c : {"^", "$", ".", "(", ")", "[", "]", "#", "|", "{", "}"})
+        replaceAll(s, QString::fromLatin1(c), QLatin1Char('\\') + QString::fromLatin1(c));
+    // 4. Blanks.
+    if (smartwhite) {
+        while (s.contains(QLatin1String("  ")))
+            replaceAll(s, "  ", " ");
+        static const char *const steps[][2] = {
+            {"\\( ", "\\("}, {" \\(", "\\("}, {"\\(", "\\s*\\(\\s*"}, {" :", ":"}, {" ;", ";"}, {" !", "!"},
+            {" =", "="}, {"= ", "="}, {" -", "-"}, {"- ", "-"}, {" +", "+"}, {"+ ", "+"}, {" \\|", "\\|"},
+            {"| ", "|"}, {" ,", ","}, {", ", ","}, {"> ", ">"}, {" >", ">"}, {">", "\\s*>\\s*"}, {"< ", "<"},
+            {" <", "<"}, {"<", "\\s*<\\s*"}, {":", "\\s*:"}, {",", "\\s*,\\s*"}, {"-", "\\s*-\\s*"},
+            {";", "\\s*;"}, {"+", "\\s*\\+\\s*"}, {"!", "\\s*!"}, {"=", "\\s*=\\s*"}, {"\\|", "\\s*\\|\\s*"},
+            {"\\s*\\|\\s*\\s*\\|\\s*", "\\s*\\|\\|\\s*"}, {" \\)", "\\)"}, {"\\) ", "\\)"},
+            {"\\)", "\\s*\\)\\s*"}, {" ", "\\s+"}, {":\\s*=\\s*", ":=\\s*"}, {"!\\s*=\\s*", "!=\\s*"},
+            {"\\s*=\\s*>", "\\s*=>"}, {"\\s*\\s*", "\\s*"},
+        };
+        for (const auto &step : steps)
+            replaceAll(s, step[0], step[1]);
+    } else {
+        replaceAll(s, " ", "\\ ");
+        replaceAll(s, "+", "\\+");
+    }
+    // 5. Wildcards.
+    if (wildcards && wildsep) {
+        replaceAll(s, QString(QChar(StarMarker)), QStringLiteral(R"([^;\s\(\)\\\.,\[\]\-+:=|><\*]*)"));
+        replaceAll(s, QString(QChar(QuestionMarker)), QStringLiteral(R"([^;\s\(\)\\\.,\[\]\-+:=|><\*])"));
+    } else if (wildcards) {
+        replaceAll(s, QString(QChar(StarMarker)), QStringLiteral("[^;]*"));
+        replaceAll(s, QString(QChar(QuestionMarker)), QStringLiteral("[^;]"));
+    } else {
+        replaceAll(s, QString(QChar(StarMarker)), smartwhite ? QStringLiteral(R"(\s*\*\s*)") : QStringLiteral(R"(\*)"));
+        replaceAll(s, QString(QChar(QuestionMarker)), QStringLiteral(R"(\?)"));
+    }
+    // 6. Backslashes back, doubled blanks merged, no leading optional blank.
+    replaceAll(s, QString(QChar(BackslashMarker)), QStringLiteral(R"(\\)"));
+    replaceAll(s, "\\s*\\s*", "\\s*");
+    if (s.startsWith(QLatin1String("\\s*")))
+        s.remove(0, 3);
+    return s;
+}
+
+QString TOraclePowerSearch::BuildSearchExpression() const
+{
+    switch (SearchMode) {
+    case psSimpleSearch:
+        return ConvertToRegSearchExpression(SearchText, SmartWhitespace, IgnoreWildcardSeparators, true);
+    case psMultiSearch: {
+        QStringList lines = StringCollection->AdjustLineBreaks(SearchText).split(QStringLiteral("\r\n"));
+        std::stable_sort(lines.begin(), lines.end(), [](const QString &a, const QString &b) {
+            return a.compare(b, Qt::CaseInsensitive) < 0;
+        });
+        QString expression;
+        int parts = 0;
+        for (qsizetype i = lines.size() - 1; i >= 0; --i) {
+            if (StringCollection->Trim(lines[i], QLatin1Char(' ')).isEmpty())
+                continue;
+            const QString part = ConvertToRegSearchExpression(lines[i], SmartWhitespace, IgnoreWildcardSeparators, true);
+            ++parts;
+            if (parts == 1)
+                expression = part;
+            else if (parts == 2)
+                expression = QLatin1Char('(') + expression + QStringLiteral(")|(") + part + QLatin1Char(')');
+            else
+                expression += QStringLiteral("|(") + part + QLatin1Char(')');
+        }
+        return expression;
+    }
+    case psAdvancedSearch:
+        return SearchText;
+    case psSearchReplace:
+        return ConvertToRegSearchExpression(SearchText, SmartWhitespace, false, false);
+    case psPropertySearch:
+        return {};
+    }
+    throw PowerSearchException(QStringLiteral("unknown search mode"));
+}
+
+QString TOraclePowerSearch::BuildQuickSearchText() const
+{
+    if (SearchMode != psSimpleSearch && SearchMode != psSearchReplace)
+        return {};
+    static const QString separators = QStringLiteral(".:={}/\\*?+-^&$!();[]<>,#\"");
+    QString text = SearchText;
+    for (QChar &c : text)
+        if (separators.contains(c))
+            c = QLatin1Char(' ');
+    text = StringCollection->TrimWhiteSpace(text);
+    QString longest;
+    qsizetype start = 0;
+    // Words up to the first empty one, that is up to two separators in a row.
+    while (start <= text.size()) {
+        qsizetype end = start;
+        while (end < text.size() && !QStringLiteral("\t\n \r").contains(text[end]))
+            ++end;
+        const QString word = text.mid(start, end - start);
+        if (word.isEmpty())
+            break;
+        if (word.size() > longest.size())
+            longest = word;
+        start = end + 1;
+    }
+    return longest.size() < 3 ? QString() : longest;
+}
+
+QString TOraclePowerSearch::GetDisplaySearchText() const
+{
+    QString text;
+    switch (SearchMode) {
+    case psMultiSearch:
+        text = SearchText;
+        text.replace(QStringLiteral("\r\n"), QStringLiteral(","));
+        text.replace(QLatin1Char('\n'), QLatin1Char(','));
+        break;
+    case psPropertySearch:
+        text = QStringLiteral("***");
+        break;
+    default:
+        text = SearchText;
+        break;
+    }
+    if (text.size() > 20)
+        text = text.left(17) + QStringLiteral("...");
+    return text;
+}
+
+int TOraclePowerSearch::GetFindHits() const
+{
+    int sum = 0;
+    for (const TOraclePowerSearchModule *item : m_modules)
+        sum += item->FindHits();
+    return sum;
+}
+
+int TOraclePowerSearch::GetObjectsSearched() const
+{
+    int sum = 0;
+    for (const TOraclePowerSearchModule *item : m_modules)
+        sum += item->ObjectsSearched();
+    return sum;
+}
+
+int TOraclePowerSearch::GetPropertiesSearched() const
+{
+    int sum = 0;
+    for (const TOraclePowerSearchModule *item : m_modules)
+        sum += item->PropertiesSearched();
+    return sum;
+}
+
+int TOraclePowerSearch::GetExecutionTime() const
+{
+    return m_tasklist->ExecutionTime();
+}
+
+void TOraclePowerSearch::Run()
+{
+    prepareSteps();
+    m_tasklist->Start();
+}
+
+void TOraclePowerSearch::RunAsync()
+{
+    prepareSteps();
+    m_tasklist->StartAsync();
+}
+
+void TOraclePowerSearch::prepareSteps()
+{
+    m_tasklist->Clear();
+    m_searchProperties.IgnoreCase = IgnoreCase;
+    m_searchProperties.IgnoreWildcardSeparators = IgnoreWildcardSeparators;
+    m_searchProperties.WholeWordsOnly = WholeWordsOnly;
+    m_searchProperties.IgnoreComments = IgnoreComments;
+    m_searchProperties.IgnoreStrings = IgnoreStrings;
+
+    QList<TOraclePowerSearchModule *> pending;
+    for (TOraclePowerSearchModule *item : m_modules)
+        if (item->ItemState() == pisNone)
+            pending.append(item);
+
+    // Script and text files need no installation: only module files or a database
+    // connection call for an API context.
+    const bool needsApi = !DBConnection.isEmpty()
+                          || std::any_of(pending.begin(), pending.end(),
+                                         [](const TOraclePowerSearchModule *item) { return isModuleFile(item->Filename()); });
+    if (!m_api && needsApi)
+        m_tasklist->AddTask([this](TTaskItem *, const std::any &) { createAPI(); },
+                            QStringLiteral("Create API context ..."), 100);
+    if (!DBConnection.isEmpty())
+        m_tasklist->AddTask([this](TTaskItem *, const std::any &) { connectAPI(); },
+                            QStringLiteral("Connect to database ..."), 100);
+    int formsFiles = 0;
+    for (TOraclePowerSearchModule *item : pending) {
+        if (IsFormsModuleFile(item->Filename())) {
+            // The library's memory grows with every module: start it afresh now and then.
+            if (formsFiles >= 126 && (formsFiles - 126) % 128 == 0)
+                m_tasklist->AddTask([this](TTaskItem *, const std::any &) { recreateAPI(); },
+                                    QStringLiteral("Drop/Recreate API context ..."), 100);
+            ++formsFiles;
+        }
+        m_tasklist->AddTask([item](TTaskItem *, const std::any &) { item->ProcessItem(); },
+                            QStringLiteral("Processing ") + item->Filename(), 100);
+    }
+}
+
+void TOraclePowerSearch::startRun()
+{
+    try {
+        m_quickSearchText = BuildQuickSearchText();
+        const QString pattern = BuildSearchExpression();
+        QRegularExpression::PatternOptions options = QRegularExpression::NoPatternOption;
+        if (SearchMode == psAdvancedSearch)
+            options |= QRegularExpression::ExtendedPatternSyntaxOption;
+        if (IgnoreCase)
+            options |= QRegularExpression::CaseInsensitiveOption;
+        m_expression = QRegularExpression();
+        if (!pattern.isEmpty()) {
+            QRegularExpression expression(pattern, options);
+            if (!expression.isValid())
+                throw ERegularExpression(expression.errorString() + QStringLiteral(" at offset ")
+                                         + QString::number(expression.patternErrorOffset()));
+            expression.optimize();
+            m_expression = expression;
+        }
+        checkReplaceTargets();
+    } catch (const std::exception &e) {
+        // The run never starts; the pages learn it as they learn any failure.
+        for (TOraclePowerSearchListener *listener : listenerSnapshot())
+            if (listener->OnSearchError)
+                listener->OnSearchError(listener, &e);
+        throw;
+    }
+    for (TOraclePowerSearchListener *listener : listenerSnapshot())
+        if (listener->OnSearchStarted)
+            listener->OnSearchStarted(listener);
+}
+
+void TOraclePowerSearch::checkReplaceTargets()
+{
+    if (SearchMode != psSearchReplace)
+        return;
+    if (StringCollection->TrimWhiteSpace(TargetDirectory).isEmpty())
+        throw PowerSearchException(QStringLiteral("No target directory is given for the replacements"));
+    const QString target = comparablePath(TargetDirectory);
+
+    QStringList sources;
+    QSet<QString> sourceFiles;
+    QSet<QString> sourceFolders;
+    for (const TOraclePowerSearchModule *item : m_modules) {
+        if (item->ItemState() != pisNone)
+            continue;
+        const QString path = comparablePath(item->Filename());
+        sources.append(path);
+        sourceFiles.insert(path);
+        sourceFolders.insert(QFileInfo(path).path());
+    }
+    if (sourceFolders.contains(target))
+        throw PowerSearchException(QStringLiteral("The target directory %1 holds searched files: choose another one")
+                                       .arg(TargetDirectory));
+    // Each copy keeps its path below the folder that holds all searched files, so
+    // same-named files of different folders stay apart.
+    const QDir base(commonFolder(sources));
+    QSet<QString> targets;
+    qsizetype index = 0;
+    for (TOraclePowerSearchModule *item : m_modules) {
+        if (item->ItemState() != pisNone)
+            continue;
+        const QString copy = QDir::cleanPath(target + QLatin1Char('/') + base.relativeFilePath(sources[index++]));
+        if (targets.contains(copy))
+            throw PowerSearchException(QStringLiteral("Two searched files would be saved as %1").arg(copy));
+        if (sourceFiles.contains(copy))
+            throw PowerSearchException(QStringLiteral("The copy %1 would overwrite a searched file").arg(copy));
+        targets.insert(copy);
+        item->SetTargetFilename(copy);
+    }
+}
+
+void TOraclePowerSearch::createAPI()
+{
+    m_ownedApi = std::make_unique<TFormsAPI>();
+    m_api = m_ownedApi.get();
+    m_api->SetIgnoreMissingReferences(true);
+}
+
+void TOraclePowerSearch::connectAPI()
+{
+    if (!m_api)
+        createAPI();
+    m_api->API_Connect(DBConnection);
+}
+
+void TOraclePowerSearch::recreateAPI()
+{
+    // Only an object of our own, and only when no other one keeps the library busy.
+    if (!m_ownedApi || FormsAPIInstanceCount.load() != 1)
+        return;
+    const bool ignoreMissing = m_api->IgnoreMissingReferences();
+    const QString connection = m_api->connection();
+    for (const auto &item : m_ownedModules)
+        if (TPowerSearchLoader *loader = item->ModuleLoader())
+            loader->ForgetAPI(m_api);
+    m_api = nullptr;
+    m_ownedApi.reset();
+    createAPI();
+    m_api->SetIgnoreMissingReferences(ignoreMissing);
+    if (!connection.isEmpty())
+        m_api->API_Connect(connection);
+}
+
+void TOraclePowerSearch::Signal(TPowerSearchSignalEventType sigevnt, TOraclePowerSearchModule *modobj,
+                                TOracleModuleBase *itmobj)
+{
+    const QCoreApplication *app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() == app->thread()) {
+        deliver(sigevnt, modobj, itmobj);
+        return;
+    }
+    QMetaObject::invokeMethod(
+        this, [this, sigevnt, modobj, itmobj] { deliver(sigevnt, modobj, itmobj); }, Qt::QueuedConnection);
+}
+
+void TOraclePowerSearch::deliver(TPowerSearchSignalEventType sigevnt, TOraclePowerSearchModule *modobj,
+                                 TOracleModuleBase *itmobj)
+{
+    for (TOraclePowerSearchListener *listener : listenerSnapshot())
+        if (listener->OnModuleChanged)
+            listener->OnModuleChanged(listener, this, sigevnt, modobj, itmobj);
+}
+
+TOraclePowerSearchListener::TOraclePowerSearchListener(QObject *aowner, TOraclePowerSearch *btch)
+    : QObject(aowner), m_powerSearch(btch)
+{
+    if (m_powerSearch)
+        m_powerSearch->m_listeners.push_back(this);
+}
+
+TOraclePowerSearchListener::~TOraclePowerSearchListener()
+{
+    if (m_powerSearch) {
+        auto &list = m_powerSearch->m_listeners;
+        list.erase(std::remove(list.begin(), list.end(), this), list.end());
+    }
+}

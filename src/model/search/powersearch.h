@@ -1,0 +1,151 @@
+#pragma once
+
+#include "model/search/powersearchloader.h"
+#include "model/search/powersearchproperties.h"
+#include "model/search/powersearchtypes.h"
+
+#include <QList>
+#include <QObject>
+#include <QRegularExpression>
+#include <QString>
+
+#include <exception>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class TFormsAPI;
+class TOracleModuleBase;
+class TOraclePowerSearch;
+class TOraclePowerSearchListener;
+class TOraclePowerSearchModule;
+class TTaskList;
+
+using TOraclePowerSearchModuleChanged =
+    std::function<void(QObject *Sender, TOraclePowerSearch *btch, TPowerSearchSignalEventType sigevnt,
+                       TOraclePowerSearchModule *modobj, TOracleModuleBase *itmobj)>;
+using TOraclePowerSearchError = std::function<void(QObject *Sender, const std::exception *e)>;
+using TOraclePowerSearchNotify = std::function<void(QObject *Sender)>;
+
+// Searches many module and text files in one run: turns the search text into one
+// regular expression, lets every file be loaded and searched by its item, replaces
+// the hits and saves the changed modules into a target directory, or finds objects
+// whose properties meet a list of criteria. A run is a task list of weighted steps,
+// run on its worker (RunAsync) or on the calling thread (Run). Create the engine on
+// the main thread: item notifications reach the listeners there.
+class TOraclePowerSearch : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TOraclePowerSearch(QObject *aowner = nullptr);
+    // Stops a running task list (waiting for its current step), then frees the items,
+    // the criteria and the API object when the engine created it.
+    ~TOraclePowerSearch() override;
+
+    // One item per line of files, in order; earlier items stay owned until the
+    // engine is destroyed.
+    void SetFilesToProcess(const QString &files);
+    const QList<TOraclePowerSearchModule *> &Modules() const { return m_modules; }
+
+    void Run();
+    void RunAsync();
+
+    // A literal search text as a regular expression (see the .cpp for the rules).
+    static QString ConvertToRegSearchExpression(const QString &searchstr, bool smartwhite, bool wildsep,
+                                                bool wildcards);
+    // The expression of the mode for the search text; empty in property mode.
+    // Raises "unknown search mode" for a mode outside the five.
+    QString BuildSearchExpression() const;
+    // The pre-filter word of the simple and replace modes; empty otherwise.
+    QString BuildQuickSearchText() const;
+    // The search text for captions, at most 20 characters.
+    QString GetDisplaySearchText() const;
+
+    TTaskList *Tasklist() const { return m_tasklist.get(); }
+    TOraclePowerSearchProperties &SearchProperties() { return m_searchProperties; }
+    const TOraclePowerSearchProperties &SearchProperties() const { return m_searchProperties; }
+
+    // The API object of the run: given from outside (not owned) or created by the
+    // run's first step. Setting one replaces an owned object.
+    TFormsAPI *API() const { return m_api; }
+    void SetAPI(TFormsAPI *api);
+    bool OwnsAPI() const { return m_ownedApi != nullptr; }
+
+    // Makes the loader of each searched file. The default reads script, code and
+    // text files itself and refuses module files until a module loader is set.
+    void SetLoaderFactory(TPowerSearchLoaderFactory factory) { m_loaderFactory = std::move(factory); }
+    std::unique_ptr<TPowerSearchLoader> CreateLoader(const QString &filename) const;
+
+    QString DBConnection;
+    TPowerSearchMode SearchMode = psSimpleSearch;
+    QString SearchText;
+    QString ReplaceWith;
+    QString TargetDirectory;
+    int AdjoiningLines = 2;
+    bool SmartWhitespace = true;
+    bool IgnoreWildcardSeparators = true;
+    bool IgnoreCase = true;
+    bool WholeWordsOnly = false;
+    bool IgnoreComments = false;
+    bool IgnoreStrings = false;
+    bool IgnoreSubclassed = true;
+    bool BinaryScanEnabled = true;
+
+    // Built at the start of each run.
+    const QString &QuickSearchText() const { return m_quickSearchText; }
+    const QRegularExpression &SearchExpression() const { return m_expression; }
+
+    int GetFindHits() const;
+    int GetObjectsSearched() const;
+    int GetPropertiesSearched() const;
+    int GetExecutionTime() const;
+
+    // Hands a notification of an item to the listeners: at once on the main thread,
+    // otherwise queued to it without waiting, in the order raised.
+    void Signal(TPowerSearchSignalEventType sigevnt, TOraclePowerSearchModule *modobj, TOracleModuleBase *itmobj);
+
+private:
+    friend class TOraclePowerSearchListener;
+    friend class TOraclePowerSearchModule;
+
+    void prepareSteps();
+    void startRun();
+    void checkReplaceTargets();
+    void createAPI();
+    void connectAPI();
+    void recreateAPI();
+    void deliver(TPowerSearchSignalEventType sigevnt, TOraclePowerSearchModule *modobj, TOracleModuleBase *itmobj);
+    std::vector<TOraclePowerSearchListener *> listenerSnapshot() const { return m_listeners; }
+
+    std::unique_ptr<TTaskList> m_tasklist;
+    TOraclePowerSearchProperties m_searchProperties;
+    std::vector<std::unique_ptr<TOraclePowerSearchModule>> m_ownedModules;
+    QList<TOraclePowerSearchModule *> m_modules;
+    std::vector<TOraclePowerSearchListener *> m_listeners;
+    TFormsAPI *m_api = nullptr;
+    std::unique_ptr<TFormsAPI> m_ownedApi;
+    TPowerSearchLoaderFactory m_loaderFactory;
+    QString m_quickSearchText;
+    QRegularExpression m_expression;
+};
+
+// Relays one engine's events to a page; several listeners may follow one engine.
+class TOraclePowerSearchListener : public QObject
+{
+    Q_OBJECT
+public:
+    TOraclePowerSearchListener(QObject *aowner, TOraclePowerSearch *btch);
+    ~TOraclePowerSearchListener() override;
+
+    // Cleared when the engine is destroyed.
+    TOraclePowerSearch *PowerSearch() const { return m_powerSearch; }
+
+    TOraclePowerSearchModuleChanged OnModuleChanged;
+    TOraclePowerSearchNotify OnSearchStarted;
+    TOraclePowerSearchNotify OnSearchEnded;
+    TOraclePowerSearchError OnSearchError;
+
+private:
+    friend class TOraclePowerSearch;
+    TOraclePowerSearch *m_powerSearch = nullptr;
+};

@@ -1,0 +1,593 @@
+#include "model/search/powersearchmodule.h"
+
+#include "core/plsql/highlightmarkers.h"
+#include "core/text/stringcollection.h"
+#include "model/search/powersearch.h"
+#include "model/tree/moduleobject.h"
+#include "model/tree/moduleproperty.h"
+#include "shared_resources/formsharedcomponents.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <functional>
+#include <set>
+
+namespace powersearchitem {
+
+// Objects of the tree in pre-order: an object, then the objects of each of its lists.
+void collectObjects(TOracleModuleObject *object, std::vector<TOracleModuleObject *> &list)
+{
+    list.push_back(object);
+    for (const auto &node : object->Nodes())
+        for (const auto &child : node->Objects())
+            collectObjects(child.get(), list);
+}
+
+// Characters a whole word may border on, besides the start and end of the text.
+bool isWordBoundary(const QString &text, qsizetype index)
+{
+    if (index < 0 || index >= text.size())
+        return true;
+    static const QString boundaries = QStringLiteral("\t\n\r !%&'()*+,-./:;<=>?[]\"");
+    return boundaries.contains(text[index]);
+}
+
+// Characters a byte scan finds the same in every single-byte and UTF-8 file.
+bool isPlainWordChar(QChar c)
+{
+    return (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) || (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+           || c == QLatin1Char('_') || c == QLatin1Char('$') || c == QLatin1Char('@');
+}
+
+QString stripCR(const QString &line)
+{
+    return line.endsWith(QLatin1Char('\r')) ? line.chopped(1) : line;
+}
+
+// The 0-based lines shown for the hits: each hit's lines widened by the adjoining
+// lines, without duplicates and within the value.
+std::set<int> selectedLines(const std::vector<std::pair<int, int>> &hitLines, int adjoining, int lastLine)
+{
+    std::set<int> lines;
+    for (const auto &[first, last] : hitLines)
+        for (int l = std::max(0, first - adjoining); l <= last + adjoining && l <= lastLine; ++l)
+            lines.insert(l);
+    return lines;
+}
+
+QString messageOf(const std::exception &e)
+{
+    return QString::fromUtf8(e.what());
+}
+
+} // namespace powersearchitem
+
+using namespace powersearchitem;
+
+TOraclePowerSearchModule::TOraclePowerSearchModule(TOraclePowerSearch *aowner) : m_owner(aowner) {}
+
+TOraclePowerSearchModule::~TOraclePowerSearchModule()
+{
+    if (m_loader)
+        m_loader->SetOnModuleChanged(nullptr);
+}
+
+void TOraclePowerSearchModule::readFileFacts() const
+{
+    std::call_once(m_factsRead, [this] {
+        const QFileInfo info(m_filename);
+        m_exists = info.exists();
+        m_filesize = m_exists ? info.size() : 0;
+        m_filedate = m_exists ? info.lastModified() : QDateTime();
+        m_readOnly = m_exists && !info.isWritable();
+    });
+}
+
+qint64 TOraclePowerSearchModule::Filesize() const
+{
+    readFileFacts();
+    return m_filesize;
+}
+
+QDateTime TOraclePowerSearchModule::Filedate() const
+{
+    readFileFacts();
+    return m_filedate;
+}
+
+bool TOraclePowerSearchModule::ReadOnly() const
+{
+    readFileFacts();
+    return m_readOnly;
+}
+
+bool TOraclePowerSearchModule::FileExists() const
+{
+    readFileFacts();
+    return m_exists;
+}
+
+void TOraclePowerSearchModule::SetItemState(TPowerSearchItemState state)
+{
+    m_state = state;
+    m_owner->Signal(pseChanged, this, nullptr);
+}
+
+void TOraclePowerSearchModule::SetDisplayText(const QString &text)
+{
+    m_displayText = text;
+    m_owner->Signal(pseChanged, this, nullptr);
+}
+
+void TOraclePowerSearchModule::SetDisplayGrayText(const QString &text)
+{
+    m_displayGrayText = text;
+    m_owner->Signal(pseChanged, this, nullptr);
+}
+
+void TOraclePowerSearchModule::SetState(TPowerSearchItemState stat, const QString &disp, const QString &dispgray)
+{
+    m_state = stat;
+    m_displayText = disp;
+    m_displayGrayText = dispgray;
+    m_owner->Signal(pseChanged, this, nullptr);
+}
+
+QString TOraclePowerSearchModule::GetDisplayGrayHits() const
+{
+    QString text;
+    if (m_state != pisNone && m_state != pisError)
+        text = m_findHits < 1 ? QStringLiteral("(no hits)") : QStringLiteral("(%1 hits)").arg(m_findHits);
+    if (ReadOnly())
+        text += QStringLiteral("(read only)");
+    return text;
+}
+
+int TOraclePowerSearchModule::GetImageIndex() const
+{
+    return GetFileImageIndex(m_filename);
+}
+
+QString TOraclePowerSearchModule::GetImageFilename() const
+{
+    return FormSharedComponents().GetImageFilename(GetImageIndex());
+}
+
+int TOraclePowerSearchModule::GetStateImageIndex() const
+{
+    switch (m_state) {
+    case pisNone:
+    case pisSuccess: return -1;
+    case pisProcessing: return 92;
+    case pisWarning: return 91;
+    case pisError: return 89;
+    }
+    throw PowerSearchException(QStringLiteral("unknown item state"));
+}
+
+QString TOraclePowerSearchModule::GetStateImageFilename() const
+{
+    return FormSharedComponents().GetImageFilename(GetStateImageIndex());
+}
+
+void TOraclePowerSearchModule::ResetItem()
+{
+    m_owner->Signal(pseReseted, this, nullptr);
+    m_processed = false;
+    if (m_loader)
+        m_loader->SetOnModuleChanged(nullptr);
+    m_loader.reset();
+    m_findHits = 0;
+    m_objectsSearched = 0;
+    m_propertiesSearched = 0;
+    SetState(pisNone, QString(), QString());
+}
+
+bool TOraclePowerSearchModule::BinarySearch() const
+{
+    const QString word = StringCollection->UpperCase(m_owner->QuickSearchText());
+    if (word.isEmpty())
+        return true;
+    // Only a word of plain characters is sure to stand in the file byte for byte.
+    if (!std::all_of(word.begin(), word.end(), isPlainWordChar))
+        return true;
+    // Module values may come from elsewhere: inherited ones from the modules they
+    // are inherited from, defaults from the library. The scan cannot see those.
+    const TOracleModuleType kind = GetModuleTypeByFilename(m_filename);
+    const bool module = kind == mtOracleForms || kind == mtOracleReports;
+    if (module && (!m_owner->IgnoreSubclassed || m_owner->SearchMode == psSearchReplace))
+        return true;
+
+    QFile file(m_filename);
+    if (!file.open(QIODevice::ReadOnly))
+        return true; // the load reports what is wrong with the file
+    const QByteArray bytes = file.readAll();
+    if (bytes.size() < word.size())
+        return true;
+    // UTF-16 text holds no single-byte words: decode it and look there.
+    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF"))
+        return StringCollection->ContainsIC(word, StringCollection->LoadStr(m_filename));
+    QByteArray pattern = word.toLatin1();
+    for (char &c : pattern)
+        c = char(uchar(c) & ~0x20u);
+    const auto match = [](char fileByte, char wordByte) { return char(uchar(fileByte) & ~0x20u) == wordByte; };
+    return std::search(bytes.begin(), bytes.end(), pattern.begin(), pattern.end(), match) != bytes.end();
+}
+
+void TOraclePowerSearchModule::ProcessItem()
+{
+    QElapsedTimer timer;
+    timer.start();
+    m_searching = true;
+    try {
+        processSteps();
+        m_duration = int(timer.elapsed());
+        m_searching = false;
+        m_owner->Signal(pseCompleted, this, nullptr);
+    } catch (const std::exception &e) {
+        m_searching = false;
+        m_duration = int(timer.elapsed());
+        try {
+            SetState(pisError, QStringLiteral("Error"), QLatin1Char('(') + messageOf(e) + QLatin1Char(')'));
+        } catch (...) {
+        }
+    } catch (...) {
+        m_searching = false;
+        m_duration = int(timer.elapsed());
+        try {
+            SetState(pisError, QStringLiteral("Error"), QStringLiteral("(unknown error)"));
+        } catch (...) {
+        }
+    }
+    m_processed = true;
+}
+
+void TOraclePowerSearchModule::processSteps()
+{
+    SetState(pisProcessing, m_displayText, m_displayGrayText);
+    if (!m_owner->QuickSearchText().isEmpty() && m_owner->BinaryScanEnabled && !BinarySearch()) {
+        m_processed = true;
+        SetState(pisSuccess, QString(), QString());
+        return;
+    }
+    if (!m_loader) {
+        m_loader = m_owner->CreateLoader(m_filename);
+        m_loader->SetOnModuleChanged(
+            [this](TOracleChangeSender, TOracleModuleBase *item, TOracleModuleChangeType changetype) {
+                moduleChanged(item, changetype);
+            });
+        m_loader->Load(m_filename);
+    }
+    if (m_loader->ModuleObject()) {
+        if (m_owner->SearchMode == psPropertySearch)
+            searchProperties();
+        else
+            searchText();
+        m_loader->FreeModule();
+    }
+    m_processed = true;
+    if (m_state == pisProcessing)
+        applyLoadStatus();
+}
+
+void TOraclePowerSearchModule::applyLoadStatus()
+{
+    using powersearch::LoadStatus;
+    using powersearch::VersionCompatibility;
+    const QString error = QStringLiteral("Error");
+    const QString warning = QStringLiteral("Warning");
+    switch (m_loader ? m_loader->GetLoadStatus() : LoadStatus::Unknown) {
+    case LoadStatus::Unknown:
+        SetState(pisError, error, QStringLiteral("(internal error, file not loaded!)"));
+        break;
+    case LoadStatus::Success:
+        switch (m_loader->GetVersionCompatibility()) {
+        case VersionCompatibility::Newer:
+            SetState(pisWarning, warning,
+                     QStringLiteral("(Module is saved in a newer version - ") + m_loader->FileVersion()
+                         + QLatin1Char(')'));
+            break;
+        case VersionCompatibility::Older:
+            SetState(pisWarning, warning,
+                     QStringLiteral("(Module is saved in an older version - ") + m_loader->FileVersion()
+                         + QLatin1Char(')'));
+            break;
+        default:
+            SetState(pisSuccess, QString(), QString());
+            break;
+        }
+        break;
+    case LoadStatus::Failed:
+        SetState(pisError, error, QStringLiteral("(internal error, loading of module failed!)"));
+        break;
+    case LoadStatus::MissingRefModule:
+        SetState(pisWarning, warning, QStringLiteral("(Module has references to missing subclassed objects)"));
+        break;
+    case LoadStatus::MissingLibAttachment:
+        SetState(pisWarning, warning, QStringLiteral("(Module is missing attached libraries)"));
+        break;
+    case LoadStatus::SavedInNewerVersion:
+        SetState(pisError, error, QStringLiteral("(Loading failed, module is saved in a newer version!)"));
+        break;
+    }
+}
+
+TOraclePowerSearchModule::Hits TOraclePowerSearchModule::findHits(TOracleModuleProperty *prop)
+{
+    Hits hits;
+    const QString text = prop->DisplayValue();
+    if (text.isEmpty())
+        return hits;
+    const QString &quick = m_owner->QuickSearchText();
+    if (!quick.isEmpty()
+        && !(m_owner->IgnoreCase ? StringCollection->ContainsIC(quick, text) : StringCollection->Contains(quick, text)))
+        return hits;
+    QString searched = text;
+    if (prop->IsSourceCode() && (m_owner->IgnoreComments || m_owner->IgnoreStrings)) {
+        // Blanked in place, so every position stays that of the value.
+        m_tokenizer.SetText(text);
+        if (m_owner->IgnoreComments)
+            m_tokenizer.BlendoutComments();
+        if (m_owner->IgnoreStrings)
+            m_tokenizer.BlendoutStrings();
+        searched = m_tokenizer.Text();
+    }
+    const QRegularExpression &expression = m_owner->SearchExpression();
+    if (expression.pattern().isEmpty())
+        return hits;
+    QRegularExpressionMatchIterator it = expression.globalMatch(searched);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch match = it.next();
+        const qsizetype start = match.capturedStart();
+        const qsizetype length = match.capturedLength();
+        // An empty match marks nothing.
+        if (length == 0)
+            continue;
+        if (m_owner->WholeWordsOnly
+            && !(isWordBoundary(searched, start - 1) && isWordBoundary(searched, start + length)))
+            continue;
+        hits.emplace_back(int(start) + 1, int(start + length) + 1);
+    }
+    return hits;
+}
+
+void TOraclePowerSearchModule::replaceHits(TOracleModuleProperty *prop, Hits &hits)
+{
+    // Object references are found, but only texts are replaced.
+    if (prop->DataType() != odtText)
+        return;
+    QString text = prop->DisplayValue();
+    const QString &with = m_owner->ReplaceWith;
+    for (size_t i = hits.size(); i-- > 0;) {
+        TOraclePowerSearchSearchResult &hit = hits[i];
+        const int length = hit.EndPos - hit.StartPos;
+        text.replace(hit.StartPos - 1, length, with);
+        const int dif = int(with.size()) - length;
+        for (size_t j = i + 1; j < hits.size(); ++j)
+            hits[j].IncPosAt(hit.StartPos, dif);
+        hit.EndPos = hit.StartPos + int(with.size());
+    }
+    // Without notification: the item's own change handler must not search again.
+    prop->SetValueNoChangeNotification(this, text);
+}
+
+void TOraclePowerSearchModule::buildHitLines(TOracleModuleProperty *prop, const Hits &hits)
+{
+    const QString text = prop->DisplayValue();
+    const bool multiline = text.contains(QLatin1Char('\n'));
+    const QStringList plainLines = text.split(QLatin1Char('\n'));
+    // A final line break ends the last line; it starts no further one.
+    const int lastLine = int(plainLines.size()) - (text.endsWith(QLatin1Char('\n')) ? 2 : 1);
+    std::vector<std::pair<int, int>> hitLines;
+    if (prop->IsSourceCode()) {
+        m_tokenizer.SetText(text);
+        const auto insertMarker = [this](int token, int position, char16_t marker) {
+            if (token < 0)
+                return;
+            QString tokenText = m_tokenizer.GetToken(token);
+            tokenText.insert(position - m_tokenizer.GetTokenPosition(token), QChar(marker));
+            m_tokenizer.ChangeTokenNoParse(token, tokenText);
+        };
+        for (size_t i = hits.size(); i-- > 0;) {
+            const TOraclePowerSearchSearchResult &hit = hits[i];
+            const int endToken = m_tokenizer.GetTokenIndexAtPosition(hit.EndPos - 1, false);
+            const int startToken = m_tokenizer.GetTokenIndexAtPosition(hit.StartPos, false);
+            hitLines.emplace_back(startToken < 0 ? 0 : m_tokenizer.GetTokenLine(startToken) - 1,
+                                  endToken < 0 ? lastLine : m_tokenizer.GetTokenLine(endToken) - 1);
+            insertMarker(endToken, hit.EndPos, HighlightMarker::HitEnd);
+            insertMarker(startToken, hit.StartPos, HighlightMarker::HitStart);
+        }
+        if (!multiline) {
+            prop->SetDisplayValueHL(m_tokenizer.GetSyntaxHighlighted());
+            return;
+        }
+        for (const int line : selectedLines(hitLines, m_owner->AdjoiningLines, lastLine))
+            prop->AddLine(stripCR(plainLines[line]), stripCR(m_tokenizer.GetLineHighlighted(line + 1)), line);
+        return;
+    }
+
+    QString marked = text;
+    int shift = 0;
+    for (const TOraclePowerSearchSearchResult &hit : hits) {
+        const int first = int(text.left(hit.StartPos - 1).count(QLatin1Char('\n')));
+        const int last = int(text.left(hit.EndPos - 2).count(QLatin1Char('\n')));
+        hitLines.emplace_back(first, std::max(first, last));
+        marked.insert(hit.EndPos - 1 + shift, QChar(HighlightMarker::HitEnd));
+        marked.insert(hit.StartPos - 1 + shift, QChar(HighlightMarker::HitStart));
+        shift += 2;
+    }
+    const QStringList markedLines = marked.split(QLatin1Char('\n'));
+    if (!multiline) {
+        QString joined;
+        for (const QString &line : markedLines)
+            joined += stripCR(line) + QLatin1String("\r\n");
+        prop->SetDisplayValueHL(joined);
+        return;
+    }
+    for (const int line : selectedLines(hitLines, m_owner->AdjoiningLines, lastLine))
+        prop->AddLine(stripCR(plainLines[line]), stripCR(markedLines[line]), line);
+}
+
+void TOraclePowerSearchModule::searchText()
+{
+    m_loader->RemovePointlessProperties();
+    TOracleModuleFile *root = m_loader->ModuleObject();
+    const bool replacing = m_owner->SearchMode == psSearchReplace;
+    std::vector<TOracleModuleObject *> objects;
+    collectObjects(root, objects);
+
+    m_objectsSearched = 0;
+    m_propertiesSearched = 0;
+    for (TOracleModuleObject *object : objects) {
+        const auto &properties = object->Properties();
+        for (size_t i = properties.size(); i-- > 0;) {
+            TOracleModuleProperty *prop = properties[i].get();
+            const TOracleModulePropertyDataType type = prop->DataType();
+            bool drop = type != odtObject && type != odtText;
+            if (!drop && m_owner->IgnoreSubclassed)
+                drop = prop->ChangeType() == opctInherited || (prop->ChangeType() == opctDefault && !replacing);
+            if (!drop && type == odtObject)
+                drop = prop->Value().toLongLong() == 0;
+            if (!drop && type == odtText)
+                drop = prop->Value().toString().isEmpty();
+            if (drop)
+                prop->Free();
+        }
+        ++m_objectsSearched;
+        m_propertiesSearched += int(properties.size());
+    }
+
+    for (size_t o = objects.size(); o-- > 0;) {
+        const auto &properties = objects[o]->Properties();
+        for (size_t i = properties.size(); i-- > 0;) {
+            TOracleModuleProperty *prop = properties[i].get();
+            Hits hits = findHits(prop);
+            if (hits.empty()) {
+                prop->Free();
+                continue;
+            }
+            m_findHits += int(hits.size());
+            if (replacing)
+                replaceHits(prop, hits);
+            buildHitLines(prop, hits);
+        }
+    }
+    pruneEmpty(root);
+
+    if (replacing && m_findHits > 0) {
+        QString target = m_targetFilename;
+        if (target.isEmpty())
+            target = StringCollection->SlashAdd(m_owner->TargetDirectory) + QFileInfo(m_filename).fileName();
+        if (!QDir().mkpath(QFileInfo(target).absolutePath()))
+            throw PowerSearchException(QStringLiteral("The folder of %1 cannot be created").arg(target));
+        m_loader->SaveAs(target);
+        m_filename = target;
+    }
+}
+
+void TOraclePowerSearchModule::pruneEmpty(TOracleModuleObject *root)
+{
+    std::function<void(TOracleModuleObject *)> prune = [&](TOracleModuleObject *object) {
+        const auto &nodes = object->Nodes();
+        for (size_t n = nodes.size(); n-- > 0;) {
+            TOracleModuleNode *node = nodes[n].get();
+            const auto &children = node->Objects();
+            for (size_t c = children.size(); c-- > 0;) {
+                TOracleModuleObject *child = children[c].get();
+                prune(child);
+                if (child->Properties().empty() && child->Nodes().empty())
+                    child->Free();
+            }
+            if (node->Objects().empty())
+                node->Free();
+        }
+    };
+    prune(root);
+}
+
+void TOraclePowerSearchModule::searchProperties()
+{
+    m_loader->PersistObjectNames();
+    TOracleModuleFile *root = m_loader->ModuleObject();
+    std::vector<TOracleModuleObject *> objects;
+    collectObjects(root, objects);
+    m_objectsSearched = int(objects.size());
+    m_propertiesSearched = 0;
+    for (TOracleModuleObject *object : objects)
+        m_propertiesSearched += int(object->Properties().size());
+
+    const TOraclePowerSearchProperties &criteria = m_owner->SearchProperties();
+    std::set<const TOracleModuleBase *> kept;
+    for (TOracleModuleObject *object : objects) {
+        QList<TOracleModuleProperty *> props;
+        if (!criteria.Matches(object, props))
+            continue;
+        ++m_findHits;
+        kept.insert(object);
+        if (props.isEmpty()) {
+            if (TOracleModuleProperty *name = object->GetNameProperty())
+                kept.insert(name);
+        }
+        for (TOracleModuleProperty *prop : props)
+            kept.insert(prop);
+    }
+
+    for (TOracleModuleObject *object : objects) {
+        const auto &properties = object->Properties();
+        for (size_t i = properties.size(); i-- > 0;)
+            if (!kept.count(properties[i].get()))
+                properties[i]->Free();
+    }
+    // A hit stays even when it has no property to show.
+    std::function<bool(TOracleModuleObject *)> prune = [&](TOracleModuleObject *object) {
+        const auto &nodes = object->Nodes();
+        for (size_t n = nodes.size(); n-- > 0;) {
+            TOracleModuleNode *node = nodes[n].get();
+            const auto &children = node->Objects();
+            for (size_t c = children.size(); c-- > 0;) {
+                TOracleModuleObject *child = children[c].get();
+                if (!prune(child))
+                    child->Free();
+            }
+            if (node->Objects().empty())
+                node->Free();
+        }
+        return kept.count(object) || !object->Properties().empty() || !object->Nodes().empty();
+    };
+    prune(root);
+}
+
+void TOraclePowerSearchModule::moduleChanged(TOracleModuleBase *item, TOracleModuleChangeType changetype)
+{
+    if (m_searching)
+        return;
+    if (changetype == omctAdded) {
+        m_owner->Signal(pseItemAdded, this, item);
+        return;
+    }
+    if (changetype == omctDeleted) {
+        m_owner->Signal(pseItemDeleted, this, item);
+        return;
+    }
+    auto *prop = dynamic_cast<TOracleModuleProperty *>(item);
+    if (!prop) {
+        m_owner->Signal(pseItemChanged, this, item);
+        return;
+    }
+    while (!prop->Lines().empty()) {
+        TOracleModuleLine *line = prop->Lines().back().get();
+        m_owner->Signal(pseItemDeleted, this, line);
+        line->Free();
+    }
+    if (m_owner->SearchMode != psPropertySearch && prop->IsMultiline()) {
+        const Hits hits = findHits(prop);
+        m_findHits += int(hits.size());
+        if (!hits.empty())
+            buildHitLines(prop, hits);
+    }
+    m_owner->Signal(pseItemReset, this, prop);
+}

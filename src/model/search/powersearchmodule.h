@@ -1,0 +1,123 @@
+#pragma once
+
+#include "core/plsql/plsqlparser.h"
+#include "model/search/powersearchloader.h"
+#include "model/search/powersearchtypes.h"
+
+#include <QDateTime>
+#include <QString>
+
+#include <memory>
+#include <mutex>
+#include <vector>
+
+class TOracleModuleObject;
+class TOracleModuleProperty;
+class TOraclePowerSearch;
+
+// One hit inside one property value: 1-based start, end just after the last character.
+class TOraclePowerSearchSearchResult
+{
+public:
+    TOraclePowerSearchSearchResult(int start, int end) : StartPos(start), EndPos(end) {}
+    // Keeps the positions valid after text of length change dif at px.
+    void IncPosAt(int px, int dif)
+    {
+        if (px < StartPos)
+            StartPos += dif;
+        if (px < EndPos)
+            EndPos += dif;
+    }
+    int StartPos;
+    int EndPos;
+};
+
+// One file of a power-search run: loads the file, searches every property value (or
+// applies the criteria), prunes the tree down to what was found, marks the hits for
+// display, replaces them and saves a copy in replace mode, and reports every change
+// of its state or its result tree to the engine's listeners.
+class TOraclePowerSearchModule
+{
+public:
+    explicit TOraclePowerSearchModule(TOraclePowerSearch *aowner);
+    ~TOraclePowerSearchModule();
+    TOraclePowerSearchModule(const TOraclePowerSearchModule &) = delete;
+    TOraclePowerSearchModule &operator=(const TOraclePowerSearchModule &) = delete;
+
+    TOraclePowerSearch *Owner() const { return m_owner; }
+    // In replace mode this becomes the path of the saved copy.
+    QString Filename() const { return m_filename; }
+    void SetFilename(const QString &fn) { m_filename = fn; }
+    // Where replace mode saves the copy; set by the engine before the run.
+    QString TargetFilename() const { return m_targetFilename; }
+    void SetTargetFilename(const QString &fn) { m_targetFilename = fn; }
+
+    // Read together on first access and kept (a missing file: size 0, no date).
+    qint64 Filesize() const;
+    QDateTime Filedate() const;
+    bool ReadOnly() const;
+    bool FileExists() const;
+
+    int FindHits() const { return m_findHits; }
+    void IncFindHit() { ++m_findHits; }
+    int ObjectsSearched() const { return m_objectsSearched; }
+    int PropertiesSearched() const { return m_propertiesSearched; }
+    TPowerSearchItemState ItemState() const { return m_state; }
+    void SetItemState(TPowerSearchItemState state);
+    QString DisplayText() const { return m_displayText; }
+    void SetDisplayText(const QString &text);
+    QString DisplayGrayText() const { return m_displayGrayText; }
+    void SetDisplayGrayText(const QString &text);
+    void SetState(TPowerSearchItemState stat, const QString &disp, const QString &dispgray);
+    int Duration() const { return m_duration; }
+    bool IsProcessed() const { return m_processed; }
+    TPowerSearchLoader *ModuleLoader() const { return m_loader.get(); }
+
+    QString GetDisplayGrayHits() const;
+    int GetImageIndex() const;
+    QString GetImageFilename() const;
+    int GetStateImageIndex() const;
+    QString GetStateImageFilename() const;
+
+    void ProcessItem();
+    void ResetItem();
+    // Whether the file may hold the engine's quick search text.
+    bool BinarySearch() const;
+
+private:
+    using Hits = std::vector<TOraclePowerSearchSearchResult>;
+
+    void processSteps();
+    void searchText();
+    void searchProperties();
+    void applyLoadStatus();
+    // The hits of the engine's expression in the property's display value.
+    Hits findHits(TOracleModuleProperty *prop);
+    void replaceHits(TOracleModuleProperty *prop, Hits &hits);
+    void buildHitLines(TOracleModuleProperty *prop, const Hits &hits);
+    void pruneEmpty(TOracleModuleObject *root);
+    void moduleChanged(TOracleModuleBase *item, TOracleModuleChangeType changetype);
+    void readFileFacts() const;
+
+    TOraclePowerSearch *m_owner;
+    QString m_filename;
+    QString m_targetFilename;
+    int m_findHits = 0;
+    int m_objectsSearched = 0;
+    int m_propertiesSearched = 0;
+    TPowerSearchItemState m_state = pisNone;
+    QString m_displayText;
+    QString m_displayGrayText;
+    int m_duration = 0;
+    bool m_processed = false;
+    // Edits this item makes while it searches are its own: no signals for them.
+    bool m_searching = false;
+    std::unique_ptr<TPowerSearchLoader> m_loader;
+    TPLSQLParser m_tokenizer{psPLSQL};
+
+    mutable std::once_flag m_factsRead;
+    mutable qint64 m_filesize = -1;
+    mutable QDateTime m_filedate;
+    mutable bool m_readOnly = false;
+    mutable bool m_exists = false;
+};

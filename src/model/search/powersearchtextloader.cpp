@@ -1,0 +1,68 @@
+#include "model/search/powersearchtextloader.h"
+
+#include "core/text/stringcollection.h"
+#include "model/tree/moduleobject.h"
+#include "model/tree/moduleproperty.h"
+
+TPowerSearchTextLoader::TPowerSearchTextLoader() = default;
+
+TPowerSearchTextLoader::~TPowerSearchTextLoader()
+{
+    // The tree's items report their removal to the loader: drop them first.
+    m_onChanged = nullptr;
+    m_root.reset();
+}
+
+void TPowerSearchTextLoader::Load(const QString &filename)
+{
+    m_filename = filename;
+    m_type = GetModuleTypeByFilename(filename);
+    if (m_type != mtSQL && m_type != mtCode)
+        m_type = mtText;
+    m_root.reset();
+    m_status = powersearch::LoadStatus::Unknown;
+    try {
+        const QString text = StringCollection->LoadStr(filename);
+        m_loading = true;
+        m_root = std::make_unique<TOracleModuleFile>(this, 0);
+        TOracleModuleProperty *content = m_root->AddProperty(0, text);
+        content->SetChangeType(opctChanged);
+        m_loading = false;
+    } catch (...) {
+        m_loading = false;
+        m_root.reset();
+        m_status = powersearch::LoadStatus::Failed;
+        throw;
+    }
+    m_status = powersearch::LoadStatus::Success;
+}
+
+void TPowerSearchTextLoader::PersistObjectNames()
+{
+    if (m_root)
+        m_root->SetObjectName(m_root->DisplayName());
+}
+
+void TPowerSearchTextLoader::SaveAs(const QString &filename)
+{
+    const TOracleModuleProperty *content =
+        m_root && !m_root->Properties().empty() ? m_root->Properties().front().get() : nullptr;
+    StringCollection->SaveStr(content ? content->Value().toString() : QString(), filename, emAutodetect);
+    m_filename = filename;
+    m_changed = false;
+}
+
+void TPowerSearchTextLoader::DoModuleChanged(TOracleChangeSender Sender, TOracleModuleBase *item,
+                                             TOracleModuleChangeType changetype)
+{
+    m_changed = true;
+    if (m_onChanged)
+        m_onChanged(Sender, item, changetype);
+}
+
+void TPowerSearchTextLoader::NotifyModuleChanged(TOracleChangeSender Sender, TOracleModuleBase *item,
+                                                 TOracleModuleChangeType changetype)
+{
+    if (m_onChanged)
+        m_onChanged(Sender, item, changetype);
+}

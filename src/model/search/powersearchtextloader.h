@@ -1,0 +1,82 @@
+#pragma once
+
+#include "core/plsql/plsqlparser.h"
+#include "model/search/powersearchloader.h"
+#include "model/tree/modulehost.h"
+#include "model/tree/modulelinkproperty.h"
+
+#include <memory>
+#include <vector>
+
+// Holds a script, code or text file as a module tree: a root with one property
+// (number 0) holding the whole text, decoded by the file's byte-order mark (UTF-8,
+// UTF-16) or read in the ANSI code page. Saving writes the text as ANSI when it
+// fits, else as UTF-8, through a temporary file renamed over the target.
+class TPowerSearchTextLoader : public TPowerSearchLoader, public TOracleModuleHost
+{
+public:
+    TPowerSearchTextLoader();
+    ~TPowerSearchTextLoader() override;
+
+    // --- TPowerSearchLoader
+    void Load(const QString &filename) override;
+    TOracleModuleFile *ModuleObject() const override { return m_root.get(); }
+    powersearch::LoadStatus GetLoadStatus() const override { return m_status; }
+    powersearch::VersionCompatibility GetVersionCompatibility() const override
+    {
+        return powersearch::VersionCompatibility::Same;
+    }
+    QString FileVersion() const override { return {}; }
+    void RemovePointlessProperties() override {}
+    void PersistObjectNames() override;
+    void FreeModule() override {}
+    void SaveAs(const QString &filename) override;
+    void SetOnModuleChanged(TOnOracleModuleChanged handler) override { m_onChanged = std::move(handler); }
+    void ForgetAPI(const TFormsAPI *) override {}
+
+    // --- TOracleModuleHost
+    TOracleModuleType ModuleType() const override { return m_type; }
+    QString Filename() const override { return m_filename; }
+    bool IsReadOnly() const override { return false; }
+    bool IsFreed() const override { return false; }
+    void ReLoad() override {}
+    bool HasAPI() const override { return false; }
+    bool ExtractMultiLineProperties() const override { return false; }
+    bool IsRunning() const override { return m_loading; }
+    int FormsVersionCode() const override { return -1; }
+    TPLSQLParser &Tokenizer() override { return m_tokenizer; }
+    const std::vector<TOracleModuleLinkProperty> &LinkProperties() const override { return m_links; }
+    void SetIsChanged(bool changed) override { m_changed = changed; }
+    void DoModuleChanged(TOracleChangeSender Sender, TOracleModuleBase *item,
+                         TOracleModuleChangeType changetype) override;
+    void NotifyModuleChanged(TOracleChangeSender Sender, TOracleModuleBase *item,
+                             TOracleModuleChangeType changetype) override;
+    // A text file has no objects behind handles: these are never reached.
+    QString GetObjectName(qint64) override { return {}; }
+    QVariant GetValue(qint64, qint32) override { return {}; }
+    qint32 GetNumProp(qint64, qint32) override { return 0; }
+    TOraclePropertyChangeType GetPropertyStatus(qint64, qint32) override { return opctChanged; }
+    bool GetFormsValueName(qint32, qint32, QString &) override { return false; }
+    TOracleObjectList GetSubObjects(qint64, qint32) override { return {}; }
+    qint64 FindObj(qint64, const QString &, qint32) override { return 0; }
+    void SetObjProp(qint64, qint32, qint64) override {}
+    void SetBoolProp(qint64, qint32, bool) override {}
+    void SetNumProp(qint64, qint32, qint32) override {}
+    void SetTextProp(qint64, qint32, const QString &) override {}
+    void SetDateProp(qint64, qint32, const QDateTime &) override {}
+    void SetRecordGroupQueryNoParse(qint64, const QString &) override {}
+    void InheritProp(qint64, qint32) override {}
+
+    bool IsChanged() const { return m_changed; }
+
+private:
+    QString m_filename;
+    TOracleModuleType m_type = mtUnknown;
+    powersearch::LoadStatus m_status = powersearch::LoadStatus::Unknown;
+    bool m_loading = false;
+    bool m_changed = false;
+    TPLSQLParser m_tokenizer{psPLSQL};
+    std::vector<TOracleModuleLinkProperty> m_links;
+    TOnOracleModuleChanged m_onChanged;
+    std::unique_ptr<TOracleModuleFile> m_root;
+};

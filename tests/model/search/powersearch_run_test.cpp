@@ -1,0 +1,498 @@
+// Power-search runs over text files (read by the search's own text loader) and over
+// module trees built in the test: hits, hit lines and markers, pruning, the quick
+// scan, replace mode with its saving rules, item states and notifications.
+
+#include "../tree/fakemodulehost.h"
+#include "core/plsql/highlightmarkers.h"
+#include "core/tasks/tasklist.h"
+#include "model/search/powersearch.h"
+#include "model/search/powersearchmodule.h"
+#include "model/tree/moduleobject.h"
+#include "model/tree/moduleproperty.h"
+#include "test_support.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+namespace searchtest {
+
+using powersearch::LoadStatus;
+using powersearch::VersionCompatibility;
+using treetest::FakeModuleHost;
+
+// The lines of a value with hits as "number: text" with hits as <<* *>>.
+QStringList shownLines(const TOracleModuleProperty *prop)
+{
+    QStringList lines;
+    for (const auto &line : prop->Lines())
+        lines << QString::number(line->Line()) + QStringLiteral(": ") + HighlightMarkersToPlainText(line->TextHL());
+    return lines;
+}
+
+const TOracleModuleProperty *contentOf(const TOraclePowerSearchModule *item)
+{
+    const TOracleModuleFile *root = item->ModuleLoader() ? item->ModuleLoader()->ModuleObject() : nullptr;
+    return root && !root->Properties().empty() ? root->Properties().front().get() : nullptr;
+}
+
+QString numberedLines(int count, int hitLine, const QString &hitText)
+{
+    QString text;
+    for (int i = 0; i < count; ++i)
+        text += (i == hitLine ? hitText : QStringLiteral("line %1").arg(i)) + QLatin1Char('\n');
+    return text;
+}
+
+class TextSearch : public ::testing::Test
+{
+protected:
+    QString write(const QString &name, const QString &text) { return dir.write(name, text.toUtf8()); }
+
+    void run(const QStringList &files)
+    {
+        engine.SetFilesToProcess(files.join(QLatin1Char('\n')));
+        engine.Run();
+    }
+
+    testsupport::TempDir dir;
+    TOraclePowerSearch engine;
+};
+
+TEST_F(TextSearch, HitLinesWithAdjoiningLines)
+{
+    engine.SearchText = QStringLiteral("needle");
+    for (const char *ext : {"txt", "sql"}) {
+        const QString file = write(QStringLiteral("hits.") + QLatin1String(ext),
+                                   numberedLines(30, 10, QStringLiteral("a needle here")));
+        run({file});
+        const TOraclePowerSearchModule *item = engine.Modules().front();
+        EXPECT_EQ(item->ItemState(), pisSuccess) << ext;
+        EXPECT_EQ(item->FindHits(), 1) << ext;
+        EXPECT_EQ(item->GetDisplayGrayHits(), QStringLiteral("(1 hits)"));
+        ASSERT_NE(contentOf(item), nullptr) << ext;
+        EXPECT_EQ(shownLines(contentOf(item)), QStringList({"8: line 8", "9: line 9", "10: a <<*needle*>> here",
+                                                            "11: line 11", "12: line 12"}))
+            << ext;
+    }
+}
+
+TEST_F(TextSearch, WholeWordsCommentsAndCase)
+{
+    const QString file = write(QStringLiteral("words.sql"),
+                               QStringLiteral("select emp.ename, (emp), emp_no, temp -- emp\nfrom EMP where x = 'emp'"));
+    struct Case
+    {
+        bool wholeWords, ignoreComments, ignoreStrings, ignoreCase;
+        int hits;
+    };
+    const Case cases[] = {
+        {false, false, false, true, 7}, {true, false, false, true, 5}, {true, true, false, true, 4},
+        {true, true, true, true, 3},    {true, true, true, false, 2},
+    };
+    for (const Case &c : cases) {
+        TOraclePowerSearch run;
+        run.SearchText = QStringLiteral("emp");
+        run.WholeWordsOnly = c.wholeWords;
+        run.IgnoreComments = c.ignoreComments;
+        run.IgnoreStrings = c.ignoreStrings;
+        run.IgnoreCase = c.ignoreCase;
+        run.SetFilesToProcess(file);
+        run.Run();
+        EXPECT_EQ(run.GetFindHits(), c.hits) << c.wholeWords << c.ignoreComments << c.ignoreStrings << c.ignoreCase;
+    }
+
+    // The blanked comment keeps every later position exact.
+    engine.SearchText = QStringLiteral("emp");
+    engine.IgnoreComments = true;
+    engine.WholeWordsOnly = true;
+    run({file});
+    EXPECT_EQ(shownLines(contentOf(engine.Modules().front())),
+              QStringList({"0: select <<*emp*>>.ename, (<<*emp*>>), emp_no, temp -- emp",
+                           "1: from <<*EMP*>> where x = '<<*emp*>>'"}));
+}
+
+TEST_F(TextSearch, QuickScanSkipsFilesWithoutTheWordButNotUnicodeOnes)
+{
+    const QString without = write(QStringLiteral("without.txt"), QStringLiteral("nothing to see"));
+    QByteArray utf16("\xFF\xFE");
+    const QString text = QStringLiteral("a Needle in UTF-16");
+    utf16.append(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
+    const QString wide = dir.write(QStringLiteral("wide.txt"), utf16);
+    const QString bytes = write(QStringLiteral("bytes.txt"), QStringLiteral("x NEEDLE y"));
+    engine.SearchText = QStringLiteral("needle");
+    run({without, wide, bytes});
+    const auto &items = engine.Modules();
+    EXPECT_EQ(items[0]->ItemState(), pisSuccess);
+    EXPECT_EQ(items[0]->ModuleLoader(), nullptr) << "skipped without loading";
+    EXPECT_EQ(items[0]->GetDisplayGrayHits(), QStringLiteral("(no hits)"));
+    EXPECT_EQ(items[1]->FindHits(), 1);
+    EXPECT_EQ(items[2]->FindHits(), 1);
+    EXPECT_EQ(engine.GetFindHits(), 2);
+}
+
+TEST_F(TextSearch, ItemErrorsDoNotEndTheRun)
+{
+    const QString good = write(QStringLiteral("good.txt"), QStringLiteral("needle"));
+    engine.SearchText = QStringLiteral("needle");
+    engine.BinaryScanEnabled = false;
+    run({dir.file(QStringLiteral("missing.txt")), good});
+    const auto &items = engine.Modules();
+    EXPECT_EQ(items[0]->ItemState(), pisError);
+    EXPECT_EQ(items[0]->DisplayText(), QStringLiteral("Error"));
+    EXPECT_TRUE(items[0]->DisplayGrayText().startsWith(QLatin1Char('('))) << items[0]->DisplayGrayText().toStdString();
+    EXPECT_EQ(items[0]->GetStateImageIndex(), 89);
+    EXPECT_EQ(items[1]->ItemState(), pisSuccess);
+    EXPECT_EQ(items[1]->FindHits(), 1);
+    EXPECT_TRUE(items[0]->IsProcessed() && items[1]->IsProcessed());
+}
+
+TEST_F(TextSearch, InvalidExpressionFailsBeforeAnyStep)
+{
+    const QString file = write(QStringLiteral("a.txt"), QStringLiteral("x"));
+    TOraclePowerSearchListener listener(nullptr, &engine);
+    QString error;
+    listener.OnSearchError = [&](QObject *, const std::exception *e) { error = QString::fromUtf8(e->what()); };
+    engine.SearchMode = psAdvancedSearch;
+    engine.SearchText = QStringLiteral("(unclosed");
+    engine.SetFilesToProcess(file);
+    EXPECT_THROW(engine.Run(), ERegularExpression);
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(engine.Modules().front()->ItemState(), pisNone);
+}
+
+class ReplaceMode : public TextSearch
+{
+protected:
+    void SetUp() override
+    {
+        engine.SearchMode = psSearchReplace;
+        engine.SearchText = QStringLiteral("x := 1");
+        engine.ReplaceWith = QStringLiteral("z := 22");
+        a = write(QStringLiteral("src/a/x.sql"), QStringLiteral("begin\n  x:=1;\nend;\n"));
+        b = write(QStringLiteral("src/b/x.sql"), QStringLiteral("x :=  1; y := x :=1"));
+        none = write(QStringLiteral("src/b/none.sql"), QStringLiteral("nothing"));
+    }
+    QString a, b, none;
+};
+
+TEST_F(ReplaceMode, SavesCopiesUnderTheirRelativePaths)
+{
+    const QByteArray beforeA = testsupport::readAll(a);
+    const QByteArray beforeB = testsupport::readAll(b);
+    engine.TargetDirectory = dir.file(QStringLiteral("out"));
+    run({a, b, none});
+
+    EXPECT_EQ(testsupport::readAll(a), beforeA);
+    EXPECT_EQ(testsupport::readAll(b), beforeB);
+    const auto &items = engine.Modules();
+    EXPECT_EQ(items[0]->Filename(), dir.file(QStringLiteral("out/a/x.sql")));
+    EXPECT_EQ(items[1]->Filename(), dir.file(QStringLiteral("out/b/x.sql")));
+    EXPECT_EQ(items[2]->Filename(), none);
+    EXPECT_EQ(QString::fromUtf8(testsupport::readAll(items[0]->Filename())), QStringLiteral("begin\n  z := 22;\nend;\n"));
+    EXPECT_EQ(QString::fromUtf8(testsupport::readAll(items[1]->Filename())), QStringLiteral("z := 22; y := z := 22"));
+    EXPECT_FALSE(QFileInfo::exists(dir.file(QStringLiteral("out/b/none.sql"))));
+    EXPECT_EQ(engine.GetFindHits(), 3);
+
+    // Each hit is marked over the replacement, whatever the length of the match.
+    EXPECT_EQ(HighlightMarkersToPlainText(contentOf(items[1])->DisplayValueHL()),
+              QStringLiteral("<<*z := 22*>>; y := <<*z := 22*>>"));
+    EXPECT_EQ(shownLines(contentOf(items[0])), QStringList({"0: begin", "1:   <<*z := 22*>>;", "2: end;"}));
+}
+
+TEST_F(ReplaceMode, RefusesTargetsThatWouldOverwrite)
+{
+    struct Case
+    {
+        QStringList files;
+        QString target;
+        const char *error;
+    };
+    const Case cases[] = {
+        {{a, a}, dir.file(QStringLiteral("out")), "Two searched files would be saved as"},
+        {{a, b}, dir.file(QStringLiteral("src/a")), "holds searched files"},
+        {{a}, dir.file(QStringLiteral("src/a/")), "holds searched files"},
+        {{a}, QString(), "No target directory"},
+    };
+    for (const Case &c : cases) {
+        TOraclePowerSearch run;
+        run.SearchMode = psSearchReplace;
+        run.SearchText = QStringLiteral("x");
+        run.TargetDirectory = c.target;
+        run.SetFilesToProcess(c.files.join(QLatin1Char('\n')));
+        try {
+            run.Run();
+            ADD_FAILURE() << "no error for " << c.target.toStdString();
+        } catch (const PowerSearchException &e) {
+            EXPECT_TRUE(e.message().contains(QLatin1String(c.error))) << e.message().toStdString();
+        }
+        for (const TOraclePowerSearchModule *item : run.Modules())
+            EXPECT_EQ(item->ItemState(), pisNone);
+    }
+    EXPECT_EQ(QString::fromUtf8(testsupport::readAll(a)), QStringLiteral("begin\n  x:=1;\nend;\n"));
+}
+
+// A loader over a module tree that the test builds, with the load outcome it is told.
+class TreeLoader : public TPowerSearchLoader
+{
+public:
+    using Builder = std::function<void(FakeModuleHost &, TOracleModuleFile &)>;
+    TreeLoader(Builder build, LoadStatus status, VersionCompatibility compatibility)
+        : m_build(std::move(build)), m_status(status), m_compatibility(compatibility)
+    {
+    }
+    void Load(const QString &filename) override
+    {
+        host.filename = filename;
+        root = std::make_unique<TOracleModuleFile>(&host, 1);
+        root->SetObjectType(ootD2FFO_FORM_MODULE);
+        if (m_build)
+            m_build(host, *root);
+    }
+    TOracleModuleFile *ModuleObject() const override { return root.get(); }
+    LoadStatus GetLoadStatus() const override { return m_status; }
+    VersionCompatibility GetVersionCompatibility() const override { return m_compatibility; }
+    QString FileVersion() const override { return QStringLiteral("12.2.1.4.0"); }
+    void RemovePointlessProperties() override {}
+    void PersistObjectNames() override {}
+    void FreeModule() override { freed = true; }
+    void SaveAs(const QString &) override {}
+    void SetOnModuleChanged(TOnOracleModuleChanged) override {}
+    void ForgetAPI(const TFormsAPI *) override {}
+
+    FakeModuleHost host;
+    std::unique_ptr<TOracleModuleFile> root;
+    bool freed = false;
+
+private:
+    Builder m_build;
+    LoadStatus m_status;
+    VersionCompatibility m_compatibility;
+};
+
+TOracleModuleObject *addObject(FakeModuleHost &host, TOracleModuleNode *node, qint64 handle, const QString &name)
+{
+    TOracleModuleObject *object = node->AddObject(handle);
+    object->SetObjectType(node->ObjectType());
+    host.names[handle] = name;
+    host.statuses[{handle, D2FP_NAME}] = opctChanged;
+    object->AddProperty(D2FP_NAME, name);
+    return object;
+}
+
+void addProperty(FakeModuleHost &host, TOracleModuleObject *object, qint32 d2xp, const QVariant &value,
+                 TOraclePropertyChangeType status)
+{
+    host.statuses[{object->OracleObject(), d2xp}] = status;
+    object->AddProperty(d2xp, value);
+}
+
+TEST(ModuleSearch, LoadOutcomeDecidesTheState)
+{
+    struct Case
+    {
+        LoadStatus status;
+        VersionCompatibility compatibility;
+        TPowerSearchItemState state;
+        const char *text;
+        const char *gray;
+    };
+    const Case cases[] = {
+        {LoadStatus::Unknown, VersionCompatibility::Same, pisError, "Error", "(internal error, file not loaded!)"},
+        {LoadStatus::Success, VersionCompatibility::Newer, pisWarning, "Warning",
+         "(Module is saved in a newer version - 12.2.1.4.0)"},
+        {LoadStatus::Success, VersionCompatibility::Older, pisWarning, "Warning",
+         "(Module is saved in an older version - 12.2.1.4.0)"},
+        {LoadStatus::Success, VersionCompatibility::Unknown, pisSuccess, "", ""},
+        {LoadStatus::Failed, VersionCompatibility::Same, pisError, "Error", "(internal error, loading of module failed!)"},
+        {LoadStatus::MissingRefModule, VersionCompatibility::Same, pisWarning, "Warning",
+         "(Module has references to missing subclassed objects)"},
+        {LoadStatus::MissingLibAttachment, VersionCompatibility::Same, pisWarning, "Warning",
+         "(Module is missing attached libraries)"},
+        {LoadStatus::SavedInNewerVersion, VersionCompatibility::Same, pisError, "Error",
+         "(Loading failed, module is saved in a newer version!)"},
+    };
+    for (const Case &c : cases) {
+        TOraclePowerSearch engine;
+        engine.SearchText = QStringLiteral("xyz");
+        engine.SetLoaderFactory([&](const QString &, TFormsAPI *) {
+            return std::make_unique<TreeLoader>(nullptr, c.status, c.compatibility);
+        });
+        engine.SetFilesToProcess(QStringLiteral("/nowhere/m.sql"));
+        engine.Run();
+        const TOraclePowerSearchModule *item = engine.Modules().front();
+        EXPECT_EQ(item->ItemState(), c.state) << c.gray;
+        EXPECT_EQ(item->DisplayText(), QLatin1String(c.text));
+        EXPECT_EQ(item->DisplayGrayText(), QLatin1String(c.gray));
+        EXPECT_TRUE(static_cast<TreeLoader *>(item->ModuleLoader())->freed);
+    }
+}
+
+// A form with the blocks EMPS (10) and DEPT (11); EMPS has a trigger (30) of 30 lines.
+void buildForm(FakeModuleHost &host, TOracleModuleFile &root)
+{
+    TOracleModuleNode *blocks = root.AddNode(ootD2FFO_BLOCK, D2FP_BLOCK);
+    TOracleModuleObject *emps = addObject(host, blocks, 10, QStringLiteral("EMPS"));
+    addProperty(host, emps, D2FP_DSC_NAM, QStringLiteral("emp"), opctInherited);
+    addProperty(host, emps, D2FP_WHERE_CLAUSE, QStringLiteral("emp_no > 0"), opctDefault);
+    addProperty(host, emps, D2FP_WIDTH, 10, opctChanged);
+    TOracleModuleObject *trigger = addObject(host, emps->AddNode(ootD2FFO_TRIGGER, D2FP_TRIGGER), 30,
+                                             QStringLiteral("WHEN-NEW-RECORD-INSTANCE"));
+    QString code = numberedLines(30, 10, QStringLiteral("  select 1 into x from emp;"));
+    code.replace(QStringLiteral("line 2\n"), QStringLiteral("-- emp in a comment\n"));
+    addProperty(host, trigger, D2FP_TRG_TXT, code, opctChanged);
+    addObject(host, blocks, 11, QStringLiteral("DEPT"));
+}
+
+TEST(ModuleSearch, PrunesTheTreeToTheHits)
+{
+    TOraclePowerSearch engine;
+    engine.SearchText = QStringLiteral("emp");
+    engine.IgnoreComments = true;
+    TreeLoader *loader = nullptr;
+    engine.SetLoaderFactory([&](const QString &, TFormsAPI *) {
+        auto made = std::make_unique<TreeLoader>(buildForm, LoadStatus::Success, VersionCompatibility::Same);
+        loader = made.get();
+        return made;
+    });
+    engine.SetFilesToProcess(QStringLiteral("/nowhere/m.sql"));
+    engine.Run();
+    const TOraclePowerSearchModule *item = engine.Modules().front();
+    EXPECT_EQ(item->FindHits(), 2);
+    EXPECT_EQ(item->ObjectsSearched(), 4);
+    EXPECT_EQ(item->PropertiesSearched(), 4) << "names of the blocks and the trigger, and the trigger text";
+
+    ASSERT_EQ(loader->root->Nodes().size(), 1u);
+    const auto &blocks = loader->root->Nodes().front()->Objects();
+    ASSERT_EQ(blocks.size(), 1u);
+    const TOracleModuleObject *emps = blocks.front().get();
+    ASSERT_EQ(emps->Properties().size(), 1u);
+    EXPECT_EQ(HighlightMarkersToPlainText(emps->Properties().front()->DisplayValueHL()), QStringLiteral("<<*EMP*>>S\r\n"));
+    const TOracleModuleObject *trigger = emps->Nodes().front()->Objects().front().get();
+    ASSERT_EQ(trigger->Properties().size(), 1u);
+    const QStringList lines = shownLines(trigger->Properties().front().get());
+    ASSERT_EQ(lines.size(), 5);
+    EXPECT_EQ(lines[2], QStringLiteral("10:   select 1 into x from <<*emp*>>;"));
+    EXPECT_TRUE(lines[0].startsWith(QLatin1String("8: ")));
+
+    // In replace mode defaults count, inherited values still do not.
+    TOraclePowerSearch replacing;
+    replacing.SearchMode = psSearchReplace;
+    replacing.SearchText = QStringLiteral("emp");
+    replacing.ReplaceWith = QStringLiteral("emp");
+    testsupport::TempDir out;
+    replacing.TargetDirectory = out.path();
+    replacing.BinaryScanEnabled = false;
+    replacing.SetLoaderFactory([](const QString &, TFormsAPI *) {
+        return std::make_unique<TreeLoader>(buildForm, LoadStatus::Success, VersionCompatibility::Same);
+    });
+    replacing.SetFilesToProcess(QStringLiteral("/nowhere/m.sql"));
+    replacing.Run();
+    EXPECT_EQ(replacing.Modules().front()->FindHits(), 4) << "name, where clause, trigger text twice";
+}
+
+TEST(ModuleSearch, PropertyModeKeepsMatchingObjects)
+{
+    TOraclePowerSearch engine;
+    engine.SearchMode = psPropertySearch;
+    auto criterion = std::make_unique<TOraclePowerSearchProperty>();
+    criterion->SetPropertyName(QStringLiteral("*SourceCode"));
+    criterion->SetConditionText(QStringLiteral("contains"));
+    criterion->SetValue(QStringLiteral("INTO X"));
+    engine.SearchProperties().Add(std::move(criterion));
+    TreeLoader *loader = nullptr;
+    engine.SetLoaderFactory([&](const QString &, TFormsAPI *) {
+        auto made = std::make_unique<TreeLoader>(buildForm, LoadStatus::Success, VersionCompatibility::Same);
+        loader = made.get();
+        return made;
+    });
+    engine.SetFilesToProcess(QStringLiteral("/nowhere/m.sql"));
+    engine.Run();
+    EXPECT_EQ(engine.GetFindHits(), 1);
+    EXPECT_EQ(engine.GetObjectsSearched(), 4);
+    const TOracleModuleObject *emps = loader->root->Nodes().front()->Objects().front().get();
+    EXPECT_EQ(loader->root->Nodes().front()->Objects().size(), 1u);
+    EXPECT_TRUE(emps->Properties().empty());
+    const TOracleModuleObject *trigger = emps->Nodes().front()->Objects().front().get();
+    ASSERT_EQ(trigger->Properties().size(), 1u);
+    EXPECT_EQ(trigger->Properties().front()->d2xp(), D2FP_TRG_TXT);
+
+    // No criteria: every object is a hit, shown with its name.
+    TOraclePowerSearch all;
+    all.SearchMode = psPropertySearch;
+    all.SetLoaderFactory([](const QString &, TFormsAPI *) {
+        return std::make_unique<TreeLoader>(buildForm, LoadStatus::Success, VersionCompatibility::Same);
+    });
+    all.SetFilesToProcess(QStringLiteral("/nowhere/m.sql"));
+    all.Run();
+    EXPECT_EQ(all.GetFindHits(), 4);
+}
+
+TEST(ModuleSearch, ApiContextIsRenewedBeforeThe127thAndThe255thFormsModule)
+{
+    TOraclePowerSearch engine;
+    engine.SearchMode = psPropertySearch;
+    // Given from outside: the steps are queued, but the object is left alone.
+    int placeholder = 0;
+    engine.SetAPI(reinterpret_cast<TFormsAPI *>(&placeholder));
+    engine.SetLoaderFactory([](const QString &, TFormsAPI *) {
+        return std::make_unique<TreeLoader>(nullptr, LoadStatus::Success, VersionCompatibility::Same);
+    });
+    QStringList files;
+    for (int i = 0; i < 300; ++i) {
+        files << QStringLiteral("/nowhere/f%1.fmb").arg(i);
+        if (i % 100 == 50)
+            files << QStringLiteral("/nowhere/t%1.sql").arg(i);
+    }
+    engine.SetFilesToProcess(files.join(QLatin1Char('\n')));
+    TTaskListListener steps;
+    QStringList texts;
+    steps.OnUpdate = [&](TTaskList *, int, const QString &step) { texts << step; };
+    steps.SetTasklist(engine.Tasklist());
+    engine.Run();
+    steps.SetTasklist(nullptr);
+    EXPECT_EQ(engine.API(), reinterpret_cast<TFormsAPI *>(&placeholder));
+    ASSERT_EQ(texts.count(QStringLiteral("Drop/Recreate API context ...")), 2);
+    const qsizetype first = texts.indexOf(QStringLiteral("Drop/Recreate API context ..."));
+    const qsizetype second = texts.indexOf(QStringLiteral("Drop/Recreate API context ..."), first + 1);
+    EXPECT_EQ(texts[first + 1], QStringLiteral("Processing /nowhere/f126.fmb"));
+    EXPECT_EQ(texts[second + 1], QStringLiteral("Processing /nowhere/f254.fmb"));
+    EXPECT_EQ(texts.size(), 300 + 3 + 2);
+    engine.SetAPI(nullptr);
+}
+
+TEST_F(TextSearch, AsynchronousRunReportsOnTheMainThread)
+{
+    const QString one = write(QStringLiteral("one.txt"), QStringLiteral("needle"));
+    const QString two = write(QStringLiteral("two.txt"), QStringLiteral("needle needle"));
+    TOraclePowerSearchListener listener(nullptr, &engine);
+    int completed = 0;
+    bool started = false;
+    bool ended = false;
+    bool offMainThread = false;
+    listener.OnSearchStarted = [&](QObject *) { started = true; };
+    listener.OnSearchEnded = [&](QObject *) { ended = true; };
+    listener.OnModuleChanged = [&](QObject *sender, TOraclePowerSearch *btch, TPowerSearchSignalEventType type,
+                                   TOraclePowerSearchModule *, TOracleModuleBase *) {
+        offMainThread |= QThread::currentThread() != QCoreApplication::instance()->thread();
+        EXPECT_EQ(sender, &listener);
+        EXPECT_EQ(btch, &engine);
+        completed += type == pseCompleted;
+    };
+    engine.SearchText = QStringLiteral("needle");
+    engine.SetFilesToProcess(one + QLatin1Char('\n') + two);
+    engine.RunAsync();
+    EXPECT_TRUE(started);
+    QElapsedTimer timer;
+    timer.start();
+    while (!ended && timer.elapsed() < 20000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(completed, 2);
+    EXPECT_FALSE(offMainThread);
+    EXPECT_EQ(engine.GetFindHits(), 3);
+}
+
+} // namespace searchtest
