@@ -163,6 +163,43 @@ TEST_F(TextSearch, InvalidExpressionFailsBeforeAnyStep)
     EXPECT_EQ(engine.Modules().front()->ItemState(), pisNone);
 }
 
+TEST_F(TextSearch, EditsOfTheResultTreeAreSearchedAgain)
+{
+    const QString file = write(QStringLiteral("edit.txt"), numberedLines(10, 5, QStringLiteral("needle")));
+    TOraclePowerSearchListener listener(nullptr, &engine);
+    std::vector<std::pair<TPowerSearchSignalEventType, TOracleModuleBase *>> seen;
+    listener.OnModuleChanged = [&](QObject *, TOraclePowerSearch *, TPowerSearchSignalEventType type,
+                                   TOraclePowerSearchModule *, TOracleModuleBase *item) {
+        seen.emplace_back(type, item);
+    };
+    engine.SearchText = QStringLiteral("needle");
+    run({file});
+    TOraclePowerSearchModule *item = engine.Modules().front();
+    auto *content = const_cast<TOracleModuleProperty *>(contentOf(item));
+    ASSERT_NE(content, nullptr);
+    ASSERT_EQ(content->Lines().size(), 5u);
+    const TOracleModuleBase *lastLine = content->Lines().back().get();
+
+    seen.clear();
+    content->SetValue(nullptr, numberedLines(10, 1, QStringLiteral("needle needle")));
+    EXPECT_EQ(item->FindHits(), 3);
+    EXPECT_EQ(shownLines(content), QStringList({"0: line 0", "1: <<*needle*>> <<*needle*>>", "2: line 2", "3: line 3"}));
+    ASSERT_EQ(seen.size(), 6u);
+    EXPECT_EQ(seen.front(), std::make_pair(pseItemDeleted, const_cast<TOracleModuleBase *>(lastLine)));
+    EXPECT_EQ(seen.back(), std::make_pair(pseItemReset, static_cast<TOracleModuleBase *>(content)));
+
+    seen.clear();
+    item->ResetItem();
+    EXPECT_EQ(seen.front().first, pseReseted);
+    EXPECT_EQ(item->ItemState(), pisNone);
+    EXPECT_EQ(item->ModuleLoader(), nullptr);
+    EXPECT_EQ(item->FindHits(), 0);
+    EXPECT_EQ(item->GetDisplayGrayHits(), QString());
+    EXPECT_EQ(item->GetStateImageIndex(), -1);
+    engine.Run();
+    EXPECT_EQ(item->FindHits(), 1) << "a reset item is searched again";
+}
+
 class ReplaceMode : public TextSearch
 {
 protected:
