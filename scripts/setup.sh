@@ -10,6 +10,7 @@ packages=(
   libicu-dev zlib1g-dev libjpeg-dev libgif-dev libzip-dev libpugixml-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth clang libclang-rt-14-dev
+  ripgrep
 )
 
 missing=()

@@ -16,9 +16,12 @@ TPowerSearchTextLoader::~TPowerSearchTextLoader()
 void TPowerSearchTextLoader::Load(const QString &filename)
 {
     m_filename = filename;
-    m_type = GetModuleTypeByFilename(filename);
-    if (m_type != mtSQL && m_type != mtCode)
-        m_type = mtText;
+    TOracleModuleType type = GetModuleTypeByFilename(filename);
+    if (type != mtSQL && type != mtCode)
+        type = mtText;
+    // The content is taken in as plain text: highlighting the whole program text
+    // would cost more than the search, which marks its own hits and drops the rest.
+    m_type = mtText;
     m_root.reset();
     m_status = powersearch::LoadStatus::Unknown;
     try {
@@ -28,8 +31,10 @@ void TPowerSearchTextLoader::Load(const QString &filename)
         TOracleModuleProperty *content = m_root->AddProperty(0, text);
         content->SetChangeType(opctChanged);
         m_loading = false;
+        m_type = type;
     } catch (...) {
         m_loading = false;
+        m_type = type;
         m_root.reset();
         m_status = powersearch::LoadStatus::Failed;
         throw;

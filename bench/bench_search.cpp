@@ -1,0 +1,161 @@
+// Power search over generated sets of program-text files: 1,000 files of 200 program
+// units each, with the searched word in 1 %, 10 % and 100 % of the files, searched
+// literally and with a regular expression.
+//
+//   bench_search [benchmark options]     runs the sets under Google Benchmark
+//   bench_search --write DIR              writes the sets as DIR/<set>/*.sql, one set name a line
+//   bench_search --count DIR MODE [RUNS]  searches every file of DIR RUNS times (3 by default),
+//                                         MODE "literal" or "regex", and prints the hit count
+//                                         and the best time in ms
+//
+// Module files need the module loader; until it is there the sets are the text forms.
+#include "core/startup/startuporder.h"
+#include "model/search/powersearch.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <cstring>
+#include <random>
+
+namespace benchsearch {
+
+constexpr int kFiles = 1000;
+constexpr int kUnitsPerFile = 200;
+// The word, and an expression that finds it (and nothing else in the sets).
+const char *const kWord = "zqxNeedle";
+const char *const kExpression = "zqx[a-z]+dle";
+
+struct SetSpec
+{
+    const char *name;
+    int everyNth; // the word stands in every n-th file
+};
+
+const SetSpec kSets[] = {{"word-1pct", 100}, {"word-10pct", 10}, {"word-100pct", 1}};
+
+// One program unit of a few lines; now and then with the word in it.
+QString unit(std::mt19937 &rng, int n, bool withWord)
+{
+    static const char *const kStatements[] = {
+        "  SELECT ename INTO v_name FROM emp WHERE empno = p_empno;",
+        "  IF v_count > 0 THEN\n    v_total := v_total + v_count;\n  END IF;",
+        "  UPDATE dept SET loc = 'DALLAS' WHERE deptno = 20;",
+        "  -- keep the totals in step with the lines\n  COMMIT;",
+        "  FOR r IN c_orders LOOP\n    process_order(r.order_id);\n  END LOOP;",
+        "  v_text := v_text || ' and more';",
+    };
+    std::uniform_int_distribution<int> pick(0, int(std::size(kStatements)) - 1);
+    QString text = QStringLiteral("PROCEDURE unit_%1 IS\nBEGIN\n").arg(n);
+    for (int i = 0; i < 3; ++i)
+        text += QLatin1String(kStatements[pick(rng)]) + QLatin1Char('\n');
+    if (withWord)
+        text += QStringLiteral("  %1(v_total); -- calls %1 once more\n").arg(QLatin1String(kWord));
+    text += QStringLiteral("END unit_%1;\n\n").arg(n);
+    return text;
+}
+
+// Writes one set; the word stands in two units of every chosen file (four hits).
+void writeSet(const QString &dir, const SetSpec &spec)
+{
+    QDir().mkpath(dir);
+    std::mt19937 rng(42);
+    for (int f = 0; f < kFiles; ++f) {
+        const bool chosen = f % spec.everyNth == 0;
+        QString text;
+        for (int u = 0; u < kUnitsPerFile; ++u)
+            text += unit(rng, u, chosen && (u == 17 || u == 150));
+        QFile file(QStringLiteral("%1/f%2.sql").arg(dir).arg(f, 4, 10, QLatin1Char('0')));
+        if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0) {
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(file.fileName()));
+            std::exit(2);
+        }
+    }
+}
+
+QString fileList(const QString &dir)
+{
+    QStringList files;
+    for (const QString &name : QDir(dir).entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name))
+        files << dir + QLatin1Char('/') + name;
+    return files.join(QLatin1Char('\n'));
+}
+
+// One run over the files; the hit count.
+int search(const QString &files, bool regex)
+{
+    TOraclePowerSearch engine;
+    engine.SearchMode = regex ? psAdvancedSearch : psSimpleSearch;
+    engine.SearchText = QLatin1String(regex ? kExpression : kWord);
+    engine.SetFilesToProcess(files);
+    engine.Run();
+    return engine.GetFindHits();
+}
+
+QTemporaryDir &setsDir()
+{
+    static QTemporaryDir dir;
+    static bool written = false;
+    if (!written) {
+        for (const SetSpec &spec : kSets)
+            writeSet(dir.path() + QLatin1Char('/') + QLatin1String(spec.name), spec);
+        written = true;
+    }
+    return dir;
+}
+
+void BM_Search(benchmark::State &state)
+{
+    const SetSpec &spec = kSets[state.range(0)];
+    const bool regex = state.range(1) != 0;
+    const QString files = fileList(setsDir().path() + QLatin1Char('/') + QLatin1String(spec.name));
+    int hits = 0;
+    for (auto _ : state)
+        hits = search(files, regex);
+    state.counters["hits"] = hits;
+    state.SetLabel(std::string(spec.name) + (regex ? " regex" : " literal"));
+}
+BENCHMARK(BM_Search)->ArgsProduct({{0, 1, 2}, {0, 1}})->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace benchsearch
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    StartupOrder startup;
+    using namespace benchsearch;
+    if (argc >= 3 && std::strcmp(argv[1], "--write") == 0) {
+        for (const SetSpec &spec : kSets) {
+            writeSet(QString::fromLocal8Bit(argv[2]) + QLatin1Char('/') + QLatin1String(spec.name), spec);
+            std::printf("%s\n", spec.name);
+        }
+        return 0;
+    }
+    if (argc >= 4 && std::strcmp(argv[1], "--count") == 0) {
+        const QString files = fileList(QString::fromLocal8Bit(argv[2]));
+        const bool regex = std::strcmp(argv[3], "regex") == 0;
+        const int runs = argc >= 5 ? std::atoi(argv[4]) : 3;
+        int hits = 0;
+        qint64 best = -1;
+        for (int r = 0; r < runs; ++r) {
+            QElapsedTimer timer;
+            timer.start();
+            hits = search(files, regex);
+            const qint64 ns = timer.nsecsElapsed();
+            if (best < 0 || ns < best)
+                best = ns;
+        }
+        std::printf("%d %.3f\n", hits, double(best) / 1e6);
+        return 0;
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
