@@ -117,23 +117,44 @@ void TOraclePowerSearchModule::SetItemState(TPowerSearchItemState state)
     m_owner->Signal(pseChanged, this, nullptr);
 }
 
+QString TOraclePowerSearchModule::DisplayText() const
+{
+    std::lock_guard lock(m_textMutex);
+    return m_displayText;
+}
+
+QString TOraclePowerSearchModule::DisplayGrayText() const
+{
+    std::lock_guard lock(m_textMutex);
+    return m_displayGrayText;
+}
+
 void TOraclePowerSearchModule::SetDisplayText(const QString &text)
 {
-    m_displayText = text;
+    {
+        std::lock_guard lock(m_textMutex);
+        m_displayText = text;
+    }
     m_owner->Signal(pseChanged, this, nullptr);
 }
 
 void TOraclePowerSearchModule::SetDisplayGrayText(const QString &text)
 {
-    m_displayGrayText = text;
+    {
+        std::lock_guard lock(m_textMutex);
+        m_displayGrayText = text;
+    }
     m_owner->Signal(pseChanged, this, nullptr);
 }
 
 void TOraclePowerSearchModule::SetState(TPowerSearchItemState stat, const QString &disp, const QString &dispgray)
 {
-    m_state = stat;
-    m_displayText = disp;
-    m_displayGrayText = dispgray;
+    {
+        std::lock_guard lock(m_textMutex);
+        m_state = stat;
+        m_displayText = disp;
+        m_displayGrayText = dispgray;
+    }
     m_owner->Signal(pseChanged, this, nullptr);
 }
 
@@ -248,7 +269,7 @@ void TOraclePowerSearchModule::ProcessItem()
 
 void TOraclePowerSearchModule::processSteps()
 {
-    SetState(pisProcessing, m_displayText, m_displayGrayText);
+    SetState(pisProcessing, DisplayText(), DisplayGrayText());
     if (!m_owner->QuickSearchText().isEmpty() && m_owner->BinaryScanEnabled && !BinarySearch()) {
         m_processed = true;
         SetState(pisSuccess, QString(), QString());

@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QString>
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -58,15 +59,17 @@ public:
     bool ReadOnly() const;
     bool FileExists() const;
 
+    // The counters, the state and its texts are written by the run's thread and may
+    // be read meanwhile by the pages on the main thread.
     int FindHits() const { return m_findHits; }
     void IncFindHit() { ++m_findHits; }
     int ObjectsSearched() const { return m_objectsSearched; }
     int PropertiesSearched() const { return m_propertiesSearched; }
     TPowerSearchItemState ItemState() const { return m_state; }
     void SetItemState(TPowerSearchItemState state);
-    QString DisplayText() const { return m_displayText; }
+    QString DisplayText() const;
     void SetDisplayText(const QString &text);
-    QString DisplayGrayText() const { return m_displayGrayText; }
+    QString DisplayGrayText() const;
     void SetDisplayGrayText(const QString &text);
     void SetState(TPowerSearchItemState stat, const QString &disp, const QString &dispgray);
     int Duration() const { return m_duration; }
@@ -102,14 +105,15 @@ private:
     TOraclePowerSearch *m_owner;
     QString m_filename;
     QString m_targetFilename;
-    int m_findHits = 0;
-    int m_objectsSearched = 0;
-    int m_propertiesSearched = 0;
-    TPowerSearchItemState m_state = pisNone;
+    std::atomic<int> m_findHits{0};
+    std::atomic<int> m_objectsSearched{0};
+    std::atomic<int> m_propertiesSearched{0};
+    std::atomic<TPowerSearchItemState> m_state{pisNone};
+    mutable std::mutex m_textMutex;
     QString m_displayText;
     QString m_displayGrayText;
-    int m_duration = 0;
-    bool m_processed = false;
+    std::atomic<int> m_duration{0};
+    std::atomic<bool> m_processed{false};
     // Edits this item makes while it searches are its own: no signals for them.
     bool m_searching = false;
     std::unique_ptr<TPowerSearchLoader> m_loader;
