@@ -533,3 +533,45 @@ TEST_F(TextSearch, AsynchronousRunReportsOnTheMainThread)
 }
 
 } // namespace searchtest
+
+namespace searchtest {
+
+TEST(ModuleSearch, QuickScanOfModulesOnlyWhereItCannotMiss)
+{
+    testsupport::TempDir dir;
+    const QString module = dir.write(QStringLiteral("m.fmb"), QByteArray("\x01\x02 BLOCK1 item\x00", 15));
+    struct Case
+    {
+        TPowerSearchMode mode;
+        bool ignoreSubclassed;
+        const char *text;
+        bool loaded;
+    };
+    const Case cases[] = {
+        {psSimpleSearch, true, "needle", false},
+        {psSimpleSearch, true, "block1", true},
+        {psSimpleSearch, false, "needle", true},  // inherited values live in other modules
+        {psSimpleSearch, true, "ne'edle", true},  // not a plain word
+        {psSearchReplace, true, "needle", true},  // replace mode searches defaults too
+    };
+    for (const Case &c : cases) {
+        testsupport::TempDir out;
+        TOraclePowerSearch engine;
+        int placeholder = 0;
+        engine.SetAPI(reinterpret_cast<TFormsAPI *>(&placeholder));
+        engine.SearchMode = c.mode;
+        engine.SearchText = QLatin1String(c.text);
+        engine.IgnoreSubclassed = c.ignoreSubclassed;
+        engine.TargetDirectory = out.path();
+        engine.SetLoaderFactory([](const QString &, TFormsAPI *) {
+            return std::make_unique<TreeLoader>(nullptr, LoadStatus::Success, VersionCompatibility::Same);
+        });
+        engine.SetFilesToProcess(module);
+        engine.Run();
+        EXPECT_EQ(engine.Modules().front()->ModuleLoader() != nullptr, c.loaded) << c.text << c.ignoreSubclassed;
+        EXPECT_EQ(engine.Modules().front()->ItemState(), pisSuccess);
+        engine.SetAPI(nullptr);
+    }
+}
+
+} // namespace searchtest
