@@ -70,6 +70,13 @@ using namespace powersearchitem;
 
 TOraclePowerSearchModule::TOraclePowerSearchModule(TOraclePowerSearch *aowner) : m_owner(aowner) {}
 
+TPLSQLParser &TOraclePowerSearchModule::tokenizer()
+{
+    if (!m_tokenizerStore)
+        m_tokenizerStore = std::make_unique<TPLSQLParser>(psPLSQL);
+    return *m_tokenizerStore;
+}
+
 TOraclePowerSearchModule::~TOraclePowerSearchModule()
 {
     if (m_loader)
@@ -350,12 +357,12 @@ TOraclePowerSearchModule::Hits TOraclePowerSearchModule::findHits(TOracleModuleP
     QString searched = text;
     if (prop->IsSourceCode() && (m_owner->IgnoreComments || m_owner->IgnoreStrings)) {
         // Blanked in place, so every position stays that of the value.
-        m_tokenizer.SetText(text);
+        tokenizer().SetText(text);
         if (m_owner->IgnoreComments)
-            m_tokenizer.BlendoutComments();
+            tokenizer().BlendoutComments();
         if (m_owner->IgnoreStrings)
-            m_tokenizer.BlendoutStrings();
-        searched = m_tokenizer.Text();
+            tokenizer().BlendoutStrings();
+        searched = tokenizer().Text();
     }
     const QRegularExpression &expression = m_owner->SearchExpression();
     if (expression.pattern().isEmpty())
@@ -403,44 +410,74 @@ void TOraclePowerSearchModule::buildHitLines(TOracleModuleProperty *prop, const 
     const QStringList plainLines = text.split(QLatin1Char('\n'));
     // A final line break ends the last line; it starts no further one.
     const int lastLine = int(plainLines.size()) - (text.endsWith(QLatin1Char('\n')) ? 2 : 1);
+    // The 0-based first and last line of every hit, counted in one pass (hits are in
+    // text order).
     std::vector<std::pair<int, int>> hitLines;
+    {
+        int line = 0;
+        qsizetype scanned = 0;
+        const auto lineAt = [&](qsizetype index) {
+            for (; scanned < index; ++scanned)
+                line += text[scanned] == QLatin1Char('\n');
+            return line;
+        };
+        for (const TOraclePowerSearchSearchResult &hit : hits) {
+            const int first = lineAt(hit.StartPos - 1);
+            hitLines.emplace_back(first, std::max(first, lineAt(hit.EndPos - 2)));
+        }
+    }
+    const std::set<int> shown = selectedLines(hitLines, m_owner->AdjoiningLines, lastLine);
+
     if (prop->IsSourceCode()) {
-        m_tokenizer.SetText(text);
+        // Only the text up to the last shown line is tokenized: what follows cannot
+        // change how the lines before it are split.
+        qsizetype prefix = text.size();
+        if (multiline && !shown.empty()) {
+            const int last = *shown.rbegin();
+            qsizetype at = 0;
+            int line = 0;
+            while (line <= last && (at = text.indexOf(QLatin1Char('\n'), at)) >= 0) {
+                ++at;
+                ++line;
+            }
+            if (line > last)
+                prefix = at;
+        }
+        tokenizer().SetText(prefix < text.size() ? text.left(prefix) : text);
         const auto insertMarker = [this](int token, int position, char16_t marker) {
             if (token < 0)
                 return;
-            QString tokenText = m_tokenizer.GetToken(token);
-            tokenText.insert(position - m_tokenizer.GetTokenPosition(token), QChar(marker));
-            m_tokenizer.ChangeTokenNoParse(token, tokenText);
+            QString tokenText = tokenizer().GetToken(token);
+            tokenText.insert(position - tokenizer().GetTokenPosition(token), QChar(marker));
+            tokenizer().ChangeTokenNoParse(token, tokenText);
         };
         for (size_t i = hits.size(); i-- > 0;) {
             const TOraclePowerSearchSearchResult &hit = hits[i];
-            const int endToken = m_tokenizer.GetTokenIndexAtPosition(hit.EndPos - 1, false);
-            const int startToken = m_tokenizer.GetTokenIndexAtPosition(hit.StartPos, false);
-            hitLines.emplace_back(startToken < 0 ? 0 : m_tokenizer.GetTokenLine(startToken) - 1,
-                                  endToken < 0 ? lastLine : m_tokenizer.GetTokenLine(endToken) - 1);
-            insertMarker(endToken, hit.EndPos, HighlightMarker::HitEnd);
-            insertMarker(startToken, hit.StartPos, HighlightMarker::HitStart);
+            insertMarker(tokenizer().GetTokenIndexAtPosition(hit.EndPos - 1, false), hit.EndPos,
+                         HighlightMarker::HitEnd);
+            insertMarker(tokenizer().GetTokenIndexAtPosition(hit.StartPos, false), hit.StartPos,
+                         HighlightMarker::HitStart);
         }
         if (!multiline) {
-            prop->SetDisplayValueHL(m_tokenizer.GetSyntaxHighlighted());
+            prop->SetDisplayValueHL(tokenizer().GetSyntaxHighlighted());
             return;
         }
-        for (const int line : selectedLines(hitLines, m_owner->AdjoiningLines, lastLine))
-            prop->AddLine(stripCR(plainLines[line]), stripCR(m_tokenizer.GetLineHighlighted(line + 1)), line);
+        for (const int line : shown)
+            prop->AddLine(stripCR(plainLines[line]), stripCR(tokenizer().GetLineHighlighted(line + 1)), line);
         return;
     }
 
-    QString marked = text;
-    int shift = 0;
+    QString marked;
+    marked.reserve(text.size() + 2 * qsizetype(hits.size()));
+    qsizetype copied = 0;
     for (const TOraclePowerSearchSearchResult &hit : hits) {
-        const int first = int(text.left(hit.StartPos - 1).count(QLatin1Char('\n')));
-        const int last = int(text.left(hit.EndPos - 2).count(QLatin1Char('\n')));
-        hitLines.emplace_back(first, std::max(first, last));
-        marked.insert(hit.EndPos - 1 + shift, QChar(HighlightMarker::HitEnd));
-        marked.insert(hit.StartPos - 1 + shift, QChar(HighlightMarker::HitStart));
-        shift += 2;
+        marked += QStringView(text).mid(copied, hit.StartPos - 1 - copied);
+        marked += QChar(HighlightMarker::HitStart);
+        marked += QStringView(text).mid(hit.StartPos - 1, hit.EndPos - hit.StartPos);
+        marked += QChar(HighlightMarker::HitEnd);
+        copied = hit.EndPos - 1;
     }
+    marked += QStringView(text).mid(copied);
     const QStringList markedLines = marked.split(QLatin1Char('\n'));
     if (!multiline) {
         QString joined;
@@ -449,7 +486,7 @@ void TOraclePowerSearchModule::buildHitLines(TOracleModuleProperty *prop, const 
         prop->SetDisplayValueHL(joined);
         return;
     }
-    for (const int line : selectedLines(hitLines, m_owner->AdjoiningLines, lastLine))
+    for (const int line : shown)
         prop->AddLine(stripCR(plainLines[line]), stripCR(markedLines[line]), line);
 }
 

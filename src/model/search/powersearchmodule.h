@@ -117,7 +117,9 @@ private:
     // Edits this item makes while it searches are its own: no signals for them.
     bool m_searching = false;
     std::unique_ptr<TPowerSearchLoader> m_loader;
-    TPLSQLParser m_tokenizer{psPLSQL};
+    // Made on first use: most files of a run never need it.
+    std::unique_ptr<TPLSQLParser> m_tokenizerStore;
+    TPLSQLParser &tokenizer();
 
     mutable std::once_flag m_factsRead;
     mutable qint64 m_filesize = -1;

@@ -13,6 +13,13 @@ TPowerSearchTextLoader::~TPowerSearchTextLoader()
     m_root.reset();
 }
 
+TPLSQLParser &TPowerSearchTextLoader::Tokenizer()
+{
+    if (!m_tokenizer)
+        m_tokenizer = std::make_unique<TPLSQLParser>(psPLSQL);
+    return *m_tokenizer;
+}
+
 void TPowerSearchTextLoader::Load(const QString &filename)
 {
     m_filename = filename;

@@ -44,7 +44,7 @@ public:
     bool ExtractMultiLineProperties() const override { return false; }
     bool IsRunning() const override { return m_loading; }
     int FormsVersionCode() const override { return -1; }
-    TPLSQLParser &Tokenizer() override { return m_tokenizer; }
+    TPLSQLParser &Tokenizer() override;
     const std::vector<TOracleModuleLinkProperty> &LinkProperties() const override { return m_links; }
     void SetIsChanged(bool changed) override { m_changed = changed; }
     void DoModuleChanged(TOracleChangeSender Sender, TOracleModuleBase *item,
@@ -75,7 +75,7 @@ private:
     powersearch::LoadStatus m_status = powersearch::LoadStatus::Unknown;
     bool m_loading = false;
     bool m_changed = false;
-    TPLSQLParser m_tokenizer{psPLSQL};
+    std::unique_ptr<TPLSQLParser> m_tokenizer; // made on first use
     std::vector<TOracleModuleLinkProperty> m_links;
     TOnOracleModuleChanged m_onChanged;
     std::unique_ptr<TOracleModuleFile> m_root;
