@@ -79,6 +79,27 @@ TEST_F(TextSearch, HitLinesWithAdjoiningLines)
     }
 }
 
+TEST_F(TextSearch, HitLinesInsideALongCommentKeepItsHighlighting)
+{
+    QString text = numberedLines(30, 10, QStringLiteral("  needle inside"));
+    text.replace(QStringLiteral("line 5\n"), QStringLiteral("/* opened here\n"));
+    text.replace(QStringLiteral("line 20\n"), QStringLiteral("closed here */\n"));
+    engine.SearchText = QStringLiteral("needle");
+    run({write(QStringLiteral("comment.sql"), text)});
+    const TOracleModuleProperty *content = contentOf(engine.Modules().front());
+    ASSERT_NE(content, nullptr);
+    ASSERT_EQ(content->Lines().size(), 5u);
+    TPLSQLParser whole(psPLSQL);
+    whole.SetText(text);
+    for (const auto &line : content->Lines()) {
+        if (line->Line() != 10) {
+            EXPECT_EQ(line->TextHL(), whole.GetLineHighlighted(line->Line() + 1)) << line->Line();
+        }
+    }
+    EXPECT_TRUE(content->Lines()[2]->TextHL().contains(QChar(HighlightMarker::Comment)));
+    EXPECT_TRUE(content->Lines()[2]->TextHL().contains(QChar(HighlightMarker::HitStart)));
+}
+
 TEST_F(TextSearch, WholeWordsCommentsAndCase)
 {
     const QString file = write(QStringLiteral("words.sql"),
