@@ -219,6 +219,9 @@ TEST_F(TextSearch, EditsOfTheResultTreeAreSearchedAgain)
     EXPECT_EQ(item->GetStateImageIndex(), -1);
     engine.Run();
     EXPECT_EQ(item->FindHits(), 1) << "a reset item is searched again";
+
+    item->SetItemState(TPowerSearchItemState(9));
+    EXPECT_THROW(item->GetStateImageIndex(), PowerSearchException);
 }
 
 class ReplaceMode : public TextSearch
