@@ -151,6 +151,19 @@ bool TPLSQLParser::isKeyword(QStringView word) const
 {
     if (word.size() > fKeywordMaxLength || fKeywords.isEmpty())
         return false;
+    // Called for every identifier of a text: fold plain ASCII words on the stack
+    // and look them up without allocating. Other words take the full casing.
+    QChar folded[64];
+    if (word.size() <= qsizetype(std::size(folded))) {
+        bool ascii = true;
+        for (qsizetype i = 0; i < word.size() && ascii; ++i) {
+            const char16_t c = word[i].unicode();
+            ascii = c < 128;
+            folded[i] = (c >= u'A' && c <= u'Z') ? QChar(c + 32) : QChar(c);
+        }
+        if (ascii)
+            return fKeywords.contains(QString::fromRawData(folded, word.size()));
+    }
     return fKeywords.contains(word.toString().toLower());
 }
 
