@@ -6,7 +6,8 @@
 //
 //   form EMP                     the module (first line)
 //   block DEPT                   an object: kind and name; two blanks indent a child
-//     item DEPTNO width=10 ~x=5  properties: name=value; "~" marks an inherited value
+//     item DEPTNO width=10 ~x=5  properties: name=value; "~" marks an inherited value,
+//                                "!" a default one
 //     trigger T text=a|b         "|" breaks a line, "+" stands for a blank
 //
 // A file whose first line is "DAMAGED" fails to load; one whose first line is "SLOW"
@@ -200,15 +201,17 @@ inline void FakeCompareLoader::addProperty(TOracleModuleObject *object, const QS
         {QStringLiteral("text"), &D2FP_TRG_TXT},
     };
     const bool inherited = spec.startsWith(QLatin1Char('~'));
+    const bool byDefault = spec.startsWith(QLatin1Char('!'));
+    const qsizetype from = inherited || byDefault ? 1 : 0;
     const qsizetype eq = spec.indexOf(QLatin1Char('='));
-    const QString key = spec.mid(inherited ? 1 : 0, eq - (inherited ? 1 : 0));
+    const QString key = spec.mid(from, eq - from);
     const QString text = decoded(spec.mid(eq + 1));
     const qint32 d2xp = *numbers.value(key);
     bool numeric = false;
     const int number = text.toInt(&numeric);
     const QVariant value = numeric ? QVariant(number) : QVariant(text);
     host.values[{object->OracleObject(), d2xp}] = value;
-    host.statuses[{object->OracleObject(), d2xp}] = inherited ? opctInherited : opctChanged;
+    host.statuses[{object->OracleObject(), d2xp}] = inherited ? opctInherited : byDefault ? opctDefault : opctChanged;
     object->AddProperty(d2xp, value);
 }
 
