@@ -248,17 +248,25 @@ TOracleModuleComparerChanges TOracleModuleComparerBase::childBitsOf(bool second)
                   : comparenodes::childBitsFor(m_changes, m_changePos);
 }
 
+void TOracleModuleComparerBase::childUnion(TOracleModuleComparerChanges &bits1,
+                                           TOracleModuleComparerChanges &bits2) const
+{
+    for (TOracleModuleComparerBase *child : GetAllChildObjects()) {
+        bits1 |= child->m_changes | child->childBitsOf(false);
+        bits2 |= child->m_changes2 | child->childBitsOf(true);
+    }
+    bits1 &= ChildChangeBits;
+    bits2 &= ChildChangeBits;
+}
+
 bool TOracleModuleComparerBase::RecalcChildBits()
 {
     TOracleModuleComparerChanges union1;
     TOracleModuleComparerChanges union2;
-    for (TOracleModuleComparerBase *child : GetAllChildObjects()) {
-        union1 |= child->m_changes | child->childBitsOf(false);
-        union2 |= child->m_changes2 | child->childBitsOf(true);
-    }
+    childUnion(union1, union2);
     // A file's own error stays; the child bits come from the children alone.
-    const TOracleModuleComparerChanges new1 = (m_changes & OwnChangeBits) | (union1 & ChildChangeBits);
-    const TOracleModuleComparerChanges new2 = (m_changes2 & OwnChangeBits) | (union2 & ChildChangeBits);
+    const TOracleModuleComparerChanges new1 = (m_changes & OwnChangeBits) | union1;
+    const TOracleModuleComparerChanges new2 = (m_changes2 & OwnChangeBits) | union2;
     const bool changed = new1 != m_changes || new2 != m_changes2;
     m_changes = new1;
     m_changes2 = new2;
@@ -319,8 +327,17 @@ void TOracleModuleComparerBase::ReCompare()
         c1 |= mcPositionChanged;
     if (m_changePos2)
         c2 |= mcPositionChanged;
-    SetChanges(c1);
-    SetChanges2(c2);
+    // What the children say stays: a changed child still marks this node.
+    TOracleModuleComparerChanges below1;
+    TOracleModuleComparerChanges below2;
+    childUnion(below1, below2);
+    c1 |= below1;
+    c2 |= below2;
+    if (c1 == m_changes && c2 == m_changes2)
+        return;
+    m_changes = c1;
+    m_changes2 = c2;
+    UpdateParentChanges(true);
 }
 
 // --- simple change kinds

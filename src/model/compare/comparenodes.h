@@ -130,7 +130,8 @@ public:
     QList<TOracleModuleComparerBase *> GetAllChildObjects() const;
     QList<TOracleModuleComparerBase *> GetAllChildObjectsSorted() const;
 
-    // Recomputes the own change sets from the sides; child bits are not kept.
+    // Recomputes the own change sets from the sides, with the child bits that the
+    // children give, and brings the ancestors up to date.
     void ReCompare();
     // Hands this node's bits on to its ancestors; recalc first rebuilds each
     // ancestor's child bits from its children, so that bits that went away go.
@@ -161,6 +162,8 @@ protected:
 
     // Rebuilds the child bits from the direct children; answers whether they changed.
     bool RecalcChildBits();
+    // The child bits that the direct children give.
+    void childUnion(TOracleModuleComparerChanges &bits1, TOracleModuleComparerChanges &bits2) const;
     TOracleModuleComparerChanges childBitsOf(bool second) const;
     void setParent(TOracleModuleComparerBase *parent) { m_parent = parent; }
 
