@@ -952,6 +952,9 @@ void TOracleModuleComparerProperty::ReCreateLines()
     if (!handler)
         return;
     handler->BuildCompareTree(this);
+    // The value compare only adds marks: the sets are made right from the sides.
+    if (ModuleObjectCount() > 0)
+        ReCompare();
     for (const auto &line : m_lines)
         handler->NotifySubscribers(line.get(), nullptr, omccAdded);
 }

@@ -22,6 +22,8 @@ TOracleModuleComparerFiles::TOracleModuleComparerFiles(QObject *AOwner, TOracleM
 
 TOracleModuleComparerFiles::~TOracleModuleComparerFiles()
 {
+    // A run still under way uses this object: it ends first.
+    TaskList()->Stop();
     // The tree refers to the loaders' modules: it goes first.
     FreeResultTree();
 }
@@ -134,6 +136,8 @@ TOracleModuleComparerDirectories::TOracleModuleComparerDirectories(
 
 TOracleModuleComparerDirectories::~TOracleModuleComparerDirectories()
 {
+    // A run still under way uses this object: it ends first.
+    TaskList()->Stop();
     // The file nodes hold the nested compares' modules: the tree goes first.
     FreeResultTree();
     m_fileCompares.clear();
