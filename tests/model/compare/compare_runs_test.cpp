@@ -191,6 +191,12 @@ TEST_F(CompareDirectories, TwoWayRunLoadsOnlyDifferingFiles)
               QStringList{QStringLiteral("/changed.fmb/Blocks/B/Items/I/Width [Changed] []")});
     EXPECT_EQ(handler->FileCompares().size(), 2u);
     EXPECT_EQ(static_cast<const TOracleModuleComparerDirectory *>(folder)->FileCount(), 5);
+
+    // A reload starts from scratch and gives the same tree.
+    handler->Reload();
+    EXPECT_EQ(folderDump(), expected);
+    EXPECT_EQ(handler->FileCompares().size(), 2u);
+    EXPECT_EQ(loadedNames().size(), 8);
 }
 
 TEST_F(CompareDirectories, ThreeWayRunComparesAgainstTheBase)
