@@ -156,7 +156,7 @@ protected:
     // Whether the items of two sides differ, as the simple change kinds see it.
     // display: line nodes compare their texts as they stand.
     virtual bool SidesDiffer(int pos1, int pos2, bool display) const;
-    // The child nodes of a kind, in the order the node holds them.
+    // Appends a new child node and enters its side items in the index.
     template <class Node>
     static Node *addOwned(std::vector<std::unique_ptr<Node>> &list, std::unique_ptr<Node> node);
 

@@ -300,3 +300,23 @@ TEST_F(CompareFiles, RefusedOperations)
 }
 
 } // namespace comparetest
+
+namespace comparetest {
+
+TEST_F(CompareFiles, ThreeWayLinesRemovedOrAddedOnOneSide)
+{
+    compare(triggerForm(QStringLiteral("a|c|x")), triggerForm(QStringLiteral("a|b|c")),
+            triggerForm(QStringLiteral("a|b|c")));
+    auto *text = dynamic_cast<TOracleModuleComparerProperty *>(node(QStringLiteral("/Blocks/B/Triggers/T/Trigger Text")));
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->Changes(), TOracleModuleComparerChanges(mcChanged));
+    EXPECT_EQ(text->Changes2(), TOracleModuleComparerChanges());
+    QStringList lines;
+    for (const auto &line : text->ChangedLines())
+        lines << line->Title() + QLatin1Char(' ') + changeNames(line->Changes()) + QLatin1Char('/')
+                     + changeNames(line->Changes2()) + QLatin1Char(' ') + line->ValueOld() + QLatin1Char(' ')
+                     + line->ValueBase();
+    EXPECT_EQ(lines, (QStringList{"(line deleted) Deleted/Deleted  0002:b", "(line added) Added/Added 0003:x "}));
+}
+
+} // namespace comparetest
