@@ -244,8 +244,14 @@ void TOracleModuleComparerBase::SetChanges2(TOracleModuleComparerChanges value)
 
 TOracleModuleComparerChanges TOracleModuleComparerBase::childBitsOf(bool second) const
 {
-    return second ? comparenodes::childBitsFor(m_changes2, m_changePos2)
-                  : comparenodes::childBitsFor(m_changes, m_changePos);
+    TOracleModuleComparerChanges bits = second ? comparenodes::childBitsFor(m_changes2, m_changePos2)
+                                               : comparenodes::childBitsFor(m_changes, m_changePos);
+    // A file that went through its compare counts as a changed child of its folder
+    // when it carries any mark.
+    if (!second && (m_changes || m_changes2))
+        if (const auto *file = dynamic_cast<const TOracleModuleComparerFile *>(this); file && file->m_compared)
+            bits |= mcChildChanged;
+    return bits;
 }
 
 void TOracleModuleComparerBase::childUnion(TOracleModuleComparerChanges &bits1,

@@ -422,7 +422,9 @@ protected:
     TOracleModuleComparerBase *PropagationParent() const override;
 
 private:
+    friend class TOracleModuleComparerBase;
     friend class TOracleModuleComparerDirectory;
+    bool m_compared = false;
     bool m_hasLoadError = false;
     QString m_loadError;
     QString m_loadErrorFile;

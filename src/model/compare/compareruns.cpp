@@ -284,6 +284,7 @@ void TOracleModuleComparerFile::Compare()
     auto *directories = dynamic_cast<TOracleModuleComparerDirectories *>(Comparer());
     if (!directories)
         throw OracleModuleComparerException(QStringLiteral("A file node is compared within a directory compare"));
+    m_compared = true;
     try {
         directories->runNestedCompare(this);
     } catch (const std::exception &e) {
@@ -297,6 +298,5 @@ void TOracleModuleComparerFile::Compare()
         }
     }
     // A file with any change marks every folder above it.
-    if (m_parentDirectory && (Changes() || Changes2()))
-        AddToAncestors(mcChildChanged, {});
+    UpdateParentChanges(false);
 }

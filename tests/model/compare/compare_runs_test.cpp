@@ -290,3 +290,33 @@ TEST_F(CompareDirectories, CancellingEndsAsCancelled)
 }
 
 } // namespace comparetest
+
+namespace comparetest {
+
+TEST_F(CompareDirectories, EditsInAComparedFileReachTheRunsSubscribers)
+{
+    write("old", "a/changed.fmb", kV1);
+    write("new", "a/changed.fmb", kV2);
+    write("old", "a/other.fmb", kV1);
+    write("new", "a/other.fmb", kV2);
+    makeHandler(false).Compare();
+    QObject page;
+    std::vector<TOracleModuleComparerChange> changes;
+    handler->Subscribe(&page, [&](TOracleModuleComparerBaseHandler *, TOracleModuleComparerBase *, TOracleModuleBase *,
+                                  TOracleModuleComparerChange change) { changes.push_back(change); });
+    // Give the new module of the first file the old width back.
+    auto &loader = static_cast<FakeCompareLoader &>(*handler->FileCompares()[0]->ModuleLoaderNew());
+    TOracleModuleObject *block = loader.root->Nodes()[0]->Objects()[0].get();
+    block->Nodes()[0]->Objects()[0]->GetProperty(D2FP_WIDTH)->SetValue(nullptr, 1);
+
+    EXPECT_EQ(changes, std::vector<TOracleModuleComparerChange>{omccObjectChanged});
+    const QStringList expected = {
+        "/old<>/new [ChildChanged] []",
+        "  /a [ChildChanged] []",
+        "    changed.fmb [] []",
+        "    other.fmb [ChildChanged] []",
+    };
+    EXPECT_EQ(folderDump(), expected);
+}
+
+} // namespace comparetest
