@@ -1,0 +1,330 @@
+#include "model/compare/comparehandler.h"
+
+#include "core/tasks/tasklist.h"
+#include "model/tree/moduledirectory.h"
+#include "model/tree/moduleobject.h"
+#include "oracleapi/api/formsapi.h"
+
+std::unique_ptr<TFormsAPI> TOracleModuleCompareServices::CreateAPI()
+{
+    auto api = std::make_unique<TFormsAPI>();
+    api->SetIgnoreMissingReferences(true);
+    return api;
+}
+
+void TOracleModuleCompareServices::ConnectAPI(TFormsAPI *api, const QString &connection)
+{
+    if (api)
+        api->API_Connect(connection);
+}
+
+TOracleModuleComparerBaseHandler::TOracleModuleComparerBaseHandler(
+    QObject *AOwner, TOracleModuleComparerDirectory *ParDir, std::shared_ptr<TOracleModuleCompareServices> services)
+    : QObject(AOwner), m_services(std::move(services)), m_parentDirectory(ParDir),
+      m_taskList(std::make_unique<TTaskList>())
+{
+    m_taskList->OnUpdate = [this](TTaskList *, int percent, const QString &text) { taskUpdate(percent, text); };
+    m_taskList->OnFinish = [this](TTaskList *) { taskFinished(); };
+    m_taskList->OnError = [this](TTaskList *, TTaskItem *, const std::exception *e) { taskFailed(e); };
+}
+
+TOracleModuleComparerBaseHandler::~TOracleModuleComparerBaseHandler()
+{
+    // The relays follow the handler through QPointer and let it go by themselves.
+    m_relays.clear();
+    m_taskList->Stop();
+    m_taskList.reset();
+    for (Subscription &subscription : m_subscriptions)
+        disconnect(subscription.destroyed);
+    m_subscriptions.clear();
+    FreeResultTree();
+    m_index.clear();
+    m_loaders.clear();
+    m_ownedAPI.reset();
+}
+
+// --- runs
+
+void TOracleModuleComparerBaseHandler::startRun(bool async, bool clear)
+{
+    if (clear)
+        ClearResults();
+    m_cancelRequested = false;
+    m_cancelled = false;
+    PrepareCompareTasks();
+    if (async)
+        m_taskList->StartAsync();
+    else
+        m_taskList->Start();
+}
+
+void TOracleModuleComparerBaseHandler::Compare()
+{
+    startRun(false, false);
+}
+
+void TOracleModuleComparerBaseHandler::CompareAsync()
+{
+    startRun(true, false);
+}
+
+void TOracleModuleComparerBaseHandler::Reload()
+{
+    startRun(false, true);
+}
+
+void TOracleModuleComparerBaseHandler::ReloadAsync()
+{
+    startRun(true, true);
+}
+
+void TOracleModuleComparerBaseHandler::CancelLoad()
+{
+    if (!m_taskList->Running())
+        return;
+    // The loads in flight end first, so that the stop does not wait for them.
+    m_cancelRequested = true;
+    DoCancelLoad();
+    m_taskList->Stop();
+}
+
+int TOracleModuleComparerBaseHandler::ExecutionTime() const
+{
+    return m_taskList->ExecutionTime();
+}
+
+bool TOracleModuleComparerBaseHandler::IsRunning() const
+{
+    return m_taskList->Running();
+}
+
+void TOracleModuleComparerBaseHandler::ClearResults()
+{
+    m_moduleType = mtUnknown;
+}
+
+void TOracleModuleComparerBaseHandler::SetAPI(TFormsAPI *api)
+{
+    if (api == m_api)
+        return;
+    m_ownedAPI.reset();
+    m_api = api;
+}
+
+void TOracleModuleComparerBaseHandler::QueueAPITasks()
+{
+    if (m_api)
+        return;
+    m_taskList->AddTask(
+        [this](TTaskItem *, const std::any &) {
+            m_ownedAPI = m_services->CreateAPI();
+            m_api = m_ownedAPI.get();
+        },
+        QStringLiteral("Create API Context ... "), 100);
+    if (!m_connectionString.isEmpty())
+        m_taskList->AddTask([this](TTaskItem *, const std::any &) { m_services->ConnectAPI(m_api, m_connectionString); },
+                            QStringLiteral("Connect to Database ... "), 20);
+}
+
+TOracleModuleCompareLoader *TOracleModuleComparerBaseHandler::AddLoader()
+{
+    m_loaders.push_back(m_services->CreateLoader());
+    TOracleModuleCompareLoader *loader = m_loaders.back().get();
+    loader->SetOnModuleChanged([this](TOracleChangeSender, TOracleModuleBase *item, TOracleModuleChangeType type) {
+        OnLoaderModuleChanged(item, type);
+    });
+    return loader;
+}
+
+TOracleModuleCompareLoader *TOracleModuleComparerBaseHandler::LoaderOfItem(const TOracleModuleBase *item) const
+{
+    if (!item)
+        return nullptr;
+    for (const auto &loader : m_loaders)
+        if (loader->Host() && loader->Host() == item->ModuleLoader())
+            return loader.get();
+    return nullptr;
+}
+
+void TOracleModuleComparerBaseHandler::SetRoot(TOracleModuleComparerBase *root, bool owned)
+{
+    FreeResultTree();
+    m_root = root;
+    m_ownsRoot = owned;
+}
+
+void TOracleModuleComparerBaseHandler::FreeResultTree()
+{
+    TOracleModuleComparerBase *root = m_root;
+    const bool owned = m_ownsRoot;
+    m_root = nullptr;
+    m_ownsRoot = false;
+    if (owned)
+        delete root;
+    m_index.clear();
+}
+
+void TOracleModuleComparerBaseHandler::CopyOptionsFrom(const TOracleModuleComparerBaseHandler &other)
+{
+    m_ignoreWhitespace = other.m_ignoreWhitespace;
+    m_ignoreComments = other.m_ignoreComments;
+    m_ignorePropertyInheritance = other.m_ignorePropertyInheritance;
+    m_adjoiningLines = other.m_adjoiningLines;
+    m_caseInsensitive = other.m_caseInsensitive;
+    m_is3Way = other.m_is3Way;
+    SetAPI(other.m_api);
+}
+
+bool TOracleModuleComparerBaseHandler::HasLoadErrors() const
+{
+    if (!m_root)
+        return false;
+    QList<TOracleModuleComparerBase *> pending{m_root};
+    while (!pending.isEmpty()) {
+        TOracleModuleComparerBase *node = pending.takeLast();
+        if (auto *file = dynamic_cast<TOracleModuleComparerFile *>(node)) {
+            if (file->HasLoadError())
+                return true;
+            continue; // a file's objects hold no files
+        }
+        node->AddChildObjects(pending);
+    }
+    return false;
+}
+
+// --- index
+
+TOracleModuleComparerBase *TOracleModuleComparerBaseHandler::NodeOfItem(const TOracleModuleBase *item) const
+{
+    return m_index.value(item, nullptr);
+}
+
+void TOracleModuleComparerBaseHandler::IndexItem(TOracleModuleBase *item, TOracleModuleComparerBase *node)
+{
+    if (item)
+        m_index.insert(item, node);
+}
+
+void TOracleModuleComparerBaseHandler::UnindexItem(const TOracleModuleBase *item,
+                                                   const TOracleModuleComparerBase *node)
+{
+    const auto it = m_index.constFind(item);
+    if (it != m_index.constEnd() && it.value() == node)
+        m_index.erase(it);
+}
+
+// --- events
+
+void TOracleModuleComparerBaseHandler::taskUpdate(int percent, const QString &text)
+{
+    if (OnProgressChange)
+        OnProgressChange(this, percent, text);
+    for (const QPointer<TOracleModuleComparerProgress> &relay : QList(m_relays))
+        if (relay && relay->OnProgressChange)
+            relay->OnProgressChange(relay, percent, text);
+}
+
+void TOracleModuleComparerBaseHandler::taskFinished()
+{
+    // A cancel that came when the last step was already running ends as a cancel too.
+    if (m_cancelRequested) {
+        reportCancelled();
+        return;
+    }
+    if (OnCompareFinished)
+        OnCompareFinished(this);
+    for (const QPointer<TOracleModuleComparerProgress> &relay : QList(m_relays))
+        if (relay && relay->OnFinished)
+            relay->OnFinished(relay);
+}
+
+void TOracleModuleComparerBaseHandler::taskFailed(const std::exception *e)
+{
+    // No exception: the run was stopped.
+    if (!e || m_cancelRequested) {
+        reportCancelled();
+        return;
+    }
+    if (OnCompareFailed)
+        OnCompareFailed(this, *e);
+    for (const QPointer<TOracleModuleComparerProgress> &relay : QList(m_relays))
+        if (relay && relay->OnError)
+            relay->OnError(relay, *e);
+}
+
+void TOracleModuleComparerBaseHandler::reportCancelled()
+{
+    m_cancelled = true;
+    if (OnCompareCancelled)
+        OnCompareCancelled(this);
+    for (const QPointer<TOracleModuleComparerProgress> &relay : QList(m_relays))
+        if (relay && relay->OnCancelled)
+            relay->OnCancelled(relay);
+}
+
+void TOracleModuleComparerBaseHandler::registerRelay(TOracleModuleComparerProgress *relay)
+{
+    unregisterRelay(relay);
+    m_relays.append(relay);
+}
+
+void TOracleModuleComparerBaseHandler::unregisterRelay(TOracleModuleComparerProgress *relay)
+{
+    m_relays.removeIf([relay](const QPointer<TOracleModuleComparerProgress> &p) { return !p || p == relay; });
+}
+
+// --- subscriptions
+
+void TOracleModuleComparerBaseHandler::Subscribe(QObject *Recipient, TOnOracleModuleComparerChanged callback)
+{
+    UnSubscribe(Recipient);
+    Subscription subscription{Recipient, std::move(callback), {}};
+    if (Recipient)
+        subscription.destroyed = connect(Recipient, &QObject::destroyed, this,
+                                         [this, Recipient] { UnSubscribe(Recipient); }, Qt::DirectConnection);
+    m_subscriptions.push_back(std::move(subscription));
+}
+
+void TOracleModuleComparerBaseHandler::UnSubscribe(QObject *Recipient)
+{
+    for (auto it = m_subscriptions.begin(); it != m_subscriptions.end();) {
+        if (it->Recipient == Recipient || it->Recipient.isNull()) {
+            disconnect(it->destroyed);
+            it = m_subscriptions.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void TOracleModuleComparerBaseHandler::NotifySubscribers(TOracleModuleComparerBase *cmp, TOracleModuleBase *obj,
+                                                         TOracleModuleComparerChange changetype)
+{
+    // A callback may subscribe or unsubscribe: call the ones listed now.
+    std::vector<TOnOracleModuleComparerChanged> callbacks;
+    for (const Subscription &subscription : m_subscriptions)
+        if (subscription.Callback)
+            callbacks.push_back(subscription.Callback);
+    for (const TOnOracleModuleComparerChanged &callback : callbacks)
+        callback(this, cmp, obj, changetype);
+    if (m_parentHandler)
+        m_parentHandler->NotifySubscribers(cmp, obj, changetype);
+}
+
+// ---------------------------------------------------------------- TOracleModuleComparerProgress
+
+TOracleModuleComparerProgress::TOracleModuleComparerProgress(QObject *AOwner) : QObject(AOwner) {}
+
+TOracleModuleComparerProgress::~TOracleModuleComparerProgress()
+{
+    SetComparer(nullptr);
+}
+
+void TOracleModuleComparerProgress::SetComparer(TOracleModuleComparerBaseHandler *comparer)
+{
+    if (m_comparer)
+        m_comparer->unregisterRelay(this);
+    m_comparer = comparer;
+    if (comparer)
+        comparer->registerRelay(this);
+}

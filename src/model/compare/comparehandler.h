@@ -1,0 +1,290 @@
+#pragma once
+
+#include "model/compare/compareloader.h"
+#include "model/compare/comparenodes.h"
+#include "model/tree/objecttypes.h"
+
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <atomic>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+class TFormsAPI;
+class TOracleModuleComparerProgress;
+class TTaskList;
+
+using TOnComparerProgressChange =
+    std::function<void(TOracleModuleComparerBaseHandler *Sender, int percent, const QString &steptext)>;
+using TOnCompareFailed = std::function<void(TOracleModuleComparerBaseHandler *Sender, const std::exception &e)>;
+using TOnCompareNotify = std::function<void(TOracleModuleComparerBaseHandler *Sender)>;
+
+// A compare run: two or three module files or folder trees, loaded and matched into
+// a compare tree on a task list. The handler owns the result tree, the loaders and
+// the list; it relays the run's progress and end, and keeps the tree right while the
+// user edits a compared module.
+//
+// Runs: Compare runs the steps on the calling thread and raises a failure again;
+// CompareAsync runs them on a worker and reports on the main thread. The result is
+// read only after the finish report.
+class TOracleModuleComparerBaseHandler : public QObject
+{
+    Q_OBJECT
+public:
+    TOracleModuleComparerBaseHandler(QObject *AOwner, TOracleModuleComparerDirectory *ParDir,
+                                     std::shared_ptr<TOracleModuleCompareServices> services);
+    ~TOracleModuleComparerBaseHandler() override;
+
+    void Compare();
+    void CompareAsync();
+    void Reload();
+    void ReloadAsync();
+    // Ends a running asynchronous run after its current step (a running load is
+    // cancelled); the run then reports the cancelled outcome.
+    void CancelLoad();
+
+    // One subscription per recipient: a later one replaces the earlier. A destroyed
+    // recipient drops out.
+    void Subscribe(QObject *Recipient, TOnOracleModuleComparerChanged callback);
+    void UnSubscribe(QObject *Recipient);
+
+    // Some file node of the tree carries a load error.
+    bool HasLoadErrors() const;
+
+    // --- results
+    TOracleModuleComparerBase *ModuleObject() const { return m_root; }
+    TOracleModuleComparerDirectory *ParentDirectory() const { return m_parentDirectory; }
+    TOracleModuleType ModuleType() const { return m_moduleType; }
+    const std::vector<std::unique_ptr<TOracleModuleCompareLoader>> &ModuleLoaders() const { return m_loaders; }
+    TTaskList *TaskList() const { return m_taskList.get(); }
+    int ExecutionTime() const;
+    bool IsRunning() const;
+    bool IsDirectoryCompare() const { return GetIsDirectoryCompare(); }
+    // The last run was cancelled.
+    bool WasCancelled() const { return m_cancelled; }
+    // The node that holds the item on one of its sides; nullptr when none.
+    TOracleModuleComparerBase *NodeOfItem(const TOracleModuleBase *item) const;
+
+    // --- options
+    TFormsAPI *API() const { return m_api; }
+    void SetAPI(TFormsAPI *api);
+    const QString &ConnectionString() const { return m_connectionString; }
+    void SetConnectionString(const QString &value) { m_connectionString = value; }
+    bool IgnorePropertyInheritance() const { return m_ignorePropertyInheritance; }
+    void SetIgnorePropertyInheritance(bool value) { m_ignorePropertyInheritance = value; }
+    int AdjoiningLines() const { return m_adjoiningLines; }
+    void SetAdjoiningLines(int value) { m_adjoiningLines = value; }
+    bool CaseInsensitive() const { return m_caseInsensitive; }
+    void SetCaseInsensitive(bool value) { m_caseInsensitive = value; }
+    bool IgnoreWhitespace() const { return m_ignoreWhitespace; }
+    void SetIgnoreWhitespace(bool value) { m_ignoreWhitespace = value; }
+    bool IgnoreComments() const { return m_ignoreComments; }
+    void SetIgnoreComments(bool value) { m_ignoreComments = value; }
+    bool Is3WayCompare() const { return m_is3Way; }
+    void SetIs3WayCompare(bool value) { m_is3Way = value; }
+
+    // --- events (the handler's own first, then the relays')
+    TOnComparerProgressChange OnProgressChange;
+    TOnCompareNotify OnCompareFinished;
+    TOnCompareFailed OnCompareFailed;
+    TOnCompareNotify OnCompareCancelled;
+
+    // --- used by the nodes of the tree
+    void IndexItem(TOracleModuleBase *item, TOracleModuleComparerBase *node);
+    // Drops the item from the index when it points to the node.
+    void UnindexItem(const TOracleModuleBase *item, const TOracleModuleComparerBase *node);
+    // Builds the node and everything below it.
+    void BuildCompareTree(TOracleModuleComparerBase *node);
+    // Tells every subscriber (and those of the directory run this compare belongs to).
+    void NotifySubscribers(TOracleModuleComparerBase *cmp, TOracleModuleBase *obj,
+                           TOracleModuleComparerChange changetype);
+    // The answer to an edit of a compared module.
+    void OnLoaderModuleChanged(TOracleModuleBase *item, TOracleModuleChangeType changetype);
+
+protected:
+    friend class TOracleModuleComparerProgress;
+    friend class TOracleModuleComparerFile;
+
+    virtual void DoCancelLoad() {}
+    virtual void PrepareCompareTasks() = 0;
+    virtual void ClearResults();
+    virtual bool GetIsDirectoryCompare() const { return false; }
+
+    // Queues the API steps when no API was given.
+    void QueueAPITasks();
+    TOracleModuleCompareLoader *AddLoader();
+    // The loader whose tree holds the item; nullptr when none.
+    TOracleModuleCompareLoader *LoaderOfItem(const TOracleModuleBase *item) const;
+    void SetRoot(TOracleModuleComparerBase *root, bool owned);
+    void FreeResultTree();
+    void SetModuleType(TOracleModuleType type) { m_moduleType = type; }
+    bool CancelRequested() const { return m_cancelRequested.load(); }
+    const std::shared_ptr<TOracleModuleCompareServices> &Services() const { return m_services; }
+    // The directory run whose nested compare this is, or nullptr.
+    void SetParentHandler(TOracleModuleComparerBaseHandler *parent) { m_parentHandler = parent; }
+    void CopyOptionsFrom(const TOracleModuleComparerBaseHandler &other);
+
+private:
+    struct Subscription
+    {
+        QPointer<QObject> Recipient;
+        TOnOracleModuleComparerChanged Callback;
+        QMetaObject::Connection destroyed;
+    };
+
+    void startRun(bool async, bool clear);
+    void registerRelay(TOracleModuleComparerProgress *relay);
+    void unregisterRelay(TOracleModuleComparerProgress *relay);
+    void taskUpdate(int percent, const QString &text);
+    void taskFinished();
+    void taskFailed(const std::exception *e);
+    void reportCancelled();
+
+    // Build steps.
+    void buildOneSide(TOracleModuleComparerBase *node, int s);
+    void buildTwoSides(TOracleModuleComparerBase *node, int p1, int p2);
+    void buildThreeSides(TOracleModuleComparerBase *node);
+    void compareProperty2Way(TOracleModuleComparerProperty *node, TOracleModuleProperty *P1, int p1,
+                             TOracleModuleProperty *P2, int p2);
+    void compareProperty3Way(TOracleModuleComparerProperty *node);
+    // Edit steps.
+    void handleAdded(TOracleModuleBase *item);
+    void handleDeleted(TOracleModuleBase *item);
+    void handleChanged(TOracleModuleBase *item);
+    void mergeAddedItem(TOracleModuleComparerBase *parent, int side, TOracleModuleBase *item);
+
+    std::shared_ptr<TOracleModuleCompareServices> m_services;
+    TOracleModuleComparerBase *m_root = nullptr;
+    bool m_ownsRoot = false;
+    TOracleModuleComparerDirectory *m_parentDirectory;
+    TOracleModuleComparerBaseHandler *m_parentHandler = nullptr;
+    std::vector<Subscription> m_subscriptions;
+    std::vector<std::unique_ptr<TOracleModuleCompareLoader>> m_loaders;
+    TFormsAPI *m_api = nullptr;
+    std::unique_ptr<TFormsAPI> m_ownedAPI;
+    QString m_connectionString;
+    TOracleModuleType m_moduleType = mtUnknown;
+    std::unique_ptr<TTaskList> m_taskList;
+    QList<QPointer<TOracleModuleComparerProgress>> m_relays;
+    QHash<const TOracleModuleBase *, TOracleModuleComparerBase *> m_index;
+    bool m_ignorePropertyInheritance = false;
+    int m_adjoiningLines = 0;
+    bool m_caseInsensitive = false;
+    bool m_ignoreWhitespace = false;
+    bool m_ignoreComments = false;
+    bool m_is3Way = false;
+    std::atomic<bool> m_cancelRequested{false};
+    bool m_cancelled = false;
+};
+
+// Compares two or three module files.
+class TOracleModuleComparerFiles : public TOracleModuleComparerBaseHandler
+{
+    Q_OBJECT
+public:
+    TOracleModuleComparerFiles(QObject *AOwner, TOracleModuleComparerDirectory *ParDir,
+                               std::shared_ptr<TOracleModuleCompareServices> services);
+    ~TOracleModuleComparerFiles() override;
+
+    const QString &FilenameOld() const { return m_filenames[omotOld]; }
+    const QString &FilenameNew() const { return m_filenames[omotNew]; }
+    const QString &FilenameBase() const { return m_filenames[omotBase]; }
+    void SetFilenameOld(const QString &value) { m_filenames[omotOld] = value; }
+    void SetFilenameNew(const QString &value) { m_filenames[omotNew] = value; }
+    void SetFilenameBase(const QString &value) { m_filenames[omotBase] = value; }
+    void SetFilename(int position, const QString &value);
+    TOracleModuleCompareLoader *ModuleLoaderOld() const { return m_sideLoaders[omotOld]; }
+    TOracleModuleCompareLoader *ModuleLoaderNew() const { return m_sideLoaders[omotNew]; }
+    TOracleModuleCompareLoader *ModuleLoaderBase() const { return m_sideLoaders[omotBase]; }
+
+    // The file of the first loader (old, new, base) whose load failed; empty when none.
+    QString GetFailedFilename() const;
+
+protected:
+    friend class TOracleModuleComparerFile;
+    friend class TOracleModuleComparerDirectories;
+
+    void DoCancelLoad() override;
+    void PrepareCompareTasks() override;
+    void ClearResults() override;
+    // A nested compare of a directory run: the file node to fill.
+    void SetNestedRoot(TOracleModuleComparerFile *file);
+
+private:
+    void loadSide(int position);
+    void compareLoaded();
+
+    std::array<QString, 3> m_filenames;
+    std::array<TOracleModuleCompareLoader *, 3> m_sideLoaders{};
+    TOracleModuleComparerFile *m_nestedRoot = nullptr;
+};
+
+// Compares two or three folder trees, one nested files compare per pair or triple of
+// files that differ in their bytes.
+class TOracleModuleComparerDirectories : public TOracleModuleComparerBaseHandler
+{
+    Q_OBJECT
+public:
+    TOracleModuleComparerDirectories(QObject *AOwner, TOracleModuleComparerDirectory *ParDir,
+                                     std::shared_ptr<TOracleModuleCompareServices> services);
+    ~TOracleModuleComparerDirectories() override;
+
+    const QString &DirectoryOld() const { return m_directories[omotOld]; }
+    const QString &DirectoryNew() const { return m_directories[omotNew]; }
+    const QString &DirectoryBase() const { return m_directories[omotBase]; }
+    void SetDirectoryOld(const QString &value) { m_directories[omotOld] = value; }
+    void SetDirectoryNew(const QString &value) { m_directories[omotNew] = value; }
+    void SetDirectoryBase(const QString &value) { m_directories[omotBase] = value; }
+    const std::vector<std::unique_ptr<TOracleModuleComparerFiles>> &FileCompares() const { return m_fileCompares; }
+    // The scanned tree of a side; nullptr before scanning.
+    TOracleModuleDirectory *ModuleDirectory(int position) const;
+
+protected:
+    friend class TOracleModuleComparerFile;
+
+    void DoCancelLoad() override;
+    void PrepareCompareTasks() override;
+    void ClearResults() override;
+    bool GetIsDirectoryCompare() const override { return true; }
+
+private:
+    void scan(int position);
+    void checkFiles();
+    void compareFile(TOracleModuleComparerFile *file);
+    // Runs the nested compare of a file node; the node keeps a failure.
+    void runNestedCompare(TOracleModuleComparerFile *file);
+
+    std::array<QString, 3> m_directories;
+    std::array<std::unique_ptr<TOracleModuleDirectory>, 3> m_scanned;
+    std::vector<std::unique_ptr<TOracleModuleComparerFiles>> m_fileCompares;
+    // The nested compare now running, so that a cancel reaches its loads.
+    std::mutex m_currentMutex;
+    TOracleModuleComparerFiles *m_current = nullptr;
+};
+
+// Relays a handler's progress, end and failure to a page that does not know the run.
+class TOracleModuleComparerProgress : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TOracleModuleComparerProgress(QObject *AOwner = nullptr);
+    ~TOracleModuleComparerProgress() override;
+
+    TOracleModuleComparerBaseHandler *Comparer() const { return m_comparer; }
+    void SetComparer(TOracleModuleComparerBaseHandler *comparer);
+
+    std::function<void(TOracleModuleComparerProgress *Sender, int percent, const QString &steptext)> OnProgressChange;
+    std::function<void(TOracleModuleComparerProgress *Sender)> OnFinished;
+    std::function<void(TOracleModuleComparerProgress *Sender, const std::exception &e)> OnError;
+    std::function<void(TOracleModuleComparerProgress *Sender)> OnCancelled;
+
+private:
+    QPointer<TOracleModuleComparerBaseHandler> m_comparer;
+};

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "model/tree/modulebase.h"
+
+#include <QString>
+
+#include <memory>
+
+class TFormsAPI;
+class TOracleModuleFile;
+class TOracleModuleHost;
+
+// What a compare run needs of a module loader: load one file on the calling thread
+// into a module tree, tidy it, and relay the edits of that tree. The module loader
+// implements it; the compare handlers own one per side.
+class TOracleModuleCompareLoader
+{
+public:
+    virtual ~TOracleModuleCompareLoader() = default;
+
+    // The host the loaded tree's items answer as their ModuleLoader().
+    virtual TOracleModuleHost *Host() = 0;
+    // The API to load through; not owned.
+    virtual void SetAPI(TFormsAPI *api) = 0;
+    virtual void SetDBConnection(const QString &connection) = 0;
+    // Loads the file on the calling thread; raises on failure (LoadFailed then holds).
+    virtual void Load(const QString &filename) = 0;
+    virtual bool LoadFailed() const = 0;
+    virtual QString Filename() const = 0;
+    // The loaded module's root; nullptr before a load and after Clear.
+    virtual TOracleModuleFile *ModuleRoot() const = 0;
+    // Drops the properties that carry nothing worth comparing.
+    virtual void RemovePointlessProperties() = 0;
+    // Frees the module and its tree.
+    virtual void Clear() = 0;
+    // Ends a running load soon; called from another thread than the one loading.
+    virtual void CancelLoad() = 0;
+    // Frees the module in the API layer and keeps the tree.
+    virtual void FreeModule() = 0;
+    // Called for every edit of the loaded tree, on the thread that edits.
+    virtual void SetOnModuleChanged(TOnOracleModuleChanged callback) = 0;
+};
+
+// Where a compare handler takes its loaders and its API from.
+class TOracleModuleCompareServices
+{
+public:
+    virtual ~TOracleModuleCompareServices() = default;
+
+    virtual std::unique_ptr<TOracleModuleCompareLoader> CreateLoader() = 0;
+    // A new API that ignores missing references in loaded modules.
+    virtual std::unique_ptr<TFormsAPI> CreateAPI();
+    virtual void ConnectAPI(TFormsAPI *api, const QString &connection);
+};

@@ -1,0 +1,477 @@
+#pragma once
+
+#include "model/compare/comparetypes.h"
+#include "model/tree/objecttypes.h"
+#include "model/tree/propertytypes.h"
+
+#include <QChar>
+#include <QList>
+#include <QString>
+
+#include <array>
+#include <memory>
+#include <vector>
+
+class TOracleModuleDirectory;
+class TOracleModuleFile;
+class TOracleModuleLine;
+class TOracleModuleNode;
+class TOracleModuleObject;
+class TOracleModuleProperty;
+class TOracleModuleComparerDirectory;
+class TOracleModuleComparerFile;
+class TOracleModuleComparerLine;
+class TOracleModuleComparerNode;
+class TOracleModuleComparerObject;
+class TOracleModuleComparerProperty;
+
+// One node of a compare tree: one thing that exists on up to three sides (old, new,
+// base), with the module-tree item of each side that has it, and two change sets:
+// 2-way, Changes tells old against new and Changes2 stays empty; 3-way, Changes tells
+// old against base and Changes2 new against base. The child bits say that a node
+// below has the corresponding own bit.
+//
+// A node owns its children. The tree is built on the run's thread and read after
+// the run; edits re-compare it on the thread that edits, the main thread.
+class TOracleModuleComparerBase
+{
+public:
+    TOracleModuleComparerBase(TOracleModuleComparerBaseHandler *ModComparer, TOracleModuleComparerBase *parentobj,
+                              TOracleModuleBase *obold, TOracleModuleBase *obnew, TOracleModuleBase *obbase);
+    // Children go first, from the last to the first; the side items leave the
+    // handler's index.
+    virtual ~TOracleModuleComparerBase();
+    TOracleModuleComparerBase(const TOracleModuleComparerBase &) = delete;
+    TOracleModuleComparerBase &operator=(const TOracleModuleComparerBase &) = delete;
+
+    // --- what each kind answers
+    virtual int GetImageIndex() const { return -1; }
+    virtual QString GetDisplayName() const { return {}; }
+    virtual QString GetValueOld() const { return {}; }
+    virtual QString GetValueNew() const { return {}; }
+    virtual QString GetValueBase() const { return {}; }
+    virtual QString GetValueOldHL() const { return GetValueOld(); }
+    virtual QString GetValueNewHL() const { return GetValueNew(); }
+    virtual QString GetValueBaseHL() const { return GetValueBase(); }
+    virtual int GetImageIndexOld() const { return -1; }
+    virtual int GetImageIndexNew() const { return -1; }
+    virtual int GetImageIndexBase() const { return -1; }
+    // Appends the direct children.
+    virtual void AddChildObjects(QList<TOracleModuleComparerBase *> &list) const;
+
+    int ImageIndex() const { return GetImageIndex(); }
+    QString DisplayName() const { return GetDisplayName(); }
+    QString ValueOld() const { return GetValueOld(); }
+    QString ValueNew() const { return GetValueNew(); }
+    QString ValueBase() const { return GetValueBase(); }
+    QString ValueOldHL() const { return GetValueOldHL(); }
+    QString ValueNewHL() const { return GetValueNewHL(); }
+    QString ValueBaseHL() const { return GetValueBaseHL(); }
+    int ImageIndexOld() const { return GetImageIndexOld(); }
+    int ImageIndexNew() const { return GetImageIndexNew(); }
+    int ImageIndexBase() const { return GetImageIndexBase(); }
+    QString ImageFilename() const;
+    QString ImageFilenameOld() const;
+    QString ImageFilenameNew() const;
+    QString ImageFilenameBase() const;
+
+    TOracleModuleComparerSimpleChangeType ModuleObjectOldChangeType() const;
+    TOracleModuleComparerSimpleChangeType ModuleObjectNewChangeType() const;
+    TOracleModuleComparerSimpleChangeType ModuleObjectBaseChangeType() const;
+
+    // --- state
+    TOracleModuleComparerBaseHandler *Comparer() const { return m_comparer; }
+    void SetComparer(TOracleModuleComparerBaseHandler *comparer) { m_comparer = comparer; }
+    TOracleModuleComparerBase *Parent() const { return m_parent; }
+    TOracleModuleComparerChanges Changes() const { return m_changes; }
+    TOracleModuleComparerChanges Changes2() const { return m_changes2; }
+    // Store a new value and bring the ancestors up to date; an equal value does nothing.
+    void SetChanges(TOracleModuleComparerChanges value);
+    void SetChanges2(TOracleModuleComparerChanges value);
+    // Stores both sets without touching the ancestors (the build hands bits up once
+    // a node is complete).
+    void setSets(TOracleModuleComparerChanges c1, TOracleModuleComparerChanges c2)
+    {
+        m_changes = c1;
+        m_changes2 = c2;
+    }
+    bool ChangePos() const { return m_changePos; }
+    void SetChangePos(bool value) { m_changePos = value; }
+    bool ChangePos2() const { return m_changePos2; }
+    void SetChangePos2(bool value) { m_changePos2 = value; }
+    // The node was touched by an edit, or the item of a side was.
+    bool IsChanged() const;
+    void SetIsChanged(bool value) { m_isChanged = value; }
+
+    TOracleModuleBase *ModuleObjectOld() const { return m_sides[omotOld]; }
+    TOracleModuleBase *ModuleObjectNew() const { return m_sides[omotNew]; }
+    TOracleModuleBase *ModuleObjectBase() const { return m_sides[omotBase]; }
+    TOracleModuleBase *GetModuleObjectByPos(int position) const;
+    void SetModuleObjectByPos(TOracleModuleBase *obj, int position);
+    // Stores the item and enters it in the handler's item-to-node index.
+    void SetAddModuleObjectByPos(TOracleModuleBase *obj, int position);
+    bool GetModulePosByObject(const TOracleModuleBase *obj, int &pos) const;
+    // The old side's item, else the new side's, else the base side's.
+    TOracleModuleBase *GetAnyModuleObject() const;
+    // The base side's item, else the new side's, else the old side's.
+    TOracleModuleBase *RepresentativeObject() const;
+    int ModuleObjectCount() const;
+    bool Is3Way() const;
+
+    virtual TOracleModuleType ModuleType() const;
+    TOracleModuleComparerFile *ParentFile() const;
+
+    // --- paths
+    QString GetPath(bool getshortpath, bool rawconstants, const QString &SepChar) const;
+    QString GetFlatPath() const;
+    QList<TOracleModuleComparerBase *> GetFlatPathParts(bool withNodes) const;
+
+    // --- children
+    QList<TOracleModuleComparerBase *> GetAllChildObjects() const;
+    QList<TOracleModuleComparerBase *> GetAllChildObjectsSorted() const;
+
+    // Recomputes the own change sets from the sides, with the child bits that the
+    // children give, and brings the ancestors up to date.
+    void ReCompare();
+    // Hands this node's bits on to its ancestors; recalc first rebuilds each
+    // ancestor's child bits from its children, so that bits that went away go.
+    void UpdateParentChanges(bool recalc);
+    // Adds child bits to every ancestor (and stops where they are all present).
+    void AddToAncestors(TOracleModuleComparerChanges bits1, TOracleModuleComparerChanges bits2);
+    // Unlists the node from the node that owns it and destroys it.
+    void Free();
+
+protected:
+    friend class TOracleModuleComparerBaseHandler;
+
+    // Hands over a child this node owns; nullptr when it owns no such child.
+    virtual std::unique_ptr<TOracleModuleComparerBase> RemoveChildObject(TOracleModuleComparerBase *child);
+    virtual void AppendPathElement(QString &path, bool getshortpath, bool rawconstants) const;
+    virtual void AppendFlatPathElement(QString &path) const;
+    // Files and directories: flat paths start below them.
+    virtual bool IsFlatPathRoot() const { return false; }
+    virtual bool IsChildListNode() const { return false; }
+    // The node that takes this node's child bits: the parent, or a file's directory.
+    virtual TOracleModuleComparerBase *PropagationParent() const { return m_parent; }
+    // Whether the items of two sides differ, as the simple change kinds see it.
+    // display: line nodes compare their texts as they stand.
+    virtual bool SidesDiffer(int pos1, int pos2, bool display) const;
+    // Appends a new child node and enters its side items in the index.
+    template <class Node>
+    static Node *addOwned(std::vector<std::unique_ptr<Node>> &list, std::unique_ptr<Node> node);
+
+    // Rebuilds the child bits from the direct children; answers whether they changed.
+    bool RecalcChildBits();
+    // The child bits that the direct children give.
+    void childUnion(TOracleModuleComparerChanges &bits1, TOracleModuleComparerChanges &bits2) const;
+    TOracleModuleComparerChanges childBitsOf(bool second) const;
+    void setParent(TOracleModuleComparerBase *parent) { m_parent = parent; }
+
+private:
+    TOracleModuleComparerSimpleChangeType sideChangeType(int position) const;
+
+    TOracleModuleComparerBaseHandler *m_comparer;
+    TOracleModuleComparerBase *m_parent;
+    TOracleModuleComparerChanges m_changes;
+    TOracleModuleComparerChanges m_changes2;
+    bool m_changePos = false;
+    bool m_changePos2 = false;
+    bool m_isChanged = false;
+    std::array<TOracleModuleBase *, 3> m_sides{};
+};
+
+// Raises the error of a position that is not old, new or base.
+void CheckComparerPosition(int position);
+
+// One child list of an object (blocks, items, triggers ...) on up to three sides.
+class TOracleModuleComparerNode : public TOracleModuleComparerBase
+{
+public:
+    TOracleModuleComparerNode(TOracleModuleComparerBaseHandler *comparer, TOracleModuleComparerObject *parent,
+                              TOracleModuleNode *nodold, TOracleModuleNode *nodnew, TOracleModuleNode *nodbase);
+    ~TOracleModuleComparerNode() override;
+
+    int GetImageIndex() const override;
+    QString GetDisplayName() const override;
+    void AddChildObjects(QList<TOracleModuleComparerBase *> &list) const override;
+
+    TOracleModuleComparerObject *AddObject(TOracleModuleObject *objold, TOracleModuleObject *objnew,
+                                           TOracleModuleObject *objbase);
+    TOracleModuleComparerObject *AddObject(TOracleModuleObject *obj1, int pos1);
+    TOracleModuleComparerObject *AddObject(TOracleModuleObject *obj1, int pos1, TOracleModuleObject *obj2, int pos2);
+    // Puts obj at pos1 of the object node of the same type and unique name, or of a new one.
+    TOracleModuleComparerObject *AddOrUpdateObject(TOracleModuleObject *obj, int pos1);
+
+    TOracleObjectType ObjectType() const;
+    QString D2XPConstName() const;
+    const std::vector<std::unique_ptr<TOracleModuleComparerObject>> &Objects() const { return m_objects; }
+    TOracleModuleComparerObject *ParentObject() const;
+    TOracleModuleNode *NodeOld() const;
+    TOracleModuleNode *NodeNew() const;
+    TOracleModuleNode *NodeBase() const;
+    TOracleModuleNode *RepresentativeNode() const;
+
+protected:
+    std::unique_ptr<TOracleModuleComparerBase> RemoveChildObject(TOracleModuleComparerBase *child) override;
+    void AppendPathElement(QString &path, bool getshortpath, bool rawconstants) const override;
+    void AppendFlatPathElement(QString &) const override {}
+    bool IsChildListNode() const override { return true; }
+
+private:
+    std::vector<std::unique_ptr<TOracleModuleComparerObject>> m_objects;
+};
+
+// One object on up to three sides, with its child lists and its properties.
+class TOracleModuleComparerObject : public TOracleModuleComparerBase
+{
+public:
+    TOracleModuleComparerObject(TOracleModuleComparerBaseHandler *loader, TOracleModuleComparerNode *parentNode,
+                                TOracleModuleObject *objold, TOracleModuleObject *objnew,
+                                TOracleModuleObject *objbase);
+    ~TOracleModuleComparerObject() override;
+
+    int GetImageIndex() const override;
+    QString GetDisplayName() const override;
+    void AddChildObjects(QList<TOracleModuleComparerBase *> &list) const override;
+
+    TOracleModuleComparerNode *AddNode(TOracleModuleNode *nodold, TOracleModuleNode *nodnew,
+                                       TOracleModuleNode *nodbase);
+    TOracleModuleComparerNode *AddNode(TOracleModuleNode *node1, int pos1);
+    TOracleModuleComparerNode *AddNode(TOracleModuleNode *node1, int pos1, TOracleModuleNode *node2, int pos2);
+    TOracleModuleComparerProperty *AddProperty(TOracleModuleProperty *propold, TOracleModuleProperty *propnew,
+                                               TOracleModuleProperty *propbase);
+    TOracleModuleComparerProperty *AddProperty(TOracleModuleProperty *prop1, int pos1);
+    TOracleModuleComparerProperty *AddProperty(TOracleModuleProperty *prop1, int pos1,
+                                               TOracleModuleProperty *prop2, int pos2);
+    // Puts node1 at pos1 of the child-list node of the same object type, or of a new one.
+    TOracleModuleComparerNode *AddOrUpdateNode(TOracleModuleNode *node1, int pos1);
+    // Puts obj at pos1 of the property node of the same number, or of a new one, and
+    // rebuilds its lines.
+    TOracleModuleComparerProperty *AddOrUpdateProperty(TOracleModuleProperty *obj, int pos1);
+
+    TOracleModuleComparerNode *NodeByType(TOracleObjectType objType) const;
+    TOracleModuleComparerProperty *GetProperty(qint32 d2xp) const;
+    QList<TOracleModuleComparerProperty *> GetFilteredProperties(TOraclePropertyFilterMode filterMode) const;
+
+    qint32 D2XXO() const;
+    TOracleObjectType ObjectType() const;
+    QString ObjectPath() const;
+    QString D2XXOConstName() const;
+    TOraclePropertyCanEdit CanEdit() const;
+    const std::vector<std::unique_ptr<TOracleModuleComparerProperty>> &Properties() const { return m_properties; }
+    const std::vector<std::unique_ptr<TOracleModuleComparerNode>> &Nodes() const { return m_nodes; }
+    TOracleModuleComparerNode *ParentNode() const;
+    TOracleModuleComparerObject *ParentObject() const;
+    TOracleModuleObject *ObjectOld() const;
+    TOracleModuleObject *ObjectNew() const;
+    TOracleModuleObject *ObjectBase() const;
+    TOracleModuleObject *RepresentativeModuleObject() const;
+
+protected:
+    std::unique_ptr<TOracleModuleComparerBase> RemoveChildObject(TOracleModuleComparerBase *child) override;
+
+private:
+    std::vector<std::unique_ptr<TOracleModuleComparerProperty>> m_properties;
+    std::vector<std::unique_ptr<TOracleModuleComparerNode>> m_nodes;
+};
+
+// One property on up to three sides, with the changed lines of a multi-line value.
+class TOracleModuleComparerProperty : public TOracleModuleComparerBase
+{
+public:
+    TOracleModuleComparerProperty(TOracleModuleComparerBaseHandler *comparer, TOracleModuleComparerObject *parent,
+                                  TOracleModuleProperty *propold, TOracleModuleProperty *propnew,
+                                  TOracleModuleProperty *propbase);
+    ~TOracleModuleComparerProperty() override;
+
+    QString GetDisplayName() const override;
+    QString GetValueOld() const override { return sideValue(omotOld, false); }
+    QString GetValueNew() const override { return sideValue(omotNew, false); }
+    QString GetValueBase() const override { return sideValue(omotBase, false); }
+    QString GetValueOldHL() const override { return sideValue(omotOld, true); }
+    QString GetValueNewHL() const override { return sideValue(omotNew, true); }
+    QString GetValueBaseHL() const override { return sideValue(omotBase, true); }
+    int GetImageIndexOld() const override { return sideImage(omotOld); }
+    int GetImageIndexNew() const override { return sideImage(omotNew); }
+    int GetImageIndexBase() const override { return sideImage(omotBase); }
+    void AddChildObjects(QList<TOracleModuleComparerBase *> &list) const override;
+
+    // Line nodes take over their side lines.
+    TOracleModuleComparerLine *AddLine(const QString &title, std::unique_ptr<TOracleModuleLine> diold,
+                                       std::unique_ptr<TOracleModuleLine> dinew,
+                                       std::unique_ptr<TOracleModuleLine> dibase, TOracleModuleComparerChanges chng1,
+                                       TOracleModuleComparerChanges chng2);
+    TOracleModuleComparerLine *AddLine(const QString &title, std::unique_ptr<TOracleModuleLine> dio1, int pos1,
+                                       TOracleModuleComparerChanges chng1);
+    TOracleModuleComparerLine *AddLine(const QString &title, std::unique_ptr<TOracleModuleLine> dio1, int pos1,
+                                       std::unique_ptr<TOracleModuleLine> dio2, int pos2,
+                                       TOracleModuleComparerChanges chng1, TOracleModuleComparerChanges chng2);
+    // Drops the line nodes and compares the values again.
+    void ReCreateLines();
+
+    const std::vector<std::unique_ptr<TOracleModuleComparerLine>> &ChangedLines() const { return m_lines; }
+    TOracleModuleComparerObject *ParentObject() const;
+    qint32 d2xp() const;
+    QString D2XPConstName() const;
+    TOraclePropertyCanEdit CanEdit() const;
+    bool IsSourceCode() const;
+    bool IsMultiline() const;
+    bool HasLines() const { return !m_lines.empty(); }
+    bool IsAllDefault() const;
+    TOracleModuleProperty *PropertyOld() const;
+    TOracleModuleProperty *PropertyNew() const;
+    TOracleModuleProperty *PropertyBase() const;
+    TOracleModuleProperty *RepresentativeProperty() const;
+
+protected:
+    std::unique_ptr<TOracleModuleComparerBase> RemoveChildObject(TOracleModuleComparerBase *child) override;
+    void AppendPathElement(QString &path, bool getshortpath, bool rawconstants) const override;
+    bool SidesDiffer(int pos1, int pos2, bool display) const override;
+
+private:
+    QString sideValue(int position, bool highlighted) const;
+    int sideImage(int position) const;
+
+    std::vector<std::unique_ptr<TOracleModuleComparerLine>> m_lines;
+};
+
+// One changed (or adjoining) line of a multi-line value. Owns its side lines.
+class TOracleModuleComparerLine : public TOracleModuleComparerBase
+{
+public:
+    TOracleModuleComparerLine(TOracleModuleComparerBaseHandler *comparer, TOracleModuleComparerProperty *parent,
+                              const QString &tit, std::unique_ptr<TOracleModuleLine> txtold,
+                              std::unique_ptr<TOracleModuleLine> txtnew, std::unique_ptr<TOracleModuleLine> txtbase);
+    ~TOracleModuleComparerLine() override;
+
+    QString GetDisplayName() const override { return m_title; }
+    QString GetValueOld() const override { return sideValue(omotOld, false); }
+    QString GetValueNew() const override { return sideValue(omotNew, false); }
+    QString GetValueBase() const override { return sideValue(omotBase, false); }
+    QString GetValueOldHL() const override { return sideValue(omotOld, true); }
+    QString GetValueNewHL() const override { return sideValue(omotNew, true); }
+    QString GetValueBaseHL() const override { return sideValue(omotBase, true); }
+
+    // Stores a line that this node then owns (nullptr frees the line of the side).
+    void SetLine(std::unique_ptr<TOracleModuleLine> line, int position);
+    TOracleModuleLine *_GetAnyLine() const;
+    TOracleModuleComparerProperty *ParentProperty() const;
+    TOracleModuleComparerObject *ParentObject() const;
+    const QString &Title() const { return m_title; }
+    QString TextOld() const { return text(omotOld, false); }
+    QString TextNew() const { return text(omotNew, false); }
+    QString TextBase() const { return text(omotBase, false); }
+    QString TextHLOld() const { return text(omotOld, true); }
+    QString TextHLNew() const { return text(omotNew, true); }
+    QString TextHLBase() const { return text(omotBase, true); }
+    int LineOld() const { return number(omotOld); }
+    int LineNew() const { return number(omotNew); }
+    int LineBase() const { return number(omotBase); }
+
+protected:
+    void AppendPathElement(QString &path, bool, bool) const override { path += m_title; }
+    void AppendFlatPathElement(QString &path) const override;
+    bool SidesDiffer(int pos1, int pos2, bool display) const override;
+
+private:
+    TOracleModuleLine *line(int position) const;
+    QString text(int position, bool highlighted) const;
+    int number(int position) const;
+    QString sideValue(int position, bool highlighted) const;
+
+    QString m_title;
+    std::array<std::unique_ptr<TOracleModuleLine>, 3> m_ownedLines;
+};
+
+// One module file on up to three sides: first the entries of the scanned folders,
+// after its compare the loaded modules' roots. It is the root of its object tree
+// (no parent); its folder is ParentDirectory, which owns it.
+class TOracleModuleComparerFile : public TOracleModuleComparerObject
+{
+public:
+    TOracleModuleComparerFile(TOracleModuleComparerBaseHandler *loader, TOracleModuleComparerDirectory *pardir,
+                              TOracleModuleFile *objold, TOracleModuleFile *objnew, TOracleModuleFile *objbase);
+
+    int GetImageIndex() const override;
+    QString GetDisplayName() const override;
+    QString GetValueOld() const override { return m_hasLoadError ? m_loadError : QString(); }
+    int GetImageIndexOld() const override { return m_hasLoadError ? 89 : -1; }
+    TOracleModuleType ModuleType() const override;
+
+    // Compares the files of a directory run in a nested files compare; a failure
+    // stays on this node as its load error.
+    void Compare();
+    // The files of all present sides have the same bytes (no side or one side: true).
+    bool QuickCompareAllSame() const;
+    // Frees the loaded modules in the API layer; the trees stay.
+    void FreeModules();
+
+    bool HasLoadError() const { return m_hasLoadError; }
+    const QString &LoadError() const { return m_loadError; }
+    const QString &LoadErrorFile() const { return m_loadErrorFile; }
+    TOracleModuleComparerDirectory *ParentDirectory() const { return m_parentDirectory; }
+    TOracleModuleFile *FileOld() const;
+    TOracleModuleFile *FileNew() const;
+    TOracleModuleFile *FileBase() const;
+    TOracleModuleFile *FileByPos(int position) const;
+
+protected:
+    void AppendPathElement(QString &path, bool getshortpath, bool rawconstants) const override;
+    void AppendFlatPathElement(QString &) const override {}
+    bool IsFlatPathRoot() const override { return true; }
+    TOracleModuleComparerBase *PropagationParent() const override;
+
+private:
+    friend class TOracleModuleComparerBase;
+    friend class TOracleModuleComparerDirectory;
+    bool m_compared = false;
+    bool m_hasLoadError = false;
+    QString m_loadError;
+    QString m_loadErrorFile;
+    TOracleModuleComparerDirectory *m_parentDirectory;
+};
+
+// One folder on up to three sides, with its files and sub-folders.
+class TOracleModuleComparerDirectory : public TOracleModuleComparerBase
+{
+public:
+    TOracleModuleComparerDirectory(TOracleModuleComparerBaseHandler *loader, TOracleModuleComparerDirectory *parent,
+                                   TOracleModuleDirectory *dirold, TOracleModuleDirectory *dirnew,
+                                   TOracleModuleDirectory *dirbase);
+    ~TOracleModuleComparerDirectory() override;
+
+    int GetImageIndex() const override { return 85; }
+    QString GetDisplayName() const override;
+    void AddChildObjects(QList<TOracleModuleComparerBase *> &list) const override;
+
+    TOracleModuleComparerDirectory *AddDirectory(TOracleModuleDirectory *dirold, TOracleModuleDirectory *dirnew,
+                                                 TOracleModuleDirectory *dirbase);
+    TOracleModuleComparerDirectory *AddDirectory(TOracleModuleDirectory *dir1, int pos1);
+    TOracleModuleComparerDirectory *AddDirectory(TOracleModuleDirectory *dir1, int pos1,
+                                                 TOracleModuleDirectory *dir2, int pos2);
+    TOracleModuleComparerFile *AddFile(TOracleModuleFile *fileold, TOracleModuleFile *filenew,
+                                       TOracleModuleFile *filebase);
+    TOracleModuleComparerFile *AddFile(TOracleModuleFile *file1, int pos1);
+    TOracleModuleComparerFile *AddFile(TOracleModuleFile *file1, int pos1, TOracleModuleFile *file2, int pos2);
+
+    const std::vector<std::unique_ptr<TOracleModuleComparerFile>> &Files() const { return m_files; }
+    const std::vector<std::unique_ptr<TOracleModuleComparerDirectory>> &Directories() const { return m_directories; }
+    TOracleModuleDirectory *DirectoryOld() const;
+    TOracleModuleDirectory *DirectoryNew() const;
+    TOracleModuleDirectory *DirectoryBase() const;
+    // The file nodes in this folder and below.
+    int FileCount() const;
+
+protected:
+    std::unique_ptr<TOracleModuleComparerBase> RemoveChildObject(TOracleModuleComparerBase *child) override;
+    void AppendFlatPathElement(QString &) const override {}
+    bool IsFlatPathRoot() const override { return true; }
+
+private:
+    std::vector<std::unique_ptr<TOracleModuleComparerFile>> m_files;
+    std::vector<std::unique_ptr<TOracleModuleComparerDirectory>> m_directories;
+};
+
+// File and directory display names from the sides' names (null for a side without an
+// item): one name when they are equal ignoring the case of A to Z, else joined by "<>".
+QString ComparerJoinedSideNames(const std::array<QString, 3> &names);

@@ -1,0 +1,302 @@
+// The two kinds of compare run: module files, and folder trees with one nested files
+// compare per pair or triple of files.
+
+#include "model/compare/comparehandler.h"
+
+#include "core/tasks/tasklist.h"
+#include "model/tree/moduledirectory.h"
+#include "model/tree/moduleobject.h"
+
+#include <QFileInfo>
+#include <QThread>
+
+// ---------------------------------------------------------------- TOracleModuleComparerFiles
+
+TOracleModuleComparerFiles::TOracleModuleComparerFiles(QObject *AOwner, TOracleModuleComparerDirectory *ParDir,
+                                                       std::shared_ptr<TOracleModuleCompareServices> services)
+    : TOracleModuleComparerBaseHandler(AOwner, ParDir, std::move(services))
+{
+    for (int p = omotOld; p <= omotBase; ++p)
+        m_sideLoaders[size_t(p)] = AddLoader();
+}
+
+TOracleModuleComparerFiles::~TOracleModuleComparerFiles()
+{
+    // A run still under way uses this object: it ends first.
+    TaskList()->Stop();
+    // The tree refers to the loaders' modules: it goes first.
+    FreeResultTree();
+}
+
+QString TOracleModuleComparerFiles::GetFailedFilename() const
+{
+    for (const TOracleModuleCompareLoader *loader : m_sideLoaders)
+        if (loader->LoadFailed())
+            return loader->Filename();
+    return {};
+}
+
+void TOracleModuleComparerFiles::SetFilename(int position, const QString &value)
+{
+    CheckComparerPosition(position);
+    m_filenames[size_t(position)] = value;
+}
+
+void TOracleModuleComparerFiles::SetNestedRoot(TOracleModuleComparerFile *file)
+{
+    m_nestedRoot = file;
+    SetRoot(file, false);
+}
+
+void TOracleModuleComparerFiles::DoCancelLoad()
+{
+    for (TOracleModuleCompareLoader *loader : m_sideLoaders)
+        loader->CancelLoad();
+}
+
+void TOracleModuleComparerFiles::ClearResults()
+{
+    FreeResultTree();
+    for (TOracleModuleCompareLoader *loader : m_sideLoaders)
+        loader->Clear();
+    TOracleModuleComparerBaseHandler::ClearResults();
+}
+
+void TOracleModuleComparerFiles::PrepareCompareTasks()
+{
+    // A nested compare works with the API of its directory run.
+    if (!m_nestedRoot)
+        QueueAPITasks();
+    for (int p = omotOld; p <= omotBase; ++p) {
+        if (p == omotBase && !Is3WayCompare())
+            break;
+        // A nested compare loads the sides that its file node has.
+        if (m_nestedRoot && !m_nestedRoot->GetModuleObjectByPos(p))
+            continue;
+        TaskList()->AddTask([this, p](TTaskItem *, const std::any &) { loadSide(p); },
+                            QStringLiteral("Loading ") + m_filenames[size_t(p)], 100);
+    }
+    TaskList()->AddTask([this](TTaskItem *, const std::any &) { compareLoaded(); },
+                        QStringLiteral("Comparing Objects and Properties ... "), 50);
+}
+
+void TOracleModuleComparerFiles::loadSide(int position)
+{
+    TOracleModuleCompareLoader *loader = m_sideLoaders[size_t(position)];
+    loader->SetAPI(API());
+    loader->SetDBConnection(ConnectionString());
+    loader->Load(m_filenames[size_t(position)]);
+    loader->RemovePointlessProperties();
+}
+
+void TOracleModuleComparerFiles::compareLoaded()
+{
+    std::array<TOracleModuleFile *, 3> roots{};
+    TOracleModuleType type = mtUnknown;
+    for (int p = omotOld; p <= omotBase; ++p) {
+        roots[size_t(p)] = m_sideLoaders[size_t(p)]->ModuleRoot();
+        if (roots[size_t(p)] && type == mtUnknown)
+            type = roots[size_t(p)]->ModuleType();
+    }
+    bool anyRoot = false;
+    for (const TOracleModuleFile *root : roots)
+        anyRoot = anyRoot || root;
+    if (!anyRoot)
+        return;
+    SetModuleType(type);
+    TOracleModuleComparerFile *file = m_nestedRoot;
+    if (!file) {
+        file = new TOracleModuleComparerFile(this, ParentDirectory(), roots[0], roots[1], roots[2]);
+        SetRoot(file, true);
+    } else {
+        // The folder entries give way to the loaded modules at their sides.
+        TOracleModuleComparerBaseHandler *directories = file->Comparer();
+        file->SetComparer(this);
+        for (int p = omotOld; p <= omotBase; ++p) {
+            auto *entry = dynamic_cast<TOracleModuleFile *>(file->GetModuleObjectByPos(p));
+            if (!entry)
+                continue;
+            if (directories)
+                directories->UnindexItem(entry, file);
+            file->SetModuleObjectByPos(roots[size_t(p)], p);
+            if (TOracleModuleDirectory *folder = entry->ParentDirectory())
+                folder->RemoveFile(entry).reset();
+        }
+    }
+    BuildCompareTree(file);
+}
+
+// ---------------------------------------------------------------- TOracleModuleComparerDirectories
+
+TOracleModuleComparerDirectories::TOracleModuleComparerDirectories(
+    QObject *AOwner, TOracleModuleComparerDirectory *ParDir, std::shared_ptr<TOracleModuleCompareServices> services)
+    : TOracleModuleComparerBaseHandler(AOwner, ParDir, std::move(services))
+{
+}
+
+TOracleModuleComparerDirectories::~TOracleModuleComparerDirectories()
+{
+    // A run still under way uses this object: it ends first.
+    TaskList()->Stop();
+    // The file nodes hold the nested compares' modules: the tree goes first.
+    FreeResultTree();
+    m_fileCompares.clear();
+}
+
+TOracleModuleDirectory *TOracleModuleComparerDirectories::ModuleDirectory(int position) const
+{
+    CheckComparerPosition(position);
+    return m_scanned[size_t(position)].get();
+}
+
+void TOracleModuleComparerDirectories::ClearResults()
+{
+    FreeResultTree();
+    m_fileCompares.clear();
+    for (auto &scanned : m_scanned)
+        scanned.reset();
+    TOracleModuleComparerBaseHandler::ClearResults();
+}
+
+void TOracleModuleComparerDirectories::DoCancelLoad()
+{
+    std::lock_guard lock(m_currentMutex);
+    if (m_current)
+        m_current->DoCancelLoad();
+}
+
+void TOracleModuleComparerDirectories::PrepareCompareTasks()
+{
+    QueueAPITasks();
+    if (Is3WayCompare())
+        TaskList()->AddTask([this](TTaskItem *, const std::any &) { scan(omotBase); },
+                            QStringLiteral("Scanning base directory ... "), 20);
+    TaskList()->AddTask([this](TTaskItem *, const std::any &) { scan(omotOld); },
+                        QStringLiteral("Scanning directory #1 ... "), 20);
+    TaskList()->AddTask([this](TTaskItem *, const std::any &) { scan(omotNew); },
+                        QStringLiteral("Scanning directory #2 ... "), 20);
+    TaskList()->AddTask([this](TTaskItem *, const std::any &) { checkFiles(); },
+                        QStringLiteral("Check files that need to be compared ... "), 300);
+}
+
+void TOracleModuleComparerDirectories::scan(int position)
+{
+    const QString &folder = m_directories[size_t(position)];
+    if (!QFileInfo(folder).isDir())
+        throw OracleModuleComparerException(QStringLiteral("Directory not found: ") + folder);
+    auto directory = std::make_unique<TOracleModuleDirectory>(nullptr, folder);
+    directory->Extract(this);
+    m_scanned[size_t(position)] = std::move(directory);
+}
+
+namespace compareruns {
+
+// The file nodes depth-first: each folder's sub-folders first, then its own files.
+void collectFiles(const TOracleModuleComparerDirectory *dir, std::vector<TOracleModuleComparerFile *> &files)
+{
+    for (const auto &sub : dir->Directories())
+        collectFiles(sub.get(), files);
+    for (const auto &file : dir->Files())
+        files.push_back(file.get());
+}
+
+int compareWeight(const TOracleModuleComparerFile *file)
+{
+    if (file->ModuleObjectCount() == 3)
+        return 350;
+    switch (file->ModuleType()) {
+    case mtOracleForms: return 400;
+    case mtOracleReports: return 2000;
+    default: return 200;
+    }
+}
+
+QString firstSideFileName(const TOracleModuleComparerFile *file)
+{
+    for (int p = omotOld; p <= omotBase; ++p)
+        if (const TOracleModuleFile *side = file->FileByPos(p))
+            return QFileInfo(side->Filename()).fileName();
+    return {};
+}
+
+} // namespace compareruns
+
+void TOracleModuleComparerDirectories::checkFiles()
+{
+    auto *root = new TOracleModuleComparerDirectory(this, ParentDirectory(), m_scanned[omotOld].get(),
+                                                    m_scanned[omotNew].get(), m_scanned[omotBase].get());
+    SetRoot(root, true);
+    BuildCompareTree(root);
+    std::vector<TOracleModuleComparerFile *> files;
+    compareruns::collectFiles(root, files);
+    for (TOracleModuleComparerFile *file : files) {
+        if (file->ModuleObjectCount() < 2)
+            continue;
+        TaskList()->AddTask([this, file](TTaskItem *, const std::any &) { compareFile(file); },
+                            QStringLiteral("Comparing ") + compareruns::firstSideFileName(file)
+                                + QStringLiteral(" ... "),
+                            compareruns::compareWeight(file));
+    }
+}
+
+void TOracleModuleComparerDirectories::compareFile(TOracleModuleComparerFile *file)
+{
+    if (CancelRequested())
+        return;
+    // Files with equal bytes need no loading.
+    if (!file->QuickCompareAllSame())
+        file->Compare();
+}
+
+void TOracleModuleComparerDirectories::runNestedCompare(TOracleModuleComparerFile *file)
+{
+    auto nested = std::make_unique<TOracleModuleComparerFiles>(nullptr, file->ParentDirectory(), Services());
+    // Created on the run's thread, read and freed on the handler's.
+    nested->moveToThread(thread());
+    TOracleModuleComparerFiles *compare = nested.get();
+    m_fileCompares.push_back(std::move(nested));
+    for (int p = omotOld; p <= omotBase; ++p)
+        if (const TOracleModuleFile *side = file->FileByPos(p))
+            compare->SetFilename(p, side->Filename());
+    compare->CopyOptionsFrom(*this);
+    compare->SetParentHandler(this);
+    compare->SetNestedRoot(file);
+    {
+        std::lock_guard lock(m_currentMutex);
+        m_current = compare;
+    }
+    struct ClearCurrent
+    {
+        TOracleModuleComparerDirectories *handler;
+        ~ClearCurrent()
+        {
+            std::lock_guard lock(handler->m_currentMutex);
+            handler->m_current = nullptr;
+        }
+    } clearCurrent{this};
+    compare->Compare();
+}
+
+// ---------------------------------------------------------------- TOracleModuleComparerFile::Compare
+
+void TOracleModuleComparerFile::Compare()
+{
+    auto *directories = dynamic_cast<TOracleModuleComparerDirectories *>(Comparer());
+    if (!directories)
+        throw OracleModuleComparerException(QStringLiteral("A file node is compared within a directory compare"));
+    m_compared = true;
+    try {
+        directories->runNestedCompare(this);
+    } catch (const std::exception &e) {
+        // A cancelled compare leaves the file as the folder scan found it.
+        if (!directories->CancelRequested()) {
+            m_hasLoadError = true;
+            m_loadError = QString::fromUtf8(e.what());
+            const auto &compares = directories->FileCompares();
+            m_loadErrorFile = compares.empty() ? QString() : compares.back()->GetFailedFilename();
+            SetChanges(mcError);
+        }
+    }
+    // A file with any change marks every folder above it.
+    UpdateParentChanges(false);
+}

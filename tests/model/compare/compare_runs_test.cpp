@@ -1,0 +1,322 @@
+// Compare runs: the steps of a files run, directory runs that load only files whose
+// bytes differ, keep load errors on their files and mark every folder above a change,
+// and asynchronous runs with their outcome, also when cancelled.
+
+#include "comparedump.h"
+#include "comparefixture.h"
+#include "core/tasks/tasklist.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+namespace comparetest {
+
+// Keeps delivering queued calls until the condition holds or 20 seconds passed.
+bool waitFor(const std::function<bool()> &condition)
+{
+    QDeadlineTimer deadline(20000);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+}
+
+struct StepCase
+{
+    const char *name;
+    bool threeWay;
+    const char *connection;
+    QStringList steps;
+};
+
+TEST_F(CompareFiles, FilesRunSteps)
+{
+    const std::vector<StepCase> cases = {
+        {"2-way", false, "", {"Create API Context ... ", "Loading @old", "Loading @new", "Comparing Objects and Properties ... "}},
+        {"3-way with a database",
+         true,
+         "scott/tiger@orcl",
+         {"Create API Context ... ", "Connect to Database ... ", "Loading @old", "Loading @new", "Loading @base",
+          "Comparing Objects and Properties ... "}},
+    };
+    for (const StepCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        QStringList steps;
+        QList<int> percents;
+        configure = [&](TOracleModuleComparerFiles &h) {
+            h.SetConnectionString(QLatin1String(c.connection));
+            h.OnProgressChange = [&](TOracleModuleComparerBaseHandler *, int percent, const QString &text) {
+                steps << text;
+                percents << percent;
+            };
+        };
+        compare(QString::fromUtf8(kOldForm), QString::fromUtf8(kNewForm),
+                c.threeWay ? QString::fromUtf8(kOldForm) : QString());
+        QStringList expected = c.steps;
+        expected.replaceInStrings(QStringLiteral("@old"), handler->FilenameOld());
+        expected.replaceInStrings(QStringLiteral("@new"), handler->FilenameNew());
+        expected.replaceInStrings(QStringLiteral("@base"), handler->FilenameBase());
+        EXPECT_EQ(steps, expected);
+        EXPECT_EQ(percents.front(), 0);
+        EXPECT_TRUE(std::is_sorted(percents.begin(), percents.end()));
+        EXPECT_EQ(handler->ModuleType(), mtOracleForms);
+    }
+    EXPECT_EQ(services->connections, QStringList{QStringLiteral("scott/tiger@orcl")});
+}
+
+TEST_F(CompareFiles, AFailedLoadEndsTheRun)
+{
+    QString failure;
+    bool finished = false;
+    configure = [&](TOracleModuleComparerFiles &h) {
+        h.OnCompareFailed = [&](TOracleModuleComparerBaseHandler *, const std::exception &e) {
+            failure = QString::fromUtf8(e.what());
+        };
+        h.OnCompareFinished = [&](TOracleModuleComparerBaseHandler *) { finished = true; };
+    };
+    EXPECT_THROW(compare(QString::fromUtf8(kOldForm), QStringLiteral("DAMAGED\n")), OracleModuleException);
+    EXPECT_FALSE(finished);
+    EXPECT_EQ(failure, QStringLiteral("Not a Forms module: ") + handler->FilenameNew());
+    EXPECT_EQ(handler->GetFailedFilename(), handler->FilenameNew());
+    EXPECT_EQ(handler->ModuleObject(), nullptr);
+}
+
+// Directory runs over folders written by the test.
+class CompareDirectories : public ::testing::Test
+{
+protected:
+    void SetUp() override { treetest::loadMetadata11g(); }
+
+    void write(const QString &side, const QString &name, const QString &text)
+    {
+        dir.write(side + QLatin1Char('/') + name, text.toUtf8());
+    }
+
+    TOracleModuleComparerDirectories &makeHandler(bool threeWay)
+    {
+        handler = std::make_unique<TOracleModuleComparerDirectories>(nullptr, nullptr, services);
+        for (const char *side : {"old", "new", "base"})
+            QDir(dir.path()).mkpath(QLatin1String(side));
+        handler->SetDirectoryOld(dir.file(QStringLiteral("old")));
+        handler->SetDirectoryNew(dir.file(QStringLiteral("new")));
+        handler->SetDirectoryBase(dir.file(QStringLiteral("base")));
+        handler->SetIs3WayCompare(threeWay);
+        handler->OnProgressChange = [this](TOracleModuleComparerBaseHandler *, int, const QString &text) {
+            steps << text;
+        };
+        return *handler;
+    }
+
+    // Folder and file nodes only, with their sets.
+    QStringList folderDump() const
+    {
+        QStringList out;
+        std::function<void(const TOracleModuleComparerBase *, int)> walk = [&](const TOracleModuleComparerBase *n,
+                                                                               int depth) {
+            out << QString(depth * 2, QLatin1Char(' ')) + n->DisplayName() + QStringLiteral(" [")
+                       + changeNames(n->Changes()) + QStringLiteral("] [") + changeNames(n->Changes2())
+                       + QLatin1Char(']');
+            if (auto *folder = dynamic_cast<const TOracleModuleComparerDirectory *>(n))
+                for (const TOracleModuleComparerBase *child : folder->GetAllChildObjects())
+                    walk(child, depth + 1);
+        };
+        walk(handler->ModuleObject(), 0);
+        return out;
+    }
+
+    QStringList loadedNames() const
+    {
+        QStringList names;
+        for (const QString &file : services->loadedFiles())
+            names << QDir(dir.path()).relativeFilePath(file);
+        return names;
+    }
+
+    std::shared_ptr<FakeCompareServices> services = std::make_shared<FakeCompareServices>();
+    testsupport::TempDir dir;
+    std::unique_ptr<TOracleModuleComparerDirectories> handler;
+    QStringList steps;
+};
+
+const QString kV1 = QStringLiteral("form F\nblock B\n  item I width=1\n");
+const QString kV2 = QStringLiteral("form F\nblock B\n  item I width=2\n");
+
+TEST_F(CompareDirectories, TwoWayRunLoadsOnlyDifferingFiles)
+{
+    write("old", "same.fmb", kV1);
+    write("new", "same.fmb", kV1);
+    write("old", "a/b/changed.fmb", kV1);
+    write("new", "a/b/changed.fmb", kV2);
+    write("old", "a/broken.fmb", kV1);
+    write("new", "a/broken.fmb", QStringLiteral("DAMAGED\n"));
+    write("old", "a/gone.fmb", kV1);
+    write("new", "a/b/c/fresh.fmb", kV1);
+    makeHandler(false).Compare();
+
+    EXPECT_EQ(loadedNames(), (QStringList{"old/a/b/changed.fmb", "new/a/b/changed.fmb", "old/a/broken.fmb",
+                                          "new/a/broken.fmb"}));
+    const QStringList expected = {
+        "/old<>/new [ChildAdded,ChildDeleted,ChildChanged,ChildError] []",
+        "  /a [ChildAdded,ChildDeleted,ChildChanged,ChildError] []",
+        "    /b [ChildAdded,ChildChanged] []",
+        "      /c [Added,ChildAdded] []",
+        "        fresh.fmb [Added] []",
+        "      changed.fmb [ChildChanged] []",
+        "    broken.fmb [Error] []",
+        "    gone.fmb [Deleted] []",
+        "  same.fmb [] []",
+    };
+    EXPECT_EQ(folderDump(), expected);
+    EXPECT_TRUE(handler->HasLoadErrors());
+    auto *folder = handler->ModuleObject();
+    const auto *a = static_cast<TOracleModuleComparerDirectory *>(folder)->Directories()[0].get();
+    const TOracleModuleComparerFile *broken = a->Files()[0].get();
+    EXPECT_TRUE(broken->HasLoadError());
+    EXPECT_EQ(broken->LoadError(), QStringLiteral("Not a Forms module: ") + dir.file(QStringLiteral("new/a/broken.fmb")));
+    EXPECT_EQ(broken->LoadErrorFile(), dir.file(QStringLiteral("new/a/broken.fmb")));
+    EXPECT_EQ(broken->ValueOld(), broken->LoadError());
+    EXPECT_EQ(broken->ImageIndexOld(), 89);
+    // Steps: one per file with two sides, the identical pair's included.
+    EXPECT_EQ(steps.filter(QStringLiteral("Comparing ")),
+              (QStringList{"Comparing changed.fmb ... ", "Comparing broken.fmb ... ", "Comparing same.fmb ... "}));
+    // The compared file holds the loaded modules' trees.
+    const TOracleModuleComparerFile *changed = a->Directories()[0]->Files()[0].get();
+    EXPECT_EQ(dumpChanged(changed).filter(QStringLiteral("[Changed]")),
+              QStringList{QStringLiteral("/changed.fmb/Blocks/B/Items/I/Width [Changed] []")});
+    EXPECT_EQ(handler->FileCompares().size(), 2u);
+    EXPECT_EQ(static_cast<const TOracleModuleComparerDirectory *>(folder)->FileCount(), 5);
+
+    // A reload starts from scratch and gives the same tree.
+    handler->Reload();
+    EXPECT_EQ(folderDump(), expected);
+    EXPECT_EQ(handler->FileCompares().size(), 2u);
+    EXPECT_EQ(loadedNames().size(), 8);
+}
+
+TEST_F(CompareDirectories, ThreeWayRunComparesAgainstTheBase)
+{
+    // Only the old side changed the file; the new side deleted another.
+    write("base", "x.fmb", kV1);
+    write("old", "x.fmb", kV2);
+    write("new", "x.fmb", kV1);
+    write("base", "y.fmb", kV1);
+    write("old", "y.fmb", kV1);
+    makeHandler(true).Compare();
+
+    EXPECT_EQ(loadedNames(), (QStringList{"old/x.fmb", "new/x.fmb", "base/x.fmb"}));
+    const QStringList expected = {
+        "/old<>/base<>/new [ChildChanged] [ChildDeleted]",
+        "  x.fmb [ChildChanged] []",
+        "  y.fmb [] [Deleted]",
+    };
+    EXPECT_EQ(folderDump(), expected);
+    EXPECT_EQ(steps.filter(QStringLiteral("Comparing ")), (QStringList{"Comparing x.fmb ... ", "Comparing y.fmb ... "}));
+}
+
+TEST_F(CompareDirectories, AMissingFolderFailsTheRun)
+{
+    makeHandler(false).SetDirectoryNew(dir.file(QStringLiteral("nowhere")));
+    EXPECT_THROW(handler->Compare(), OracleModuleComparerException);
+}
+
+TEST_F(CompareDirectories, AsynchronousRunReportsOnTheMainThread)
+{
+    write("old", "a/changed.fmb", kV1);
+    write("new", "a/changed.fmb", kV2);
+    write("old", "b/broken.fmb", kV1);
+    write("new", "b/broken.fmb", QStringLiteral("DAMAGED\n"));
+    makeHandler(false);
+    TOracleModuleComparerProgress relay;
+    relay.SetComparer(handler.get());
+    int relayed = 0;
+    bool finished = false;
+    relay.OnProgressChange = [&](TOracleModuleComparerProgress *, int, const QString &) { ++relayed; };
+    relay.OnFinished = [&](TOracleModuleComparerProgress *sender) {
+        EXPECT_EQ(sender, &relay);
+        EXPECT_EQ(QThread::currentThread(), QCoreApplication::instance()->thread());
+        finished = true;
+    };
+    {
+        TOracleModuleComparerProgress gone;
+        gone.SetComparer(handler.get());
+        gone.OnFinished = [](TOracleModuleComparerProgress *) { FAIL() << "a destroyed relay is called"; };
+    }
+    handler->CompareAsync();
+    EXPECT_TRUE(handler->IsRunning());
+    ASSERT_TRUE(waitFor([&] { return finished; }));
+    EXPECT_GT(relayed, 0);
+    EXPECT_FALSE(handler->WasCancelled());
+    const QStringList expected = {
+        "/old<>/new [ChildChanged,ChildError] []",
+        "  /a [ChildChanged] []",
+        "    changed.fmb [ChildChanged] []",
+        "  /b [ChildChanged,ChildError] []",
+        "    broken.fmb [Error] []",
+    };
+    EXPECT_EQ(folderDump(), expected);
+}
+
+TEST_F(CompareDirectories, CancellingEndsAsCancelled)
+{
+    write("old", "a.fmb", kV1);
+    write("new", "a.fmb", QStringLiteral("SLOW\n"));
+    write("old", "b.fmb", kV1);
+    write("new", "b.fmb", kV2);
+    makeHandler(false);
+    bool cancelled = false;
+    bool failed = false;
+    bool finished = false;
+    handler->OnCompareCancelled = [&](TOracleModuleComparerBaseHandler *) { cancelled = true; };
+    handler->OnCompareFailed = [&](TOracleModuleComparerBaseHandler *, const std::exception &) { failed = true; };
+    handler->OnCompareFinished = [&](TOracleModuleComparerBaseHandler *) { finished = true; };
+    handler->CompareAsync();
+    ASSERT_TRUE(waitFor([&] { return services->slowLoadsWaiting.load() > 0; }));
+
+    handler->CancelLoad();
+
+    ASSERT_TRUE(waitFor([&] { return cancelled || failed || finished; }));
+    EXPECT_TRUE(cancelled);
+    EXPECT_FALSE(failed);
+    EXPECT_FALSE(finished);
+    EXPECT_TRUE(handler->WasCancelled());
+    EXPECT_FALSE(handler->HasLoadErrors()); // the interrupted file is not a broken one
+    EXPECT_FALSE(loadedNames().contains(QStringLiteral("old/b.fmb")));
+}
+
+} // namespace comparetest
+
+namespace comparetest {
+
+TEST_F(CompareDirectories, EditsInAComparedFileReachTheRunsSubscribers)
+{
+    write("old", "a/changed.fmb", kV1);
+    write("new", "a/changed.fmb", kV2);
+    write("old", "a/other.fmb", kV1);
+    write("new", "a/other.fmb", kV2);
+    makeHandler(false).Compare();
+    QObject page;
+    std::vector<TOracleModuleComparerChange> changes;
+    handler->Subscribe(&page, [&](TOracleModuleComparerBaseHandler *, TOracleModuleComparerBase *, TOracleModuleBase *,
+                                  TOracleModuleComparerChange change) { changes.push_back(change); });
+    // Give the new module of the first file the old width back.
+    auto &loader = static_cast<FakeCompareLoader &>(*handler->FileCompares()[0]->ModuleLoaderNew());
+    TOracleModuleObject *block = loader.root->Nodes()[0]->Objects()[0].get();
+    block->Nodes()[0]->Objects()[0]->GetProperty(D2FP_WIDTH)->SetValue(nullptr, 1);
+
+    EXPECT_EQ(changes, std::vector<TOracleModuleComparerChange>{omccObjectChanged});
+    const QStringList expected = {
+        "/old<>/new [ChildChanged] []",
+        "  /a [ChildChanged] []",
+        "    changed.fmb [] []",
+        "    other.fmb [ChildChanged] []",
+    };
+    EXPECT_EQ(folderDump(), expected);
+}
+
+} // namespace comparetest
