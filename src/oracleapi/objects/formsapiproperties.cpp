@@ -48,18 +48,15 @@ const TQVARd2fc_PropVal *valueGroup(int pnum)
     return &FormsPropertyValueGroups[size_t(group)];
 }
 
-// The stored numbers of a Boolean's two states, from the metadata (1 and 0 when it
-// does not name them).
-qint32 trueValue()
+// The stored numbers of a Boolean's two states (D2FC_TRUE and D2FC_FALSE).
+constexpr qint32 trueValue()
 {
-    const qint32 value = TryGetConstantValue(QStringLiteral("D2FC_TRUE"));
-    return value < 0 ? 1 : value;
+    return 1;
 }
 
-qint32 falseValue()
+constexpr qint32 falseValue()
 {
-    const qint32 value = TryGetConstantValue(QStringLiteral("D2FC_FALSE"));
-    return value < 0 ? 0 : value;
+    return 0;
 }
 
 // The six parent-module texts, which only a subclassed object has.
@@ -130,6 +127,13 @@ TFormsAPI_PLL *programUnitCache(TFormsAPI &api, d2fob unit)
     FormsAPILocker lock(FormsAPILock());
     const int index = api._ModuleList_Find(owner);
     return index < 0 ? nullptr : LoadedModuleList()[size_t(index)].PLL_Object.get();
+}
+
+// Only minus signs and decimal digits. The text toolkit keeps no state, so its
+// test serves here whether or not the shared instance has been set up.
+bool isNumeric(const QString &text)
+{
+    return TStringCollection().IsNum(text);
 }
 
 } // namespace formsproperties
@@ -453,7 +457,7 @@ void TFormsAPI::Generic_SetValue(d2fob genobj, int pnum, const QVariant &val)
     if (type == D2FP_TYP_NUMBER) {
         const QString text = val.toString();
         bool converted = false;
-        int number = StringCollection->IsNum(text) ? text.toInt(&converted) : 0;
+        int number = isNumeric(text) ? text.toInt(&converted) : 0;
         if (!converted) {
             // A label or a value constant stands for the value it names.
             number = Property_getnamevalue(pnum, text);
@@ -517,7 +521,7 @@ void TFormsAPI::Generic_SetProperty(d2fob genobj, int pnum, const QVariant &val)
     } else if (type == D2FP_TYP_NUMBER) {
         const QString text = val.toString();
         bool converted = false;
-        int number = StringCollection->IsNum(text) ? text.toInt(&converted) : 0;
+        int number = isNumeric(text) ? text.toInt(&converted) : 0;
         if (!converted) {
             number = Property_getnamevalue(pnum, text);
             // Writing -1 for a label nobody knows would corrupt the property.

@@ -180,6 +180,12 @@ TFormsObjectList TFormsAPI::api_getallobjects(d2fob frm, bool withpaths)
         if (formsapiwalks::excludedFromFullWalk(pnum) || !Generic_HasProp(frm, pnum)
             || Property_GetPropType(pnum) != D2FP_TYP_OBJECT)
             continue;
+        // Only lists of the module's own objects: a reference such as the module's
+        // D2FP_MODULE, which names the module itself, would list everything twice.
+        const d2fob first = Generic_GetObjProp(frm, pnum);
+        if (first == 0 || first == frm || !Generic_HasProp(first, D2FP_OWNER)
+            || Generic_GetObjProp(first, D2FP_OWNER) != frm)
+            continue;
         list += API_GetSubObjectsRecursive(frm, pnum, false);
     }
     if (withpaths)
