@@ -136,6 +136,21 @@ bool isNumeric(const QString &text)
     return TStringCollection().IsNum(text);
 }
 
+// The answer to a yes/no question about a property: D2FS_YES is true, any other
+// status false, except about an object the library no longer knows, which raises.
+bool answerPropertyQuestion(TFormsAPI &api, d2fstatus status, d2fob genobj, int pnum)
+{
+    if (status == D2FS_YES)
+        return true;
+    if (status != D2FS_NO) {
+        d2fotyp type = 0;
+        const d2fstatus alive = call<d2fobqt_QueryType_t>(api, FormsEntry::d2fobqt_QueryType, genobj, &type);
+        if (alive != D2FS_SUCCESS)
+            api.RaiseFormsAPIError(QStringLiteral("failed to test property %1").arg(pnum), status);
+    }
+    return false;
+}
+
 } // namespace formsproperties
 
 using namespace formsproperties;
@@ -269,15 +284,14 @@ void TFormsAPI::Generic_InheritProp(d2fob genobj, int pnum)
 }
 
 // ---- yes/no questions
-// The library answers D2FS_YES or D2FS_NO; any other status (a stale handle, a
-// property the object lacks for the state questions) is a failure, not a "no".
+// The library answers D2FS_YES or D2FS_NO. Any other status about a property of a
+// live object counts as "no", as the library means it; about an object whose
+// handle the library no longer knows, it is a failure and raises.
 
 bool TFormsAPI::Generic_HasProp(d2fob genobj, int pnum)
 {
     const d2fstatus status = call<d2fobhp_HasProp_t>(*this, FormsEntry::d2fobhp_HasProp, genobj, pnum);
-    if (status != D2FS_YES && status != D2FS_NO)
-        RaiseFormsAPIError(QStringLiteral("failed to test property %1").arg(pnum), status);
-    return status == D2FS_YES;
+    return answerPropertyQuestion(*this, status, genobj, pnum);
 }
 
 bool TFormsAPI::Generic_IspropDefault(d2fob genobj, int pnum)
@@ -285,9 +299,7 @@ bool TFormsAPI::Generic_IspropDefault(d2fob genobj, int pnum)
     if (l_apiversion >= 0 && l_apiversion <= 2 && isParentModuleProperty(pnum))
         return true;
     const d2fstatus status = call<d2fobid_IspropDefault_t>(*this, FormsEntry::d2fobid_IspropDefault, genobj, pnum);
-    if (status != D2FS_YES && status != D2FS_NO)
-        RaiseFormsAPIError(QStringLiteral("failed to test property %1").arg(pnum), status);
-    return status == D2FS_YES;
+    return answerPropertyQuestion(*this, status, genobj, pnum);
 }
 
 bool TFormsAPI::Generic_IspropInherited(d2fob genobj, int pnum)
@@ -295,9 +307,7 @@ bool TFormsAPI::Generic_IspropInherited(d2fob genobj, int pnum)
     if (isParentModuleProperty(pnum))
         return false;
     const d2fstatus status = call<d2fobii_IspropInherited_t>(*this, FormsEntry::d2fobii_IspropInherited, genobj, pnum);
-    if (status != D2FS_YES && status != D2FS_NO)
-        RaiseFormsAPIError(QStringLiteral("failed to test property %1").arg(pnum), status);
-    return status == D2FS_YES;
+    return answerPropertyQuestion(*this, status, genobj, pnum);
 }
 
 bool TFormsAPI::Generic_IsSubclassed(d2fob genobj)

@@ -360,3 +360,16 @@ TEST_F(FormsObjectsTest, StaleHandlesAreRefused)
     for (const auto &call : calls)
         EXPECT_GT(raisedBy(call).ErrorCode, 0);
 }
+
+TEST_F(FormsObjectsTest, PropertyQuestionsAnswerNoForALiveObjectWhateverTheStatus)
+{
+    open();
+    const d2fob form = load(QStringLiteral("customers.fmb"));
+    const d2fob block = find(form, QStringLiteral("CUSTOMERS"), D2FFO_BLOCK);
+    m_env.set("STANDIN_FAIL", "d2fobhp_HasProp:D2FS_FAIL,d2fobid_IspropDefault:D2FS_FAIL");
+    EXPECT_FALSE(m_api->Generic_HasProp(block, D2FP_NAME));
+    EXPECT_FALSE(m_api->Generic_IspropDefault(block, D2FP_NAME));
+    m_api->API_DestroyModule(form);
+    const FormsAPIException e = raisedBy([&] { m_api->Generic_HasProp(block, D2FP_NAME); });
+    EXPECT_EQ(e.message(), QStringLiteral("failed to test property %1\r\n").arg(D2FP_NAME) + statusLine(D2FS_FAIL));
+}
