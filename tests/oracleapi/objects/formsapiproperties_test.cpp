@@ -373,3 +373,19 @@ TEST_F(FormsObjectsTest, PropertyQuestionsAnswerNoForALiveObjectWhateverTheStatu
     const FormsAPIException e = raisedBy([&] { m_api->Generic_HasProp(block, D2FP_NAME); });
     EXPECT_EQ(e.message(), QStringLiteral("failed to test property %1\r\n").arg(D2FP_NAME) + statusLine(D2FS_FAIL));
 }
+
+TEST_F(FormsObjectsTest, AnInheritanceProbeThatCannotRestoreReportsAFailure)
+{
+    open();
+    const d2fob form = load(QStringLiteral("orders.fmb"));
+    const d2fob olb = load(QStringLiteral("standard.olb"));
+    const d2fob button = m_api->Generic_Create(find(form, QStringLiteral("ORDERS"), D2FFO_BLOCK),
+                                               QStringLiteral("PROBE"), D2FFO_ITEM);
+    m_api->Generic_SubClass(button, m_api->ObjectLib_FindObjByName(olb, QStringLiteral("STD_BUTTON"), D2FFO_ITEM),
+                            false);
+    m_api->Generic_SetNumProp(button, D2FP_WIDTH, 123);
+    // The probe inherits the width; writing it back is refused.
+    m_env.set("STANDIN_FAIL", "d2fobsn_SetNumProp");
+    const FormsAPIException e = raisedBy([&] { m_api->Generic_IspropChangeInherited(button, D2FP_WIDTH); });
+    EXPECT_TRUE(e.message().startsWith(QStringLiteral("failed to set numerical property %1\r\n").arg(D2FP_WIDTH)));
+}
