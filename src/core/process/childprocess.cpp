@@ -1,5 +1,7 @@
 #include "core/process/childprocess.h"
 
+#include <csignal>
+
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -65,6 +67,10 @@ int RunAndWait(const QString &program, const QStringList &arguments, int showMod
         return -1;
 
     if (!childprocess_detail::waitDelivering(process, deadline)) {
+        // The child leads a session and process group of its own: end the whole
+        // group, so that tools the child started do not outlive it.
+        if (const qint64 pid = process.processId(); pid > 0)
+            ::kill(-static_cast<pid_t>(pid), SIGKILL);
         process.kill();
         process.waitForFinished(-1);
         throw ProcessTimeoutError();

@@ -1,6 +1,6 @@
 #include "model/tree/objecttypes.h"
 
-#include "model/tree/modulefilekind.h"
+#include "oracleapi/api/oraclefiletype.h"
 #include "model/tree/moduleobject.h"
 #include "oracleapi/metadata/formsmetadata.h"
 #include "oracleapi/metadata/reportsmetadata.h"
@@ -81,7 +81,7 @@ bool IsTextFile(const QString &fn)
         QStringLiteral(".FMT"), QStringLiteral(".PLD"), QStringLiteral(".MMT"), QStringLiteral(".OLT"),
         QStringLiteral(".CSV"), QStringLiteral(".MD5"), QStringLiteral(".BAT"), QStringLiteral(".CMD"),
         QStringLiteral(".REX")};
-    return objecttypes::extensionIn(modulefilekind::UpperExtension(fn), extensions);
+    return objecttypes::extensionIn(FileExtensionWithDot(fn).toUpper(), extensions);
 }
 
 bool IsCodeFile(const QString &fn)
@@ -92,16 +92,16 @@ bool IsCodeFile(const QString &fn)
         QStringLiteral(".JS"),   QStringLiteral(".XML"), QStringLiteral(".DTD"), QStringLiteral(".XTS"),
         QStringLiteral(".VB"),   QStringLiteral(".ASP"), QStringLiteral(".ASPX"), QStringLiteral(".JSP"),
         QStringLiteral(".CS"),   QStringLiteral(".DFM"), QStringLiteral(".JAVA")};
-    return objecttypes::extensionIn(modulefilekind::UpperExtension(fn), extensions);
+    return objecttypes::extensionIn(FileExtensionWithDot(fn).toUpper(), extensions);
 }
 
 TOracleModuleType GetModuleTypeByFilename(const QString &fn)
 {
-    if (modulefilekind::IsFormsModuleFile(fn))
+    if (IsFormsModuleFile(fn))
         return mtOracleForms;
-    if (modulefilekind::IsReportsModuleFile(fn))
+    if (GetOracleFileType(fn) == oftReportsModule)
         return mtOracleReports;
-    if (modulefilekind::IsDatabaseScriptFile(fn))
+    if (IsDatabaseScriptFile(fn))
         return mtSQL;
     if (IsTextFile(fn))
         return mtText;
@@ -196,16 +196,17 @@ int GetObjectTypeImageIndex(TOracleObjectType ot)
 
 int GetFileImageIndex(const QString &fn)
 {
-    switch (modulefilekind::OracleFileKind(fn)) {
-    case modulefilekind::Kind::Form: return 93;
-    case modulefilekind::Kind::Menu: return 94;
-    case modulefilekind::Kind::ObjectLibrary: return 95;
-    case modulefilekind::Kind::PLSQLLibrary: return 88;
-    case modulefilekind::Kind::Reports: return 97;
-    case modulefilekind::Kind::Unknown: break;
+    switch (GetOracleFileType(fn)) {
+    case oftFormsModule: return 93;
+    case oftFormsMenuModule: return 94;
+    case oftFormsObjectLibrary: return 95;
+    case oftFormsPLSQLLibrary: return 88;
+    case oftReportsModule: return 97;
+    case __oftReportsModuleXML:
+    case oftUnknown: break;
     }
     // A part of an extension counts too (".F" is a Forms text); no extension never does.
-    const QString extension = modulefilekind::UpperExtension(fn);
+    const QString extension = FileExtensionWithDot(fn).toUpper();
     if (!extension.isEmpty()) {
         const std::pair<const char *, int> lists[] = {
             {".FMT,.FMX", 93}, {".MMT,.MMX", 94}, {".OLT", 95}, {".PLD,.PLX", 88}, {".XML,.RDF,.REX,.JSP,.REP", 97}};
@@ -213,7 +214,7 @@ int GetFileImageIndex(const QString &fn)
             if (QLatin1String(list).contains(extension))
                 return image;
     }
-    if (modulefilekind::IsDatabaseScriptFile(fn))
+    if (IsDatabaseScriptFile(fn))
         return 96;
     if (IsTextFile(fn) || IsCodeFile(fn))
         return 86;

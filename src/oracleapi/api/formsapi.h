@@ -17,6 +17,7 @@
 
 class QImage;
 class QObject;
+class TOracleFormsColorAPI;
 class TPLSQLParser;
 
 // The program's only road into the Forms API library. Every user of Forms modules
@@ -105,9 +106,9 @@ public:
     void Form_Save(d2fob frm, const QString &filename, bool db);
     void Menu_Save(d2fob frm, const QString &filename);
     void ObjectLib_Save(d2fob frm, const QString &filename);
-    // Writes the library as text (".attach" lines and program units) and converts
-    // it into the ".pll" in a folder of its own; the target is replaced only by a
-    // converted file, and a ".pld" beside it is never touched.
+    // Writes the library as text (".attach" lines and program units) and has the
+    // console converter turn it into the ".pll" in a folder of its own; the target
+    // is replaced only by a converted file, and a ".pld" beside it is never touched.
     void PLSQLLib_Save(d2fob genobj, const QString &filename);
 
     void API_DestroyModule(d2fob frm);
@@ -314,6 +315,51 @@ public:
     static bool IsSourceCodeProperty(int pnum);
     bool API_IsSourceCodeProperty(int pnum) const { return IsSourceCodeProperty(pnum); }
     // ==== end of object walks, paths and PL/SQL source ====
+
+    // ---- module conversion, compilation and generation
+    // The counterpart of a module file beside it: binary ".fmb", ".mmb", ".olb",
+    // ".pll" to text ".fmt", ".mmt", ".olt", ".pld" and back. Any other extension
+    // raises "unknown file extension for conversion" with D2FS_FAIL.
+    QString GetConversionTargetName(const QString &filename);
+    // ".fmb", ".mmb" or ".olb" by the root element of a module XML file (first
+    // 400 bytes); "XML file is not a valid Oracle Forms Module" otherwise.
+    QString GetXMLModuleExtension(const QString &filename);
+    // Every conversion moves an existing output aside and counts only an output
+    // the run writes anew; on failure the old output is put back.
+    // In process through the library; returns the counterpart.
+    QString API_ConvertFileInt(const QString &filename);
+    // With the home's Forms compiler (object libraries in process); returns the output.
+    QString API_ConvertFileExt(const QString &filename);
+    // Module to XML or back with the home's XML scripts (9i and later).
+    QString API_ConvertFileXML(const QString &filename);
+    // In a process of its own through the console converter; returns the counterpart.
+    // A run that outlives 60 seconds is killed: ProcessTimeoutError "Operation timed out".
+    QString API_ConvertFile(const QString &filename);
+
+    // PL/SQL compilation of one object; the library's answer is not checked.
+    void block_compile(d2fob obj);
+    void item_compile(d2fob obj);
+    void form_compile(d2fob obj);
+    void menu_compile(d2fob obj);
+    void menuitem_compile(d2fob obj);
+    // These two raise when the code does not compile.
+    void programunit_compile(d2fob obj);
+    void trigger_compile(d2fob obj);
+    // The executable of a form or menu, written beside its file by the library.
+    void Form_CompileFile(d2fob frm);
+    void Menu_CompileFile(d2fob frm);
+    // Generates the executable of a form, menu or PL/SQL library. False on
+    // failure, with errcode the status and log "##Compile Error:", CR LF and the
+    // compiler's error file; on success the log holds any error file's text.
+    bool API_GenerateModuleLog2(d2fob frm, bool compileall, int &errcode, QString &log);
+    // Raises "Failed to generate executable" with the failure's status.
+    void API_GenerateModule(d2fob frm, bool compileall);
+    // The generation log of a failed generation; empty on success.
+    QString API_GenerateModuleLog(d2fob frm, bool compileall);
+
+    // ---- colour palette of a form module
+    // A new palette object bound to this object, loaded from the module file.
+    std::unique_ptr<TOracleFormsColorAPI> API_GetFormsmoduleColors(const QString &filename);
 
 private:
     void readNLSSettings();

@@ -439,11 +439,9 @@ void TFormsAPI::PLSQLLib_Save(d2fob genobj, const QString &filename)
         if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush())
             RaiseFormsAPIError(QStringLiteral("failed to write ") + pld, -1);
     }
-    const QByteArray pldName = fileNameBytes(pld);
-    const d2fstatus status = EntryAs<d2fctxcf_ConvertFile_t>(FormsEntry::d2fctxcf_ConvertFile)(
-        Context(), pldName.constData(), D2FFO_LIBRARY_MODULE, TEXTTOBIN);
-    if (status != D2FS_SUCCESS)
-        RaiseFormsAPIError(QStringLiteral("failed to save to ") + filename, status);
+    // The conversion runs in a process of its own, so that a library that
+    // crashes on the text cannot take this process down with it.
+    API_ConvertFile(pld);
     QFile converted(pll);
     if (!converted.open(QIODevice::ReadOnly))
         RaiseFormsAPIError(QStringLiteral("failed to save to ") + filename, D2FS_FAIL);

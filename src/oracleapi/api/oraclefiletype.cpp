@@ -24,9 +24,12 @@ const FileTypeRow FileTypeTable[] = {
     {".xml", __oftReportsModuleXML},
 };
 
-TOracleFileType byName(const QString &name)
+// Only the file's own name counts: a folder named "rdf_files" makes no report of
+// the files in it.
+TOracleFileType byName(const QString &path)
 {
-    const QString extension = FileExtensionWithDot(name);
+    const QString extension = FileExtensionWithDot(path);
+    const QString name = QFileInfo(path).fileName();
     for (const auto &row : FileTypeTable)
         if (extension.compare(QLatin1String(row.extension), Qt::CaseInsensitive) == 0)
             return row.type;
@@ -44,8 +47,9 @@ bool isReportsXml(const QString &name)
     QFile file(name);
     if (!file.open(QIODevice::ReadOnly))
         return false;
+    // A file shorter than the 200 bytes looked at is no report.
     const QByteArray head = file.read(200);
-    return head.contains("DTDVersion=") && head.contains("<report name=");
+    return head.size() == 200 && head.contains("DTDVersion=") && head.contains("<report name=");
 }
 
 } // namespace oraclefiletype

@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QThread>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -90,6 +91,30 @@ TEST(RunAndWait, KillsAChildThatOutlivesItsLimitEvenWhileEventsArrive)
     EXPECT_GE(clock.elapsed(), 450);
     EXPECT_LT(clock.elapsed(), 10000);
     EXPECT_GE(ticks, 5) << "events of the waiting thread were not delivered";
+}
+
+TEST(RunAndWait, ATimeOutAlsoEndsWhatTheChildStarted)
+{
+    // A converter that hangs may have started a compiler of its own: the
+    // time-out must not leave that one running.
+    testsupport::TempDir dir;
+    const QString pidFile = dir.file("grandchild.pid");
+    const QString script = QStringLiteral("sleep 30 & echo $! > '%1'; wait").arg(pidFile);
+    EXPECT_THROW(RunAndWait(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), script}, ShowModeHidden, 500),
+                 ProcessTimeoutError);
+    const pid_t grandchild = testsupport::readAll(pidFile).trimmed().toInt();
+    ASSERT_GT(grandchild, 0);
+    // Killed processes may linger as zombies until reaped by init; wait for them to go.
+    QElapsedTimer clock;
+    clock.start();
+    bool gone = false;
+    while (!gone && clock.elapsed() < 5000) {
+        const QByteArray stat = testsupport::readAll(QStringLiteral("/proc/%1/stat").arg(grandchild));
+        gone = stat.isEmpty() || stat.contains(") Z ");
+        if (!gone)
+            QThread::msleep(10);
+    }
+    EXPECT_TRUE(gone) << "the child's own child outlived the time-out";
 }
 
 TEST(RunAndWait, WaitsWithoutLimitAndFromWorkerThreads)

@@ -112,7 +112,10 @@ TEST_F(BindingTest, LibraryWithoutTheEntryPointsIsUnloadedAgain)
 TEST(OracleFileType, DecidedByTheName)
 {
     testsupport::TempDir dir;
-    const QString report = dir.write(QStringLiteral("layout.xml"), "<?xml version=\"1.0\"?>\n<report name=\"r\" DTDVersion=\"9.0.2.0.10\">");
+    const QByteArray reportHead = "<?xml version=\"1.0\"?>\n<report name=\"r\" DTDVersion=\"9.0.2.0.10\">";
+    const QString report = dir.write(QStringLiteral("layout.xml"), reportHead + QByteArray(200, ' '));
+    // The header must lie within 200 bytes that the file really has.
+    const QString shortReport = dir.write(QStringLiteral("short.xml"), reportHead);
     const QString other = dir.write(QStringLiteral("other.xml"), "<?xml version=\"1.0\"?>\n<Module version=\"1\">");
     const std::pair<QString, TOracleFileType> cases[] = {
         {QStringLiteral("a/order.fmb"), oftFormsModule},
@@ -125,6 +128,8 @@ TEST(OracleFileType, DecidedByTheName)
         {QStringLiteral("copy_of_fmb"), oftFormsModule},
         {report, oftReportsModule},
         {other, __oftReportsModuleXML},
+        {shortReport, __oftReportsModuleXML},
+        {QStringLiteral("rdf_files/notes.txt"), oftUnknown},
         {QStringLiteral("notes.txt"), oftUnknown},
         {QStringLiteral("noextension"), oftUnknown},
     };

@@ -288,9 +288,11 @@ TEST_F(StandinTest, PLSQLLibrarySaveReplacesTheTargetOnlyWhenConverted)
               api.Generic_GetTextProp(api.Generic_GetObjProp(library, D2FP_LIB_PROG_UNIT), D2FP_PGU_TXT));
 
     const QByteArray before = testsupport::readAll(target);
+    // The converter process fails on both of its roads: in process and through the compiler.
     m_env.set("STANDIN_FAIL", "d2fctxcf_ConvertFile");
+    m_env.set("STANDIN_NO_OUTPUT", "frmcmp");
     const FormsAPIException e = raised([&] { api.API_SaveModule(library, target, false); });
-    EXPECT_EQ(e.message(), QStringLiteral("failed to save to ") + target + QStringLiteral("\r\n") + statusLine(D2FS_FAIL));
+    EXPECT_EQ(e.message(), QStringLiteral("Conversion failed!\r\n") + statusLine(D2FS_FAIL));
     EXPECT_EQ(testsupport::readAll(target), before);
     EXPECT_EQ(testsupport::readAll(userText), QByteArray("-- kept by the user\n"));
     EXPECT_EQ(modulestest::shadowCopies(GetTempDirectory()), QStringList());

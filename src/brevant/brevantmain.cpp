@@ -1,0 +1,116 @@
+#include "brevant/brevantmain.h"
+
+#include "core/system/systemexception.h"
+#include "oracleapi/api/formsapi.h"
+#include "oracleapi/api/formsapishared.h"
+#include "oracleapi/install/formsapiactivation.h"
+#include "oracleapi/install/formsapidetecter.h"
+#include "oracleapi/metadata/apiexceptions.h"
+
+#include <QFileInfo>
+
+#include <cstdio>
+#include <exception>
+#include <memory>
+
+namespace brevant {
+
+// The name under which an escaped error is reported, most specific kind first.
+QString errorKindName(const std::exception &e)
+{
+    if (dynamic_cast<const FormsAPIException *>(&e))
+        return QStringLiteral("FormsAPIException");
+    if (dynamic_cast<const ReportsAPIException *>(&e))
+        return QStringLiteral("ReportsAPIException");
+    if (dynamic_cast<const MetadataError *>(&e))
+        return QStringLiteral("MetadataError");
+    if (dynamic_cast<const SystemException *>(&e))
+        return QStringLiteral("SystemException");
+    return QStringLiteral("Exception");
+}
+
+void printError(const std::exception &e)
+{
+    // Messages of several lines (a text and its status line) are joined into one.
+    QString message = QString::fromUtf8(e.what());
+    message.replace(QStringLiteral("\r\n"), QStringLiteral(" ")).replace(QLatin1Char('\r'), QLatin1Char(' '));
+    message.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    const QByteArray line = (errorKindName(e) + QStringLiteral(": ") + message).toLocal8Bit();
+    std::fprintf(stdout, "%s\n", line.constData());
+    std::fflush(stdout);
+}
+
+} // namespace brevant
+
+void SelectConsoleAPI(int &code, bool &dontAsk)
+{
+    // The scan lists both 5.x versions under 0; activation tells them apart.
+    if (code == 1)
+        code = 0;
+    FormsAPILogAdd(QStringLiteral("Check for version started"));
+    const int requested = code;
+    code = -1;
+
+    TFormsAPIDetecter &detecter = FormsAPIDetecter();
+    const int count = detecter.Count();
+    if (count == 0) {
+        FormsAPILogAdd(QStringLiteral("No supported Oracle Forms Open API's have been found! Please check your Oracle "
+                                      "installation and make sure a supported API is installed."));
+        return;
+    }
+    if (count == 1) {
+        FormsAPILogAdd(QStringLiteral("only one API found - forcing user to use that!"));
+        code = detecter.API(0).APIVersion();
+        ActivateFormsAPIByVersion(code);
+        return;
+    }
+    FormsAPILogAdd(QStringLiteral("Multiple APIs found..."));
+    if (dontAsk) {
+        FormsAPILogAdd(QStringLiteral("User decided not to get asked - trying to find the API asked for!"));
+        if (detecter.IndexOf(requested) >= 0) {
+            code = requested;
+            ActivateFormsAPIByVersion(code);
+        } else {
+            dontAsk = false;
+        }
+    }
+    // A console run has no selection screen: the code stays -1.
+    if (!dontAsk)
+        FormsAPILogAdd(QStringLiteral("bring up selection screen for choosing the API!"));
+}
+
+int BrevantMain(const QStringList &arguments)
+{
+    if (arguments.size() != 2)
+        return BrevantInvalidArguments;
+    bool numeric = false;
+    int code = arguments.at(0).trimmed().toInt(&numeric, 10);
+    const QString filename = arguments.at(1);
+    if (!numeric || filename.isEmpty())
+        return BrevantInvalidArguments;
+    bool dontAsk = true;
+
+    std::unique_ptr<TFormsAPI> api;
+    try {
+        SelectConsoleAPI(code, dontAsk);
+        if (code < 0)
+            return BrevantNoInstallation;
+        api = std::make_unique<TFormsAPI>();
+        // Forms whose libraries or subclassing sources are missing still convert.
+        api->SetIgnoreMissingReferences(true);
+        try {
+            api->API_ConvertFileInt(filename);
+        } catch (const std::exception &) {
+            try {
+                api->API_ConvertFileExt(filename);
+            } catch (const std::exception &) {
+                return BrevantConversionFailed;
+            }
+        }
+    } catch (const std::exception &e) {
+        // The caller reads only the exit code; the line is for a person at a console.
+        brevant::printError(e);
+        return BrevantSetupFailed;
+    }
+    return BrevantConverted;
+}

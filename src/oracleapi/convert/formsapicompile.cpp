@@ -1,0 +1,189 @@
+#include "oracleapi/api/formsapi.h"
+
+#include "core/process/childprocess.h"
+#include "oracleapi/api/formsapishared.h"
+#include "oracleapi/convert/formscompiler.h"
+#include "oracleapi/install/formsapistate.h"
+#include "oracleapi/metadata/formsmetadata.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace modulecompile {
+
+d2fstatus compileWith(TFormsAPI &api, FormsEntry entry, d2fob obj)
+{
+    FormsAPILocker lock(FormsAPILock());
+    return api.EntryAs<d2fxxxco_CompileObj_t>(entry)(TFormsAPI::Context(), obj);
+}
+
+// The file name with its last extension replaced.
+QString besideModule(const QString &filename, const QString &extension)
+{
+    const QFileInfo info(filename);
+    return info.path() + QLatin1Char('/') + info.completeBaseName() + extension;
+}
+
+// The compiler's error file as the log (line breaks CR LF), removed once read.
+QString takeErrorFile(const QString &errorFile)
+{
+    QFile file(errorFile);
+    if (errorFile.isEmpty() || !file.open(QIODevice::ReadOnly))
+        return {};
+    QString text = QString::fromLocal8Bit(file.readAll());
+    file.close();
+    file.remove();
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+}
+
+} // namespace modulecompile
+
+void TFormsAPI::block_compile(d2fob obj)
+{
+    modulecompile::compileWith(*this, FormsEntry::d2fblkco_CompileObj, obj);
+}
+
+void TFormsAPI::item_compile(d2fob obj)
+{
+    modulecompile::compileWith(*this, FormsEntry::d2fitmco_CompileObj, obj);
+}
+
+void TFormsAPI::form_compile(d2fob obj)
+{
+    modulecompile::compileWith(*this, FormsEntry::d2ffmdco_CompileObj, obj);
+}
+
+void TFormsAPI::menu_compile(d2fob obj)
+{
+    modulecompile::compileWith(*this, FormsEntry::d2fmmdco_CompileObj, obj);
+}
+
+void TFormsAPI::menuitem_compile(d2fob obj)
+{
+    modulecompile::compileWith(*this, FormsEntry::d2fmnico_CompileObj, obj);
+}
+
+void TFormsAPI::programunit_compile(d2fob obj)
+{
+    const d2fstatus status = modulecompile::compileWith(*this, FormsEntry::d2fpguco_CompileObj, obj);
+    if (status != D2FS_SUCCESS)
+        RaiseFormsAPIError(QStringLiteral("failed to compile program unit"), status);
+}
+
+void TFormsAPI::trigger_compile(d2fob obj)
+{
+    const d2fstatus status = modulecompile::compileWith(*this, FormsEntry::d2ftrgco_CompileObj, obj);
+    if (status != D2FS_SUCCESS)
+        RaiseFormsAPIError(QStringLiteral("failed to compile trigger object"), status);
+}
+
+void TFormsAPI::Form_CompileFile(d2fob frm)
+{
+    d2fstatus status;
+    {
+        FormsAPILocker lock(FormsAPILock());
+        status = EntryAs<d2fmodcf_CompileFile_t>(FormsEntry::d2ffmdcf_CompileFile)(Context(), frm);
+    }
+    if (status != D2FS_SUCCESS)
+        RaiseFormsAPIError(status);
+}
+
+void TFormsAPI::Menu_CompileFile(d2fob frm)
+{
+    d2fstatus status;
+    {
+        FormsAPILocker lock(FormsAPILock());
+        status = EntryAs<d2fmodcf_CompileFile_t>(FormsEntry::d2fmmdcf_CompileFile)(Context(), frm);
+    }
+    if (status != D2FS_SUCCESS)
+        RaiseFormsAPIError(QStringLiteral("failed to compile menufile"), status);
+}
+
+bool TFormsAPI::API_GenerateModuleLog2(d2fob frm, bool compileall, int &errcode, QString &log)
+{
+    errcode = 0;
+    log.clear();
+    const QString filename = API_GetModuleFilename(frm);
+    // A module without a file (created, never saved) has no error file either.
+    const QString errorFile =
+        filename.isEmpty() ? QString() : modulecompile::besideModule(filename, QStringLiteral(".err"));
+    const int type = Generic_QueryType(frm);
+    bool ok = true;
+
+    if (type == D2FFO_FORM_MODULE) {
+        if (!errorFile.isEmpty())
+            QFile::remove(errorFile);
+        if (compileall) {
+            const auto compileTriggers = [this](d2fob owner) {
+                for (d2fob t = Generic_GetObjProp(owner, D2FP_TRIGGER); t != 0; t = Generic_GetObjProp(t, d2fp_next))
+                    trigger_compile(t);
+            };
+            for (d2fob unit = Generic_GetObjProp(frm, D2FP_PROG_UNIT); unit != 0;
+                 unit = Generic_GetObjProp(unit, d2fp_next))
+                programunit_compile(unit);
+            for (d2fob block = Generic_GetObjProp(frm, D2FP_BLOCK); block != 0;
+                 block = Generic_GetObjProp(block, d2fp_next)) {
+                block_compile(block);
+                compileTriggers(block);
+                for (d2fob item = Generic_GetObjProp(block, D2FP_ITEM); item != 0;
+                     item = Generic_GetObjProp(item, d2fp_next)) {
+                    item_compile(item);
+                    compileTriggers(item);
+                }
+            }
+            compileTriggers(frm);
+        }
+        try {
+            Form_CompileFile(frm);
+        } catch (const FormsAPIException &) {
+            errcode = LastErrorCode();
+            ok = false;
+        }
+    } else if (type == D2FFO_MENU_MODULE) {
+        try {
+            Menu_CompileFile(frm);
+        } catch (const FormsAPIException &) {
+            errcode = LastErrorCode();
+            ok = false;
+        }
+    } else if (type == D2FFO_LIBRARY_MODULE) {
+        const QString executable = modulecompile::besideModule(filename, QStringLiteral(".plx"));
+        QFile::remove(executable);
+        if (!errorFile.isEmpty())
+            QFile::remove(errorFile);
+        QStringList arguments{QStringLiteral("MODULE=") + filename, QStringLiteral("USERID=") + fConnection,
+                              QStringLiteral("MODULE_TYPE=LIBRARY"), QStringLiteral("COMPILE_ALL=YES"),
+                              QStringLiteral("BATCH=YES")};
+        // Sources stay in the executable from Forms 11g on.
+        if (l_apiversion < 7)
+            arguments << QStringLiteral("STRIP_SOURCE=YES");
+        arguments << QStringLiteral("OUTPUT_FILE=") + executable;
+        RunAndWait(GetFormsCompilerPath(l_apiversion), arguments, ShowModeHidden, -1);
+        if (!QFileInfo(executable).isFile()) {
+            errcode = D2FS_GENFAILED;
+            ok = false;
+        }
+    } else {
+        RaiseFormsAPIError(QStringLiteral("Sorry, this type is not valid to generate an executable!"), -1);
+    }
+
+    const QString errors = modulecompile::takeErrorFile(errorFile);
+    log = ok ? errors : QStringLiteral("##Compile Error:\r\n") + errors;
+    return ok;
+}
+
+void TFormsAPI::API_GenerateModule(d2fob frm, bool compileall)
+{
+    int errcode = 0;
+    QString log;
+    if (!API_GenerateModuleLog2(frm, compileall, errcode, log))
+        RaiseFormsAPIError(QStringLiteral("Failed to generate executable"), errcode);
+}
+
+QString TFormsAPI::API_GenerateModuleLog(d2fob frm, bool compileall)
+{
+    int errcode = 0;
+    QString log;
+    return API_GenerateModuleLog2(frm, compileall, errcode, log) ? QString() : log;
+}

@@ -1,0 +1,277 @@
+#include "../api/standin_fixture.h"
+
+#include "core/system/environment.h"
+#include "oracleapi/api/formsapi.h"
+#include "oracleapi/palette/oracleformscolorapi.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+using standinfixture::StandinTest;
+
+namespace palettetest {
+
+template <typename F>
+FormsAPIException raisedBy(F &&f)
+{
+    try {
+        f();
+    } catch (const FormsAPIException &e) {
+        return e;
+    }
+    ADD_FAILURE() << "nothing raised";
+    return FormsAPIException(QString(), 0);
+}
+
+// The module text without its palette blocks: what a palette edit must keep.
+QString withoutPalette(const QByteArray &text)
+{
+    QStringList kept;
+    bool inColor = false;
+    for (const QString &line : QString::fromLatin1(text).split(QStringLiteral("\r\n"))) {
+        if (line == QLatin1String("DEFINE  VG_COLOR"))
+            inColor = true;
+        if (!inColor && !line.isEmpty())
+            kept.append(line);
+        if (inColor && line == QLatin1String("END"))
+            inColor = false;
+    }
+    return kept.join(QLatin1Char('\n'));
+}
+
+// A palette block as the converter writes it.
+QString colorBlock(int cell, const QByteArray &name, int red, int green, int blue)
+{
+    QByteArray padded = name;
+    while (padded.size() % 4 != 0)
+        padded.append('\0');
+    QStringList groups;
+    for (int i = 0; i < padded.size(); i += 4)
+        groups.append(QString::fromLatin1(padded.mid(i, 4).toHex().toUpper()));
+    const QString hex = groups.join(QLatin1Char(' '));
+    return QStringLiteral("DEFINE  VG_COLOR\r\n   CELLID = %1\r\n   NAME_LENGTH = %2\r\n   COLOR_NAME = (BINARY)\r\n"
+                          "<<\"\r\n%3\r\n\">>\r\n   RED = %4\r\n   GREEN = %5\r\n   BLUE = %6\r\nEND\r\n\r\n")
+        .arg(cell)
+        .arg(name.size())
+        .arg(hex)
+        .arg(red)
+        .arg(green)
+        .arg(blue);
+}
+
+// Entries of the temporary folder that a palette's working files would leave.
+QStringList workingFiles(const QString &base)
+{
+    return QDir(GetTempDirectory()).entryList({base + QStringLiteral("_*")}, QDir::AllEntries | QDir::NoDotAndDotDot);
+}
+
+} // namespace palettetest
+
+using palettetest::raisedBy;
+
+class FormsPaletteTest : public StandinTest
+{
+protected:
+    void SetUp() override
+    {
+        StandinTest::SetUp();
+        // A temporary folder of the test's own, so that working files are
+        // told apart from those of tests running beside it.
+        m_env.set("TMPDIR", m_temp.path().toLocal8Bit());
+        activate(QStringLiteral("12c"));
+        api = std::make_unique<TFormsAPI>();
+        form = copySample(QStringLiteral("12c"), QStringLiteral("orders.fmb"));
+    }
+    void TearDown() override
+    {
+        api.reset();
+        StandinTest::TearDown();
+    }
+
+    // The form's text form as the library writes it.
+    QByteArray textOf(const QString &module)
+    {
+        const QString copy = m_work.file(QStringLiteral("text_of.fmb"));
+        QFile::remove(copy);
+        QFile::copy(module, copy);
+        const QByteArray text = testsupport::readAll(api->API_ConvertFileInt(copy));
+        QFile::remove(m_work.file(QStringLiteral("text_of.fmt")));
+        return text;
+    }
+
+    // A copy of the sample form whose palette blocks are the given text.
+    QString formWithPalette(const QString &name, const QString &blocks)
+    {
+        const QByteArray text = textOf(form);
+        const int first = int(text.indexOf("DEFINE  VG_COLOR"));
+        const int after = int(text.indexOf("DEFINE  ", text.lastIndexOf("DEFINE  VG_COLOR") + 1));
+        const QByteArray changed = text.left(first) + blocks.toLatin1() + text.mid(after);
+        return api->API_ConvertFileInt(m_work.write(name + QStringLiteral(".fmt"), changed));
+    }
+
+    testsupport::TempDir m_temp;
+    std::unique_ptr<TFormsAPI> api;
+    QString form;
+};
+
+TEST_F(FormsPaletteTest, ReadsTheCellsAndFindsNamesIgnoringCase)
+{
+    const std::unique_ptr<TOracleFormsColorAPI> colors = api->API_GetFormsmoduleColors(form);
+    EXPECT_EQ(colors->FileName(), form);
+    ASSERT_EQ(colors->Count(), 8);
+    EXPECT_EQ(colors->GetColorName(6), QStringLiteral("gray"));
+    EXPECT_EQ(colors->GetColorRed(6), 49152);
+    EXPECT_EQ(colors->GetColorBlue(7), 32768);
+    EXPECT_EQ(colors->IndexOfColor(QStringLiteral("DarkBlue")), 7);
+    EXPECT_EQ(colors->IndexOfColor(QStringLiteral("purple")), -1);
+    EXPECT_EQ(colors->TryGetColorByName(QStringLiteral("YELLOW"), 0x123456), 0x00FFFFu);
+    EXPECT_EQ(colors->TryGetColorByName(QStringLiteral("darkblue"), 0x123456), 0x800000u);
+    EXPECT_EQ(colors->TryGetColorByName(QStringLiteral("purple"), 0x123456), 0x123456u);
+    EXPECT_EQ(palettetest::workingFiles(QStringLiteral("orders")), QStringList());
+
+    const QString plain = copySample(QStringLiteral("12c"), QStringLiteral("customers.fmb"));
+    EXPECT_EQ(api->API_GetFormsmoduleColors(plain)->Count(), 0);
+
+    const FormsAPIException e = raisedBy([&] { api->API_GetFormsmoduleColors(m_work.file(QStringLiteral("gone.fmb"))); });
+    EXPECT_EQ(e.ErrorCode, 1);
+    EXPECT_EQ(e.message(), QStringLiteral("Error loading Forms module!"));
+}
+
+TEST_F(FormsPaletteTest, CountEndsAtTheFirstMissingCell)
+{
+    QString hundred;
+    for (int cell = 0; cell < 100; ++cell)
+        hundred += palettetest::colorBlock(cell, "C" + QByteArray::number(cell), cell, 2 * cell, 3 * cell);
+    TOracleFormsColorAPI colors(*api);
+    colors.LoadForm(formWithPalette(QStringLiteral("hundred"), hundred));
+    EXPECT_EQ(colors.Count(), 100);
+    EXPECT_EQ(colors.GetColorGreen(99), 198);
+    EXPECT_EQ(colors.IndexOfColor(QStringLiteral("c42")), 42);
+
+    QString gap;
+    for (const int cell : {0, 1, 2, 4})
+        gap += palettetest::colorBlock(cell, "gap", 1, 1, 1);
+    colors.LoadForm(formWithPalette(QStringLiteral("gap"), gap));
+    EXPECT_EQ(colors.Count(), 3);
+}
+
+TEST_F(FormsPaletteTest, CellAccessors)
+{
+    TOracleFormsColorAPI colors(*api);
+    colors.LoadForm(form);
+    colors.SetColorRed(5, 70000);
+    EXPECT_EQ(colors.GetColorRed(5), 4464);
+    colors.SetColorName(2, QStringLiteral("  crimson "));
+    EXPECT_EQ(colors.GetColorName(2), QStringLiteral("crimson"));
+    // The name index follows loads only.
+    EXPECT_EQ(colors.IndexOfColor(QStringLiteral("crimson")), -1);
+    EXPECT_EQ(colors.IndexOfColor(QStringLiteral("red")), 2);
+    colors.SetColorRed(1, 65535);
+    colors.SetColorGreen(1, 0);
+    colors.SetColorBlue(1, 32768);
+    EXPECT_EQ(colors.TryGetColorByName(QStringLiteral("white"), 0), 0x8000FFu);
+
+    for (const int idx : {-1, 256}) {
+        const FormsAPIException e = raisedBy([&] { colors.SetColorRed(idx, 1); });
+        EXPECT_EQ(e.ErrorCode, 1);
+        EXPECT_EQ(e.message(), QStringLiteral("Color index out of range!"));
+        EXPECT_EQ(raisedBy([&] { colors.GetColorName(idx); }).ErrorCode, 1);
+    }
+}
+
+TEST_F(FormsPaletteTest, NamesAreWrittenAsPaddedHexadecimalGroups)
+{
+    const QString name33 = QString(33, QLatin1Char('A'));
+    const struct
+    {
+        QString name;
+        QStringList lines;
+    } cases[] = {
+        {QStringLiteral("BLUE"), {QStringLiteral("424C5545 ")}},
+        {QStringLiteral("RED"), {QStringLiteral("52454400")}},
+        {QStringLiteral("GREENISH"), {QStringLiteral("47524545 4E495348 ")}},
+        {name33, {QStringLiteral("41414141 ").repeated(7) + QStringLiteral("41414141"), QStringLiteral("41000000")}},
+    };
+    TOracleFormsColorAPI colors(*api);
+    colors.LoadForm(form);
+    for (int i = 0; i < int(std::size(cases)); ++i)
+        colors.SetColorName(i, cases[i].name);
+    const QString fmt = m_work.file(QStringLiteral("written.fmt"));
+    colors.SaveAsFMT(fmt);
+    const QString text = QString::fromLatin1(testsupport::readAll(fmt));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        const QString expected = QStringLiteral("   NAME_LENGTH = %1\r\n   COLOR_NAME = (BINARY)\r\n<<\"\r\n%2\r\n\">>\r\n")
+                                     .arg(c.name.size())
+                                     .arg(c.lines.join(QStringLiteral("\r\n")));
+        EXPECT_TRUE(text.contains(expected)) << expected.toStdString();
+    }
+    // The rewritten cell ends with an empty line before its END; the text reads back.
+    EXPECT_TRUE(text.contains(QStringLiteral("   BLUE = 0\r\n\r\nEND\r\n")));
+    TOracleFormsColorAPI reread(*api);
+    reread.LoadForm(api->API_ConvertFileInt(fmt));
+    EXPECT_EQ(reread.Count(), 8);
+    EXPECT_EQ(reread.GetColorName(3), name33);
+    EXPECT_EQ(reread.GetColorName(1), QStringLiteral("RED"));
+}
+
+TEST_F(FormsPaletteTest, SavedFormChangesOnlyItsPalette)
+{
+    const QByteArray before = textOf(form);
+    TOracleFormsColorAPI colors(*api);
+    colors.LoadForm(form);
+    colors.SetColorName(0, QStringLiteral("ink"));
+    colors.SetColorGreen(0, 1234);
+    const QString saved = m_work.file(QStringLiteral("saved.fmb"));
+    colors.SaveForm(saved);
+    EXPECT_EQ(colors.FileName(), saved);
+    EXPECT_EQ(palettetest::workingFiles(QStringLiteral("saved")), QStringList());
+
+    TOracleFormsColorAPI reread(*api);
+    reread.LoadForm(saved);
+    EXPECT_EQ(reread.Count(), 8);
+    EXPECT_EQ(reread.GetColorName(0), QStringLiteral("ink"));
+    EXPECT_EQ(reread.GetColorGreen(0), 1234);
+    EXPECT_EQ(reread.GetColorName(7), QStringLiteral("darkblue"));
+    EXPECT_EQ(palettetest::withoutPalette(textOf(saved)), palettetest::withoutPalette(before));
+
+    // A failed conversion leaves the target as it was and no working files.
+    const QByteArray savedBytes = testsupport::readAll(saved);
+    m_env.set("STANDIN_FAIL", "d2fctxcf_ConvertFile");
+    m_env.set("STANDIN_NO_OUTPUT", "frmcmp");
+    colors.SetColorName(0, QStringLiteral("lost"));
+    const FormsAPIException e = raisedBy([&] { colors.SaveForm(saved); });
+    EXPECT_TRUE(e.message().startsWith(QStringLiteral("Conversion failed!")));
+    EXPECT_EQ(testsupport::readAll(saved), savedBytes);
+    EXPECT_EQ(palettetest::workingFiles(QStringLiteral("saved")), QStringList());
+}
+
+TEST_F(FormsPaletteTest, PaletteFiles)
+{
+    TOracleFormsColorAPI colors(*api);
+    colors.LoadForm(form);
+    const QString ini = m_work.file(QStringLiteral("palette.ini"));
+    colors.SaveColors(ini);
+    const QString text = QString::fromLatin1(testsupport::readAll(ini));
+    EXPECT_TRUE(text.startsWith(QStringLiteral("[COLOR_0]\r\nName=black\r\nRed=0\r\nGreen=0\r\nBlue=0\r\n")));
+    EXPECT_TRUE(text.contains(QStringLiteral("[COLOR_7]\r\nName=darkblue\r\n")));
+    EXPECT_FALSE(text.contains(QStringLiteral("[COLOR_8]")));
+
+    m_work.write(QStringLiteral("other.ini"),
+                 "[COLOR_1]\nname=snow\nRed=100\n[color_200]\nName=far\nBlue=7\n[COLOR_300]\nName=outside\n");
+    colors.LoadColors(m_work.file(QStringLiteral("other.ini")));
+    EXPECT_EQ(colors.Count(), 8);
+    EXPECT_EQ(colors.GetColorName(1), QStringLiteral("snow"));
+    EXPECT_EQ(colors.GetColorRed(1), 100);
+    EXPECT_EQ(colors.GetColorGreen(1), 0);  // a key the section lacks is 0
+    EXPECT_EQ(colors.IndexOfColor(QStringLiteral("SNOW")), 1);
+    // Cells past Count are stored but stay invisible.
+    EXPECT_EQ(colors.GetColorBlue(200), 7);
+    EXPECT_EQ(colors.IndexOfColor(QStringLiteral("far")), -1);
+
+    colors.LoadColors(ini);
+    EXPECT_EQ(colors.GetColorName(1), QStringLiteral("white"));
+    EXPECT_EQ(colors.GetColorGreen(1), 65535);
+}
