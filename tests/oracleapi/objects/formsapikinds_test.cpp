@@ -9,8 +9,6 @@
 #include <gtest/gtest.h>
 
 using objectsfixture::FormsObjectsTest;
-using objectsfixture::raisedBy;
-using objectsfixture::statusLine;
 
 TEST_F(FormsObjectsTest, RolesOfMenusAndMenuItems)
 {

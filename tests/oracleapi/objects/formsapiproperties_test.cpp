@@ -7,8 +7,6 @@
 #include <functional>
 
 using objectsfixture::FormsObjectsTest;
-using objectsfixture::raisedBy;
-using objectsfixture::statusLine;
 
 namespace propertiestest {
 

@@ -4,7 +4,7 @@
 
 namespace objectsfixture {
 
-QString statusLine(int status)
+QString FormsObjectsTest::statusLine(int status)
 {
     return QStringLiteral("API-00%1 : %2").arg(status).arg(FormsErrorTable.at(size_t(status)).text);
 }

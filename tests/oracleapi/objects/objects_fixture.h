@@ -9,28 +9,27 @@
 
 namespace objectsfixture {
 
-// The FormsAPIException that f raises; a failed expectation when it raises none.
-template <typename F>
-FormsAPIException raisedBy(F &&f)
-{
-    try {
-        f();
-    } catch (const FormsAPIException &e) {
-        return e;
-    }
-    ADD_FAILURE() << "nothing raised";
-    return FormsAPIException(QString(), 0);
-}
-
-// "API-00<status> : <label>", the second line of a failed call's message.
-QString statusLine(int status);
-
 // The sample application of one Forms version, copied into the test's folder and
 // opened through one TFormsAPI object.
 class FormsObjectsTest : public standinfixture::StandinTest
 {
 protected:
     void TearDown() override;
+
+    // The FormsAPIException that f raises; a failed expectation when it raises none.
+    template <typename F>
+    static FormsAPIException raisedBy(F &&f)
+    {
+        try {
+            f();
+        } catch (const FormsAPIException &e) {
+            return e;
+        }
+        ADD_FAILURE() << "nothing raised";
+        return FormsAPIException(QString(), 0);
+    }
+    // "API-00<status> : <label>", the second line of a failed call's message.
+    static QString statusLine(int status);
 
     // Activates the version's home, copies its samples and creates the API object.
     void open(const QString &version = QStringLiteral("12c"));
