@@ -31,32 +31,35 @@ bool isComputed(int pnum)
 
 TEST_F(FormsObjectsTest, EveryPropertyOfTheSamplesReadsWithItsStateAndWritesBack)
 {
-    open();
-    for (const QString &name : {QStringLiteral("orders.fmb"), QStringLiteral("orders_menu.mmb"),
-                               QStringLiteral("standard.olb"), QStringLiteral("orders_lib.pll")}) {
-        SCOPED_TRACE(name.toStdString());
-        const d2fob module = load(name);
-        const TFormsObjectList objects = m_api->api_getallobjects(module, false);
-        ASSERT_GT(objects.size(), 1);
-        for (const TFormsObjectEntry &entry : objects) {
-            const auto before = propertiestest::valuesOf(*m_api, entry.object);
-            for (const auto &[pnum, value] : before) {
-                SCOPED_TRACE(FormsPropertyTable[size_t(pnum)].propname.toStdString());
-                const int type = m_api->Property_GetPropType(pnum);
-                if (type == D2FP_TYP_NUMBER) {
-                    EXPECT_EQ(value.typeId(), QMetaType::Int);
-                } else if (type == D2FP_TYP_TEXT) {
-                    EXPECT_EQ(value.typeId(), QMetaType::QString);
-                } else if (type == D2FP_TYP_BOOLEAN) {
-                    EXPECT_EQ(value.typeId(), QMetaType::Bool);
+    for (const char *version : {"6i", "10gR2", "12c"}) {
+        open(QString::fromLatin1(version));
+        for (const QString &name : {QStringLiteral("orders.fmb"), QStringLiteral("orders_menu.mmb"),
+                                   QStringLiteral("standard.olb"), QStringLiteral("orders_lib.pll")}) {
+            SCOPED_TRACE(version + (" " + name.toStdString()));
+            const d2fob module = load(name);
+            const TFormsObjectList objects = m_api->api_getallobjects(module, false);
+            ASSERT_GT(objects.size(), 1);
+            for (const TFormsObjectEntry &entry : objects) {
+                const auto before = propertiestest::valuesOf(*m_api, entry.object);
+                for (const auto &[pnum, value] : before) {
+                    SCOPED_TRACE(FormsPropertyTable[size_t(pnum)].propname.toStdString());
+                    const int type = m_api->Property_GetPropType(pnum);
+                    if (type == D2FP_TYP_NUMBER) {
+                        EXPECT_EQ(value.typeId(), QMetaType::Int);
+                    } else if (type == D2FP_TYP_TEXT) {
+                        EXPECT_EQ(value.typeId(), QMetaType::QString);
+                    } else if (type == D2FP_TYP_BOOLEAN) {
+                        EXPECT_EQ(value.typeId(), QMetaType::Bool);
+                    }
+                    m_api->Generic_GetPropertyStatus(entry.object, pnum);
+                    if (type != D2FP_TYP_OBJECT && !propertiestest::isComputed(pnum) && pnum != D2FP_NAME)
+                        m_api->Generic_SetValue(entry.object, pnum, value);
                 }
-                m_api->Generic_GetPropertyStatus(entry.object, pnum);
-                if (type != D2FP_TYP_OBJECT && !propertiestest::isComputed(pnum) && pnum != D2FP_NAME)
-                    m_api->Generic_SetValue(entry.object, pnum, value);
+                // Neither the status questions nor writing the same values changed anything.
+                EXPECT_EQ(propertiestest::valuesOf(*m_api, entry.object), before);
             }
-            // Neither the status questions nor writing the same values changed anything.
-            EXPECT_EQ(propertiestest::valuesOf(*m_api, entry.object), before);
         }
+        m_api.reset();
     }
 }
 
