@@ -3,6 +3,7 @@
 #include "oracleapi/api/formsapi.h"
 #include "oracleapi/api/formsapishared.h"
 #include "oracleapi/metadata/formsconstants.h"
+#include "oracleapi/metadata/formsmetadata.h"
 
 #include <QByteArray>
 
@@ -35,6 +36,21 @@ inline QByteArray take(char *text)
 inline bool isProp(int pnum, qint32 constant)
 {
     return constant >= 0 && pnum == constant;
+}
+
+// The metadata's data type of a property; D2FP_TYP_UNKNOWN outside the table.
+inline int propertyTableType(int pnum)
+{
+    if (pnum < 0 || pnum >= FormsPropertyRows)
+        return D2FP_TYP_UNKNOWN;
+    return FormsPropertyTable[size_t(pnum)].datatype;
+}
+
+// Forms, menus, object libraries and PL/SQL libraries: the objects without an owner.
+inline bool isModuleType(int type)
+{
+    return type == D2FFO_FORM_MODULE || type == D2FFO_LIBRARY_MODULE || type == D2FFO_MENU_MODULE
+           || type == D2FFO_OBJ_LIB;
 }
 
 } // namespace formsobjects

@@ -76,12 +76,6 @@ QString typeConstName(int objtyp)
     return FormsObjectTypeTable[size_t(objtyp)].constname;
 }
 
-bool isModuleType(int type)
-{
-    return type == D2FFO_FORM_MODULE || type == D2FFO_LIBRARY_MODULE || type == D2FFO_MENU_MODULE
-           || type == D2FFO_OBJ_LIB;
-}
-
 } // namespace formsobjectlife
 
 using namespace formsobjectlife;
@@ -313,7 +307,7 @@ d2fob TFormsAPI::API_GetModule(d2fob genobj)
         }
         if (owner == 0)
             return 0;
-        if (isModuleType(Generic_QueryType(owner)))
+        if (formsobjects::isModuleType(Generic_QueryType(owner)))
             return owner;
         obj = owner;
     }

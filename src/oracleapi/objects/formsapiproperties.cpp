@@ -24,14 +24,6 @@ QString propName(int pnum)
     return FormsPropertyTable[size_t(pnum)].propname;
 }
 
-// The metadata's data type of a property; D2FP_TYP_UNKNOWN outside the table.
-int tableType(int pnum)
-{
-    if (pnum < 0 || pnum >= FormsPropertyRows)
-        return D2FP_TYP_UNKNOWN;
-    return FormsPropertyTable[size_t(pnum)].datatype;
-}
-
 bool isParentModuleProperty(int pnum)
 {
     return propName(pnum).startsWith(QLatin1String("D2FP_PAR_"), Qt::CaseInsensitive);
@@ -499,7 +491,7 @@ void TFormsAPI::Generic_SetTranslatedValue(d2fob genobj, int pnum, const QVarian
 
 QVariant TFormsAPI::Generic_GetProperty(d2fob genobj, int pnum, bool translated)
 {
-    const int type = tableType(pnum);
+    const int type = formsobjects::propertyTableType(pnum);
     if (type == D2FP_TYP_BOOLEAN)
         return translated ? QVariant(Generic_GetBoolPropString(genobj, pnum))
                           : QVariant(Generic_GetBoolProp(genobj, pnum));
@@ -523,7 +515,7 @@ QVariant TFormsAPI::Generic_GetProperty(d2fob genobj, int pnum, bool translated)
 
 void TFormsAPI::Generic_SetProperty(d2fob genobj, int pnum, const QVariant &val)
 {
-    const int type = tableType(pnum);
+    const int type = formsobjects::propertyTableType(pnum);
     if (type == D2FP_TYP_BOOLEAN) {
         const QString text = val.toString();
         const bool value = text == BooleanTrueLabel ? true : text == BooleanFalseLabel ? false : val.toBool();
@@ -626,7 +618,7 @@ QString TFormsAPI::Property_getvaluename(int pnum, int value)
     }
     // A Boolean's states carry the labels of D2FC_TRUE and D2FC_FALSE by their own
     // stored numbers, so a true value reads as the true label.
-    if (pnum >= 1 && pnum <= D2FP_MAX && tableType(pnum) == D2FP_TYP_BOOLEAN) {
+    if (pnum >= 1 && pnum <= D2FP_MAX && formsobjects::propertyTableType(pnum) == D2FP_TYP_BOOLEAN) {
         if (value == trueValue())
             return BooleanTrueLabel;
         if (value == falseValue())
@@ -691,7 +683,7 @@ int TFormsAPI::Property_getnamevalue(int pnum, const QString &s)
 {
     const TQVARd2fc_PropVal *group = valueGroup(pnum);
     if (!group) {
-        if (pnum < 1 || pnum > D2FP_MAX || tableType(pnum) != D2FP_TYP_BOOLEAN)
+        if (pnum < 1 || pnum > D2FP_MAX || formsobjects::propertyTableType(pnum) != D2FP_TYP_BOOLEAN)
             return -1;
         const qint32 first = std::min(trueValue(), falseValue());
         const qint32 second = std::max(trueValue(), falseValue());

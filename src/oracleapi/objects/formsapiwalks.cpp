@@ -14,22 +14,9 @@ using formsobjects::isProp;
 
 namespace formsapiwalks {
 
-int tableType(int pnum)
-{
-    if (pnum < 0 || pnum >= FormsPropertyRows)
-        return D2FP_TYP_UNKNOWN;
-    return FormsPropertyTable[size_t(pnum)].datatype;
-}
-
 int lastPropertyNumber()
 {
     return std::min(D2FP_MAX, FormsPropertyRows - 1);
-}
-
-bool isModuleType(int type)
-{
-    return type == D2FFO_FORM_MODULE || type == D2FFO_LIBRARY_MODULE || type == D2FFO_MENU_MODULE
-           || type == D2FFO_OBJ_LIB;
 }
 
 // Object properties that the whole-module walk does not follow: references to
@@ -95,7 +82,7 @@ QString TFormsAPI::api_getobjectpath(d2fob obj, bool getshortpath, bool rawconst
             path.remove(0, 1);
         return path;
     }
-    if (getshortpath && formsapiwalks::isModuleType(type))
+    if (getshortpath && formsobjects::isModuleType(type))
         return QString();
     return element;
 }
@@ -110,12 +97,12 @@ TFormsObjectList TFormsAPI::API_GetSubObjects(d2fob parentobject, int prop_num, 
             list.append({withnames ? API_GetObjectName(child) : QString(), child});
     };
     if (prop_num != 0) {
-        if (formsapiwalks::tableType(prop_num) == D2FP_TYP_OBJECT && Generic_HasProp(parentobject, prop_num))
+        if (formsobjects::propertyTableType(prop_num) == D2FP_TYP_OBJECT && Generic_HasProp(parentobject, prop_num))
             addChain(Generic_GetObjProp(parentobject, prop_num));
         return list;
     }
     for (int pnum = 0; pnum <= formsapiwalks::lastPropertyNumber(); ++pnum) {
-        if (formsapiwalks::tableType(pnum) != D2FP_TYP_OBJECT || !Generic_HasProp(parentobject, pnum))
+        if (formsobjects::propertyTableType(pnum) != D2FP_TYP_OBJECT || !Generic_HasProp(parentobject, pnum))
             continue;
         const d2fob first = Generic_GetObjProp(parentobject, pnum);
         // Only properties that list the object's own children, not references.
@@ -132,7 +119,7 @@ namespace formsapiwalks {
 void collectSubtree(TFormsAPI &api, d2fob parentobject, int prop_num, TFormsObjectList &list)
 {
     auto qualifies = [&](int pnum) {
-        return formsapiwalks::tableType(pnum) == D2FP_TYP_OBJECT && !isProp(pnum, d2fp_next)
+        return formsobjects::propertyTableType(pnum) == D2FP_TYP_OBJECT && !isProp(pnum, d2fp_next)
                && !isProp(pnum, d2fp_previous) && api.Generic_HasProp(parentobject, pnum);
     };
     auto walkChain = [&](int pnum, bool ownedOnly) {
