@@ -89,6 +89,9 @@ TFormsAPI::TFormsAPI(QObject *)
 TFormsAPI::~TFormsAPI()
 {
     FormsAPILocker lock(FormsAPILock());
+    // Reports opened through this object may outlive it while another object
+    // keeps the library loaded.
+    DetachReportsFromAPI(this);
     release();
 }
 

@@ -2,6 +2,7 @@
 
 #include "oracleapi/api/formsapientries.h"
 #include "oracleapi/metadata/apiexceptions.h"
+#include "oracleapi/reports/reportsapi.h"
 #include "core/text/ansicodepage.h"
 #include "formsapi/d2f_abi.h"
 #include "oracleapi/objects/formsobjecttypes.h"
@@ -360,6 +361,86 @@ public:
     // ---- colour palette of a form module
     // A new palette object bound to this object, loaded from the module file.
     std::unique_ptr<TOracleFormsColorAPI> API_GetFormsmoduleColors(const QString &filename);
+
+    // ---- Reports facade ---------------------------------------------------------
+    // Reports modules through the same object as Forms modules: the RepAPI_,
+    // RepGeneric_ and RepProperty_ operations take Reports handles (slot in the top
+    // four bits, item id below) and Reports property and object-type numbers, and
+    // forward to the report's REX text. Failures are ReportsAPIException, except
+    // the PL/SQL and title checks (FormsAPIException, code 1). Only the load takes
+    // FormsAPILock, for the whole converter run.
+    d2fob RepAPI_LoadModule(const QString &filename);
+    void RepAPI_SaveModule(d2fob frm, const QString &filename);
+    void RepAPI_SaveRex(d2fob frm, const QString &filename);
+    bool RepAPI_GenerateModule(const QString &filename);
+    QString RepAPI_GenerateModuleLog(const QString &filename);
+    void RepAPI_DestroyModule(d2fob frm);
+    int RepAPI_Version();
+    QString RepAPI_ConvertFile(const QString &filename);
+    QString RepAPI_ConvertFileXML(const QString &filename);
+    QString RepAPI_GetModuleFilename(d2fob frm);
+    d2fob RepAPI_AttachLib(d2fob rep, const QString &filename);
+    void RepAPI_DetachLib(d2fob lib);
+    void RepAPI_CloneDisplayTag(d2fob parentobj);
+    d2fob RepAPI_GetObject(d2fob rep, const QString &pth);
+    QString RepAPI_GetObjectName(d2fob obj);
+    QString RepAPI_TryGetObjectName(d2fob obj);
+    QString RepAPI_getobjectpath(d2fob obj, bool getshortpath, bool rawconstants);
+    TReportsObjectList RepAPI_getallobjects(d2fob frm, bool withpaths);
+    TReportsObjectList RepAPI_getallsourceobjects(d2fob module, bool withpaths);
+    TReportsObjectList RepAPI_getallitemObjects(d2fob module, bool withpaths);
+    TReportsObjectList RepAPI_getallBoilerObjects(d2fob module, bool withpaths);
+    TReportsObjectList RepAPI_getallUserParams(d2fob module, bool withpaths);
+    TReportsObjectList RepAPI_getsubobjects(d2fob parentobject, int prop_num, bool withnames);
+    TReportsObjectList RepAPI_getsubobjectsrecursive(d2fob parentobject, int prop_num, bool withpaths);
+    QString RepAPI_GetPLSQL(d2fob obj);
+    void RepAPI_SetPLSQL(d2fob obj, const QString &src);
+    std::unique_ptr<TPLSQLParser> RepAPI_GetPLSQLParser(d2fob obj);
+    void RepAPI_SetPLSQLParser(d2fob obj, const TPLSQLParser &src);
+    int RepAPI_GetTitleValue(const QString &val);
+    bool RepAPI_IsSourceCodeProperty(int pnum);
+
+    d2fob RepGeneric_Create(d2fob genobj_parent, const QString &objname, int objtyp);
+    void RepGeneric_Destroy(d2fob genobj);
+    d2fob RepGeneric_Duplicate(d2fob genobj_newparent, d2fob genobj_src, const QString &newname);
+    d2fob RepGeneric_Replicate(d2fob genobj_newparent, d2fob genobj_src, const QString &newname);
+    d2fob RepGeneric_FindObj(d2fob genobj_parent, const QString &text, int d2fotyp);
+    int RepGeneric_QueryType(d2fob genobj);
+    bool RepGeneric_HasProp(d2fob genobj, int pnum);
+    bool RepGeneric_GetBoolProp(d2fob genobj, int pnum);
+    int RepGeneric_GetNumProp(d2fob genobj, int pnum);
+    QString RepGeneric_GetTextProp(d2fob genobj, int pnum);
+    QDateTime RepGeneric_GetDateProp(d2fob genobj, int pnum);
+    d2fob RepGeneric_GetObjProp(d2fob genobj, int pnum);
+    QString RepGeneric_GetBoolPropString(d2fob p_obj, int p_num);
+    void *RepGeneric_GetBlobProp(d2fob genobj, int pnum);
+    void RepGeneric_SetBoolProp(d2fob genobj, int pnum, bool boolval);
+    void RepGeneric_SetNumProp(d2fob genobj, int pnum, int numval);
+    void RepGeneric_SetTextProp(d2fob genobj, int pnum, const QString &textval);
+    void RepGeneric_SetObjProp(d2fob genobj, int pnum, d2fob objectval);
+    void RepGeneric_SetDateProp(d2fob genobj, int pnum, const QDateTime &datval);
+    void RepGeneric_SetBlobProp(d2fob genobj, int pnum, void *blobval);
+    bool RepGeneric_IspropDefault(d2fob genobj, int pnum);
+    int RepGeneric_GetConstValue(const QString &constvalue);
+    QString RepGeneric_GetConstName(int objtype);
+    QVariant RepGeneric_GetValue(d2fob genobj, int pnum, bool translateenums);
+    QVariant RepGeneric_GetTranslatedValue(d2fob genobj, int pnum);
+    void RepGeneric_SetValue(d2fob genobj, int pnum, const QVariant &val);
+    bool RepGeneric_IsText(int pnum);
+    bool RepGeneric_IsNum(int pnum);
+    bool RepGeneric_IsDate(int pnum);
+    bool RepGeneric_IsObj(int pnum);
+    bool RepGeneric_IsBool(int pnum);
+
+    QString RepProperty_GetPropName(int pnum);
+    QString RepProperty_getconstname(int pnum);
+    int RepProperty_GetPropType(int pnum);
+    bool RepProperty_HasValueNames(int pnum);
+    QString RepProperty_getvaluename(int pnum, int value);
+    QString RepProperty_GetvalueConstantName(int pnum, int value);
+    int Repproperty_GetConstValue(const QString &text, int pnum);
+    bool RepProperty_PropertyIsReadOnly(d2fob obj, int pnum);
+    // ---- end of the Reports facade ------------------------------------------------
 
 private:
     void readNLSSettings();

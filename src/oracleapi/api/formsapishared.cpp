@@ -2,6 +2,7 @@
 
 #include "core/text/dateformat.h"
 #include "oracleapi/api/loadedmodulelist.h"
+#include "oracleapi/reports/reportsapi.h"
 
 #include <QDateTime>
 
@@ -52,6 +53,8 @@ void UnloadFormsAPILibrary()
     if (!FormsAPILibraryHandle)
         return;
     try {
+        // Open reports live only while the library is loaded, like Forms modules.
+        FreeAllReports();
         LoadedModuleList().clear();
         dlclose(FormsAPILibraryHandle);
     } catch (...) {

@@ -2,6 +2,7 @@
 
 #include "oracleapi/metadata/formsmetadata.h"
 #include "oracleapi/metadata/reportsmetadata.h"
+#include "oracleapi/reports/reportsapi.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -42,16 +43,6 @@ TOracleFileType byName(const QString &path)
     return oftUnknown;
 }
 
-bool isReportsXml(const QString &name)
-{
-    QFile file(name);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    // A file shorter than the 200 bytes looked at is no report.
-    const QByteArray head = file.read(200);
-    return head.size() == 200 && head.contains("DTDVersion=") && head.contains("<report name=");
-}
-
 } // namespace oraclefiletype
 
 QString FileExtensionWithDot(const QString &name)
@@ -64,7 +55,7 @@ QString FileExtensionWithDot(const QString &name)
 TOracleFileType GetOracleFileType(const QString &name)
 {
     const TOracleFileType type = oraclefiletype::byName(name);
-    if (type == __oftReportsModuleXML && oraclefiletype::isReportsXml(name))
+    if (type == __oftReportsModuleXML && IsReportsXMLFile(name))
         return oftReportsModule;
     return type;
 }

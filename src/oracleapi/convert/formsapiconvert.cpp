@@ -173,6 +173,9 @@ QString TFormsAPI::API_ConvertFileExt(const QString &filename)
               << (conversion.toText ? QStringLiteral("Script=yes") : QStringLiteral("Parse=yes"));
     RunAndWait(GetFormsCompilerPath(l_apiversion), arguments, ShowModeHidden, -1);
     // The compiler's exit code tells nothing reliable: its output file does.
+    // PL/SQL libraries have a second road through the Reports converter.
+    if (!output.written() && conversion.type == oftFormsPLSQLLibrary)
+        RepAPI_ConvertFile(filename);
     if (!output.written())
         RaiseFormsAPIError(QStringLiteral("Conversion failed!"), D2FS_FAIL);
     output.commit();

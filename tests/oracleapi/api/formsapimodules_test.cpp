@@ -288,9 +288,10 @@ TEST_F(StandinTest, PLSQLLibrarySaveReplacesTheTargetOnlyWhenConverted)
               api.Generic_GetTextProp(api.Generic_GetObjProp(library, D2FP_LIB_PROG_UNIT), D2FP_PGU_TXT));
 
     const QByteArray before = testsupport::readAll(target);
-    // The converter process fails on both of its roads: in process and through the compiler.
+    // The converter process fails on every road: in process, through the
+    // compiler and through the Reports converter.
     m_env.set("STANDIN_FAIL", "d2fctxcf_ConvertFile");
-    m_env.set("STANDIN_NO_OUTPUT", "frmcmp");
+    m_env.set("STANDIN_NO_OUTPUT", "frmcmp,rwconverter");
     const FormsAPIException e = raised([&] { api.API_SaveModule(library, target, false); });
     EXPECT_EQ(e.message(), QStringLiteral("Conversion failed!\r\n") + statusLine(D2FS_FAIL));
     EXPECT_EQ(testsupport::readAll(target), before);

@@ -142,6 +142,12 @@ TEST_F(StandinTest, CompilerConversionByKind)
     EXPECT_EQ(testsupport::readAll(m_work.file(QStringLiteral("orders.fmt"))), before);
     EXPECT_EQ(api.API_ConvertFileExt(objects), m_work.file(QStringLiteral("standard.olt")));
 
+    // A PL/SQL library that the compiler leaves unconverted goes through the
+    // Reports converter instead.
+    const QString library = m_work.file(QStringLiteral("orders_lib.pll"));
+    EXPECT_EQ(api.API_ConvertFileExt(library), m_work.file(QStringLiteral("orders_lib.pld")));
+    EXPECT_TRUE(QFile::exists(m_work.file(QStringLiteral("orders_lib.pld"))));
+
     const FormsAPIException missing = raisedBy([&] { api.API_ConvertFileExt(m_work.file(QStringLiteral("gone.fmb"))); });
     EXPECT_EQ(firstLine(missing), QStringLiteral("Error loading file <file not found>!"));
 }
