@@ -390,3 +390,22 @@ TEST_F(FormsObjectsTest, AnInheritanceProbeThatCannotRestoreReportsAFailure)
     const FormsAPIException e = raisedBy([&] { m_api->Generic_IspropChangeInherited(button, D2FP_WIDTH); });
     EXPECT_TRUE(e.message().startsWith(QStringLiteral("failed to set numerical property %1\r\n").arg(D2FP_WIDTH)));
 }
+
+TEST_F(FormsObjectsTest, ASubclassedObjectGroupIsRebuiltWhenReplicated)
+{
+    open();
+    const d2fob customers = load(QStringLiteral("customers.fmb"));
+    const d2fob orders = load(QStringLiteral("orders.fmb"));
+    const d2fob source = m_api->Generic_Create(customers, QStringLiteral("OG_SHARED"), D2FFO_OBJ_GROUP);
+    const d2fob group = m_api->Generic_Create(orders, QStringLiteral("OG_SHARED"), D2FFO_OBJ_GROUP);
+    m_api->Generic_SubClass(group, source, true);
+    const d2fob target = m_api->Form_Create(QStringLiteral("TARGET"));
+
+    const d2fob copy = m_api->Generic_Replicate(target, group, QStringLiteral("IGNORED"));
+    EXPECT_EQ(m_api->API_GetObjectName(copy), QStringLiteral("OG_SHARED"));
+    EXPECT_TRUE(m_api->Generic_IsSubclassed(copy));
+    EXPECT_EQ(m_api->Generic_GetTextProp(group, D2FP_PAR_FLNAM), QStringLiteral("customers.fmb"));
+    for (const qint32 pnum : {D2FP_PAR_FLNAM, D2FP_PAR_FLPATH, D2FP_PAR_MODULE})
+        EXPECT_EQ(m_api->Generic_GetTextProp(copy, pnum), m_api->Generic_GetTextProp(group, pnum));
+    m_api->API_DestroyModule(target);
+}
