@@ -5,16 +5,21 @@
 #include "oracleapi/reports/reportsapi.h"
 #include "core/text/ansicodepage.h"
 #include "formsapi/d2f_abi.h"
+#include "oracleapi/objects/formsobjecttypes.h"
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
+#include <QVariant>
 
 #include <array>
 #include <memory>
 #include <optional>
 
+class QImage;
 class QObject;
 class TOracleFormsColorAPI;
+class TPLSQLParser;
 
 // The program's only road into the Forms API library. Every user of Forms modules
 // creates its own object; all objects of the process share one loaded library, one
@@ -145,6 +150,172 @@ public:
     QString _ModuleList_ShadowCopy(const QString &filename);
     void _ModuleList_Lock(d2fob module);
     void RecordModuleFileName(d2fob module, const QString &filename);
+
+    // ==== objects and properties ====
+    // Generic_QueryType, Generic_GetTextProp, Generic_SetTextProp, Generic_GetObjProp
+    // and property_getconstname are declared with the module operations above.
+    // Each call raises FormsAPIException with the library's status when it refuses;
+    // a stale handle is refused by the library like any other bad argument.
+    bool Generic_GetBoolProp(d2fob genobj, int pnum);
+    // D2FP_CLIENT_INFO, D2FP_PERSIST_CLIENT_INFO and D2FP_LIST_ELEM read 0 when refused;
+    // D2FP_PAR_MODSTR of an object that is not subclassed reads -1.
+    int Generic_GetNumProp(d2fob genobj, int pnum);
+    // The library's own pointer, passed through unchanged.
+    void *Generic_GetBlobProp(d2fob genobj, int pnum);
+    void Generic_SetBoolProp(d2fob genobj, int pnum, bool boolval);
+    void Generic_SetNumProp(d2fob genobj, int pnum, int numval);
+    // Setting 0 clears a reference through its name property when the library asks so.
+    void Generic_SetObjProp(d2fob genobj, int pnum, d2fob objectval);
+    void Generic_SetBlobProp(d2fob genobj, int pnum, void *blobval);
+    void Generic_InheritProp(d2fob genobj, int pnum);
+    bool Generic_HasProp(d2fob genobj, int pnum);
+    bool Generic_IspropDefault(d2fob genobj, int pnum);
+    bool Generic_IspropInherited(d2fob genobj, int pnum);
+    bool Generic_IsSubclassed(d2fob genobj);
+    // Whether a property of a subclassed object was changed although it could be
+    // inherited. Answered without leaving any change behind in the module.
+    bool Generic_IspropChangeInherited(d2fob genobj, int pnum);
+    TPropertyStatus Generic_GetPropertyStatus(d2fob genobj, int pnum);
+    int Generic_GetConstValue(const QString &constvalue);
+    // Empty for numbers above D2FFO_MAX (list elements and the like).
+    QString Generic_GetConstName(int objtype);
+
+    d2fob Generic_Create(d2fob genobj_parent, const QString &objname, int objtyp);
+    // 0 when the parent holds no such object.
+    d2fob Generic_FindObj(d2fob genobj_parent, const QString &text, int d2fotyp);
+    // The first object of the named object's sibling chain whose number property
+    // d2fpprop has the value d2fcvalue; 0 when none has or the name is not found.
+    d2fob Generic_FindObjByType(d2fob genobj_parent, const QString &text, int d2fotyp, int d2fpprop, int d2fcvalue);
+    // Destroying a module this way also forgets its file in the loaded-module list.
+    void Generic_Destroy(d2fob genobj);
+    // Moves genobj in front of nextobj (0: to the end of its list).
+    void Generic_Move(d2fob genobj, d2fob nextobj);
+    d2fob Generic_Replicate(d2fob genobj_newparent, d2fob genobj_src, const QString &newname);
+    d2fob Generic_Duplicate(d2fob genobj_newparent, d2fob genobj_src, const QString &newname);
+    void Generic_Reattach(d2fob genobj);
+    void Generic_SubClass(d2fob genobj, d2fob parent, bool keeppath);
+    void Generic_UnSubClass(d2fob genobj);
+    // The module that owns an object; 0 when none is found.
+    d2fob API_GetModule(d2fob genobj);
+    // The name of an object from the name property that fits its type.
+    QString API_GetObjectName(d2fob obj);
+
+    // Values as variants: an int, a QString or a bool; invalid for a type without value.
+    QVariant Generic_GetValue(d2fob genobj, int pnum, bool translateenums);
+    QVariant Generic_GetTranslatedValue(d2fob genobj, int pnum);
+    void Generic_SetValue(d2fob genobj, int pnum, const QVariant &val);
+    void Generic_SetTranslatedValue(d2fob genobj, int pnum, const QVariant &val);
+    // By the metadata's data type; numbers come back as decimal text or label.
+    QVariant Generic_GetProperty(d2fob genobj, int pnum, bool translated);
+    void Generic_SetProperty(d2fob genobj, int pnum, const QVariant &val);
+    QString Generic_GetBoolPropString(d2fob p_obj, int p_num);
+    bool Generic_IsText(int pnum);
+    bool Generic_IsBool(int pnum);
+    bool Generic_IsNum(int pnum);
+    bool Generic_IsObj(int pnum);
+
+    // Property metadata.
+    QString Property_GetPropName(int pnum);
+    QString Property_GetPropNameAPI(int pnum);
+    int Property_GetPropType(int pnum);
+    int Property_getconstvalue(const QString &text);
+    QString Property_getvaluename(int pnum, int value);
+    // Never raises: false with the value in decimal when no label is found.
+    bool Property_GetValueNameOrValue(int pnum, int value, QString &retval);
+    QString Property_GetValueNameAPI(int pnum, int value);
+    bool Property_HasValueNames(int pnum);
+    QString Property_GetvalueConstantName(int pnum, int value);
+    // The value whose label is s (0 to 9000), -1 when none.
+    int Property_getnamevalue(int pnum, const QString &s);
+
+    // A text property as the library holds it, bypassing the program-unit cache of
+    // PL/SQL libraries (the cache itself reads unchanged units this way).
+    QString Generic_GetLibraryTextProp(d2fob genobj, int pnum);
+    // ==== end of objects and properties ====
+
+    // ==== module-kind operations ====
+    // Positions are passed to the library unchanged; a negative one is refused
+    // before any call.
+    void Menu_Delete(const QString &filename, bool db);
+    void Menu_AddRole(d2fob frm, int index, const QString &rolename);
+    void Menu_RemoveRole(d2fob frm, int index);
+    QString Menu_GetRole(d2fob frm, int index);
+    void MenuItem_AddRole(d2fob frm, int index, const QString &rolename);
+    void MenuItem_RemoveRole(d2fob frm, int index);
+    QString MenuItem_GetRole(d2fob frm, int index);
+    // Forms 5.0 to 6i only; later versions fail with D2FS_FAIL without a call.
+    void MenuParam_AddAssocMenu(d2fob MnuParObj, int index, const QString &menuname);
+    void MenuParam_RemoveAssocMenu(d2fob MnuParObj, int index);
+    QString MenuParam_GetAssocMenu(d2fob MnuParObj, int index);
+    void ObjectLib_Delete(const QString &filename, bool db);
+    d2fob ObjectLib_FindObjByPos(d2fob olb, int position);
+    // The one entry of that name (and type, unless D2FFO_ANY); FormsAPIException
+    // with ErrorCode 0 when there is none or more than one.
+    d2fob ObjectLib_FindObjByName(d2fob olb, const QString &name, int objtyp);
+    d2fob ObjectLib_AddObj(d2fob olb, d2fob tabobj, d2fob obj, bool replace);
+    void ObjectLib_RemoveObj(d2fob olb, d2fob obj);
+    void ObjectLib_SetDesc(d2fob olb, d2fob obj, const QString &text);
+    QString ObjectLib_GetDesc(d2fob olb, d2fob obj);
+    QString ObjectLib_ObjTabname(d2fob olb, d2fob obj);
+    void ObjectLib_SetSmartclass(d2fob olb, d2fob obj, bool state);
+    bool ObjectLib_IsSmartclassed(d2fob olb, d2fob obj);
+    d2fob ObjectLibTab_Findobjbypos(d2fob tabobj, int position);
+    // The attachment named after the file; created with the file as its location
+    // when the module has none of that name.
+    d2fob PLSQLLib_Attach(d2fob ParentModule, const QString &filename, bool db);
+    void PLSQLLib_Detach(d2fob AttLibObj);
+    void Graphic_ImportImage(d2fob graphicobject, const QString &filename, int GraphicFormat);
+    void Graphic_ExportImage(d2fob graphicobject, const QString &filename);
+    // The picture of an image object (BMP, GIF, JPEG or TIFF), through a temporary file.
+    QImage Graphic_GetImage(d2fob graphicobject);
+    void item_insertlistelement(d2fob ItemObj, int Index, const QString &labelo, const QString &text);
+    void item_deletelistelement(d2fob ItemObj, int Index);
+    void item_getlistelement(d2fob ItemObj, int Index, QString &OutLabel, QString &OutText);
+    void Relation_Update(d2fob RelObj);
+    void PropClass_RemoveProp(d2fob PrpClsObj, int Prop);
+    void recgroup_qry_noparse(d2fob RecGrpObj, const QString &Query);
+    void recgroup_insertrow(d2fob RecGrpColObj, int index, const QString &dat, const QString &fmt_mask);
+    void recgroup_deleterow(d2fob RecGrpColObj, int index);
+    QString recgroup_getrow(d2fob RecGrpColObj, int index);
+    d2fob coord_create();
+    void coord_extract(d2fob CoordObj, d2fob FormObj);
+    void coord_apply(d2fob CoordObj, d2fob FormObj);
+    d2fob api_GetCoord(d2fob frm);
+    d2fob DataSourceArgument_Create(d2fob d2fob_, int owning_prop);
+    d2fob DataSourceColumn_Create(d2fob d2fob_, int owning_prop);
+    d2fob Font_Create();
+    void Font_Extract(d2fob fontobj, d2fob obj, int vat_typ);
+    void Font_Apply(d2fob fontobj, d2fob obj, int vat_typ);
+    // A new font object filled from obj; none is left behind when that fails.
+    d2fob API_GetFont(d2fob obj, int vat_typ);
+    void font_stringsize(const QString &txt, d2fob fontobj, d2fob coordobj, int &width, int &height);
+    void font_charsize(int width, int height, d2fob fontobj, d2fob coordobj, int &char_width, int &char_height);
+    // ==== end of module-kind operations ====
+
+    // ==== object walks, paths and PL/SQL source ====
+    // Every walk returns a new list; a failing walk raises and returns nothing.
+    TFormsObjectList api_getallobjects(d2fob frm, bool withpaths);
+    TFormsObjectList api_getallsourceobjects(d2fob module, bool withpaths);
+    TFormsObjectList API_GetAllItemObjects(d2fob module, bool withpaths);
+    // Children through one object property, or through every owned one for prop_num 0.
+    TFormsObjectList API_GetSubObjects(d2fob parentobject, int prop_num, bool withnames);
+    TFormsObjectList API_GetSubObjectsRecursive(d2fob parentobject, int prop_num, bool withpaths);
+    // tab: -1 every tab page, 0 the canvas without tab pages, else one tab page.
+    TFormsObjectList API_GetCanvasItems(d2fob cnv, d2fob tab, bool withpaths);
+    QString api_getobjectpath(d2fob obj, bool getshortpath, bool rawconstants);
+    // The object a path of constant and name pairs names, below frm.
+    d2fob API_GetObject(d2fob frm, const QString &pth);
+    TOracleBlockItemType API_GetItemType(d2fob itm);
+    bool API_HasPLSQL(d2fob obj);
+    QString API_GetPLSQL(d2fob obj);
+    void API_SetPLSQL(d2fob obj, const QString &src);
+    std::unique_ptr<TPLSQLParser> API_GetPLSQLParser(d2fob obj);
+    void API_SetPLSQLParser(d2fob obj, const TPLSQLParser &src);
+    // "PACKAGE.BUILTIN" texts; empty when the library does not list them.
+    QStringList API_GetBuiltIns();
+    static bool IsSourceCodeProperty(int pnum);
+    bool API_IsSourceCodeProperty(int pnum) const { return IsSourceCodeProperty(pnum); }
+    // ==== end of object walks, paths and PL/SQL source ====
 
     // ---- module conversion, compilation and generation
     // The counterpart of a module file beside it: binary ".fmb", ".mmb", ".olb",

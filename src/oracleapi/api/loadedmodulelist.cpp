@@ -36,7 +36,7 @@ QString TFormsAPI_PLL::_get_plsql_progunit(TFormsAPI &api, d2fob src) const
     for (const auto &entry : plsqlSourceEntries)
         if (entry.unit == src)
             return entry.source;
-    return api.Generic_GetTextProp(src, D2FP_PGU_TXT);
+    return api.Generic_GetLibraryTextProp(src, D2FP_PGU_TXT);
 }
 
 std::vector<tFormsAPIModuleList> &LoadedModuleList()

@@ -9,6 +9,7 @@
 #include "oracleapi/install/homesettings.h"
 #include "oracleapi/metadata/formsmetadata.h"
 #include "oracleapi/metadata/reportsmetadata.h"
+#include "oracleapi/objects/formsbuiltins.h"
 
 namespace formsapiactivation {
 
@@ -112,6 +113,8 @@ void ActivateFormsAPIByHome(const QString &home)
     if (!api.Enabled())
         throw SystemException(invalidLocation(home, "location is not enabled!"));
 
+    // The built-ins of the previous installation's library do not hold for this one.
+    ClearFormsBuiltInsCache();
     const formsapiactivation::ActiveState previous = formsapiactivation::ActiveState::current();
     try {
         CurrentFormsAPIVersion = api.APIVersion();

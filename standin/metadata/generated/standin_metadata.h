@@ -1297,6 +1297,20 @@ inline constexpr ObjectProperty forms_50_type23[] = {
     {290, nullptr},  // D2FP_PREVIOUS
     {191, nullptr},  // D2FP_MODULE
     {240, u8""},  // D2FP_COM_TXT
+    {21, nullptr},  // D2FP_PAR_MODSTR
+    {22, u8"0"},  // D2FP_PAR_MODTYP
+    {23, u8""},  // D2FP_PAR_MODULE
+    {24, u8""},  // D2FP_PAR_NAM
+    {25, u8""},  // D2FP_PAR_FLNAM
+    {26, u8""},  // D2FP_PAR_FLPATH
+    {27, u8""},  // D2FP_PAR_SL1OBJ_NAM
+    {28, u8"0"},  // D2FP_PAR_SL1OBJ_TYP
+    {29, u8""},  // D2FP_PAR_SL2OBJ_NAM
+    {30, u8"0"},  // D2FP_PAR_SL2OBJ_TYP
+    {31, u8"0"},  // D2FP_PAR_TYP
+    {238, u8"false"},  // D2FP_SUBCL_SUBOBJ
+    {212, u8"false"},  // D2FP_SUBCL_OBJGRP
+    {37, u8"false"},  // D2FP_DIRTY_INFO
     {210, nullptr},  // D2FP_OG_CHILD
 };
 inline constexpr ObjectProperty forms_50_type24[] = {
@@ -1660,7 +1674,7 @@ inline constexpr ObjectType forms_50_types[] = {
     {20, "D2FFO_MENU", 11, {{u8"Menu", u8"Menü"}}, {{u8"Menus", u8"Menüs"}}, forms_50_type20, 22},
     {21, "D2FFO_MENU_ITEM", 12, {{u8"Menu Item", u8"Menüeintrag"}}, {{u8"Menu Items", u8"Menüeinträge"}}, forms_50_type21, 35},
     {22, "D2FFO_MENU_PARAM", 10, {{u8"Menu Parameter", u8"Menüparameter"}}, {{u8"Menu Parameters", u8"Menüparameter"}}, forms_50_type22, 10},
-    {23, "D2FFO_OBJ_GROUP", 9, {{u8"Object Group", u8"Objektgruppe"}}, {{u8"Object Groups", u8"Objektgruppen"}}, forms_50_type23, 7},
+    {23, "D2FFO_OBJ_GROUP", 9, {{u8"Object Group", u8"Objektgruppe"}}, {{u8"Object Groups", u8"Objektgruppen"}}, forms_50_type23, 21},
     {24, "D2FFO_OBG_CHILD", -1, {{u8"Object Group Child", u8"Objektgruppenelement"}}, {{u8"Object Group Children", u8"Objektgruppenelemente"}}, forms_50_type24, 7},
     {25, "D2FFO_OBJ_LIB_TAB", 23, {{u8"Object Library Tab", u8"Objektbibliotheksregister"}}, {{u8"Object Library Tabs", u8"Objektbibliotheksregister"}}, forms_50_type25, 8},
     {26, "D2FFO_PROG_UNIT", 13, {{u8"Program Unit", u8"Programmeinheit"}}, {{u8"Program Units", u8"Programmeinheiten"}}, forms_50_type26, 22},
@@ -2889,6 +2903,20 @@ inline constexpr ObjectProperty forms_52_type23[] = {
     {290, nullptr},  // D2FP_PREVIOUS
     {191, nullptr},  // D2FP_MODULE
     {240, u8""},  // D2FP_COM_TXT
+    {21, nullptr},  // D2FP_PAR_MODSTR
+    {22, u8"0"},  // D2FP_PAR_MODTYP
+    {23, u8""},  // D2FP_PAR_MODULE
+    {24, u8""},  // D2FP_PAR_NAM
+    {25, u8""},  // D2FP_PAR_FLNAM
+    {26, u8""},  // D2FP_PAR_FLPATH
+    {27, u8""},  // D2FP_PAR_SL1OBJ_NAM
+    {28, u8"0"},  // D2FP_PAR_SL1OBJ_TYP
+    {29, u8""},  // D2FP_PAR_SL2OBJ_NAM
+    {30, u8"0"},  // D2FP_PAR_SL2OBJ_TYP
+    {31, u8"0"},  // D2FP_PAR_TYP
+    {238, u8"false"},  // D2FP_SUBCL_SUBOBJ
+    {212, u8"false"},  // D2FP_SUBCL_OBJGRP
+    {37, u8"false"},  // D2FP_DIRTY_INFO
     {210, nullptr},  // D2FP_OG_CHILD
 };
 inline constexpr ObjectProperty forms_52_type24[] = {
@@ -3252,7 +3280,7 @@ inline constexpr ObjectType forms_52_types[] = {
     {20, "D2FFO_MENU", 11, {{u8"Menu", u8"Menü"}}, {{u8"Menus", u8"Menüs"}}, forms_52_type20, 22},
     {21, "D2FFO_MENU_ITEM", 12, {{u8"Menu Item", u8"Menüeintrag"}}, {{u8"Menu Items", u8"Menüeinträge"}}, forms_52_type21, 35},
     {22, "D2FFO_MENU_PARAM", 10, {{u8"Menu Parameter", u8"Menüparameter"}}, {{u8"Menu Parameters", u8"Menüparameter"}}, forms_52_type22, 10},
-    {23, "D2FFO_OBJ_GROUP", 9, {{u8"Object Group", u8"Objektgruppe"}}, {{u8"Object Groups", u8"Objektgruppen"}}, forms_52_type23, 7},
+    {23, "D2FFO_OBJ_GROUP", 9, {{u8"Object Group", u8"Objektgruppe"}}, {{u8"Object Groups", u8"Objektgruppen"}}, forms_52_type23, 21},
     {24, "D2FFO_OBG_CHILD", -1, {{u8"Object Group Child", u8"Objektgruppenelement"}}, {{u8"Object Group Children", u8"Objektgruppenelemente"}}, forms_52_type24, 7},
     {25, "D2FFO_OBJ_LIB_TAB", 23, {{u8"Object Library Tab", u8"Objektbibliotheksregister"}}, {{u8"Object Library Tabs", u8"Objektbibliotheksregister"}}, forms_52_type25, 8},
     {26, "D2FFO_PROG_UNIT", 13, {{u8"Program Unit", u8"Programmeinheit"}}, {{u8"Program Units", u8"Programmeinheiten"}}, forms_52_type26, 22},
@@ -4505,6 +4533,20 @@ inline constexpr ObjectProperty forms_60_type23[] = {
     {290, nullptr},  // D2FP_PREVIOUS
     {191, nullptr},  // D2FP_MODULE
     {240, u8""},  // D2FP_COM_TXT
+    {21, nullptr},  // D2FP_PAR_MODSTR
+    {22, u8"0"},  // D2FP_PAR_MODTYP
+    {23, u8""},  // D2FP_PAR_MODULE
+    {24, u8""},  // D2FP_PAR_NAM
+    {25, u8""},  // D2FP_PAR_FLNAM
+    {26, u8""},  // D2FP_PAR_FLPATH
+    {27, u8""},  // D2FP_PAR_SL1OBJ_NAM
+    {28, u8"0"},  // D2FP_PAR_SL1OBJ_TYP
+    {29, u8""},  // D2FP_PAR_SL2OBJ_NAM
+    {30, u8"0"},  // D2FP_PAR_SL2OBJ_TYP
+    {31, u8"0"},  // D2FP_PAR_TYP
+    {238, u8"false"},  // D2FP_SUBCL_SUBOBJ
+    {212, u8"false"},  // D2FP_SUBCL_OBJGRP
+    {37, u8"false"},  // D2FP_DIRTY_INFO
     {210, nullptr},  // D2FP_OG_CHILD
 };
 inline constexpr ObjectProperty forms_60_type24[] = {
@@ -4899,7 +4941,7 @@ inline constexpr ObjectType forms_60_types[] = {
     {20, "D2FFO_MENU", 11, {{u8"Menu", u8"Menü"}}, {{u8"Menus", u8"Menüs"}}, forms_60_type20, 22},
     {21, "D2FFO_MENU_ITEM", 12, {{u8"Menu Item", u8"Menüeintrag"}}, {{u8"Menu Items", u8"Menüeinträge"}}, forms_60_type21, 36},
     {22, "D2FFO_MENU_PARAM", 10, {{u8"Menu Parameter", u8"Menüparameter"}}, {{u8"Menu Parameters", u8"Menüparameter"}}, forms_60_type22, 10},
-    {23, "D2FFO_OBJ_GROUP", 9, {{u8"Object Group", u8"Objektgruppe"}}, {{u8"Object Groups", u8"Objektgruppen"}}, forms_60_type23, 7},
+    {23, "D2FFO_OBJ_GROUP", 9, {{u8"Object Group", u8"Objektgruppe"}}, {{u8"Object Groups", u8"Objektgruppen"}}, forms_60_type23, 21},
     {24, "D2FFO_OBG_CHILD", -1, {{u8"Object Group Child", u8"Objektgruppenelement"}}, {{u8"Object Group Children", u8"Objektgruppenelemente"}}, forms_60_type24, 7},
     {25, "D2FFO_OBJ_LIB_TAB", 23, {{u8"Object Library Tab", u8"Objektbibliotheksregister"}}, {{u8"Object Library Tabs", u8"Objektbibliotheksregister"}}, forms_60_type25, 8},
     {26, "D2FFO_PROG_UNIT", 13, {{u8"Program Unit", u8"Programmeinheit"}}, {{u8"Program Units", u8"Programmeinheiten"}}, forms_60_type26, 22},
@@ -6158,6 +6200,20 @@ inline constexpr ObjectProperty forms_6i_type23[] = {
     {290, nullptr},  // D2FP_PREVIOUS
     {191, nullptr},  // D2FP_MODULE
     {240, u8""},  // D2FP_COM_TXT
+    {21, nullptr},  // D2FP_PAR_MODSTR
+    {22, u8"0"},  // D2FP_PAR_MODTYP
+    {23, u8""},  // D2FP_PAR_MODULE
+    {24, u8""},  // D2FP_PAR_NAM
+    {25, u8""},  // D2FP_PAR_FLNAM
+    {26, u8""},  // D2FP_PAR_FLPATH
+    {27, u8""},  // D2FP_PAR_SL1OBJ_NAM
+    {28, u8"0"},  // D2FP_PAR_SL1OBJ_TYP
+    {29, u8""},  // D2FP_PAR_SL2OBJ_NAM
+    {30, u8"0"},  // D2FP_PAR_SL2OBJ_TYP
+    {31, u8"0"},  // D2FP_PAR_TYP
+    {238, u8"false"},  // D2FP_SUBCL_SUBOBJ
+    {212, u8"false"},  // D2FP_SUBCL_OBJGRP
+    {37, u8"false"},  // D2FP_DIRTY_INFO
     {210, nullptr},  // D2FP_OG_CHILD
 };
 inline constexpr ObjectProperty forms_6i_type24[] = {
@@ -6577,7 +6633,7 @@ inline constexpr ObjectType forms_6i_types[] = {
     {20, "D2FFO_MENU", 11, {{u8"Menu", u8"Menü"}}, {{u8"Menus", u8"Menüs"}}, forms_6i_type20, 22},
     {21, "D2FFO_MENU_ITEM", 12, {{u8"Menu Item", u8"Menüeintrag"}}, {{u8"Menu Items", u8"Menüeinträge"}}, forms_6i_type21, 36},
     {22, "D2FFO_MENU_PARAM", 10, {{u8"Menu Parameter", u8"Menüparameter"}}, {{u8"Menu Parameters", u8"Menüparameter"}}, forms_6i_type22, 10},
-    {23, "D2FFO_OBJ_GROUP", 9, {{u8"Object Group", u8"Objektgruppe"}}, {{u8"Object Groups", u8"Objektgruppen"}}, forms_6i_type23, 7},
+    {23, "D2FFO_OBJ_GROUP", 9, {{u8"Object Group", u8"Objektgruppe"}}, {{u8"Object Groups", u8"Objektgruppen"}}, forms_6i_type23, 21},
     {24, "D2FFO_OBG_CHILD", -1, {{u8"Object Group Child", u8"Objektgruppenelement"}}, {{u8"Object Group Children", u8"Objektgruppenelemente"}}, forms_6i_type24, 7},
     {25, "D2FFO_OBJ_LIB_TAB", 23, {{u8"Object Library Tab", u8"Objektbibliotheksregister"}}, {{u8"Object Library Tabs", u8"Objektbibliotheksregister"}}, forms_6i_type25, 8},
     {26, "D2FFO_PROG_UNIT", 13, {{u8"Program Unit", u8"Programmeinheit"}}, {{u8"Program Units", u8"Programmeinheiten"}}, forms_6i_type26, 22},
@@ -7913,6 +7969,22 @@ inline constexpr ObjectProperty forms_9i_type23[] = {
     {290, nullptr},  // D2FP_PREVIOUS
     {191, nullptr},  // D2FP_MODULE
     {240, u8""},  // D2FP_COM_TXT
+    {21, nullptr},  // D2FP_PAR_MODSTR
+    {22, u8"0"},  // D2FP_PAR_MODTYP
+    {23, u8""},  // D2FP_PAR_MODULE
+    {24, u8""},  // D2FP_PAR_NAM
+    {25, u8""},  // D2FP_PAR_FLNAM
+    {26, u8""},  // D2FP_PAR_FLPATH
+    {27, u8""},  // D2FP_PAR_SL1OBJ_NAM
+    {28, u8"0"},  // D2FP_PAR_SL1OBJ_TYP
+    {29, u8""},  // D2FP_PAR_SL2OBJ_NAM
+    {30, u8"0"},  // D2FP_PAR_SL2OBJ_TYP
+    {31, u8"0"},  // D2FP_PAR_TYP
+    {238, u8"false"},  // D2FP_SUBCL_SUBOBJ
+    {212, u8"false"},  // D2FP_SUBCL_OBJGRP
+    {18, u8"0"},  // D2FP_CLIENT_INFO
+    {19, u8"0"},  // D2FP_PERSIST_CLIENT_INFO
+    {37, u8"false"},  // D2FP_DIRTY_INFO
     {210, nullptr},  // D2FP_OG_CHILD
 };
 inline constexpr ObjectProperty forms_9i_type24[] = {
@@ -8385,7 +8457,7 @@ inline constexpr ObjectType forms_9i_types[] = {
     {20, "D2FFO_MENU", 11, {{u8"Menu", u8"Menü"}}, {{u8"Menus", u8"Menüs"}}, forms_9i_type20, 27},
     {21, "D2FFO_MENU_ITEM", 12, {{u8"Menu Item", u8"Menüeintrag"}}, {{u8"Menu Items", u8"Menüeinträge"}}, forms_9i_type21, 41},
     {22, "D2FFO_MENU_PARAM", 10, {{u8"Menu Parameter", u8"Menüparameter"}}, {{u8"Menu Parameters", u8"Menüparameter"}}, forms_9i_type22, 10},
-    {23, "D2FFO_OBJ_GROUP", 9, {{u8"Object Group", u8"Objektgruppe"}}, {{u8"Object Groups", u8"Objektgruppen"}}, forms_9i_type23, 7},
+    {23, "D2FFO_OBJ_GROUP", 9, {{u8"Object Group", u8"Objektgruppe"}}, {{u8"Object Groups", u8"Objektgruppen"}}, forms_9i_type23, 23},
     {24, "D2FFO_OBG_CHILD", -1, {{u8"Object Group Child", u8"Objektgruppenelement"}}, {{u8"Object Group Children", u8"Objektgruppenelemente"}}, forms_9i_type24, 7},
     {25, "D2FFO_OBJ_LIB_TAB", 23, {{u8"Object Library Tab", u8"Objektbibliotheksregister"}}, {{u8"Object Library Tabs", u8"Objektbibliotheksregister"}}, forms_9i_type25, 8},
     {26, "D2FFO_PROG_UNIT", 13, {{u8"Program Unit", u8"Programmeinheit"}}, {{u8"Program Units", u8"Programmeinheiten"}}, forms_9i_type26, 24},
@@ -9722,6 +9794,22 @@ inline constexpr ObjectProperty forms_10g_type23[] = {
     {290, nullptr},  // D2FP_PREVIOUS
     {191, nullptr},  // D2FP_MODULE
     {240, u8""},  // D2FP_COM_TXT
+    {21, nullptr},  // D2FP_PAR_MODSTR
+    {22, u8"0"},  // D2FP_PAR_MODTYP
+    {23, u8""},  // D2FP_PAR_MODULE
+    {24, u8""},  // D2FP_PAR_NAM
+    {25, u8""},  // D2FP_PAR_FLNAM
+    {26, u8""},  // D2FP_PAR_FLPATH
+    {27, u8""},  // D2FP_PAR_SL1OBJ_NAM
+    {28, u8"0"},  // D2FP_PAR_SL1OBJ_TYP
+    {29, u8""},  // D2FP_PAR_SL2OBJ_NAM
+    {30, u8"0"},  // D2FP_PAR_SL2OBJ_TYP
+    {31, u8"0"},  // D2FP_PAR_TYP
+    {238, u8"false"},  // D2FP_SUBCL_SUBOBJ
+    {212, u8"false"},  // D2FP_SUBCL_OBJGRP
+    {18, u8"0"},  // D2FP_CLIENT_INFO
+    {19, u8"0"},  // D2FP_PERSIST_CLIENT_INFO
+    {37, u8"false"},  // D2FP_DIRTY_INFO
     {210, nullptr},  // D2FP_OG_CHILD
 };
 inline constexpr ObjectProperty forms_10g_type24[] = {
@@ -10194,7 +10282,7 @@ inline constexpr ObjectType forms_10g_types[] = {
     {20, "D2FFO_MENU", 11, {{u8"Menu", u8"Menü"}}, {{u8"Menus", u8"Menüs"}}, forms_10g_type20, 27},
     {21, "D2FFO_MENU_ITEM", 12, {{u8"Menu Item", u8"Menüeintrag"}}, {{u8"Menu Items", u8"Menüeinträge"}}, forms_10g_type21, 41},
     {22, "D2FFO_MENU_PARAM", 10, {{u8"Menu Parameter", u8"Menüparameter"}}, {{u8"Menu Parameters", u8"Menüparameter"}}, forms_10g_type22, 10},
-    {23, "D2FFO_OBJ_GROUP", 9, {{u8"Object Group", u8"Objektgruppe"}}, {{u8"Object Groups", u8"Objektgruppen"}}, forms_10g_type23, 7},
+    {23, "D2FFO_OBJ_GROUP", 9, {{u8"Object Group", u8"Objektgruppe"}}, {{u8"Object Groups", u8"Objektgruppen"}}, forms_10g_type23, 23},
     {24, "D2FFO_OBG_CHILD", -1, {{u8"Object Group Child", u8"Objektgruppenelement"}}, {{u8"Object Group Children", u8"Objektgruppenelemente"}}, forms_10g_type24, 7},
     {25, "D2FFO_OBJ_LIB_TAB", 23, {{u8"Object Library Tab", u8"Objektbibliotheksregister"}}, {{u8"Object Library Tabs", u8"Objektbibliotheksregister"}}, forms_10g_type25, 8},
     {26, "D2FFO_PROG_UNIT", 13, {{u8"Program Unit", u8"Programmeinheit"}}, {{u8"Program Units", u8"Programmeinheiten"}}, forms_10g_type26, 24},
@@ -11531,6 +11619,22 @@ inline constexpr ObjectProperty forms_10gR2_type23[] = {
     {290, nullptr},  // D2FP_PREVIOUS
     {191, nullptr},  // D2FP_MODULE
     {240, u8""},  // D2FP_COM_TXT
+    {21, nullptr},  // D2FP_PAR_MODSTR
+    {22, u8"0"},  // D2FP_PAR_MODTYP
+    {23, u8""},  // D2FP_PAR_MODULE
+    {24, u8""},  // D2FP_PAR_NAM
+    {25, u8""},  // D2FP_PAR_FLNAM
+    {26, u8""},  // D2FP_PAR_FLPATH
+    {27, u8""},  // D2FP_PAR_SL1OBJ_NAM
+    {28, u8"0"},  // D2FP_PAR_SL1OBJ_TYP
+    {29, u8""},  // D2FP_PAR_SL2OBJ_NAM
+    {30, u8"0"},  // D2FP_PAR_SL2OBJ_TYP
+    {31, u8"0"},  // D2FP_PAR_TYP
+    {238, u8"false"},  // D2FP_SUBCL_SUBOBJ
+    {212, u8"false"},  // D2FP_SUBCL_OBJGRP
+    {18, u8"0"},  // D2FP_CLIENT_INFO
+    {19, u8"0"},  // D2FP_PERSIST_CLIENT_INFO
+    {37, u8"false"},  // D2FP_DIRTY_INFO
     {210, nullptr},  // D2FP_OG_CHILD
 };
 inline constexpr ObjectProperty forms_10gR2_type24[] = {
@@ -12003,7 +12107,7 @@ inline constexpr ObjectType forms_10gR2_types[] = {
     {20, "D2FFO_MENU", 11, {{u8"Menu", u8"Menü"}}, {{u8"Menus", u8"Menüs"}}, forms_10gR2_type20, 27},
     {21, "D2FFO_MENU_ITEM", 12, {{u8"Menu Item", u8"Menüeintrag"}}, {{u8"Menu Items", u8"Menüeinträge"}}, forms_10gR2_type21, 41},
     {22, "D2FFO_MENU_PARAM", 10, {{u8"Menu Parameter", u8"Menüparameter"}}, {{u8"Menu Parameters", u8"Menüparameter"}}, forms_10gR2_type22, 10},
-    {23, "D2FFO_OBJ_GROUP", 9, {{u8"Object Group", u8"Objektgruppe"}}, {{u8"Object Groups", u8"Objektgruppen"}}, forms_10gR2_type23, 7},
+    {23, "D2FFO_OBJ_GROUP", 9, {{u8"Object Group", u8"Objektgruppe"}}, {{u8"Object Groups", u8"Objektgruppen"}}, forms_10gR2_type23, 23},
     {24, "D2FFO_OBG_CHILD", -1, {{u8"Object Group Child", u8"Objektgruppenelement"}}, {{u8"Object Group Children", u8"Objektgruppenelemente"}}, forms_10gR2_type24, 7},
     {25, "D2FFO_OBJ_LIB_TAB", 23, {{u8"Object Library Tab", u8"Objektbibliotheksregister"}}, {{u8"Object Library Tabs", u8"Objektbibliotheksregister"}}, forms_10gR2_type25, 8},
     {26, "D2FFO_PROG_UNIT", 13, {{u8"Program Unit", u8"Programmeinheit"}}, {{u8"Program Units", u8"Programmeinheiten"}}, forms_10gR2_type26, 24},
@@ -13340,6 +13444,22 @@ inline constexpr ObjectProperty forms_11g_type23[] = {
     {290, nullptr},  // D2FP_PREVIOUS
     {191, nullptr},  // D2FP_MODULE
     {240, u8""},  // D2FP_COM_TXT
+    {21, nullptr},  // D2FP_PAR_MODSTR
+    {22, u8"0"},  // D2FP_PAR_MODTYP
+    {23, u8""},  // D2FP_PAR_MODULE
+    {24, u8""},  // D2FP_PAR_NAM
+    {25, u8""},  // D2FP_PAR_FLNAM
+    {26, u8""},  // D2FP_PAR_FLPATH
+    {27, u8""},  // D2FP_PAR_SL1OBJ_NAM
+    {28, u8"0"},  // D2FP_PAR_SL1OBJ_TYP
+    {29, u8""},  // D2FP_PAR_SL2OBJ_NAM
+    {30, u8"0"},  // D2FP_PAR_SL2OBJ_TYP
+    {31, u8"0"},  // D2FP_PAR_TYP
+    {238, u8"false"},  // D2FP_SUBCL_SUBOBJ
+    {212, u8"false"},  // D2FP_SUBCL_OBJGRP
+    {18, u8"0"},  // D2FP_CLIENT_INFO
+    {19, u8"0"},  // D2FP_PERSIST_CLIENT_INFO
+    {37, u8"false"},  // D2FP_DIRTY_INFO
     {210, nullptr},  // D2FP_OG_CHILD
 };
 inline constexpr ObjectProperty forms_11g_type24[] = {
@@ -13812,7 +13932,7 @@ inline constexpr ObjectType forms_11g_types[] = {
     {20, "D2FFO_MENU", 11, {{u8"Menu", u8"Menü"}}, {{u8"Menus", u8"Menüs"}}, forms_11g_type20, 27},
     {21, "D2FFO_MENU_ITEM", 12, {{u8"Menu Item", u8"Menüeintrag"}}, {{u8"Menu Items", u8"Menüeinträge"}}, forms_11g_type21, 41},
     {22, "D2FFO_MENU_PARAM", 10, {{u8"Menu Parameter", u8"Menüparameter"}}, {{u8"Menu Parameters", u8"Menüparameter"}}, forms_11g_type22, 10},
-    {23, "D2FFO_OBJ_GROUP", 9, {{u8"Object Group", u8"Objektgruppe"}}, {{u8"Object Groups", u8"Objektgruppen"}}, forms_11g_type23, 7},
+    {23, "D2FFO_OBJ_GROUP", 9, {{u8"Object Group", u8"Objektgruppe"}}, {{u8"Object Groups", u8"Objektgruppen"}}, forms_11g_type23, 23},
     {24, "D2FFO_OBG_CHILD", -1, {{u8"Object Group Child", u8"Objektgruppenelement"}}, {{u8"Object Group Children", u8"Objektgruppenelemente"}}, forms_11g_type24, 7},
     {25, "D2FFO_OBJ_LIB_TAB", 23, {{u8"Object Library Tab", u8"Objektbibliotheksregister"}}, {{u8"Object Library Tabs", u8"Objektbibliotheksregister"}}, forms_11g_type25, 8},
     {26, "D2FFO_PROG_UNIT", 13, {{u8"Program Unit", u8"Programmeinheit"}}, {{u8"Program Units", u8"Programmeinheiten"}}, forms_11g_type26, 24},
@@ -15149,6 +15269,22 @@ inline constexpr ObjectProperty forms_12c_type23[] = {
     {290, nullptr},  // D2FP_PREVIOUS
     {191, nullptr},  // D2FP_MODULE
     {240, u8""},  // D2FP_COM_TXT
+    {21, nullptr},  // D2FP_PAR_MODSTR
+    {22, u8"0"},  // D2FP_PAR_MODTYP
+    {23, u8""},  // D2FP_PAR_MODULE
+    {24, u8""},  // D2FP_PAR_NAM
+    {25, u8""},  // D2FP_PAR_FLNAM
+    {26, u8""},  // D2FP_PAR_FLPATH
+    {27, u8""},  // D2FP_PAR_SL1OBJ_NAM
+    {28, u8"0"},  // D2FP_PAR_SL1OBJ_TYP
+    {29, u8""},  // D2FP_PAR_SL2OBJ_NAM
+    {30, u8"0"},  // D2FP_PAR_SL2OBJ_TYP
+    {31, u8"0"},  // D2FP_PAR_TYP
+    {238, u8"false"},  // D2FP_SUBCL_SUBOBJ
+    {212, u8"false"},  // D2FP_SUBCL_OBJGRP
+    {18, u8"0"},  // D2FP_CLIENT_INFO
+    {19, u8"0"},  // D2FP_PERSIST_CLIENT_INFO
+    {37, u8"false"},  // D2FP_DIRTY_INFO
     {210, nullptr},  // D2FP_OG_CHILD
 };
 inline constexpr ObjectProperty forms_12c_type24[] = {
@@ -15621,7 +15757,7 @@ inline constexpr ObjectType forms_12c_types[] = {
     {20, "D2FFO_MENU", 11, {{u8"Menu", u8"Menü"}}, {{u8"Menus", u8"Menüs"}}, forms_12c_type20, 27},
     {21, "D2FFO_MENU_ITEM", 12, {{u8"Menu Item", u8"Menüeintrag"}}, {{u8"Menu Items", u8"Menüeinträge"}}, forms_12c_type21, 41},
     {22, "D2FFO_MENU_PARAM", 10, {{u8"Menu Parameter", u8"Menüparameter"}}, {{u8"Menu Parameters", u8"Menüparameter"}}, forms_12c_type22, 10},
-    {23, "D2FFO_OBJ_GROUP", 9, {{u8"Object Group", u8"Objektgruppe"}}, {{u8"Object Groups", u8"Objektgruppen"}}, forms_12c_type23, 7},
+    {23, "D2FFO_OBJ_GROUP", 9, {{u8"Object Group", u8"Objektgruppe"}}, {{u8"Object Groups", u8"Objektgruppen"}}, forms_12c_type23, 23},
     {24, "D2FFO_OBG_CHILD", -1, {{u8"Object Group Child", u8"Objektgruppenelement"}}, {{u8"Object Group Children", u8"Objektgruppenelemente"}}, forms_12c_type24, 7},
     {25, "D2FFO_OBJ_LIB_TAB", 23, {{u8"Object Library Tab", u8"Objektbibliotheksregister"}}, {{u8"Object Library Tabs", u8"Objektbibliotheksregister"}}, forms_12c_type25, 8},
     {26, "D2FFO_PROG_UNIT", 13, {{u8"Program Unit", u8"Programmeinheit"}}, {{u8"Program Units", u8"Programmeinheiten"}}, forms_12c_type26, 24},
