@@ -1,5 +1,6 @@
 #include "model/compare/comparenodes.h"
 
+#include "core/text/stringcollection.h"
 #include "model/compare/comparehandler.h"
 #include "model/compare/comparetext.h"
 #include "model/tree/moduledirectory.h"
@@ -437,13 +438,7 @@ QString TOracleModuleComparerBase::GetFlatPath() const
 {
     QString path = m_parent ? m_parent->GetFlatPath() : QString();
     AppendFlatPathElement(path);
-    qsizetype first = 0;
-    qsizetype last = path.size();
-    while (first < last && path[first] == QLatin1Char('.'))
-        ++first;
-    while (last > first && path[last - 1] == QLatin1Char('.'))
-        --last;
-    return path.mid(first, last - first);
+    return StringCollection->Trim(path, QLatin1Char('.'));
 }
 
 QList<TOracleModuleComparerBase *> TOracleModuleComparerBase::GetFlatPathParts(bool withNodes) const

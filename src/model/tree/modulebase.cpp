@@ -1,5 +1,6 @@
 #include "model/tree/modulebase.h"
 
+#include "core/text/stringcollection.h"
 #include "model/tree/moduleerror.h"
 #include "model/tree/modulehost.h"
 #include "model/tree/moduleobject.h"
@@ -155,13 +156,7 @@ QString TOracleModuleBase::GetFlatPath() const
 {
     QString path = m_parent ? m_parent->GetFlatPath() : QString();
     AppendFlatPathElement(path);
-    qsizetype first = 0;
-    qsizetype last = path.size();
-    while (first < last && path[first] == QLatin1Char('.'))
-        ++first;
-    while (last > first && path[last - 1] == QLatin1Char('.'))
-        --last;
-    return path.mid(first, last - first);
+    return StringCollection->Trim(path, QLatin1Char('.'));
 }
 
 QList<TOracleModuleBase *> TOracleModuleBase::GetFlatPathParts(bool withNodes) const

@@ -7,6 +7,7 @@
 #include "model/tree/modulehost.h"
 #include "model/tree/modulelinkproperty.h"
 #include "model/tree/moduleobject.h"
+#include "oracleapi/api/oraclefiletype.h"
 #include "oracleapi/metadata/apiexceptions.h"
 #include "oracleapi/metadata/formsmetadata.h"
 #include "oracleapi/metadata/reportsmetadata.h"
@@ -55,46 +56,6 @@ bool isFormsSourceCodeProperty(qint32 d2xp)
         "D2FP_COM_TXT,D2FP_WHERE_CLAUSE,D2FP_FORMULA,D2FP_JOIN_COND,D2FP_ORDR_BY_CLAUSE,D2FP_REC_GRP_QRY,"
         "D2FP_STRTUP_CODE,D2FP_TRIG_STEP_TXT,D2FP_TRG_TXT,D2FP_PGU_TXT,D2FP_MNU_ITM_CODE,");
     return names.contains(row->propname.toUpper());
-}
-
-// Program text and queries of Reports modules, looked up in the Reports table.
-bool isReportsSourceCodeProperty(qint32 d2xp)
-{
-    const TReportsapi_PropNameEntry *row = reportsRow(d2xp);
-    if (!row || row->propname.isEmpty())
-        return false;
-    static const QString names = QStringLiteral("D2RP_PGU_TXT,D2RP_QRY_TXT,D2RP_LOV_QRY,");
-    return names.contains(row->propname.toUpper());
-}
-
-// "True" and "False" in any case, a number (0 is false), or the metadata's labels
-// of true and false, ignoring case.
-bool tryStrToBoolText(const QString &text, bool &value)
-{
-    const QString trimmed = text.trimmed();
-    if (trimmed.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0) {
-        value = true;
-        return true;
-    }
-    if (trimmed.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0) {
-        value = false;
-        return true;
-    }
-    bool isNumber = false;
-    const double number = QLocale::c().toDouble(trimmed, &isNumber);
-    if (isNumber) {
-        value = number != 0;
-        return true;
-    }
-    if (!BooleanTrueLabel.isEmpty() && text.compare(BooleanTrueLabel, Qt::CaseInsensitive) == 0) {
-        value = true;
-        return true;
-    }
-    if (!BooleanFalseLabel.isEmpty() && text.compare(BooleanFalseLabel, Qt::CaseInsensitive) == 0) {
-        value = false;
-        return true;
-    }
-    return false;
 }
 
 // Dates are shown as the short date and the long time (the time left out at
@@ -361,7 +322,7 @@ bool TOracleModuleProperty::IsSourceCode() const
 {
     switch (ModuleType()) {
     case mtOracleForms: return propertyvalues::isFormsSourceCodeProperty(m_d2xp);
-    case mtOracleReports: return propertyvalues::isReportsSourceCodeProperty(m_d2xp);
+    case mtOracleReports: return IsReportsSourceCodeProperty(m_d2xp);
     case mtSQL:
     case mtCode: return true;
     default: return false;
@@ -659,7 +620,7 @@ void TOracleModuleProperty::SetEditValue(TOracleChangeSender Sender, const QStri
     }
     case odtBoolean: {
         bool value = false;
-        if (!propertyvalues::tryStrToBoolText(val, value))
+        if (!TryStrToBoolText(val, value))
             throw OracleModuleException(
                 QStringLiteral("Invalid value for this property, value needs to be true or false!"));
         SetValue(Sender, QVariant(value));

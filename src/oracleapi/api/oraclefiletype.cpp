@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 
 namespace oraclefiletype {
 
@@ -99,7 +100,7 @@ bool TryStrToBoolText(const QString &text, bool &value)
         return true;
     }
     bool isNumber = false;
-    const qlonglong number = trimmed.toLongLong(&isNumber);
+    const double number = QLocale::c().toDouble(trimmed, &isNumber);
     if (isNumber) {
         value = number != 0;
         return true;
