@@ -68,6 +68,31 @@ public:
     // add their program-unit type, so both may share a name.
     QString UniqueName() const;
 
+    // Reads the object with everything below it through the API layer.
+    void Extract(TOracleChangeSender Sender);
+    // Remembers whether a handle was set and clears it, here and below.
+    void UnloadOracleObject();
+    // Re-binds this object to a handle of a reloaded module, and its descendants
+    // to the objects of the same unique name, each item once.
+    void SyncOracleObject(qint64 obj);
+    // Grouping objects without an API object of their own.
+    bool IsDummyObject() const;
+    // The short path with raw constants, separated by points.
+    QString ObjectPath() const;
+    // 1 plus the objects below; the properties here and below.
+    int ObjectCount() const;
+    int PropertyCount() const;
+
+    TOraclePropertyCanEdit CanDelete() const;
+    // Destroys the object in the module; the item stays (handle 0) for its owner to free.
+    void DeleteObjectNoChangeNotification();
+    void DeleteObject(TOracleChangeSender Sender);
+    // A copy of another module's object as a child of this one, extracted.
+    TOracleModuleObject *CreateChildObjectNoChangeNotification(TOracleModuleObject *src);
+    TOracleModuleObject *CreateChildObject(TOracleChangeSender Sender, TOracleModuleObject *src);
+    // Moves the object in front of dst in the module (nullptr: to the end); the tree keeps its order.
+    void MoveBefore(TOracleChangeSender Sender, TOracleModuleObject *dst);
+
     TOraclePropertyCanEdit CanEditObjectProps() const;
     // Renames the object when no sibling would then share its unique name; answers
     // whether the name was changed.

@@ -1,0 +1,306 @@
+// The loader's reads and writes of module objects through the Forms API, and the
+// extraction of one object with everything below it.
+
+#include "model/loader/moduleloader.h"
+
+#include "model/loader/loaderformscalls.h"
+#include "model/tree/moduleproperty.h"
+#include "oracleapi/api/formsapi.h"
+#include "oracleapi/install/formsapistate.h"
+#include "oracleapi/metadata/formsmetadata.h"
+
+#include <QSet>
+
+namespace loaderobjects {
+
+const TFORMSAPI_PROPNAMEEntry *propertyRow(qint32 pnum)
+{
+    if (pnum < 0 || pnum >= FormsPropertyRows)
+        return nullptr;
+    return &FormsPropertyTable[size_t(pnum)];
+}
+
+bool isProp(qint32 pnum, qint32 constant)
+{
+    return constant >= 0 && pnum == constant;
+}
+
+// Reads one Forms object and its lists. The handles of the objects being read
+// (the chain from the root down) guard against a damaged module whose lists lead
+// back to an object above.
+class FormsExtractor
+{
+public:
+    FormsExtractor(TOracleModuleLoader &loader, TFormsAPI &api) : m_loader(loader), m_api(api) {}
+
+    void extract(TOracleModuleObject &object);
+
+private:
+    void extractChain(TOracleModuleNode &node, d2fob first);
+    void addObjectProperty(TOracleModuleObject &object, d2fob handle, qint32 pnum);
+    bool isLinkProperty(qint32 pnum) const;
+
+    TOracleModuleLoader &m_loader;
+    TFormsAPI &m_api;
+    QSet<d2fob> m_path;
+};
+
+void FormsExtractor::extract(TOracleModuleObject &object)
+{
+    using namespace loaderforms;
+    const d2fob handle = d2fob(object.OracleObject());
+    if (m_path.contains(handle))
+        m_api.RaiseFormsAPIError(QStringLiteral("object %1 lies below itself: the module is damaged").arg(handle), -1);
+    m_path.insert(handle);
+
+    const int d2xxo = m_api.Generic_QueryType(handle);
+    object.SetD2XXO(d2xxo);
+    object.SetObjectType(D2FFOToObjectType(d2xxo));
+    object.SetIsSubclassed(Generic_IsSubclassed(m_api, handle));
+    if (object.IsSubclassed() && D2FP_PAR_TYP >= 0 && Generic_HasProp(m_api, handle, D2FP_PAR_TYP)
+        && Generic_GetNumProp(m_api, handle, D2FP_PAR_TYP) == D2FFO_PROP_CLASS
+        && Generic_HasProp(m_api, handle, D2FP_PAR_NAM) && Generic_HasProp(m_api, handle, D2FP_NAME)
+        && m_api.Generic_GetTextProp(handle, D2FP_PAR_NAM).compare(m_api.Generic_GetTextProp(handle, D2FP_NAME),
+                                                                   Qt::CaseInsensitive) != 0)
+        object.SetIsPropertyClassed(true);
+    object.SetRealD2XXO(-1);
+
+    if (isProp(d2xxo, D2FFO_FORM_MODULE)) {
+        const d2fob coord = coord_create(m_api);
+        try {
+            coord_extract(m_api, coord, handle);
+            TOracleModuleNode *node = object.AddNode(ootD2FFO_COORD, 0);
+            extract(*node->AddObject(coord));
+        } catch (...) {
+            Generic_Destroy(m_api, coord);
+            throw;
+        }
+        Generic_Destroy(m_api, coord);
+        m_path.remove(coord);
+    } else if (isProp(d2xxo, D2FFO_OBG_CHILD)) {
+        const d2fob real = m_api.Generic_GetObjProp(handle, D2FP_OBJ_GRP_CHILD_REAL_OBJ);
+        if (real != 0) {
+            object.SetRealD2XXO(m_api.Generic_QueryType(real));
+            TOracleModuleNode *node = object.AddNode(ootD2FFOEX_OBG_CHILD_REALOBJ, 0);
+            extract(*node->AddObject(real));
+        }
+    } else if (isProp(d2xxo, D2FFO_MENU_MODULE) || isProp(d2xxo, D2FFO_MENU_ITEM)) {
+        const int count = Generic_HasProp(m_api, handle, D2FP_ROLE_COUNT)
+                              ? Generic_GetNumProp(m_api, handle, D2FP_ROLE_COUNT)
+                              : 0;
+        if (count > 0) {
+            TOracleModuleNode *node = object.AddNode(ootD2FFOEX_MNU_ROLE, d2fp_none);
+            for (int i = 1; i <= count; ++i) {
+                TOracleModuleObject *role = node->AddObject(0);
+                role->SetD2XXO(D2FFO_ROLES);
+                role->SetObjectType(ootD2FFOEX_MNU_ROLE);
+                role->AddProperty(D2FP_NAME, isProp(d2xxo, D2FFO_MENU_MODULE) ? Menu_GetRole(m_api, handle, i)
+                                                                              : MenuItem_GetRole(m_api, handle, i));
+            }
+        }
+    } else if (isProp(d2xxo, D2FFO_OBJ_LIB_TAB)) {
+        const int count =
+            Generic_HasProp(m_api, handle, D2FP_OBJ_COUNT) ? Generic_GetNumProp(m_api, handle, D2FP_OBJ_COUNT) : 0;
+        if (count > 0) {
+            TOracleModuleNode *node = object.AddNode(ootD2FFOEX_OBJ_LIB_TAB_OBJ, d2fp_none);
+            for (int i = 1; i <= count; ++i)
+                extract(*node->AddObject(ObjectLibTab_Findobjbypos(m_api, handle, i)));
+        }
+    }
+
+    const int last = std::min(D2FP_MAX, FormsPropertyRows - 1);
+    for (qint32 pnum = 1; pnum <= last; ++pnum) {
+        if (!Generic_HasProp(m_api, handle, pnum))
+            continue;
+        const qint32 type = FormsPropertyTable[size_t(pnum)].datatype;
+        if (type == D2FP_TYP_BOOLEAN) {
+            if (!isProp(pnum, D2FP_DIRTY_INFO))
+                object.AddProperty(pnum, Generic_GetBoolProp(m_api, handle, pnum));
+        } else if (type == D2FP_TYP_NUMBER) {
+            object.AddProperty(pnum, qint32(Generic_GetNumProp(m_api, handle, pnum)));
+        } else if (type == D2FP_TYP_TEXT) {
+            object.AddProperty(pnum, m_api.Generic_GetTextProp(handle, pnum));
+        } else if (type == D2FP_TYP_OBJECT) {
+            addObjectProperty(object, handle, pnum);
+        }
+    }
+    m_path.remove(handle);
+}
+
+void FormsExtractor::addObjectProperty(TOracleModuleObject &object, d2fob handle, qint32 pnum)
+{
+    using namespace loaderforms;
+    const d2fob ref = m_api.Generic_GetObjProp(handle, pnum);
+    if (isProp(pnum, D2FP_OWNER) || isProp(pnum, d2fp_next) || isProp(pnum, d2fp_previous)
+        || isProp(pnum, D2FP_MODULE) || isProp(pnum, D2FP_SOURCE)) {
+        object.AddProperty(pnum, qint64(ref));
+        return;
+    }
+    if (isProp(pnum, D2FP_VIS_STATE))
+        return;
+    if (ref == 0) {
+        if (!FormsPropertyTable[size_t(pnum)].multiobj)
+            object.AddProperty(pnum, qint64(0));
+        return;
+    }
+    const bool owned = Generic_HasProp(m_api, ref, D2FP_OWNER) && m_api.Generic_GetObjProp(ref, D2FP_OWNER) == handle;
+    if (!owned && !(CurrentFormsAPIVersion == 7 && isProp(pnum, D2FP_COL_SPEC))) {
+        object.AddProperty(pnum, qint64(ref));
+        return;
+    }
+    if (isLinkProperty(pnum)) {
+        object.AddProperty(pnum, qint64(ref));
+        return;
+    }
+    TOracleModuleNode *node = object.AddNode(D2FFOToObjectType(m_api.Generic_QueryType(ref)), pnum);
+    extractChain(*node, ref);
+}
+
+void FormsExtractor::extractChain(TOracleModuleNode &node, d2fob first)
+{
+    using namespace loaderforms;
+    QSet<d2fob> seen;
+    for (d2fob current = first; current != 0;) {
+        if (seen.contains(current))
+            m_api.RaiseFormsAPIError(QStringLiteral("the object list returns to object %1: the module is damaged")
+                                         .arg(current),
+                                     -1);
+        seen.insert(current);
+        extract(*node.AddObject(current));
+        current = Generic_HasProp(m_api, current, d2fp_next) ? m_api.Generic_GetObjProp(current, d2fp_next) : 0;
+    }
+}
+
+bool FormsExtractor::isLinkProperty(qint32 pnum) const
+{
+    return FindLinkProperty(m_loader.LinkProperties(), mtOracleForms, pnum) != nullptr;
+}
+
+} // namespace loaderobjects
+
+using namespace loaderobjects;
+
+void TOracleModuleLoader::ExtractObject(TOracleModuleObject &object)
+{
+    if (ModuleType() != mtOracleForms || object.OracleObject() == 0)
+        return;
+    FormsExtractor(*this, api()).extract(object);
+}
+
+int TOracleModuleLoader::FormsVersionCode() const
+{
+    return CurrentFormsAPIVersion;
+}
+
+QString TOracleModuleLoader::GetObjectName(qint64 obj)
+{
+    return loaderforms::API_GetObjectName(api(), d2fob(obj));
+}
+
+QVariant TOracleModuleLoader::GetValue(qint64 obj, qint32 pnum)
+{
+    const TFORMSAPI_PROPNAMEEntry *row = propertyRow(pnum);
+    if (!row)
+        return {};
+    TFormsAPI &forms = api();
+    if (row->datatype == D2FP_TYP_BOOLEAN)
+        return loaderforms::Generic_GetBoolProp(forms, d2fob(obj), pnum);
+    if (row->datatype == D2FP_TYP_NUMBER)
+        return qint32(loaderforms::Generic_GetNumProp(forms, d2fob(obj), pnum));
+    if (row->datatype == D2FP_TYP_TEXT)
+        return forms.Generic_GetTextProp(d2fob(obj), pnum);
+    if (row->datatype == D2FP_TYP_OBJECT)
+        return qint64(forms.Generic_GetObjProp(d2fob(obj), pnum));
+    return {};
+}
+
+qint32 TOracleModuleLoader::GetNumProp(qint64 obj, qint32 pnum)
+{
+    return loaderforms::Generic_GetNumProp(api(), d2fob(obj), pnum);
+}
+
+TOraclePropertyChangeType TOracleModuleLoader::GetPropertyStatus(qint64 obj, qint32 pnum)
+{
+    if (ModuleType() != mtOracleForms)
+        return opctChanged;
+    TFormsAPI &forms = api();
+    const bool isDefault = loaderforms::Generic_IspropDefault(forms, d2fob(obj), pnum);
+    const bool inherited = loaderforms::Generic_IspropInherited(forms, d2fob(obj), pnum)
+                           && loaderforms::Generic_IsSubclassed(forms, d2fob(obj));
+    if (isDefault)
+        return inherited ? opctInherited : opctDefault;
+    return inherited ? opctChangeInherited : opctChanged;
+}
+
+bool TOracleModuleLoader::GetFormsValueName(qint32 pnum, qint32 value, QString &label)
+{
+    const TFORMSAPI_PROPNAMEEntry *row = propertyRow(pnum);
+    if (!row || row->enumeration < 0 || size_t(row->enumeration) >= FormsPropertyValueGroups.size())
+        return false;
+    for (const TQVARd2fc_PropValE &entry : FormsPropertyValueGroups[size_t(row->enumeration)].values)
+        if (entry.value == value) {
+            label = entry.labelname;
+            return true;
+        }
+    return false;
+}
+
+TOracleObjectList TOracleModuleLoader::GetSubObjects(qint64 obj, qint32 pnum)
+{
+    return loaderforms::API_GetSubObjects(api(), d2fob(obj), pnum);
+}
+
+qint64 TOracleModuleLoader::FindObj(qint64 parent, const QString &name, qint32 d2fotyp)
+{
+    return loaderforms::Generic_FindObj(api(), d2fob(parent), name, d2fotyp);
+}
+
+void TOracleModuleLoader::SetObjProp(qint64 obj, qint32 pnum, qint64 value)
+{
+    loaderforms::Generic_SetObjProp(api(), d2fob(obj), pnum, d2fob(value));
+}
+
+void TOracleModuleLoader::SetBoolProp(qint64 obj, qint32 pnum, bool value)
+{
+    loaderforms::Generic_SetBoolProp(api(), d2fob(obj), pnum, value);
+}
+
+void TOracleModuleLoader::SetNumProp(qint64 obj, qint32 pnum, qint32 value)
+{
+    loaderforms::Generic_SetNumProp(api(), d2fob(obj), pnum, value);
+}
+
+void TOracleModuleLoader::SetTextProp(qint64 obj, qint32 pnum, const QString &value)
+{
+    api().Generic_SetTextProp(d2fob(obj), pnum, value);
+}
+
+void TOracleModuleLoader::SetDateProp(qint64, qint32, const QDateTime &)
+{
+    throw OracleModuleException(QStringLiteral("Forms modules have no date properties"));
+}
+
+void TOracleModuleLoader::SetRecordGroupQueryNoParse(qint64 obj, const QString &query)
+{
+    loaderforms::recgroup_qry_noparse(api(), d2fob(obj), query);
+}
+
+void TOracleModuleLoader::InheritProp(qint64 obj, qint32 pnum)
+{
+    loaderforms::Generic_InheritProp(api(), d2fob(obj), pnum);
+}
+
+qint64 TOracleModuleLoader::ReplicateObject(qint64 parent, qint64 src, const QString &newname)
+{
+    return loaderforms::Generic_Replicate(api(), d2fob(parent), d2fob(src), newname);
+}
+
+void TOracleModuleLoader::DestroyObject(qint64 obj)
+{
+    loaderforms::Generic_Destroy(api(), d2fob(obj));
+}
+
+void TOracleModuleLoader::MoveObject(qint64 obj, qint64 next)
+{
+    loaderforms::Generic_Move(api(), d2fob(obj), d2fob(next));
+}

@@ -1,0 +1,275 @@
+#include "loader_test_support.h"
+
+#include "model/tree/moduleproperty.h"
+#include "oracleapi/api/formsapi.h"
+#include "oracleapi/metadata/formsmetadata.h"
+
+#include <QFileInfo>
+#include <QMap>
+
+#include <gtest/gtest.h>
+
+using namespace loadertest;
+
+namespace formsloadertest {
+
+TOracleModuleObject *firstObjectOfType(TOracleModuleLoader &loader, TOracleObjectType type, const QString &name)
+{
+    for (TOracleModuleObject *object : loader.GetAllObjects())
+        if (object->ObjectType() == type && object->GetDisplayName() == name)
+            return object;
+    return nullptr;
+}
+
+// Every property value of a tree by object path and property number, for
+// comparing two loads of a module.
+QMap<QString, QString> valuesOf(TOracleModuleLoader &loader)
+{
+    QMap<QString, QString> values;
+    for (TOracleModuleObject *object : loader.GetAllObjects())
+        for (const auto &property : object->Properties())
+            if (property->DataType() != odtObject)
+                values.insert(object->UniqueName() + QLatin1Char('/') + object->ObjectPath() + QLatin1Char('#') +
+                                  QString::number(property->d2xp()),
+                              property->Value().toString());
+    return values;
+}
+
+} // namespace formsloadertest
+
+using namespace formsloadertest;
+
+TEST_F(LoaderTest, FormsMajorVersionTexts)
+{
+    struct Case
+    {
+        TOracleModuleType type;
+        const char *version;
+        const char *text;
+    } cases[] = {
+        {mtOracleForms, "5.0.6.8.0", "Forms5.0"},   {mtOracleForms, "6.0.5.0.2", "Forms6.0"},
+        {mtOracleForms, "6.0.8.11.3", "Forms6i"},   {mtOracleForms, "9.0.2.9.0", "Forms9i"},
+        {mtOracleForms, "9.0.4.0.19", "Forms10g"},  {mtOracleForms, "10.1.2.0.2", "Forms10gR2"},
+        {mtOracleForms, "11.1.1.4.0", "Forms11g"},  {mtOracleForms, "11.1.2.0.0", "Forms11gR2"},
+        {mtOracleForms, "12.2.1.4.0", "Forms12c"},  {mtOracleForms, "x.1", "Forms???"},
+        {mtOracleReports, "10.1.2.0.2", "Reports10gR2"}, {mtSQL, "12.2.1.4.0", "???"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(TOracleModuleLoader::MajorFormsVersionText(c.type, QLatin1String(c.version)), QLatin1String(c.text))
+            << c.version;
+}
+
+TEST_F(LoaderTest, EverySampleModuleLoadsIntoATree)
+{
+    activate(QStringLiteral("12c"));
+    copySamples(QStringLiteral("12c"));
+    // Libraries carry no version of their own and count as older.
+    const std::pair<const char *, TOracleModuleVersionCompatibility> modules[] = {
+        {"orders.fmb", mvcSame},   {"customers.fmb", mvcSame},     {"orders_menu.mmb", mvcSame},
+        {"standard.olb", mvcSame}, {"orders_lib.pll", mvcOlder}};
+    for (const auto &[name, compatibility] : modules) {
+        SCOPED_TRACE(name);
+        RecordedLoader r;
+        r.loader.Load(m_work.file(QLatin1String(name)));
+        EXPECT_EQ(r.loader.ModuleType(), mtOracleForms);
+        EXPECT_EQ(r.loader.LoadStatus(), mlsSuccess);
+        EXPECT_EQ(r.loader.VersionCompatibility(), compatibility);
+        ASSERT_NE(r.loader.ModuleObject(), nullptr);
+        EXPECT_GT(r.loader.ModuleObject()->ObjectCount(), 1);
+        EXPECT_EQ(r.loader.GetAllObjects().size(), r.loader.ModuleObject()->ObjectCount());
+        EXPECT_EQ(r.loader.GetAllProperties().size(), r.loader.ModuleObject()->PropertyCount());
+        EXPECT_EQ(r.log, (QStringList{QStringLiteral("load starting"), QStringLiteral("load finished")}));
+        EXPECT_EQ(r.progress, (QStringList{QStringLiteral("0 Create API Context ... "),
+                                           QStringLiteral("20 Loading ") + QLatin1String(name),
+                                           QStringLiteral("60 Extracting objects and properties ... ")}));
+    }
+}
+
+TEST_F(LoaderTest, AFormTreeStartsWithItsCoordinatesAndListsPropertiesByNumber)
+{
+    activate(QStringLiteral("12c"));
+    copySamples(QStringLiteral("12c"));
+    TOracleModuleLoader loader;
+    loader.Load(m_work.file(QStringLiteral("orders.fmb")));
+    TOracleModuleFile *root = loader.ModuleObject();
+    ASSERT_FALSE(root->Nodes().empty());
+    EXPECT_EQ(root->ObjectType(), ootD2FFO_FORM_MODULE);
+    EXPECT_EQ(root->Nodes().front()->ObjectType(), ootD2FFO_COORD);
+    EXPECT_EQ(root->Nodes().front()->D2XP(), 0);
+    ASSERT_EQ(root->Nodes().front()->Objects().size(), 1u);
+    EXPECT_TRUE(root->Nodes().front()->Objects().front()->IsDummyObject());
+    for (TOracleModuleObject *object : loader.GetAllObjects()) {
+        const auto &properties = object->Properties();
+        for (size_t i = 1; i < properties.size(); ++i)
+            EXPECT_LT(properties[i - 1]->d2xp(), properties[i]->d2xp()) << object->ObjectPath().toStdString();
+    }
+    // The package specification and body share their name, not their unique name.
+    TOracleModuleObject *spec = nullptr;
+    TOracleModuleObject *body = nullptr;
+    for (TOracleModuleObject *object : loader.GetAllObjects())
+        if (object->ObjectType() == ootD2FFO_PROG_UNIT && object->GetDisplayName() == QStringLiteral("ORDER_PKG"))
+            (spec ? body : spec) = object;
+    ASSERT_TRUE(spec && body);
+    EXPECT_NE(spec->UniqueName(), body->UniqueName());
+}
+
+TEST_F(LoaderTest, ADatabaseConnectionAddsItsStepWithTheStatedWeights)
+{
+    activate(QStringLiteral("12c"));
+    copySamples(QStringLiteral("12c"));
+    RecordedLoader r;
+    r.loader.SetDBConnection(QStringLiteral("SCOTT/tiger@ORCL"));
+    r.loader.Load(m_work.file(QStringLiteral("customers.fmb")));
+    // 50, 200, 100 and 100 of 450.
+    EXPECT_EQ(r.progress, (QStringList{QStringLiteral("0 Create API Context ... "),
+                                       QStringLiteral("11 Connect to Database ... "),
+                                       QStringLiteral("56 Loading customers.fmb"),
+                                       QStringLiteral("78 Extracting objects and properties ... ")}));
+    EXPECT_EQ(r.loader.LoadStatus(), mlsSuccess);
+}
+
+TEST_F(LoaderTest, AFormWithoutItsAttachedLibraryLoadsWithThatStatus)
+{
+    activate(QStringLiteral("12c"));
+    copySamples(QStringLiteral("12c"));
+    ASSERT_TRUE(QFile::remove(m_work.file(QStringLiteral("orders_lib.pll"))));
+    TOracleModuleLoader loader;
+    loader.Load(m_work.file(QStringLiteral("orders.fmb")));
+    EXPECT_EQ(loader.LoadStatus(), mlsMissingLibAttachment);
+    EXPECT_GT(loader.ModuleObject()->ObjectCount(), 10);
+}
+
+TEST_F(LoaderTest, FileFactsOfAForm)
+{
+    activate(QStringLiteral("12c"));
+    copySamples(QStringLiteral("12c"));
+    TOracleModuleLoader loader;
+    const QString file = m_work.file(QStringLiteral("customers.fmb"));
+    loader.Load(file);
+    EXPECT_EQ(loader.FileMD5(), md5Of(file));
+    EXPECT_EQ(loader.FileSize(), QFileInfo(file).size());
+    EXPECT_NE(loader.FileCRC32(), 0u);
+    EXPECT_FALSE(loader.FileVersion().isEmpty());
+    TOracleModuleInfo *info = loader.ModuleInfo();
+    EXPECT_EQ(info->FilenameShort(), QStringLiteral("customers.fmb"));
+    EXPECT_EQ(info->FilenamePath(), m_work.path() + QLatin1Char('/'));
+    EXPECT_EQ(info->FileTypeAndVersion(),
+              QStringLiteral("(Forms12c ") + loader.FileVersion() + QLatin1Char(')'));
+    EXPECT_EQ(info->FileCRC32(), QString::number(loader.FileCRC32()));
+}
+
+TEST_F(LoaderTest, AnEditOfAFreedModuleReloadsAndChangesOnlyThatObject)
+{
+    activate(QStringLiteral("12c"));
+    copySamples(QStringLiteral("12c"));
+    const QString file = m_work.file(QStringLiteral("orders.fmb"));
+    TOracleModuleLoader before;
+    before.Load(file);
+    const QMap<QString, QString> original = valuesOf(before);
+
+    TOracleModuleLoader loader;
+    loader.Load(file);
+    loader.FreeModule();
+    EXPECT_TRUE(loader.IsFreed());
+    TOracleModuleObject *spec = nullptr;
+    for (TOracleModuleObject *object : loader.GetAllObjects())
+        if (object->ObjectType() == ootD2FFO_PROG_UNIT && object->GetDisplayName() == QStringLiteral("ORDER_PKG")) {
+            spec = object;
+            break;
+        }
+    ASSERT_NE(spec, nullptr);
+    TOracleModuleProperty *text = spec->GetProperty(D2FP_PGU_TXT);
+    ASSERT_NE(text, nullptr);
+    ASSERT_TRUE(text->Value().toString().contains(QStringLiteral("PACKAGE order_pkg IS")));
+    const QString edited = QStringLiteral("PACKAGE order_pkg IS\n  PROCEDURE refresh_total;\n  PROCEDURE clear_all;\nEND order_pkg;");
+    text->SetValue(nullptr, edited);
+    EXPECT_FALSE(loader.IsFreed());
+    EXPECT_TRUE(loader.IsChanged());
+    loader.Save();
+    EXPECT_FALSE(loader.IsChanged());
+
+    TOracleModuleLoader after;
+    after.Load(file);
+    const QMap<QString, QString> saved = valuesOf(after);
+    QStringList differences;
+    for (auto it = saved.begin(); it != saved.end(); ++it)
+        if (original.value(it.key()) != it.value())
+            differences << it.key();
+    ASSERT_EQ(differences.size(), 1) << differences.join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(saved.value(differences.front()), edited);
+    EXPECT_EQ(saved.size(), original.size());
+}
+
+TEST_F(LoaderTest, AFailedFormsSaveKeepsTheChangedState)
+{
+    activate(QStringLiteral("12c"));
+    copySamples(QStringLiteral("12c"));
+    const QString file = m_work.file(QStringLiteral("customers.fmb"));
+    TOracleModuleLoader loader;
+    loader.Load(file);
+    const QByteArray stored = testsupport::readAll(file);
+    loader.ModuleObject()->GetProperty(TryGetConstantValue(QStringLiteral("D2FP_TITLE")))->SetValue(nullptr, QStringLiteral("Renamed"));
+    m_env.set("STANDIN_FAIL", "d2ffmdsv_Save");
+    EXPECT_FALSE(raisedMessage([&] { loader.Save(); }).isEmpty());
+    EXPECT_TRUE(loader.IsChanged());
+    EXPECT_EQ(testsupport::readAll(file), stored);
+}
+
+TEST_F(LoaderTest, RemovingPointlessPropertiesDropsLinksAndChains)
+{
+    activate(QStringLiteral("12c"));
+    copySamples(QStringLiteral("12c"));
+    TOracleModuleLoader loader;
+    loader.Load(m_work.file(QStringLiteral("orders.fmb")));
+    const int before = loader.GetAllProperties().size();
+    loader.RemovePointlessProperties();
+    EXPECT_LT(loader.GetAllProperties().size(), before);
+    for (TOracleModuleProperty *property : loader.GetAllProperties())
+        for (const qint32 ignored : {D2FP_OWNER, d2fp_next, d2fp_previous, D2FP_MODULE, D2FP_WND_OBJ})
+            EXPECT_NE(property->d2xp(), ignored);
+}
+
+TEST_F(LoaderTest, ObjectEditsThroughTheLoader)
+{
+    activate(QStringLiteral("12c"));
+    copySamples(QStringLiteral("12c"));
+    const QString file = m_work.file(QStringLiteral("orders.fmb"));
+    TOracleModuleLoader loader;
+    loader.Load(file);
+    TOracleModuleObject *coord = loader.ModuleObject()->Nodes().front()->Objects().front().get();
+    EXPECT_EQ(raisedMessage([&] { coord->DeleteObject(nullptr); }),
+              QStringLiteral("Object is read only, can't be deleted!"));
+
+    // A block copied from another form joins the block list and survives a save.
+    TOracleModuleLoader other;
+    other.Load(m_work.file(QStringLiteral("customers.fmb")));
+    TOracleModuleObject *source = nullptr;
+    for (TOracleModuleObject *object : other.GetAllObjects())
+        if (object->ObjectType() == ootD2FFO_BLOCK) {
+            source = object;
+            break;
+        }
+    ASSERT_NE(source, nullptr);
+    QList<TOracleModuleChangeType> changes;
+    loader.OnModuleChanged = [&](TOracleChangeSender, TOracleModuleBase *, TOracleModuleChangeType type) {
+        changes << type;
+    };
+    TOracleModuleObject *copy = loader.ModuleObject()->CreateChildObject(nullptr, source);
+    EXPECT_EQ(copy->GetDisplayName(), source->GetDisplayName());
+    EXPECT_EQ(copy->ObjectCount(), source->ObjectCount());
+    EXPECT_EQ(copy->ParentNode()->D2XP(), source->ParentNode()->D2XP());
+    EXPECT_EQ(changes, QList<TOracleModuleChangeType>{omctAdded});
+    loader.Save();
+    TOracleModuleLoader reread;
+    reread.Load(file);
+    EXPECT_NE(firstObjectOfType(reread, ootD2FFO_BLOCK, source->GetDisplayName()), nullptr);
+
+    // Deleting leaves the item for its owner and the module without the object.
+    copy->DeleteObject(nullptr);
+    EXPECT_EQ(copy->OracleObject(), 0);
+    copy->Free();
+    loader.Save();
+    TOracleModuleLoader deleted;
+    deleted.Load(file);
+    EXPECT_EQ(firstObjectOfType(deleted, ootD2FFO_BLOCK, source->GetDisplayName()), nullptr);
+}
