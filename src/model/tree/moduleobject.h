@@ -92,6 +92,27 @@ public:
     TOracleModuleObject *CreateChildObject(TOracleChangeSender Sender, TOracleModuleObject *src);
     // Moves the object in front of dst in the module (nullptr: to the end); the tree keeps its order.
     void MoveBefore(TOracleChangeSender Sender, TOracleModuleObject *dst);
+    // Takes over the values of src's properties that differ, pairing the properties by
+    // name; the plain variant notifies per property it changes.
+    void CopyObjectFromNoChangeNotification(const TOracleModuleObject *src);
+    void CopyObjectFrom(TOracleChangeSender Sender, const TOracleModuleObject *src);
+
+    // --- lookups
+    // The first property whose constant name is exactly d2xpnam; nullptr when none.
+    TOracleModuleProperty *GetProperty(const QString &d2xpnam) const;
+    bool TryGetProperty(qint32 d2xp, TOracleModuleProperty *&prop) const;
+    // Resolves the constant name (ignoring case) and looks up by number.
+    bool TryGetProperty(const QString &d2xpnam, TOracleModuleProperty *&prop) const;
+    // A copy of the value; invalid when the object has no such property.
+    QVariant GetPropertyValue(qint32 d2xp) const;
+    bool GetPropertyValueMatches(qint32 d2xp, const QVariant &val) const;
+    // A new list: every property, the changed ones, or none (objects only).
+    QList<TOracleModuleProperty *> GetFilteredProperties(TOraclePropertyFilterMode filterMode) const;
+    TOracleModuleNode *NodeByType(TOracleObjectType objType) const;
+    bool TryGetNodeByType(TOracleObjectType objType, TOracleModuleNode *&nd) const;
+    // The constant name of the vendor type; empty for undefined types.
+    QString D2XXOConstName() const;
+    bool CanEditName() const;
 
     TOraclePropertyCanEdit CanEditObjectProps() const;
     // Renames the object when no sibling would then share its unique name; answers

@@ -7,6 +7,8 @@
 #include "oracleapi/metadata/formsmetadata.h"
 #include "oracleapi/metadata/reportsmetadata.h"
 
+#include "model/diff/modulematch.h"
+
 #include <QHash>
 
 #include <deque>
@@ -200,4 +202,126 @@ void TOracleModuleObject::MoveBefore(TOracleChangeSender, TOracleModuleObject *d
         loader->ReLoad();
     if (loader->ModuleType() == mtOracleForms)
         loader->MoveObject(m_oracleObject, dst ? dst->OracleObject() : 0);
+}
+
+void TOracleModuleObject::CopyObjectFromNoChangeNotification(const TOracleModuleObject *src)
+{
+    if (!src)
+        return;
+    QList<TOracleModuleProperty *> mine;
+    QList<TOracleModuleProperty *> theirs;
+    for (const auto &property : m_properties)
+        mine.append(property.get());
+    for (const auto &property : src->m_properties)
+        theirs.append(property.get());
+    for (const auto &match : MatchModuleObjects(mine, theirs))
+        if (match.ObjectOld && match.ObjectNew && match.ObjectOld->isDifferent(match.ObjectNew, false, false, false, false))
+            match.ObjectOld->SetValueNoChangeNotification(nullptr, match.ObjectNew->Value());
+}
+
+void TOracleModuleObject::CopyObjectFrom(TOracleChangeSender Sender, const TOracleModuleObject *src)
+{
+    if (!src)
+        return;
+    QList<TOracleModuleProperty *> mine;
+    QList<TOracleModuleProperty *> theirs;
+    for (const auto &property : m_properties)
+        mine.append(property.get());
+    for (const auto &property : src->m_properties)
+        theirs.append(property.get());
+    for (const auto &match : MatchModuleObjects(mine, theirs))
+        if (match.ObjectOld && match.ObjectNew && match.ObjectOld->isDifferent(match.ObjectNew, false, false, false, false))
+            match.ObjectOld->SetValue(Sender, match.ObjectNew);
+}
+
+// ---- lookups
+
+TOracleModuleProperty *TOracleModuleObject::GetProperty(const QString &d2xpnam) const
+{
+    for (const auto &property : m_properties)
+        if (property->D2XPConstName() == d2xpnam)
+            return property.get();
+    return nullptr;
+}
+
+bool TOracleModuleObject::TryGetProperty(qint32 d2xp, TOracleModuleProperty *&prop) const
+{
+    prop = GetProperty(d2xp);
+    return prop != nullptr;
+}
+
+bool TOracleModuleObject::TryGetProperty(const QString &d2xpnam, TOracleModuleProperty *&prop) const
+{
+    qint32 d2xp = -1;
+    if (ModuleType() == mtOracleReports) {
+        try {
+            d2xp = ReportsPropertyNumber(d2xpnam.toUpper());
+        } catch (const std::exception &) {
+            d2xp = -1; // an unknown name finds nothing
+        }
+    } else {
+        d2xp = TryGetConstantValue(d2xpnam);
+    }
+    prop = d2xp != -1 ? GetProperty(d2xp) : nullptr;
+    return prop != nullptr;
+}
+
+QVariant TOracleModuleObject::GetPropertyValue(qint32 d2xp) const
+{
+    const TOracleModuleProperty *property = GetProperty(d2xp);
+    return property ? property->Value() : QVariant();
+}
+
+bool TOracleModuleObject::GetPropertyValueMatches(qint32 d2xp, const QVariant &val) const
+{
+    const TOracleModuleProperty *property = GetProperty(d2xp);
+    return property && property->Value() == val;
+}
+
+QList<TOracleModuleProperty *> TOracleModuleObject::GetFilteredProperties(TOraclePropertyFilterMode filterMode) const
+{
+    QList<TOracleModuleProperty *> list;
+    switch (filterMode) {
+    case efmAll:
+    case efmChangedPropsOnly:
+        for (const auto &property : m_properties)
+            if (filterMode == efmAll || property->ChangeType() != opctDefault)
+                list.append(property.get());
+        return list;
+    case efmObjectsOnly:
+        return list;
+    }
+    throw OracleModuleException(QStringLiteral("Unknown filter mode!"));
+}
+
+TOracleModuleNode *TOracleModuleObject::NodeByType(TOracleObjectType objType) const
+{
+    for (const auto &node : m_nodes)
+        if (node->ObjectType() == objType)
+            return node.get();
+    return nullptr;
+}
+
+bool TOracleModuleObject::TryGetNodeByType(TOracleObjectType objType, TOracleModuleNode *&nd) const
+{
+    nd = NodeByType(objType);
+    return nd != nullptr;
+}
+
+QString TOracleModuleObject::D2XXOConstName() const
+{
+    if (IsFormsObjectType(m_objectType) || IsExtraObjectType(m_objectType)) {
+        if (m_d2xxo >= 0 && m_d2xxo != D2FFO_UNDEFINED && size_t(m_d2xxo) < FormsObjectTypeTable.size())
+            return FormsObjectTypeTable[size_t(m_d2xxo)].constname;
+        return {};
+    }
+    if (m_d2xxo >= 0 && m_d2xxo != D2RRO_UNDEFINED && size_t(m_d2xxo) < ReportsObjectTypeTable.size())
+        return ReportsObjectTypeTable[size_t(m_d2xxo)].constname;
+    return {};
+}
+
+bool TOracleModuleObject::CanEditName() const
+{
+    const TOracleModuleProperty *property = GetNameProperty();
+    return property && property->CanEdit() != opcNo;
 }
