@@ -1,10 +1,13 @@
 #include "loader_test_support.h"
 
+#include "core/tasks/tasklist.h"
+
 #include "model/tree/moduleproperty.h"
 #include "oracleapi/api/formsapi.h"
 #include "oracleapi/metadata/formsmetadata.h"
 
 #include <QFileInfo>
+#include <QThread>
 #include <QMap>
 
 #include <gtest/gtest.h>
@@ -272,4 +275,162 @@ TEST_F(LoaderTest, ObjectEditsThroughTheLoader)
     TOracleModuleLoader deleted;
     deleted.Load(file);
     EXPECT_EQ(firstObjectOfType(deleted, ootD2FFO_BLOCK, source->GetDisplayName()), nullptr);
+}
+
+TEST_F(LoaderTest, TheListsTheModelAddsToTheSampleModules)
+{
+    activate(QStringLiteral("12c"));
+    copySamples(QStringLiteral("12c"));
+    auto namesIn = [](const TOracleModuleNode *node) {
+        QStringList names;
+        for (const auto &object : node->Objects())
+            names << object->GetDisplayName();
+        return names;
+    };
+
+    TOracleModuleLoader menu;
+    menu.Load(m_work.file(QStringLiteral("orders_menu.mmb")));
+    const TOracleModuleNode *roles = menu.ModuleObject()->NodeByType(ootD2FFOEX_MNU_ROLE);
+    ASSERT_NE(roles, nullptr);
+    EXPECT_EQ(namesIn(roles), (QStringList{QStringLiteral("CLERK"), QStringLiteral("MANAGER")}));
+    EXPECT_EQ(roles->Objects().front()->OracleObject(), 0);
+
+    TOracleModuleLoader library;
+    library.Load(m_work.file(QStringLiteral("standard.olb")));
+    const TOracleModuleObject *buttons = firstObjectOfType(library, ootD2FFO_OBJ_LIB_TAB, QStringLiteral("BUTTONS"));
+    ASSERT_NE(buttons, nullptr);
+    const TOracleModuleNode *tabObjects = buttons->NodeByType(ootD2FFOEX_OBJ_LIB_TAB_OBJ);
+    ASSERT_NE(tabObjects, nullptr);
+    EXPECT_EQ(namesIn(tabObjects), (QStringList{QStringLiteral("STD_BUTTON"), QStringLiteral("STD_EXIT")}));
+
+    TOracleModuleLoader form;
+    form.Load(m_work.file(QStringLiteral("orders.fmb")));
+    const TOracleModuleObject *group = firstObjectOfType(form, ootD2FFO_OBJ_GROUP, QStringLiteral("OG_ORDER_OBJECTS"));
+    ASSERT_NE(group, nullptr);
+    ASSERT_FALSE(group->Nodes().empty());
+    const TOracleModuleObject *child = group->Nodes().front()->Objects().front().get();
+    EXPECT_EQ(child->ObjectType(), ootD2FFO_OBG_CHILD);
+    const TOracleModuleNode *real = child->NodeByType(ootD2FFOEX_OBG_CHILD_REALOBJ);
+    ASSERT_NE(real, nullptr);
+    EXPECT_EQ(namesIn(real), QStringList{QStringLiteral("LOV_CUSTOMERS")});
+    EXPECT_EQ(child->RealD2XXO(), real->Objects().front()->D2XXO());
+
+    // An item's triggers hang below the item, in module order.
+    const TOracleModuleObject *item = firstObjectOfType(form, ootD2FFO_ITEM, QStringLiteral("CUSTOMER_ID"));
+    ASSERT_NE(item, nullptr);
+    const TOracleModuleNode *triggers = item->NodeByType(ootD2FFO_TRIGGER);
+    ASSERT_NE(triggers, nullptr);
+    EXPECT_EQ(namesIn(triggers), QStringList{QStringLiteral("WHEN-VALIDATE-ITEM")});
+    EXPECT_EQ(triggers->D2XP(), D2FP_TRIGGER);
+}
+
+TEST_F(LoaderTest, RenamesKeepUniqueNamesWithinOneList)
+{
+    activate(QStringLiteral("12c"));
+    copySamples(QStringLiteral("12c"));
+    TOracleModuleLoader loader;
+    loader.Load(m_work.file(QStringLiteral("orders.fmb")));
+    TOracleModuleObject *block = firstObjectOfType(loader, ootD2FFO_BLOCK, QStringLiteral("ORDERS"));
+    ASSERT_NE(block, nullptr);
+    QList<TOracleModuleChangeType> changes;
+    loader.OnModuleChanged = [&](TOracleChangeSender, TOracleModuleBase *, TOracleModuleChangeType type) {
+        changes << type;
+    };
+    EXPECT_FALSE(block->RenameObject(nullptr, QStringLiteral("ORDER_LINES")));
+    EXPECT_TRUE(changes.isEmpty());
+    EXPECT_FALSE(loader.IsChanged());
+    // An item of that name lies in another list.
+    EXPECT_TRUE(block->RenameObject(nullptr, QStringLiteral("ID")));
+    EXPECT_EQ(block->GetDisplayName(), QStringLiteral("ID"));
+    EXPECT_EQ(loader.GetObjectName(block->OracleObject()), QStringLiteral("ID"));
+    EXPECT_EQ(changes, QList<TOracleModuleChangeType>{omctChanged});
+    EXPECT_TRUE(loader.IsChanged());
+}
+
+TEST_F(LoaderTest, AReloadBindsSpecificationAndBodyToTheirOwnObjects)
+{
+    activate(QStringLiteral("12c"));
+    copySamples(QStringLiteral("12c"));
+    TOracleModuleLoader loader;
+    loader.Load(m_work.file(QStringLiteral("orders.fmb")));
+    QList<TOracleModuleObject *> units;
+    for (TOracleModuleObject *object : loader.GetAllObjects())
+        if (object->ObjectType() == ootD2FFO_PROG_UNIT && object->GetDisplayName() == QStringLiteral("ORDER_PKG"))
+            units << object;
+    ASSERT_EQ(units.size(), 2);
+    const int objects = loader.ModuleObject()->ObjectCount();
+
+    loader.FreeModule();
+    EXPECT_EQ(units[0]->OracleObject(), 0);
+    EXPECT_TRUE(units[0]->HadOracleObject());
+    EXPECT_EQ(units[0]->CanEditObjectProps(), opcNeedsReload);
+    loader.ReLoad();
+    EXPECT_FALSE(loader.IsFreed());
+    EXPECT_EQ(loader.ModuleObject()->ObjectCount(), objects);
+    for (TOracleModuleObject *unit : units) {
+        ASSERT_NE(unit->OracleObject(), 0);
+        EXPECT_EQ(loader.GetValue(unit->OracleObject(), D2FP_PGU_TXT), unit->GetPropertyValue(D2FP_PGU_TXT));
+    }
+    EXPECT_NE(units[0]->OracleObject(), units[1]->OracleObject());
+}
+
+TEST_F(LoaderTest, PropertyLookupsAndCopies)
+{
+    activate(QStringLiteral("12c"));
+    copySamples(QStringLiteral("12c"));
+    TOracleModuleLoader loader;
+    loader.Load(m_work.file(QStringLiteral("orders.fmb")));
+    TOracleModuleObject *id = firstObjectOfType(loader, ootD2FFO_ITEM, QStringLiteral("ID"));
+    TOracleModuleObject *customer = firstObjectOfType(loader, ootD2FFO_ITEM, QStringLiteral("CUSTOMER_ID"));
+    ASSERT_TRUE(id && customer);
+
+    EXPECT_TRUE(id->GetFilteredProperties(efmObjectsOnly).isEmpty());
+    const QList<TOracleModuleProperty *> changed = id->GetFilteredProperties(efmChangedPropsOnly);
+    EXPECT_FALSE(changed.isEmpty());
+    EXPECT_LT(changed.size(), id->GetFilteredProperties(efmAll).size());
+    EXPECT_EQ(raisedMessage([&] { id->GetFilteredProperties(TOraclePropertyFilterMode(7)); }),
+              QStringLiteral("Unknown filter mode!"));
+    TOracleModuleProperty *found = nullptr;
+    EXPECT_TRUE(id->TryGetProperty(QStringLiteral("d2fp_name"), found));
+    EXPECT_EQ(found, id->GetNameProperty());
+    EXPECT_FALSE(id->TryGetProperty(QStringLiteral("D2FP_NO_SUCH"), found));
+    EXPECT_TRUE(id->GetPropertyValueMatches(D2FP_NAME, QStringLiteral("ID")));
+    EXPECT_EQ(id->D2XXOConstName(), QStringLiteral("D2FFO_ITEM"));
+
+    // Taking over the values of the same item in another copy of the form changes
+    // every differing property, one notification each, and reaches the module.
+    const QString copyFile = m_work.file(QStringLiteral("orders_copy.fmb"));
+    ASSERT_TRUE(QFile::copy(m_work.file(QStringLiteral("orders.fmb")), copyFile));
+    TOracleModuleLoader other;
+    other.Load(copyFile);
+    TOracleModuleObject *source = firstObjectOfType(other, ootD2FFO_ITEM, QStringLiteral("ID"));
+    const qint32 yPos = TryGetConstantValue(QStringLiteral("D2FP_Y_POS"));
+    const qint32 width = TryGetConstantValue(QStringLiteral("D2FP_WIDTH"));
+    source->GetProperty(yPos)->SetValue(nullptr, 300);
+    source->GetProperty(width)->SetValue(nullptr, 99);
+    QList<TOracleModuleBase *> changedItems;
+    loader.OnModuleChanged = [&](TOracleChangeSender, TOracleModuleBase *item, TOracleModuleChangeType) {
+        changedItems << item;
+    };
+    id->CopyObjectFrom(nullptr, source);
+    EXPECT_EQ(changedItems.size(), 2);
+    EXPECT_TRUE(changedItems.contains(id->GetProperty(yPos)));
+    EXPECT_TRUE(changedItems.contains(id->GetProperty(width)));
+    EXPECT_EQ(loader.GetValue(id->OracleObject(), yPos), QVariant(300));
+    EXPECT_EQ(loader.GetValue(id->OracleObject(), width), QVariant(99));
+}
+
+TEST_F(LoaderTest, AnAsynchronousLoadEndsOnTheMainThread)
+{
+    activate(QStringLiteral("12c"));
+    copySamples(QStringLiteral("12c"));
+    RecordedLoader r;
+    QList<QThread *> threads;
+    r.loader.OnLoadFinished = [&](QObject *) { threads << QThread::currentThread(); };
+    r.loader.LoadAsync(m_work.file(QStringLiteral("customers.fmb")));
+    r.loader.TaskList()->WaitForFinish(true);
+    EXPECT_EQ(r.log, QStringList{QStringLiteral("load starting")});
+    EXPECT_EQ(threads, QList<QThread *>{QThread::currentThread()});
+    EXPECT_EQ(r.loader.LoadStatus(), mlsSuccess);
+    EXPECT_GT(r.loader.ModuleObject()->ObjectCount(), 1);
 }
