@@ -8,6 +8,8 @@
 #include "oracleapi/api/formsapi.h"
 #include "oracleapi/install/formsapistate.h"
 #include "oracleapi/metadata/formsmetadata.h"
+#include "oracleapi/metadata/reportsmetadata.h"
+#include "oracleapi/metadata/apiexceptions.h"
 
 #include <QSet>
 
@@ -176,15 +178,116 @@ bool FormsExtractor::isLinkProperty(qint32 pnum) const
     return FindLinkProperty(m_loader.LinkProperties(), mtOracleForms, pnum) != nullptr;
 }
 
+// Reads one Reports object and its lists, with the same guard against lists that
+// lead back to an object being read.
+class ReportsExtractor
+{
+public:
+    explicit ReportsExtractor(TFormsAPI &api) : m_api(api) {}
+
+    void extract(TOracleModuleObject &object);
+
+private:
+    void addProperty(TOracleModuleObject &object, d2fob handle, qint32 pnum);
+    void addObjectProperty(TOracleModuleObject &object, d2fob handle, qint32 pnum);
+    [[noreturn]] void damaged(d2fob handle) const;
+
+    TFormsAPI &m_api;
+    QSet<d2fob> m_path;
+};
+
+void ReportsExtractor::damaged(d2fob handle) const
+{
+    throw ReportsAPIException(
+        QStringLiteral("REP-0000:Object %1 lies below itself: the report is damaged").arg(handle));
+}
+
+void ReportsExtractor::extract(TOracleModuleObject &object)
+{
+    const d2fob handle = d2fob(object.OracleObject());
+    if (m_path.contains(handle))
+        damaged(handle);
+    m_path.insert(handle);
+    const int d2xxo = m_api.RepGeneric_QueryType(handle);
+    object.SetD2XXO(d2xxo);
+    object.SetObjectType(D2RROToObjectType(d2xxo));
+    object.SetIsSubclassed(false);
+    const qint32 last = std::min(D2RP_MAX, ReportsPropertyRows - 1);
+    for (qint32 pnum = std::max(D2RP_MIN, 0); pnum <= last; ++pnum) {
+        if (!m_api.RepGeneric_HasProp(handle, pnum))
+            continue;
+        try {
+            addProperty(object, handle, pnum);
+        } catch (const ReportsAPIException &) {
+            // The grouping objects (data model, layout sections ...) have no REX block
+            // of their own: what the API lists for them but cannot read is left out.
+            if (!object.IsDummyObject())
+                throw;
+        }
+    }
+    m_path.remove(handle);
+}
+
+void ReportsExtractor::addProperty(TOracleModuleObject &object, d2fob handle, qint32 pnum)
+{
+    const qint32 type = ReportsPropertyTable[size_t(pnum)].datatype;
+    if (type == D2RP_TYP_BOOLEAN || type == D2RP_TYP_NBOOLEAN)
+        object.AddProperty(pnum, m_api.RepGeneric_GetBoolProp(handle, pnum));
+    else if (type == D2RP_TYP_NUMBER)
+        object.AddProperty(pnum, qint32(m_api.RepGeneric_GetNumProp(handle, pnum)));
+    else if (type == D2RP_TYP_DATE)
+        object.AddProperty(pnum, m_api.RepGeneric_GetDateProp(handle, pnum));
+    else if (type == D2RP_TYP_TEXT)
+        object.AddProperty(pnum, m_api.RepGeneric_GetTextProp(handle, pnum));
+    else if (type == D2RP_TYP_OBJECT)
+        addObjectProperty(object, handle, pnum);
+}
+
+void ReportsExtractor::addObjectProperty(TOracleModuleObject &object, d2fob handle, qint32 pnum)
+{
+    const d2fob ref = m_api.RepGeneric_GetObjProp(handle, pnum);
+    if (isProp(pnum, D2RP_OWNER) || isProp(pnum, D2RP_NEXT)) {
+        object.AddProperty(pnum, ref != 0 ? QVariant(qint64(ref)) : QVariant(QString()));
+        return;
+    }
+    if (ref == 0) {
+        if (!ReportsPropertyTable[size_t(pnum)].multiobj)
+            object.AddProperty(pnum, QString());
+        return;
+    }
+    const bool owned = m_api.RepGeneric_HasProp(ref, D2RP_OWNER) && m_api.RepGeneric_GetObjProp(ref, D2RP_OWNER) == handle;
+    if (!owned) {
+        object.AddProperty(pnum, qint64(ref));
+        return;
+    }
+    TOracleModuleNode *node = object.AddNode(D2RROToObjectType(m_api.RepGeneric_QueryType(ref)), pnum);
+    QSet<d2fob> seen;
+    for (d2fob current = ref; current != 0;) {
+        if (seen.contains(current))
+            damaged(current);
+        seen.insert(current);
+        extract(*node->AddObject(current));
+        current = m_api.RepGeneric_HasProp(current, D2RP_NEXT) ? m_api.RepGeneric_GetObjProp(current, D2RP_NEXT) : 0;
+    }
+}
+
+bool isReports(const TOracleModuleLoader &loader)
+{
+    return loader.ModuleType() == mtOracleReports;
+}
+
 } // namespace loaderobjects
 
 using namespace loaderobjects;
 
 void TOracleModuleLoader::ExtractObject(TOracleModuleObject &object)
 {
-    if (ModuleType() != mtOracleForms || object.OracleObject() == 0)
+    if (object.OracleObject() == 0)
         return;
-    FormsExtractor(*this, api()).extract(object);
+    if (ModuleType() == mtOracleForms)
+        FormsExtractor(*this, api()).extract(object);
+    else if (ModuleType() == mtOracleReports)
+        ReportsExtractor(api()).extract(object);
 }
 
 int TOracleModuleLoader::FormsVersionCode() const
@@ -194,11 +297,15 @@ int TOracleModuleLoader::FormsVersionCode() const
 
 QString TOracleModuleLoader::GetObjectName(qint64 obj)
 {
+    if (isReports(*this))
+        return api().RepAPI_TryGetObjectName(d2fob(obj));
     return loaderforms::API_GetObjectName(api(), d2fob(obj));
 }
 
 QVariant TOracleModuleLoader::GetValue(qint64 obj, qint32 pnum)
 {
+    if (isReports(*this))
+        return api().RepGeneric_GetValue(d2fob(obj), pnum, false);
     const TFORMSAPI_PROPNAMEEntry *row = propertyRow(pnum);
     if (!row)
         return {};
@@ -216,11 +323,15 @@ QVariant TOracleModuleLoader::GetValue(qint64 obj, qint32 pnum)
 
 qint32 TOracleModuleLoader::GetNumProp(qint64 obj, qint32 pnum)
 {
+    if (isReports(*this))
+        return api().RepGeneric_GetNumProp(d2fob(obj), pnum);
     return loaderforms::Generic_GetNumProp(api(), d2fob(obj), pnum);
 }
 
 TOraclePropertyChangeType TOracleModuleLoader::GetPropertyStatus(qint64 obj, qint32 pnum)
 {
+    if (isReports(*this))
+        return api().RepGeneric_IspropDefault(d2fob(obj), pnum) ? opctDefault : opctChanged;
     if (ModuleType() != mtOracleForms)
         return opctChanged;
     TFormsAPI &forms = api();
@@ -247,36 +358,50 @@ bool TOracleModuleLoader::GetFormsValueName(qint32 pnum, qint32 value, QString &
 
 TOracleObjectList TOracleModuleLoader::GetSubObjects(qint64 obj, qint32 pnum)
 {
+    if (isReports(*this))
+        return api().RepAPI_getsubobjects(d2fob(obj), pnum, true);
     return loaderforms::API_GetSubObjects(api(), d2fob(obj), pnum);
 }
 
 qint64 TOracleModuleLoader::FindObj(qint64 parent, const QString &name, qint32 d2fotyp)
 {
+    if (isReports(*this))
+        return api().RepGeneric_FindObj(d2fob(parent), name, d2fotyp);
     return loaderforms::Generic_FindObj(api(), d2fob(parent), name, d2fotyp);
 }
 
 void TOracleModuleLoader::SetObjProp(qint64 obj, qint32 pnum, qint64 value)
 {
+    if (isReports(*this))
+        return api().RepGeneric_SetObjProp(d2fob(obj), pnum, d2fob(value));
     loaderforms::Generic_SetObjProp(api(), d2fob(obj), pnum, d2fob(value));
 }
 
 void TOracleModuleLoader::SetBoolProp(qint64 obj, qint32 pnum, bool value)
 {
+    if (isReports(*this))
+        return api().RepGeneric_SetBoolProp(d2fob(obj), pnum, value);
     loaderforms::Generic_SetBoolProp(api(), d2fob(obj), pnum, value);
 }
 
 void TOracleModuleLoader::SetNumProp(qint64 obj, qint32 pnum, qint32 value)
 {
+    if (isReports(*this))
+        return api().RepGeneric_SetNumProp(d2fob(obj), pnum, value);
     loaderforms::Generic_SetNumProp(api(), d2fob(obj), pnum, value);
 }
 
 void TOracleModuleLoader::SetTextProp(qint64 obj, qint32 pnum, const QString &value)
 {
+    if (isReports(*this))
+        return api().RepGeneric_SetTextProp(d2fob(obj), pnum, value);
     api().Generic_SetTextProp(d2fob(obj), pnum, value);
 }
 
-void TOracleModuleLoader::SetDateProp(qint64, qint32, const QDateTime &)
+void TOracleModuleLoader::SetDateProp(qint64 obj, qint32 pnum, const QDateTime &value)
 {
+    if (isReports(*this))
+        return api().RepGeneric_SetDateProp(d2fob(obj), pnum, value);
     throw OracleModuleException(QStringLiteral("Forms modules have no date properties"));
 }
 
@@ -292,11 +417,15 @@ void TOracleModuleLoader::InheritProp(qint64 obj, qint32 pnum)
 
 qint64 TOracleModuleLoader::ReplicateObject(qint64 parent, qint64 src, const QString &newname)
 {
+    if (isReports(*this))
+        return api().RepGeneric_Replicate(d2fob(parent), d2fob(src), newname);
     return loaderforms::Generic_Replicate(api(), d2fob(parent), d2fob(src), newname);
 }
 
 void TOracleModuleLoader::DestroyObject(qint64 obj)
 {
+    if (isReports(*this))
+        return api().RepGeneric_Destroy(d2fob(obj));
     loaderforms::Generic_Destroy(api(), d2fob(obj));
 }
 

@@ -10,6 +10,7 @@
 #include "oracleapi/api/formsapi.h"
 #include "oracleapi/install/formsapistate.h"
 #include "oracleapi/metadata/formsmetadata.h"
+#include "oracleapi/metadata/reportsmetadata.h"
 #include "shared_resources/formsharedcomponents.h"
 
 #include <QFileInfo>
@@ -95,6 +96,7 @@ TOracleModuleLoader::~TOracleModuleLoader()
     m_moduleInfo.reset();
     if (m_changeList)
         m_changeList->Remove(this);
+    m_isChanged = false;
     try {
         FreeModule();
     } catch (const std::exception &) {
@@ -319,7 +321,8 @@ void TOracleModuleLoader::loadStep()
             loadFormsModule();
             break;
         case mtOracleReports:
-            throw OracleModuleException(QStringLiteral("Reports modules can't be loaded yet: ") + m_filename);
+            loadReportsModule();
+            break;
         case mtUnknown:
             m_moduleType = mtText;
             loadTextModule();
@@ -371,6 +374,16 @@ void TOracleModuleLoader::loadFormsModule()
         m_loadStatus = mlsFailed;
 }
 
+void TOracleModuleLoader::loadReportsModule()
+{
+    const d2fob handle = api().RepAPI_LoadModule(m_filename);
+    m_isFreed = false;
+    if (m_taskTag == 0)
+        m_root.reset();
+    setRootHandle(handle);
+    m_loadStatus = mlsSuccess;
+}
+
 void TOracleModuleLoader::loadTextModule()
 {
     const QString text = StringCollection->LoadStr(m_filename);
@@ -403,11 +416,17 @@ void TOracleModuleLoader::syncStep()
 
 void TOracleModuleLoader::FreeModule()
 {
-    if (!m_root)
+    // Unsaved edits live only in the API layer's copy of the module; a reload would
+    // read the file again without them, so a changed module stays loaded.
+    if (!m_root || m_isChanged)
         return;
     m_isFreed = true;
-    if (m_root->OracleObject() != 0 && m_api && m_moduleType == mtOracleForms)
-        m_api->API_DestroyModule(d2fob(m_root->OracleObject()));
+    if (m_root->OracleObject() != 0 && m_api) {
+        if (m_moduleType == mtOracleForms)
+            m_api->API_DestroyModule(d2fob(m_root->OracleObject()));
+        else if (m_moduleType == mtOracleReports)
+            m_api->RepAPI_DestroyModule(d2fob(m_root->OracleObject()));
+    }
     m_root->UnloadOracleObject();
 }
 
@@ -429,6 +448,7 @@ void TOracleModuleLoader::SetAPI(TFormsAPI *api)
 
 void TOracleModuleLoader::Clear()
 {
+    m_isChanged = false;
     FreeModule();
     freeOwnApi();
     m_root.reset();
@@ -453,6 +473,11 @@ void TOracleModuleLoader::Save()
         api().API_SaveModule(d2fob(m_root ? m_root->OracleObject() : 0), m_filename, false);
         break;
     case mtOracleReports:
+        if (m_isFreed)
+            ReLoad();
+        api().RepAPI_SaveModule(d2fob(m_root ? m_root->OracleObject() : 0), m_filename);
+        break;
+    default:
         throw OracleModuleException(QStringLiteral("Module can't be saved!"));
     case mtSQL:
     case mtText:
@@ -532,13 +557,16 @@ bool TOracleModuleLoader::isIgnored(qint32 d2xp) const
 
 void TOracleModuleLoader::RemovePointlessProperties()
 {
-    if (m_moduleType != mtOracleForms)
+    if (m_moduleType != mtOracleForms && m_moduleType != mtOracleReports)
         return;
+    const bool forms = m_moduleType == mtOracleForms;
     for (TOracleModuleObject *object : GetAllObjects()) {
         const auto &properties = object->Properties();
-        for (size_t i = properties.size(); i-- > 0;)
-            if (isIgnored(properties[i]->d2xp()))
+        for (size_t i = properties.size(); i-- > 0;) {
+            const qint32 d2xp = properties[i]->d2xp();
+            if (forms ? isIgnored(d2xp) : (d2xp == D2RP_OWNER || d2xp == D2RP_NEXT))
                 properties[i]->Free();
+        }
     }
 }
 

@@ -61,7 +61,8 @@ public:
     void ReLoad() override;
     void ReLoadAsync();
     void CancelLoad();
-    // Frees the module in the API layer; the tree, its values and canvases stay.
+    // Frees the module in the API layer; the tree, its values and canvases stay. A
+    // module with unsaved changes stays loaded, so that a save still writes them.
     void FreeModule();
     // Frees the module, an own API object and the tree, and resets the file facts.
     void Clear();
@@ -167,6 +168,7 @@ private:
     void extractStep();
     void syncStep();
     void loadFormsModule();
+    void loadReportsModule();
     void loadTextModule();
     void setRootHandle(qint64 handle);
     void freeOwnApi();

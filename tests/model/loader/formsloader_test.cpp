@@ -5,6 +5,7 @@
 #include "model/tree/moduleproperty.h"
 #include "oracleapi/api/formsapi.h"
 #include "oracleapi/metadata/formsmetadata.h"
+#include "oracleapi/metadata/reportsmetadata.h"
 
 #include <QFileInfo>
 #include <QThread>
@@ -433,4 +434,43 @@ TEST_F(LoaderTest, AnAsynchronousLoadEndsOnTheMainThread)
     EXPECT_EQ(threads, QList<QThread *>{QThread::currentThread()});
     EXPECT_EQ(r.loader.LoadStatus(), mlsSuccess);
     EXPECT_GT(r.loader.ModuleObject()->ObjectCount(), 1);
+}
+
+// ---------------------------------------------------------------- Reports modules
+
+TEST_F(LoaderTest, AReportLoadsEditsSavesAndReloads)
+{
+    activate(QStringLiteral("12c"));
+    copySamples(QStringLiteral("12c"));
+    const QString file = m_work.file(QStringLiteral("emp_report.rdf"));
+    TOracleModuleLoader loader;
+    loader.Load(file);
+    EXPECT_EQ(loader.ModuleType(), mtOracleReports);
+    EXPECT_EQ(loader.LoadStatus(), mlsSuccess);
+    TOracleModuleFile *root = loader.ModuleObject();
+    EXPECT_EQ(root->ObjectType(), ootD2RRO_REPORT_MODULE);
+    EXPECT_GT(root->ObjectCount(), 5);
+    for (TOracleModuleObject *object : loader.GetAllObjects()) {
+        if (object->ObjectType() == ootD2RRO_BODY && !ReportsObjectTypeTable[size_t(object->D2XXO())].Deletable) {
+            EXPECT_EQ(raisedMessage([&] { object->DeleteObject(nullptr); }),
+                      QStringLiteral("Object is read only, can't be deleted!"));
+        }
+    }
+
+    TOracleModuleObject *parameter = firstObjectOfType(loader, ootD2RRO_USER_PARAM, QStringLiteral("P_DEPTNO"));
+    ASSERT_NE(parameter, nullptr);
+    EXPECT_TRUE(parameter->RenameObject(nullptr, QStringLiteral("P_DEPARTMENT")));
+    // A reload would read the file again and lose the rename.
+    loader.FreeModule();
+    EXPECT_FALSE(loader.IsFreed());
+    loader.Save();
+    EXPECT_FALSE(loader.IsChanged());
+
+    TOracleModuleLoader reread;
+    reread.Load(file);
+    EXPECT_NE(firstObjectOfType(reread, ootD2RRO_USER_PARAM, QStringLiteral("P_DEPARTMENT")), nullptr);
+    EXPECT_EQ(reread.ModuleObject()->ObjectCount(), root->ObjectCount());
+    reread.RemovePointlessProperties();
+    for (TOracleModuleProperty *property : reread.GetAllProperties())
+        EXPECT_TRUE(property->d2xp() != D2RP_OWNER && property->d2xp() != D2RP_NEXT);
 }
