@@ -9,6 +9,7 @@
 #include "model/tree/moduleproperty.h"
 #include "oracleapi/api/formsapi.h"
 #include "oracleapi/install/formsapistate.h"
+#include "oracleapi/palette/oracleformscolorapi.h"
 #include "oracleapi/metadata/formsmetadata.h"
 #include "oracleapi/metadata/reportsmetadata.h"
 #include "shared_resources/formsharedcomponents.h"
@@ -103,6 +104,7 @@ TOracleModuleLoader::~TOracleModuleLoader()
         // The library refused to free the module; the tree goes anyway.
     }
     m_root.reset();
+    m_colors.reset();
     freeOwnApi();
     for (const auto &listener : std::as_const(m_listeners))
         if (listener)
@@ -432,6 +434,8 @@ void TOracleModuleLoader::FreeModule()
 
 void TOracleModuleLoader::freeOwnApi()
 {
+    // The palette works through the API object.
+    m_colors.reset();
     if (m_ownsApi)
         delete m_api;
     m_api = nullptr;
@@ -568,6 +572,29 @@ void TOracleModuleLoader::RemovePointlessProperties()
                 properties[i]->Free();
         }
     }
+}
+
+TOracleFormsColorAPI &TOracleModuleLoader::Colors()
+{
+    if (!m_colors) {
+        try {
+            m_colors = api().API_GetFormsmoduleColors(m_filename);
+        } catch (const std::exception &) {
+            m_colors = std::make_unique<TOracleFormsColorAPI>(api());
+        }
+    }
+    return *m_colors;
+}
+
+QList<QPair<QString, QString>> TOracleModuleLoader::GetFileDialogTypes() const
+{
+    const QString suffix = QFileInfo(m_filename).suffix().toLower();
+    const QString extension = suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix;
+    QList<QPair<QString, QString>> types{
+        {QStringLiteral("Module Files(*") + extension + QLatin1Char(')'), QLatin1Char('*') + extension}};
+    if (m_moduleType == mtText)
+        types.append({QStringLiteral("Text Files(*.txt)"), QStringLiteral("*.txt")});
+    return types;
 }
 
 // --- file facts

@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QObject>
+#include <QPair>
 #include <QPointer>
 #include <QString>
 
@@ -16,6 +17,7 @@
 #include <vector>
 
 class TFormsAPI;
+class TOracleFormsColorAPI;
 class TOracleModuleChangeList;
 class TOracleModuleInfo;
 class TOracleModuleLoader;
@@ -107,6 +109,13 @@ public:
     int ExecutionTime() const;
     int IconIndex() const;
     TOracleModuleInfo *ModuleInfo() const { return m_moduleInfo.get(); }
+
+    // The palette of a form module, read on first request and kept; an empty one
+    // when the module's palette cannot be read.
+    TOracleFormsColorAPI &Colors();
+    // The file types a save dialog offers for the module: "Module Files(*.ext)" with
+    // the mask "*.ext", and for a text module "Text Files(*.txt)" with "*.txt".
+    QList<QPair<QString, QString>> GetFileDialogTypes() const;
 
     // --- file facts
     QDateTime FileDate() const { return m_fileDate; }
@@ -205,6 +214,7 @@ private:
     bool m_isFreed = false;
     bool m_extractMultiLineProperties = false;
     std::unique_ptr<TOracleModuleInfo> m_moduleInfo;
+    std::unique_ptr<TOracleFormsColorAPI> m_colors;
 };
 
 // Relays one loader's events to a further observer, with itself as Sender.

@@ -6,6 +6,7 @@
 #include "oracleapi/api/formsapi.h"
 #include "oracleapi/metadata/formsmetadata.h"
 #include "oracleapi/metadata/reportsmetadata.h"
+#include "oracleapi/palette/oracleformscolorapi.h"
 
 #include <QFileInfo>
 #include <QThread>
@@ -473,4 +474,27 @@ TEST_F(LoaderTest, AReportLoadsEditsSavesAndReloads)
     reread.RemovePointlessProperties();
     for (TOracleModuleProperty *property : reread.GetAllProperties())
         EXPECT_TRUE(property->d2xp() != D2RP_OWNER && property->d2xp() != D2RP_NEXT);
+}
+
+TEST_F(LoaderTest, ThePaletteOfAFormAndTheSaveDialogTypes)
+{
+    activate(QStringLiteral("12c"));
+    copySamples(QStringLiteral("12c"));
+    TOracleModuleLoader form;
+    form.Load(m_work.file(QStringLiteral("orders.fmb")));
+    TOracleFormsColorAPI &colors = form.Colors();
+    EXPECT_EQ(&form.Colors(), &colors);
+    EXPECT_EQ(colors.GetColorName(colors.IndexOfColor(QStringLiteral("YELLOW"))), QStringLiteral("yellow"));
+    using Types = QList<QPair<QString, QString>>;
+    EXPECT_EQ(form.GetFileDialogTypes(), (Types{{QStringLiteral("Module Files(*.fmb)"), QStringLiteral("*.fmb")}}));
+
+    // A module whose palette cannot be read gets an empty one.
+    TOracleModuleLoader library;
+    library.Load(m_work.file(QStringLiteral("orders_lib.pll")));
+    EXPECT_EQ(library.Colors().Count(), 0);
+
+    TOracleModuleLoader text;
+    text.Load(m_work.write(QStringLiteral("notes.TXT"), "x"));
+    EXPECT_EQ(text.GetFileDialogTypes(), (Types{{QStringLiteral("Module Files(*.txt)"), QStringLiteral("*.txt")},
+                                                {QStringLiteral("Text Files(*.txt)"), QStringLiteral("*.txt")}}));
 }
