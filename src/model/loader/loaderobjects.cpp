@@ -41,6 +41,7 @@ private:
     void extractChain(TOracleModuleNode &node, d2fob first);
     void addObjectProperty(TOracleModuleObject &object, d2fob handle, qint32 pnum);
     bool isLinkProperty(qint32 pnum) const;
+    static bool listedBelow(const TOracleModuleObject &object, d2fob ref);
 
     TOracleModuleLoader &m_loader;
     TFormsAPI &m_api;
@@ -146,7 +147,11 @@ void FormsExtractor::addObjectProperty(TOracleModuleObject &object, d2fob handle
         return;
     }
     const bool owned = Generic_HasProp(m_api, ref, D2FP_OWNER) && m_api.Generic_GetObjProp(ref, D2FP_OWNER) == handle;
-    if (!owned && !(CurrentFormsAPIVersion == 7 && isProp(pnum, D2FP_COL_SPEC))) {
+    // A single reference to an object that one of this object's lists holds already
+    // (a menu module's main menu) stays a reference: reading it as a list would show
+    // the same objects twice.
+    const bool listed = !FormsPropertyTable[size_t(pnum)].multiobj && listedBelow(object, ref);
+    if (listed || (!owned && !(CurrentFormsAPIVersion == 7 && isProp(pnum, D2FP_COL_SPEC)))) {
         object.AddProperty(pnum, qint64(ref));
         return;
     }
@@ -171,6 +176,15 @@ void FormsExtractor::extractChain(TOracleModuleNode &node, d2fob first)
         extract(*node.AddObject(current));
         current = Generic_HasProp(m_api, current, d2fp_next) ? m_api.Generic_GetObjProp(current, d2fp_next) : 0;
     }
+}
+
+bool FormsExtractor::listedBelow(const TOracleModuleObject &object, d2fob ref)
+{
+    for (const auto &node : object.Nodes())
+        for (const auto &child : node->Objects())
+            if (child->OracleObject() == qint64(ref))
+                return true;
+    return false;
 }
 
 bool FormsExtractor::isLinkProperty(qint32 pnum) const

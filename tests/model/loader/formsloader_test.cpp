@@ -8,7 +8,9 @@
 #include "oracleapi/metadata/reportsmetadata.h"
 #include "oracleapi/palette/oracleformscolorapi.h"
 
+#include <QDirIterator>
 #include <QFileInfo>
+#include <QProcess>
 #include <QThread>
 #include <QMap>
 
@@ -497,4 +499,44 @@ TEST_F(LoaderTest, ThePaletteOfAFormAndTheSaveDialogTypes)
     text.Load(m_work.write(QStringLiteral("notes.TXT"), "x"));
     EXPECT_EQ(text.GetFileDialogTypes(), (Types{{QStringLiteral("Module Files(*.txt)"), QStringLiteral("*.txt")},
                                                 {QStringLiteral("Text Files(*.txt)"), QStringLiteral("*.txt")}}));
+}
+
+// The stand-in's own XML form lists every stored object once; the tree adds a form's
+// coordinate object, the menu roles as objects, and below each object-group child a
+// copy of the object it stands for. A menu module's main menu stays a reference.
+TEST_F(LoaderTest, ObjectCountsMatchTheModulesXmlForm)
+{
+    activate(QStringLiteral("12c"));
+    copySamples(QStringLiteral("12c"));
+    QString toXml;
+    QDirIterator it(standinfixture::homeOf(QStringLiteral("12c")), {QStringLiteral("frmf2xml.sh")}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    if (it.hasNext())
+        toXml = it.next();
+    ASSERT_FALSE(toXml.isEmpty());
+    for (const char *name : {"orders.fmb", "customers.fmb", "orders_menu.mmb", "standard.olb"}) {
+        SCOPED_TRACE(name);
+        const QString module = m_work.file(QLatin1String(name));
+        // The test machine's PATH is empty; the script needs the basic tools.
+        QProcess convert;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin"));
+        convert.setProcessEnvironment(environment);
+        convert.start(toXml, {module});
+        ASSERT_TRUE(convert.waitForFinished(30000));
+        ASSERT_EQ(convert.exitCode(), 0);
+        QString xmlName = QLatin1String(name);
+        xmlName.replace(QLatin1Char('.'), QLatin1Char('_'));
+        const QByteArray xml = testsupport::readAll(m_work.file(xmlName + QStringLiteral(".xml")));
+        int expected = 1 + int(xml.count("<Object ")) + int(xml.count("<Extra key=\"ROLE\""));
+
+        TOracleModuleLoader loader;
+        loader.Load(module);
+        if (loader.ModuleObject()->ObjectType() == ootD2FFO_FORM_MODULE)
+            ++expected;
+        for (TOracleModuleObject *object : loader.GetAllObjects())
+            if (const TOracleModuleNode *real = object->NodeByType(ootD2FFOEX_OBG_CHILD_REALOBJ))
+                expected += real->Objects().front()->ObjectCount();
+        EXPECT_EQ(loader.ModuleObject()->ObjectCount(), expected);
+    }
 }

@@ -148,3 +148,25 @@ TEST_F(LoaderTest, ADestroyedListenerOrChangeListIsForgotten)
     }
     EXPECT_TRUE(changes->ModuleList().isEmpty());
 }
+
+TEST_F(LoaderTest, ReadOnlyLoadsAndObjectEditsOfTextModules)
+{
+    TOracleModuleLoader loader;
+    const QString file = m_work.write(QStringLiteral("a.sql"), "x");
+    loader.Load(file);
+    TOracleModuleFile *root = loader.ModuleObject();
+    EXPECT_EQ(root->CanEditObjectProps(), opcYes);
+    EXPECT_EQ(root->CanDelete(), opcYes);
+    EXPECT_EQ(raisedMessage([&] { root->CreateChildObject(nullptr, root); }),
+              QStringLiteral("Internal Error : creating this object is not supported"));
+
+    TOracleModuleLoader readOnly;
+    readOnly.LoadReadOnly(file);
+    EXPECT_TRUE(readOnly.IsReadOnly());
+    EXPECT_EQ(readOnly.ModuleObject()->CanEditObjectProps(), opcNo);
+    EXPECT_EQ(raisedMessage([&] { readOnly.ModuleObject()->DeleteObject(nullptr); }),
+              QStringLiteral("Object is read only, can't be deleted!"));
+    // The state stays for later loads.
+    readOnly.Load(file);
+    EXPECT_TRUE(readOnly.IsReadOnly());
+}
