@@ -50,7 +50,6 @@ private:
 
 void FormsExtractor::extract(TOracleModuleObject &object)
 {
-    using namespace loaderforms;
     const d2fob handle = d2fob(object.OracleObject());
     if (m_path.contains(handle))
         m_api.RaiseFormsAPIError(QStringLiteral("object %1 lies below itself: the module is damaged").arg(handle), -1);
@@ -59,26 +58,26 @@ void FormsExtractor::extract(TOracleModuleObject &object)
     const int d2xxo = m_api.Generic_QueryType(handle);
     object.SetD2XXO(d2xxo);
     object.SetObjectType(D2FFOToObjectType(d2xxo));
-    object.SetIsSubclassed(Generic_IsSubclassed(m_api, handle));
-    if (object.IsSubclassed() && D2FP_PAR_TYP >= 0 && Generic_HasProp(m_api, handle, D2FP_PAR_TYP)
-        && Generic_GetNumProp(m_api, handle, D2FP_PAR_TYP) == D2FFO_PROP_CLASS
-        && Generic_HasProp(m_api, handle, D2FP_PAR_NAM) && Generic_HasProp(m_api, handle, D2FP_NAME)
+    object.SetIsSubclassed(m_api.Generic_IsSubclassed(handle));
+    if (object.IsSubclassed() && D2FP_PAR_TYP >= 0 && m_api.Generic_HasProp(handle, D2FP_PAR_TYP)
+        && m_api.Generic_GetNumProp(handle, D2FP_PAR_TYP) == D2FFO_PROP_CLASS
+        && m_api.Generic_HasProp(handle, D2FP_PAR_NAM) && m_api.Generic_HasProp(handle, D2FP_NAME)
         && m_api.Generic_GetTextProp(handle, D2FP_PAR_NAM).compare(m_api.Generic_GetTextProp(handle, D2FP_NAME),
                                                                    Qt::CaseInsensitive) != 0)
         object.SetIsPropertyClassed(true);
     object.SetRealD2XXO(-1);
 
     if (isProp(d2xxo, D2FFO_FORM_MODULE)) {
-        const d2fob coord = coord_create(m_api);
+        const d2fob coord = m_api.coord_create();
         try {
-            coord_extract(m_api, coord, handle);
+            m_api.coord_extract(coord, handle);
             TOracleModuleNode *node = object.AddNode(ootD2FFO_COORD, 0);
             extract(*node->AddObject(coord));
         } catch (...) {
-            Generic_Destroy(m_api, coord);
+            m_api.Generic_Destroy(coord);
             throw;
         }
-        Generic_Destroy(m_api, coord);
+        m_api.Generic_Destroy(coord);
         m_path.remove(coord);
     } else if (isProp(d2xxo, D2FFO_OBG_CHILD)) {
         const d2fob real = m_api.Generic_GetObjProp(handle, D2FP_OBJ_GRP_CHILD_REAL_OBJ);
@@ -88,8 +87,8 @@ void FormsExtractor::extract(TOracleModuleObject &object)
             extract(*node->AddObject(real));
         }
     } else if (isProp(d2xxo, D2FFO_MENU_MODULE) || isProp(d2xxo, D2FFO_MENU_ITEM)) {
-        const int count = Generic_HasProp(m_api, handle, D2FP_ROLE_COUNT)
-                              ? Generic_GetNumProp(m_api, handle, D2FP_ROLE_COUNT)
+        const int count = m_api.Generic_HasProp(handle, D2FP_ROLE_COUNT)
+                              ? m_api.Generic_GetNumProp(handle, D2FP_ROLE_COUNT)
                               : 0;
         if (count > 0) {
             TOracleModuleNode *node = object.AddNode(ootD2FFOEX_MNU_ROLE, d2fp_none);
@@ -97,30 +96,30 @@ void FormsExtractor::extract(TOracleModuleObject &object)
                 TOracleModuleObject *role = node->AddObject(0);
                 role->SetD2XXO(D2FFO_ROLES);
                 role->SetObjectType(ootD2FFOEX_MNU_ROLE);
-                role->AddProperty(D2FP_NAME, isProp(d2xxo, D2FFO_MENU_MODULE) ? Menu_GetRole(m_api, handle, i)
-                                                                              : MenuItem_GetRole(m_api, handle, i));
+                role->AddProperty(D2FP_NAME, isProp(d2xxo, D2FFO_MENU_MODULE) ? m_api.Menu_GetRole(handle, i)
+                                                                              : m_api.MenuItem_GetRole(handle, i));
             }
         }
     } else if (isProp(d2xxo, D2FFO_OBJ_LIB_TAB)) {
         const int count =
-            Generic_HasProp(m_api, handle, D2FP_OBJ_COUNT) ? Generic_GetNumProp(m_api, handle, D2FP_OBJ_COUNT) : 0;
+            m_api.Generic_HasProp(handle, D2FP_OBJ_COUNT) ? m_api.Generic_GetNumProp(handle, D2FP_OBJ_COUNT) : 0;
         if (count > 0) {
             TOracleModuleNode *node = object.AddNode(ootD2FFOEX_OBJ_LIB_TAB_OBJ, d2fp_none);
             for (int i = 1; i <= count; ++i)
-                extract(*node->AddObject(ObjectLibTab_Findobjbypos(m_api, handle, i)));
+                extract(*node->AddObject(m_api.ObjectLibTab_Findobjbypos(handle, i)));
         }
     }
 
     const int last = std::min(D2FP_MAX, FormsPropertyRows - 1);
     for (qint32 pnum = 1; pnum <= last; ++pnum) {
-        if (!Generic_HasProp(m_api, handle, pnum))
+        if (!m_api.Generic_HasProp(handle, pnum))
             continue;
         const qint32 type = FormsPropertyTable[size_t(pnum)].datatype;
         if (type == D2FP_TYP_BOOLEAN) {
             if (!isProp(pnum, D2FP_DIRTY_INFO))
-                object.AddProperty(pnum, Generic_GetBoolProp(m_api, handle, pnum));
+                object.AddProperty(pnum, m_api.Generic_GetBoolProp(handle, pnum));
         } else if (type == D2FP_TYP_NUMBER) {
-            object.AddProperty(pnum, qint32(Generic_GetNumProp(m_api, handle, pnum)));
+            object.AddProperty(pnum, qint32(m_api.Generic_GetNumProp(handle, pnum)));
         } else if (type == D2FP_TYP_TEXT) {
             object.AddProperty(pnum, m_api.Generic_GetTextProp(handle, pnum));
         } else if (type == D2FP_TYP_OBJECT) {
@@ -132,7 +131,6 @@ void FormsExtractor::extract(TOracleModuleObject &object)
 
 void FormsExtractor::addObjectProperty(TOracleModuleObject &object, d2fob handle, qint32 pnum)
 {
-    using namespace loaderforms;
     const d2fob ref = m_api.Generic_GetObjProp(handle, pnum);
     if (isProp(pnum, D2FP_OWNER) || isProp(pnum, d2fp_next) || isProp(pnum, d2fp_previous)
         || isProp(pnum, D2FP_MODULE) || isProp(pnum, D2FP_SOURCE)) {
@@ -146,7 +144,7 @@ void FormsExtractor::addObjectProperty(TOracleModuleObject &object, d2fob handle
             object.AddProperty(pnum, qint64(0));
         return;
     }
-    const bool owned = Generic_HasProp(m_api, ref, D2FP_OWNER) && m_api.Generic_GetObjProp(ref, D2FP_OWNER) == handle;
+    const bool owned = m_api.Generic_HasProp(ref, D2FP_OWNER) && m_api.Generic_GetObjProp(ref, D2FP_OWNER) == handle;
     // A single reference to an object that one of this object's lists holds already
     // (a menu module's main menu) stays a reference: reading it as a list would show
     // the same objects twice.
@@ -165,7 +163,6 @@ void FormsExtractor::addObjectProperty(TOracleModuleObject &object, d2fob handle
 
 void FormsExtractor::extractChain(TOracleModuleNode &node, d2fob first)
 {
-    using namespace loaderforms;
     QSet<d2fob> seen;
     for (d2fob current = first; current != 0;) {
         if (seen.contains(current))
@@ -174,7 +171,7 @@ void FormsExtractor::extractChain(TOracleModuleNode &node, d2fob first)
                                      -1);
         seen.insert(current);
         extract(*node.AddObject(current));
-        current = Generic_HasProp(m_api, current, d2fp_next) ? m_api.Generic_GetObjProp(current, d2fp_next) : 0;
+        current = m_api.Generic_HasProp(current, d2fp_next) ? m_api.Generic_GetObjProp(current, d2fp_next) : 0;
     }
 }
 
@@ -313,7 +310,7 @@ QString TOracleModuleLoader::GetObjectName(qint64 obj)
 {
     if (isReports(*this))
         return api().RepAPI_TryGetObjectName(d2fob(obj));
-    return loaderforms::API_GetObjectName(api(), d2fob(obj));
+    return api().API_GetObjectName(d2fob(obj));
 }
 
 QVariant TOracleModuleLoader::GetValue(qint64 obj, qint32 pnum)
@@ -325,9 +322,9 @@ QVariant TOracleModuleLoader::GetValue(qint64 obj, qint32 pnum)
         return {};
     TFormsAPI &forms = api();
     if (row->datatype == D2FP_TYP_BOOLEAN)
-        return loaderforms::Generic_GetBoolProp(forms, d2fob(obj), pnum);
+        return forms.Generic_GetBoolProp(d2fob(obj), pnum);
     if (row->datatype == D2FP_TYP_NUMBER)
-        return qint32(loaderforms::Generic_GetNumProp(forms, d2fob(obj), pnum));
+        return qint32(forms.Generic_GetNumProp(d2fob(obj), pnum));
     if (row->datatype == D2FP_TYP_TEXT)
         return forms.Generic_GetTextProp(d2fob(obj), pnum);
     if (row->datatype == D2FP_TYP_OBJECT)
@@ -339,35 +336,31 @@ qint32 TOracleModuleLoader::GetNumProp(qint64 obj, qint32 pnum)
 {
     if (isReports(*this))
         return api().RepGeneric_GetNumProp(d2fob(obj), pnum);
-    return loaderforms::Generic_GetNumProp(api(), d2fob(obj), pnum);
+    return api().Generic_GetNumProp(d2fob(obj), pnum);
 }
 
 TOraclePropertyChangeType TOracleModuleLoader::GetPropertyStatus(qint64 obj, qint32 pnum)
 {
     if (isReports(*this))
         return api().RepGeneric_IspropDefault(d2fob(obj), pnum) ? opctDefault : opctChanged;
-    if (ModuleType() != mtOracleForms)
-        return opctChanged;
-    TFormsAPI &forms = api();
-    const bool isDefault = loaderforms::Generic_IspropDefault(forms, d2fob(obj), pnum);
-    const bool inherited = loaderforms::Generic_IspropInherited(forms, d2fob(obj), pnum)
-                           && loaderforms::Generic_IsSubclassed(forms, d2fob(obj));
-    if (isDefault)
-        return inherited ? opctInherited : opctDefault;
-    return inherited ? opctChangeInherited : opctChanged;
+    switch (api().Generic_GetPropertyStatus(d2fob(obj), pnum)) {
+    case ppsDefault: return opctDefault;
+    case ppsChanged: return opctChanged;
+    case ppsInherited: return opctInherited;
+    case ppsChangeInherited: return opctChangeInherited;
+    }
+    return opctChanged;
 }
 
 bool TOracleModuleLoader::GetFormsValueName(qint32 pnum, qint32 value, QString &label)
 {
-    const TFORMSAPI_PROPNAMEEntry *row = propertyRow(pnum);
-    if (!row || row->enumeration < 0 || size_t(row->enumeration) >= FormsPropertyValueGroups.size())
+    if (!api().Property_HasValueNames(pnum))
         return false;
-    for (const TQVARd2fc_PropValE &entry : FormsPropertyValueGroups[size_t(row->enumeration)].values)
-        if (entry.value == value) {
-            label = entry.labelname;
-            return true;
-        }
-    return false;
+    QString text;
+    if (!api().Property_GetValueNameOrValue(pnum, value, text))
+        return false;
+    label = text;
+    return true;
 }
 
 TOracleObjectList TOracleModuleLoader::GetSubObjects(qint64 obj, qint32 pnum)
@@ -381,28 +374,28 @@ qint64 TOracleModuleLoader::FindObj(qint64 parent, const QString &name, qint32 d
 {
     if (isReports(*this))
         return api().RepGeneric_FindObj(d2fob(parent), name, d2fotyp);
-    return loaderforms::Generic_FindObj(api(), d2fob(parent), name, d2fotyp);
+    return api().Generic_FindObj(d2fob(parent), name, d2fotyp);
 }
 
 void TOracleModuleLoader::SetObjProp(qint64 obj, qint32 pnum, qint64 value)
 {
     if (isReports(*this))
         return api().RepGeneric_SetObjProp(d2fob(obj), pnum, d2fob(value));
-    loaderforms::Generic_SetObjProp(api(), d2fob(obj), pnum, d2fob(value));
+    api().Generic_SetObjProp(d2fob(obj), pnum, d2fob(value));
 }
 
 void TOracleModuleLoader::SetBoolProp(qint64 obj, qint32 pnum, bool value)
 {
     if (isReports(*this))
         return api().RepGeneric_SetBoolProp(d2fob(obj), pnum, value);
-    loaderforms::Generic_SetBoolProp(api(), d2fob(obj), pnum, value);
+    api().Generic_SetBoolProp(d2fob(obj), pnum, value);
 }
 
 void TOracleModuleLoader::SetNumProp(qint64 obj, qint32 pnum, qint32 value)
 {
     if (isReports(*this))
         return api().RepGeneric_SetNumProp(d2fob(obj), pnum, value);
-    loaderforms::Generic_SetNumProp(api(), d2fob(obj), pnum, value);
+    api().Generic_SetNumProp(d2fob(obj), pnum, value);
 }
 
 void TOracleModuleLoader::SetTextProp(qint64 obj, qint32 pnum, const QString &value)
@@ -421,29 +414,29 @@ void TOracleModuleLoader::SetDateProp(qint64 obj, qint32 pnum, const QDateTime &
 
 void TOracleModuleLoader::SetRecordGroupQueryNoParse(qint64 obj, const QString &query)
 {
-    loaderforms::recgroup_qry_noparse(api(), d2fob(obj), query);
+    api().recgroup_qry_noparse(d2fob(obj), query);
 }
 
 void TOracleModuleLoader::InheritProp(qint64 obj, qint32 pnum)
 {
-    loaderforms::Generic_InheritProp(api(), d2fob(obj), pnum);
+    api().Generic_InheritProp(d2fob(obj), pnum);
 }
 
 qint64 TOracleModuleLoader::ReplicateObject(qint64 parent, qint64 src, const QString &newname)
 {
     if (isReports(*this))
         return api().RepGeneric_Replicate(d2fob(parent), d2fob(src), newname);
-    return loaderforms::Generic_Replicate(api(), d2fob(parent), d2fob(src), newname);
+    return api().Generic_Replicate(d2fob(parent), d2fob(src), newname);
 }
 
 void TOracleModuleLoader::DestroyObject(qint64 obj)
 {
     if (isReports(*this))
         return api().RepGeneric_Destroy(d2fob(obj));
-    loaderforms::Generic_Destroy(api(), d2fob(obj));
+    api().Generic_Destroy(d2fob(obj));
 }
 
 void TOracleModuleLoader::MoveObject(qint64 obj, qint64 next)
 {
-    loaderforms::Generic_Move(api(), d2fob(obj), d2fob(next));
+    api().Generic_Move(d2fob(obj), d2fob(next));
 }
