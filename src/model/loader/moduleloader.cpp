@@ -312,8 +312,8 @@ void TOracleModuleLoader::setRootHandle(qint64 handle)
 
 void TOracleModuleLoader::loadStep()
 {
-    if (m_root)
-        m_root->UnloadOracleObject();
+    // The module read before stays in the API layer's memory unless freed here.
+    releaseModule();
     GetFileSizeAndDate(m_filename, m_fileSize, m_fileDate);
     m_fileCRC32 = ::FileCRC32(m_filename);
     m_fileMD5.clear();
@@ -344,6 +344,7 @@ void TOracleModuleLoader::loadFormsModule()
     TFormsAPI &forms = api();
     forms.SetIgnoreMissingReferences(true);
     const d2fob handle = forms.API_LoadModule(m_filename, false, true);
+    m_loadedType = mtOracleForms;
     m_isFreed = false;
     m_versionCompatibility = mvcUnknown;
     try {
@@ -379,6 +380,7 @@ void TOracleModuleLoader::loadFormsModule()
 void TOracleModuleLoader::loadReportsModule()
 {
     const d2fob handle = api().RepAPI_LoadModule(m_filename);
+    m_loadedType = mtOracleReports;
     m_isFreed = false;
     if (m_taskTag == 0)
         m_root.reset();
@@ -423,13 +425,24 @@ void TOracleModuleLoader::FreeModule()
     if (!m_root || m_isChanged)
         return;
     m_isFreed = true;
-    if (m_root->OracleObject() != 0 && m_api) {
-        if (m_moduleType == mtOracleForms)
-            m_api->API_DestroyModule(d2fob(m_root->OracleObject()));
-        else if (m_moduleType == mtOracleReports)
-            m_api->RepAPI_DestroyModule(d2fob(m_root->OracleObject()));
-    }
+    releaseModule();
+}
+
+void TOracleModuleLoader::releaseModule()
+{
+    if (!m_root)
+        return;
+    const d2fob handle = d2fob(m_root->OracleObject());
+    // Handles go first: a refused destroy leaves none that names a freed module.
     m_root->UnloadOracleObject();
+    const TOracleModuleType loaded = m_loadedType;
+    m_loadedType = mtUnknown;
+    if (handle == 0 || !m_api)
+        return;
+    if (loaded == mtOracleForms)
+        m_api->API_DestroyModule(handle);
+    else if (loaded == mtOracleReports)
+        m_api->RepAPI_DestroyModule(handle);
 }
 
 void TOracleModuleLoader::freeOwnApi()

@@ -180,6 +180,8 @@ private:
     void loadReportsModule();
     void loadTextModule();
     void setRootHandle(qint64 handle);
+    // Destroys the loaded module in the API layer and clears the tree's handles.
+    void releaseModule();
     void freeOwnApi();
     void hookTaskEvents();
     void listenerJoins(TOracleModuleLoaderListener *listener);
@@ -199,6 +201,8 @@ private:
     QList<QPointer<TOracleModuleLoaderListener>> m_listeners;
     QString m_dbConnection;
     TOracleModuleType m_moduleType = mtUnknown;
+    // The kind of the module the API layer holds for the tree's root, if any.
+    TOracleModuleType m_loadedType = mtUnknown;
     TOracleModuleLoadingStatus m_loadStatus = mlsUnknown;
     std::unique_ptr<TTaskList> m_taskList;
     int m_taskTag = 0;

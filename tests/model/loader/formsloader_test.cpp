@@ -4,6 +4,8 @@
 
 #include "model/tree/moduleproperty.h"
 #include "oracleapi/api/formsapi.h"
+#include "oracleapi/api/formsapishared.h"
+#include "oracleapi/api/loadedmodulelist.h"
 #include "oracleapi/metadata/formsmetadata.h"
 #include "oracleapi/metadata/reportsmetadata.h"
 #include "oracleapi/palette/oracleformscolorapi.h"
@@ -539,4 +541,29 @@ TEST_F(LoaderTest, ObjectCountsMatchTheModulesXmlForm)
                 expected += real->Objects().front()->ObjectCount();
         EXPECT_EQ(loader.ModuleObject()->ObjectCount(), expected);
     }
+}
+
+TEST_F(LoaderTest, ALoaderHoldsOneModuleInTheApiLayerAtATime)
+{
+    activate(QStringLiteral("12c"));
+    copySamples(QStringLiteral("12c"));
+    auto loadedModules = [] {
+        FormsAPILocker lock(FormsAPILock());
+        int count = 0;
+        for (const tFormsAPIModuleList &entry : LoadedModuleList())
+            count += entry.basepointer != 0 ? 1 : 0;
+        return count;
+    };
+    const int before = loadedModules();
+    TOracleModuleLoader loader;
+    const QString file = m_work.file(QStringLiteral("customers.fmb"));
+    loader.Load(file);
+    loader.ReLoad();
+    loader.Load(file);
+    EXPECT_EQ(loadedModules(), before + 1);
+    loader.FreeModule();
+    EXPECT_EQ(loadedModules(), before);
+    loader.ReLoad();
+    loader.Clear();
+    EXPECT_EQ(loadedModules(), before);
 }
