@@ -69,15 +69,20 @@ void FormsExtractor::extract(TOracleModuleObject &object)
 
     if (isProp(d2xxo, D2FFO_FORM_MODULE)) {
         const d2fob coord = m_api.coord_create();
+        TOracleModuleObject *coordinates = nullptr;
         try {
             m_api.coord_extract(coord, handle);
             TOracleModuleNode *node = object.AddNode(ootD2FFO_COORD, 0);
-            extract(*node->AddObject(coord));
+            coordinates = node->AddObject(coord);
+            extract(*coordinates);
         } catch (...) {
             m_api.Generic_Destroy(coord);
             throw;
         }
         m_api.Generic_Destroy(coord);
+        // The values stay; the item keeps no handle of a destroyed object, so that
+        // no edit or reload ever writes through it.
+        coordinates->SetOracleObject(0);
         m_path.remove(coord);
     } else if (isProp(d2xxo, D2FFO_OBG_CHILD)) {
         const d2fob real = m_api.Generic_GetObjProp(handle, D2FP_OBJ_GRP_CHILD_REAL_OBJ);

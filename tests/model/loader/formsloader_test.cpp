@@ -106,7 +106,12 @@ TEST_F(LoaderTest, AFormTreeStartsWithItsCoordinatesAndListsPropertiesByNumber)
     EXPECT_EQ(root->Nodes().front()->ObjectType(), ootD2FFO_COORD);
     EXPECT_EQ(root->Nodes().front()->D2XP(), 0);
     ASSERT_EQ(root->Nodes().front()->Objects().size(), 1u);
-    EXPECT_TRUE(root->Nodes().front()->Objects().front()->IsDummyObject());
+    const TOracleModuleObject *coordinates = root->Nodes().front()->Objects().front().get();
+    EXPECT_TRUE(coordinates->IsDummyObject());
+    EXPECT_FALSE(coordinates->Properties().empty());
+    // Its API object was destroyed after reading: nothing may be written through it.
+    EXPECT_EQ(coordinates->OracleObject(), 0);
+    EXPECT_EQ(coordinates->CanEditObjectProps(), opcNo);
     for (TOracleModuleObject *object : loader.GetAllObjects()) {
         const auto &properties = object->Properties();
         for (size_t i = 1; i < properties.size(); ++i)
