@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/tree/propertytypes.h"
+
 #include <QByteArray>
 #include <QFlags>
 #include <QString>
@@ -39,8 +41,8 @@ enum TOracleModuleComparerChange { omccAdded, omccDeleted, omccObjectAdded, omcc
 // How the compare page runs a compare; the 3-way modes compare against a base.
 enum TOracleModuleComparerMode { mcmFiles2Way, mcmFiles3Way, mcmDirectory2Way, mcmDirectory3Way };
 
-// Which property nodes an object node lists.
-enum TOraclePropertyFilterMode { efmAll, efmChangedPropsOnly, efmObjectsOnly };
+// Which property nodes an object node lists: TOraclePropertyFilterMode, shared with
+// the module tree's objects.
 
 // Sender: the handler; cmp: the compare node; obj: the module-tree item concerned, or nullptr.
 using TOnOracleModuleComparerChanged =

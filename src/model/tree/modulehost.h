@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/tree/modulebase.h"
+#include "model/tree/moduleerror.h"
 #include "model/tree/objecttypes.h"
 #include "model/tree/propertytypes.h"
 
@@ -13,6 +14,7 @@
 #include <vector>
 
 class TPLSQLParser;
+class TOracleModuleObject;
 class TOracleModuleLinkProperty;
 
 // Names with the handles of the objects they belong to, as the API layer lists them.
@@ -88,4 +90,17 @@ public:
     virtual void SetRecordGroupQueryNoParse(qint64 obj, const QString &query) = 0;
     // Forms: resets a property to its inherited or default value.
     virtual void InheritProp(qint64 obj, qint32 pnum) = 0;
+
+    // --- object reads and edits through the API layer; a host without an API
+    // layer reads nothing and refuses the edits.
+    // Reads the object's type, properties and child lists into the item.
+    virtual void ExtractObject(TOracleModuleObject &) {}
+    // A copy of src under parent with the name; its handle.
+    virtual qint64 ReplicateObject(qint64, qint64, const QString &) { throw OracleModuleException(unsupportedEdit()); }
+    virtual void DestroyObject(qint64) { throw OracleModuleException(unsupportedEdit()); }
+    // Moves obj in front of next (0: to the end of its list).
+    virtual void MoveObject(qint64, qint64) {}
+
+protected:
+    static QString unsupportedEdit() { return QStringLiteral("Internal Error : creating this object is not supported"); }
 };

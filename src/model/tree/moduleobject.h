@@ -68,6 +68,52 @@ public:
     // add their program-unit type, so both may share a name.
     QString UniqueName() const;
 
+    // Reads the object with everything below it through the API layer.
+    void Extract(TOracleChangeSender Sender);
+    // Remembers whether a handle was set and clears it, here and below.
+    void UnloadOracleObject();
+    // Re-binds this object to a handle of a reloaded module, and its descendants
+    // to the objects of the same unique name, each item once.
+    void SyncOracleObject(qint64 obj);
+    // Grouping objects without an API object of their own.
+    bool IsDummyObject() const;
+    // The short path with raw constants, separated by points.
+    QString ObjectPath() const;
+    // 1 plus the objects below; the properties here and below.
+    int ObjectCount() const;
+    int PropertyCount() const;
+
+    TOraclePropertyCanEdit CanDelete() const;
+    // Destroys the object in the module; the item stays (handle 0) for its owner to free.
+    void DeleteObjectNoChangeNotification();
+    void DeleteObject(TOracleChangeSender Sender);
+    // A copy of another module's object as a child of this one, extracted.
+    TOracleModuleObject *CreateChildObjectNoChangeNotification(TOracleModuleObject *src);
+    TOracleModuleObject *CreateChildObject(TOracleChangeSender Sender, TOracleModuleObject *src);
+    // Moves the object in front of dst in the module (nullptr: to the end); the tree keeps its order.
+    void MoveBefore(TOracleChangeSender Sender, TOracleModuleObject *dst);
+    // Takes over the values of src's properties that differ, pairing the properties by
+    // name; the plain variant notifies per property it changes.
+    void CopyObjectFromNoChangeNotification(const TOracleModuleObject *src);
+    void CopyObjectFrom(TOracleChangeSender Sender, const TOracleModuleObject *src);
+
+    // --- lookups
+    // The first property whose constant name is exactly d2xpnam; nullptr when none.
+    TOracleModuleProperty *GetProperty(const QString &d2xpnam) const;
+    bool TryGetProperty(qint32 d2xp, TOracleModuleProperty *&prop) const;
+    // Resolves the constant name (ignoring case) and looks up by number.
+    bool TryGetProperty(const QString &d2xpnam, TOracleModuleProperty *&prop) const;
+    // A copy of the value; invalid when the object has no such property.
+    QVariant GetPropertyValue(qint32 d2xp) const;
+    bool GetPropertyValueMatches(qint32 d2xp, const QVariant &val) const;
+    // A new list: every property, the changed ones, or none (objects only).
+    QList<TOracleModuleProperty *> GetFilteredProperties(TOraclePropertyFilterMode filterMode) const;
+    TOracleModuleNode *NodeByType(TOracleObjectType objType) const;
+    bool TryGetNodeByType(TOracleObjectType objType, TOracleModuleNode *&nd) const;
+    // The constant name of the vendor type; empty for undefined types.
+    QString D2XXOConstName() const;
+    bool CanEditName() const;
+
     TOraclePropertyCanEdit CanEditObjectProps() const;
     // Renames the object when no sibling would then share its unique name; answers
     // whether the name was changed.

@@ -6,6 +6,9 @@ enum TOraclePropertyChangeType { opctDefault, opctChanged, opctInherited, opctCh
 // Whether an object's properties may be edited now, after a reload, or not at all.
 enum TOraclePropertyCanEdit { opcYes, opcNeedsReload, opcNo };
 
+// Which properties an object's filtered list holds.
+enum TOraclePropertyFilterMode { efmAll, efmChangedPropsOnly, efmObjectsOnly };
+
 enum TOracleModulePropertyDataType { odtUnknown, odtObject, odtBoolean, odtNumber, odtText, odtDate };
 
 // The objects a link property may name.

@@ -1,0 +1,114 @@
+// Loads Forms modules into module trees through the simulated installation.
+//
+//   bench_load --home HOME [benchmark options] FILE...   loads each file under Google Benchmark
+//   bench_load --home HOME --load FILE [RUNS]            loads the file RUNS times (3 by default) and
+//                                                       prints the object and property counts and
+//                                                       the best time in ms
+//
+// HOME is a simulated Oracle home (build/<preset>/standin/homes/<version>); the metadata
+// files (data/*.xml) must lie beside the program; the registry store goes to a temporary
+// folder so that the run leaves the user's settings alone.
+#include "core/startup/startuporder.h"
+#include "model/loader/moduleloader.h"
+#include "oracleapi/api/formsapi.h"
+#include "oracleapi/install/formsapiactivation.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace benchload {
+
+// One load into a fresh loader; the API object is shared, as the engines share theirs.
+void loadOnce(TFormsAPI &api, const QString &file, int *objects = nullptr, int *properties = nullptr)
+{
+    TOracleModuleLoader loader;
+    loader.SetAPI(&api);
+    loader.Load(file);
+    if (objects)
+        *objects = loader.ModuleObject()->ObjectCount();
+    if (properties)
+        *properties = loader.ModuleObject()->PropertyCount();
+    loader.Clear();
+}
+
+int timedLoads(const QString &file, int runs)
+{
+    TFormsAPI api;
+    int objects = 0;
+    int properties = 0;
+    double best = -1;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        loadOnce(api, file, &objects, &properties);
+        const double ms = double(timer.nsecsElapsed()) / 1e6;
+        if (best < 0 || ms < best)
+            best = ms;
+    }
+    std::printf("%d %d %.3f\n", objects, properties, best);
+    return 0;
+}
+
+} // namespace benchload
+
+int main(int argc, char **argv)
+{
+    // The metadata files are found beside the program, as the programs find theirs.
+    QCoreApplication app(argc, argv);
+    QTemporaryDir registry;
+    qputenv("QUELVAR_REGISTRY_DIR", registry.path().toLocal8Bit());
+    StartupOrder startup;
+
+    QString home;
+    QString loadFile;
+    int runs = 3;
+    std::vector<char *> rest{argv[0]};
+    std::vector<QString> files;
+    for (int i = 1; i < argc; ++i) {
+        if (!std::strcmp(argv[i], "--home") && i + 1 < argc) {
+            home = QString::fromLocal8Bit(argv[++i]);
+        } else if (!std::strcmp(argv[i], "--load") && i + 1 < argc) {
+            loadFile = QString::fromLocal8Bit(argv[++i]);
+            if (i + 1 < argc && argv[i + 1][0] != '-')
+                runs = std::atoi(argv[++i]);
+        } else if (argv[i][0] == '-') {
+            rest.push_back(argv[i]);
+        } else {
+            files.push_back(QString::fromLocal8Bit(argv[i]));
+        }
+    }
+    if (home.isEmpty()) {
+        std::fprintf(stderr, "usage: bench_load --home HOME (--load FILE [RUNS] | FILE...)\n");
+        return 2;
+    }
+    try {
+        ActivateFormsAPIByHome(home);
+        if (!loadFile.isEmpty())
+            return benchload::timedLoads(loadFile, runs);
+
+        static TFormsAPI api;
+        for (const QString &file : files)
+            benchmark::RegisterBenchmark(QFileInfo(file).fileName().toStdString().c_str(),
+                                         [file](benchmark::State &state) {
+                                             for (auto _ : state)
+                                                 benchload::loadOnce(api, file);
+                                         })
+                ->Unit(benchmark::kMillisecond);
+        int count = int(rest.size());
+        benchmark::Initialize(&count, rest.data());
+        benchmark::RunSpecifiedBenchmarks();
+        benchmark::Shutdown();
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "bench_load: %s\n", e.what());
+        return 3;
+    }
+    return 0;
+}

@@ -1,0 +1,447 @@
+// The loader's reads and writes of module objects through the Forms API, and the
+// extraction of one object with everything below it.
+
+#include "model/loader/moduleloader.h"
+
+#include "model/loader/loaderformscalls.h"
+#include "model/tree/moduleproperty.h"
+#include "oracleapi/api/formsapi.h"
+#include "oracleapi/install/formsapistate.h"
+#include "oracleapi/metadata/formsmetadata.h"
+#include "oracleapi/metadata/reportsmetadata.h"
+#include "oracleapi/metadata/apiexceptions.h"
+
+#include <QSet>
+
+namespace loaderobjects {
+
+const TFORMSAPI_PROPNAMEEntry *propertyRow(qint32 pnum)
+{
+    if (pnum < 0 || pnum >= FormsPropertyRows)
+        return nullptr;
+    return &FormsPropertyTable[size_t(pnum)];
+}
+
+bool isProp(qint32 pnum, qint32 constant)
+{
+    return constant >= 0 && pnum == constant;
+}
+
+// Reads one Forms object and its lists. The handles of the objects being read
+// (the chain from the root down) guard against a damaged module whose lists lead
+// back to an object above.
+class FormsExtractor
+{
+public:
+    FormsExtractor(TOracleModuleLoader &loader, TFormsAPI &api) : m_loader(loader), m_api(api) {}
+
+    void extract(TOracleModuleObject &object);
+
+private:
+    void extractChain(TOracleModuleNode &node, d2fob first);
+    void addObjectProperty(TOracleModuleObject &object, d2fob handle, qint32 pnum);
+    bool isLinkProperty(qint32 pnum) const;
+    static bool listedBelow(const TOracleModuleObject &object, d2fob ref);
+
+    TOracleModuleLoader &m_loader;
+    TFormsAPI &m_api;
+    QSet<d2fob> m_path;
+};
+
+void FormsExtractor::extract(TOracleModuleObject &object)
+{
+    const d2fob handle = d2fob(object.OracleObject());
+    if (m_path.contains(handle))
+        m_api.RaiseFormsAPIError(QStringLiteral("object %1 lies below itself: the module is damaged").arg(handle), -1);
+    m_path.insert(handle);
+
+    const int d2xxo = m_api.Generic_QueryType(handle);
+    object.SetD2XXO(d2xxo);
+    object.SetObjectType(D2FFOToObjectType(d2xxo));
+    object.SetIsSubclassed(m_api.Generic_IsSubclassed(handle));
+    if (object.IsSubclassed() && D2FP_PAR_TYP >= 0 && m_api.Generic_HasProp(handle, D2FP_PAR_TYP)
+        && m_api.Generic_GetNumProp(handle, D2FP_PAR_TYP) == D2FFO_PROP_CLASS
+        && m_api.Generic_HasProp(handle, D2FP_PAR_NAM) && m_api.Generic_HasProp(handle, D2FP_NAME)
+        && m_api.Generic_GetTextProp(handle, D2FP_PAR_NAM).compare(m_api.Generic_GetTextProp(handle, D2FP_NAME),
+                                                                   Qt::CaseInsensitive) != 0)
+        object.SetIsPropertyClassed(true);
+    object.SetRealD2XXO(-1);
+
+    if (isProp(d2xxo, D2FFO_FORM_MODULE)) {
+        const d2fob coord = m_api.coord_create();
+        TOracleModuleObject *coordinates = nullptr;
+        try {
+            m_api.coord_extract(coord, handle);
+            TOracleModuleNode *node = object.AddNode(ootD2FFO_COORD, 0);
+            coordinates = node->AddObject(coord);
+            extract(*coordinates);
+        } catch (...) {
+            m_api.Generic_Destroy(coord);
+            throw;
+        }
+        m_api.Generic_Destroy(coord);
+        // The values stay; the item keeps no handle of a destroyed object, so that
+        // no edit or reload ever writes through it.
+        coordinates->SetOracleObject(0);
+        m_path.remove(coord);
+    } else if (isProp(d2xxo, D2FFO_OBG_CHILD)) {
+        const d2fob real = m_api.Generic_GetObjProp(handle, D2FP_OBJ_GRP_CHILD_REAL_OBJ);
+        if (real != 0) {
+            object.SetRealD2XXO(m_api.Generic_QueryType(real));
+            TOracleModuleNode *node = object.AddNode(ootD2FFOEX_OBG_CHILD_REALOBJ, 0);
+            extract(*node->AddObject(real));
+        }
+    } else if (isProp(d2xxo, D2FFO_MENU_MODULE) || isProp(d2xxo, D2FFO_MENU_ITEM)) {
+        const int count = m_api.Generic_HasProp(handle, D2FP_ROLE_COUNT)
+                              ? m_api.Generic_GetNumProp(handle, D2FP_ROLE_COUNT)
+                              : 0;
+        if (count > 0) {
+            TOracleModuleNode *node = object.AddNode(ootD2FFOEX_MNU_ROLE, d2fp_none);
+            for (int i = 1; i <= count; ++i) {
+                TOracleModuleObject *role = node->AddObject(0);
+                role->SetD2XXO(D2FFO_ROLES);
+                role->SetObjectType(ootD2FFOEX_MNU_ROLE);
+                role->AddProperty(D2FP_NAME, isProp(d2xxo, D2FFO_MENU_MODULE) ? m_api.Menu_GetRole(handle, i)
+                                                                              : m_api.MenuItem_GetRole(handle, i));
+            }
+        }
+    } else if (isProp(d2xxo, D2FFO_OBJ_LIB_TAB)) {
+        const int count =
+            m_api.Generic_HasProp(handle, D2FP_OBJ_COUNT) ? m_api.Generic_GetNumProp(handle, D2FP_OBJ_COUNT) : 0;
+        if (count > 0) {
+            TOracleModuleNode *node = object.AddNode(ootD2FFOEX_OBJ_LIB_TAB_OBJ, d2fp_none);
+            for (int i = 1; i <= count; ++i)
+                extract(*node->AddObject(m_api.ObjectLibTab_Findobjbypos(handle, i)));
+        }
+    }
+
+    const int last = std::min(D2FP_MAX, FormsPropertyRows - 1);
+    for (qint32 pnum = 1; pnum <= last; ++pnum) {
+        if (!m_api.Generic_HasProp(handle, pnum))
+            continue;
+        const qint32 type = FormsPropertyTable[size_t(pnum)].datatype;
+        if (type == D2FP_TYP_BOOLEAN) {
+            if (!isProp(pnum, D2FP_DIRTY_INFO))
+                object.AddProperty(pnum, m_api.Generic_GetBoolProp(handle, pnum));
+        } else if (type == D2FP_TYP_NUMBER) {
+            object.AddProperty(pnum, qint32(m_api.Generic_GetNumProp(handle, pnum)));
+        } else if (type == D2FP_TYP_TEXT) {
+            object.AddProperty(pnum, m_api.Generic_GetTextProp(handle, pnum));
+        } else if (type == D2FP_TYP_OBJECT) {
+            addObjectProperty(object, handle, pnum);
+        }
+    }
+    m_path.remove(handle);
+}
+
+void FormsExtractor::addObjectProperty(TOracleModuleObject &object, d2fob handle, qint32 pnum)
+{
+    const d2fob ref = m_api.Generic_GetObjProp(handle, pnum);
+    if (isProp(pnum, D2FP_OWNER) || isProp(pnum, d2fp_next) || isProp(pnum, d2fp_previous)
+        || isProp(pnum, D2FP_MODULE) || isProp(pnum, D2FP_SOURCE)) {
+        object.AddProperty(pnum, qint64(ref));
+        return;
+    }
+    if (isProp(pnum, D2FP_VIS_STATE))
+        return;
+    if (ref == 0) {
+        if (!FormsPropertyTable[size_t(pnum)].multiobj)
+            object.AddProperty(pnum, qint64(0));
+        return;
+    }
+    const bool owned = m_api.Generic_HasProp(ref, D2FP_OWNER) && m_api.Generic_GetObjProp(ref, D2FP_OWNER) == handle;
+    // A single reference to an object that one of this object's lists holds already
+    // (a menu module's main menu) stays a reference: reading it as a list would show
+    // the same objects twice.
+    const bool listed = !FormsPropertyTable[size_t(pnum)].multiobj && listedBelow(object, ref);
+    if (listed || (!owned && !(CurrentFormsAPIVersion == 7 && isProp(pnum, D2FP_COL_SPEC)))) {
+        object.AddProperty(pnum, qint64(ref));
+        return;
+    }
+    if (isLinkProperty(pnum)) {
+        object.AddProperty(pnum, qint64(ref));
+        return;
+    }
+    TOracleModuleNode *node = object.AddNode(D2FFOToObjectType(m_api.Generic_QueryType(ref)), pnum);
+    extractChain(*node, ref);
+}
+
+void FormsExtractor::extractChain(TOracleModuleNode &node, d2fob first)
+{
+    QSet<d2fob> seen;
+    for (d2fob current = first; current != 0;) {
+        if (seen.contains(current))
+            m_api.RaiseFormsAPIError(QStringLiteral("the object list returns to object %1: the module is damaged")
+                                         .arg(current),
+                                     -1);
+        seen.insert(current);
+        extract(*node.AddObject(current));
+        current = m_api.Generic_HasProp(current, d2fp_next) ? m_api.Generic_GetObjProp(current, d2fp_next) : 0;
+    }
+}
+
+bool FormsExtractor::listedBelow(const TOracleModuleObject &object, d2fob ref)
+{
+    for (const auto &node : object.Nodes())
+        for (const auto &child : node->Objects())
+            if (child->OracleObject() == qint64(ref))
+                return true;
+    return false;
+}
+
+bool FormsExtractor::isLinkProperty(qint32 pnum) const
+{
+    return FindLinkProperty(m_loader.LinkProperties(), mtOracleForms, pnum) != nullptr;
+}
+
+// Reads one Reports object and its lists, with the same guard against lists that
+// lead back to an object being read.
+class ReportsExtractor
+{
+public:
+    explicit ReportsExtractor(TFormsAPI &api) : m_api(api) {}
+
+    void extract(TOracleModuleObject &object);
+
+private:
+    void addProperty(TOracleModuleObject &object, d2fob handle, qint32 pnum);
+    void addObjectProperty(TOracleModuleObject &object, d2fob handle, qint32 pnum);
+    [[noreturn]] void damaged(d2fob handle) const;
+
+    TFormsAPI &m_api;
+    QSet<d2fob> m_path;
+};
+
+void ReportsExtractor::damaged(d2fob handle) const
+{
+    throw ReportsAPIException(
+        QStringLiteral("REP-0000:Object %1 lies below itself: the report is damaged").arg(handle));
+}
+
+void ReportsExtractor::extract(TOracleModuleObject &object)
+{
+    const d2fob handle = d2fob(object.OracleObject());
+    if (m_path.contains(handle))
+        damaged(handle);
+    m_path.insert(handle);
+    const int d2xxo = m_api.RepGeneric_QueryType(handle);
+    object.SetD2XXO(d2xxo);
+    object.SetObjectType(D2RROToObjectType(d2xxo));
+    object.SetIsSubclassed(false);
+    const qint32 last = std::min(D2RP_MAX, ReportsPropertyRows - 1);
+    for (qint32 pnum = std::max(D2RP_MIN, 0); pnum <= last; ++pnum) {
+        if (!m_api.RepGeneric_HasProp(handle, pnum))
+            continue;
+        try {
+            addProperty(object, handle, pnum);
+        } catch (const ReportsAPIException &) {
+            // The grouping objects (data model, layout sections ...) have no REX block
+            // of their own: what the API lists for them but cannot read is left out.
+            if (!object.IsDummyObject())
+                throw;
+        }
+    }
+    m_path.remove(handle);
+}
+
+void ReportsExtractor::addProperty(TOracleModuleObject &object, d2fob handle, qint32 pnum)
+{
+    const qint32 type = ReportsPropertyTable[size_t(pnum)].datatype;
+    if (type == D2RP_TYP_BOOLEAN || type == D2RP_TYP_NBOOLEAN)
+        object.AddProperty(pnum, m_api.RepGeneric_GetBoolProp(handle, pnum));
+    else if (type == D2RP_TYP_NUMBER)
+        object.AddProperty(pnum, qint32(m_api.RepGeneric_GetNumProp(handle, pnum)));
+    else if (type == D2RP_TYP_DATE)
+        object.AddProperty(pnum, m_api.RepGeneric_GetDateProp(handle, pnum));
+    else if (type == D2RP_TYP_TEXT)
+        object.AddProperty(pnum, m_api.RepGeneric_GetTextProp(handle, pnum));
+    else if (type == D2RP_TYP_OBJECT)
+        addObjectProperty(object, handle, pnum);
+}
+
+void ReportsExtractor::addObjectProperty(TOracleModuleObject &object, d2fob handle, qint32 pnum)
+{
+    const d2fob ref = m_api.RepGeneric_GetObjProp(handle, pnum);
+    if (isProp(pnum, D2RP_OWNER) || isProp(pnum, D2RP_NEXT)) {
+        object.AddProperty(pnum, ref != 0 ? QVariant(qint64(ref)) : QVariant(QString()));
+        return;
+    }
+    if (ref == 0) {
+        if (!ReportsPropertyTable[size_t(pnum)].multiobj)
+            object.AddProperty(pnum, QString());
+        return;
+    }
+    const bool owned = m_api.RepGeneric_HasProp(ref, D2RP_OWNER) && m_api.RepGeneric_GetObjProp(ref, D2RP_OWNER) == handle;
+    if (!owned) {
+        object.AddProperty(pnum, qint64(ref));
+        return;
+    }
+    TOracleModuleNode *node = object.AddNode(D2RROToObjectType(m_api.RepGeneric_QueryType(ref)), pnum);
+    QSet<d2fob> seen;
+    for (d2fob current = ref; current != 0;) {
+        if (seen.contains(current))
+            damaged(current);
+        seen.insert(current);
+        extract(*node->AddObject(current));
+        current = m_api.RepGeneric_HasProp(current, D2RP_NEXT) ? m_api.RepGeneric_GetObjProp(current, D2RP_NEXT) : 0;
+    }
+}
+
+bool isReports(const TOracleModuleLoader &loader)
+{
+    return loader.ModuleType() == mtOracleReports;
+}
+
+} // namespace loaderobjects
+
+using namespace loaderobjects;
+
+void TOracleModuleLoader::ExtractObject(TOracleModuleObject &object)
+{
+    if (object.OracleObject() == 0)
+        return;
+    if (ModuleType() == mtOracleForms)
+        FormsExtractor(*this, api()).extract(object);
+    else if (ModuleType() == mtOracleReports)
+        ReportsExtractor(api()).extract(object);
+}
+
+int TOracleModuleLoader::FormsVersionCode() const
+{
+    return CurrentFormsAPIVersion;
+}
+
+QString TOracleModuleLoader::GetObjectName(qint64 obj)
+{
+    if (isReports(*this))
+        return api().RepAPI_TryGetObjectName(d2fob(obj));
+    return api().API_GetObjectName(d2fob(obj));
+}
+
+QVariant TOracleModuleLoader::GetValue(qint64 obj, qint32 pnum)
+{
+    if (isReports(*this))
+        return api().RepGeneric_GetValue(d2fob(obj), pnum, false);
+    const TFORMSAPI_PROPNAMEEntry *row = propertyRow(pnum);
+    if (!row)
+        return {};
+    TFormsAPI &forms = api();
+    if (row->datatype == D2FP_TYP_BOOLEAN)
+        return forms.Generic_GetBoolProp(d2fob(obj), pnum);
+    if (row->datatype == D2FP_TYP_NUMBER)
+        return qint32(forms.Generic_GetNumProp(d2fob(obj), pnum));
+    if (row->datatype == D2FP_TYP_TEXT)
+        return forms.Generic_GetTextProp(d2fob(obj), pnum);
+    if (row->datatype == D2FP_TYP_OBJECT)
+        return qint64(forms.Generic_GetObjProp(d2fob(obj), pnum));
+    return {};
+}
+
+qint32 TOracleModuleLoader::GetNumProp(qint64 obj, qint32 pnum)
+{
+    if (isReports(*this))
+        return api().RepGeneric_GetNumProp(d2fob(obj), pnum);
+    return api().Generic_GetNumProp(d2fob(obj), pnum);
+}
+
+TOraclePropertyChangeType TOracleModuleLoader::GetPropertyStatus(qint64 obj, qint32 pnum)
+{
+    if (isReports(*this))
+        return api().RepGeneric_IspropDefault(d2fob(obj), pnum) ? opctDefault : opctChanged;
+    switch (api().Generic_GetPropertyStatus(d2fob(obj), pnum)) {
+    case ppsDefault: return opctDefault;
+    case ppsChanged: return opctChanged;
+    case ppsInherited: return opctInherited;
+    case ppsChangeInherited: return opctChangeInherited;
+    }
+    return opctChanged;
+}
+
+bool TOracleModuleLoader::GetFormsValueName(qint32 pnum, qint32 value, QString &label)
+{
+    if (!api().Property_HasValueNames(pnum))
+        return false;
+    QString text;
+    if (!api().Property_GetValueNameOrValue(pnum, value, text))
+        return false;
+    label = text;
+    return true;
+}
+
+TOracleObjectList TOracleModuleLoader::GetSubObjects(qint64 obj, qint32 pnum)
+{
+    if (isReports(*this))
+        return api().RepAPI_getsubobjects(d2fob(obj), pnum, true);
+    return loaderforms::API_GetSubObjects(api(), d2fob(obj), pnum);
+}
+
+qint64 TOracleModuleLoader::FindObj(qint64 parent, const QString &name, qint32 d2fotyp)
+{
+    if (isReports(*this))
+        return api().RepGeneric_FindObj(d2fob(parent), name, d2fotyp);
+    return api().Generic_FindObj(d2fob(parent), name, d2fotyp);
+}
+
+void TOracleModuleLoader::SetObjProp(qint64 obj, qint32 pnum, qint64 value)
+{
+    if (isReports(*this))
+        return api().RepGeneric_SetObjProp(d2fob(obj), pnum, d2fob(value));
+    api().Generic_SetObjProp(d2fob(obj), pnum, d2fob(value));
+}
+
+void TOracleModuleLoader::SetBoolProp(qint64 obj, qint32 pnum, bool value)
+{
+    if (isReports(*this))
+        return api().RepGeneric_SetBoolProp(d2fob(obj), pnum, value);
+    api().Generic_SetBoolProp(d2fob(obj), pnum, value);
+}
+
+void TOracleModuleLoader::SetNumProp(qint64 obj, qint32 pnum, qint32 value)
+{
+    if (isReports(*this))
+        return api().RepGeneric_SetNumProp(d2fob(obj), pnum, value);
+    api().Generic_SetNumProp(d2fob(obj), pnum, value);
+}
+
+void TOracleModuleLoader::SetTextProp(qint64 obj, qint32 pnum, const QString &value)
+{
+    if (isReports(*this))
+        return api().RepGeneric_SetTextProp(d2fob(obj), pnum, value);
+    api().Generic_SetTextProp(d2fob(obj), pnum, value);
+}
+
+void TOracleModuleLoader::SetDateProp(qint64 obj, qint32 pnum, const QDateTime &value)
+{
+    if (isReports(*this))
+        return api().RepGeneric_SetDateProp(d2fob(obj), pnum, value);
+    throw OracleModuleException(QStringLiteral("Forms modules have no date properties"));
+}
+
+void TOracleModuleLoader::SetRecordGroupQueryNoParse(qint64 obj, const QString &query)
+{
+    api().recgroup_qry_noparse(d2fob(obj), query);
+}
+
+void TOracleModuleLoader::InheritProp(qint64 obj, qint32 pnum)
+{
+    api().Generic_InheritProp(d2fob(obj), pnum);
+}
+
+qint64 TOracleModuleLoader::ReplicateObject(qint64 parent, qint64 src, const QString &newname)
+{
+    if (isReports(*this))
+        return api().RepGeneric_Replicate(d2fob(parent), d2fob(src), newname);
+    return api().Generic_Replicate(d2fob(parent), d2fob(src), newname);
+}
+
+void TOracleModuleLoader::DestroyObject(qint64 obj)
+{
+    if (isReports(*this))
+        return api().RepGeneric_Destroy(d2fob(obj));
+    api().Generic_Destroy(d2fob(obj));
+}
+
+void TOracleModuleLoader::MoveObject(qint64 obj, qint64 next)
+{
+    api().Generic_Move(d2fob(obj), d2fob(next));
+}

@@ -1,0 +1,285 @@
+#pragma once
+
+#include "model/tree/modulehost.h"
+#include "model/tree/modulelinkproperty.h"
+#include "model/tree/moduleobject.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QObject>
+#include <QPair>
+#include <QPointer>
+#include <QString>
+
+#include <exception>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class TFormsAPI;
+class TOracleFormsColorAPI;
+class TOracleModuleChangeList;
+class TOracleModuleInfo;
+class TOracleModuleLoader;
+class TOracleModuleLoaderListener;
+class TTaskList;
+
+enum TOracleModuleLoadingStatus {
+    mlsUnknown,
+    mlsSuccess,
+    mlsFailed,
+    mlsMissingRefModule,
+    mlsMissingLibAttachment,
+    mlsSavedInNewerVersion
+};
+
+enum TOracleModuleVersionCompatibility { mvcSame, mvcNewer, mvcOlder, mvcUnknown };
+
+// Sender: the loader, or the listener that relays its events.
+using TOnLoadFinished = std::function<void(QObject *Sender)>;
+using TOnLoadStarting = std::function<void(QObject *Sender)>;
+using TOnLoadFailed = std::function<void(QObject *Sender, const std::exception *E)>;
+using TOnLoadProgressChange = std::function<void(QObject *Sender, int Percent, const QString &step)>;
+
+// Holds one module file: loads it into a module tree as a run of weighted steps,
+// reloads it and re-binds the tree, frees it in the API layer while keeping the
+// tree, saves it, and answers the file's facts. Forms modules go through the API
+// layer; SQL, text and code files are read and written whole as text.
+//
+// A synchronous load fires every event on the calling thread; an asynchronous one
+// fires its start on the calling thread and its end on the main thread.
+class TOracleModuleLoader : public QObject, public TOracleModuleHost
+{
+    Q_OBJECT
+public:
+    explicit TOracleModuleLoader(QObject *AOwner = nullptr);
+    ~TOracleModuleLoader() override;
+
+    // --- runs
+    void Load(const QString &filenm);
+    void LoadAsync(const QString &filenm);
+    void LoadReadOnly(const QString &filenm);
+    void LoadAsyncReadOnly(const QString &filenm);
+    void ReLoad() override;
+    void ReLoadAsync();
+    void CancelLoad();
+    // Frees the module in the API layer; the tree, its values and canvases stay. A
+    // module with unsaved changes stays loaded, so that a save still writes them.
+    void FreeModule();
+    // Frees the module, an own API object and the tree, and resets the file facts.
+    void Clear();
+    // Failures are raised and leave the change flags set.
+    void Save();
+    void SaveAs(const QString &fname);
+    void ClearChanges();
+
+    // --- the tree
+    TOracleModuleFile *ModuleObject() const { return m_root.get(); }
+    // Every object in pre-order: an object, then the objects of each of its nodes.
+    QList<TOracleModuleObject *> GetAllObjects() const;
+    QList<TOracleModuleProperty *> GetAllProperties() const;
+    void PersistObjectNames();
+    // Frees the properties that searches and compares ignore.
+    void RemovePointlessProperties();
+
+    // --- settings and state
+    QString Filename() const override { return m_filename; }
+    void SetFilename(const QString &filename);
+    TOracleModuleType ModuleType() const override { return m_moduleType; }
+    QString LoadError() const { return m_loadError; }
+    TOracleModuleLoadingStatus LoadStatus() const { return m_loadStatus; }
+    TOracleModuleVersionCompatibility VersionCompatibility() const { return m_versionCompatibility; }
+    TFormsAPI *API() const { return m_api; }
+    // Uses an API object the caller owns; an own one is freed.
+    void SetAPI(TFormsAPI *api);
+    QString DBConnection() const { return m_dbConnection; }
+    void SetDBConnection(const QString &connection) { m_dbConnection = connection; }
+    bool IsChanged() const { return m_isChanged; }
+    void SetIsChanged(bool changed) override;
+    TOracleModuleChangeList *ModuleChangeList() const { return m_changeList; }
+    void SetModuleChangeList(TOracleModuleChangeList *list);
+    bool IsFreed() const override { return m_isFreed; }
+    bool IsReadOnly() const override { return m_readOnly; }
+    bool IsRunning() const override;
+    bool ExtractMultiLineProperties() const override { return m_extractMultiLineProperties; }
+    void SetExtractMultiLineProperties(bool extract) { m_extractMultiLineProperties = extract; }
+    TTaskList *TaskList() const { return m_taskList.get(); }
+    // 0: the last run prepared was a load, 1: a reload.
+    int TaskTag() const { return m_taskTag; }
+    int ExecutionTime() const;
+    int IconIndex() const;
+    TOracleModuleInfo *ModuleInfo() const { return m_moduleInfo.get(); }
+
+    // The palette of a form module, read on first request and kept; an empty one
+    // when the module's palette cannot be read.
+    TOracleFormsColorAPI &Colors();
+    // The file types a save dialog offers for the module: "Module Files(*.ext)" with
+    // the mask "*.ext", and for a text module "Text Files(*.txt)" with "*.txt".
+    QList<QPair<QString, QString>> GetFileDialogTypes() const;
+
+    // --- file facts
+    QDateTime FileDate() const { return m_fileDate; }
+    qint64 FileSize() const { return m_fileSize; }
+    QString FileVersion() const { return m_fileVersion; }
+    quint32 FileCRC32();
+    QString FileMD5();
+    QString FileMajorFormsVersion() const { return MajorFormsVersionText(m_moduleType, m_fileVersion); }
+    // "Forms" or "Reports" and the release a module version text names ("11.1.2.0.0"
+    // gives "Forms11gR2"); "???" for other module kinds.
+    static QString MajorFormsVersionText(TOracleModuleType type, const QString &version);
+
+    // --- events
+    TOnLoadFinished OnLoadFinished;
+    TOnLoadFinished OnReloadFinished;
+    TOnLoadStarting OnLoadStarting;
+    TOnLoadStarting OnReloadStarting;
+    TOnLoadFailed OnError;
+    TOnLoadProgressChange OnProgressChange;
+    TOnOracleModuleChanged OnModuleChanged;
+
+    // --- the tree's host
+    bool HasAPI() const override { return m_api != nullptr; }
+    int FormsVersionCode() const override;
+    TPLSQLParser &Tokenizer() override { return *m_tokenizer; }
+    const std::vector<TOracleModuleLinkProperty> &LinkProperties() const override { return m_linkProperties; }
+    void DoModuleChanged(TOracleChangeSender Sender, TOracleModuleBase *item,
+                         TOracleModuleChangeType changetype) override;
+    void NotifyModuleChanged(TOracleChangeSender Sender, TOracleModuleBase *item,
+                             TOracleModuleChangeType changetype) override;
+    QString GetObjectName(qint64 obj) override;
+    QVariant GetValue(qint64 obj, qint32 pnum) override;
+    qint32 GetNumProp(qint64 obj, qint32 pnum) override;
+    TOraclePropertyChangeType GetPropertyStatus(qint64 obj, qint32 pnum) override;
+    bool GetFormsValueName(qint32 pnum, qint32 value, QString &label) override;
+    TOracleObjectList GetSubObjects(qint64 obj, qint32 pnum) override;
+    qint64 FindObj(qint64 parent, const QString &name, qint32 d2fotyp) override;
+    void SetObjProp(qint64 obj, qint32 pnum, qint64 value) override;
+    void SetBoolProp(qint64 obj, qint32 pnum, bool value) override;
+    void SetNumProp(qint64 obj, qint32 pnum, qint32 value) override;
+    void SetTextProp(qint64 obj, qint32 pnum, const QString &value) override;
+    void SetDateProp(qint64 obj, qint32 pnum, const QDateTime &value) override;
+    void SetRecordGroupQueryNoParse(qint64 obj, const QString &query) override;
+    void InheritProp(qint64 obj, qint32 pnum) override;
+    void ExtractObject(TOracleModuleObject &object) override;
+    qint64 ReplicateObject(qint64 parent, qint64 src, const QString &newname) override;
+    void DestroyObject(qint64 obj) override;
+    void MoveObject(qint64 obj, qint64 next) override;
+
+private:
+    friend class TOracleModuleLoaderListener;
+
+    TFormsAPI &api();
+    void prepareLoad(const QString &filenm);
+    void prepareReload();
+    void createApiStep();
+    void connectStep();
+    void loadStep();
+    void extractStep();
+    void syncStep();
+    void loadFormsModule();
+    void loadReportsModule();
+    void loadTextModule();
+    void setRootHandle(qint64 handle);
+    // Destroys the loaded module in the API layer and clears the tree's handles.
+    void releaseModule();
+    void freeOwnApi();
+    void hookTaskEvents();
+    void listenerJoins(TOracleModuleLoaderListener *listener);
+    void listenerLeaves(TOracleModuleLoaderListener *listener);
+    std::vector<TOracleModuleLoaderListener *> listeners() const;
+    bool isIgnored(qint32 d2xp) const;
+
+    QString m_filename;
+    QString m_loadError;
+    std::unique_ptr<TPLSQLParser> m_tokenizer;
+    std::vector<TOracleModuleLinkProperty> m_linkProperties;
+    // Sorted Forms property numbers that searches and compares skip.
+    std::vector<qint32> m_ignoreList;
+    std::unique_ptr<TOracleModuleFile> m_root;
+    TFormsAPI *m_api = nullptr;
+    bool m_ownsApi = false;
+    QList<QPointer<TOracleModuleLoaderListener>> m_listeners;
+    QString m_dbConnection;
+    TOracleModuleType m_moduleType = mtUnknown;
+    // The kind of the module the API layer holds for the tree's root, if any.
+    TOracleModuleType m_loadedType = mtUnknown;
+    TOracleModuleLoadingStatus m_loadStatus = mlsUnknown;
+    std::unique_ptr<TTaskList> m_taskList;
+    int m_taskTag = 0;
+    bool m_isChanged = false;
+    QPointer<TOracleModuleChangeList> m_changeList;
+    TOracleModuleVersionCompatibility m_versionCompatibility = mvcSame;
+    QDateTime m_fileDate;
+    qint64 m_fileSize = 0;
+    QString m_fileVersion;
+    QString m_fileMD5;
+    quint32 m_fileCRC32 = 0;
+    bool m_readOnly = false;
+    bool m_isFreed = false;
+    bool m_extractMultiLineProperties = false;
+    std::unique_ptr<TOracleModuleInfo> m_moduleInfo;
+    std::unique_ptr<TOracleFormsColorAPI> m_colors;
+};
+
+// Relays one loader's events to a further observer, with itself as Sender.
+class TOracleModuleLoaderListener : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TOracleModuleLoaderListener(QObject *AOwner = nullptr);
+    ~TOracleModuleLoaderListener() override;
+
+    TOracleModuleLoader *Loader() const { return m_loader; }
+    // Leaves the old loader and joins the new one.
+    void SetLoader(TOracleModuleLoader *loader);
+
+    TOnLoadStarting OnLoadStarting;
+    TOnLoadFinished OnLoadFinished;
+    TOnLoadStarting OnReloadStarting;
+    TOnLoadFinished OnReloadFinished;
+    TOnOracleModuleChanged OnModuleChanged;
+    TOnLoadFailed OnError;
+
+private:
+    friend class TOracleModuleLoader;
+    QPointer<TOracleModuleLoader> m_loader;
+};
+
+// The shared list of loaders with unsaved changes, each listed once.
+class TOracleModuleChangeList : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TOracleModuleChangeList(QObject *AComponent = nullptr);
+    // Detaches every listed loader, last to first.
+    ~TOracleModuleChangeList() override;
+
+    const QList<TOracleModuleLoader *> &ModuleList() const { return m_modules; }
+    void Add(TOracleModuleLoader *loader);
+    void Remove(TOracleModuleLoader *loader);
+
+private:
+    QList<TOracleModuleLoader *> m_modules;
+};
+
+// A loader's file facts as one object for reports, each read when asked.
+class TOracleModuleInfo
+{
+public:
+    explicit TOracleModuleInfo(TOracleModuleLoader *owner) : m_loader(owner) {}
+
+    QDateTime FileDate() const { return m_loader->FileDate(); }
+    QString Filename() const { return m_loader->Filename(); }
+    QString FilenameShort() const;
+    // The folder with a trailing separator.
+    QString FilenamePath() const;
+    QString FileMD5() const { return m_loader->FileMD5(); }
+    QString FileCRC32() const { return QString::number(m_loader->FileCRC32()); }
+    qint64 FileSize() const { return m_loader->FileSize(); }
+    QString FileTypeAndVersion() const;
+    QString FileModuleVersion() const { return m_loader->FileVersion(); }
+    QString FileModuleMajorFormsVersion() const { return m_loader->FileMajorFormsVersion(); }
+
+private:
+    TOracleModuleLoader *m_loader;
+};
