@@ -183,6 +183,10 @@ void drawOutline(QPainter &p, const QPolygonF &points, bool closed, const QColor
     }
     p.save();
     p.setRenderHint(QPainter::Antialiasing, true);
+    // A line of odd width through whole pixel positions covers whole pixels only
+    // when it runs along their centres.
+    if (width % 2 == 1)
+        p.translate(0.5, 0.5);
     p.setPen(pen);
     p.setBrush(Qt::NoBrush);
     if (closed)

@@ -233,13 +233,17 @@ void TOracleCanvasRenderer::drawGraphic(qint64 obj)
 void TOracleCanvasRenderer::drawLine(const Graphic &g)
 {
     const QRectF r(g.rect);
-    const QPointF start = rotated(g, r.topLeft());
-    const QPointF end = rotated(g, QPointF(r.x() + r.width(), r.y() + r.height()));
+    QPointF start = rotated(g, r.topLeft());
+    QPointF end = rotated(g, QPointF(r.x() + r.width(), r.y() + r.height()));
     if (IsCanvasColorNone(g.edge))
         return;
     canvaspaint::drawOutline(*m_painter, QPolygonF({start, end}), false, CanvasColorToQColor(g.edge), g.lineWidth,
                              g.dash);
     const int arrows = num(g.obj, D2FP_ARROW_STY);
+    // The heads sit on the line as drawn (see drawOutline).
+    const QPointF shift = g.lineWidth % 2 == 1 ? QPointF(0.5, 0.5) : QPointF();
+    start += shift;
+    end += shift;
     const QPointF mid = (start + end) / 2;
     if (arrows == D2FC_ARST_START || arrows == D2FC_ARST_BOTH)
         drawArrowHead(start, end, g.edge);

@@ -207,6 +207,9 @@ private:
     }
 };
 
+// The canvas background of the fixed system colours.
+inline constexpr QRgb ButtonFace = 0xF0F0F0;
+
 // The colour of a pixel without its alpha, as 0xRRGGBB.
 inline QRgb rgbAt(const QImage &image, int x, int y)
 {
