@@ -200,19 +200,28 @@ void TOracleCanvasRenderer::drawPrompt(qint64 item, const QRect &itemRect)
                                      : m_units.X(real(item, D2FP_PRMPT_ALIGN_OFST));
     const int attachOffset = sideways ? m_units.X(real(item, D2FP_PRMPT_ATT_OFST))
                                       : m_units.Y(real(item, D2FP_PRMPT_ATT_OFST));
-    // Along the edge: start, centre or end, moved by the align offset; another
-    // alignment keeps the item's own position.
+    // Along the edge: start, centre or end, moved by the align offset.
     auto along = [&](int start, int itemLength, int promptLength) {
-        if (align == D2FC_ALIG_START)
-            return start + alignOffset;
         if (align == D2FC_ALIG_CENTER)
             return start + (itemLength - promptLength) / 2 + alignOffset;
         if (align == D2FC_ALIG_END)
             return start + itemLength - promptLength + alignOffset;
-        return start;
+        return start + alignOffset;
     };
     QPoint at;
-    if (edge == D2FC_PRAT_START)
+    if (align != D2FC_ALIG_START && align != D2FC_ALIG_CENTER && align != D2FC_ALIG_END) {
+        // An alignment the module does not know: the item's own position, moved by
+        // the attach offset only.
+        at = itemRect.topLeft();
+        if (edge == D2FC_PRAT_START)
+            at.rx() -= attachOffset;
+        else if (edge == D2FC_PRAT_END)
+            at.rx() += attachOffset;
+        else if (edge == D2FC_PRAT_BOTTOM)
+            at.ry() += attachOffset;
+        else
+            at.ry() -= attachOffset;
+    } else if (edge == D2FC_PRAT_START)
         at = QPoint(itemRect.left() - width - attachOffset, along(itemRect.top(), itemRect.height(), height));
     else if (edge == D2FC_PRAT_END)
         at = QPoint(itemRect.left() + itemRect.width() + attachOffset,

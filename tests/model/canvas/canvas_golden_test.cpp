@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QPainter>
 
+#include <thread>
+
 #include <gtest/gtest.h>
 
 namespace canvastest {
@@ -220,6 +222,18 @@ TEST(CanvasGolden, TabPageWithScrollArrows)
     const auto rendered = f.render(canvas, page);
     EXPECT_EQ(rendered->DisplayName(), QLatin1String("DETAIL_HISTORY"));
     expectMatchesGolden(rendered->Image(), "tabpage.png");
+}
+
+// Loaders render on their worker thread: the picture must not depend on the thread.
+TEST(CanvasGolden, WorkerThreadRendersTheSamePicture)
+{
+    CanvasForm f;
+    TOracleModuleObject *canvas = showcase(f);
+    const QImage onMain = f.render(canvas)->Image();
+    QImage onWorker;
+    std::thread worker([&] { onWorker = f.render(canvas)->Image(); });
+    worker.join();
+    EXPECT_FALSE(CanvasImagesDiffer(onMain, onWorker));
 }
 
 } // namespace canvastest

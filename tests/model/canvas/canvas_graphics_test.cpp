@@ -58,12 +58,8 @@ TEST(CanvasUnits, EveryUnitRendersAtItsSize)
 
 TEST(CanvasUnits, FormWithoutCoordinateObjectWorksInPoints)
 {
-    CanvasForm f;
-    f.root->Free();  // nothing happens to a root
-    CanvasForm points;
-    points.root = std::make_unique<TOracleModuleFile>(&points.host, 1);
-    points.canvases = points.root->AddNode(ootD2FFO_CANVAS, D2FP_CANVAS);
-    const auto rendered = points.render(points.addCanvas(QStringLiteral("C"), QSizeF(75, 3)));
+    CanvasForm f(omcPixel, false);
+    const auto rendered = f.render(f.addCanvas(QStringLiteral("C"), QSizeF(75, 3)));
     EXPECT_EQ(rendered->CoordType(), omcPoint);
     EXPECT_EQ(rendered->Image().size(), QSize(100, 4));
 }
@@ -236,12 +232,12 @@ TEST(CanvasGraphics, RotationTurnsAboutTheCentre)
 TEST(CanvasGraphics, ImagesStretchOrShowBlack)
 {
     OneGraphic one(D2FC_GRTY_IMAGE, QRectF(10, 10, 80, 80));
-    const qint64 broken = one.f.addGraphic(one.canvas->OracleObject(), D2FC_GRTY_IMAGE, QRectF(0, 95, 100, 5));
+    // A second image has no picture: its export fails.
+    one.f.addGraphic(one.canvas->OracleObject(), D2FC_GRTY_IMAGE, QRectF(0, 95, 100, 5));
     QImage picture(2, 1, QImage::Format_ARGB32);
     picture.setPixel(0, 0, qRgb(0, 0, 255));
     picture.setPixel(1, 0, qRgb(0, 255, 0));
     one.f.source.images[one.g] = picture;
-    (void)broken;  // no picture: the export fails
     const QImage image = one.render();
     EXPECT_EQ(rgbAt(image, 15, 50), 0x0000FFu);
     EXPECT_EQ(rgbAt(image, 85, 50), 0x00FF00u);

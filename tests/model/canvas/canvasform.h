@@ -52,17 +52,18 @@ public:
 class CanvasForm
 {
 public:
-    // A form whose coordinate object has the given unit.
-    explicit CanvasForm(TOracleModuleCoordType unit = omcPixel)
+    // A form whose coordinate object has the given unit, or a form without one.
+    explicit CanvasForm(TOracleModuleCoordType unit = omcPixel, bool withCoordinateObject = true)
     {
         treetest::loadMetadata11g();
         root = std::make_unique<TOracleModuleFile>(&host, 1);
         root->SetObjectType(ootD2FFO_FORM_MODULE);
-        setUnit(unit);
+        if (withCoordinateObject)
+            setUnit(unit);
         canvases = root->AddNode(ootD2FFO_CANVAS, D2FP_CANVAS);
     }
 
-    // Sets the coordinate object (a form without one works in points).
+    // Sets the coordinate object's unit.
     void setUnit(TOracleModuleCoordType unit)
     {
         if (!coord) {
