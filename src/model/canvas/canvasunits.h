@@ -29,7 +29,8 @@ public:
     // at least one.
     static int LineWidth(double v);
 
-    // The character cell of a module without a cell size of its own.
+    // The character cell of modules that work in character cells, in pixels: the
+    // module does not give its size, so a fixed cell keeps renders comparable.
     static constexpr double DefaultCellWidth = 9;
     static constexpr double DefaultCellHeight = 18;
 
