@@ -284,4 +284,37 @@ TEST(CanvasGraphics, TextSegmentsFollowEachOtherAndLinesStack)
     EXPECT_EQ(redTop - blueTop, fm.height());
 }
 
+TEST(CanvasGraphics, FrameTitleInterruptsTheTopBorder)
+{
+    // A frame of 80 pixels at x 10 with a plain black border; the title box is the
+    // text's width plus twice the spacing of 2.
+    const QString title = QStringLiteral("Ab");
+    const int box = QFontMetrics(CanvasFont(QString(), 0, 0, 0)).horizontalAdvance(title) + 4;
+    struct Case
+    {
+        qint32 align;
+        int gapLeft;
+    };
+    const Case cases[] = {
+        {D2FC_JUST_LEFT, 10 + 5},           {D2FC_JUST_START, 10 + 5},
+        {D2FC_JUST_RIGHT, 10 + 80 - box - 5}, {D2FC_JUST_END, 10 + 80 - box - 5},
+        {D2FC_JUST_CENTER, 10 + (80 - box) / 2 + 5},
+    };
+    for (const Case &c : cases) {
+        OneGraphic one(D2FC_GRTY_FRAME, QRectF(10, 40, 80, 40));
+        one.f.set(one.g, D2FP_FRAME_TTL, title);
+        one.f.set(one.g, D2FP_FRAME_TTL_ALIGN, c.align);
+        one.f.set(one.g, D2FP_FRAME_TTL_OFST, 5);
+        one.f.set(one.g, D2FP_FRAME_TTL_SPCING, 2);
+        one.f.set(one.g, D2FP_BEVEL, D2FC_BEST_PLAIN);  // neither raised nor lowered: the edge colour
+        const QImage image = one.render();
+        // The border is black up to the box and again after it; the box shows what
+        // lies below the frame (or the title's ink).
+        EXPECT_EQ(rgbAt(image, c.gapLeft - 1, 40), 0x000000u) << c.align;
+        EXPECT_NE(rgbAt(image, c.gapLeft, 40), 0x000000u) << c.align;
+        EXPECT_EQ(rgbAt(image, c.gapLeft + box, 40), 0x000000u) << c.align;
+        EXPECT_EQ(rgbAt(image, 50, 60), 0xFFFFFFu) << c.align;  // the white fill inside
+    }
+}
+
 } // namespace canvastest

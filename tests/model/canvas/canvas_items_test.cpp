@@ -251,4 +251,23 @@ TEST(CanvasTabStrip, ScrollArrowsWhenTabsDoNotFit)
     }
 }
 
+TEST(CanvasItems, BevelsByConstant)
+{
+    // The top left pixel of a white text item tells the bevel apart.
+    const std::pair<qint32, QRgb> cases[] = {
+        {D2FC_BEST_LOWERED, SunkenOuterTopLeft}, {D2FC_BEST_NSET, SunkenOuterTopLeft},
+        {D2FC_BEST_RAISED, 0xE3E3E3},           {D2FC_BEST_OUTSET, 0xE3E3E3},
+        {D2FC_BEST_PLAIN, 0x000000},            {D2FC_BEST_NONE, 0xFFFFFF},
+        {-5, 0xFFFFFF},
+    };
+    for (const auto &[bevel, corner] : cases) {
+        ItemCanvas ic;
+        const qint64 item = ic.f.addItem(ic.c(), ic.f.addBlock(), ittyDisplayItem, QRectF(10, 10, 50, 20));
+        ic.f.set(item, D2FP_BEVEL, bevel);
+        const QImage image = ic.render();
+        EXPECT_EQ(rgbAt(image, 10, 10), corner) << bevel;
+        EXPECT_EQ(rgbAt(image, 30, 20), 0xFFFFFFu) << bevel;
+    }
+}
+
 } // namespace canvastest
