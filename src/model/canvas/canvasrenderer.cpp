@@ -56,6 +56,12 @@ QImage TOracleCanvasRenderer::Render()
     {
         QPainter painter(&m_image);
         m_painter = &painter;
+        // The painter goes with this block, also when a read of the module fails.
+        struct Forget
+        {
+            QPainter *&painter;
+            ~Forget() { painter = nullptr; }
+        } forget{m_painter};
 
         quint32 background = 0;
         if (m_tab) {
@@ -80,7 +86,6 @@ QImage TOracleCanvasRenderer::Render()
             else if (type == D2FFO_BLOCK)
                 drawScrollBar(obj);
         }
-        m_painter = nullptr;
     }
     if (m_tab)
         drawTabStrip();

@@ -317,4 +317,12 @@ TEST(CanvasGraphics, FrameTitleInterruptsTheTopBorder)
     }
 }
 
+TEST(CanvasGraphics, FailuresOfTheModuleReadsReachTheCaller)
+{
+    CanvasForm f;
+    TOracleModuleObject *canvas = f.addCanvas(QStringLiteral("C"), QSizeF(50, 50));
+    f.source.shown[{canvas->OracleObject(), 0}].append({QString(), 4242});  // the source cannot type it
+    EXPECT_THROW(f.render(canvas), std::out_of_range);
+}
+
 } // namespace canvastest
