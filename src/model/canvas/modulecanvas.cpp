@@ -4,6 +4,7 @@
 #include "model/canvas/canvasrenderer.h"
 #include "model/canvas/canvasresample.h"
 #include "model/tree/modulehost.h"
+#include "model/tree/moduleproperty.h"
 #include "oracleapi/metadata/formsconstants.h"
 
 #include <QPainter>
@@ -70,10 +71,17 @@ TOracleCanvasUnits TOracleModuleCanvas::ModuleUnits(const TOracleModuleObject &a
     for (const auto &node : module->Nodes()) {
         if (node->ObjectType() != ootD2FFO_COORD || node->Objects().empty())
             continue;
-        const qint64 coord = node->Objects().front()->OracleObject();
-        if (host->GetNumProp(coord, D2FP_COORD_SYS) != D2FC_COSY_REAL)
+        // The loader keeps the coordinate object's values in the tree but not its
+        // handle alive: read the tree first, the module only for a value it lacks.
+        const TOracleModuleObject &coord = *node->Objects().front();
+        auto read = [&coord, host](qint32 prop) {
+            if (const TOracleModuleProperty *property = coord.GetProperty(prop))
+                return property->Value().toInt();
+            return host->GetNumProp(coord.OracleObject(), prop);
+        };
+        if (read(D2FP_COORD_SYS) != D2FC_COSY_REAL)
             return TOracleCanvasUnits(omcCharacter);
-        const int unit = host->GetNumProp(coord, D2FP_REAL_UNIT);
+        const int unit = read(D2FP_REAL_UNIT);
         if (unit == D2FC_REUN_PIXEL)
             return TOracleCanvasUnits(omcPixel);
         if (unit == D2FC_REUN_CENTIMETER)

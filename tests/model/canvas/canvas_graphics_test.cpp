@@ -56,6 +56,16 @@ TEST(CanvasUnits, EveryUnitRendersAtItsSize)
     }
 }
 
+TEST(CanvasUnits, ExtractedCoordinatesWinOverTheModule)
+{
+    CanvasForm f(omcInch);
+    f.extractCoordinates();
+    f.setUnit(omcCentimeter);  // the module's object is gone or changed: the tree counts
+    const auto rendered = f.render(f.addCanvas(QStringLiteral("C"), QSizeF(1, 1)));
+    EXPECT_EQ(rendered->CoordType(), omcInch);
+    EXPECT_EQ(rendered->Image().size(), QSize(96, 96));
+}
+
 TEST(CanvasUnits, FormWithoutCoordinateObjectWorksInPoints)
 {
     CanvasForm f(omcPixel, false);

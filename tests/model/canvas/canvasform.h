@@ -79,6 +79,13 @@ public:
         set(2, D2FP_REAL_UNIT, character ? D2FC_REUN_POINT : units.at(unit));
     }
 
+    // Copies the coordinate object's values into the tree, as a loader extracts them.
+    void extractCoordinates()
+    {
+        for (qint32 prop : {D2FP_COORD_SYS, D2FP_REAL_UNIT})
+            coord->AddProperty(prop, host.values[{2, prop}]);
+    }
+
     void set(qint64 obj, qint32 prop, const QVariant &value) { host.values[{obj, prop}] = value; }
     void setRect(qint64 obj, const QRectF &r)
     {
