@@ -60,7 +60,8 @@ void TOracleCanvasRenderer::drawItem(qint64 item)
     const quint32 background = color(item, D2FP_BACK_COLOR, clWindow);
     const TOracleCanvasBevel bevel = canvasitems::itemBevel(num(item, D2FP_BEVEL));
     const TOracleCanvasFont font = fontOf(item, "FONT", D2FP_FORE_COLOR);
-    const QString label = text(item, D2FP_LABEL);
+    // Only buttons and check boxes have a label.
+    const QString label = kind == ittyButton || kind == ittyCheckbox ? text(item, D2FP_LABEL) : QString();
 
     drawPrompt(item, rect);
     for (int record = 0; record < records; ++record) {

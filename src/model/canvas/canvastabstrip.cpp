@@ -40,7 +40,9 @@ void TOracleCanvasRenderer::drawTabStrip()
     using canvastabs::Side;
     using namespace canvaspaint;
 
-    const TOracleCanvasFont canvasFont = fontOf(m_canvas, "FONT", D2FP_FORE_COLOR);
+    // Canvases have no font of their own: tabs are labelled in the default dialog
+    // font, in the window text colour.
+    const TOracleCanvasFont canvasFont{CanvasFont(QString(), 0, 0, 0), clWindowText};
     QFont activeFont = canvasFont.font;
     const bool boldActive = flag(m_canvas, D2FP_TAB_ACT_STY);
     if (boldActive)
