@@ -1,31 +1,11 @@
 #pragma once
 
 #include "model/tree/modulehost.h"
+#include "oracleapi/objects/formsobjecttypes.h"
 
 #include <QImage>
 #include <QString>
 #include <QtGlobal>
-
-// The kind of a block item, derived from its item type number by the API layer.
-// The ordinals are fixed: 0 to 15 in this order.
-enum TOracleBlockItemType {
-    ittyBeanArea,
-    ittyCheckbox,
-    ittyDisplayItem,
-    ittyTree,
-    ittyImage,
-    ittyListItem,
-    ittyButton,
-    ittyRadioGroup,
-    ittyTextItem,
-    ittyUserArea,
-    ittyOCXControl,
-    ittyChartArea,
-    ittyOLEContainer,
-    ittySound,
-    ittyVBXControl,
-    ittyUnknown
-};
 
 // What canvas rendering asks of the loaded module beyond the property reads of the
 // tree's host: the objects shown on a canvas, object and item kinds, the pictures of
