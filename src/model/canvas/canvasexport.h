@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QImage>
+
+class QIODevice;
+
+// Pictures written into an open stream at its current position; the stream stays
+// open. A failed write raises SystemException and leaves what was written so far.
+
+// A Windows bitmap of 24 bits per pixel (alpha dropped).
+void SaveCanvasAsBMP(const QImage &picture, QIODevice &st);
+// A GIF picture: the colours reduced to a palette of at most 256.
+void SaveCanvasAsGIF(const QImage &picture, QIODevice &st);
+// A JPEG picture with the encoder's default quality.
+void SaveCanvasAsJPG(const QImage &picture, QIODevice &st);
+// A PNG picture without transparency.
+void SaveCanvasAsPNG(const QImage &picture, QIODevice &st);

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "model/canvas/canvasdiff.h"
+#include "model/canvas/canvassource.h"
+#include "model/canvas/canvasunits.h"
+#include "model/tree/moduleobject.h"
+
+#include <QImage>
+#include <QRect>
+
+class QIODevice;
+class QPainter;
+
+// One canvas of a form module, or one tab page of a tab canvas, rendered as a
+// 32-bit picture at construction. It is an item of the module tree (it sorts after
+// files and before nodes) but is owned by its loader, not listed in a node.
+class TOracleModuleCanvas : public TOracleModuleObject
+{
+public:
+    // cnv is the canvas object of the module tree, tabobj the tab page drawn or
+    // nullptr. Renders at once through the source; failures of the API layer pass on.
+    TOracleModuleCanvas(TOracleModuleObject *cnv, TOracleModuleObject *tabobj, TOracleCanvasSource &source);
+
+    QString GetDisplayName() const override;
+    int GetSortOrder() const override { return 500000; }
+
+    const QImage &Image() const { return fImage; }
+    TOracleModuleObject *TabObject() const { return ftabobject; }
+    TOracleModuleObject *CanvasObject() const { return fCanvasObject; }
+    TOracleModuleCoordType CoordType() const { return fCoordType; }
+
+    // Draws the picture into the rectangle: 1:1 at its own size, else resampled.
+    void DrawStretchedTo(QPainter &targetcnv, const QRect &targetrect) const;
+
+    bool IsDifferent(const TOracleModuleCanvas &cnv) const { return CanvasImagesDiffer(fImage, cnv.fImage); }
+    QImage DiffMap(const TOracleModuleCanvas &cnv, QRgb DiffColor = CanvasDefaultDiffColor) const
+    {
+        return CanvasDiffMap(fImage, cnv.fImage, DiffColor);
+    }
+    QImage CompareTo(const TOracleModuleCanvas &cnv, QRgb DiffColor = CanvasDefaultDiffColor) const
+    {
+        return CanvasCompareTo(fImage, cnv.fImage, DiffColor);
+    }
+
+    void SaveAsBMPToStream(QIODevice &st) const;
+    void SaveAsGIFToStream(QIODevice &st) const;
+    void SaveAsJPGToStream(QIODevice &st) const;
+    void SaveAsPNGToStream(QIODevice &st) const;
+
+    // The coordinate unit of the module the object belongs to: points unless the
+    // module has a coordinate object that says otherwise.
+    static TOracleCanvasUnits ModuleUnits(const TOracleModuleObject &anyObject);
+
+private:
+    QImage fImage;
+    TOracleModuleObject *ftabobject;
+    TOracleModuleCoordType fCoordType = omcPoint;
+    TOracleModuleObject *fCanvasObject;
+};
