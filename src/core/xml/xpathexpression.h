@@ -95,8 +95,8 @@ int operatorArity(TTokenOperator op);
 int soundexValue(const QString &text);
 int weekNumber(const QDate &date);
 QDate easterSunday(int year);
-// Formats a value with a printf-like specification of our own parsing;
-// nothing when the specification does not fit the value.
-std::optional<QString> formatValue(const XPathValue &value, const QString &spec);
+// Formats a value with a printf-like format text of our own parsing;
+// nothing when the format does not fit the value.
+std::optional<QString> formatValue(const XPathValue &value, const QString &format);
 
 } // namespace xpatheval
