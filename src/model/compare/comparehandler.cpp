@@ -159,6 +159,8 @@ void TOracleModuleComparerBaseHandler::FreeResultTree()
     const bool owned = m_ownsRoot;
     m_root = nullptr;
     m_ownsRoot = false;
+    // The canvas nodes point into the tree.
+    m_canvases.clear();
     if (owned)
         delete root;
     m_index.clear();

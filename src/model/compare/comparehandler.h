@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/compare/comparecanvas.h"
 #include "model/compare/compareloader.h"
 #include "model/compare/comparenodes.h"
 #include "model/tree/objecttypes.h"
@@ -71,6 +72,10 @@ public:
     bool WasCancelled() const { return m_cancelled; }
     // The node that holds the item on one of its sides; nullptr when none.
     TOracleModuleComparerBase *NodeOfItem(const TOracleModuleBase *item) const;
+    // The compared canvases and tab pages of a form compare, in the form's order.
+    const std::vector<std::unique_ptr<TOracleModuleComparerCanvas>> &Canvases() const { return m_canvases; }
+    // The first compared canvas whose canvas or tab page is obj.
+    bool TryGetCanvasForObject(const TOracleModuleComparerObject *obj, TOracleModuleComparerCanvas *&cnv) const;
 
     // --- options
     TFormsAPI *API() const { return m_api; }
@@ -130,6 +135,9 @@ protected:
     // The directory run whose nested compare this is, or nullptr.
     void SetParentHandler(TOracleModuleComparerBaseHandler *parent) { m_parentHandler = parent; }
     void CopyOptionsFrom(const TOracleModuleComparerBaseHandler &other);
+    // Pairs the canvases the side loaders rendered along the canvas nodes of a built
+    // form compare.
+    void CollectCanvases(TOracleModuleComparerObject *root, const std::array<TOracleModuleCompareLoader *, 3> &loaders);
 
 private:
     struct Subscription
@@ -167,6 +175,7 @@ private:
     TOracleModuleComparerBaseHandler *m_parentHandler = nullptr;
     std::vector<Subscription> m_subscriptions;
     std::vector<std::unique_ptr<TOracleModuleCompareLoader>> m_loaders;
+    std::vector<std::unique_ptr<TOracleModuleComparerCanvas>> m_canvases;
     TFormsAPI *m_api = nullptr;
     std::unique_ptr<TFormsAPI> m_ownedAPI;
     QString m_connectionString;

@@ -5,10 +5,12 @@
 #include <QString>
 
 #include <memory>
+#include <vector>
 
 class TFormsAPI;
 class TOracleModuleFile;
 class TOracleModuleHost;
+class TOracleModuleCanvas;
 
 // What a compare run needs of a module loader: load one file on the calling thread
 // into a module tree, tidy it, and relay the edits of that tree. The module loader
@@ -39,6 +41,8 @@ public:
     virtual void FreeModule() = 0;
     // Called for every edit of the loaded tree, on the thread that edits.
     virtual void SetOnModuleChanged(TOnOracleModuleChanged callback) = 0;
+    // The canvases the load rendered; none unless the loader was asked to render them.
+    virtual std::vector<TOracleModuleCanvas *> Canvases() const { return {}; }
 };
 
 // Where a compare handler takes its loaders and its API from.

@@ -124,6 +124,7 @@ void TOracleModuleComparerFiles::compareLoaded()
         }
     }
     BuildCompareTree(file);
+    CollectCanvases(file, m_sideLoaders);
 }
 
 // ---------------------------------------------------------------- TOracleModuleComparerDirectories

@@ -235,9 +235,11 @@ void ReportsExtractor::extract(TOracleModuleObject &object)
         try {
             addProperty(object, handle, pnum);
         } catch (const ReportsAPIException &) {
-            // The grouping objects (data model, layout sections ...) have no REX block
-            // of their own: what the API lists for them but cannot read is left out.
-            if (!object.IsDummyObject())
+            // The grouping objects (data model, layout, parameter form, report
+            // triggers ...) have no REX block of their own: the metadata lists a name
+            // for them that nothing answers, so that name is left out. Any other
+            // failure is a damaged report and ends the load.
+            if (!object.IsDummyObject() || !isProp(pnum, D2RP_NAME))
                 throw;
         }
     }

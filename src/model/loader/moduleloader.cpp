@@ -5,6 +5,7 @@
 #include "core/tasks/digests.h"
 #include "core/tasks/tasklist.h"
 #include "core/text/stringcollection.h"
+#include "model/canvas/modulecanvas.h"
 #include "model/loader/loaderformscalls.h"
 #include "model/tree/moduleproperty.h"
 #include "oracleapi/api/formsapi.h"
@@ -95,6 +96,7 @@ TOracleModuleLoader::~TOracleModuleLoader()
         m_taskList->Stop();
     m_taskList.reset();
     m_moduleInfo.reset();
+    m_canvases.clear();
     if (m_changeList)
         m_changeList->Remove(this);
     m_isChanged = false;
@@ -192,6 +194,9 @@ void TOracleModuleLoader::prepareLoad(const QString &filenm)
                         QStringLiteral("Loading ") + QFileInfo(m_filename).fileName(), 100);
     m_taskList->AddTask([this](TTaskItem *, const std::any &) { extractStep(); },
                         QStringLiteral("Extracting objects and properties ... "), 100);
+    if (m_extractCanvases)
+        m_taskList->AddTask([this](TTaskItem *, const std::any &) { ExtractAndGetCanvases(); },
+                            QStringLiteral("Extract canvases ... "), 200);
 }
 
 void TOracleModuleLoader::prepareReload()
@@ -314,6 +319,10 @@ void TOracleModuleLoader::loadStep()
 {
     // The module read before stays in the API layer's memory unless freed here.
     releaseModule();
+    // The pictures of an earlier load show a tree that a new load replaces; a reload
+    // keeps the tree and with it the pictures.
+    if (m_taskTag == 0)
+        m_canvases.clear();
     GetFileSizeAndDate(m_filename, m_fileSize, m_fileDate);
     m_fileCRC32 = ::FileCRC32(m_filename);
     m_fileMD5.clear();
@@ -435,6 +444,8 @@ void TOracleModuleLoader::releaseModule()
     const d2fob handle = d2fob(m_root->OracleObject());
     // Handles go first: a refused destroy leaves none that names a freed module.
     m_root->UnloadOracleObject();
+    for (const auto &canvas : m_canvases)
+        canvas->UnloadOracleObject();
     const TOracleModuleType loaded = m_loadedType;
     m_loadedType = mtUnknown;
     if (handle == 0 || !m_api)
@@ -468,6 +479,7 @@ void TOracleModuleLoader::Clear()
     m_isChanged = false;
     FreeModule();
     freeOwnApi();
+    m_canvases.clear();
     m_root.reset();
     m_fileCRC32 = 0;
     m_fileSize = 0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/canvas/canvassource.h"
 #include "model/tree/modulehost.h"
 #include "model/tree/modulelinkproperty.h"
 #include "model/tree/moduleobject.h"
@@ -19,6 +20,7 @@
 class TFormsAPI;
 class TOracleFormsColorAPI;
 class TOracleModuleChangeList;
+class TOracleModuleCanvas;
 class TOracleModuleInfo;
 class TOracleModuleLoader;
 class TOracleModuleLoaderListener;
@@ -48,7 +50,7 @@ using TOnLoadProgressChange = std::function<void(QObject *Sender, int Percent, c
 //
 // A synchronous load fires every event on the calling thread; an asynchronous one
 // fires its start on the calling thread and its end on the main thread.
-class TOracleModuleLoader : public QObject, public TOracleModuleHost
+class TOracleModuleLoader : public QObject, public TOracleModuleHost, public TOracleCanvasSource
 {
     Q_OBJECT
 public:
@@ -81,6 +83,17 @@ public:
     void PersistObjectNames();
     // Frees the properties that searches and compares ignore.
     void RemovePointlessProperties();
+
+    // --- rendered canvases
+    // A load renders the canvases of a form module when set.
+    bool ExtractCanvases() const { return m_extractCanvases; }
+    void SetExtractCanvases(bool extract) { m_extractCanvases = extract; }
+    // One picture per ordinary canvas and one per tab page of a tab canvas, in the
+    // order of the form's canvas list.
+    const std::vector<std::unique_ptr<TOracleModuleCanvas>> &Canvases() const { return m_canvases; }
+    // Renders the canvases of the loaded form module anew; a canvas that cannot be
+    // rendered is left out.
+    void ExtractAndGetCanvases();
 
     // --- settings and state
     QString Filename() const override { return m_filename; }
@@ -165,6 +178,13 @@ public:
     void DestroyObject(qint64 obj) override;
     void MoveObject(qint64 obj, qint64 next) override;
 
+    // --- what canvas rendering reads of the loaded module
+    TOracleObjectList GetCanvasItems(qint64 cnv, qint64 tab) override;
+    qint32 GetObjectType(qint64 obj) override;
+    TOracleBlockItemType GetItemType(qint64 itm) override;
+    QImage GetGraphicImage(qint64 graphic) override;
+    quint32 TryGetColorByName(const QString &name, quint32 defColor) override;
+
 private:
     friend class TOracleModuleLoaderListener;
 
@@ -217,6 +237,8 @@ private:
     bool m_readOnly = false;
     bool m_isFreed = false;
     bool m_extractMultiLineProperties = false;
+    bool m_extractCanvases = false;
+    std::vector<std::unique_ptr<TOracleModuleCanvas>> m_canvases;
     std::unique_ptr<TOracleModuleInfo> m_moduleInfo;
     std::unique_ptr<TOracleFormsColorAPI> m_colors;
 };

@@ -3,6 +3,7 @@
 // scroll arrows. Run with QUELVAR_UPDATE_GOLDEN=1 to write the pictures again.
 
 #include "canvasform.h"
+#include "canvasgolden.h"
 #include "test_support.h"
 
 #include <QDir>
@@ -178,40 +179,11 @@ TOracleModuleObject *tabbed(CanvasForm &f, TOracleModuleObject *&page)
     return canvas;
 }
 
-// Pixels whose channels differ by more than a rounding step.
-int differingPixels(const QImage &a, const QImage &b)
-{
-    int count = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb p = a.pixel(x, y);
-            const QRgb q = b.pixel(x, y);
-            if (std::abs(qRed(p) - qRed(q)) > 8 || std::abs(qGreen(p) - qGreen(q)) > 8 ||
-                std::abs(qBlue(p) - qBlue(q)) > 8)
-                ++count;
-        }
-    return count;
-}
-
-void expectMatchesGolden(const QImage &render, const char *name)
-{
-    const QString path = QStringLiteral(QUELVAR_SOURCE_DIR "/tests/model/canvas/golden/") + QLatin1String(name);
-    if (qEnvironmentVariableIsSet("QUELVAR_UPDATE_GOLDEN")) {
-        ASSERT_TRUE(render.save(path, "PNG"));
-        return;
-    }
-    const QImage golden = QImage(path).convertToFormat(QImage::Format_ARGB32);
-    ASSERT_FALSE(golden.isNull()) << "missing " << name;
-    ASSERT_EQ(render.size(), golden.size());
-    // Text edges may shift by a shade between font library versions; shapes may not.
-    EXPECT_LE(differingPixels(render, golden), render.width() * render.height() / 200) << name;
-}
-
 TEST(CanvasGolden, ShowcaseCanvas)
 {
     CanvasForm f;
     const auto canvas = f.render(showcase(f));
-    expectMatchesGolden(canvas->Image(), "showcase.png");
+    expectMatchesGolden(canvas->Image(), QStringLiteral("showcase.png"));
 }
 
 TEST(CanvasGolden, TabPageWithScrollArrows)
@@ -221,7 +193,7 @@ TEST(CanvasGolden, TabPageWithScrollArrows)
     TOracleModuleObject *canvas = tabbed(f, page);
     const auto rendered = f.render(canvas, page);
     EXPECT_EQ(rendered->DisplayName(), QLatin1String("DETAIL_HISTORY"));
-    expectMatchesGolden(rendered->Image(), "tabpage.png");
+    expectMatchesGolden(rendered->Image(), QStringLiteral("tabpage.png"));
 }
 
 // Loaders render on their worker thread: the picture must not depend on the thread.

@@ -1,0 +1,168 @@
+#include "model/compare/comparecanvas.h"
+
+#include "model/canvas/canvasexport.h"
+#include "model/canvas/canvasresample.h"
+#include "model/canvas/modulecanvas.h"
+#include "model/compare/comparehandler.h"
+
+#include <QFile>
+#include <QPainter>
+
+TOracleModuleComparerCanvas::TOracleModuleComparerCanvas(TOracleModuleComparerObject *cnv,
+                                                         TOracleModuleComparerObject *tabobj,
+                                                         TOracleModuleCanvas *old, TOracleModuleCanvas *new_,
+                                                         TOracleModuleCanvas *base)
+    : TOracleModuleComparerObject(cnv->Comparer(), cnv->ParentNode(), old, new_, base),
+      ftabobject(tabobj),
+      fCanvasObject(cnv)
+{
+    if (old && new_ && base) {
+        fImage = base->CompareTo(*old);
+        const QImage newChanges = base->DiffMap(*new_, NewSideDiffColor);
+        QPainter painter(&fImage);
+        painter.drawImage(0, 0, newChanges);
+        painter.end();
+        if (old->IsDifferent(*base))
+            SetChanges(Changes() | mcChanged);
+        if (new_->IsDifferent(*base))
+            SetChanges2(Changes2() | mcChanged);
+    } else if (base && (old || new_)) {
+        TOracleModuleCanvas *side = old ? old : new_;
+        fImage = side->CompareTo(*base);
+        if (side->IsDifferent(*base)) {
+            if (old)
+                SetChanges(Changes() | mcChanged);
+            else
+                SetChanges2(Changes2() | mcChanged);
+        }
+    } else if (old && new_) {
+        fImage = new_->CompareTo(*old);
+        if (new_->IsDifferent(*old))
+            SetChanges(Changes() | mcChanged);
+    } else {
+        TOracleModuleCanvas *only = old ? old : new_ ? new_ : base;
+        if (only)
+            fImage = only->Image().copy();
+        if (Comparer() && only)
+            Comparer()->BuildCompareTree(this);
+    }
+}
+
+TOracleModuleCanvas *TOracleModuleComparerCanvas::CanvasOld() const
+{
+    return dynamic_cast<TOracleModuleCanvas *>(ModuleObjectOld());
+}
+
+TOracleModuleCanvas *TOracleModuleComparerCanvas::CanvasNew() const
+{
+    return dynamic_cast<TOracleModuleCanvas *>(ModuleObjectNew());
+}
+
+TOracleModuleCanvas *TOracleModuleComparerCanvas::CanvasBase() const
+{
+    return dynamic_cast<TOracleModuleCanvas *>(ModuleObjectBase());
+}
+
+void TOracleModuleComparerCanvas::DrawStretchedTo(QPainter &targetcnv, const QRect &targetrect) const
+{
+    if (targetrect.size() == fImage.size())
+        targetcnv.drawImage(targetrect.topLeft(), fImage);
+    else if (!targetrect.isEmpty() && !fImage.isNull())
+        targetcnv.drawImage(targetrect.topLeft(), LanczosResample(fImage, targetrect.size()));
+}
+
+void TOracleModuleComparerCanvas::SaveAsBMPToStream(QIODevice &st) const
+{
+    SaveCanvasAsBMP(fImage, st);
+}
+
+void TOracleModuleComparerCanvas::SaveAsGIFToStream(QIODevice &st) const
+{
+    SaveCanvasAsGIF(fImage, st);
+}
+
+void TOracleModuleComparerCanvas::SaveAsJPGToStream(QIODevice &st) const
+{
+    SaveCanvasAsJPG(fImage, st);
+}
+
+void TOracleModuleComparerCanvas::SaveAsPNGToStream(QIODevice &st) const
+{
+    SaveCanvasAsPNG(fImage, st);
+}
+
+void TOracleModuleComparerCanvas::SaveAsPNG(const QString &fn) const
+{
+    QFile file(fn);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw OracleModuleComparerException(QStringLiteral("Cannot write ") + fn + QStringLiteral(": ") +
+                                            file.errorString());
+    SaveAsPNGToStream(file);
+}
+
+// ---------------------------------------------------------------- the handler's canvases
+
+namespace comparecanvas {
+
+// The rendered canvas of a side whose canvas object (and tab page, or none) are
+// the given ones.
+TOracleModuleCanvas *renderedCanvas(const std::vector<TOracleModuleCanvas *> &canvases,
+                                    const TOracleModuleBase *canvas, const TOracleModuleBase *page)
+{
+    if (!canvas)
+        return nullptr;
+    for (TOracleModuleCanvas *rendered : canvases)
+        if (rendered->CanvasObject() == canvas && rendered->TabObject() == page)
+            return rendered;
+    return nullptr;
+}
+
+} // namespace comparecanvas
+
+void TOracleModuleComparerBaseHandler::CollectCanvases(TOracleModuleComparerObject *root,
+                                                       const std::array<TOracleModuleCompareLoader *, 3> &loaders)
+{
+    using comparecanvas::renderedCanvas;
+    if (!root || root->ModuleObjectCount() == 0 || root->ObjectType() != ootD2FFO_FORM_MODULE)
+        return;
+    TOracleModuleComparerNode *canvasList = root->NodeByType(ootD2FFO_CANVAS);
+    if (!canvasList)
+        return;
+    std::array<std::vector<TOracleModuleCanvas *>, 3> rendered;
+    for (int p = omotOld; p <= omotBase; ++p)
+        if (loaders[size_t(p)])
+            rendered[size_t(p)] = loaders[size_t(p)]->Canvases();
+    auto addCanvas = [&](TOracleModuleComparerObject *canvas, TOracleModuleComparerObject *page) {
+        std::array<TOracleModuleCanvas *, 3> sides{};
+        bool any = false;
+        for (int p = omotOld; p <= omotBase; ++p) {
+            sides[size_t(p)] = renderedCanvas(rendered[size_t(p)], canvas->GetModuleObjectByPos(p),
+                                              page ? page->GetModuleObjectByPos(p) : nullptr);
+            // A page of one side only has no counterpart on a side without it.
+            if (page && !page->GetModuleObjectByPos(p))
+                sides[size_t(p)] = nullptr;
+            any = any || sides[size_t(p)];
+        }
+        if (any)
+            m_canvases.push_back(std::make_unique<TOracleModuleComparerCanvas>(canvas, page, sides[omotOld],
+                                                                               sides[omotNew], sides[omotBase]));
+    };
+    for (const auto &canvas : canvasList->Objects()) {
+        addCanvas(canvas.get(), nullptr);
+        if (TOracleModuleComparerNode *pages = canvas->NodeByType(ootD2FFO_TAB_PAGE))
+            for (const auto &page : pages->Objects())
+                addCanvas(canvas.get(), page.get());
+    }
+}
+
+bool TOracleModuleComparerBaseHandler::TryGetCanvasForObject(const TOracleModuleComparerObject *obj,
+                                                             TOracleModuleComparerCanvas *&cnv) const
+{
+    for (const auto &canvas : m_canvases)
+        if (canvas->CanvasObject() == obj || canvas->TabObject() == obj) {
+            cnv = canvas.get();
+            return true;
+        }
+    cnv = nullptr;
+    return false;
+}

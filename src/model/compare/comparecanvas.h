@@ -1,0 +1,53 @@
+#pragma once
+
+#include "model/compare/comparenodes.h"
+
+#include <QImage>
+#include <QRect>
+#include <QString>
+#include <QtGlobal>
+
+class QIODevice;
+class QPainter;
+class TOracleModuleCanvas;
+
+// One rendered canvas, or one tab page of a tab canvas, on up to three sides, with
+// the picture that shows where the sides differ. Its parent is the canvas object
+// node's parent, but it is listed there only by the handler, which owns it.
+class TOracleModuleComparerCanvas : public TOracleModuleComparerObject
+{
+public:
+    // cnv is the canvas object node, tabobj the tab-page object node or nullptr.
+    // Makes the difference picture and sets the change bits at once; a canvas of one
+    // side only takes its added or deleted state from the handler's build.
+    TOracleModuleComparerCanvas(TOracleModuleComparerObject *cnv, TOracleModuleComparerObject *tabobj,
+                                TOracleModuleCanvas *old, TOracleModuleCanvas *new_, TOracleModuleCanvas *base);
+
+    TOracleModuleComparerObject *CanvasObject() const { return fCanvasObject; }
+    TOracleModuleComparerObject *TabObject() const { return ftabobject; }
+    const QImage &Image() const { return fImage; }
+    qintptr Tag() const { return FTag; }
+    void SetTag(qintptr value) { FTag = value; }
+    TOracleModuleCanvas *CanvasOld() const;
+    TOracleModuleCanvas *CanvasNew() const;
+    TOracleModuleCanvas *CanvasBase() const;
+
+    // The picture at the rectangle's top left when the sizes match, else resampled
+    // to the rectangle.
+    void DrawStretchedTo(QPainter &targetcnv, const QRect &targetrect) const;
+    void SaveAsBMPToStream(QIODevice &st) const;
+    void SaveAsGIFToStream(QIODevice &st) const;
+    void SaveAsJPGToStream(QIODevice &st) const;
+    void SaveAsPNGToStream(QIODevice &st) const;
+    // Raises when the file cannot be written.
+    void SaveAsPNG(const QString &fn) const;
+
+    // Pixels the new side changed against the base in a three-way picture.
+    static constexpr QRgb NewSideDiffColor = 0x8000FF00;
+
+private:
+    TOracleModuleComparerObject *ftabobject;
+    QImage fImage;
+    TOracleModuleComparerObject *fCanvasObject;
+    qintptr FTag = 0;
+};

@@ -1,0 +1,84 @@
+// The loader's rendered canvases and what rendering reads of the loaded module.
+
+#include "model/loader/moduleloader.h"
+
+#include "model/canvas/modulecanvas.h"
+#include "model/tree/moduleproperty.h"
+#include "oracleapi/api/formsapi.h"
+#include "oracleapi/metadata/formsconstants.h"
+#include "oracleapi/palette/oracleformscolorapi.h"
+
+namespace loadercanvases {
+
+// The canvas type as the tree holds it, else as the module answers it.
+bool isTabCanvas(TOracleModuleHost &host, const TOracleModuleObject &canvas)
+{
+    if (D2FC_CNTY_TAB < 0)
+        return false;
+    if (const TOracleModuleProperty *type = canvas.GetProperty(D2FP_CNV_TYP))
+        return type->Value().toInt() == D2FC_CNTY_TAB;
+    return host.GetNumProp(canvas.OracleObject(), D2FP_CNV_TYP) == D2FC_CNTY_TAB;
+}
+
+} // namespace loadercanvases
+
+void TOracleModuleLoader::ExtractAndGetCanvases()
+{
+    // Rendering again replaces the pictures instead of listing every canvas twice.
+    m_canvases.clear();
+    if (!m_root || m_root->ObjectType() != ootD2FFO_FORM_MODULE)
+        return;
+    TOracleModuleNode *canvasList = m_root->NodeByType(ootD2FFO_CANVAS);
+    if (!canvasList)
+        return;
+    for (const auto &canvasObject : canvasList->Objects()) {
+        TOracleModuleObject *canvas = canvasObject.get();
+        try {
+            if (loadercanvases::isTabCanvas(*this, *canvas)) {
+                // A tab canvas shows itself only through its pages.
+                if (TOracleModuleNode *pages = canvas->NodeByType(ootD2FFO_TAB_PAGE))
+                    for (const auto &page : pages->Objects()) {
+                        try {
+                            m_canvases.push_back(std::make_unique<TOracleModuleCanvas>(canvas, page.get(), *this));
+                        } catch (const std::exception &) {
+                            // A page that cannot be rendered is left out; the others still show.
+                        }
+                    }
+            } else {
+                auto rendered = std::make_unique<TOracleModuleCanvas>(canvas, nullptr, *this);
+                rendered->Extract(this);
+                m_canvases.push_back(std::move(rendered));
+            }
+        } catch (const std::exception &) {
+            // A canvas that cannot be rendered is left out; the others still show.
+        }
+    }
+}
+
+TOracleObjectList TOracleModuleLoader::GetCanvasItems(qint64 cnv, qint64 tab)
+{
+    TOracleObjectList items;
+    for (const TFormsObjectEntry &entry : api().API_GetCanvasItems(d2fob(cnv), d2fob(tab), false))
+        items.append({entry.text, qint64(entry.object)});
+    return items;
+}
+
+qint32 TOracleModuleLoader::GetObjectType(qint64 obj)
+{
+    return api().Generic_QueryType(d2fob(obj));
+}
+
+TOracleBlockItemType TOracleModuleLoader::GetItemType(qint64 itm)
+{
+    return api().API_GetItemType(d2fob(itm));
+}
+
+QImage TOracleModuleLoader::GetGraphicImage(qint64 graphic)
+{
+    return api().Graphic_GetImage(d2fob(graphic));
+}
+
+quint32 TOracleModuleLoader::TryGetColorByName(const QString &name, quint32 defColor)
+{
+    return Colors().TryGetColorByName(name, defColor);
+}

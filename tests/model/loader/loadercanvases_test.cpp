@@ -1,0 +1,94 @@
+#include "loader_test_support.h"
+
+#include "../canvas/canvasgolden.h"
+
+#include "model/canvas/modulecanvas.h"
+#include "model/tree/moduleproperty.h"
+
+#include <gtest/gtest.h>
+
+using namespace loadertest;
+
+namespace loadercanvastest {
+
+QStringList canvasNames(const TOracleModuleLoader &loader)
+{
+    QStringList names;
+    for (const auto &canvas : loader.Canvases())
+        names << canvas->DisplayName();
+    return names;
+}
+
+} // namespace loadercanvastest
+
+using namespace loadercanvastest;
+
+// The sample form: an ordinary canvas, and a tab canvas that shows itself through
+// its two pages.
+TEST_F(LoaderTest, CanvasStepRendersEveryCanvasAndTabPageOfTheSampleForm)
+{
+    activate(QStringLiteral("12c"));
+    copySamples(QStringLiteral("12c"));
+    RecordedLoader r;
+    r.loader.SetExtractCanvases(true);
+    r.loader.SetDBConnection(QStringLiteral("scott/tiger@orcl"));
+    r.loader.Load(m_work.file(QStringLiteral("orders.fmb")));
+    EXPECT_EQ(r.progress, (QStringList{QStringLiteral("0 Create API Context ... "),
+                                       QStringLiteral("8 Connect to Database ... "),
+                                       QStringLiteral("38 Loading orders.fmb"),
+                                       QStringLiteral("54 Extracting objects and properties ... "),
+                                       QStringLiteral("69 Extract canvases ... ")}));
+    ASSERT_EQ(canvasNames(r.loader), (QStringList{QStringLiteral("MAIN_CANVAS"),
+                                                  QStringLiteral("DETAIL_TABS_PAGE_LINES"),
+                                                  QStringLiteral("DETAIL_TABS_PAGE_NOTES")}));
+
+    const TOracleModuleCanvas &main = *r.loader.Canvases()[0];
+    const TOracleModuleCanvas &notes = *r.loader.Canvases()[2];
+    EXPECT_EQ(main.TabObject(), nullptr);
+    ASSERT_NE(notes.TabObject(), nullptr);
+    EXPECT_EQ(notes.TabObject()->GetDisplayName(), QLatin1String("PAGE_NOTES"));
+    EXPECT_EQ(notes.CanvasObject(), r.loader.Canvases()[1]->CanvasObject());
+    // Only an ordinary canvas carries its own properties and children; a tab page
+    // picture stands for the page of a canvas that the tree already holds.
+    EXPECT_NE(main.GetProperty(D2FP_WIDTH), nullptr);
+    EXPECT_GT(main.Nodes().size(), 0u);
+    EXPECT_TRUE(notes.Properties().empty());
+
+    canvastest::expectMatchesGolden(main.Image(), QStringLiteral("orders_main_canvas.png"));
+    canvastest::expectMatchesGolden(notes.Image(), QStringLiteral("orders_page_notes.png"));
+}
+
+TEST_F(LoaderTest, CanvasesFollowTheLoadsOfTheirLoader)
+{
+    activate(QStringLiteral("12c"));
+    copySamples(QStringLiteral("12c"));
+    const QString orders = m_work.file(QStringLiteral("orders.fmb"));
+    TOracleModuleLoader loader;
+    loader.Load(orders);
+    EXPECT_TRUE(loader.Canvases().empty()) << "rendered without being asked";
+
+    loader.SetExtractCanvases(true);
+    loader.Clear();
+    loader.Load(orders);
+    const QImage first = loader.Canvases().front()->Image();
+    // A second load of the same loader renders the same pictures instead of adding
+    // a second set that points into the tree it replaced.
+    loader.Load(orders);
+    ASSERT_EQ(loader.Canvases().size(), 3u);
+    EXPECT_FALSE(CanvasImagesDiffer(first, loader.Canvases().front()->Image()));
+    EXPECT_EQ(loader.Canvases().front()->CanvasObject()->ModuleLoader(), &loader);
+
+    // Freeing the module keeps the pictures; so does a reload of the same tree.
+    loader.FreeModule();
+    ASSERT_EQ(loader.Canvases().size(), 3u);
+    EXPECT_EQ(loader.Canvases().front()->OracleObject(), 0);
+    loader.ReLoad();
+    EXPECT_EQ(loader.Canvases().size(), 3u);
+
+    // Only form modules have canvases.
+    loader.Clear();
+    loader.Load(m_work.file(QStringLiteral("orders_menu.mmb")));
+    EXPECT_TRUE(loader.Canvases().empty());
+    loader.Clear();
+    EXPECT_TRUE(loader.Canvases().empty());
+}
