@@ -9,7 +9,9 @@
 #include "oracleapi/api/formsapi.h"
 #include "test_support.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
@@ -106,6 +108,27 @@ TEST_F(SampleModuleSearch, LiteralHitCountsEqualRipgrepOverTheTextForms)
                                                    << item->DisplayGrayText().toStdString();
         EXPECT_EQ(engine->GetFindHits(), ripgrepCount(m_rg, QLatin1String(word), text));
     }
+}
+
+TEST_F(SampleModuleSearch, AsynchronousRunLoadsModulesOnTheWorker)
+{
+    const int expected = search(psSimpleSearch, QStringLiteral("form_trigger_failure"), modules())->GetFindHits();
+    ASSERT_GT(expected, 0);
+    auto engine = std::make_unique<TOraclePowerSearch>();
+    TOraclePowerSearchListener listener(nullptr, engine.get());
+    bool ended = false;
+    listener.OnSearchEnded = [&](QObject *) { ended = true; };
+    engine->SearchText = QStringLiteral("form_trigger_failure");
+    engine->SetFilesToProcess(modules().join(QLatin1Char('\n')));
+    engine->RunAsync();
+    QElapsedTimer timer;
+    timer.start();
+    while (!ended && timer.elapsed() < 20000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(engine->GetFindHits(), expected);
+    // The loaders made on the worker go with the engine on this thread.
+    engine.reset();
 }
 
 TEST_F(SampleModuleSearch, ReplaceSavesChangedCopiesAndLeavesTheModulesAlone)
