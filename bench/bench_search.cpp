@@ -1,16 +1,30 @@
-// Power search over generated sets of program-text files: 1,000 files of 200 program
-// units each, with the searched word in 1 %, 10 % and 100 % of the files, searched
-// literally and with a regular expression.
+// Power search over generated file sets, with the searched word in 1 %, 10 % and 100 %
+// of the files, searched literally and with a regular expression: sets of program-text
+// files (1,000 files of 200 program units each), and sets of Forms modules generated
+// by the simulated installation, in which this program plants the word.
 //
-//   bench_search [benchmark options]     runs the sets under Google Benchmark
-//   bench_search --write DIR              writes the sets as DIR/<set>/*.sql, one set name a line
-//   bench_search --count DIR MODE [RUNS]  searches every file of DIR RUNS times (3 by default),
-//                                         MODE "literal" or "regex", and prints the hit count
-//                                         and the best time in ms
+//   bench_search [benchmark options]     runs the text sets under Google Benchmark
+//   bench_search --write DIR              writes the text sets as DIR/<set>/*.sql, one set
+//                                         name a line
+//   bench_search [--home HOME] --count DIR MODE [RUNS]
+//                                         searches every file (*.sql, *.fmb) of DIR RUNS times
+//                                         (3 by default), MODE "literal" or "regex", and prints
+//                                         the hit count and the best time in ms
+//   bench_search --home HOME --plant DIR NTH TEXTDIR
+//                                         plants the word twice into every NTH module (*.fmb,
+//                                         by name, starting with the first) of DIR and writes
+//                                         the text form of every module into TEXTDIR
 //
-// Module files need the module loader; until it is there the sets are the text forms.
+// HOME is a simulated Oracle home (build/<preset>/standin/homes/<version>), needed for
+// module files; the metadata files (data/*.xml) must lie beside the program, and the
+// registry store goes to a temporary folder so that the run leaves the user's settings alone.
 #include "core/startup/startuporder.h"
+#include "model/loader/moduleloader.h"
 #include "model/search/powersearch.h"
+#include "model/tree/moduleproperty.h"
+#include "oracleapi/api/formsapi.h"
+#include "oracleapi/install/formsapiactivation.h"
+#include "oracleapi/metadata/formsmetadata.h"
 
 #include <benchmark/benchmark.h>
 
@@ -18,8 +32,10 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <random>
@@ -79,12 +95,60 @@ void writeSet(const QString &dir, const SetSpec &spec)
     }
 }
 
-QString fileList(const QString &dir)
+QStringList filesOf(const QString &dir, const QStringList &masks)
 {
     QStringList files;
-    for (const QString &name : QDir(dir).entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name))
+    for (const QString &name : QDir(dir).entryList(masks, QDir::Files, QDir::Name))
         files << dir + QLatin1Char('/') + name;
-    return files.join(QLatin1Char('\n'));
+    return files;
+}
+
+QString fileList(const QString &dir)
+{
+    return filesOf(dir, {QStringLiteral("*.sql"), QStringLiteral("*.fmb")}).join(QLatin1Char('\n'));
+}
+
+// Plants the word into the first and the last program unit of every nth module (two
+// hits a module, or one when it has a single unit), then writes every module's text
+// form into textDir.
+int plant(const QString &dir, int nth, const QString &textDir)
+{
+    QDir().mkpath(textDir);
+    TFormsAPI api;
+    const QStringList modules = filesOf(dir, {QStringLiteral("*.fmb")});
+    for (int m = 0; m < modules.size(); ++m) {
+        if (m % nth == 0) {
+            TOracleModuleLoader loader;
+            loader.SetAPI(&api);
+            loader.Load(modules[m]);
+            QList<TOracleModuleProperty *> units;
+            for (TOracleModuleObject *object : loader.GetAllObjects())
+                if (TOracleModuleProperty *text = object->GetProperty(D2FP_PGU_TXT))
+                    units << text;
+            if (units.isEmpty()) {
+                std::fprintf(stderr, "no program unit in %s\n", qPrintable(modules[m]));
+                return 2;
+            }
+            for (TOracleModuleProperty *text : {units.front(), units.back()}) {
+                const QString code = text->Value().toString();
+                text->SetValue(nullptr, QString(code).replace(QStringLiteral("BEGIN\n"),
+                                                              QStringLiteral("BEGIN\n  -- calls %1 next\n")
+                                                                  .arg(QLatin1String(kWord))));
+                if (units.size() == 1)
+                    break;
+            }
+            loader.Save();
+            loader.Clear();
+        }
+        const QString text = api.API_ConvertFileInt(modules[m]);
+        const QString target = textDir + QLatin1Char('/') + QFileInfo(text).fileName();
+        QFile::remove(target);
+        if (!QFile::rename(text, target)) {
+            std::fprintf(stderr, "cannot move %s\n", qPrintable(text));
+            return 2;
+        }
+    }
+    return 0;
 }
 
 // One run over the files; the hit count.
@@ -127,9 +191,32 @@ BENCHMARK(BM_Search)->ArgsProduct({{0, 1, 2}, {0, 1}})->Unit(benchmark::kMillise
 
 int main(int argc, char **argv)
 {
+    // The metadata files are found beside the program, as the programs find theirs.
     QCoreApplication app(argc, argv);
+    QTemporaryDir registry;
+    qputenv("QUELVAR_REGISTRY_DIR", registry.path().toLocal8Bit());
     StartupOrder startup;
     using namespace benchsearch;
+    if (argc >= 3 && std::strcmp(argv[1], "--home") == 0) {
+        try {
+            ActivateFormsAPIByHome(QString::fromLocal8Bit(argv[2]));
+        } catch (const std::exception &e) {
+            std::fprintf(stderr, "bench_search: %s\n", e.what());
+            return 3;
+        }
+        argv[2] = argv[0];
+        argv += 2;
+        argc -= 2;
+        if (argc >= 5 && std::strcmp(argv[1], "--plant") == 0) {
+            try {
+                return plant(QString::fromLocal8Bit(argv[2]), std::max(1, std::atoi(argv[3])),
+                             QString::fromLocal8Bit(argv[4]));
+            } catch (const std::exception &e) {
+                std::fprintf(stderr, "bench_search: %s\n", e.what());
+                return 3;
+            }
+        }
+    }
     if (argc >= 3 && std::strcmp(argv[1], "--write") == 0) {
         for (const SetSpec &spec : kSets) {
             writeSet(QString::fromLocal8Bit(argv[2]) + QLatin1Char('/') + QLatin1String(spec.name), spec);

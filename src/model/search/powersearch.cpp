@@ -4,6 +4,7 @@
 #include "core/tasks/tasklist.h"
 #include "core/text/stringcollection.h"
 #include "model/search/powersearchmodule.h"
+#include "model/search/powersearchmoduleloader.h"
 #include "model/search/powersearchtextloader.h"
 #include "model/tree/objecttypes.h"
 #include "oracleapi/api/formsapi.h"
@@ -75,7 +76,9 @@ QString commonFolder(const QStringList &files)
 
 using namespace powersearchengine;
 
-TOraclePowerSearch::TOraclePowerSearch(QObject *aowner) : QObject(aowner), m_tasklist(std::make_unique<TTaskList>())
+TOraclePowerSearch::TOraclePowerSearch(QObject *aowner)
+    : QObject(aowner), m_tasklist(std::make_unique<TTaskList>()),
+      m_changeList(std::make_unique<TOracleModuleChangeList>())
 {
     m_tasklist->OnStart = [this](TTaskList *) { startRun(); };
     m_tasklist->OnFinish = [this](TTaskList *) {
@@ -135,7 +138,7 @@ std::unique_ptr<TPowerSearchLoader> TOraclePowerSearch::CreateLoader(const QStri
     if (m_loaderFactory)
         return m_loaderFactory(filename, m_api);
     if (isModuleFile(filename))
-        throw PowerSearchException(QStringLiteral("No module loader is available for ") + filename);
+        return std::make_unique<TPowerSearchModuleLoader>(m_api, m_changeList.get());
     return std::make_unique<TPowerSearchTextLoader>();
 }
 

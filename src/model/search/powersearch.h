@@ -16,6 +16,7 @@
 
 class TFormsAPI;
 class TOracleModuleBase;
+class TOracleModuleChangeList;
 class TOraclePowerSearch;
 class TOraclePowerSearchListener;
 class TOraclePowerSearchModule;
@@ -71,10 +72,13 @@ public:
     void SetAPI(TFormsAPI *api);
     bool OwnsAPI() const { return m_ownedApi != nullptr; }
 
-    // Makes the loader of each searched file. The default reads script, code and
-    // text files itself and refuses module files until a module loader is set.
+    // Makes the loader of each searched file. The default holds Forms and Reports
+    // modules in the module loader, with the engine's API object and change list,
+    // and reads script, code and text files itself.
     void SetLoaderFactory(TPowerSearchLoaderFactory factory) { m_loaderFactory = std::move(factory); }
     std::unique_ptr<TPowerSearchLoader> CreateLoader(const QString &filename) const;
+    // The modules of the run's items that hold unsaved edits.
+    TOracleModuleChangeList *ModuleChangeList() const { return m_changeList.get(); }
 
     QString DBConnection;
     TPowerSearchMode SearchMode = psSimpleSearch;
@@ -125,6 +129,7 @@ private:
     TFormsAPI *m_api = nullptr;
     std::unique_ptr<TFormsAPI> m_ownedApi;
     TPowerSearchLoaderFactory m_loaderFactory;
+    std::unique_ptr<TOracleModuleChangeList> m_changeList;
     QString m_quickSearchText;
     QRegularExpression m_expression;
 };

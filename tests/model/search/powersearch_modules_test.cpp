@@ -1,0 +1,206 @@
+// Power-search runs over the sample modules of the simulated 12c home, loaded by the
+// module loader: literal hit counts against ripgrep over the modules' text forms,
+// replace mode on module files, and property criteria on a form.
+
+#include "../loader/loader_test_support.h"
+#include "model/search/powersearch.h"
+#include "model/search/powersearchmodule.h"
+#include "model/search/powersearchmoduleloader.h"
+#include "oracleapi/api/formsapi.h"
+#include "test_support.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+
+#include <gtest/gtest.h>
+
+namespace modulesearchtest {
+
+// The sample modules that load without a database connection.
+const char *const kModules[] = {"orders.fmb", "customers.fmb", "orders_menu.mmb", "standard.olb", "orders_lib.pll"};
+
+class SampleModuleSearch : public loadertest::LoaderTest
+{
+protected:
+    void SetUp() override
+    {
+        // Found before the clean machine empties PATH.
+        m_rg = QStandardPaths::findExecutable(QStringLiteral("rg"));
+        LoaderTest::SetUp();
+        activate(QStringLiteral("12c"));
+        copySamples(QStringLiteral("12c"));
+    }
+
+    QStringList modules() const
+    {
+        QStringList files;
+        for (const char *name : kModules)
+            files << m_work.file(QLatin1String(name));
+        return files;
+    }
+
+    // Writes the text form of every module into a folder of its own; the folder.
+    QString textForms()
+    {
+        const QString folder = m_work.file(QStringLiteral("text"));
+        QDir().mkpath(folder);
+        TFormsAPI api;
+        for (const QString &module : modules()) {
+            const QString text = api.API_ConvertFileInt(module);
+            EXPECT_TRUE(QFile::rename(text, folder + QLatin1Char('/') + QFileInfo(text).fileName())) << text.toStdString();
+        }
+        return folder;
+    }
+
+    // Runs a search over the files; the engine for reading.
+    std::unique_ptr<TOraclePowerSearch> search(TPowerSearchMode mode, const QString &text, const QStringList &files)
+    {
+        auto engine = std::make_unique<TOraclePowerSearch>();
+        engine->SearchMode = mode;
+        engine->SearchText = text;
+        engine->SetFilesToProcess(files.join(QLatin1Char('\n')));
+        engine->Run();
+        return engine;
+    }
+
+    QString m_rg;
+};
+
+// The number of matches "rg -o -i -F" prints for the word over the folder.
+int ripgrepCount(const QString &rg, const QString &word, const QString &folder)
+{
+    QProcess process;
+    process.start(rg, {QStringLiteral("--no-config"), QStringLiteral("-o"), QStringLiteral("-i"), QStringLiteral("-F"),
+                       QStringLiteral("-e"), word, folder});
+    EXPECT_TRUE(process.waitForFinished(30000));
+    return int(process.readAllStandardOutput().count('\n'));
+}
+
+TEST_F(SampleModuleSearch, ModuleFilesAreHeldByTheModuleLoader)
+{
+    TOraclePowerSearch engine;
+    for (const QString &file : modules()) {
+        auto loader = engine.CreateLoader(file);
+        EXPECT_NE(dynamic_cast<TPowerSearchModuleLoader *>(loader.get()), nullptr) << file.toStdString();
+    }
+    auto text = engine.CreateLoader(m_work.file(QStringLiteral("notes.sql")));
+    EXPECT_EQ(dynamic_cast<TPowerSearchModuleLoader *>(text.get()), nullptr);
+}
+
+TEST_F(SampleModuleSearch, LiteralHitCountsEqualRipgrepOverTheTextForms)
+{
+    if (m_rg.isEmpty())
+        GTEST_SKIP() << "ripgrep (rg) is not installed";
+    const QString text = textForms();
+    // Words of code, labels and titles. The tree shows the objects an object group
+    // lists under the group as well, so names and values of such objects are found
+    // twice there and once in the text form: the words avoid them.
+    for (const char *word : {"refresh_total", "order_lines", "FORM_TRIGGER_FAILURE", "Delete", "p_order_id",
+                             "EXIT_FORM", "open_form", "Shipped", "zzz_not_there"}) {
+        SCOPED_TRACE(word);
+        const auto engine = search(psSimpleSearch, QLatin1String(word), modules());
+        for (const TOraclePowerSearchModule *item : engine->Modules())
+            EXPECT_NE(item->ItemState(), pisError) << item->Filename().toStdString() << " "
+                                                   << item->DisplayGrayText().toStdString();
+        EXPECT_EQ(engine->GetFindHits(), ripgrepCount(m_rg, QLatin1String(word), text));
+    }
+}
+
+TEST_F(SampleModuleSearch, AsynchronousRunLoadsModulesOnTheWorker)
+{
+    const int expected = search(psSimpleSearch, QStringLiteral("form_trigger_failure"), modules())->GetFindHits();
+    ASSERT_GT(expected, 0);
+    auto engine = std::make_unique<TOraclePowerSearch>();
+    TOraclePowerSearchListener listener(nullptr, engine.get());
+    bool ended = false;
+    listener.OnSearchEnded = [&](QObject *) { ended = true; };
+    engine->SearchText = QStringLiteral("form_trigger_failure");
+    engine->SetFilesToProcess(modules().join(QLatin1Char('\n')));
+    engine->RunAsync();
+    QElapsedTimer timer;
+    timer.start();
+    while (!ended && timer.elapsed() < 20000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(engine->GetFindHits(), expected);
+    // The loaders made on the worker go with the engine on this thread.
+    engine.reset();
+}
+
+TEST_F(SampleModuleSearch, ReplaceSavesChangedCopiesAndLeavesTheModulesAlone)
+{
+    const QStringList files = modules();
+    QStringList before;
+    for (const QString &file : files)
+        before << loadertest::md5Of(file);
+    const QString target = m_work.file(QStringLiteral("replaced"));
+
+    TOraclePowerSearch engine;
+    engine.SearchMode = psSearchReplace;
+    engine.SearchText = QStringLiteral("order_total");
+    engine.ReplaceWith = QStringLiteral("order_sum_total");
+    engine.TargetDirectory = target;
+    engine.SetFilesToProcess(files.join(QLatin1Char('\n')));
+    engine.Run();
+    ASSERT_GT(engine.GetFindHits(), 0);
+
+    QStringList after;
+    for (const QString &file : files)
+        after << loadertest::md5Of(file);
+    EXPECT_EQ(after, before);
+
+    // Only the modules with hits were saved, and each copy holds the new text in place
+    // of every hit.
+    QStringList copies;
+    for (const TOraclePowerSearchModule *item : engine.Modules()) {
+        EXPECT_NE(item->ItemState(), pisError) << item->DisplayGrayText().toStdString();
+        if (item->FindHits() == 0)
+            continue;
+        EXPECT_EQ(QFileInfo(item->Filename()).absolutePath(), QFileInfo(target).absoluteFilePath());
+        const auto copy = search(psSimpleSearch, QStringLiteral("order_sum_total"), {item->Filename()});
+        EXPECT_EQ(copy->GetFindHits(), item->FindHits()) << item->Filename().toStdString();
+        copies << QFileInfo(item->Filename()).fileName();
+    }
+    EXPECT_EQ(QDir(target).entryList(QDir::Files, QDir::Name), (copies.sort(), copies));
+    QStringList savedFiles;
+    for (const QString &name : copies)
+        savedFiles << target + QLatin1Char('/') + name;
+    EXPECT_EQ(search(psSimpleSearch, QStringLiteral("order_total"), savedFiles)->GetFindHits(), 0);
+}
+
+TEST_F(SampleModuleSearch, PropertyCriteriaFindObjectsOfAForm)
+{
+    TOraclePowerSearch engine;
+    engine.SearchMode = psPropertySearch;
+    auto code = std::make_unique<TOraclePowerSearchProperty>();
+    code->SetPropertyName(QStringLiteral("*SourceCode"));
+    code->SetConditionText(QStringLiteral("contains"));
+    code->SetValue(QStringLiteral("form_trigger_failure"));
+    engine.SearchProperties().Add(std::move(code));
+    engine.SetFilesToProcess(m_work.file(QStringLiteral("orders.fmb")));
+    engine.Run();
+    const TOraclePowerSearchModule *item = engine.Modules().front();
+    EXPECT_EQ(item->ItemState(), pisSuccess) << item->DisplayGrayText().toStdString();
+    // The procedure CHECK_ORDER and the validation triggers of CUSTOMER_ID and QUANTITY.
+    EXPECT_EQ(engine.GetFindHits(), 3);
+    EXPECT_GT(engine.GetObjectsSearched(), engine.GetFindHits());
+
+    // A second criterion on the parent leaves the trigger alone.
+    TOraclePowerSearch narrowed;
+    narrowed.SearchMode = psPropertySearch;
+    narrowed.SearchProperties().Assign(engine.SearchProperties());
+    auto parent = std::make_unique<TOraclePowerSearchProperty>();
+    parent->SetPropertyName(QStringLiteral("*ObjectName"));
+    parent->SetRelationText(QStringLiteral("Parent"));
+    parent->SetValue(QStringLiteral("CUSTOMER_ID"));
+    narrowed.SearchProperties().Add(std::move(parent));
+    narrowed.SetFilesToProcess(m_work.file(QStringLiteral("orders.fmb")));
+    narrowed.Run();
+    EXPECT_EQ(narrowed.GetFindHits(), 1);
+}
+
+} // namespace modulesearchtest
