@@ -7,6 +7,7 @@
 #include <memory>
 
 class TFormsAPI;
+class TOracleModuleChangeList;
 class TOracleModuleFile;
 class TOracleModuleHost;
 
@@ -39,15 +40,18 @@ public:
     virtual void FreeModule() = 0;
     // Called for every edit of the loaded tree, on the thread that edits.
     virtual void SetOnModuleChanged(TOnOracleModuleChanged callback) = 0;
+    // The list the loader joins while its module has unsaved edits; not owned.
+    virtual void SetModuleChangeList(TOracleModuleChangeList *) {}
 };
 
-// Where a compare handler takes its loaders and its API from.
+// Where a compare handler takes its loaders and its API from. By default the
+// loaders are module loaders (TOracleModuleCompareLoaderAdapter).
 class TOracleModuleCompareServices
 {
 public:
     virtual ~TOracleModuleCompareServices() = default;
 
-    virtual std::unique_ptr<TOracleModuleCompareLoader> CreateLoader() = 0;
+    virtual std::unique_ptr<TOracleModuleCompareLoader> CreateLoader();
     // A new API that ignores missing references in loaded modules.
     virtual std::unique_ptr<TFormsAPI> CreateAPI();
     virtual void ConnectAPI(TFormsAPI *api, const QString &connection);
