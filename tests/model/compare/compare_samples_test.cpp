@@ -9,7 +9,10 @@
 #include "model/compare/comparehandler.h"
 #include "model/tree/moduleproperty.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -261,6 +264,8 @@ TEST_F(CompareSamples, CountsUnloadingAndTheChangeListOfACompare)
 
 TEST_F(CompareSamples, DirectoryRunOverCopiesOfTheSamples)
 {
+    // Old and new copies of the application: the order form edited, its library and the
+    // customer form the same, and the menu in a sub-folder damaged on the new side.
     for (const QString &side : {QStringLiteral("old"), QStringLiteral("new")}) {
         orderForm(side);
         QDir().mkpath(m_work.file(side + QStringLiteral("/menus")));
@@ -272,29 +277,52 @@ TEST_F(CompareSamples, DirectoryRunOverCopiesOfTheSamples)
                [&](TOracleModuleLoader &form) { editNewSide(form, donorFile); });
     m_work.write(QStringLiteral("new/menus/orders_menu.mmb"), "not a module at all");
 
-    TOracleModuleComparerDirectories handler(nullptr, nullptr);
-    handler.SetDirectoryOld(m_work.file(QStringLiteral("old")));
-    handler.SetDirectoryNew(m_work.file(QStringLiteral("new")));
-    handler.Compare();
+    for (const bool async : {false, true}) {
+        SCOPED_TRACE(async ? "asynchronous" : "on this thread");
+        TOracleModuleComparerDirectories handler(nullptr, nullptr);
+        handler.SetDirectoryOld(m_work.file(QStringLiteral("old")));
+        handler.SetDirectoryNew(m_work.file(QStringLiteral("new")));
+        if (async) {
+            bool finished = false;
+            handler.OnCompareFinished = [&](TOracleModuleComparerBaseHandler *) {
+                EXPECT_EQ(QThread::currentThread(), qApp->thread());
+                finished = true;
+            };
+            handler.CompareAsync();
+            QDeadlineTimer deadline(30000);
+            while (!finished && !deadline.hasExpired())
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            ASSERT_TRUE(finished);
+        } else {
+            handler.Compare();
+        }
 
-    auto *root = static_cast<TOracleModuleComparerDirectory *>(handler.ModuleObject());
-    ASSERT_NE(root, nullptr);
-    // Only the two files whose bytes differ were loaded.
-    QStringList compared;
-    for (const auto &nested : handler.FileCompares())
-        compared << QDir(m_work.file(QString())).relativeFilePath(nested->FilenameNew());
-    EXPECT_EQ(compared, (QStringList{QStringLiteral("new/menus/orders_menu.mmb"), QStringLiteral("new/orders.fmb")}));
-    EXPECT_TRUE(handler.HasLoadErrors());
-    EXPECT_TRUE(root->Changes() & mcChildError);
-    EXPECT_TRUE(root->Changes() & mcChildChanged);
-    ASSERT_EQ(root->Directories().size(), 1u);
-    const TOracleModuleComparerDirectory *menus = root->Directories().front().get();
-    EXPECT_TRUE(menus->Changes() & mcChildError);
-    const TOracleModuleComparerFile *menu = menus->Files().front().get();
-    EXPECT_TRUE(menu->HasLoadError());
-    EXPECT_EQ(menu->LoadErrorFile(), m_work.file(QStringLiteral("new/menus/orders_menu.mmb")));
-    EXPECT_FALSE(menu->LoadError().isEmpty());
-    // The loaded form's objects count once per side; the unloaded files count as one each.
-    EXPECT_GT(root->ObjectCount(), 2 * 10);
-    EXPECT_EQ(root->FileCount(), 4);
+        auto *root = static_cast<TOracleModuleComparerDirectory *>(handler.ModuleObject());
+        ASSERT_NE(root, nullptr);
+        // Only the two pairs of files whose bytes differ were loaded.
+        QStringList compared;
+        for (const auto &nested : handler.FileCompares())
+            compared << QDir(m_work.file(QString())).relativeFilePath(nested->FilenameNew());
+        EXPECT_EQ(compared, (QStringList{QStringLiteral("new/menus/orders_menu.mmb"), QStringLiteral("new/orders.fmb")}));
+        EXPECT_TRUE(handler.HasLoadErrors());
+        EXPECT_TRUE(root->Changes() & mcChildError);
+        EXPECT_TRUE(root->Changes() & mcChildChanged);
+        ASSERT_EQ(root->Directories().size(), 1u);
+        const TOracleModuleComparerDirectory *menus = root->Directories().front().get();
+        EXPECT_TRUE(menus->Changes() & mcChildError);
+        const TOracleModuleComparerFile *menu = menus->Files().front().get();
+        EXPECT_TRUE(menu->HasLoadError());
+        EXPECT_EQ(menu->LoadErrorFile(), m_work.file(QStringLiteral("new/menus/orders_menu.mmb")));
+        EXPECT_FALSE(menu->LoadError().isEmpty());
+        // The compared form counts the objects of both its trees, every other file one
+        // object a side.
+        const TOracleModuleComparerFile *orders = nullptr;
+        for (const auto &file : root->Files())
+            if (file->DisplayName() == QStringLiteral("orders.fmb"))
+                orders = file.get();
+        ASSERT_NE(orders, nullptr);
+        EXPECT_GT(orders->ObjectCount(), 2);
+        EXPECT_EQ(root->ObjectCount(), orders->ObjectCount() + 3 * 2);
+        EXPECT_EQ(root->FileCount(), 4);
+    }
 }
