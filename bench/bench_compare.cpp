@@ -1,26 +1,24 @@
-// Directory compares over generated folder trees of 1,000 modules three levels deep:
-// 95 % identical, 4 % with a few edits, 1 % on one side only (2-way and 3-way).
+// Directory compares over generated folder trees three levels deep, loaded by module
+// loaders through the simulated installation: 95 % of the modules identical, 4 % with
+// a few edits, 1 % on one side only (2-way and 3-way).
 //
-// Until the module loader is wired in, the modules are text forms read by a small
-// loader of this program (one object a line, as below); the run, the byte compare of
-// identical files, the matching and the change detection are the product's own.
+// The modules come from a pool of generated forms (standin_samples --synthetic); the
+// edited ones are changed through a module loader and saved, as a user would.
 //
-//   form EMP
-//   block B3
-//     item I7 width=10 x=3
+//   bench_compare --home HOME --pool POOL [benchmark options]   2-way and 3-way runs under Google Benchmark
+//   bench_compare --home HOME --pool POOL --write DIR           writes DIR/old, DIR/new and DIR/base
+//   bench_compare --home HOME --run OLD NEW [BASE] [N]          compares the folders N times (3 by
+//                                                               default) and prints the best time in ms
 //
-//   bench_compare [benchmark options]        2-way and 3-way runs under Google Benchmark
-//   bench_compare --write DIR                writes DIR/old, DIR/new and DIR/base
-//   bench_compare --run OLD NEW [BASE] [N]   compares the folders N times (3 by default)
-//                                            and prints the best time in ms
+// HOME is a simulated Oracle home (build/<preset>/standin/homes/<version>); the metadata
+// files (data/*.xml) must lie beside the program; the registry store goes to a temporary
+// folder so that the run leaves the user's settings alone.
 #include "core/startup/startuporder.h"
 #include "model/compare/comparehandler.h"
-#include "model/tree/modulehost.h"
-#include "model/tree/modulelinkproperty.h"
+#include "model/loader/moduleloader.h"
 #include "model/tree/moduleobject.h"
 #include "model/tree/moduleproperty.h"
-#include "core/plsql/plsqlparser.h"
-#include "oracleapi/api/formsapi.h"
+#include "oracleapi/install/formsapiactivation.h"
 #include "oracleapi/metadata/formsmetadata.h"
 
 #include <benchmark/benchmark.h>
@@ -29,171 +27,72 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <random>
+#include <vector>
 
 namespace benchcompare {
 
-// The host of one text-form module: values live in the tree, nothing is written back.
-class TextFormHost : public TOracleModuleHost
+void copyFile(const QString &from, const QString &to)
 {
-public:
-    TOracleModuleType ModuleType() const override { return mtOracleForms; }
-    QString Filename() const override { return filename; }
-    bool IsReadOnly() const override { return true; }
-    bool IsFreed() const override { return false; }
-    void ReLoad() override {}
-    bool HasAPI() const override { return false; }
-    bool ExtractMultiLineProperties() const override { return false; }
-    bool IsRunning() const override { return true; }
-    int FormsVersionCode() const override { return -1; }
-    TPLSQLParser &Tokenizer() override { return tokenizer; }
-    const std::vector<TOracleModuleLinkProperty> &LinkProperties() const override { return links; }
-    void SetIsChanged(bool) override {}
-    void DoModuleChanged(TOracleChangeSender, TOracleModuleBase *, TOracleModuleChangeType) override {}
-    void NotifyModuleChanged(TOracleChangeSender, TOracleModuleBase *, TOracleModuleChangeType) override {}
-    QString GetObjectName(qint64 obj) override { return names.value(obj); }
-    QVariant GetValue(qint64, qint32) override { return {}; }
-    qint32 GetNumProp(qint64, qint32) override { return 0; }
-    TOraclePropertyChangeType GetPropertyStatus(qint64, qint32) override { return opctChanged; }
-    bool GetFormsValueName(qint32, qint32, QString &) override { return false; }
-    TOracleObjectList GetSubObjects(qint64, qint32) override { return {}; }
-    qint64 FindObj(qint64, const QString &, qint32) override { return 0; }
-    void SetObjProp(qint64, qint32, qint64) override {}
-    void SetBoolProp(qint64, qint32, bool) override {}
-    void SetNumProp(qint64, qint32, qint32) override {}
-    void SetTextProp(qint64, qint32, const QString &) override {}
-    void SetDateProp(qint64, qint32, const QDateTime &) override {}
-    void SetRecordGroupQueryNoParse(qint64, const QString &) override {}
-    void InheritProp(qint64, qint32) override {}
+    QDir().mkpath(QFileInfo(to).path());
+    QFile::remove(to);
+    if (!QFile::copy(from, to))
+        throw std::runtime_error("cannot copy " + from.toStdString() + " to " + to.toStdString());
+}
 
-    QString filename;
-    QHash<qint64, QString> names;
-    TPLSQLParser tokenizer{psPLSQL};
-    std::vector<TOracleModuleLinkProperty> links;
-};
-
-class TextFormLoader : public TOracleModuleCompareLoader
+// A copy of the module with a few item widths changed, saved through a loader.
+void writeEdited(const QString &from, const QString &to, int seed)
 {
-public:
-    TOracleModuleHost *Host() override { return &m_host; }
-    void SetAPI(TFormsAPI *) override {}
-    void SetDBConnection(const QString &) override {}
-    void Load(const QString &filename) override;
-    bool LoadFailed() const override { return m_failed; }
-    QString Filename() const override { return m_host.filename; }
-    TOracleModuleFile *ModuleRoot() const override { return m_root.get(); }
-    void RemovePointlessProperties() override {}
-    void Clear() override { m_root.reset(); }
-    void CancelLoad() override {}
-    void FreeModule() override {}
-    void SetOnModuleChanged(TOnOracleModuleChanged) override {}
-
-private:
-    TextFormHost m_host;
-    std::unique_ptr<TOracleModuleFile> m_root;
-    bool m_failed = false;
-};
-
-void TextFormLoader::Load(const QString &filename)
-{
-    m_root.reset();
-    m_failed = true;
-    m_host.filename = filename;
-    QFile file(filename);
-    if (!file.open(QIODevice::ReadOnly))
-        throw OracleModuleComparerException(QStringLiteral("Cannot open ") + filename);
-    const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    qint64 handle = 1;
-    m_root = std::make_unique<TOracleModuleFile>(&m_host, handle++);
-    m_root->SetObjectType(ootD2FFO_FORM_MODULE);
-    TOracleModuleNode *blocks = nullptr;
-    TOracleModuleNode *items = nullptr;
-    for (qsizetype i = 1; i < lines.size(); ++i) {
-        const QStringList words = lines[i].trimmed().split(QLatin1Char(' '));
-        const bool isBlock = words[0] == QLatin1String("block");
-        if (isBlock && !blocks)
-            blocks = m_root->AddNode(ootD2FFO_BLOCK, D2FP_BLOCK);
-        TOracleModuleObject *object = nullptr;
-        if (isBlock) {
-            object = blocks->AddObject(handle);
-            object->SetObjectType(ootD2FFO_BLOCK);
-            items = object->AddNode(ootD2FFO_ITEM, D2FP_ITEM);
-        } else {
-            object = items->AddObject(handle);
-            object->SetObjectType(ootD2FFO_ITEM);
-        }
-        m_host.names[handle++] = words[1];
-        object->AddProperty(D2FP_NAME, words[1]);
-        for (qsizetype w = 2; w < words.size(); ++w) {
-            const QStringList pair = words[w].split(QLatin1Char('='));
-            object->AddProperty(pair[0] == QLatin1String("width") ? D2FP_WIDTH : D2FP_X_POS, pair[1].toInt());
-        }
+    copyFile(from, to);
+    TOracleModuleLoader loader;
+    loader.Load(to);
+    std::vector<TOracleModuleObject *> items;
+    for (TOracleModuleObject *object : loader.GetAllObjects())
+        if (object->ObjectType() == ootD2FFO_ITEM && object->GetProperty(D2FP_WIDTH))
+            items.push_back(object);
+    for (int e = 0; e < 2 && !items.empty(); ++e) {
+        TOracleModuleProperty *width = items[size_t(seed * 7 + e * 13) % items.size()]->GetProperty(D2FP_WIDTH);
+        width->SetValue(nullptr, width->Value().toInt() + 1 + e);
     }
-    m_failed = false;
+    loader.Save();
 }
 
-class TextFormServices : public TOracleModuleCompareServices
+// Folders d0..d9/e0..e9, the modules dealt over them in turn. The base holds the original; old and new each edit 2 % of the modules (4 % differ between them), and
+// 1 % of the modules exist on one side only.
+void writeTrees(const QString &pool, const QString &root)
 {
-public:
-    std::unique_ptr<TOracleModuleCompareLoader> CreateLoader() override { return std::make_unique<TextFormLoader>(); }
-    std::unique_ptr<TFormsAPI> CreateAPI() override { return nullptr; }
-};
-
-// A module of 8 blocks with 12 items each.
-QString moduleText(int module, std::mt19937 &rng, bool edited)
-{
-    QString text = QStringLiteral("form M%1\n").arg(module);
-    std::uniform_int_distribution<int> pick(0, 95);
-    const int edit1 = edited ? pick(rng) : -1;
-    const int edit2 = edited ? pick(rng) : -1;
-    for (int b = 0; b < 8; ++b) {
-        text += QStringLiteral("block B%1\n").arg(b);
-        for (int i = 0; i < 12; ++i) {
-            const int n = b * 12 + i;
-            const int width = 10 + (module + n) % 40 + (n == edit1 || n == edit2 ? 1 : 0);
-            text += QStringLiteral("  item I%1 width=%2 x=%3\n").arg(i).arg(width).arg(n % 7);
-        }
-    }
-    return text;
-}
-
-void writeFile(const QString &path, const QString &text)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw std::runtime_error("cannot write " + path.toStdString());
-    file.write(text.toUtf8());
-}
-
-// Folders d0..d9/e0..e9 with ten modules each. The base holds the original; old and
-// new each edit 2 % of the modules (4 % differ between them), and 1 % of the modules
-// exist on one side only.
-void writeTrees(const QString &root)
-{
-    std::mt19937 rng(17);
-    for (int m = 0; m < 1000; ++m) {
-        const QString rel = QStringLiteral("/d%1/e%2/m%3.fmb").arg(m / 100).arg((m / 10) % 10).arg(m);
-        const QString original = moduleText(m, rng, false);
-        const int kind = m % 100;
-        writeFile(root + QStringLiteral("/base") + rel, original);
+    QStringList modules = QDir(pool).entryList({QStringLiteral("*.fmb")}, QDir::Files, QDir::Name);
+    if (modules.isEmpty())
+        throw std::runtime_error("no modules in " + pool.toStdString());
+    for (qsizetype m = 0; m < modules.size(); ++m) {
+        const QString original = pool + QLatin1Char('/') + modules[m];
+        const QString rel = QStringLiteral("/d%1/e%2/").arg(m % 10).arg((m / 10) % 10) + modules[m];
+        const int kind = int(m % 100);
+        copyFile(original, root + QStringLiteral("/base") + rel);
         if (kind == 99) { // on one side only
-            writeFile(root + ((m / 100) % 2 ? QStringLiteral("/old") : QStringLiteral("/new")) + rel, original);
+            copyFile(original, root + ((m / 100) % 2 ? QStringLiteral("/old") : QStringLiteral("/new")) + rel);
             continue;
         }
-        writeFile(root + QStringLiteral("/old") + rel, kind < 2 ? moduleText(m, rng, true) : original);
-        writeFile(root + QStringLiteral("/new") + rel, kind >= 2 && kind < 4 ? moduleText(m, rng, true) : original);
+        if (kind < 2)
+            writeEdited(original, root + QStringLiteral("/old") + rel, int(m));
+        else
+            copyFile(original, root + QStringLiteral("/old") + rel);
+        if (kind >= 2 && kind < 4)
+            writeEdited(original, root + QStringLiteral("/new") + rel, int(m));
+        else
+            copyFile(original, root + QStringLiteral("/new") + rel);
     }
 }
 
-// One directory compare; answers the number of file nodes.
+// One directory compare with module loaders; answers the number of file nodes.
 int runCompare(const QString &oldDir, const QString &newDir, const QString &baseDir)
 {
-    TOracleModuleComparerDirectories handler(nullptr, nullptr, std::make_shared<TextFormServices>());
+    TOracleModuleComparerDirectories handler(nullptr, nullptr);
     handler.SetDirectoryOld(oldDir);
     handler.SetDirectoryNew(newDir);
     if (!baseDir.isEmpty()) {
@@ -201,14 +100,9 @@ int runCompare(const QString &oldDir, const QString &newDir, const QString &base
         handler.SetIs3WayCompare(true);
     }
     handler.Compare();
+    if (handler.HasLoadErrors())
+        throw std::runtime_error("a module failed to load");
     return static_cast<TOracleModuleComparerDirectory *>(handler.ModuleObject())->FileCount();
-}
-
-void loadMetadata(const char *argv0)
-{
-    const QString beside = QFileInfo(QString::fromLocal8Bit(argv0)).absolutePath() + QStringLiteral("/../bin/");
-    MetadataLanguage = QStringLiteral("AMERICAN");
-    LoadFormsMetadataFile(beside + QStringLiteral("forms11g.xml"));
 }
 
 QString g_trees;
@@ -228,36 +122,73 @@ void BM_DirectoryCompare3Way(benchmark::State &state)
 }
 BENCHMARK(BM_DirectoryCompare3Way)->Unit(benchmark::kMillisecond);
 
+int timedRuns(const QString &oldDir, const QString &newDir, const QString &baseDir, int runs)
+{
+    qint64 best = -1;
+    for (int r = 0; r < runs; ++r) {
+        QElapsedTimer timer;
+        timer.start();
+        runCompare(oldDir, newDir, baseDir);
+        const qint64 ns = timer.nsecsElapsed();
+        best = best < 0 ? ns : std::min(best, ns);
+    }
+    std::printf("%.3f\n", double(best) / 1e6);
+    return 0;
+}
+
 } // namespace benchcompare
 
 int main(int argc, char **argv)
 {
+    // The metadata files are found beside the program, as the programs find theirs.
     QCoreApplication app(argc, argv);
+    QTemporaryDir registry;
+    qputenv("QUELVAR_REGISTRY_DIR", registry.path().toLocal8Bit());
     StartupOrder startup;
-    benchcompare::loadMetadata(argv[0]);
-    if (argc >= 3 && std::strcmp(argv[1], "--write") == 0) {
-        benchcompare::writeTrees(QString::fromLocal8Bit(argv[2]));
-        return 0;
+
+    QString home;
+    QString pool;
+    QString writeTo;
+    QStringList runArgs;
+    std::vector<char *> rest{argv[0]};
+    for (int i = 1; i < argc; ++i) {
+        if (!std::strcmp(argv[i], "--home") && i + 1 < argc)
+            home = QString::fromLocal8Bit(argv[++i]);
+        else if (!std::strcmp(argv[i], "--pool") && i + 1 < argc)
+            pool = QString::fromLocal8Bit(argv[++i]);
+        else if (!std::strcmp(argv[i], "--write") && i + 1 < argc)
+            writeTo = QString::fromLocal8Bit(argv[++i]);
+        else if (!std::strcmp(argv[i], "--run"))
+            for (++i; i < argc; ++i)
+                runArgs << QString::fromLocal8Bit(argv[i]);
+        else
+            rest.push_back(argv[i]);
     }
-    if (argc >= 4 && std::strcmp(argv[1], "--run") == 0) {
-        const QString base = argc >= 5 ? QString::fromLocal8Bit(argv[4]) : QString();
-        const int runs = argc >= 6 ? std::max(1, std::atoi(argv[5])) : 3;
-        qint64 best = -1;
-        for (int r = 0; r < runs; ++r) {
-            QElapsedTimer timer;
-            timer.start();
-            benchcompare::runCompare(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]), base);
-            const qint64 ns = timer.nsecsElapsed();
-            best = best < 0 ? ns : std::min(best, ns);
+    if (home.isEmpty() || (runArgs.isEmpty() && pool.isEmpty()) || (!runArgs.isEmpty() && runArgs.size() < 2)) {
+        std::fprintf(stderr, "usage: bench_compare --home HOME (--pool POOL [--write DIR] | --run OLD NEW [BASE] [N])\n");
+        return 2;
+    }
+    try {
+        ActivateFormsAPIByHome(home);
+        if (!runArgs.isEmpty()) {
+            const QString base = runArgs.value(2);
+            const int runs = runArgs.size() >= 4 ? std::max(1, runArgs[3].toInt()) : 3;
+            return benchcompare::timedRuns(runArgs[0], runArgs[1], base, runs);
         }
-        std::printf("%.3f\n", double(best) / 1e6);
-        return 0;
+        if (!writeTo.isEmpty()) {
+            benchcompare::writeTrees(pool, writeTo);
+            return 0;
+        }
+        QTemporaryDir trees;
+        benchcompare::g_trees = trees.path();
+        benchcompare::writeTrees(pool, trees.path());
+        int count = int(rest.size());
+        benchmark::Initialize(&count, rest.data());
+        benchmark::RunSpecifiedBenchmarks();
+        benchmark::Shutdown();
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "bench_compare: %s\n", e.what());
+        return 3;
     }
-    QTemporaryDir trees;
-    benchcompare::g_trees = trees.path();
-    benchcompare::writeTrees(trees.path());
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "model/compare/comparehandler.h"
 
 #include "core/tasks/tasklist.h"
+#include "model/loader/moduleloader.h"
 #include "model/tree/moduledirectory.h"
 #include "model/tree/moduleobject.h"
 #include "oracleapi/api/formsapi.h"
@@ -20,7 +21,8 @@ void TOracleModuleCompareServices::ConnectAPI(TFormsAPI *api, const QString &con
 
 TOracleModuleComparerBaseHandler::TOracleModuleComparerBaseHandler(
     QObject *AOwner, TOracleModuleComparerDirectory *ParDir, std::shared_ptr<TOracleModuleCompareServices> services)
-    : QObject(AOwner), m_services(std::move(services)), m_parentDirectory(ParDir),
+    : QObject(AOwner), m_services(services ? std::move(services) : std::make_shared<TOracleModuleCompareServices>()),
+      m_parentDirectory(ParDir), m_ownChangeList(new TOracleModuleChangeList(this)), m_changeList(m_ownChangeList),
       m_taskList(std::make_unique<TTaskList>())
 {
     m_taskList->OnUpdate = [this](TTaskList *, int percent, const QString &text) { taskUpdate(percent, text); };
@@ -100,7 +102,17 @@ bool TOracleModuleComparerBaseHandler::IsRunning() const
 
 void TOracleModuleComparerBaseHandler::ClearResults()
 {
+    if (m_changeList)
+        while (!m_changeList->ModuleList().isEmpty())
+            m_changeList->Remove(m_changeList->ModuleList().back());
     m_moduleType = mtUnknown;
+}
+
+void TOracleModuleComparerBaseHandler::SetModuleChangeList(TOracleModuleChangeList *list)
+{
+    m_changeList = list ? list : m_ownChangeList;
+    for (const auto &loader : m_loaders)
+        loader->SetModuleChangeList(m_changeList);
 }
 
 void TOracleModuleComparerBaseHandler::SetAPI(TFormsAPI *api)
@@ -130,6 +142,7 @@ TOracleModuleCompareLoader *TOracleModuleComparerBaseHandler::AddLoader()
 {
     m_loaders.push_back(m_services->CreateLoader());
     TOracleModuleCompareLoader *loader = m_loaders.back().get();
+    loader->SetModuleChangeList(m_changeList);
     loader->SetOnModuleChanged([this](TOracleChangeSender, TOracleModuleBase *item, TOracleModuleChangeType type) {
         OnLoaderModuleChanged(item, type);
     });

@@ -3,6 +3,7 @@
 #include "model/compare/comparecanvas.h"
 #include "model/compare/compareloader.h"
 #include "model/compare/comparenodes.h"
+#include "model/loader/moduleloader.h"
 #include "model/tree/objecttypes.h"
 
 #include <QHash>
@@ -39,8 +40,9 @@ class TOracleModuleComparerBaseHandler : public QObject
 {
     Q_OBJECT
 public:
+    // Without services the loaders are module loaders.
     TOracleModuleComparerBaseHandler(QObject *AOwner, TOracleModuleComparerDirectory *ParDir,
-                                     std::shared_ptr<TOracleModuleCompareServices> services);
+                                     std::shared_ptr<TOracleModuleCompareServices> services = nullptr);
     ~TOracleModuleComparerBaseHandler() override;
 
     void Compare();
@@ -94,6 +96,9 @@ public:
     void SetIgnoreComments(bool value) { m_ignoreComments = value; }
     bool Is3WayCompare() const { return m_is3Way; }
     void SetIs3WayCompare(bool value) { m_is3Way = value; }
+    // The loaders with unsaved edits; the handler's own list unless another is set.
+    TOracleModuleChangeList *ModuleChangeList() const { return m_changeList; }
+    void SetModuleChangeList(TOracleModuleChangeList *list);
 
     // --- events (the handler's own first, then the relays')
     TOnComparerProgressChange OnProgressChange;
@@ -176,6 +181,8 @@ private:
     std::vector<Subscription> m_subscriptions;
     std::vector<std::unique_ptr<TOracleModuleCompareLoader>> m_loaders;
     std::vector<std::unique_ptr<TOracleModuleComparerCanvas>> m_canvases;
+    TOracleModuleChangeList *m_ownChangeList;
+    QPointer<TOracleModuleChangeList> m_changeList;
     TFormsAPI *m_api = nullptr;
     std::unique_ptr<TFormsAPI> m_ownedAPI;
     QString m_connectionString;
@@ -199,7 +206,7 @@ class TOracleModuleComparerFiles : public TOracleModuleComparerBaseHandler
     Q_OBJECT
 public:
     TOracleModuleComparerFiles(QObject *AOwner, TOracleModuleComparerDirectory *ParDir,
-                               std::shared_ptr<TOracleModuleCompareServices> services);
+                               std::shared_ptr<TOracleModuleCompareServices> services = nullptr);
     ~TOracleModuleComparerFiles() override;
 
     const QString &FilenameOld() const { return m_filenames[omotOld]; }
@@ -242,7 +249,7 @@ class TOracleModuleComparerDirectories : public TOracleModuleComparerBaseHandler
     Q_OBJECT
 public:
     TOracleModuleComparerDirectories(QObject *AOwner, TOracleModuleComparerDirectory *ParDir,
-                                     std::shared_ptr<TOracleModuleCompareServices> services);
+                                     std::shared_ptr<TOracleModuleCompareServices> services = nullptr);
     ~TOracleModuleComparerDirectories() override;
 
     const QString &DirectoryOld() const { return m_directories[omotOld]; }

@@ -8,6 +8,7 @@
 #include <vector>
 
 class TFormsAPI;
+class TOracleModuleChangeList;
 class TOracleModuleFile;
 class TOracleModuleHost;
 class TOracleModuleCanvas;
@@ -43,15 +44,18 @@ public:
     virtual void SetOnModuleChanged(TOnOracleModuleChanged callback) = 0;
     // The canvases the load rendered; none unless the loader was asked to render them.
     virtual std::vector<TOracleModuleCanvas *> Canvases() const { return {}; }
+    // The list the loader joins while its module has unsaved edits; not owned.
+    virtual void SetModuleChangeList(TOracleModuleChangeList *) {}
 };
 
-// Where a compare handler takes its loaders and its API from.
+// Where a compare handler takes its loaders and its API from. By default the
+// loaders are module loaders (TOracleModuleCompareLoaderAdapter).
 class TOracleModuleCompareServices
 {
 public:
     virtual ~TOracleModuleCompareServices() = default;
 
-    virtual std::unique_ptr<TOracleModuleCompareLoader> CreateLoader() = 0;
+    virtual std::unique_ptr<TOracleModuleCompareLoader> CreateLoader();
     // A new API that ignores missing references in loaded modules.
     virtual std::unique_ptr<TFormsAPI> CreateAPI();
     virtual void ConnectAPI(TFormsAPI *api, const QString &connection);

@@ -640,6 +640,12 @@ TOracleModuleNode *TOracleModuleComparerNode::NodeOld() const { return sideAs<TO
 TOracleModuleNode *TOracleModuleComparerNode::NodeNew() const { return sideAs<TOracleModuleNode>(this, omotNew); }
 TOracleModuleNode *TOracleModuleComparerNode::NodeBase() const { return sideAs<TOracleModuleNode>(this, omotBase); }
 
+void TOracleModuleComparerNode::UnloadOracleObject()
+{
+    for (const auto &object : m_objects)
+        object->UnloadOracleObject();
+}
+
 std::unique_ptr<TOracleModuleComparerBase> TOracleModuleComparerNode::RemoveChildObject(TOracleModuleComparerBase *child)
 {
     return comparenodes::takeFrom(m_objects, child);
@@ -823,6 +829,36 @@ QString TOracleModuleComparerObject::D2XXOConstName() const
 TOraclePropertyCanEdit TOracleModuleComparerObject::CanEdit() const
 {
     return RepresentativeModuleObject()->CanEditObjectProps();
+}
+
+bool TOracleModuleComparerObject::IsDummyObject() const
+{
+    return RepresentativeModuleObject()->IsDummyObject();
+}
+
+int TOracleModuleComparerObject::ObjectCount() const
+{
+    int count = 0;
+    for (int p = omotOld; p <= omotBase; ++p)
+        if (const TOracleModuleObject *object = sideAs<TOracleModuleObject>(this, p))
+            count += object->ObjectCount();
+    return count;
+}
+
+int TOracleModuleComparerObject::PropertyCount() const
+{
+    int count = 0;
+    for (int p = omotOld; p <= omotBase; ++p)
+        if (const TOracleModuleObject *object = sideAs<TOracleModuleObject>(this, p))
+            count += object->PropertyCount();
+    return count;
+}
+
+void TOracleModuleComparerObject::UnloadOracleObject()
+{
+    for (int p = omotOld; p <= omotBase; ++p)
+        if (TOracleModuleObject *object = sideAs<TOracleModuleObject>(this, p))
+            object->UnloadOracleObject();
 }
 
 TOracleModuleComparerNode *TOracleModuleComparerObject::ParentNode() const
@@ -1281,6 +1317,26 @@ int TOracleModuleComparerDirectory::FileCount() const
     int count = int(m_files.size());
     for (const auto &directory : m_directories)
         count += directory->FileCount();
+    return count;
+}
+
+int TOracleModuleComparerDirectory::ObjectCount() const
+{
+    int count = 0;
+    for (const auto &file : m_files)
+        count += file->ObjectCount();
+    for (const auto &directory : m_directories)
+        count += directory->ObjectCount();
+    return count;
+}
+
+int TOracleModuleComparerDirectory::PropertyCount() const
+{
+    int count = 0;
+    for (const auto &file : m_files)
+        count += file->PropertyCount();
+    for (const auto &directory : m_directories)
+        count += directory->PropertyCount();
     return count;
 }
 

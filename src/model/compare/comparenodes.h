@@ -210,6 +210,8 @@ public:
     TOracleModuleNode *NodeNew() const;
     TOracleModuleNode *NodeBase() const;
     TOracleModuleNode *RepresentativeNode() const;
+    // Every object node below releases the API objects of its sides.
+    void UnloadOracleObject();
 
 protected:
     std::unique_ptr<TOracleModuleComparerBase> RemoveChildObject(TOracleModuleComparerBase *child) override;
@@ -258,6 +260,13 @@ public:
     QString ObjectPath() const;
     QString D2XXOConstName() const;
     TOraclePropertyCanEdit CanEdit() const;
+    // A grouping object without an API object of its own (coordinates, report layout parts).
+    bool IsDummyObject() const;
+    // Sums over the present sides of the side objects' counts, each with everything below.
+    int ObjectCount() const;
+    int PropertyCount() const;
+    // The present side objects release their API objects; the trees stay.
+    void UnloadOracleObject();
     const std::vector<std::unique_ptr<TOracleModuleComparerProperty>> &Properties() const { return m_properties; }
     const std::vector<std::unique_ptr<TOracleModuleComparerNode>> &Nodes() const { return m_nodes; }
     TOracleModuleComparerNode *ParentNode() const;
@@ -461,6 +470,9 @@ public:
     TOracleModuleDirectory *DirectoryBase() const;
     // The file nodes in this folder and below.
     int FileCount() const;
+    // The sums over the file nodes in this folder and below.
+    int ObjectCount() const;
+    int PropertyCount() const;
 
 protected:
     std::unique_ptr<TOracleModuleComparerBase> RemoveChildObject(TOracleModuleComparerBase *child) override;

@@ -260,6 +260,8 @@ void TOracleModuleComparerDirectories::runNestedCompare(TOracleModuleComparerFil
         if (const TOracleModuleFile *side = file->FileByPos(p))
             compare->SetFilename(p, side->Filename());
     compare->CopyOptionsFrom(*this);
+    // Edited modules of every file join the run's one list of unsaved modules.
+    compare->SetModuleChangeList(ModuleChangeList());
     compare->SetParentHandler(this);
     compare->SetNestedRoot(file);
     {

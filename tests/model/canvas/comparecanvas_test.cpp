@@ -4,6 +4,7 @@
 #include "../loader/loader_test_support.h"
 
 #include "model/canvas/modulecanvas.h"
+#include "model/compare/compareloaderadapter.h"
 #include "model/compare/comparehandler.h"
 #include "oracleapi/api/formsapi.h"
 #include "oracleapi/metadata/formsconstants.h"
@@ -15,33 +16,10 @@
 namespace comparecanvastest {
 
 // The module loader as a compare run uses it, rendering the canvases of its loads.
-class RenderingCompareLoader : public TOracleModuleCompareLoader
+class RenderingCompareLoader : public TOracleModuleCompareLoaderAdapter
 {
 public:
-    RenderingCompareLoader() { m_loader.SetExtractCanvases(true); }
-
-    TOracleModuleHost *Host() override { return &m_loader; }
-    void SetAPI(TFormsAPI *api) override { m_loader.SetAPI(api); }
-    void SetDBConnection(const QString &connection) override { m_loader.SetDBConnection(connection); }
-    void Load(const QString &filename) override { m_loader.Load(filename); }
-    bool LoadFailed() const override { return m_loader.LoadStatus() == mlsFailed; }
-    QString Filename() const override { return m_loader.Filename(); }
-    TOracleModuleFile *ModuleRoot() const override { return m_loader.ModuleObject(); }
-    void RemovePointlessProperties() override { m_loader.RemovePointlessProperties(); }
-    void Clear() override { m_loader.Clear(); }
-    void CancelLoad() override { m_loader.CancelLoad(); }
-    void FreeModule() override { m_loader.FreeModule(); }
-    void SetOnModuleChanged(TOnOracleModuleChanged callback) override { m_loader.OnModuleChanged = callback; }
-    std::vector<TOracleModuleCanvas *> Canvases() const override
-    {
-        std::vector<TOracleModuleCanvas *> canvases;
-        for (const auto &canvas : m_loader.Canvases())
-            canvases.push_back(canvas.get());
-        return canvases;
-    }
-
-private:
-    TOracleModuleLoader m_loader;
+    RenderingCompareLoader() { Loader().SetExtractCanvases(true); }
 };
 
 class RenderingServices : public TOracleModuleCompareServices
