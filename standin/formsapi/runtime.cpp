@@ -318,11 +318,14 @@ const md::ObjectType *type_of(const Object &o)
     // found is kept to spare hashing the type name on every call. The metadata
     // never changes, so the kept type stays the answer for its name.
     thread_local const md::ObjectType *last = nullptr;
-    if (last && o.type == std::string_view(last->name))
+    thread_local std::size_t lastLength = 0;
+    if (last && o.type.size() == lastLength && std::memcmp(o.type.data(), last->name, lastLength) == 0)
         return last;
     const md::ObjectType *t = meta().type(o.type);
-    if (t)
+    if (t) {
         last = t;
+        lastLength = std::strlen(t->name);
+    }
     return t;
 }
 
