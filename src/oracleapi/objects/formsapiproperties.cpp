@@ -332,7 +332,7 @@ bool TFormsAPI::Generic_IsSubclassed(d2fob genobj)
 bool TFormsAPI::Generic_IspropChangeInherited(d2fob genobj, int pnum)
 {
     const QString name = propName(pnum);
-    if (name.startsWith(QLatin1String("D2FP_PAR_"), Qt::CaseInsensitive)
+    if (formsproperties::isParentModuleProperty(pnum)
         || name.endsWith(QLatin1String("_STRID"), Qt::CaseInsensitive))
         return false;
     for (const qint32 *constant : {&D2FP_NAME, &D2FP_SUBCL_SUBOBJ, &D2FP_GRA_FONT_WGHT, &D2FP_SUBCL_OBJGRP,
