@@ -38,8 +38,18 @@ Meta::Meta(int code) : version([code]() -> const md::FormsVersion & {
             typeByNumber_[static_cast<std::size_t>(t.number)] = &t;
         typeByName_.emplace(t.name, &t);
         auto &props = typeProperties_[&t];
-        for (std::size_t k = 0; k < t.propertyCount; ++k)
-            props.emplace(t.properties[k].property, t.properties[k].defaultValue);
+        for (std::size_t k = 0; k < t.propertyCount; ++k) {
+            int n = t.properties[k].property;
+            if (n < 0)
+                continue;
+            if (static_cast<std::size_t>(n) >= props.size())
+                props.resize(static_cast<std::size_t>(n) + 1);
+            TypeProperty &slot = props[static_cast<std::size_t>(n)];
+            if (slot.present)
+                continue;  // the first entry for a number wins
+            slot.present = true;
+            slot.defaultValue = t.properties[k].defaultValue;
+        }
     }
     for (std::size_t g = 0; g < version.groupCount; ++g)
         for (std::size_t k = 0; k < version.groups[g].count; ++k)
@@ -81,11 +91,13 @@ bool Meta::has(const md::ObjectType *type, d2fpnum n, const char8_t **defaultVal
     auto t = typeProperties_.find(type);
     if (t == typeProperties_.end())
         return false;
-    auto p = t->second.find(n);
-    if (p == t->second.end())
+    if (n < 0 || static_cast<std::size_t>(n) >= t->second.size())
+        return false;
+    const TypeProperty &p = t->second[static_cast<std::size_t>(n)];
+    if (!p.present)
         return false;
     if (defaultValue)
-        *defaultValue = p->second;
+        *defaultValue = p.defaultValue;
     return true;
 }
 
@@ -302,7 +314,19 @@ bool same_name(std::string_view a, std::string_view b)
 
 const md::ObjectType *type_of(const Object &o)
 {
-    return meta().type(o.type);
+    // Consecutive questions mostly concern objects of one type, so the last type
+    // found is kept to spare hashing the type name on every call. The metadata
+    // never changes, so the kept type stays the answer for its name.
+    thread_local const md::ObjectType *last = nullptr;
+    thread_local std::size_t lastLength = 0;
+    if (last && o.type.size() == lastLength && std::memcmp(o.type.data(), last->name, lastLength) == 0)
+        return last;
+    const md::ObjectType *t = meta().type(o.type);
+    if (t) {
+        last = t;
+        lastLength = std::strlen(t->name);
+    }
+    return t;
 }
 
 d2fotyp type_number(const Object &o)

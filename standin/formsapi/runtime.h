@@ -56,7 +56,13 @@ private:
     std::unordered_map<std::string_view, const md::Property *> byName_;
     std::vector<const md::ObjectType *> typeByNumber_;
     std::unordered_map<std::string_view, const md::ObjectType *> typeByName_;
-    std::unordered_map<const md::ObjectType *, std::unordered_map<int, const char8_t *>> typeProperties_;
+    // Per type, indexed by property number: whether the type has the property
+    // and its default. A flat table because every property question asks it.
+    struct TypeProperty {
+        bool present = false;
+        const char8_t *defaultValue = nullptr;
+    };
+    std::unordered_map<const md::ObjectType *, std::vector<TypeProperty>> typeProperties_;
     std::unordered_map<std::string_view, int> values_;
 };
 const Meta &meta();

@@ -161,13 +161,24 @@ bool check_connect(const std::string &connect, const std::string &home, std::str
     return ok;
 }
 
-std::optional<std::string> injected_failure(const std::string &entryPoint)
+std::optional<std::string> injected_failure(std::string_view entryPoint)
 {
-    for (const std::string &item : services::split_list(std::getenv("STANDIN_FAIL"))) {
+    // Every entry point asks this, so the usual case (nothing injected) returns
+    // before any allocation and the list is walked in place rather than split.
+    const char *value = std::getenv("STANDIN_FAIL");
+    if (!value || !*value)
+        return std::nullopt;
+    std::string_view rest(value);
+    while (!rest.empty()) {
+        std::size_t comma = rest.find(',');
+        std::string_view item = rest.substr(0, comma);
+        rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
+        if (item.empty())
+            continue;
         std::size_t colon = item.find(':');
         if (item.substr(0, colon) != entryPoint)
             continue;
-        return colon == std::string::npos ? std::string("D2FS_FAIL") : item.substr(colon + 1);
+        return colon == std::string_view::npos ? std::string("D2FS_FAIL") : std::string(item.substr(colon + 1));
     }
     return std::nullopt;
 }

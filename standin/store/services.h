@@ -8,6 +8,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace standin {
@@ -34,7 +35,7 @@ std::string tns_database_file(const std::string &alias, const std::string &home)
 // a negative time makes it wait until it is killed.
 // STANDIN_NO_OUTPUT=<tool>[,...]: the tool does its work but writes no output file.
 // Tools are named by their file name, with or without its extension.
-std::optional<std::string> injected_failure(const std::string &entryPoint);
+std::optional<std::string> injected_failure(std::string_view entryPoint);
 std::optional<long long> injected_hang(const std::string &tool);
 bool injected_no_output(const std::string &tool);
 

@@ -26,7 +26,26 @@ QString propName(int pnum)
 
 bool isParentModuleProperty(int pnum)
 {
-    return propName(pnum).startsWith(QLatin1String("D2FP_PAR_"), Qt::CaseInsensitive);
+    // Asked for every property of every loaded object, so the usual ASCII name is
+    // compared in place, without a copy and without Qt's case folding; a name
+    // with other characters in the prefix's place is left to Qt.
+    static constexpr char prefix[] = "D2FP_PAR_";
+    constexpr qsizetype prefixLength = qsizetype(sizeof prefix - 1);
+    if (pnum < 0 || pnum >= FormsPropertyRows)
+        return false;
+    const QString &name = FormsPropertyTable[size_t(pnum)].propname;
+    if (name.size() < prefixLength)
+        return false;
+    for (qsizetype i = 0; i < prefixLength; ++i) {
+        char16_t c = name[i].unicode();
+        if (c >= 0x80)
+            return name.startsWith(QLatin1String(prefix), Qt::CaseInsensitive);
+        if (c >= u'a' && c <= u'z')
+            c = char16_t(c - u'a' + u'A');
+        if (c != char16_t(prefix[i]))
+            return false;
+    }
+    return true;
 }
 
 // The value group of a property from 1 to D2FP_MAX; nullptr when it has none.
@@ -313,7 +332,7 @@ bool TFormsAPI::Generic_IsSubclassed(d2fob genobj)
 bool TFormsAPI::Generic_IspropChangeInherited(d2fob genobj, int pnum)
 {
     const QString name = propName(pnum);
-    if (name.startsWith(QLatin1String("D2FP_PAR_"), Qt::CaseInsensitive)
+    if (formsproperties::isParentModuleProperty(pnum)
         || name.endsWith(QLatin1String("_STRID"), Qt::CaseInsensitive))
         return false;
     for (const qint32 *constant : {&D2FP_NAME, &D2FP_SUBCL_SUBOBJ, &D2FP_GRA_FONT_WGHT, &D2FP_SUBCL_OBJGRP,
