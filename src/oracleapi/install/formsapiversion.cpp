@@ -12,18 +12,19 @@ struct VersionRow
     const char *productName;
     const char *library;
     const char *pathVariable;
+    const char *compiler;
 };
 
 constexpr VersionRow Versions[FormsAPIVersionCount] = {
-    {"Forms5.0", "Oracle Developer 2000 5.0", "libF50D2F32.so", "FORMS50_PATH"},
-    {"Forms5.2", "Oracle Developer 2000 5.2", "libF50D2F32.so", "FORMS50_PATH"},
-    {"Forms6.0", "Oracle Developer 6.0", "libifd2f60.so", "FORMS60_PATH"},
-    {"Forms6i", "Oracle Developer 6i", "libifd2f60.so", "FORMS60_PATH"},
-    {"Forms9i", "Oracle 9i Developer Suite", "libifd2f90.so", "FORMS90_PATH"},
-    {"Forms10g", "Oracle Developer Suite 10g", "libifd2f90.so", "FORMS90_PATH"},
-    {"Forms10gR2", "Oracle Developer Suite 10gR2", "libfrmd2f.so", "FORMS_PATH"},
-    {"Forms11g", "Oracle Fusion Middleware 11g", "libfrmd2f.so", "FORMS_PATH"},
-    {"Forms12c", "Oracle Fusion Middleware 12c", "libfrmd2f.so", "FORMS_PATH"},
+    {"Forms5.0", "Oracle Developer 2000 5.0", "libF50D2F32.so", "FORMS50_PATH", "f50gen32"},
+    {"Forms5.2", "Oracle Developer 2000 5.2", "libF50D2F32.so", "FORMS50_PATH", "f50gen32"},
+    {"Forms6.0", "Oracle Developer 6.0", "libifd2f60.so", "FORMS60_PATH", "ifcmp60"},
+    {"Forms6i", "Oracle Developer 6i", "libifd2f60.so", "FORMS60_PATH", "ifcmp60"},
+    {"Forms9i", "Oracle 9i Developer Suite", "libifd2f90.so", "FORMS90_PATH", "ifcmp90"},
+    {"Forms10g", "Oracle Developer Suite 10g", "libifd2f90.so", "FORMS90_PATH", "ifcmp90"},
+    {"Forms10gR2", "Oracle Developer Suite 10gR2", "libfrmd2f.so", "FORMS_PATH", "frmcmp"},
+    {"Forms11g", "Oracle Fusion Middleware 11g", "libfrmd2f.so", "FORMS_PATH", "frmcmp"},
+    {"Forms12c", "Oracle Fusion Middleware 12c", "libfrmd2f.so", "FORMS_PATH", "frmcmp"},
 };
 
 bool isKnown(int version)
@@ -45,6 +46,13 @@ QString GetFormsAPIDllName(int version)
     if (!formsapiversion::isKnown(version))
         throw SystemException(QStringLiteral("Invalid Forms version constant specified (ver=%1)").arg(version));
     return QString::fromLatin1(formsapiversion::Versions[version].library);
+}
+
+QString GetFormsCompilerName(int version)
+{
+    if (!formsapiversion::isKnown(version))
+        throw SystemException(QStringLiteral("Invalid Forms version constant specified (ver=%1)").arg(version));
+    return QString::fromLatin1(formsapiversion::Versions[version].compiler);
 }
 
 QString FormsAPIShortName(int version)

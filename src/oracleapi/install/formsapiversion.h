@@ -11,6 +11,9 @@ inline constexpr int FormsAPIVersionCount = 9;
 // The Forms Open API library of a version ("libfrmd2f.so"). Raises SystemException
 // "Invalid Forms version constant specified (ver=<code>)" for any other code.
 QString GetFormsAPIDllName(int version);
+// The Forms compiler of a version: "f50gen32" (0, 1), "ifcmp60" (2, 3), "ifcmp90"
+// (4, 5), "frmcmp" (6 to 8); the same SystemException for any other code.
+QString GetFormsCompilerName(int version);
 
 // "Forms6i" and "Oracle Developer 6i" for code 3 and so on. Raise SystemException
 // "Unknown API Version" for a code outside 0 to 8.
