@@ -123,19 +123,17 @@ int TOracleModuleObject::PropertyCount() const
 
 TOraclePropertyCanEdit TOracleModuleObject::CanDelete() const
 {
-    TOracleModuleHost *loader = ModuleLoader();
-    if (!loader || loader->IsReadOnly())
-        return opcNo;
-    const TOracleModuleType type = loader->ModuleType();
-    if (type != mtOracleForms && type != mtOracleReports)
-        return opcYes;
-    if (type == mtOracleForms && m_objectType == ootD2FFO_COORD)
-        return opcNo;
-    if (type == mtOracleReports) {
-        // Types beyond the table are not known to be deletable either.
-        if (m_d2xxo == D2RRO_UNDEFINED || m_d2xxo < 0 || size_t(m_d2xxo) >= ReportsObjectTypeTable.size()
-            || !ReportsObjectTypeTable[size_t(m_d2xxo)].Deletable)
+    // No loader, a read-only one and other module types are left to the edit rights.
+    if (TOracleModuleHost *loader = ModuleLoader()) {
+        const TOracleModuleType type = loader->ModuleType();
+        if (type == mtOracleForms && m_objectType == ootD2FFO_COORD)
             return opcNo;
+        if (type == mtOracleReports) {
+            // Types beyond the table are not known to be deletable either.
+            if (m_d2xxo == D2RRO_UNDEFINED || m_d2xxo < 0 || size_t(m_d2xxo) >= ReportsObjectTypeTable.size()
+                || !ReportsObjectTypeTable[size_t(m_d2xxo)].Deletable)
+                return opcNo;
+        }
     }
     return CanEditObjectProps();
 }
