@@ -204,20 +204,15 @@ void TOracleModuleObject::MoveBefore(TOracleChangeSender, TOracleModuleObject *d
 
 void TOracleModuleObject::CopyObjectFromNoChangeNotification(const TOracleModuleObject *src)
 {
-    if (!src)
-        return;
-    QList<TOracleModuleProperty *> mine;
-    QList<TOracleModuleProperty *> theirs;
-    for (const auto &property : m_properties)
-        mine.append(property.get());
-    for (const auto &property : src->m_properties)
-        theirs.append(property.get());
-    for (const auto &match : MatchModuleObjects(mine, theirs))
-        if (match.ObjectOld && match.ObjectNew && match.ObjectOld->isDifferent(match.ObjectNew, false, false, false, false))
-            match.ObjectOld->SetValueNoChangeNotification(nullptr, match.ObjectNew->Value());
+    copyDifferingValues(src, false, nullptr);
 }
 
 void TOracleModuleObject::CopyObjectFrom(TOracleChangeSender Sender, const TOracleModuleObject *src)
+{
+    copyDifferingValues(src, true, Sender);
+}
+
+void TOracleModuleObject::copyDifferingValues(const TOracleModuleObject *src, bool notify, TOracleChangeSender Sender)
 {
     if (!src)
         return;
@@ -228,8 +223,12 @@ void TOracleModuleObject::CopyObjectFrom(TOracleChangeSender Sender, const TOrac
     for (const auto &property : src->m_properties)
         theirs.append(property.get());
     for (const auto &match : MatchModuleObjects(mine, theirs))
-        if (match.ObjectOld && match.ObjectNew && match.ObjectOld->isDifferent(match.ObjectNew, false, false, false, false))
-            match.ObjectOld->SetValue(Sender, match.ObjectNew);
+        if (match.ObjectOld && match.ObjectNew && match.ObjectOld->isDifferent(match.ObjectNew, false, false, false, false)) {
+            if (notify)
+                match.ObjectOld->SetValue(Sender, match.ObjectNew);
+            else
+                match.ObjectOld->SetValueNoChangeNotification(nullptr, match.ObjectNew->Value());
+        }
 }
 
 // ---- lookups
