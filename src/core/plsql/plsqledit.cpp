@@ -265,19 +265,7 @@ TPLSQLParamCallType TPLSQLParser::GetIdentifierCallType(int idx) const
     if (c < o)
         return pcByPosition;
     // Named notation of this call only: an "=>" inside a nested call does not count.
-    int depth = 0;
-    for (int k = o + 1; k < c; ++k) {
-        if (!CodeTokens.contains(tok(k).TokenType))
-            continue;
-        const QStringView t = tokenView(k);
-        if (t == u"(")
-            ++depth;
-        else if (t == u")")
-            --depth;
-        else if (t == u"=>" && depth == 0)
-            return pcByName;
-    }
-    return pcByPosition;
+    return countTopLevel(o, c, u"=>") > 0 ? pcByName : pcByPosition;
 }
 
 int TPLSQLParser::GetIdentifierParamCount(int idx) const
@@ -288,7 +276,12 @@ int TPLSQLParser::GetIdentifierParamCount(int idx) const
     int c = FindClosingParen(o);
     if (c < 0)
         c = Count();
-    int count = 1;
+    return 1 + countTopLevel(o, c, u",");
+}
+
+int TPLSQLParser::countTopLevel(int o, int c, QStringView text) const
+{
+    int count = 0;
     int depth = 0;
     for (int k = o + 1; k < c; ++k) {
         if (!CodeTokens.contains(tok(k).TokenType))
@@ -298,7 +291,7 @@ int TPLSQLParser::GetIdentifierParamCount(int idx) const
             ++depth;
         else if (t == u")")
             --depth;
-        else if (t == u"," && depth == 0)
+        else if (t == text && depth == 0)
             ++count;
     }
     return count;

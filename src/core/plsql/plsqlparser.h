@@ -282,6 +282,8 @@ private:
     int indexBefore(int idx) const { return idx <= 0 ? -1 : std::min(idx, Count()) - 1; }
     const TTokenRecord &tok(int idx) const { return fTokens[std::size_t(idx)]; }
     QStringView tokenView(int idx) const;
+    // How often the code token text stands between the tokens o and c, outside nested parentheses.
+    int countTopLevel(int o, int c, QStringView text) const;
     void appendToken(TPLSQLTokenType kind, qsizetype start0, qsizetype length);
     void tokenizeFrom(qsizetype start0);
     void plainTextPass();

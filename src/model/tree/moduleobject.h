@@ -126,6 +126,9 @@ protected:
     QString uniqueNameFor(const QString &name) const;
 
 private:
+    // Takes over src's differing property values, notifying per property when asked.
+    void copyDifferingValues(const TOracleModuleObject *src, bool notify, TOracleChangeSender Sender);
+
     qint64 m_oracleObject = 0;
     bool m_hadOracleObject = false;
     TOracleObjectType m_objectType = ootUNKNOWN;

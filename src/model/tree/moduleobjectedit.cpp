@@ -123,19 +123,17 @@ int TOracleModuleObject::PropertyCount() const
 
 TOraclePropertyCanEdit TOracleModuleObject::CanDelete() const
 {
-    TOracleModuleHost *loader = ModuleLoader();
-    if (!loader || loader->IsReadOnly())
-        return opcNo;
-    const TOracleModuleType type = loader->ModuleType();
-    if (type != mtOracleForms && type != mtOracleReports)
-        return opcYes;
-    if (type == mtOracleForms && m_objectType == ootD2FFO_COORD)
-        return opcNo;
-    if (type == mtOracleReports) {
-        // Types beyond the table are not known to be deletable either.
-        if (m_d2xxo == D2RRO_UNDEFINED || m_d2xxo < 0 || size_t(m_d2xxo) >= ReportsObjectTypeTable.size()
-            || !ReportsObjectTypeTable[size_t(m_d2xxo)].Deletable)
+    // No loader, a read-only one and other module types are left to the edit rights.
+    if (TOracleModuleHost *loader = ModuleLoader()) {
+        const TOracleModuleType type = loader->ModuleType();
+        if (type == mtOracleForms && m_objectType == ootD2FFO_COORD)
             return opcNo;
+        if (type == mtOracleReports) {
+            // Types beyond the table are not known to be deletable either.
+            if (m_d2xxo == D2RRO_UNDEFINED || m_d2xxo < 0 || size_t(m_d2xxo) >= ReportsObjectTypeTable.size()
+                || !ReportsObjectTypeTable[size_t(m_d2xxo)].Deletable)
+                return opcNo;
+        }
     }
     return CanEditObjectProps();
 }
@@ -206,20 +204,15 @@ void TOracleModuleObject::MoveBefore(TOracleChangeSender, TOracleModuleObject *d
 
 void TOracleModuleObject::CopyObjectFromNoChangeNotification(const TOracleModuleObject *src)
 {
-    if (!src)
-        return;
-    QList<TOracleModuleProperty *> mine;
-    QList<TOracleModuleProperty *> theirs;
-    for (const auto &property : m_properties)
-        mine.append(property.get());
-    for (const auto &property : src->m_properties)
-        theirs.append(property.get());
-    for (const auto &match : MatchModuleObjects(mine, theirs))
-        if (match.ObjectOld && match.ObjectNew && match.ObjectOld->isDifferent(match.ObjectNew, false, false, false, false))
-            match.ObjectOld->SetValueNoChangeNotification(nullptr, match.ObjectNew->Value());
+    copyDifferingValues(src, false, nullptr);
 }
 
 void TOracleModuleObject::CopyObjectFrom(TOracleChangeSender Sender, const TOracleModuleObject *src)
+{
+    copyDifferingValues(src, true, Sender);
+}
+
+void TOracleModuleObject::copyDifferingValues(const TOracleModuleObject *src, bool notify, TOracleChangeSender Sender)
 {
     if (!src)
         return;
@@ -230,8 +223,12 @@ void TOracleModuleObject::CopyObjectFrom(TOracleChangeSender Sender, const TOrac
     for (const auto &property : src->m_properties)
         theirs.append(property.get());
     for (const auto &match : MatchModuleObjects(mine, theirs))
-        if (match.ObjectOld && match.ObjectNew && match.ObjectOld->isDifferent(match.ObjectNew, false, false, false, false))
-            match.ObjectOld->SetValue(Sender, match.ObjectNew);
+        if (match.ObjectOld && match.ObjectNew && match.ObjectOld->isDifferent(match.ObjectNew, false, false, false, false)) {
+            if (notify)
+                match.ObjectOld->SetValue(Sender, match.ObjectNew);
+            else
+                match.ObjectOld->SetValueNoChangeNotification(nullptr, match.ObjectNew->Value());
+        }
 }
 
 // ---- lookups

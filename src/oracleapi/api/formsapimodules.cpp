@@ -59,6 +59,19 @@ bool isMissingReference(int status)
     return status == D2FS_MISSINGSUBCLMOD || status == D2FS_MISSINGLIBMOD;
 }
 
+// After a failed load, reports a module saved by a newer version as such.
+void raiseIfNewerVersion(TFormsAPI &api, const QString &Filename, bool db)
+{
+    int compatibility = D2FS_SUCCESS;
+    try {
+        compatibility = api.API_ModuleVersionCompatibility(Filename, db);
+    } catch (const FormsAPIException &) {
+        // An unreadable version leaves the caller with the plain load failure.
+    }
+    if (compatibility == D2FS_NEWVERSIONMOD)
+        api.RaiseFormsAPIError(D2FS_NEWVERSIONMOD);
+}
+
 } // namespace formsapimodules
 
 QByteArray TFormsAPI::fileNameBytes(const QString &filename)
@@ -238,16 +251,8 @@ d2fob TFormsAPI::Form_Load(const QString &Filename, bool db, bool ignoremisslib)
         }
     }
 
-    if (status == D2FS_FAIL) {
-        int compatibility = D2FS_SUCCESS;
-        try {
-            compatibility = API_ModuleVersionCompatibility(Filename, db);
-        } catch (const FormsAPIException &) {
-            // An unreadable version leaves the plain load failure below.
-        }
-        if (compatibility == D2FS_NEWVERSIONMOD)
-            RaiseFormsAPIError(D2FS_NEWVERSIONMOD);
-    }
+    if (status == D2FS_FAIL)
+        formsapimodules::raiseIfNewerVersion(*this, Filename, db);
     if (formsapimodules::isMissingReference(status)) {
         FormsAPILogAdd(QStringLiteral("form has missing references/subclasses!"));
         if (!ignoremisslib && !fIgnoreMissingReferences) {
@@ -289,16 +294,8 @@ d2fob TFormsAPI::loadWithoutLog(FormsEntry before9, FormsEntry from9, const QStr
             shadow.set(_ModuleList_ShadowCopy(Filename));
         module = loadModuleFile(before9, from9, shadow.path().isEmpty() ? Filename : shadow.path(), db, status);
     }
-    if (status == D2FS_FAIL) {
-        int compatibility = D2FS_SUCCESS;
-        try {
-            compatibility = API_ModuleVersionCompatibility(Filename, db);
-        } catch (const FormsAPIException &) {
-            // An unreadable version leaves the plain load failure below.
-        }
-        if (compatibility == D2FS_NEWVERSIONMOD)
-            RaiseFormsAPIError(D2FS_NEWVERSIONMOD);
-    }
+    if (status == D2FS_FAIL)
+        formsapimodules::raiseIfNewerVersion(*this, Filename, db);
     if (formsapimodules::isMissingReference(status)) {
         if (!ignoremisslib && !fIgnoreMissingReferences) {
             if (module != 0)

@@ -33,6 +33,30 @@ int cellNumber(const QString &line, bool &ok)
     return line.mid(12, 3).trimmed().toInt(&ok);
 }
 
+// Follows the palette blocks up to the one of the wanted cell; true while the
+// line is still part of the search rather than of that cell's block.
+bool seekCell(const QString &line, int cell, bool &inBlock, bool &found)
+{
+    if (line == BlockStart) {
+        inBlock = true;
+        return true;
+    }
+    if (!inBlock)
+        return true;
+    if (!found) {
+        if (line.startsWith(CellLine)) {
+            bool ok = false;
+            const int number = cellNumber(line, ok);
+            if (ok && number == cell)
+                found = true;
+            else
+                inBlock = false;
+        }
+        return true;
+    }
+    return false;
+}
+
 // A private folder in the temporary folder for the working files of one module,
 // named after it ("ORDERS_" and a unique part), and the module's base name.
 struct WorkFolder
@@ -162,23 +186,8 @@ bool TOracleFormsColorAPI::readCell(int cell, TColorEntry &entry) const
     TColorEntry read;
     for (int i = fmt_colstart; i < int(fmt.size()) - 1 && !ended; ++i) {
         const QString &line = fmt.at(i);
-        if (line == BlockStart) {
-            inBlock = true;
+        if (seekCell(line, cell, inBlock, found))
             continue;
-        }
-        if (!inBlock)
-            continue;
-        if (!found) {
-            if (line.startsWith(CellLine)) {
-                bool ok = false;
-                const int number = cellNumber(line, ok);
-                if (ok && number == cell)
-                    found = true;
-                else
-                    inBlock = false;
-            }
-            continue;
-        }
         if (inName) {
             if (line == NameEnd)
                 inName = false;
@@ -251,23 +260,8 @@ void TOracleFormsColorAPI::writeCell(int cell, const TColorEntry &entry)
     bool inName = false;
     for (int i = fmt_colstart; i < int(fmt.size()); ++i) {
         const QString line = fmt.at(i);
-        if (line == BlockStart) {
-            inBlock = true;
+        if (seekCell(line, cell, inBlock, found))
             continue;
-        }
-        if (!inBlock)
-            continue;
-        if (!found) {
-            if (line.startsWith(CellLine)) {
-                bool ok = false;
-                const int number = cellNumber(line, ok);
-                if (ok && number == cell)
-                    found = true;
-                else
-                    inBlock = false;
-            }
-            continue;
-        }
         if (inName || line == NameStart) {
             inName = line != NameEnd;
             fmt.removeAt(i--);

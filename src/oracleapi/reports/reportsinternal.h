@@ -2,6 +2,8 @@
 
 #include "oracleapi/metadata/reportsmetadata.h"
 
+#include <exception>
+
 // Look-ups in the Reports metadata that the report code shares.
 namespace reportsinternal {
 
@@ -31,6 +33,17 @@ inline qint32 storedDataType(qint32 property)
     if (property < 0 || property >= ReportsPropertyRows)
         return D2RP_TYP_UNKNOWN;
     return ReportsPropertyTable[size_t(property)].datatype;
+}
+
+// The number of an object type's constant name; false when the name is unknown.
+inline bool tryTypeNumber(const QString &constName, qint32 &kind)
+{
+    try {
+        kind = ReportsObjectTypeNumber(constName);
+    } catch (const std::exception &) {
+        return false;
+    }
+    return true;
 }
 
 // An item id that fits into the low 28 bits of a handle.

@@ -36,11 +36,8 @@ TReportsHandle TReportsAPI::FindObject(TReportsHandle parent, const QString &nam
         if (!entry.RexName.startsWith(QStringLiteral("D2RRO_")) || entry.PropPNum == D2RP_OWNER)
             continue;
         qint32 kind = -1;
-        try {
-            kind = ReportsObjectTypeNumber(entry.RexName);
-        } catch (const std::exception &) {
+        if (!reportsinternal::tryTypeNumber(entry.RexName, kind))
             continue;
-        }
         if (type != D2RRO_ANY && kind != type)
             continue;
         for (TReportsHandle child = GetObjProp(parent, entry.PropPNum); child != 0; child = GetObjProp(child, D2RP_NEXT)) {

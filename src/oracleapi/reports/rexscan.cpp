@@ -137,11 +137,8 @@ void TReportsAPI::ScanObjects()
                 if (entry.PropPNum == D2RP_OWNER || !entry.RexName.startsWith(QStringLiteral("D2RRO_")))
                     continue;
                 qint32 kind = -1;
-                try {
-                    kind = ReportsObjectTypeNumber(entry.RexName);
-                } catch (const std::exception &) {
+                if (!tryTypeNumber(entry.RexName, kind))
                     continue;
-                }
                 if (!typeRow(kind) || !typeRow(kind)->AutoCreate)
                     continue;
                 TReportsAPI_Object &child = m_objects[size_t(IdToIndex(NewItem()))];
@@ -295,11 +292,8 @@ void TReportsAPI::CreateAutoObjects()
                 || storedDataType(entry.PropPNum) != D2RP_TYP_OBJECT || !entry.RexName.startsWith(QStringLiteral("D2RRO_")))
                 continue;
             qint32 kind = -1;
-            try {
-                kind = ReportsObjectTypeNumber(entry.RexName);
-            } catch (const std::exception &) {
+            if (!tryTypeNumber(entry.RexName, kind))
                 continue;
-            }
             for (auto &child : m_objects)
                 if (child.objecttype == kind && child.owner < 10 && &child != &m_objects[size_t(IdToIndex(id))])
                     child.owner = id;
