@@ -23,19 +23,6 @@ QStringList shadowCopies(const QString &folder)
     return QDir(folder).entryList({QStringLiteral("QVR*")}, QDir::Files);
 }
 
-// Runs f and returns the FormsAPIException it raises (a failed expectation when none).
-template <typename F>
-FormsAPIException raised(F &&f)
-{
-    try {
-        f();
-    } catch (const FormsAPIException &e) {
-        return e;
-    }
-    ADD_FAILURE() << "nothing raised";
-    return FormsAPIException(QString(), 0);
-}
-
 QString statusLine(int status)
 {
     return QStringLiteral("API-00%1 : %2").arg(status).arg(FormsErrorTable.at(size_t(status)).text);
@@ -43,7 +30,6 @@ QString statusLine(int status)
 
 } // namespace modulestest
 
-using modulestest::raised;
 using modulestest::statusLine;
 
 TEST_F(StandinTest, LoadingAFormTwiceReadsACopy)
@@ -67,7 +53,7 @@ TEST_F(StandinTest, LoadingAFormTwiceReadsACopy)
     EXPECT_EQ(api.API_GetModuleFilename(second), QString());
     EXPECT_EQ(api.API_GetModuleFilename(first), form);
     // A freed handle is refused by the library, not crashed on.
-    EXPECT_GT(raised([&] { api.API_DestroyModule(second); }).ErrorCode, 0);
+    EXPECT_GT(raisedBy([&] { api.API_DestroyModule(second); }).ErrorCode, 0);
 }
 
 TEST_F(StandinTest, ReferencesBesideTheModuleAreFoundOnEveryLoad)
@@ -89,7 +75,7 @@ TEST_F(StandinTest, MissingAttachedLibraryFailsUnlessIgnored)
     ASSERT_TRUE(QFile::remove(m_work.file(QStringLiteral("orders_lib.pll"))));
     const QString form = m_work.file(QStringLiteral("orders.fmb"));
     TFormsAPI api;
-    const FormsAPIException e = raised([&] { api.API_LoadModule(form, false, false); });
+    const FormsAPIException e = raisedBy([&] { api.API_LoadModule(form, false, false); });
     EXPECT_EQ(e.ErrorCode, D2FS_MISSINGLIBMOD);
     EXPECT_EQ(e.message(), QStringLiteral("failed to load ") + form + QStringLiteral("\r\n") + statusLine(D2FS_MISSINGLIBMOD));
     EXPECT_TRUE(FormsAPILog().contains(QStringLiteral(" => form has missing references/subclasses!\r\n")));
@@ -111,7 +97,7 @@ TEST_F(StandinTest, ModulesOfANewerVersionAreRefused)
     copySamples(QStringLiteral("12c"));
     const QString form = m_work.file(QStringLiteral("customers.fmb"));
     TFormsAPI api;
-    const FormsAPIException e = raised([&] { api.API_LoadModule(form, false, false); });
+    const FormsAPIException e = raisedBy([&] { api.API_LoadModule(form, false, false); });
     EXPECT_EQ(e.ErrorCode, D2FS_NEWVERSIONMOD);
     EXPECT_EQ(e.message(), statusLine(D2FS_NEWVERSIONMOD));
     EXPECT_EQ(api.API_ModuleVersionCompatibility(form, false), D2FS_NEWVERSIONMOD);
@@ -129,10 +115,10 @@ TEST_F(StandinTest, KindsThatAreNotFormsModules)
     for (const char *name : {"report.rdf", "notes.txt"}) {
         const QString file = m_work.write(QString::fromLatin1(name), "x");
         const QString extension = QStringLiteral(".") + QString::fromLatin1(name).section('.', -1);
-        FormsAPIException e = raised([&] { api.API_LoadModule(file, false, false); });
+        FormsAPIException e = raisedBy([&] { api.API_LoadModule(file, false, false); });
         EXPECT_EQ(e.ErrorCode, -1);
         EXPECT_EQ(e.message(), QStringLiteral("Unknown file extension \"%1\", failed to load the module").arg(extension));
-        e = raised([&] { api.API_ModuleVersion(file, false); });
+        e = raisedBy([&] { api.API_ModuleVersion(file, false); });
         EXPECT_EQ(e.message(), QStringLiteral("Unknown file extension \"%1\", failed to get module version").arg(extension));
     }
 }
@@ -143,7 +129,7 @@ TEST_F(StandinTest, PLSQLLibraries)
     {
         TFormsAPI api;
         const QString library = copySample(QStringLiteral("60"), QStringLiteral("orders_lib.pll"));
-        const FormsAPIException e = raised([&] { api.API_LoadModule(library, false, false); });
+        const FormsAPIException e = raisedBy([&] { api.API_LoadModule(library, false, false); });
         EXPECT_EQ(e.ErrorCode, -1);
         EXPECT_EQ(e.message(), QStringLiteral("PLSQL Library are only supported from Forms version 6i and onwards"));
     }
@@ -158,17 +144,17 @@ TEST_F(StandinTest, PLSQLLibraries)
 
     const QString needsDatabase = m_work.file(QStringLiteral("db_lib.pll"));
     copySample(QStringLiteral("12c"), QStringLiteral("db_lib.pll"));
-    FormsAPIException e = raised([&] { api.API_LoadModule(needsDatabase, false, false); });
+    FormsAPIException e = raisedBy([&] { api.API_LoadModule(needsDatabase, false, false); });
     EXPECT_TRUE(e.message().startsWith(QStringLiteral("failed to load PL/SQL Library <try again connected to a database!>\r\n")));
 
     m_env.set("STANDIN_FAIL", "d2flibld_Load");
-    e = raised([&] { api.API_LoadModule(library, false, false); });
+    e = raisedBy([&] { api.API_LoadModule(library, false, false); });
     EXPECT_EQ(e.message(), QStringLiteral("failed to load PL/SQL Library <try again connected to a database!>\r\n")
                                + statusLine(D2FS_FAIL));
     m_env.unset("STANDIN_FAIL");
     api.API_Connect(QStringLiteral("scott/tiger@orcl"));
     m_env.set("STANDIN_FAIL", "d2flibld_Load");
-    e = raised([&] { api.API_LoadModule(library, false, false); });
+    e = raisedBy([&] { api.API_LoadModule(library, false, false); });
     EXPECT_EQ(e.message(), QStringLiteral("failed to load PL/SQL Library\r\n") + statusLine(D2FS_FAIL));
     m_env.unset("STANDIN_FAIL");
     EXPECT_NE(api.API_LoadModule(needsDatabase, false, false), 0u);
@@ -181,7 +167,7 @@ TEST_F(StandinTest, PLSQLLibraryVersionFromItsFirstBytes)
     const int builder = api.API_Version();
     EXPECT_EQ(api.API_ModuleVersion(m_work.write(QStringLiteral("old.pll"), "ROS.6005 and more"), false), builder);
     EXPECT_EQ(api.API_ModuleVersion(m_work.write(QStringLiteral("new.pll"), "something else"), false), 45000000);
-    const FormsAPIException e = raised([&] { api.API_ModuleVersion(m_work.write(QStringLiteral("cut.pll"), "ROS.60"), false); });
+    const FormsAPIException e = raisedBy([&] { api.API_ModuleVersion(m_work.write(QStringLiteral("cut.pll"), "ROS.60"), false); });
     EXPECT_EQ(e.ErrorCode, D2FS_FAIL);
     EXPECT_EQ(e.message(), statusLine(D2FS_FAIL));
 }
@@ -206,7 +192,7 @@ TEST_F(StandinTest, SavesFollowTheModuleAndFailuresKeepTheTarget)
     const QByteArray before = testsupport::readAll(form);
     const d2fob module = api.API_LoadModule(form, false, false);
     m_env.set("STANDIN_FAIL", "d2ffmdsv_Save");
-    const FormsAPIException e = raised([&] { api.API_SaveModule(module, form, false); });
+    const FormsAPIException e = raisedBy([&] { api.API_SaveModule(module, form, false); });
     EXPECT_EQ(e.message(), QStringLiteral("failed to save to ") + form + QStringLiteral("\r\n") + statusLine(D2FS_FAIL));
     EXPECT_EQ(testsupport::readAll(form), before);
 }
@@ -215,7 +201,7 @@ TEST_F(StandinTest, ConnectionIsKeptAndItsPasswordNeverLogged)
 {
     activate(QStringLiteral("12c"));
     TFormsAPI api;
-    FormsAPIException e = raised([&] { api.API_Connect(QStringLiteral("scott/wrong@orcl")); });
+    FormsAPIException e = raisedBy([&] { api.API_Connect(QStringLiteral("scott/wrong@orcl")); });
     EXPECT_TRUE(e.message().startsWith(QStringLiteral("failed to connect to database\r\nAPI-00")));
     EXPECT_EQ(api.connection(), QString());
 
@@ -292,7 +278,7 @@ TEST_F(StandinTest, PLSQLLibrarySaveReplacesTheTargetOnlyWhenConverted)
     // compiler and through the Reports converter.
     m_env.set("STANDIN_FAIL", "d2fctxcf_ConvertFile");
     m_env.set("STANDIN_NO_OUTPUT", "frmcmp,rwconverter");
-    const FormsAPIException e = raised([&] { api.API_SaveModule(library, target, false); });
+    const FormsAPIException e = raisedBy([&] { api.API_SaveModule(library, target, false); });
     EXPECT_EQ(e.message(), QStringLiteral("Conversion failed!\r\n") + statusLine(D2FS_FAIL));
     EXPECT_EQ(testsupport::readAll(target), before);
     EXPECT_EQ(testsupport::readAll(userText), QByteArray("-- kept by the user\n"));

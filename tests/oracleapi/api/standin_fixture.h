@@ -1,6 +1,7 @@
 #pragma once
 
 #include "../install/home_fixture.h"
+#include "oracleapi/metadata/apiexceptions.h"
 
 #include <QString>
 
@@ -26,6 +27,19 @@ protected:
     // Copies the whole sample application of a version (modules refer to each
     // other) into the test's own folder.
     void copySamples(const QString &key);
+
+    // The FormsAPIException that f raises; a failed expectation when it raises none.
+    template <typename F>
+    static FormsAPIException raisedBy(F &&f)
+    {
+        try {
+            f();
+        } catch (const FormsAPIException &e) {
+            return e;
+        }
+        ADD_FAILURE() << "nothing raised";
+        return FormsAPIException(QString(), 0);
+    }
 
     testsupport::TempDir m_work;
 

@@ -15,18 +15,6 @@ using standinfixture::StandinTest;
 
 namespace conversiontest {
 
-template <typename F>
-FormsAPIException raisedBy(F &&f)
-{
-    try {
-        f();
-    } catch (const FormsAPIException &e) {
-        return e;
-    }
-    ADD_FAILURE() << "nothing raised";
-    return FormsAPIException(QString(), 0);
-}
-
 // The first line of a FormsAPIException message: the text without the status line.
 QString firstLine(const FormsAPIException &e)
 {
@@ -42,7 +30,6 @@ QStringList asideFiles(const QString &folder)
 } // namespace conversiontest
 
 using conversiontest::firstLine;
-using conversiontest::raisedBy;
 
 TEST(FormsCompilerName, ByVersionCode)
 {

@@ -10,22 +10,6 @@
 
 using standinfixture::StandinTest;
 
-namespace generationtest {
-
-template <typename F>
-FormsAPIException raisedBy(F &&f)
-{
-    try {
-        f();
-    } catch (const FormsAPIException &e) {
-        return e;
-    }
-    ADD_FAILURE() << "nothing raised";
-    return FormsAPIException(QString(), 0);
-}
-
-} // namespace generationtest
-
 TEST_F(StandinTest, GeneratesFormMenuAndLibraryExecutables)
 {
     m_env.set("PATH", "/usr/bin:/bin");
@@ -49,7 +33,7 @@ TEST_F(StandinTest, GeneratesFormMenuAndLibraryExecutables)
     }
 
     const d2fob objects = api.API_LoadModule(m_work.file(QStringLiteral("standard.olb")), false, false);
-    const FormsAPIException e = generationtest::raisedBy([&] { api.API_GenerateModule(objects, false); });
+    const FormsAPIException e = raisedBy([&] { api.API_GenerateModule(objects, false); });
     EXPECT_EQ(e.ErrorCode, -1);
     EXPECT_EQ(e.message(), QStringLiteral("Sorry, this type is not valid to generate an executable!"));
 }
@@ -77,12 +61,12 @@ TEST_F(StandinTest, FailedFormGenerationGivesTheErrorLog)
     EXPECT_FALSE(QFile::exists(errors));
     EXPECT_FALSE(QFile::exists(m_work.file(QStringLiteral("orders.fmx"))));
     EXPECT_EQ(api.API_GenerateModuleLog(form, false), log);
-    const FormsAPIException e = generationtest::raisedBy([&] { api.API_GenerateModule(form, false); });
+    const FormsAPIException e = raisedBy([&] { api.API_GenerateModule(form, false); });
     EXPECT_EQ(e.ErrorCode, D2FS_GENFAILED);
     EXPECT_TRUE(e.message().startsWith(QStringLiteral("Failed to generate executable\r\n")));
 
     // Compiling everything first stops at the broken trigger with its own message.
-    const FormsAPIException pass = generationtest::raisedBy([&] { api.API_GenerateModuleLog2(form, true, errcode, log); });
+    const FormsAPIException pass = raisedBy([&] { api.API_GenerateModuleLog2(form, true, errcode, log); });
     EXPECT_TRUE(pass.message().startsWith(QStringLiteral("failed to compile trigger object\r\n")));
 }
 

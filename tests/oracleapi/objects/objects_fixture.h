@@ -16,18 +16,6 @@ class FormsObjectsTest : public standinfixture::StandinTest
 protected:
     void TearDown() override;
 
-    // The FormsAPIException that f raises; a failed expectation when it raises none.
-    template <typename F>
-    static FormsAPIException raisedBy(F &&f)
-    {
-        try {
-            f();
-        } catch (const FormsAPIException &e) {
-            return e;
-        }
-        ADD_FAILURE() << "nothing raised";
-        return FormsAPIException(QString(), 0);
-    }
     // "API-00<status> : <label>", the second line of a failed call's message.
     static QString statusLine(int status);
 

@@ -13,18 +13,6 @@ using standinfixture::StandinTest;
 
 namespace palettetest {
 
-template <typename F>
-FormsAPIException raisedBy(F &&f)
-{
-    try {
-        f();
-    } catch (const FormsAPIException &e) {
-        return e;
-    }
-    ADD_FAILURE() << "nothing raised";
-    return FormsAPIException(QString(), 0);
-}
-
 // The module text without its palette blocks: what a palette edit must keep.
 QString withoutPalette(const QByteArray &text)
 {
@@ -68,8 +56,6 @@ QStringList workingFiles(const QString &base)
 }
 
 } // namespace palettetest
-
-using palettetest::raisedBy;
 
 class FormsPaletteTest : public StandinTest
 {
