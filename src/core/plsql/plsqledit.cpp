@@ -45,7 +45,7 @@ void TPLSQLParser::SetToken(int i, const QString &Value)
 void TPLSQLParser::ChangeTokenNoParse(int idx, const QString &s)
 {
     checkIndex(idx);
-    const int delta = fTokens[std::size_t(idx)]._InternalReplaceText(s);
+    const int delta = fTokens[std::size_t(idx)].InternalReplaceText(s);
     for (std::size_t k = std::size_t(idx) + 1; k < fTokens.size(); ++k)
         fTokens[k].TokenPos += delta;
 }

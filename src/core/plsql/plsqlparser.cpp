@@ -32,18 +32,13 @@ constexpr auto kIndexOutOfRange = u"Token index out of range!";
 
 const std::array<bool, 256> IdentifierChars = plsql_parser::makeIdentifierChars();
 
-EPLSQLParser::EPLSQLParser(QString message) : m_message(std::move(message)), m_utf8(m_message.toUtf8()) {}
-
-ERegularExpression::ERegularExpression(QString message) : m_message(std::move(message)), m_utf8(m_message.toUtf8())
-{
-}
 
 QString TTokenRecord::text() const
 {
     return parser->ftext.mid(TokenPos - 1, TokenLength);
 }
 
-int TTokenRecord::_InternalReplaceText(const QString &s)
+int TTokenRecord::InternalReplaceText(const QString &s)
 {
     parser->ftext.replace(TokenPos - 1, TokenLength, s);
     const int delta = int(s.size()) - TokenLength;

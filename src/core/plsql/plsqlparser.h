@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/system/quelvarexception.h"
+
 // The source tokenizer: one text and the flat list of tokens that cover it,
 // character for character, in one of three syntaxes (PL/SQL, the Pascal-like
 // script language, plain text). Token indices count from 0, text positions and
@@ -73,29 +75,17 @@ enum TPLSQLTokenRangeType : std::uint8_t { trtString = 0, trtNumber = 1, trtIden
 // A constant table, so it needs no set-up and any thread may read it.
 extern const std::array<bool, 256> IdentifierChars;
 
-class EPLSQLParser : public std::exception
+class EPLSQLParser : public QuelvarException
 {
 public:
-    explicit EPLSQLParser(QString message);
-    const QString &message() const { return m_message; }
-    const char *what() const noexcept override { return m_utf8.constData(); }
-
-private:
-    QString m_message;
-    QByteArray m_utf8;
+    using QuelvarException::QuelvarException;
 };
 
 // A regular expression that does not compile.
-class ERegularExpression : public std::exception
+class ERegularExpression : public QuelvarException
 {
 public:
-    explicit ERegularExpression(QString message);
-    const QString &message() const { return m_message; }
-    const char *what() const noexcept override { return m_utf8.constData(); }
-
-private:
-    QString m_message;
-    QByteArray m_utf8;
+    using QuelvarException::QuelvarException;
 };
 
 class TPLSQLParser;
@@ -112,7 +102,7 @@ struct TTokenRecord
     QString text() const;
     // Replaces the token's characters in the parser's text; positions of later
     // tokens are left to the caller. Returns new length minus old length.
-    int _InternalReplaceText(const QString &s);
+    int InternalReplaceText(const QString &s);
 };
 
 struct findexrec

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/system/quelvarexception.h"
+
 #include <QByteArray>
 #include <QString>
 #include <exception>
@@ -7,17 +9,10 @@
 // The general error of the system routines: a message text and nothing else.
 // The more specific kinds below let callers tell registry, file and conversion
 // failures apart where they care to.
-class SystemException : public std::exception
+class SystemException : public QuelvarException
 {
 public:
-    explicit SystemException(QString message);
-
-    const QString &message() const noexcept { return m_message; }
-    const char *what() const noexcept override { return m_utf8.constData(); }
-
-private:
-    QString m_message;
-    QByteArray m_utf8;
+    using QuelvarException::QuelvarException;
 };
 
 // A registry path that names no key, a value of the wrong type, or a store

@@ -1,24 +1,17 @@
 #pragma once
 
+#include "core/system/quelvarexception.h"
+
 #include <QByteArray>
 #include <QString>
 
 #include <exception>
 
 // A failure of a text operation (an unknown format or encoding, say).
-class TextError : public std::exception
+class TextError : public QuelvarException
 {
 public:
-    explicit TextError(QString message)
-        : m_message(std::move(message)), m_utf8(m_message.toUtf8())
-    {
-    }
-    const QString &message() const noexcept { return m_message; }
-    const char *what() const noexcept override { return m_utf8.constData(); }
-
-private:
-    QString m_message;
-    QByteArray m_utf8;
+    using QuelvarException::QuelvarException;
 };
 
 // A text file that could not be opened, read, created or written.

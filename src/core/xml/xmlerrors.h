@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/system/quelvarexception.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -10,16 +12,10 @@
 // operations that do raise: list index errors, deep stylesheets and a pattern
 // result that cannot serve as a boolean. File and encoding errors of loading
 // and saving are the text toolkit's TextFileError and TextError.
-class EXMLError : public std::exception
+class EXMLError : public QuelvarException
 {
 public:
-    explicit EXMLError(QString message) : m_message(std::move(message)), m_utf8(m_message.toUtf8()) {}
-    const QString &message() const noexcept { return m_message; }
-    const char *what() const noexcept override { return m_utf8.constData(); }
-
-private:
-    QString m_message;
-    QByteArray m_utf8;
+    using QuelvarException::QuelvarException;
 };
 
 // An index outside a node or attribute list, or a node that is not in the list.

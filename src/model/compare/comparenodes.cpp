@@ -1100,7 +1100,7 @@ TOracleModuleLine *TOracleModuleComparerLine::line(int position) const
     return m_ownedLines[size_t(position)].get();
 }
 
-TOracleModuleLine *TOracleModuleComparerLine::_GetAnyLine() const
+TOracleModuleLine *TOracleModuleComparerLine::GetAnyLine() const
 {
     for (const auto &owned : m_ownedLines)
         if (owned)
@@ -1142,7 +1142,7 @@ QString TOracleModuleComparerLine::sideValue(int position, bool highlighted) con
 
 void TOracleModuleComparerLine::AppendFlatPathElement(QString &path) const
 {
-    const TOracleModuleLine *any = _GetAnyLine();
+    const TOracleModuleLine *any = GetAnyLine();
     path += QStringLiteral("(%1)").arg(any ? any->Line() : 0);
 }
 

@@ -363,7 +363,7 @@ public:
 
     // Stores a line that this node then owns (nullptr frees the line of the side).
     void SetLine(std::unique_ptr<TOracleModuleLine> line, int position);
-    TOracleModuleLine *_GetAnyLine() const;
+    TOracleModuleLine *GetAnyLine() const;
     TOracleModuleComparerProperty *ParentProperty() const;
     TOracleModuleComparerObject *ParentObject() const;
     const QString &Title() const { return m_title; }

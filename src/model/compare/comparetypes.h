@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/system/quelvarexception.h"
+
 #include "model/tree/propertytypes.h"
 
 #include <QByteArray>
@@ -50,19 +52,10 @@ using TOnOracleModuleComparerChanged =
                        TOracleModuleBase *obj, TOracleModuleComparerChange changetype)>;
 
 // A refused operation on a compare tree or a compare run.
-class OracleModuleComparerException : public std::exception
+class OracleModuleComparerException : public QuelvarException
 {
 public:
-    explicit OracleModuleComparerException(QString message)
-        : m_message(std::move(message)), m_utf8(m_message.toUtf8())
-    {
-    }
-    const QString &message() const noexcept { return m_message; }
-    const char *what() const noexcept override { return m_utf8.constData(); }
-
-private:
-    QString m_message;
-    QByteArray m_utf8;
+    using QuelvarException::QuelvarException;
 };
 
 // The own bits that describe a side: both sets of a node, one per side.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/system/quelvarexception.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -7,18 +9,8 @@
 
 // Raised by the difference engine and the item alignment: a compare that cannot be
 // completed, an item index out of range, or inconsistent input lists.
-class DiffException : public std::exception
+class DiffException : public QuelvarException
 {
 public:
-    explicit DiffException(const QString &message)
-        : m_message(message), m_what(message.toUtf8())
-    {
-    }
-
-    const QString &message() const { return m_message; }
-    const char *what() const noexcept override { return m_what.constData(); }
-
-private:
-    QString m_message;
-    QByteArray m_what;
+    using QuelvarException::QuelvarException;
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/system/quelvarexception.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -33,14 +35,8 @@ enum TPowerSearchItemState : int { pisNone, pisProcessing, pisWarning, pisSucces
 
 // A refused operation of the power search: a bad criterion, a damaged criteria
 // file, a replace target that would overwrite searched files.
-class PowerSearchException : public std::exception
+class PowerSearchException : public QuelvarException
 {
 public:
-    explicit PowerSearchException(QString message) : m_message(std::move(message)), m_utf8(m_message.toUtf8()) {}
-    const QString &message() const noexcept { return m_message; }
-    const char *what() const noexcept override { return m_utf8.constData(); }
-
-private:
-    QString m_message;
-    QByteArray m_utf8;
+    using QuelvarException::QuelvarException;
 };

@@ -141,14 +141,14 @@ public:
     void API_Disconnect();
 
     // ---- the loaded-module list (each holds FormsAPILock)
-    int _ModuleList_Add();
-    void _ModuleList_delete(d2fob module, bool isform);
-    int _ModuleList_Find(d2fob module);
-    bool _ModuleList_Exists(const QString &filename);
+    int ModuleList_Add();
+    void ModuleList_delete(d2fob module, bool isform);
+    int ModuleList_Find(d2fob module);
+    bool ModuleList_Exists(const QString &filename);
     // A fresh copy of a module file for a further load of it: the library must
     // never see the same file twice. Named "QVRtmp..." with the module's extension.
-    QString _ModuleList_ShadowCopy(const QString &filename);
-    void _ModuleList_Lock(d2fob module);
+    QString ModuleList_ShadowCopy(const QString &filename);
+    void ModuleList_Lock(d2fob module);
     void RecordModuleFileName(d2fob module, const QString &filename);
 
     // ==== objects and properties ====

@@ -81,7 +81,7 @@ QByteArray TFormsAPI::fileNameBytes(const QString &filename)
 
 // ---- the loaded-module list
 
-int TFormsAPI::_ModuleList_Add()
+int TFormsAPI::ModuleList_Add()
 {
     FormsAPILocker lock(FormsAPILock());
     auto &list = LoadedModuleList();
@@ -93,7 +93,7 @@ int TFormsAPI::_ModuleList_Add()
     return int(first);
 }
 
-void TFormsAPI::_ModuleList_delete(d2fob module, bool isform)
+void TFormsAPI::ModuleList_delete(d2fob module, bool isform)
 {
     FormsAPILocker lock(FormsAPILock());
     for (auto &entry : LoadedModuleList()) {
@@ -104,7 +104,7 @@ void TFormsAPI::_ModuleList_delete(d2fob module, bool isform)
     }
 }
 
-int TFormsAPI::_ModuleList_Find(d2fob module)
+int TFormsAPI::ModuleList_Find(d2fob module)
 {
     FormsAPILocker lock(FormsAPILock());
     const auto &list = LoadedModuleList();
@@ -114,7 +114,7 @@ int TFormsAPI::_ModuleList_Find(d2fob module)
     return -1;
 }
 
-bool TFormsAPI::_ModuleList_Exists(const QString &filename)
+bool TFormsAPI::ModuleList_Exists(const QString &filename)
 {
     FormsAPILocker lock(FormsAPILock());
     // File names compare as the file system compares them: exactly.
@@ -124,7 +124,7 @@ bool TFormsAPI::_ModuleList_Exists(const QString &filename)
     return false;
 }
 
-QString TFormsAPI::_ModuleList_ShadowCopy(const QString &filename)
+QString TFormsAPI::ModuleList_ShadowCopy(const QString &filename)
 {
     // The copy goes beside the module when that folder is writable, so that the
     // library finds the module's attached libraries and subclassing sources
@@ -149,12 +149,12 @@ QString TFormsAPI::_ModuleList_ShadowCopy(const QString &filename)
     RaiseFormsAPIError(QStringLiteral("failed to make a temporary copy of ") + filename, -1);
 }
 
-void TFormsAPI::_ModuleList_Lock(d2fob module)
+void TFormsAPI::ModuleList_Lock(d2fob module)
 {
     FormsAPILocker lock(FormsAPILock());
-    int index = _ModuleList_Find(module);
+    int index = ModuleList_Find(module);
     if (index < 0) {
-        index = _ModuleList_Add();
+        index = ModuleList_Add();
         LoadedModuleList()[size_t(index)].basepointer = module;
         LoadedModuleList()[size_t(index)].isform = true;
     }
@@ -164,9 +164,9 @@ void TFormsAPI::_ModuleList_Lock(d2fob module)
 void TFormsAPI::RecordModuleFileName(d2fob module, const QString &filename)
 {
     FormsAPILocker lock(FormsAPILock());
-    int index = _ModuleList_Find(module);
+    int index = ModuleList_Find(module);
     if (index < 0) {
-        index = _ModuleList_Add();
+        index = ModuleList_Add();
         LoadedModuleList()[size_t(index)].basepointer = module;
         LoadedModuleList()[size_t(index)].isform = true;
     }
@@ -176,14 +176,14 @@ void TFormsAPI::RecordModuleFileName(d2fob module, const QString &filename)
 QString TFormsAPI::API_GetModuleFilename(d2fob frm)
 {
     FormsAPILocker lock(FormsAPILock());
-    const int index = _ModuleList_Find(frm);
+    const int index = ModuleList_Find(frm);
     return index < 0 ? QString() : LoadedModuleList()[size_t(index)].filename;
 }
 
 d2fob TFormsAPI::enterLoadedModule(d2fob module, const QString &filename)
 {
     FormsAPILocker lock(FormsAPILock());
-    auto &entry = LoadedModuleList()[size_t(_ModuleList_Add())];
+    auto &entry = LoadedModuleList()[size_t(ModuleList_Add())];
     entry.basepointer = module;
     entry.filename = filename;
     entry.keepflag = false;
@@ -237,8 +237,8 @@ d2fob TFormsAPI::Form_Load(const QString &Filename, bool db, bool ignoremisslib)
     d2fob module = 0;
     {
         formsapimodules::ShadowCopy shadow;
-        if (_ModuleList_Exists(Filename)) {
-            shadow.set(_ModuleList_ShadowCopy(Filename));
+        if (ModuleList_Exists(Filename)) {
+            shadow.set(ModuleList_ShadowCopy(Filename));
             FormsAPILogAdd(QStringLiteral("created a temporary copy due to multiple loads of this module: ")
                            + shadow.path());
         }
@@ -290,8 +290,8 @@ d2fob TFormsAPI::loadWithoutLog(FormsEntry before9, FormsEntry from9, const QStr
     d2fob module = 0;
     {
         formsapimodules::ShadowCopy shadow;
-        if (_ModuleList_Exists(Filename))
-            shadow.set(_ModuleList_ShadowCopy(Filename));
+        if (ModuleList_Exists(Filename))
+            shadow.set(ModuleList_ShadowCopy(Filename));
         module = loadModuleFile(before9, from9, shadow.path().isEmpty() ? Filename : shadow.path(), db, status);
     }
     if (status == D2FS_FAIL)
@@ -322,7 +322,7 @@ d2fob TFormsAPI::PLSQLLib_Load(const QString &Filename, bool db, bool ignoremiss
     {
         // The library always reads a copy: it may keep the file it loaded.
         formsapimodules::ShadowCopy shadow;
-        shadow.set(_ModuleList_ShadowCopy(Filename));
+        shadow.set(ModuleList_ShadowCopy(Filename));
         try {
             module = loadModuleFile(FormsEntry::d2flibld_Load, FormsEntry::d2flibld_Load9, shadow.path(), db, status);
         } catch (const std::exception &) {
@@ -346,7 +346,7 @@ d2fob TFormsAPI::PLSQLLib_Load(const QString &Filename, bool db, bool ignoremiss
     enterLoadedModule(module, Filename);
     {
         FormsAPILocker listLock(FormsAPILock());
-        LoadedModuleList()[size_t(_ModuleList_Find(module))].PLL_Object = std::make_unique<TFormsAPI_PLL>(this, module);
+        LoadedModuleList()[size_t(ModuleList_Find(module))].PLL_Object = std::make_unique<TFormsAPI_PLL>(this, module);
     }
     Generic_SetTextProp(module, D2FP_NAME, QFileInfo(Filename).completeBaseName().toUpper());
     return module;
@@ -413,7 +413,7 @@ void TFormsAPI::PLSQLLib_Save(d2fob genobj, const QString &filename)
         text += QStringLiteral(".attach LIBRARY ") + Generic_GetTextProp(lib, D2FP_LIB_LOC)
                 + QStringLiteral(" END NOCONFIRM\r\n");
     const TFormsAPI_PLL *cache = nullptr;
-    if (const int index = _ModuleList_Find(genobj); index >= 0)
+    if (const int index = ModuleList_Find(genobj); index >= 0)
         cache = LoadedModuleList()[size_t(index)].PLL_Object.get();
     for (d2fob unit = Generic_GetObjProp(genobj, D2FP_LIB_PROG_UNIT); unit != 0;
          unit = Generic_GetObjProp(unit, d2fp_next)) {
@@ -477,7 +477,7 @@ void TFormsAPI::API_DestroyModule(d2fob frm)
     // Freed modules leave memory the process can hand back now and then.
     if (++modulecounter % 64 == 0)
         malloc_trim(0);
-    _ModuleList_delete(frm, true);
+    ModuleList_delete(frm, true);
 }
 
 void TFormsAPI::destroyWith(FormsEntry entry, d2fob frm, const char *text)
@@ -486,7 +486,7 @@ void TFormsAPI::destroyWith(FormsEntry entry, d2fob frm, const char *text)
     const int status = destroyStatus(entry, frm);
     if (status != D2FS_SUCCESS)
         RaiseFormsAPIError(QString::fromLatin1(text), status);
-    _ModuleList_delete(frm, true);
+    ModuleList_delete(frm, true);
 }
 
 void TFormsAPI::Form_Destroy(d2fob frm)

@@ -76,7 +76,7 @@ d2fob TFormsAPI::RepAPI_LoadModule(const QString &filename)
 {
     FormsAPILocker lock(FormsAPILock());
     const d2fob handle = OpenReportsModule(this, filename);
-    const int index = _ModuleList_Add();
+    const int index = ModuleList_Add();
     tFormsAPIModuleList &entry = LoadedModuleList()[size_t(index)];
     entry.filename = filename;
     entry.keepflag = false;
@@ -285,7 +285,7 @@ d2fob TFormsAPI::RepGeneric_Create(d2fob genobj_parent, const QString &objname, 
 void TFormsAPI::RepGeneric_Destroy(d2fob genobj)
 {
     DestroyReportsObject(genobj);
-    _ModuleList_delete(genobj, false);
+    ModuleList_delete(genobj, false);
 }
 
 d2fob TFormsAPI::RepGeneric_Duplicate(d2fob genobj_newparent, d2fob genobj_src, const QString &newname)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/system/quelvarexception.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -7,17 +9,10 @@
 
 // Failures of the Oracle API layer. Each carries its message as text; what() gives
 // it in UTF-8 for code that only knows std::exception.
-class OracleApiError : public std::exception
+class OracleApiError : public QuelvarException
 {
 public:
-    explicit OracleApiError(QString message)
-        : m_message(std::move(message)), m_utf8(m_message.toUtf8()) {}
-    const QString &message() const { return m_message; }
-    const char *what() const noexcept override { return m_utf8.constData(); }
-
-private:
-    QString m_message;
-    QByteArray m_utf8;
+    using QuelvarException::QuelvarException;
 };
 
 // A failure of the Forms side. ErrorCode is the vendor status, -1 for the program's

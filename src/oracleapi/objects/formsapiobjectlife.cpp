@@ -159,7 +159,7 @@ void TFormsAPI::Generic_Destroy(d2fob genobj)
     const d2fstatus status = call<d2fobde_Destroy_t>(*this, FormsEntry::d2fobde_Destroy, genobj);
     if (status != D2FS_SUCCESS)
         RaiseFormsAPIError(QStringLiteral("failed to destroy object"), status);
-    _ModuleList_delete(genobj, true);
+    ModuleList_delete(genobj, true);
 }
 
 void TFormsAPI::Generic_Move(d2fob genobj, d2fob nextobj)

@@ -136,7 +136,7 @@ TFormsAPI_PLL *programUnitCache(TFormsAPI &api, d2fob unit)
         return nullptr;
     const d2fob owner = api.Generic_GetObjProp(unit, D2FP_OWNER);
     FormsAPILocker lock(FormsAPILock());
-    const int index = api._ModuleList_Find(owner);
+    const int index = api.ModuleList_Find(owner);
     return index < 0 ? nullptr : LoadedModuleList()[size_t(index)].PLL_Object.get();
 }
 

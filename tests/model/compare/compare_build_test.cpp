@@ -146,7 +146,7 @@ TEST_F(CompareFiles, PropertyLinesFollowTheOptions)
         EXPECT_EQ(bool(text->Changes() & mcChanged), c.changed);
         QStringList lines;
         for (const auto &line : text->ChangedLines()) {
-            const TOracleModuleLine *any = line->_GetAnyLine();
+            const TOracleModuleLine *any = line->GetAnyLine();
             lines << QStringLiteral("%1 %2").arg(line->Title()).arg(any->Line());
         }
         EXPECT_EQ(lines, c.lines);

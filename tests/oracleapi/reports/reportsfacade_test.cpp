@@ -66,8 +66,8 @@ TEST_F(ReportsFacadeTest, LoadsChangesAndSavesTheSampleReport)
     EXPECT_EQ(report >> 28, 1u);
     EXPECT_EQ(report & ReportsItemIdMask, 0u);
     EXPECT_EQ(api.RepAPI_GetModuleFilename(report), m_report);
-    EXPECT_EQ(api._ModuleList_Find(report) >= 0, true);
-    EXPECT_FALSE(LoadedModuleList()[size_t(api._ModuleList_Find(report))].isform);
+    EXPECT_EQ(api.ModuleList_Find(report) >= 0, true);
+    EXPECT_FALSE(LoadedModuleList()[size_t(api.ModuleList_Find(report))].isform);
     EXPECT_GT(api.RepAPI_getallobjects(report, false).size(), 30);
 
     const d2fob field = named(report, "D2RRO_FIELD", "F_SAL");
@@ -79,7 +79,7 @@ TEST_F(ReportsFacadeTest, LoadsChangesAndSavesTheSampleReport)
     api.RepAPI_SaveModule(report, changed);
     EXPECT_EQ(api.RepAPI_GetModuleFilename(report), changed);
     api.RepAPI_DestroyModule(report);
-    EXPECT_LT(api._ModuleList_Find(report), 0);
+    EXPECT_LT(api.ModuleList_Find(report), 0);
     EXPECT_EQ(OpenReportCount(), 0);
 
     const d2fob again = api.RepAPI_LoadModule(changed);

@@ -1,9 +1,0 @@
-#include "core/system/systemexception.h"
-
-#include <utility>
-
-SystemException::SystemException(QString message)
-    : m_message(std::move(message))
-    , m_utf8(m_message.toUtf8())
-{
-}
