@@ -78,6 +78,7 @@ void TCLIParser::addArgument(const QString &argument)
                 m_command = cmdChromium;
         } else {
             m_command = cliparsing::commandOfWord(name);
+            m_commandWord = name;
             if (m_command == cmdNone) {
                 // The file is looked for by the text as given: a leading "/"
                 // belongs to an absolute path here.
@@ -124,7 +125,7 @@ QString TCLIParser::GetAndRemoveRequiredParameter(const QString &paramName) cons
 {
     const auto it = m_parameters.constFind(paramName.toUpper());
     if (it == m_parameters.constEnd()) {
-        throw SystemException(QStringLiteral("Command line parameter <\"/") + paramName
+        throw InvalidParameterException(QStringLiteral("Command line parameter <\"/") + paramName
                               + QStringLiteral("=\"> is required but was not found!"));
     }
     return *it;

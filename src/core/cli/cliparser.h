@@ -47,6 +47,8 @@ public:
     TCLICommand Command() const { return m_command; }
     // API version code of the "API" option, -1 when absent.
     int APIVersion() const { return m_apiVersion; }
+    // The upper-cased first bare word, which chose the command; empty when none.
+    QString CommandWord() const { return m_commandWord; }
     QString OracleHomes() const { return m_oracleHomes; }
     QString APILocation() const { return m_apiLocation; }
     QString ConsoleFile() const { return m_consoleFile; }
@@ -58,7 +60,7 @@ public:
     // The value of the name (upper-cased), or defaultValue when it was not given.
     // Nothing is removed: the parser stays read-only.
     QString GetAndRemoveParameter(const QString &paramName, const QString &defaultValue) const;
-    // Raises SystemException "Command line parameter <"/NAME="> is required but
+    // Raises InvalidParameterException "Command line parameter <"/NAME="> is required but
     // was not found!" when the name was not given.
     QString GetAndRemoveRequiredParameter(const QString &paramName) const;
     // Whether the name was given, with or without a value.
@@ -69,6 +71,7 @@ private:
     void readGlobalOptions();
 
     TCLICommand m_command = cmdNone;
+    QString m_commandWord;
     int m_apiVersion = -1;
     QString m_oracleHomes;
     QString m_apiLocation;

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <exception>
 
 // The general error of the system routines: a message text and nothing else.
@@ -28,6 +29,24 @@ class InOutException : public SystemException
 {
 public:
     using SystemException::SystemException;
+};
+
+// A parameter the user has to correct: a required one that is missing, or
+// values that do not pass validation ("Invalid parameter: " followed by one
+// "▸ " line per problem). Command-line runs end with the usage exit code.
+class InvalidParameterException : public SystemException
+{
+public:
+    using SystemException::SystemException;
+
+    // "Invalid parameter: " and one line "▸ problem" per problem.
+    static InvalidParameterException fromProblems(const QStringList &problems)
+    {
+        QString text = QStringLiteral("Invalid parameter: ");
+        for (const QString &problem : problems)
+            text += QStringLiteral("\n\u25B8 ") + problem;
+        return InvalidParameterException(text);
+    }
 };
 
 // A text that does not convert to the number asked for.

@@ -1,0 +1,52 @@
+#include "shell/startup/exitcode.h"
+
+namespace shellexitcode {
+
+std::optional<int> &requested()
+{
+    static std::optional<int> code;
+    return code;
+}
+
+bool &itemsFailed()
+{
+    static bool failed = false;
+    return failed;
+}
+
+} // namespace shellexitcode
+
+void SetExitCode(int code)
+{
+    shellexitcode::requested() = code;
+}
+
+std::optional<int> RequestedExitCode()
+{
+    return shellexitcode::requested();
+}
+
+void MarkItemsFailed()
+{
+    shellexitcode::itemsFailed() = true;
+}
+
+bool ItemsFailed()
+{
+    return shellexitcode::itemsFailed();
+}
+
+void ResetExitCodes()
+{
+    shellexitcode::requested().reset();
+    shellexitcode::itemsFailed() = false;
+}
+
+int FinalExitCode(int runCode)
+{
+    if (const std::optional<int> code = RequestedExitCode())
+        return *code;
+    if (runCode == ExitSuccess && ItemsFailed())
+        return ExitItemsFailed;
+    return runCode;
+}

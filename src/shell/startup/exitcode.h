@@ -1,0 +1,26 @@
+#pragma once
+
+#include <optional>
+
+// Exit codes of a command-line run.
+enum TExitCode {
+    ExitSuccess = 0,
+    ExitFileOfOtherKind = 1,   // "FILE" is neither a script nor a Forms or Reports module
+    ExitInvalidUsage = 2,      // invalid parameters, an unknown command word, a bad "API"
+    ExitRunFailed = 3,         // the run failed
+    ExitItemsFailed = 4,       // the run wrote its report, but some items failed
+};
+
+// The exit code a script asked for; it wins over every other outcome.
+void SetExitCode(int code);
+std::optional<int> RequestedExitCode();
+
+// A module's command-line run that completed but had failed items.
+void MarkItemsFailed();
+bool ItemsFailed();
+
+// Forgets both (a new run starts).
+void ResetExitCodes();
+
+// The exit code of a run whose own outcome is runCode.
+int FinalExitCode(int runCode);
