@@ -8,6 +8,7 @@
 #include <QLocale>
 #include <QtEndian>
 
+#include <algorithm>
 #include <cstring>
 #include <optional>
 
@@ -46,6 +47,16 @@ void write(const QString &path, const RegistryValue &value)
 {
     const ValuePath p = parse(path);
     RegistryStore(p.root).writeValue(p.key, p.name, value);
+}
+
+// A floating-point number as the 8-byte binary value it is stored as.
+RegistryValue floatValue(double value)
+{
+    quint64 bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    QByteArray bytes(sizeof bits, Qt::Uninitialized);
+    qToLittleEndian(bits, bytes.data());
+    return RegistryValue::fromBinary(bytes);
 }
 
 } // namespace sysregistry
@@ -135,11 +146,44 @@ void RegWriteBool(const QString &path, bool value)
 
 void RegWriteFloat(const QString &path, double value)
 {
-    quint64 bits = 0;
-    std::memcpy(&bits, &value, sizeof bits);
-    QByteArray bytes(sizeof bits, Qt::Uninitialized);
-    qToLittleEndian(bits, bytes.data());
-    sysregistry::write(path, RegistryValue::fromBinary(bytes));
+    sysregistry::write(path, sysregistry::floatValue(value));
+}
+
+void RegistryBatch::writeString(const QString &path, const QString &value)
+{
+    m_writes.append({path, RegistryValue::fromString(value)});
+}
+
+void RegistryBatch::writeInteger(const QString &path, int value)
+{
+    m_writes.append({path, RegistryValue::fromInteger(value)});
+}
+
+void RegistryBatch::writeBool(const QString &path, bool value)
+{
+    m_writes.append({path, RegistryValue::fromInteger(value ? 1 : 0)});
+}
+
+void RegistryBatch::writeFloat(const QString &path, double value)
+{
+    m_writes.append({path, sysregistry::floatValue(value)});
+}
+
+void RegistryBatch::commit() const
+{
+    // Every path is checked before the first file is touched.
+    QList<std::pair<RegistryRoot, QList<RegistryStore::Write>>> byRoot;
+    for (const auto &[path, value] : m_writes) {
+        const sysregistry::ValuePath p = sysregistry::parse(path);
+        auto group = std::find_if(byRoot.begin(), byRoot.end(), [&](const auto &g) { return g.first == p.root; });
+        if (group == byRoot.end()) {
+            byRoot.append({p.root, {}});
+            group = byRoot.end() - 1;
+        }
+        group->second.append(RegistryStore::Write{p.key, p.name, value});
+    }
+    for (const auto &[root, writes] : byRoot)
+        RegistryStore(root).writeValues(writes);
 }
 
 void RegDeleteValue(const QString &path)

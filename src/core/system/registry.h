@@ -1,5 +1,8 @@
 #pragma once
 
+#include "core/system/registrystore.h"
+
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -26,6 +29,26 @@ void RegWriteInteger(const QString &path, int value);
 void RegWriteBool(const QString &path, bool value);
 // Written as an 8-byte binary value.
 void RegWriteFloat(const QString &path, double value);
+
+// Values collected by path and written together by commit(): one replacement
+// of each store file, so a failure leaves the values as they were.
+class RegistryBatch
+{
+public:
+    void writeString(const QString &path, const QString &value);
+    void writeInteger(const QString &path, int value);
+    void writeBool(const QString &path, bool value);
+    void writeFloat(const QString &path, double value);
+
+    int size() const { return int(m_writes.size()); }
+    // Raises RegistryException for an invalid path (before anything is
+    // written) or a store that cannot be written. Values of different root
+    // keys go to different files, one replacement each.
+    void commit() const;
+
+private:
+    QList<std::pair<QString, RegistryValue>> m_writes;
+};
 
 // A missing key or value is ignored.
 void RegDeleteValue(const QString &path);

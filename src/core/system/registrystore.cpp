@@ -296,16 +296,25 @@ QStringList RegistryStore::subKeyNames(const QStringList &key) const
 
 void RegistryStore::writeValue(const QStringList &key, const QString &name, const RegistryValue &value)
 {
+    writeValues({Write{key, name, value}});
+}
+
+void RegistryStore::writeValues(const QList<Write> &writes)
+{
+    if (writes.isEmpty())
+        return;
     const QString file = fileName();
     sysregistrystore::updateDocument(file, [&](sysregistrystore::Json &doc) {
-        sysregistrystore::Json &values = sysregistrystore::objectMember(sysregistrystore::ensureKey(doc, key, file),
-                                                                 sysregistrystore::ValuesField, file);
-        auto it = sysregistrystore::findMember(values, name);
-        // An existing value keeps the spelling of its name.
-        if (it != values.end())
-            it.value() = sysregistrystore::encodeValue(value);
-        else
-            values.emplace(sysregistrystore::toStd(name), sysregistrystore::encodeValue(value));
+        for (const Write &write : writes) {
+            sysregistrystore::Json &values = sysregistrystore::objectMember(
+                sysregistrystore::ensureKey(doc, write.key, file), sysregistrystore::ValuesField, file);
+            auto it = sysregistrystore::findMember(values, write.name);
+            // An existing value keeps the spelling of its name.
+            if (it != values.end())
+                it.value() = sysregistrystore::encodeValue(write.value);
+            else
+                values.emplace(sysregistrystore::toStd(write.name), sysregistrystore::encodeValue(write.value));
+        }
         return true;
     });
 }

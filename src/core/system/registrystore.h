@@ -3,6 +3,7 @@
 #include "core/system/registrypath.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -51,6 +52,17 @@ public:
     // Create the key as needed. Raise RegistryException when the store cannot be
     // written; a damaged store file is never overwritten.
     void writeValue(const QStringList &key, const QString &name, const RegistryValue &value);
+
+    // One value of a batch write.
+    struct Write
+    {
+        QStringList key;
+        QString name;
+        RegistryValue value;
+    };
+    // Writes all values in one replacement of the store file: afterwards either
+    // every value is stored or, on RegistryException, none of them.
+    void writeValues(const QList<Write> &writes);
     // A missing key or value is no error.
     void deleteValue(const QStringList &key, const QString &name);
 

@@ -1,0 +1,270 @@
+#include "shell/settings/qvarsettings.h"
+
+#include "core/cli/cliparser.h"
+#include "core/system/applicationbasedir.h"
+#include "core/system/connectstringscrambler.h"
+#include "core/system/registry.h"
+#include "core/system/systemexception.h"
+#include "oracleapi/metadata/formsmetadata.h"
+
+#include <QFile>
+#include <QXmlStreamReader>
+
+#include <algorithm>
+#include <memory>
+
+namespace qvarsettings {
+
+const QDateTime &tDateTimeEpoch()
+{
+    static const QDateTime epoch(QDate(1899, 12, 30), QTime(0, 0));
+    return epoch;
+}
+
+constexpr double MillisecondsPerDay = 86400000.0;
+
+std::unique_ptr<TQvarSettings> &instance()
+{
+    static std::unique_ptr<TQvarSettings> settings;
+    return settings;
+}
+
+bool lessIgnoringCase(const std::pair<QString, bool> &a, const QString &name)
+{
+    return a.first.compare(name, Qt::CaseInsensitive) < 0;
+}
+
+// Typed readers and writers of the kinds in settingsvalues.h.
+bool read(const QString &path, bool dflt) { return RegReadBool(path, dflt); }
+int read(const QString &path, int dflt) { return RegReadInteger(path, dflt); }
+TColor read(const QString &path, TColor dflt) { return TColor(RegReadInteger(path, qint32(dflt))); }
+double read(const QString &path, double dflt) { return RegReadFloat(path, dflt); }
+QString read(const QString &path, const QString &dflt)
+{
+    // A value of another type (binary) is no text: it yields the default.
+    try {
+        return RegReadString(path, dflt);
+    } catch (const SystemException &) {
+        return dflt;
+    }
+}
+
+void write(RegistryBatch &batch, const QString &path, bool value) { batch.writeBool(path, value); }
+void write(RegistryBatch &batch, const QString &path, int value) { batch.writeInteger(path, value); }
+void write(RegistryBatch &batch, const QString &path, TColor value) { batch.writeInteger(path, qint32(value)); }
+void write(RegistryBatch &batch, const QString &path, double value) { batch.writeFloat(path, value); }
+void write(RegistryBatch &batch, const QString &path, const QString &value) { batch.writeString(path, value); }
+
+} // namespace qvarsettings
+
+TDateTime QDateTimeToTDateTime(const QDateTime &dateTime)
+{
+    const QDateTime local(dateTime.date(), dateTime.time());
+    return double(qvarsettings::tDateTimeEpoch().msecsTo(local)) / qvarsettings::MillisecondsPerDay;
+}
+
+QDateTime TDateTimeToQDateTime(TDateTime value)
+{
+    return qvarsettings::tDateTimeEpoch().addMSecs(qint64(value * qvarsettings::MillisecondsPerDay));
+}
+
+TQvarSettings::TQvarSettings()
+    : m_registryKey(QStringLiteral("\\\\HKEY_CURRENT_USER\\Software\\Karvel\\Quelvar\\"))
+{
+#define QVAR_FLAG(name, dflt) m_editorSettings.emplace_back(QStringLiteral(name), dflt);
+    QVAR_EDITOR_FLAGS(QVAR_FLAG)
+#undef QVAR_FLAG
+    std::sort(m_editorSettings.begin(), m_editorSettings.end(), [](const auto &a, const auto &b) {
+        return a.first.compare(b.first, Qt::CaseInsensitive) < 0;
+    });
+    ReLoadSettings();
+}
+
+QString TQvarSettings::defaultScriptSource()
+{
+    return QStringLiteral("{*Global Variable Declaration*}\r\n"
+                          "DECLARE\r\n"
+                          "  s       : varchar2;\r\n"
+                          "  i       : number;\r\n"
+                          "\r\n"
+                          "{*Main Program Block*}\r\n"
+                          "BEGIN\r\n"
+                          "  {_put your source here}\r\n"
+                          "END;\r\n");
+}
+
+int TQvarSettings::valueCount()
+{
+    int count = 0;
+#define QVAR_COUNT(kind, prop, name, dflt) ++count;
+    QVAR_SETTINGS_VALUES(QVAR_COUNT)
+#undef QVAR_COUNT
+    return count;
+}
+
+int TQvarSettings::editorFlagCount()
+{
+    int count = 0;
+#define QVAR_COUNT(name, dflt) ++count;
+    QVAR_EDITOR_FLAGS(QVAR_COUNT)
+#undef QVAR_COUNT
+    return count;
+}
+
+void TQvarSettings::ReLoadSettings()
+{
+    using qvarsettings::read;
+    const QString key = m_registryKey;
+#define QVAR_READ_BOOL(prop, name, dflt) m_##prop = read(key + QStringLiteral(name), bool(dflt));
+#define QVAR_READ_INT(prop, name, dflt) m_##prop = read(key + QStringLiteral(name), int(dflt));
+#define QVAR_READ_COLOR(prop, name, dflt) m_##prop = read(key + QStringLiteral(name), TColor(dflt));
+#define QVAR_READ_ENUM(prop, name, dflt) m_##prop = read(key + QStringLiteral(name), int(dflt));
+#define QVAR_READ_DATE(prop, name, dflt) m_##prop = read(key + QStringLiteral(name), double(dflt));
+#define QVAR_READ_TEXT(prop, name, dflt) m_##prop = read(key + QStringLiteral(name), QString(dflt));
+#define QVAR_READ_DB(prop, name, dflt) m_##prop = DecodeDB(read(key + QStringLiteral(name), QString(dflt)));
+#define QVAR_READ(kind, prop, name, dflt) QVAR_READ_##kind(prop, name, dflt)
+    // The password rule of the connect strings depends on SaveDatabasePasswords,
+    // which is read first.
+    QVAR_SETTINGS_VALUES(QVAR_READ)
+#undef QVAR_READ
+    for (auto &[name, value] : m_editorSettings)
+        value = RegReadBool(key + QStringLiteral("Editor") + name, value);
+    loadLanguages();
+}
+
+void TQvarSettings::SaveSettings() const
+{
+    using qvarsettings::write;
+    const QString key = m_registryKey;
+    RegistryBatch batch;
+#define QVAR_WRITE_PLAIN(prop, name) write(batch, key + QStringLiteral(name), m_##prop);
+#define QVAR_WRITE_BOOL QVAR_WRITE_PLAIN
+#define QVAR_WRITE_INT QVAR_WRITE_PLAIN
+#define QVAR_WRITE_COLOR QVAR_WRITE_PLAIN
+#define QVAR_WRITE_ENUM QVAR_WRITE_PLAIN
+#define QVAR_WRITE_DATE QVAR_WRITE_PLAIN
+#define QVAR_WRITE_TEXT QVAR_WRITE_PLAIN
+#define QVAR_WRITE_DB(prop, name) write(batch, key + QStringLiteral(name), EncodeDB(m_##prop));
+#define QVAR_WRITE(kind, prop, name, dflt) QVAR_WRITE_##kind(prop, name)
+    QVAR_SETTINGS_VALUES(QVAR_WRITE)
+#undef QVAR_WRITE
+    for (const auto &[name, value] : m_editorSettings)
+        batch.writeBool(key + QStringLiteral("Editor") + name, value);
+    batch.commit();
+}
+
+bool TQvarSettings::GetEditorSetting(const QString &PropName) const
+{
+    const auto it = std::lower_bound(m_editorSettings.begin(), m_editorSettings.end(), PropName,
+                                     qvarsettings::lessIgnoringCase);
+    if (it == m_editorSettings.end() || it->first.compare(PropName, Qt::CaseInsensitive) != 0)
+        throw SystemException(QStringLiteral("invalid default editor setting asked!"));
+    return it->second;
+}
+
+void TQvarSettings::SetEditorSetting(const QString &PropName, bool Value)
+{
+    const auto it = std::lower_bound(m_editorSettings.begin(), m_editorSettings.end(), PropName,
+                                     qvarsettings::lessIgnoringCase);
+    if (it == m_editorSettings.end() || it->first.compare(PropName, Qt::CaseInsensitive) != 0)
+        throw SystemException(QStringLiteral("invalid default editor setting to write!"));
+    it->second = Value;
+}
+
+QStringList TQvarSettings::EditorSettingNames() const
+{
+    QStringList names;
+    for (const auto &setting : m_editorSettings)
+        names.append(setting.first);
+    return names;
+}
+
+void TQvarSettings::loadLanguages()
+{
+    // A missing or damaged file gives the languages read so far (none for a
+    // missing one); the program goes on without them.
+    m_languageList.clear();
+    QFile file(GetApplicationBaseDir() + QStringLiteral("languages.xml"));
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    QXmlStreamReader xml(&file);
+    int depth = 0;
+    while (!xml.atEnd()) {
+        const QXmlStreamReader::TokenType token = xml.readNext();
+        if (token == QXmlStreamReader::StartElement) {
+            ++depth;
+            if (depth != 2)
+                continue;
+            const QXmlStreamAttributes attributes = xml.attributes();
+            tLanguageElement element;
+            element.OracleCode = xml.name().toString();
+            element.Language = attributes.value(QLatin1String("Language")).toString();
+            element.Native = attributes.value(QLatin1String("Native")).toString();
+            element.Forms = attributes.value(QLatin1String("Forms")) == QLatin1String("Y");
+            element.Reports = attributes.value(QLatin1String("Reports")) == QLatin1String("Y");
+            element.GUI = attributes.value(QLatin1String("GUI")) == QLatin1String("Y");
+            m_languageList.append(element);
+        } else if (token == QXmlStreamReader::EndElement) {
+            --depth;
+        }
+    }
+}
+
+QString TQvarSettings::EncodeDB(const QString &db) const
+{
+    return ConnectStringScrambler::encrypt(m_SaveDatabasePasswords ? db : RemoveDBPassword(db));
+}
+
+QString TQvarSettings::DecodeDB(const QString &db) const
+{
+    const QString plain = ConnectStringScrambler::decrypt(db);
+    return m_SaveDatabasePasswords ? plain : RemoveDBPassword(plain);
+}
+
+QString RemoveDBPassword(const QString &db)
+{
+    const qsizetype slash = db.indexOf(QLatin1Char('/'));
+    if (slash < 0)
+        return db;
+    const qsizetype at = db.lastIndexOf(QLatin1Char('@'));
+    if (at < slash)
+        return db.left(slash);
+    return db.left(slash) + db.mid(at);
+}
+
+bool ValidateDBConnection(const QString &db, QString &err)
+{
+    if (db.isEmpty() || db.contains(QLatin1Char('/')))
+        return true;
+    err = QStringLiteral("No database password specified!");
+    return false;
+}
+
+QString GetExportHTMLBaseLocation()
+{
+    const QString baseDir = CLIParser().BaseDir();
+    if (!baseDir.isEmpty())
+        return baseDir;
+    const QString location = QvarSettings().Export_HTMLImageLocation();
+    if (!location.isEmpty())
+        return location;
+    return QStringLiteral("file://") + GetMetadataDirectory() + QStringLiteral("HTMLPictures/");
+}
+
+TQvarSettings &QvarSettings()
+{
+    std::unique_ptr<TQvarSettings> &settings = qvarsettings::instance();
+    if (!settings)
+        throw SystemException(QStringLiteral("The settings are not loaded"));
+    return *settings;
+}
+
+void CreateQvarSettings()
+{
+    qvarsettings::instance() = std::make_unique<TQvarSettings>();
+}
+
+void DestroyQvarSettings()
+{
+    qvarsettings::instance().reset();
+}
