@@ -1,0 +1,398 @@
+#include "shell/startup/formapplication.h"
+
+#include "core/cli/cliparser.h"
+#include "core/cli/logger.h"
+#include "core/system/applicationbasedir.h"
+#include "core/system/systemexception.h"
+#include "oracleapi/api/oraclefiletype.h"
+#include "oracleapi/metadata/formsmetadata.h"
+#include "oracleapi/metadata/reportsmetadata.h"
+#include "model/compare/comparetypes.h"
+#include "oracleapi/reports/reportsapi.h"
+#include "shell/framework/applicationframe.h"
+#include "shell/framework/applicationmanager.h"
+#include "shell/framework/applicationmodule.h"
+#include "shell/settings/qvarsettings.h"
+#include "shell/startup/consoleoutput.h"
+#include "shell/startup/crashreporter.h"
+#include "shell/startup/exitcode.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QMetaObject>
+#include <QPointer>
+#include <QUrl>
+
+#include <algorithm>
+#include <exception>
+
+namespace shellformapp {
+
+TFormApplication *&instance()
+{
+    static TFormApplication *application = nullptr;
+    return application;
+}
+
+QStringList versionParts(const QString &fileVersion)
+{
+    return fileVersion.split(QLatin1Char('.'));
+}
+
+QString errorMessage(const std::exception &e)
+{
+    const auto *own = dynamic_cast<const QuelvarException *>(&e);
+    return own ? own->message() : QString::fromUtf8(e.what());
+}
+
+} // namespace shellformapp
+
+QString ApplicationVersionText(const QString &fileVersion)
+{
+    const QStringList parts = shellformapp::versionParts(fileVersion);
+    const QString major = parts.value(0, QStringLiteral("0"));
+    const QString minor = parts.value(1, QStringLiteral("0"));
+    return QStringLiteral("V%1.%2(%3)").arg(major, minor).arg(ApplicationBuildNumber(fileVersion));
+}
+
+int ApplicationBuildNumber(const QString &fileVersion)
+{
+    return shellformapp::versionParts(fileVersion).value(3).toInt();
+}
+
+QString ApplicationTitleText(const QString &name, const QString &version, const QString &apiName)
+{
+    QString title = name + QLatin1Char(' ') + version;
+    if (apiName.isEmpty())
+        return title;
+    while (title.endsWith(QLatin1Char(')')))
+        title.chop(1);
+    return title + QStringLiteral(" using ") + apiName + QLatin1Char(')');
+}
+
+bool IsUpdateCheckDue(const QDateTime &now, const QDateTime &lastCheck)
+{
+    return now.addDays(-1) > lastCheck || now.addDays(1) < lastCheck;
+}
+
+TRunMode TRunMode::of(const TCLIParser &parser, bool hasDisplay)
+{
+    TRunMode mode;
+    mode.hasDisplay = hasDisplay;
+    const bool withOutput = parser.Command() != cmdNone && parser.GetAndRemoveSwitchParameter(QStringLiteral("OUT"));
+    const bool silentScript = parser.Command() == cmdScriptRun
+        && !parser.GetAndRemoveSwitchParameter(QStringLiteral("SHOWSCRIPTLOG"))
+        && !parser.GetAndRemoveSwitchParameter(QStringLiteral("SHOWPARAMSCREEN"));
+    mode.unattended = !hasDisplay || withOutput || silentScript;
+    return mode;
+}
+
+TFormApplication::TFormApplication(TCommandTable commands, const TApplicationVersionInfo &version, TRunMode runMode,
+                                   TInstallationAccess installations, QObject *parent)
+    : QObject(parent),
+      m_commands(std::move(commands)),
+      m_runMode(runMode),
+      m_installations(std::move(installations)),
+      m_manager(std::make_unique<TApplicationManager>())
+{
+    shellformapp::instance() = this;
+    // The front end of the manager (pages in tabs of main windows) comes with
+    // the main windows; until then a page to show ends the run.
+    m_helpFile = GetApplicationBaseDir() + QStringLiteral("Help/index.htm");
+    m_name = version.productName;
+    m_version = ApplicationVersionText(version.fileVersion);
+    m_build = ApplicationBuildNumber(version.fileVersion);
+    updateTitle();
+    QMetaObject::invokeMethod(this, &TFormApplication::handleFirstStart, Qt::QueuedConnection);
+}
+
+TFormApplication::~TFormApplication()
+{
+    // The manager frees the modules still alive, each with its pages.
+    m_manager.reset();
+    if (shellformapp::instance() == this)
+        shellformapp::instance() = nullptr;
+}
+
+TFormApplication *TFormApplication::instance()
+{
+    return shellformapp::instance();
+}
+
+void TFormApplication::setApplicationName(const QString &name)
+{
+    m_name = name;
+    updateTitle();
+}
+
+void TFormApplication::setApplicationVersion(const QString &version)
+{
+    m_version = version;
+    updateTitle();
+}
+
+void TFormApplication::setApplicationAPIName(const QString &apiName)
+{
+    m_apiName = apiName;
+    updateTitle();
+}
+
+void TFormApplication::updateTitle()
+{
+    m_title = ApplicationTitleText(m_name, m_version, m_apiName);
+    emit titleChanged(m_title);
+}
+
+void TFormApplication::handleFirstStart()
+{
+    if (!m_firstStart)
+        return;
+    m_firstStart = false;
+    try {
+        InitAll();
+    } catch (const std::exception &e) {
+        TCrashReporter::report(e);
+        finish(ExitRunFailed);
+    }
+}
+
+void TFormApplication::InitAll()
+{
+    TQvarSettings &settings = QvarSettings();
+    const TCLIParser &parser = CLIParser();
+    MetadataLanguage = settings.LanguageAPI();
+    ReportsLabelLanguage = settings.LanguageAPI();
+
+    if (answerWithoutInstallation())
+        return;
+
+    if (!parser.FormsPath().isEmpty()) {
+        const QByteArray path = parser.FormsPath().toLocal8Bit();
+        for (const char *name : {"FORMS50_PATH", "FORMS60_PATH", "FORMS90_PATH", "FORMS_PATH"})
+            qputenv(name, path);
+    }
+
+    TInstallationChoiceInput input;
+    input.apiVersion = parser.APIVersion();
+    input.apiText = parser.GetAndRemoveParameter(QStringLiteral("API"), QString());
+    input.apiLocation = parser.APILocation();
+    input.savedVersion = settings.FormsAPI_Version();
+    input.savedLocation = settings.FormsAPI_Location();
+    input.dontAsk = settings.FormsAPI_VersionDontAsk();
+    input.stopAtUnusableOption = m_runMode.unattended;
+    const TInstallationChoiceResult choice = ChooseFormsInstallation(input, m_installations);
+    m_choiceErrors = choice.errors;
+
+    if (!choice.unusableOption.isEmpty()) {
+        WriteStandardError(QStringLiteral("No usable Forms installation for <\"") + choice.unusableOption
+                           + QStringLiteral("\">!\n"));
+        finish(ExitInvalidUsage);
+        return;
+    }
+    if (m_installations.currentShortName().isEmpty()) {
+        // The installation would be chosen by a person in the API selector,
+        // which no run of this build can show.
+        reportNoInstallation(choice);
+        finish(ExitRunFailed);
+        return;
+    }
+    StartApplication();
+}
+
+bool TFormApplication::answerWithoutInstallation()
+{
+    const TCLIParser &parser = CLIParser();
+    switch (parser.Command()) {
+    case cmdHelp:
+        WriteStandardOutput(m_commands.usage());
+        openHelpTopic(QStringLiteral("commandline.htm"));
+        finish(ExitSuccess);
+        return true;
+    case cmdAnalyzer:
+    case cmdUnknown:
+        WriteStandardError(QStringLiteral("Invalid parameter: ") + parser.CommandWord() + QStringLiteral("\n\n")
+                           + m_commands.usage());
+        finish(ExitInvalidUsage);
+        return true;
+    default:
+        return false;
+    }
+}
+
+void TFormApplication::reportNoInstallation(const TInstallationChoiceResult &choice)
+{
+    QString text = QStringLiteral("No Forms installation was chosen.\n");
+    const QStringList installations = m_installations.describeInstallations();
+    if (installations.isEmpty()) {
+        text += QStringLiteral("No Forms installation was found.\n");
+    } else {
+        text += QStringLiteral("Installations found:\n");
+        for (const QString &line : installations)
+            text += QStringLiteral("  ") + line + QLatin1Char('\n');
+    }
+    text += QStringLiteral("Choose one with API=<version> (50, 60, 6i, 9i, 10g, 10gR2, 11g, 12c) "
+                           "or APILOCATION=<Oracle home>.\n");
+    for (const QString &error : choice.errors)
+        text += QStringLiteral("Error while choosing the installation: ") + error + QLatin1Char('\n');
+    WriteStandardError(text);
+}
+
+void TFormApplication::StartApplication()
+{
+    const QString apiName = m_installations.currentShortName();
+    if (apiName.isEmpty())
+        return;
+    setApplicationAPIName(apiName);
+    const TCLIParser &parser = CLIParser();
+
+    switch (parser.Command()) {
+    case cmdNone: {
+        // The start page comes with the main window; until then the run shows
+        // what it chose and ends.
+        const TQvarSettings &settings = QvarSettings();
+        if (settings.OnlineVersionCheckEnabled()
+            && IsUpdateCheckDue(QDateTime::currentDateTime(), TDateTimeToQDateTime(settings.OnlineLastCheckDate())))
+            DebugLog().Debug(QStringLiteral("The online update check is due"));
+        WriteStandardOutput(m_title + QLatin1Char('\n')
+                            + QStringLiteral("No main window in this build: run quelvar HELP for the commands.\n"));
+        finish(ExitSuccess);
+        return;
+    }
+    case cmdFile:
+        openFileArgument();
+        return;
+    case cmdChromium:
+        finish(ExitSuccess);
+        return;
+    default:
+        break;
+    }
+    const TCommandEntry *entry = m_commands.find(parser.Command());
+    if (!entry || !entry->factory) {
+        WriteStandardError((entry ? entry->notAvailableText() : parser.CommandWord() + QStringLiteral(" is not available in this build"))
+                           + QLatin1Char('\n'));
+        finish(ExitRunFailed);
+        return;
+    }
+    runCommandModule(*entry);
+}
+
+void TFormApplication::runCommandModule(const TCommandEntry &entry)
+{
+    bool exitAfter = true;
+    int runCode = ExitSuccess;
+    QPointer<TApplicationModule> module;
+    try {
+        module = entry.factory(m_manager.get());
+        module->RunFromCLI(CLIParser(), exitAfter);
+    } catch (const InvalidParameterException &e) {
+        WriteStandardError(e.message() + QLatin1Char('\n'));
+        runCode = ExitInvalidUsage;
+    } catch (const std::exception &e) {
+        TCrashReporter::report(e);
+        for (const QString &error : std::as_const(m_choiceErrors))
+            WriteStandardError(QStringLiteral("Error while choosing the installation: ") + error + QLatin1Char('\n'));
+        runCode = ExitRunFailed;
+    }
+    const bool close = exitAfter || m_manager->Frames().isEmpty();
+    if (module && close)
+        module->dispose();
+    if (close)
+        finish(runCode);
+}
+
+void TFormApplication::openFileArgument()
+{
+    const QString file = CLIParser().GetAndRemoveParameter(QStringLiteral("FILE"), QString());
+    const TCommandEntry *target = nullptr;
+    if (QFileInfo(file).suffix().toUpper() == QLatin1String("P2S"))
+        target = m_commands.find(cmdScriptRun);
+    else if (IsFormsModuleFile(file) || IsReportsModuleFile(file))
+        target = m_commands.find(cmdModExplorer);
+    if (!target) {
+        WriteStandardError(file + QStringLiteral(" is neither a script nor a Forms or Reports module\n"));
+        finish(ExitFileOfOtherKind);
+        return;
+    }
+    if (!target->openFile) {
+        WriteStandardError(target->notAvailableText() + QLatin1Char('\n'));
+        finish(ExitRunFailed);
+        return;
+    }
+    try {
+        target->openFile(m_manager.get(), file);
+    } catch (const std::exception &e) {
+        TCrashReporter::report(e);
+        finish(ExitRunFailed);
+        return;
+    }
+    // The opened pages keep the program running.
+    if (m_manager->Frames().isEmpty())
+        finish(ExitSuccess);
+}
+
+void TFormApplication::HandleFileDrop(const QStringList &files, TApplicationFrame *frame, QWidget *)
+{
+    if (files.isEmpty())
+        return;
+    const auto opener = [this](TCLICommand command) {
+        const TCommandEntry *entry = m_commands.find(command);
+        if (!entry || !entry->openDropped)
+            throw SystemException(entry ? entry->notAvailableText() : QStringLiteral("The command is not available in this build"));
+        return entry->openDropped;
+    };
+    const bool allScripts = std::all_of(files.begin(), files.end(), [](const QString &name) {
+        return QFileInfo(name).suffix().toLower() == QLatin1String("p2s");
+    });
+    TQvarSettings &settings = QvarSettings();
+    if (allScripts) {
+        const auto open = opener(cmdScriptRun);
+        for (qsizetype i = 0; i < files.size(); ++i)
+            open(m_manager.get(), {files.at(i)}, i == 0 ? frame : nullptr);
+        return;
+    }
+    if (files.size() == 1) {
+        // Settings changed here are not saved: the page reads them once.
+        settings.setPropExplorerFilename(files.first());
+        opener(cmdModExplorer)(m_manager.get(), {}, frame);
+        return;
+    }
+    if (files.size() > 3)
+        return;
+    const bool threeWay = files.size() == 3;
+    if (QFileInfo(files.first()).isDir()) {
+        settings.setDevCompareDirectoryOld(files.at(0));
+        settings.setDevCompareDirectoryNew(files.at(1));
+        if (threeWay)
+            settings.setDevCompareDirectoryBase(files.at(2));
+        settings.setDevCompareLastCompareMode(threeWay ? mcmDirectory3Way : mcmDirectory2Way);
+    } else if (threeWay) {
+        settings.setDevCompareFilename1(files.at(0));
+        settings.setDevCompareFilename2(files.at(1));
+        settings.setDevCompareFilenameBase(files.at(2));
+        settings.setDevCompareLastCompareMode(mcmFiles3Way);
+    } else {
+        settings.setDevCompareFilenameOld(files.at(0));
+        settings.setDevCompareFilenameNew(files.at(1));
+        settings.setDevCompareLastCompareMode(mcmFiles2Way);
+    }
+    opener(cmdDevCompare)(m_manager.get(), {}, frame);
+}
+
+void TFormApplication::openHelpTopic(const QString &topic) const
+{
+    // The viewer is started without waiting, and only where a person can see it.
+    if (!m_runMode.hasDisplay)
+        return;
+    QDesktopServices::openUrl(QUrl::fromLocalFile(QDir::cleanPath(GetApplicationBaseDir() + QStringLiteral("Help/") + topic)));
+}
+
+void TFormApplication::finish(int runCode)
+{
+    m_finished = true;
+    m_exitCode = FinalExitCode(runCode);
+    QCoreApplication::exit(m_exitCode);
+}

@@ -1,0 +1,123 @@
+#pragma once
+
+#include "shell/startup/commandtable.h"
+#include "shell/startup/installationchoice.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class QDateTime;
+class QWidget;
+class TApplicationFrame;
+class TApplicationManager;
+class TQvarSettings;
+
+// The program's own version: product name and file version "a.b.c.d".
+struct TApplicationVersionInfo
+{
+    QString productName;
+    QString fileVersion;
+};
+
+// "V" and the short version text: "V4.1(1234)" for 4.1.0.1234.
+QString ApplicationVersionText(const QString &fileVersion);
+// The fourth number of the file version; 0 when it has none.
+int ApplicationBuildNumber(const QString &fileVersion);
+// Name, blank and version; with an API name the trailing ")" go and " using ",
+// the API name and ")" follow: "Quelvar V4.1(1234 using Forms11g)".
+QString ApplicationTitleText(const QString &name, const QString &version, const QString &apiName);
+
+// Whether the update check is due: the last check lies more than one day before
+// or after now.
+bool IsUpdateCheckDue(const QDateTime &now, const QDateTime &lastCheck);
+
+// How the program runs: with a display or without, and whether a person may be
+// asked anything.
+struct TRunMode
+{
+    bool hasDisplay = false;
+    // A command with "OUT", a "SCRIPT" without "SHOWSCRIPTLOG" and
+    // "SHOWPARAMSCREEN", or any run without a display.
+    bool unattended = true;
+
+    static TRunMode of(const TCLIParser &parser, bool hasDisplay);
+};
+
+// The program's application object: never shown, it owns the module manager,
+// chooses the Forms installation once the message loop runs and hands the
+// command line to the module of its command. The run ends with the exit code
+// of its outcome.
+class TFormApplication : public QObject
+{
+    Q_OBJECT
+
+public:
+    TFormApplication(TCommandTable commands, const TApplicationVersionInfo &version, TRunMode runMode,
+                     TInstallationAccess installations = TInstallationAccess::process(), QObject *parent = nullptr);
+    ~TFormApplication() override;
+
+    TApplicationManager *ApplicationManager() const { return m_manager.get(); }
+    QString ApplicationTitle() const { return m_title; }
+    QString ApplicationName() const { return m_name; }
+    QString ApplicationVersion() const { return m_version; }
+    int ApplicationBuild() const { return m_build; }
+    QString ApplicationAPIName() const { return m_apiName; }
+    bool AllowNewButton() const { return m_allowNewButton; }
+    int MainFrameCount() const { return 0; }
+    QString HelpFile() const { return m_helpFile; }
+
+    void setApplicationName(const QString &name);
+    void setApplicationVersion(const QString &version);
+    void setApplicationBuild(int build) { m_build = build; }
+    void setApplicationAPIName(const QString &apiName);
+    void setAllowNewButton(bool allow) { m_allowNewButton = allow; }
+
+    const TRunMode &runMode() const { return m_runMode; }
+
+    // The first-start work: once, from the first of the queued first-start calls.
+    void InitAll();
+    // Dispatches the command line; nothing without an active installation.
+    void StartApplication();
+    // Opens dropped files: scripts each in a script module, one file in the
+    // property explorer, two or three in the compare module.
+    void HandleFileDrop(const QStringList &files, TApplicationFrame *frame, QWidget *mainFrm);
+
+    // Whether the run has ended, and its exit code.
+    bool finished() const { return m_finished; }
+    int exitCode() const { return m_exitCode; }
+
+    // The application object of the process; nullptr before it exists.
+    static TFormApplication *instance();
+
+signals:
+    void titleChanged(const QString &title);
+
+private:
+    void handleFirstStart();
+    void updateTitle();
+    bool answerWithoutInstallation();
+    void runCommandModule(const TCommandEntry &entry);
+    void openFileArgument();
+    void reportNoInstallation(const TInstallationChoiceResult &choice);
+    void openHelpTopic(const QString &topic) const;
+    void finish(int runCode);
+
+    TCommandTable m_commands;
+    TRunMode m_runMode;
+    TInstallationAccess m_installations;
+    std::unique_ptr<TApplicationManager> m_manager;
+    QStringList m_choiceErrors;
+    QString m_name;
+    QString m_version;
+    QString m_apiName;
+    QString m_title;
+    QString m_helpFile;
+    int m_build = 0;
+    bool m_firstStart = true;
+    bool m_allowNewButton = true;
+    bool m_finished = false;
+    int m_exitCode = 0;
+};
