@@ -3,6 +3,7 @@
 
 Reads forms.def and reports.def (beside this script) and writes
   data/formsNN.xml, data/reportsNN.xml           read by the program at activation
+  data/languages.xml                             the label languages the settings offer
   standin/metadata/generated/standin_metadata.h  the stand-in library's model
 so that both always describe the same numbers and names.
 
@@ -950,6 +951,29 @@ def cxx_header(forms, reports, languages):
     return "\n".join(out) + "\n"
 
 
+# ------------------------------------------------------------------ languages
+
+# English and native names of the label languages.
+LANGUAGE_NAMES = {
+    "AMERICAN": ("American", "American"),
+    "GERMAN": ("German", "Deutsch"),
+}
+
+
+def languages_xml(forms_languages, reports_languages):
+    """One element per label language; Forms and Reports are "Y" where the metadata
+    holds labels of that language, GUI only for the language of the program's texts."""
+    out = ['<?xml version="1.0" encoding="UTF-8"?>', "<Languages>"]
+    for code in dict.fromkeys(list(forms_languages) + list(reports_languages)):
+        english, native = LANGUAGE_NAMES.get(code, (code.title(), code.title()))
+        flags = [("Forms", code in forms_languages), ("Reports", code in reports_languages),
+                 ("GUI", code == forms_languages.default)]
+        attributes = " ".join(f'{name}="{"Y" if present else "N"}"' for name, present in flags)
+        out.append(f'  <{code} Language="{english}" Native="{native}" {attributes}/>')
+    out.append("</Languages>")
+    return "\n".join(out) + "\n"
+
+
 # ------------------------------------------------------------------ main
 
 
@@ -965,6 +989,7 @@ def build_outputs():
         outputs[os.path.join("data", v.file)] = v.xml(fsrc.languages, fsrc.languages.default)
     for v in reports:
         outputs[os.path.join("data", v.file)] = v.xml(rsrc.languages, rsrc.languages.default)
+    outputs[os.path.join("data", "languages.xml")] = languages_xml(fsrc.languages, rsrc.languages)
     outputs[os.path.join("standin", "metadata", "generated", "standin_metadata.h")] = \
         cxx_header(forms, reports, fsrc.languages)
     return outputs
