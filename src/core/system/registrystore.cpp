@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <functional>
 #include <limits>
+#include <map>
 
 namespace sysregistrystore {
 
@@ -189,11 +190,41 @@ void saveDocument(const QString &file, const Json &doc)
         throw RegistryException(QStringLiteral("Cannot write the registry store file %1: %2").arg(file, out.errorString()));
 }
 
+// The documents reused while a read snapshot exists on this thread.
+struct SnapshotCache
+{
+    int depth = 0;
+    std::map<QString, Json> documents;
+};
+
+SnapshotCache &snapshotCache()
+{
+    thread_local SnapshotCache cache;
+    return cache;
+}
+
+// The document of the file for reading: parsed afresh into `fresh`, or once
+// per snapshot.
+const Json &readDocument(const QString &file, Json &fresh)
+{
+    SnapshotCache &cache = snapshotCache();
+    bool damaged = false;
+    if (cache.depth == 0) {
+        fresh = loadDocument(file, damaged);
+        return fresh;
+    }
+    auto it = cache.documents.find(file);
+    if (it == cache.documents.end())
+        it = cache.documents.emplace(file, loadDocument(file, damaged)).first;
+    return it->second;
+}
+
 // Runs one change of the store file: under the lock, on the file as it is now.
 // `change` returns whether it changed the document; only then is it written.
 void updateDocument(const QString &file, const std::function<bool(Json &)> &change)
 {
     QMutexLocker guard(&writeMutex());
+    snapshotCache().documents.erase(file);
     ensureDirectory(QFileInfo(file).absolutePath());
     QLockFile lock(file + QStringLiteral(".lock"));
     lock.setStaleLockTime(StaleLockMs);
@@ -208,6 +239,18 @@ void updateDocument(const QString &file, const std::function<bool(Json &)> &chan
 }
 
 } // namespace sysregistrystore
+
+RegistryReadSnapshot::RegistryReadSnapshot()
+{
+    ++sysregistrystore::snapshotCache().depth;
+}
+
+RegistryReadSnapshot::~RegistryReadSnapshot()
+{
+    sysregistrystore::SnapshotCache &cache = sysregistrystore::snapshotCache();
+    if (--cache.depth == 0)
+        cache.documents.clear();
+}
 
 RegistryValue RegistryValue::fromString(const QString &s)
 {
@@ -256,8 +299,8 @@ QString RegistryStore::fileName() const
 
 std::optional<RegistryValue> RegistryStore::readValue(const QStringList &key, const QString &name) const
 {
-    bool damaged = false;
-    const sysregistrystore::Json doc = sysregistrystore::loadDocument(fileName(), damaged);
+    sysregistrystore::Json fresh;
+    const sysregistrystore::Json &doc = sysregistrystore::readDocument(fileName(), fresh);
     const sysregistrystore::Json *node = sysregistrystore::findKey(doc, key);
     if (!node)
         return std::nullopt;

@@ -23,6 +23,18 @@ struct RegistryValue
     static RegistryValue fromBinary(const QByteArray &b);
 };
 
+// While an object of this class exists, reads on its thread parse each store
+// file once and reuse it: for loading many values at once. A write on the same
+// thread drops the reused copy.
+class RegistryReadSnapshot
+{
+public:
+    RegistryReadSnapshot();
+    ~RegistryReadSnapshot();
+    RegistryReadSnapshot(const RegistryReadSnapshot &) = delete;
+    RegistryReadSnapshot &operator=(const RegistryReadSnapshot &) = delete;
+};
+
 // The registry of this system: one JSON file per root key ("HKEY_CURRENT_USER.json")
 // in $QUELVAR_REGISTRY_DIR, else in $XDG_CONFIG_HOME/quelvar/registry/.
 //

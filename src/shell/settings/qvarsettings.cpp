@@ -4,6 +4,7 @@
 #include "core/system/applicationbasedir.h"
 #include "core/system/connectstringscrambler.h"
 #include "core/system/registry.h"
+#include "core/system/registrystore.h"
 #include "core/system/systemexception.h"
 #include "oracleapi/metadata/formsmetadata.h"
 
@@ -115,6 +116,8 @@ void TQvarSettings::ReLoadSettings()
 {
     using qvarsettings::read;
     const QString key = m_registryKey;
+    // The store file is parsed once for all values.
+    const RegistryReadSnapshot snapshot;
 #define QVAR_READ_BOOL(prop, name, dflt) m_##prop = read(key + QStringLiteral(name), bool(dflt));
 #define QVAR_READ_INT(prop, name, dflt) m_##prop = read(key + QStringLiteral(name), int(dflt));
 #define QVAR_READ_COLOR(prop, name, dflt) m_##prop = read(key + QStringLiteral(name), TColor(dflt));
@@ -129,7 +132,7 @@ void TQvarSettings::ReLoadSettings()
 #undef QVAR_READ
     for (auto &[name, value] : m_editorSettings)
         value = RegReadBool(key + QStringLiteral("Editor") + name, value);
-    loadLanguages();
+    m_languageList = ReadLanguageList(GetApplicationBaseDir() + QStringLiteral("languages.xml"));
 }
 
 void TQvarSettings::SaveSettings() const
@@ -179,14 +182,14 @@ QStringList TQvarSettings::EditorSettingNames() const
     return names;
 }
 
-void TQvarSettings::loadLanguages()
+QList<tLanguageElement> ReadLanguageList(const QString &fileName)
 {
-    // A missing or damaged file gives the languages read so far (none for a
-    // missing one); the program goes on without them.
-    m_languageList.clear();
-    QFile file(GetApplicationBaseDir() + QStringLiteral("languages.xml"));
+    // A missing or damaged file gives the languages read so far: the program
+    // goes on without the others.
+    QList<tLanguageElement> languages;
+    QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
-        return;
+        return languages;
     QXmlStreamReader xml(&file);
     int depth = 0;
     while (!xml.atEnd()) {
@@ -203,11 +206,12 @@ void TQvarSettings::loadLanguages()
             element.Forms = attributes.value(QLatin1String("Forms")) == QLatin1String("Y");
             element.Reports = attributes.value(QLatin1String("Reports")) == QLatin1String("Y");
             element.GUI = attributes.value(QLatin1String("GUI")) == QLatin1String("Y");
-            m_languageList.append(element);
+            languages.append(element);
         } else if (token == QXmlStreamReader::EndElement) {
             --depth;
         }
     }
+    return languages;
 }
 
 QString TQvarSettings::EncodeDB(const QString &db) const

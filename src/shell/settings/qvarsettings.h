@@ -85,7 +85,6 @@ public:
 #undef QVAR_ACCESSORS
 
 private:
-    void loadLanguages();
 
 #define QVAR_FIELD(kind, prop, name, dflt) QVAR_TYPE_##kind m_##prop = dflt;
     QVAR_SETTINGS_VALUES(QVAR_FIELD)
@@ -96,6 +95,11 @@ private:
     std::vector<std::pair<QString, bool>> m_editorSettings;
     QList<tLanguageElement> m_languageList;
 };
+
+// The languages of a "languages.xml": one per child element of the root, in
+// document order. A missing file gives none, a damaged one those read before
+// the damage.
+QList<tLanguageElement> ReadLanguageList(const QString &fileName);
 
 // The process-wide settings, created by the start-up before any window exists.
 TQvarSettings &QvarSettings();

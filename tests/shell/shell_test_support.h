@@ -1,0 +1,77 @@
+#pragma once
+
+#include "test_support.h"
+
+#include "core/cli/cliparser.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace shelltest {
+
+// Sets an environment variable for the life of the object.
+class ScopedEnvironmentVariable
+{
+public:
+    ScopedEnvironmentVariable(const char *name, const QString &value)
+        : m_name(name), m_previous(qgetenv(name)), m_hadPrevious(qEnvironmentVariableIsSet(name))
+    {
+        qputenv(name, value.toLocal8Bit());
+    }
+    ~ScopedEnvironmentVariable()
+    {
+        if (m_hadPrevious)
+            qputenv(m_name, m_previous);
+        else
+            qunsetenv(m_name);
+    }
+    ScopedEnvironmentVariable(const ScopedEnvironmentVariable &) = delete;
+    ScopedEnvironmentVariable &operator=(const ScopedEnvironmentVariable &) = delete;
+
+private:
+    const char *m_name;
+    QByteArray m_previous;
+    bool m_hadPrevious;
+};
+
+// Points the registry store and the user's data folder (crash reports) at
+// fresh folders for the life of the object.
+class TemporaryRegistry
+{
+public:
+    QString storeFile() const { return m_dir.file(QStringLiteral("HKEY_CURRENT_USER.json")); }
+    QString dataFolder() const { return m_data.path(); }
+
+private:
+    testsupport::TempDir m_dir;
+    testsupport::TempDir m_data;
+    ScopedEnvironmentVariable m_registry{"QUELVAR_REGISTRY_DIR", m_dir.path()};
+    ScopedEnvironmentVariable m_dataHome{"XDG_DATA_HOME", m_data.path()};
+};
+
+// Parses the arguments into the process-wide parser for the life of the object.
+class CommandLine
+{
+public:
+    explicit CommandLine(const QStringList &arguments) { CreateCLIParser(arguments); }
+    ~CommandLine() { CreateCLIParser(QStringList()); }
+};
+
+// Runs call and checks that it raises E with the message.
+template <class E>
+void expectRaises(const std::function<void()> &call, const QString &message)
+{
+    try {
+        call();
+        ADD_FAILURE() << "no exception, expected " << message.toStdString();
+    } catch (const E &e) {
+        EXPECT_EQ(e.message(), message);
+    }
+}
+
+} // namespace shelltest
