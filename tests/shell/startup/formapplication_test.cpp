@@ -90,6 +90,7 @@ protected:
     void TearDown() override
     {
         m_application.reset();
+        m_journal.clear();
         DestroyQvarSettings();
         ResetExitCodes();
     }
@@ -119,6 +120,7 @@ protected:
     QString m_active;
     QStringList m_activations;
     int m_alive = 0;
+    QStringList m_journal; // outlives the modules that the application frees at tear-down
 };
 
 TEST_F(Dispatch, CommandRunsEndWithTheirExitCodeAndFreeTheModule)
@@ -197,8 +199,7 @@ TEST_F(Dispatch, DroppedFilesGoToTheirModulesWithTheSettingsInMemory)
     }
     run({}, std::move(table));
     TApplicationManager *manager = m_application->ApplicationManager();
-    QStringList journal;
-    frameworktest::JournalModule *owner = TApplicationModule::create<frameworktest::JournalModule>(manager, &journal);
+    frameworktest::JournalModule *owner = TApplicationModule::create<frameworktest::JournalModule>(manager, &m_journal);
     TApplicationFrame *page = new TApplicationFrame(owner);
     TQvarSettings &settings = QvarSettings();
     testsupport::TempDir dir;
