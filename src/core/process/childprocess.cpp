@@ -1,17 +1,169 @@
 #include "core/process/childprocess.h"
 
 #include <csignal>
+#include <optional>
+#include <set>
+#include <vector>
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QProcess>
+#include <QProcessEnvironment>
+#include <QThread>
 #include <QTimer>
 
+#include <sys/prctl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace childprocess_detail {
+
+// What /proc tells of a process.
+struct ProcessEntry
+{
+    pid_t pid = 0;
+    pid_t parent = 0;
+    pid_t session = 0;
+    char state = '?';
+};
+
+std::optional<ProcessEntry> entryOf(pid_t pid)
+{
+    QFile file(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    // "pid (name) state ppid pgrp session ...": the name may hold blanks and
+    // parentheses, so the fields are counted from the last ')'.
+    const QByteArray stat = file.readAll();
+    const qsizetype close = stat.lastIndexOf(')');
+    if (close < 0)
+        return std::nullopt;
+    const QList<QByteArray> fields = stat.mid(close + 2).split(' ');
+    if (fields.size() < 4 || fields.at(0).isEmpty())
+        return std::nullopt;
+    return ProcessEntry{pid, pid_t(fields.at(1).toInt()), pid_t(fields.at(3).toInt()), fields.at(0).at(0)};
+}
+
+std::vector<ProcessEntry> allProcesses()
+{
+    std::vector<ProcessEntry> entries;
+    const QStringList names = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &name : names) {
+        bool numeric = false;
+        const pid_t pid = pid_t(name.toInt(&numeric));
+        if (!numeric)
+            continue;
+        if (const std::optional<ProcessEntry> entry = entryOf(pid))
+            entries.push_back(*entry);
+    }
+    return entries;
+}
+
+bool isDead(char state)
+{
+    return state == 'Z' || state == 'X' || state == 'x';
+}
+
+// Polls a condition every millisecond for at most the given time.
+template <typename Condition>
+bool waitFor(Condition condition, int milliseconds)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition()) {
+        if (clock.elapsed() > milliseconds)
+            return false;
+        QThread::usleep(1000);
+    }
+    return true;
+}
+
+// Once per process: orphans of our children's children come to us rather than
+// to init, so that they stay findable and are reaped here.
+void becomeSubreaper()
+{
+    static const bool done = [] {
+        ::prctl(PR_SET_CHILD_SUBREAPER, 1);
+        return true;
+    }();
+    (void)done;
+}
+
+// Stops every process of a run, parents before their children: a stopped
+// process cannot start another, so the tree found is the whole tree. A run's
+// processes are the child, the descendants of its processes and the orphans
+// that came to us from the sessions of its processes (the child's own, and the
+// sessions that a process of the run made for a tool of its own).
+std::vector<pid_t> stopRun(pid_t child)
+{
+    const pid_t self = ::getpid();
+    std::set<pid_t> members;
+    std::set<pid_t> sessions{child};
+    for (;;) {
+        std::vector<pid_t> found;
+        for (const ProcessEntry &entry : allProcesses()) {
+            if (entry.pid == self || members.count(entry.pid) || isDead(entry.state))
+                continue;
+            const bool ours = entry.pid == child || members.count(entry.parent)
+                              || (entry.parent == self && sessions.count(entry.session));
+            if (ours) {
+                found.push_back(entry.pid);
+                sessions.insert(entry.session);
+            }
+        }
+        if (found.empty())
+            break;
+        for (const pid_t pid : found) {
+            ::kill(pid, SIGSTOP);
+            members.insert(pid);
+        }
+        // Only once a process has stopped is the list of its children final.
+        for (const pid_t pid : found)
+            waitFor([pid] {
+                const std::optional<ProcessEntry> entry = entryOf(pid);
+                return !entry || entry->state == 'T' || entry->state == 't' || isDead(entry->state);
+            }, 1000);
+    }
+    return {members.begin(), members.end()};
+}
+
+// Kills the stopped processes of a run and waits until they are gone. The
+// child itself is left to its QProcess; the others became ours when their
+// parents died (we are their subreaper) and are reaped here.
+void killRun(const std::vector<pid_t> &members, pid_t child)
+{
+    for (const pid_t pid : members)
+        ::kill(pid, SIGKILL);
+    const std::set<pid_t> run(members.begin(), members.end());
+    const pid_t self = ::getpid();
+    for (const pid_t pid : members) {
+        if (pid == child)
+            continue;
+        waitFor([pid, self, &run] {
+            int status = 0;
+            if (::waitpid(pid, &status, WNOHANG) == pid)
+                return true;
+            const std::optional<ProcessEntry> entry = entryOf(pid);
+            if (!entry)
+                return true;
+            if (!isDead(entry->state))
+                return false;
+            // A zombie comes to us once its parent of the run has died; a
+            // parent outside the run reaps it itself.
+            return entry->parent != self && !run.count(entry->parent);
+        }, 5000);
+    }
+}
+
+void endRun(pid_t child)
+{
+    killRun(stopRun(child), child);
+}
 
 // Waits until the process ends or the deadline passes, delivering the calling
 // thread's events meanwhile. Returns whether the process ended.
@@ -43,10 +195,13 @@ bool waitDelivering(QProcess &process, const QDeadlineTimer &deadline)
 
 ProcessTimeoutError::ProcessTimeoutError() : SystemException(QStringLiteral("Operation timed out")) {}
 
-int RunAndWait(const QString &program, const QStringList &arguments, int showMode, int milliseconds)
+int RunAndWait(const QString &program, const QStringList &arguments, int showMode, int milliseconds,
+               const ChildRunOptions &options)
 {
+    using namespace childprocess_detail;
     if (program.isEmpty())
         return -1;
+    becomeSubreaper();
     QProcess process;
     process.setProgram(program);
     process.setArguments(arguments);
@@ -57,24 +212,42 @@ int RunAndWait(const QString &program, const QStringList &arguments, int showMod
     } else {
         process.setProcessChannelMode(QProcess::ForwardedChannels);
     }
-    // A session of its own: signals meant for our terminal do not reach the child.
-    process.setChildProcessModifier([] { ::setsid(); });
+    if (!options.workingDirectory.isEmpty())
+        process.setWorkingDirectory(options.workingDirectory);
+    if (!options.environment.isEmpty()) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const QString &variable : options.environment)
+            environment.insert(variable.section(QLatin1Char('='), 0, 0), variable.section(QLatin1Char('='), 1));
+        process.setProcessEnvironment(environment);
+    }
+    const pid_t parent = ::getpid();
+    process.setChildProcessModifier([parent] {
+        // A session of its own: signals meant for our terminal do not reach the child.
+        ::setsid();
+        // The child dies with us, even when we are killed; should we have died
+        // before this line, it goes at once.
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != parent)
+            ::_exit(127);
+    });
 
     const QDeadlineTimer deadline(milliseconds < 0 ? QDeadlineTimer(QDeadlineTimer::Forever)
                                                    : QDeadlineTimer(milliseconds, Qt::PreciseTimer));
     process.start();
     if (!process.waitForStarted(-1))
         return -1;
+    const pid_t child = pid_t(process.processId());
 
-    if (!childprocess_detail::waitDelivering(process, deadline)) {
-        // The child leads a session and process group of its own: end the whole
-        // group, so that tools the child started do not outlive it.
-        if (const qint64 pid = process.processId(); pid > 0)
-            ::kill(-static_cast<pid_t>(pid), SIGKILL);
+    if (!waitDelivering(process, deadline)) {
+        endRun(child);
         process.kill();
         process.waitForFinished(-1);
         throw ProcessTimeoutError();
     }
+    // What a hidden tool left running ends with it. A shown child may have
+    // handed its file to a desktop program that the user closes.
+    if (showMode == ShowModeHidden)
+        endRun(child);
     if (process.exitStatus() == QProcess::CrashExit)
         return -1;
     return process.exitCode();

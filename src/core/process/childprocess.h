@@ -18,6 +18,15 @@ public:
     ProcessTimeoutError();
 };
 
+// Where a child runs besides its command line.
+struct ChildRunOptions
+{
+    // The child's working folder; empty: ours.
+    QString workingDirectory;
+    // Variables set (or replaced) in the child's copy of our environment.
+    QStringList environment;  // "NAME=value"
+};
+
 // Runs the command line as a child process in a session of its own and waits
 // for it to end while the calling thread keeps delivering its queued calls and
 // timers (never user input). The command line is split into the program and its
@@ -25,8 +34,15 @@ public:
 // Returns the child's exit code, or -1 when it could not be started or when it
 // crashed. A child still running after `milliseconds` (counted from its start;
 // -1 means no limit) is killed and ProcessTimeoutError is raised.
+//
+// A run never leaves a process behind: on a time-out the child and everything
+// it started, however deep and in whatever session, is stopped and killed
+// before RunAndWait returns; a hidden child's leftovers are ended when it ends.
+// Each child also dies with the thread that started it, so that a tool started
+// by a killed child goes with it.
 int RunAndWait(const QString &commandLine, int showMode, int milliseconds);
-int RunAndWait(const QString &program, const QStringList &arguments, int showMode, int milliseconds);
+int RunAndWait(const QString &program, const QStringList &arguments, int showMode, int milliseconds,
+               const ChildRunOptions &options = {});
 
 // Hands an HTML file or address to the desktop's HTML viewer, from which the
 // user prints it; no time limit. Returns RunAndWait's result.

@@ -5,13 +5,14 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QThread>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <thread>
+
+#include <sys/types.h>
 
 namespace runandwaittest {
 
@@ -24,6 +25,13 @@ QString child()
 QString quoted(const QString &s)
 {
     return QLatin1Char('"') + s + QLatin1Char('"');
+}
+
+// Whether a process has ended: gone, or a zombie that can run no more.
+bool ended(pid_t pid)
+{
+    const QByteArray stat = testsupport::readAll(QStringLiteral("/proc/%1/stat").arg(pid));
+    return stat.isEmpty() || stat.contains(") Z ");
 }
 
 } // namespace runandwaittest
@@ -93,28 +101,37 @@ TEST(RunAndWait, KillsAChildThatOutlivesItsLimitEvenWhileEventsArrive)
     EXPECT_GE(ticks, 5) << "events of the waiting thread were not delivered";
 }
 
-TEST(RunAndWait, ATimeOutAlsoEndsWhatTheChildStarted)
+// A run leaves nothing behind: a time-out ends the whole tree the child started,
+// also a tool that put itself into a session of its own, and a hidden child's
+// leftovers end with it. RunAndWait returns only once they are gone.
+TEST(RunAndWait, ARunEndsEverythingTheChildStarted)
 {
-    // A converter that hangs may have started a compiler of its own: the
-    // time-out must not leave that one running.
-    testsupport::TempDir dir;
-    const QString pidFile = dir.file("grandchild.pid");
-    const QString script = QStringLiteral("sleep 30 & echo $! > '%1'; wait").arg(pidFile);
-    EXPECT_THROW(RunAndWait(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), script}, ShowModeHidden, 500),
-                 ProcessTimeoutError);
-    const pid_t grandchild = testsupport::readAll(pidFile).trimmed().toInt();
-    ASSERT_GT(grandchild, 0);
-    // Killed processes may linger as zombies until reaped by init; wait for them to go.
-    QElapsedTimer clock;
-    clock.start();
-    bool gone = false;
-    while (!gone && clock.elapsed() < 5000) {
-        const QByteArray stat = testsupport::readAll(QStringLiteral("/proc/%1/stat").arg(grandchild));
-        gone = stat.isEmpty() || stat.contains(") Z ");
-        if (!gone)
-            QThread::msleep(10);
+    const struct
+    {
+        const char *name;
+        const char *script;  // %1: the file that gets the grandchild's process id
+        int limit;
+        bool timesOut;
+    } cases[] = {
+        {"time-out, grandchild in the child's group", "sleep 30 & echo $! > '%1'; wait", 500, true},
+        {"time-out, grandchild in a session of its own", "setsid sleep 30 & echo $! > '%1'; wait", 500, true},
+        {"time-out, grandchild of a grandchild", "sh -c 'setsid sleep 30 & echo $! > \"%1\"; wait' & wait", 500, true},
+        {"child ends, leaving a grandchild behind", "sleep 30 & echo $! > '%1'", -1, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::TempDir dir;
+        const QString pidFile = dir.file("grandchild.pid");
+        const QStringList arguments{QStringLiteral("-c"), QString::fromLatin1(c.script).arg(pidFile)};
+        if (c.timesOut) {
+            EXPECT_THROW(RunAndWait(QStringLiteral("/bin/sh"), arguments, ShowModeHidden, c.limit), ProcessTimeoutError);
+        } else {
+            EXPECT_EQ(RunAndWait(QStringLiteral("/bin/sh"), arguments, ShowModeHidden, c.limit), 0);
+        }
+        const pid_t grandchild = testsupport::readAll(pidFile).trimmed().toInt();
+        ASSERT_GT(grandchild, 0);
+        EXPECT_TRUE(runandwaittest::ended(grandchild)) << "the child's own child outlived the run";
     }
-    EXPECT_TRUE(gone) << "the child's own child outlived the time-out";
 }
 
 TEST(RunAndWait, WaitsWithoutLimitAndFromWorkerThreads)
