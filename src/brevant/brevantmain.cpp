@@ -1,13 +1,17 @@
 #include "brevant/brevantmain.h"
 
+#include "core/system/quelvarexception.h"
 #include "core/system/systemexception.h"
 #include "oracleapi/api/formsapi.h"
 #include "oracleapi/api/formsapishared.h"
+#include "oracleapi/convert/conversiontimeout.h"
+#include "oracleapi/convert/toolrunfolder.h"
 #include "oracleapi/install/formsapiactivation.h"
 #include "oracleapi/install/formsapidetecter.h"
 #include "oracleapi/metadata/apiexceptions.h"
 
 #include <QFileInfo>
+#include <QtGlobal>
 
 #include <cstdio>
 #include <exception>
@@ -38,6 +42,56 @@ void printError(const std::exception &e)
     const QByteArray line = (errorKindName(e) + QStringLiteral(": ") + message).toLocal8Bit();
     std::fprintf(stdout, "%s\n", line.constData());
     std::fflush(stdout);
+}
+
+// One line on standard error saying why the run failed; standard output stays
+// for the line of an escaped error.
+void printFailure(const QString &text)
+{
+    QString line = text;
+    line.replace(QStringLiteral("\r\n"), QStringLiteral(" ")).replace(QLatin1Char('\r'), QLatin1Char(' '));
+    line.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    std::fprintf(stderr, "brevant: %s\n", line.toLocal8Bit().constData());
+    std::fflush(stderr);
+}
+
+QString messageOf(const std::exception &e)
+{
+    if (auto *own = dynamic_cast<const QuelvarException *>(&e))
+        return own->message();
+    return QString::fromUtf8(e.what());
+}
+
+// Why a module file cannot be converted before either road is tried; empty
+// when nothing stands in the way.
+QString obstacleOf(TFormsAPI &api, const QString &filename)
+{
+    const QFileInfo input(filename);
+    if (!input.exists())
+        return filename + QStringLiteral(": no such file");
+    if (input.isDir())
+        return filename + QStringLiteral(": is a folder, not a module file");
+    QString target;
+    try {
+        target = api.GetConversionTargetName(filename);
+    } catch (const std::exception &) {
+        return filename + QStringLiteral(": unknown file extension for conversion");
+    }
+    const QString folder = input.absolutePath();
+    if (IsReadOnlyFile(folder))
+        return folder + QStringLiteral(": the folder is read-only");
+    if (IsReadOnlyFile(target))
+        return target + QStringLiteral(": the existing output is read-only");
+    return {};
+}
+
+// The limit of each tool run: below the sixty seconds after which Quelvar gives
+// up on the whole conversion, unless BREVANT_TOOL_TIMEOUT_MS sets another.
+int toolTimeout()
+{
+    bool numeric = false;
+    const int fromEnvironment = qEnvironmentVariableIntValue("BREVANT_TOOL_TIMEOUT_MS", &numeric);
+    return numeric && fromEnvironment > 0 ? fromEnvironment : 50000;
 }
 
 } // namespace brevant
@@ -81,14 +135,23 @@ void SelectConsoleAPI(int &code, bool &dontAsk)
 
 int BrevantMain(const QStringList &arguments)
 {
-    if (arguments.size() != 2)
+    if (arguments.size() != 2) {
+        brevant::printFailure(QStringLiteral("usage: brevant VERSION-CODE MODULE-FILE"));
         return BrevantInvalidArguments;
+    }
     bool numeric = false;
     int code = arguments.at(0).trimmed().toInt(&numeric, 10);
     const QString filename = arguments.at(1);
-    if (!numeric || filename.isEmpty())
+    if (!numeric) {
+        brevant::printFailure(QStringLiteral("the version code \"%1\" is not a number").arg(arguments.at(0)));
         return BrevantInvalidArguments;
+    }
+    if (filename.isEmpty()) {
+        brevant::printFailure(QStringLiteral("no module file given"));
+        return BrevantInvalidArguments;
+    }
     bool dontAsk = true;
+    ToolRunTimeoutMs = brevant::toolTimeout();
 
     std::unique_ptr<TFormsAPI> api;
     try {
@@ -98,12 +161,18 @@ int BrevantMain(const QStringList &arguments)
         api = std::make_unique<TFormsAPI>();
         // Forms whose libraries or subclassing sources are missing still convert.
         api->SetIgnoreMissingReferences(true);
+        if (const QString obstacle = brevant::obstacleOf(*api, filename); !obstacle.isEmpty()) {
+            brevant::printFailure(obstacle);
+            return BrevantConversionFailed;
+        }
         try {
             api->API_ConvertFileInt(filename);
-        } catch (const std::exception &) {
+        } catch (const std::exception &inProcess) {
             try {
                 api->API_ConvertFileExt(filename);
-            } catch (const std::exception &) {
+            } catch (const std::exception &compiler) {
+                brevant::printFailure(filename + QStringLiteral(": conversion failed: ") + brevant::messageOf(inProcess)
+                                      + QStringLiteral("; with the Forms compiler: ") + brevant::messageOf(compiler));
                 return BrevantConversionFailed;
             }
         }

@@ -8,9 +8,14 @@
 // - XML conversion (iff2xml90, frmf2xml: module to XML "name_ext.xml";
 //   ifxml2f90, frmxml2f: XML to module), with OVERWRITE=YES|NO and the file.
 // - Reports converter (r30con32, rwcon60, rwconverter): stype=, source=, dtype=,
-//   dest=, userid=, batch=, overwrite=; generation writes "reports.log".
+//   dest=, userid=, batch=, overwrite=, also read from a command file named by
+//   cmdfile= (keywords separated by blanks or line breaks, values in double
+//   quotes where they hold blanks; a keyword on the command line wins);
+//   generation writes "reports.log" into the working folder.
 // - Builder (f50des32, ifbld60, ifbld90, frmbld): prints its version.
 // Success is the output file; the exit code is 0 on success, 1 otherwise.
+// STANDIN_RECORD_ARGV=<file> appends a line for each start to the file, its process
+// id, the tool and its arguments, so that tests can see what a tool was given.
 #include "store/convert.h"
 #include "store/report_file.h"
 #include "store/services.h"
@@ -20,6 +25,7 @@
 #include <chrono>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <thread>
@@ -306,6 +312,43 @@ int reports_converter(Run &run)
 
 // ---------------------------------------------------------------- dispatch
 
+// The words of a command file: separated by blanks or line breaks, a double
+// quote groups blanks into a word.
+std::vector<std::string> command_file_words(const std::string &text)
+{
+    std::vector<std::string> words;
+    std::string word;
+    bool quoted = false, any = false;
+    for (char c : text) {
+        if (c == '"') {
+            quoted = !quoted;
+            any = true;
+        } else if (!quoted && std::isspace(static_cast<unsigned char>(c))) {
+            if (any)
+                words.push_back(word);
+            word.clear();
+            any = false;
+        } else {
+            word += c;
+            any = true;
+        }
+    }
+    if (any)
+        words.push_back(word);
+    return words;
+}
+
+void record_argv(const std::string &tool, const std::vector<std::string> &args)
+{
+    const char *file = std::getenv("STANDIN_RECORD_ARGV");
+    if (!file || !*file)
+        return;
+    std::string line = std::to_string(::getpid()) + " " + tool;
+    for (const std::string &a : args)
+        line += " " + a;
+    std::ofstream(file, std::ios::app) << line << "\n";
+}
+
 std::string stem(const std::string &path)
 {
     std::string name = path.substr(path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1);
@@ -335,6 +378,7 @@ int main(int argc, char **argv)
         tool = stem(args.front());
         args.erase(args.begin());
     }
+    record_argv(tool, args);
     Run run;
     run.tool = tool;
     run.home = find_home();
@@ -345,6 +389,17 @@ int main(int argc, char **argv)
         else if (!a.empty())
             run.positional.push_back(unquote(a));
     }
+    const bool converter = tool == "r30con32" || tool == "rwcon60" || tool == "rwconverter";
+    if (converter && !run.get("cmdfile").empty()) {
+        std::string text, error;
+        if (!read_file(run.get("cmdfile"), text, error))
+            return fail(run, error);
+        for (const std::string &word : command_file_words(text)) {
+            std::size_t eq = word.find('=');
+            if (eq != std::string::npos && eq > 0)
+                run.keywords.emplace(lower(word.substr(0, eq)), word.substr(eq + 1));
+        }
+    }
     wait_if_asked(tool);
     run.silent = injected_no_output(tool);
 
@@ -354,7 +409,7 @@ int main(int argc, char **argv)
         return xml_conversion(run, true);
     if (tool == "ifxml2f90" || tool == "frmxml2f")
         return xml_conversion(run, false);
-    if (tool == "r30con32" || tool == "rwcon60" || tool == "rwconverter")
+    if (converter)
         return reports_converter(run);
     if (tool == "f50des32" || tool == "ifbld60" || tool == "ifbld90" || tool == "frmbld") {
         std::printf("Forms Builder %s (stand-in)\n", run.home.key.c_str());

@@ -3,11 +3,16 @@
 #include "test_support.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QMap>
+#include <QThread>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace brevante2e {
 
@@ -25,7 +30,21 @@ struct Outcome
 {
     int exitCode = -1;
     QByteArray output;
+    QByteArray errors;
 };
+
+// Waits until the condition holds, for at most ten seconds; whether it held.
+bool eventually(const std::function<bool()> &condition)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition()) {
+        if (clock.elapsed() > 10000)
+            return false;
+        QThread::msleep(10);
+    }
+    return true;
+}
 
 // A machine whose installations are only those the test names: an empty
 // registry, ORACLE_HOME and PATH as given, no injected faults.
@@ -63,7 +82,7 @@ protected:
         process.start(QStringLiteral(QUELVAR_BREVANT), arguments);
         EXPECT_TRUE(process.waitForFinished(60000));
         EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
-        return {process.exitCode(), process.readAllStandardOutput()};
+        return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
     }
 
     QString copySample(const QString &key, const QString &name)
@@ -73,8 +92,33 @@ protected:
         return target;
     }
 
+    // A form and its old text in the work folder, to be converted on a 12c home
+    // whose in-process road fails and whose compiler hangs; the file that
+    // records the tools' starts.
+    QString hangTheCompiler()
+    {
+        installations(homeOf(QStringLiteral("12c")));
+        copySample(QStringLiteral("12c"), QStringLiteral("orders.fmb"));
+        m_work.write(QStringLiteral("orders.fmt"), "old text");
+        const QString record = m_records.file(QStringLiteral("starts.txt"));
+        m_env.insert(QStringLiteral("STANDIN_RECORD_ARGV"), record);
+        m_env.insert(QStringLiteral("STANDIN_FAIL"), QStringLiteral("d2fctxcf_ConvertFile"));
+        m_env.insert(QStringLiteral("STANDIN_HANG_MS"), QStringLiteral("-1:frmcmp"));
+        return record;
+    }
+
+    // The files of the work folder, names and contents.
+    QMap<QString, QByteArray> workFiles() const
+    {
+        QMap<QString, QByteArray> files;
+        for (const QString &name : QDir(m_work.path()).entryList(QDir::Files | QDir::Hidden | QDir::System))
+            files.insert(name, testsupport::readAll(m_work.file(name)));
+        return files;
+    }
+
     testsupport::TempDir m_registry;
     testsupport::TempDir m_work;
+    testsupport::TempDir m_records;
     QProcessEnvironment m_env;
 };
 
@@ -93,6 +137,8 @@ TEST_F(BrevantRun, InvalidArgumentsEndWithTwo)
         const brevante2e::Outcome outcome = run(arguments);
         EXPECT_EQ(outcome.exitCode, 2) << arguments.join(QLatin1Char(' ')).toStdString();
         EXPECT_EQ(outcome.output, QByteArray());
+        EXPECT_TRUE(outcome.errors.startsWith("brevant: ")) << outcome.errors.toStdString();
+        EXPECT_EQ(outcome.errors.count('\n'), 1);
     }
     EXPECT_FALSE(QFile::exists(m_work.file(QStringLiteral("orders.fmt"))));
 }
@@ -197,4 +243,86 @@ TEST_F(BrevantRun, UnusableLibraryIsReportedOnOneLineAndFails)
         EXPECT_TRUE(outcome.output.endsWith('\n'));
         EXPECT_FALSE(QFile::exists(m_work.file(QStringLiteral("orders.fmt"))));
     }
+}
+
+// A failed conversion says on one line of standard error what failed and
+// leaves the folder as it was: no error file, no replaced output.
+TEST_F(BrevantRun, FailuresSayWhatFailedAndLeaveTheFolderAsItWas)
+{
+    installations(homeOf(QStringLiteral("12c")));
+    const struct
+    {
+        const char *name;
+        const char *module;  // in the work folder
+        const char *line;  // what the error line holds
+        std::function<void()> setUp;
+    } cases[] = {
+        {"missing input", "gone.fmb", "gone.fmb: no such file", [] {}},
+        {"a folder", "folder.fmb", "folder.fmb: is a folder", [this] { QDir(m_work.path()).mkdir(QStringLiteral("folder.fmb")); }},
+        {"unknown extension", "notes.txt", "notes.txt: unknown file extension", [this] { m_work.write(QStringLiteral("notes.txt"), "x"); }},
+        {"read-only output", "orders.fmb", "orders.fmt: the existing output is read-only", [this] {
+             copySample(QStringLiteral("12c"), QStringLiteral("orders.fmb"));
+             QFile::setPermissions(m_work.write(QStringLiteral("orders.fmt"), "old text"), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+         }},
+        {"read-only folder", "orders.fmb", ": the folder is read-only", [this] {
+             copySample(QStringLiteral("12c"), QStringLiteral("orders.fmb"));
+             QFile::setPermissions(m_work.path(), QFile::ReadOwner | QFile::ExeOwner);
+         }},
+        {"broken module", "orders.fmb", "orders.fmb: conversion failed: ", [this] { m_work.write(QStringLiteral("orders.fmb"), "not a module"); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        c.setUp();
+        const QMap<QString, QByteArray> before = workFiles();
+        const brevante2e::Outcome outcome = run({QStringLiteral("8"), m_work.file(QLatin1String(c.module))});
+        QFile::setPermissions(m_work.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        EXPECT_EQ(outcome.exitCode, 4);
+        EXPECT_EQ(outcome.output, QByteArray());
+        EXPECT_TRUE(outcome.errors.startsWith("brevant: ")) << outcome.errors.toStdString();
+        EXPECT_TRUE(outcome.errors.contains(c.line)) << outcome.errors.toStdString();
+        EXPECT_EQ(outcome.errors.count('\n'), 1);
+        EXPECT_EQ(workFiles(), before);
+        for (const QString &name : QDir(m_work.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot)) {
+            QFile::setPermissions(m_work.file(name), QFile::ReadOwner | QFile::WriteOwner);
+            QDir(m_work.file(name)).removeRecursively();
+            QFile::remove(m_work.file(name));
+        }
+    }
+}
+
+// A hung compiler ends at Brevant's limit for its tools: Brevant fails with
+// exit code 4, the compiler is gone, and input and old output are unchanged.
+TEST_F(BrevantRun, HungToolEndsAtItsLimitAndLeavesNothing)
+{
+    const QString record = hangTheCompiler();
+    const QMap<QString, QByteArray> before = workFiles();
+    m_env.insert(QStringLiteral("BREVANT_TOOL_TIMEOUT_MS"), QStringLiteral("1000"));
+    const brevante2e::Outcome outcome = run({QStringLiteral("8"), m_work.file(QStringLiteral("orders.fmb"))});
+    EXPECT_EQ(outcome.exitCode, 4);
+    EXPECT_TRUE(outcome.errors.contains("Operation timed out")) << outcome.errors.toStdString();
+    const QList<qint64> compilers = testsupport::recordedStarts(record, QStringLiteral("frmcmp"));
+    ASSERT_EQ(compilers.size(), 1);
+    EXPECT_TRUE(testsupport::processEnded(compilers.first()));
+    EXPECT_EQ(workFiles(), before);
+}
+
+// Brevant killed while its compiler runs takes the compiler with it, and the
+// old output never left its name.
+TEST_F(BrevantRun, KilledWhileItsCompilerRunsLeavesEverythingAsItWas)
+{
+    const QString record = hangTheCompiler();
+    const QMap<QString, QByteArray> before = workFiles();
+
+    QProcess process;
+    process.setProcessEnvironment(m_env);
+    process.start(QStringLiteral(QUELVAR_BREVANT), {QStringLiteral("8"), m_work.file(QStringLiteral("orders.fmb"))});
+    ASSERT_TRUE(brevante2e::eventually(
+        [&] { return !testsupport::recordedStarts(record, QStringLiteral("frmcmp")).isEmpty(); }));
+    EXPECT_EQ(workFiles(), before);
+    process.kill();
+    ASSERT_TRUE(process.waitForFinished(10000));
+    const qint64 compiler = testsupport::recordedStarts(record, QStringLiteral("frmcmp")).first();
+    EXPECT_TRUE(brevante2e::eventually([&] { return testsupport::processEnded(compiler); }))
+        << "the compiler outlived Brevant";
+    EXPECT_EQ(workFiles(), before);
 }

@@ -36,4 +36,21 @@ QByteArray readAll(const QString &path)
     return f.readAll();
 }
 
+bool processEnded(qint64 pid)
+{
+    const QByteArray stat = readAll(QStringLiteral("/proc/%1/stat").arg(pid));
+    return stat.isEmpty() || stat.contains(") Z ");
+}
+
+QList<qint64> recordedStarts(const QString &recordFile, const QString &tool)
+{
+    QList<qint64> pids;
+    for (const QByteArray &line : readAll(recordFile).split('\n')) {
+        const QList<QByteArray> words = line.split(' ');
+        if (words.size() >= 2 && QString::fromLocal8Bit(words.at(1)) == tool)
+            pids << words.at(0).toLongLong();
+    }
+    return pids;
+}
+
 } // namespace testsupport

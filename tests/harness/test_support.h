@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -22,5 +23,27 @@ private:
 };
 
 QByteArray readAll(const QString &path);
+
+// Whether a process has ended: gone, or a zombie that can run no more.
+bool processEnded(qint64 pid);
+
+// The process ids of a stand-in tool's starts, in the order of the lines that
+// the tools append to the file named by STANDIN_RECORD_ARGV ("pid tool arguments").
+QList<qint64> recordedStarts(const QString &recordFile, const QString &tool);
+
+// Sets a variable for the scope and puts its old value back afterwards.
+template <typename T>
+class ScopedValue
+{
+public:
+    ScopedValue(T &variable, T value) : m_variable(variable), m_saved(variable) { m_variable = value; }
+    ~ScopedValue() { m_variable = m_saved; }
+    ScopedValue(const ScopedValue &) = delete;
+    ScopedValue &operator=(const ScopedValue &) = delete;
+
+private:
+    T &m_variable;
+    T m_saved;
+};
 
 } // namespace testsupport

@@ -2,6 +2,7 @@
 
 #include "core/process/childprocess.h"
 #include "oracleapi/api/formsapishared.h"
+#include "oracleapi/convert/conversiontimeout.h"
 #include "oracleapi/convert/formscompiler.h"
 #include "oracleapi/install/formsapistate.h"
 #include "oracleapi/metadata/formsmetadata.h"
@@ -159,7 +160,7 @@ bool TFormsAPI::API_GenerateModuleLog2(d2fob frm, bool compileall, int &errcode,
         if (l_apiversion < 7)
             arguments << QStringLiteral("STRIP_SOURCE=YES");
         arguments << QStringLiteral("OUTPUT_FILE=") + executable;
-        RunAndWait(GetFormsCompilerPath(l_apiversion), arguments, ShowModeHidden, -1);
+        RunAndWait(GetFormsCompilerPath(l_apiversion), arguments, ShowModeHidden, ToolRunTimeoutMs);
         if (!QFileInfo(executable).isFile()) {
             errcode = D2FS_GENFAILED;
             ok = false;

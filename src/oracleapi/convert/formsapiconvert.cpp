@@ -5,8 +5,9 @@
 #include "oracleapi/api/oraclefiletype.h"
 #include "oracleapi/convert/conversiontimeout.h"
 #include "oracleapi/convert/formscompiler.h"
-#include "oracleapi/convert/replacedoutput.h"
+#include "oracleapi/convert/toolrunfolder.h"
 #include "oracleapi/install/formsapistate.h"
+#include "oracleapi/install/formsapiversion.h"
 #include "oracleapi/metadata/formsmetadata.h"
 
 #include <QDir>
@@ -14,6 +15,7 @@
 #include <QFileInfo>
 
 int ConsoleConversionTimeoutMs = 60000;
+int ToolRunTimeoutMs = 600000;
 
 namespace moduleconvert {
 
@@ -92,6 +94,26 @@ QString xmlScriptPath(int version, bool toXml)
     return CurrentOracleHome + folder + (toXml ? QStringLiteral("frmf2xml.sh") : QStringLiteral("frmxml2f.sh"));
 }
 
+// Refuses a read-only output before any work is done, as saves do.
+void refuseReadOnlyTarget(TFormsAPI &api, const QString &target)
+{
+    if (IsReadOnlyFile(target))
+        api.RaiseFormsAPIError(QStringLiteral("Conversion failed, target file is read only!"), D2FS_FAIL);
+}
+
+// Runs a tool of the installation hidden in its private folder, on a copy of a
+// module whose neighbours stay findable along the version's module path.
+void runTool(int version, const QString &program, const QStringList &arguments, const ToolRunFolder &work,
+             const QString &moduleFolder)
+{
+    const QString variable = FormsPathVariableName(version);
+    QString path = QDir::toNativeSeparators(moduleFolder);
+    if (const QString inherited = qEnvironmentVariable(variable.toLatin1().constData()); !inherited.isEmpty())
+        path += QLatin1Char(':') + inherited;
+    RunAndWait(program, arguments, ShowModeHidden, ToolRunTimeoutMs,
+               {work.path(), {variable + QLatin1Char('=') + path}});
+}
+
 } // namespace moduleconvert
 
 QString TFormsAPI::GetConversionTargetName(const QString &filename)
@@ -121,11 +143,15 @@ QString TFormsAPI::API_ConvertFileInt(const QString &filename)
 {
     const moduleconvert::Conversion conversion = moduleconvert::conversionOf(filename);
     const QString target = GetConversionTargetName(filename);
-    moduleconvert::ReplacedOutput output(target);
-    if (!output.setAside())
-        RaiseFormsAPIError(QStringLiteral("Conversion failed, target file could not be removed!"), D2FS_FAIL);
+    moduleconvert::refuseReadOnlyTarget(*this, target);
+    // The library writes the counterpart beside the file it is given: a copy in
+    // a private folder, so that the target changes only by the final move.
+    const ToolRunFolder work;
+    const QString input = work.copyIn(filename);
+    if (input.isEmpty())
+        RaiseFormsAPIError(QStringLiteral("failed to convert file"), D2FS_FAIL);
 
-    const QByteArray name = fileNameBytes(filename);
+    const QByteArray name = fileNameBytes(input);
     d2fstatus status;
     {
         FormsAPILocker lock(FormsAPILock());
@@ -135,9 +161,8 @@ QString TFormsAPI::API_ConvertFileInt(const QString &filename)
     }
     if (status != D2FS_SUCCESS)
         RaiseFormsAPIError(QStringLiteral("failed to convert file"), status);
-    if (!output.written())
+    if (!MoveOutputOver(work.filePath(QFileInfo(target).fileName()), target))
         RaiseFormsAPIError(QStringLiteral("failed to convert file"), D2FS_FAIL);
-    output.commit();
     return target;
 }
 
@@ -163,22 +188,26 @@ QString TFormsAPI::API_ConvertFileExt(const QString &filename)
     }
 
     const QString target = moduleconvert::withExtension(filename, conversion.targetExtension);
-    moduleconvert::ReplacedOutput output(target);
-    if (!output.setAside())
-        RaiseFormsAPIError(QStringLiteral("Conversion failed, target file could not be removed!"), D2FS_FAIL);
-    QStringList arguments{QStringLiteral("MODULE=") + filename};
+    moduleconvert::refuseReadOnlyTarget(*this, target);
+    // The compiler works on a copy, so that its error file stays in the private folder too.
+    const ToolRunFolder work;
+    const QString input = work.copyIn(filename);
+    if (input.isEmpty())
+        RaiseFormsAPIError(QStringLiteral("Conversion failed!"), D2FS_FAIL);
+    const QString output = work.filePath(QFileInfo(target).fileName());
+    QStringList arguments{QStringLiteral("MODULE=") + input};
     arguments << (fConnection.isEmpty() ? QStringLiteral("logon=NO") : QStringLiteral("USERID=") + fConnection);
-    arguments << QStringLiteral("BATCH=YES") << QStringLiteral("OUTPUT_FILE=") + target
+    arguments << QStringLiteral("BATCH=YES") << QStringLiteral("OUTPUT_FILE=") + output
               << QStringLiteral("MODULE_TYPE=") + moduleType
               << (conversion.toText ? QStringLiteral("Script=yes") : QStringLiteral("Parse=yes"));
-    RunAndWait(GetFormsCompilerPath(l_apiversion), arguments, ShowModeHidden, -1);
+    moduleconvert::runTool(l_apiversion, GetFormsCompilerPath(l_apiversion), arguments, work,
+                           QFileInfo(filename).absolutePath());
     // The compiler's exit code tells nothing reliable: its output file does.
     // PL/SQL libraries have a second road through the Reports converter.
-    if (!output.written() && conversion.type == oftFormsPLSQLLibrary)
-        RepAPI_ConvertFile(filename);
-    if (!output.written())
+    if (!QFileInfo(output).isFile() && conversion.type == oftFormsPLSQLLibrary)
+        RepAPI_ConvertFile(input);
+    if (!MoveOutputOver(output, target))
         RaiseFormsAPIError(QStringLiteral("Conversion failed!"), D2FS_FAIL);
-    output.commit();
     return target;
 }
 
@@ -192,40 +221,32 @@ QString TFormsAPI::API_ConvertFileXML(const QString &filename)
     const bool toXml = FileExtensionWithDot(filename).compare(QLatin1String(".xml"), Qt::CaseInsensitive) != 0;
     const QString target =
         moduleconvert::withExtension(filename, toXml ? QStringLiteral(".xml") : GetXMLModuleExtension(filename));
+    moduleconvert::refuseReadOnlyTarget(*this, target);
+    const ToolRunFolder work;
+    const QString input = work.copyIn(filename);
+    if (input.isEmpty())
+        RaiseFormsAPIError(QStringLiteral("Conversion failed!"), D2FS_FAIL);
     // The module-to-XML script names its file after the whole input name:
     // form.fmb gives form_fmb.xml.
-    QString written = target;
+    QString written = work.filePath(QFileInfo(target).fileName());
     if (toXml) {
-        const QString name = QFileInfo(filename).fileName();
-        const QString folder = filename.left(filename.size() - name.size());
-        QString flat = name;
+        QString flat = QFileInfo(filename).fileName();
         const int dot = flat.lastIndexOf(QLatin1Char('.'));
         if (dot >= 0)
             flat[dot] = QLatin1Char('_');
-        written = folder + flat + QStringLiteral(".xml");
+        written = work.filePath(flat + QStringLiteral(".xml"));
     }
 
-    moduleconvert::ReplacedOutput output(target);
-    if (!output.setAside())
-        RaiseFormsAPIError(QStringLiteral("Conversion failed, target file could not be removed!"), D2FS_FAIL);
-    // A stale file under the script's own name must not pass for its result.
-    moduleconvert::ReplacedOutput scriptOutput(written);
-    if (written != target && !scriptOutput.setAside())
-        RaiseFormsAPIError(QStringLiteral("Conversion failed, target file could not be removed!"), D2FS_FAIL);
+    moduleconvert::runTool(l_apiversion, moduleconvert::xmlScriptPath(l_apiversion, toXml),
+                           {QStringLiteral("OVERWRITE=YES"), input}, work, QFileInfo(filename).absolutePath());
 
-    RunAndWait(moduleconvert::xmlScriptPath(l_apiversion, toXml), {QStringLiteral("OVERWRITE=YES"), filename},
-               ShowModeHidden, -1);
-
-    if (written != target && QFileInfo(written).isFile()) {
-        if (!QFile::rename(written, target))
-            RaiseFormsAPIError(QStringLiteral("Conversion failed! temporary-filename [") + written
-                                   + QStringLiteral("] could not be renamed to target-filename [") + target
-                                   + QStringLiteral("]"),
-                               D2FS_FAIL);
-    }
-    if (!output.written())
+    if (!QFileInfo(written).isFile())
         RaiseFormsAPIError(QStringLiteral("Conversion failed!"), D2FS_FAIL);
-    output.commit();
+    if (!MoveOutputOver(written, target))
+        RaiseFormsAPIError(QStringLiteral("Conversion failed! temporary-filename [") + written
+                               + QStringLiteral("] could not be renamed to target-filename [") + target
+                               + QStringLiteral("]"),
+                           D2FS_FAIL);
     return target;
 }
 
@@ -235,18 +256,20 @@ QString TFormsAPI::API_ConvertFile(const QString &filename)
         RaiseFormsAPIError(QStringLiteral("Error loading file [") + filename + QStringLiteral("] <file not found>!"),
                            D2FS_FAIL);
     const QString target = GetConversionTargetName(filename);
-    moduleconvert::ReplacedOutput output(target);
-    if (!output.setAside())
-        RaiseFormsAPIError(QStringLiteral("Conversion failed, target file could not be removed!"), D2FS_FAIL);
+    moduleconvert::refuseReadOnlyTarget(*this, target);
+    // The converter writes the counterpart beside the file it is given: a copy
+    // in a private folder.
+    const ToolRunFolder work;
+    const QString input = work.copyIn(filename);
+    if (input.isEmpty())
+        RaiseFormsAPIError(QStringLiteral("Conversion failed!"), D2FS_FAIL);
 
     FormsAPILogAdd(QStringLiteral("converting ") + filename + QStringLiteral(" in a process of its own"));
-    const int exitCode =
-        RunAndWait(GetMetadataDirectory() + QStringLiteral("brevant"),
-                   {QString::number(CurrentFormsAPIVersion), QFileInfo(filename).absoluteFilePath()}, ShowModeHidden,
-                   ConsoleConversionTimeoutMs);
+    const int exitCode = RunAndWait(GetMetadataDirectory() + QStringLiteral("brevant"),
+                                    {QString::number(CurrentFormsAPIVersion), input}, ShowModeHidden,
+                                    ConsoleConversionTimeoutMs, {work.path(), {}});
     // Only a clean exit together with a newly written counterpart is a conversion.
-    if (exitCode != 0 || !output.written())
+    if (exitCode != 0 || !MoveOutputOver(work.filePath(QFileInfo(target).fileName()), target))
         RaiseFormsAPIError(QStringLiteral("Conversion failed!"), D2FS_FAIL);
-    output.commit();
     return target;
 }

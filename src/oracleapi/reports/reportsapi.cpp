@@ -10,12 +10,13 @@
 #include "oracleapi/api/formsapi.h"
 #include "oracleapi/api/formsapishared.h"
 #include "oracleapi/api/oraclefiletype.h"
+#include "oracleapi/convert/conversiontimeout.h"
+#include "oracleapi/convert/toolrunfolder.h"
 #include "oracleapi/metadata/reportsmetadata.h"
 #include "oracleapi/reports/reportsconverter.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 
 int ReportsLoadTimeoutMs = 80000;
 
@@ -39,17 +40,6 @@ std::array<std::unique_ptr<TReportsAPI>, 256> &owned()
 int slotOf(TReportsHandle handle)
 {
     return int(handle >> 28);
-}
-
-// A file name in folder that does not exist yet: a random number below
-// 99,999,999 and ".rex".
-QString randomRexName(const QString &folder)
-{
-    QString name;
-    do {
-        name = folder + QString::number(QRandomGenerator::global()->bounded(99999999)) + QStringLiteral(".rex");
-    } while (QFile::exists(name));
-    return name;
 }
 
 QString upperBaseName(const QString &filename)
@@ -256,28 +246,29 @@ TReportsHandle TReportsAPI::Load_RDF(const QString &filename)
         throw ReportsAPIException(QStringLiteral("REP-0018:Error loading %1 <file not found>!").arg(filename));
     QString rex;
     try {
-        const QString temp = reportsapi::randomRexName(GetTempDirectory());
+        // The converter writes the text into a private folder, under a name
+        // created there before the run.
+        const ToolRunFolder work;
+        const QString temp = work.createUniqueFile(QStringLiteral(".rex"));
+        if (temp.isEmpty())
+            throw ReportsAPIException(QStringLiteral("REP-0018:REX Conversion failed!"));
         DebugLog().Debug(QStringLiteral("loading reports module [%1], tempfile=[%2]").arg(filename, temp));
-        QStringList arguments{QStringLiteral("stype=rdffile"), QStringLiteral("source=") + filename};
+        QStringList arguments{QStringLiteral("stype=rdffile"),
+                              QStringLiteral("source=") + QFileInfo(filename).absoluteFilePath()};
         const QString connect = Connection();
         if (!connect.isEmpty())
             arguments << QStringLiteral("userid=") + connect;
         arguments << QStringLiteral("dtype=rexfile") << QStringLiteral("dest=") + temp << QStringLiteral("batch=yes")
                   << QStringLiteral("overwrite=yes");
-        RunReportsConverter(QStringLiteral("converting reports module: "), arguments, ReportsLoadTimeoutMs);
-        if (!QFile::exists(temp)) {
+        RunReportsConverter(QStringLiteral("converting reports module: "), arguments, ReportsLoadTimeoutMs, work);
+        // The name was created empty: only a text written into it is a result.
+        if (QFileInfo(temp).size() == 0) {
             DebugLog().Debug(QStringLiteral("tempfile=[%1] does not exist!").arg(temp));
             throw ReportsAPIException(QStringLiteral("REP-0018:REX Conversion failed!"));
         }
         DebugLog().Debug(QStringLiteral("loading tempfile=[%1]").arg(temp));
-        try {
-            rex = StringCollection->LoadStr(temp);
-        } catch (...) {
-            QFile::remove(temp);
-            throw;
-        }
+        rex = StringCollection->LoadStr(temp);
         DebugLog().Debug(QStringLiteral("deleting tempfile=[%1]").arg(temp));
-        QFile::remove(temp);
     } catch (const OracleApiError &e) {
         throw ReportsAPIException(QStringLiteral("REP-0003:Error loading %1\r\n%2").arg(filename, e.message()));
     } catch (const std::exception &e) {
@@ -333,47 +324,31 @@ void TReportsAPI::Save(const QString &filename)
 
     const QFileInfo target(filename);
     m_fileName = filename;
-    const QString temp = reportsapi::randomRexName(target.absolutePath() + QLatin1Char('/'));
-    const QString backup = target.path() + QLatin1Char('/') + target.completeBaseName() + QStringLiteral(".rdf2");
-    bool backedUp = false;
     try {
         SetTextProp(m_indexBase, D2RP_NAME, target.completeBaseName().toUpper());
-        if (target.exists()) {
-            // A file without any write permission counts as read-only even for an
-            // account that could write it anyway.
-            const auto writeBits = QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
-            if (!target.isWritable() || !(target.permissions() & writeBits))
-                throw ReportsAPIException(QStringLiteral("REP-0019:Existing reports file is read only!"));
-            QFile::remove(backup);
-            if (!QFile::rename(filename, backup))
-                throw ReportsAPIException(QStringLiteral("REP-0019:Error creating backup copy of existing reports file!"));
-            backedUp = true;
-        }
+        if (IsReadOnlyFile(filename))
+            throw ReportsAPIException(QStringLiteral("REP-0019:Existing reports file is read only!"));
+        // The text and the converted report live in a private folder; the new
+        // report replaces the target in one step, so the old one never leaves
+        // its name and no backup beside it is needed.
+        const ToolRunFolder work;
+        const QString temp = work.createUniqueFile(QStringLiteral(".rex"));
+        if (temp.isEmpty())
+            throw ReportsAPIException(QStringLiteral("REP-0019:Error saving file <REX conversion failed>!"));
         StringCollection->SaveStr(frexsource, temp, emAutodetect);
+        const QString output = work.filePath(target.fileName());
         QStringList arguments{QStringLiteral("stype=rexfile"), QStringLiteral("source=") + temp,
-                              QStringLiteral("dest=") + filename};
+                              QStringLiteral("dest=") + output};
         const QString connect = Connection();
         if (!connect.isEmpty())
             arguments << QStringLiteral("userid=") + connect;
         arguments << QStringLiteral("dtype=rdffile") << QStringLiteral("batch=yes") << QStringLiteral("overwrite=yes");
-        try {
-            RunReportsConverter(QStringLiteral("saving reports module: "), arguments, -1);
-        } catch (...) {
-            QFile::remove(temp);
-            throw;
-        }
-        QFile::remove(temp);
-        if (!QFile::exists(filename))
+        RunReportsConverter(QStringLiteral("saving reports module: "), arguments, ToolRunTimeoutMs, work);
+        if (!MoveOutputOver(output, filename))
             throw ReportsAPIException(QStringLiteral("REP-0019:Error saving file <REX conversion failed>!"));
     } catch (...) {
-        if (backedUp) {
-            QFile::remove(filename);
-            QFile::rename(backup, filename);
-        }
         restore();
         throw;
     }
-    if (backedUp)
-        QFile::remove(backup);
     m_objects[0].name = target.completeBaseName().toUpper();
 }

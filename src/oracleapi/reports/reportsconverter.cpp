@@ -9,11 +9,12 @@
 #include "core/text/stringcollection.h"
 #include "core/text/texterror.h"
 #include "oracleapi/api/oraclefiletype.h"
+#include "oracleapi/convert/conversiontimeout.h"
+#include "oracleapi/convert/toolrunfolder.h"
 #include "oracleapi/metadata/reportsmetadata.h"
 #include "oracleapi/install/formsapistate.h"
 #include "oracleapi/reports/reportsapi.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -28,56 +29,25 @@ QString withExtension(const QString &filename, const QString &extension)
     return folder + info.completeBaseName() + extension;
 }
 
-// A name beside the file that no file has yet, for keeping an old output aside.
-QString asideName(const QString &filename)
+// A connect string as the debug log shows it: the user and the alias, never the password.
+QString withoutPassword(const QString &connect)
 {
-    QString name = filename + QStringLiteral(".old");
-    for (int n = 1; QFile::exists(name); ++n)
-        name = filename + QStringLiteral(".old%1").arg(n);
-    return name;
+    const QString shown = StripConnectStringPassword(connect);
+    const qsizetype slash = shown.indexOf(QLatin1Char('/'));
+    return slash < 0 ? shown : shown.left(slash);
 }
 
-// Keeps an existing output aside while a tool writes it anew, so that only a
-// newly written file counts and a failure brings the old one back.
-class OutputAside
+// A conversion in a private folder: the converter writes the result there and
+// only a written result replaces the file of that name.
+QString converterRun(QStringList arguments, const QString &result)
 {
-public:
-    OutputAside(const QString &output, const QString &aside)
-        : m_output(output), m_aside(aside)
-    {
-        QFile::remove(m_aside);
-        if (QFile::exists(m_output)) {
-            if (!QFile::rename(m_output, m_aside))
-                throw ReportsAPIException(
-                    QStringLiteral("REP-0022:Conversion failed <%1 could not be moved aside>!").arg(m_output));
-            m_moved = true;
-        }
-    }
-    ~OutputAside()
-    {
-        if (!m_moved)
-            return;
-        if (QFile::exists(m_output)) {
-            QFile::remove(m_aside);
-        } else {
-            QFile::rename(m_aside, m_output);
-        }
-    }
-    OutputAside(const OutputAside &) = delete;
-    OutputAside &operator=(const OutputAside &) = delete;
-    bool written() const { return QFile::exists(m_output); }
-
-private:
-    QString m_output;
-    QString m_aside;
-    bool m_moved = false;
-};
-
-QString converterRun(const QStringList &arguments, const QString &result)
-{
-    OutputAside aside(result, asideName(result));
-    RunReportsConverter(QStringLiteral("converting reports file: "), arguments, -1);
-    if (!aside.written())
+    if (IsReadOnlyFile(result))
+        throw ReportsAPIException(QStringLiteral("REP-0022:Conversion failed!"));
+    const ToolRunFolder work;
+    const QString output = work.filePath(QFileInfo(result).fileName());
+    arguments << QStringLiteral("dest=") + output;
+    RunReportsConverter(QStringLiteral("converting reports file: "), arguments, ToolRunTimeoutMs, work);
+    if (!MoveOutputOver(output, result))
         throw ReportsAPIException(QStringLiteral("REP-0022:Conversion failed!"));
     return result;
 }
@@ -114,21 +84,39 @@ QString GetReportsConverterPath()
     return path;
 }
 
-int RunReportsConverter(const QString &logPrefix, const QStringList &arguments, int milliseconds)
+int RunReportsConverter(const QString &logPrefix, const QStringList &arguments, int milliseconds,
+                        const ToolRunFolder &work)
 {
     const QString program = GetReportsConverterPath();
     QStringList shown{program};
+    QByteArray commands;
     for (const QString &argument : arguments) {
-        if (argument.startsWith(QStringLiteral("userid="), Qt::CaseInsensitive))
-            shown << QStringLiteral("userid=\"%1\"").arg(StripConnectStringPassword(argument.mid(7)));
-        else if (argument.contains(QLatin1Char('=')))
-            shown << argument.section(QLatin1Char('='), 0, 0) + QStringLiteral("=\"")
-                         + argument.section(QLatin1Char('='), 1) + QLatin1Char('"');
-        else
-            shown << argument;
+        const QString keyword = argument.section(QLatin1Char('='), 0, 0);
+        const QString value = argument.section(QLatin1Char('='), 1);
+        const bool userid = keyword.compare(QLatin1String("userid"), Qt::CaseInsensitive) == 0;
+        shown << keyword + QStringLiteral("=\"") + (userid ? reportsconverter::withoutPassword(value) : value)
+                     + QLatin1Char('"');
+        commands += (keyword + QStringLiteral("=\"") + value + QStringLiteral("\"\n")).toLocal8Bit();
     }
     DebugLog().Debug(logPrefix + shown.join(QLatin1Char(' ')));
-    return RunAndWait(program, arguments, ShowModeHidden, milliseconds);
+
+    // The keywords, the connect string among them, go through a command file
+    // that only we can read: a command line is readable by every local user.
+    const QString commandFile = work.filePath(QStringLiteral("converter.cmd"));
+    {
+        QFile file(commandFile);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner)
+            || file.write(commands) != commands.size() || !file.flush())
+            throw ReportsAPIException(QStringLiteral("REP-0022:Conversion failed <%1 could not be written>!")
+                                          .arg(commandFile));
+    }
+    struct RemoveAfterwards
+    {
+        QString file;
+        ~RemoveAfterwards() { QFile::remove(file); }
+    } removeAfterwards{commandFile};
+    return RunAndWait(program, {QStringLiteral("cmdfile=") + commandFile}, ShowModeHidden, milliseconds,
+                      {work.path(), {}});
 }
 
 QString ConvertReportsFile(const QString &filename, const QString &connect)
@@ -150,7 +138,8 @@ QString ConvertReportsFile(const QString &filename, const QString &connect)
     } else {
         throw ReportsAPIException(QStringLiteral("REP-0021:Unknown file extension for conversion!"));
     }
-    QStringList arguments{QStringLiteral("stype=") + stype, QStringLiteral("source=") + filename};
+    QStringList arguments{QStringLiteral("stype=") + stype,
+                          QStringLiteral("source=") + QFileInfo(filename).absoluteFilePath()};
     if (!connect.isEmpty())
         arguments << QStringLiteral("userid=") + connect;
     arguments << QStringLiteral("dtype=") + dtype << QStringLiteral("batch=yes") << QStringLiteral("overwrite=yes");
@@ -165,12 +154,14 @@ QString ConvertReportsFileXML(const QString &filename, const QString &connect)
     if (!QFile::exists(filename))
         throw ReportsAPIException(QStringLiteral("REP-0018:Error loading file <file not found>!"));
     if (FileExtensionWithDot(filename).toUpper() != u".XML") {
-        const QStringList arguments{QStringLiteral("stype=rdffile"), QStringLiteral("source=") + filename,
+        const QStringList arguments{QStringLiteral("stype=rdffile"),
+                                    QStringLiteral("source=") + QFileInfo(filename).absoluteFilePath(),
                                     QStringLiteral("dtype=xmlfile"), QStringLiteral("batch=yes"),
                                     QStringLiteral("overwrite=yes")};
         return converterRun(arguments, withExtension(filename, QStringLiteral(".xml")));
     }
-    QStringList arguments{QStringLiteral("stype=xmlfile"), QStringLiteral("source=") + filename};
+    QStringList arguments{QStringLiteral("stype=xmlfile"),
+                          QStringLiteral("source=") + QFileInfo(filename).absoluteFilePath()};
     if (!connect.isEmpty())
         arguments << QStringLiteral("userid=") + connect;
     arguments << QStringLiteral("dtype=rdffile") << QStringLiteral("batch=yes") << QStringLiteral("overwrite=yes");
@@ -181,11 +172,8 @@ bool RunReportsGeneration(const QString &filename, const QString &connect, QStri
 {
     using namespace reportsconverter;
     text.clear();
-    const QString log = QDir::current().absoluteFilePath(QStringLiteral("reports.log"));
-    QFile::remove(log);
     const bool library = QFileInfo(filename).suffix().toLower() == u"pll";
     const QString target = withExtension(filename, library ? QStringLiteral(".plx") : QStringLiteral(".rep"));
-    const QString backup = withExtension(filename, library ? QStringLiteral(".plx2") : QStringLiteral(".rep2"));
     if (!QFile::exists(filename)) {
         text = QStringLiteral("REP-0018:Error loading file <file not found>!");
         return false;
@@ -195,23 +183,29 @@ bool RunReportsGeneration(const QString &filename, const QString &connect, QStri
         return false;
     }
     try {
-        // The old runtime file goes aside (never deleted) and comes back on failure.
-        OutputAside aside(target, backup);
+        if (IsReadOnlyFile(target))
+            throw ReportsAPIException(QStringLiteral("REP-0019:Existing reports file is read only!"));
+        // The converter writes the runtime file and its "reports.log" into a
+        // private folder (its working folder): the old runtime file keeps its
+        // name until the new one replaces it, and no file of the user's goes.
+        const ToolRunFolder work;
+        const QString output = work.filePath(QFileInfo(target).fileName());
+        const QString log = work.filePath(QStringLiteral("reports.log"));
         const QStringList arguments{QStringLiteral("userid=") + connect,
                                     QStringLiteral("stype=") + (library ? QStringLiteral("pllfile") : QStringLiteral("rdffile")),
-                                    QStringLiteral("source=") + filename,
+                                    QStringLiteral("source=") + QFileInfo(filename).absoluteFilePath(),
                                     QStringLiteral("dtype=") + (library ? QStringLiteral("plxfile") : QStringLiteral("repfile")),
-                                    QStringLiteral("batch=yes"), QStringLiteral("overwrite=yes")};
-        RunReportsConverter(QStringLiteral("generating reports file: "), arguments, -1);
+                                    QStringLiteral("dest=") + output, QStringLiteral("batch=yes"),
+                                    QStringLiteral("overwrite=yes")};
+        RunReportsConverter(QStringLiteral("generating reports file: "), arguments, ToolRunTimeoutMs, work);
         if (QFile::exists(log)) {
             try {
                 text = StringCollection->LoadStr(log);
             } catch (const std::exception &) {
                 text.clear();
             }
-            QFile::remove(log);
         }
-        if (aside.written())
+        if (MoveOutputOver(output, target))
             return true;
         text = text.trimmed() + QStringLiteral("\r\nREP-0023:Generation failed!");
         return false;

@@ -27,13 +27,6 @@ QString quoted(const QString &s)
     return QLatin1Char('"') + s + QLatin1Char('"');
 }
 
-// Whether a process has ended: gone, or a zombie that can run no more.
-bool ended(pid_t pid)
-{
-    const QByteArray stat = testsupport::readAll(QStringLiteral("/proc/%1/stat").arg(pid));
-    return stat.isEmpty() || stat.contains(") Z ");
-}
-
 } // namespace runandwaittest
 
 using runandwaittest::child;
@@ -130,7 +123,7 @@ TEST(RunAndWait, ARunEndsEverythingTheChildStarted)
         }
         const pid_t grandchild = testsupport::readAll(pidFile).trimmed().toInt();
         ASSERT_GT(grandchild, 0);
-        EXPECT_TRUE(runandwaittest::ended(grandchild)) << "the child's own child outlived the run";
+        EXPECT_TRUE(testsupport::processEnded(grandchild)) << "the child's own child outlived the run";
     }
 }
 

@@ -8,6 +8,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTimer>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -232,22 +235,107 @@ TEST_F(StandinTest, ConsoleConversionRunsTheConverterAndChecksItsOutput)
     EXPECT_EQ(testsupport::readAll(text), converted);
 }
 
-TEST_F(StandinTest, HungConsoleConversionIsKilled)
+// A hung console conversion ends with all it started: the converter's own
+// compiler (in a session of its own) does not live on to write the output
+// later, and the old output keeps its name throughout the run.
+TEST_F(StandinTest, HungConsoleConversionEndsWithAllItStarted)
 {
     activate(QStringLiteral("12c"));
     TFormsAPI api;
     const QString form = copySample(QStringLiteral("12c"), QStringLiteral("orders.fmb"));
+    const QString text = m_work.write(QStringLiteral("orders.fmt"), "old text");
+    const testsupport::TempDir records;
+    const QString record = records.file(QStringLiteral("starts.txt"));
+    m_env.set("STANDIN_RECORD_ARGV", record.toLocal8Bit());
     // The converter's in-process road fails and its compiler hangs.
     m_env.set("STANDIN_FAIL", "d2fctxcf_ConvertFile");
-    m_env.set("STANDIN_HANG_MS", "3000:frmcmp");
-    const int saved = ConsoleConversionTimeoutMs;
-    ConsoleConversionTimeoutMs = 300;
+    m_env.set("STANDIN_HANG_MS", "-1:frmcmp");
+    const testsupport::ScopedValue<int> limit(ConsoleConversionTimeoutMs, 4000);
+    QByteArray duringRun = "<not looked at>";
+    QTimer::singleShot(3000, [&] { duringRun = testsupport::readAll(text); });
     try {
         api.API_ConvertFile(form);
         ADD_FAILURE() << "nothing raised";
     } catch (const ProcessTimeoutError &e) {
         EXPECT_EQ(e.message(), QStringLiteral("Operation timed out"));
     }
-    ConsoleConversionTimeoutMs = saved;
-    EXPECT_FALSE(QFile::exists(m_work.file(QStringLiteral("orders.fmt"))));
+    const QList<qint64> compilers = testsupport::recordedStarts(record, QStringLiteral("frmcmp"));
+    ASSERT_EQ(compilers.size(), 1) << "the converter never reached its compiler";
+    EXPECT_TRUE(testsupport::processEnded(compilers.first())) << "the converter's compiler outlived the time-out";
+    EXPECT_EQ(duringRun, QByteArray("old text"));
+    EXPECT_EQ(testsupport::readAll(text), QByteArray("old text"));
+    EXPECT_EQ(QDir(m_work.path()).entryList(QDir::Files),
+              QStringList({QStringLiteral("orders.fmb"), QStringLiteral("orders.fmt")}));
+}
+
+// Every other tool run has a limit too: a hung compiler, XML script or library
+// generation fails with "Operation timed out" and leaves the old output as it was.
+TEST_F(StandinTest, HungToolsTimeOutAndKeepTheOldOutput)
+{
+    m_env.set("PATH", "/usr/bin:/bin");
+    activate(QStringLiteral("12c"));
+    copySamples(QStringLiteral("12c"));
+    TFormsAPI api;
+    const d2fob library = api.API_LoadModule(m_work.file(QStringLiteral("orders_lib.pll")), false, false);
+    const testsupport::ScopedValue<int> limit(ToolRunTimeoutMs, 300);
+    const struct
+    {
+        const char *name;
+        const char *tool;
+        const char *output;
+        std::function<void()> run;
+    } cases[] = {
+        {"compiler conversion", "frmcmp", "orders.fmt", [&] { api.API_ConvertFileExt(m_work.file(QStringLiteral("orders.fmb"))); }},
+        {"XML script", "frmf2xml", "orders.xml", [&] { api.API_ConvertFileXML(m_work.file(QStringLiteral("orders.fmb"))); }},
+        {"library generation", "frmcmp", nullptr, [&] {
+             int errcode = 0;
+             QString log;
+             api.API_GenerateModuleLog2(library, false, errcode, log);
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.output)
+            m_work.write(QLatin1String(c.output), "old output");
+        m_env.set("STANDIN_HANG_MS", QByteArray("-1:") + c.tool);
+        try {
+            c.run();
+            ADD_FAILURE() << "nothing raised";
+        } catch (const ProcessTimeoutError &e) {
+            EXPECT_EQ(e.message(), QStringLiteral("Operation timed out"));
+        }
+        if (c.output)
+            EXPECT_EQ(testsupport::readAll(m_work.file(QLatin1String(c.output))), QByteArray("old output"));
+    }
+}
+
+// A read-only output is refused on every road, as saves refuse one, and stays as it was.
+TEST_F(StandinTest, ConversionsRefuseAReadOnlyOutput)
+{
+    m_env.set("PATH", "/usr/bin:/bin");
+    activate(QStringLiteral("12c"));
+    TFormsAPI api;
+    const QString form = copySample(QStringLiteral("12c"), QStringLiteral("orders.fmb"));
+    const struct
+    {
+        const char *name;
+        const char *output;
+        std::function<QString()> run;
+    } cases[] = {
+        {"in process", "orders.fmt", [&] { return api.API_ConvertFileInt(form); }},
+        {"compiler", "orders.fmt", [&] { return api.API_ConvertFileExt(form); }},
+        {"XML script", "orders.xml", [&] { return api.API_ConvertFileXML(form); }},
+        {"console converter", "orders.fmt", [&] { return api.API_ConvertFile(form); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString output = m_work.write(QLatin1String(c.output), "read-only output");
+        ASSERT_TRUE(QFile::setPermissions(output, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+        const FormsAPIException e = raisedBy(c.run);
+        EXPECT_EQ(e.ErrorCode, D2FS_FAIL);
+        EXPECT_EQ(firstLine(e), QStringLiteral("Conversion failed, target file is read only!"));
+        EXPECT_EQ(testsupport::readAll(output), QByteArray("read-only output"));
+        QFile::setPermissions(output, QFile::ReadOwner | QFile::WriteOwner);
+        QFile::remove(output);
+    }
 }

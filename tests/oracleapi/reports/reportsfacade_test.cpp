@@ -3,8 +3,10 @@
 #include "core/cli/cliparser.h"
 #include "core/cli/logger.h"
 #include "core/plsql/plsqlparser.h"
+#include "core/system/quelvarexception.h"
 #include "oracleapi/api/formsapi.h"
 #include "oracleapi/api/loadedmodulelist.h"
+#include "oracleapi/convert/conversiontimeout.h"
 #include "oracleapi/install/formsapistate.h"
 #include "oracleapi/metadata/formsmetadata.h"
 #include "oracleapi/metadata/reportsmetadata.h"
@@ -26,7 +28,7 @@ QString failure(const std::function<void()> &call)
 {
     try {
         call();
-    } catch (const OracleApiError &e) {
+    } catch (const QuelvarException &e) {
         return e.message();
     }
     return QStringLiteral("<no failure>");
@@ -45,7 +47,6 @@ protected:
     }
     void TearDown() override
     {
-        ReportsLoadTimeoutMs = 80000;
         m_api.reset();
         ReportsTest::TearDown();
     }
@@ -155,11 +156,13 @@ TEST_F(ReportsFacadeTest, FailedLoadsNameTheirCauseAndFreeTheirSlot)
               QStringLiteral("REP-0003:Error loading %1\r\nREP-0018:REX Conversion failed!").arg(m_report));
     m_env.unset("STANDIN_NO_OUTPUT");
 
-    m_env.set("STANDIN_HANG_MS", "-1:rwconverter");
-    ReportsLoadTimeoutMs = 300;
-    EXPECT_EQ(failure([&] { api.RepAPI_LoadModule(m_report); }),
-              QStringLiteral("REP-0003:Error loading %1\r\nOperation timed out").arg(m_report));
-    m_env.unset("STANDIN_HANG_MS");
+    {
+        m_env.set("STANDIN_HANG_MS", "-1:rwconverter");
+        const testsupport::ScopedValue<int> limit(ReportsLoadTimeoutMs, 300);
+        EXPECT_EQ(failure([&] { api.RepAPI_LoadModule(m_report); }),
+                  QStringLiteral("REP-0003:Error loading %1\r\nOperation timed out").arg(m_report));
+        m_env.unset("STANDIN_HANG_MS");
+    }
 
     EXPECT_EQ(OpenReportCount(), 0);
     EXPECT_EQ(api.RepAPI_LoadModule(m_report) >> 28, 1u);
@@ -172,14 +175,22 @@ TEST_F(ReportsFacadeTest, FailedSavesLeaveTheTargetAndTheReportAsTheyWere)
     const QString target = copySample(QStringLiteral("12c"), QStringLiteral("emp_report.rdf"), QStringLiteral("target.rdf"));
     const QByteArray bytes = readAll(target);
     const QString text = ReportFromHandle(report)->Rexsource();
+    // A file of the user's that happens to have the name of the old backup.
+    const QString users = m_work.write(QStringLiteral("target.rdf2"), "the user's own file");
 
     m_env.set("STANDIN_NO_OUTPUT", "rwconverter");
     EXPECT_EQ(failure([&] { api.RepAPI_SaveModule(report, target); }),
               "REP-0019:Error saving file <REX conversion failed>!");
     m_env.unset("STANDIN_NO_OUTPUT");
     EXPECT_EQ(readAll(target), bytes);
-    EXPECT_FALSE(QFile::exists(m_work.file(QStringLiteral("target.rdf2"))));
     EXPECT_EQ(api.RepAPI_GetModuleFilename(report), m_report);
+    {
+        m_env.set("STANDIN_HANG_MS", "-1:rwconverter");
+        const testsupport::ScopedValue<int> limit(ToolRunTimeoutMs, 300);
+        EXPECT_EQ(failure([&] { api.RepAPI_SaveModule(report, target); }), "Operation timed out");
+        m_env.unset("STANDIN_HANG_MS");
+    }
+    EXPECT_EQ(readAll(target), bytes);
     EXPECT_EQ(ReportFromHandle(report)->Rexsource(), text);
 
     QFile::setPermissions(target, QFile::ReadOwner | QFile::ReadGroup);
@@ -188,10 +199,12 @@ TEST_F(ReportsFacadeTest, FailedSavesLeaveTheTargetAndTheReportAsTheyWere)
     EXPECT_EQ(ReportFromHandle(report)->Rexsource(), text);
     QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
 
-    // A save that works replaces the target and leaves no backup.
+    // A save that works replaces the target and leaves no file beside it.
     api.RepAPI_SaveModule(report, target);
     EXPECT_NE(readAll(target), bytes);
-    EXPECT_FALSE(QFile::exists(m_work.file(QStringLiteral("target.rdf2"))));
+    EXPECT_EQ(readAll(users), "the user's own file");
+    EXPECT_EQ(QDir(m_work.path()).entryList(QDir::Files),
+              QStringList({QStringLiteral("emp_report.rdf"), QStringLiteral("target.rdf"), QStringLiteral("target.rdf2")}));
 }
 
 TEST_F(ReportsFacadeTest, ConversionsCountOnlyANewlyWrittenFile)
@@ -212,7 +225,15 @@ TEST_F(ReportsFacadeTest, ConversionsCountOnlyANewlyWrittenFile)
     EXPECT_EQ(failure([&] { api.RepAPI_ConvertFile(m_report); }), "REP-0022:Conversion failed!");
     m_env.unset("STANDIN_NO_OUTPUT");
     EXPECT_EQ(readAll(rex), "stale");
-    EXPECT_EQ(QDir(m_work.path()).entryList(QDir::Files).filter(QStringLiteral(".old")), QStringList());
+    {
+        m_env.set("STANDIN_HANG_MS", "-1:rwconverter");
+        const testsupport::ScopedValue<int> limit(ToolRunTimeoutMs, 300);
+        EXPECT_EQ(failure([&] { api.RepAPI_ConvertFile(m_report); }), "Operation timed out");
+        m_env.unset("STANDIN_HANG_MS");
+    }
+    EXPECT_EQ(readAll(rex), "stale");
+    EXPECT_EQ(QDir(m_work.path()).entryList(QDir::Files),
+              QStringList({QStringLiteral("emp_report.rdf"), QStringLiteral("emp_report.rex"), QStringLiteral("x.txt")}));
 
     const QString back = api.RepAPI_ConvertFile(copySample(QStringLiteral("12c"), QStringLiteral("orders_lib.pll")));
     EXPECT_TRUE(back.endsWith(QStringLiteral("orders_lib.pld")));
@@ -252,12 +273,20 @@ TEST_F(ReportsFacadeTest, ConverterByVersion)
     ReportsVersion = active;
 }
 
-TEST_F(ReportsFacadeTest, GenerationKeepsTheOldRuntimeFileOnFailure)
+// Generation writes into a private folder: the old runtime file keeps its name
+// until a new one replaces it, and neither "reports.log" in the current folder
+// nor a file named like the old backup is touched.
+TEST_F(ReportsFacadeTest, GenerationKeepsTheOldRuntimeFileAndTheUsersFiles)
 {
     TFormsAPI &api = *m_api;
     EXPECT_EQ(failure([&] { api.RepAPI_GenerateModule(m_report); }),
               "REP-0023:Generation failed <no database connection specified>!");
     EXPECT_EQ(api.RepAPI_GenerateModuleLog(m_report), "REP-0023:Generation failed <no database connection specified>!");
+
+    const QString current = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(m_work.path()));
+    const QString log = m_work.write(QStringLiteral("reports.log"), "the user's log");
+    const QString backup = m_work.write(QStringLiteral("emp_report.rep2"), "the user's file");
 
     api.API_Connect(QStringLiteral("SCOTT/tiger@ORCL"));
     const QString runtime = m_work.file(QStringLiteral("emp_report.rep"));
@@ -269,9 +298,52 @@ TEST_F(ReportsFacadeTest, GenerationKeepsTheOldRuntimeFileOnFailure)
     EXPECT_TRUE(api.RepAPI_GenerateModuleLog(m_report).endsWith("REP-0023:Generation failed!"));
     m_env.unset("STANDIN_NO_OUTPUT");
     EXPECT_EQ(readAll(runtime), "old runtime");
-    EXPECT_FALSE(QFile::exists(m_work.file(QStringLiteral("emp_report.rep2"))));
+    {
+        m_env.set("STANDIN_HANG_MS", "-1:rwconverter");
+        const testsupport::ScopedValue<int> limit(ToolRunTimeoutMs, 300);
+        EXPECT_EQ(api.RepAPI_GenerateModuleLog(m_report), "Operation timed out\r\nREP-0023:Generation failed!");
+        m_env.unset("STANDIN_HANG_MS");
+    }
+    EXPECT_EQ(readAll(runtime), "old runtime");
     EXPECT_EQ(api.RepAPI_GenerateModuleLog(m_report), QString());
     EXPECT_NE(readAll(runtime), "old runtime");
+    EXPECT_EQ(readAll(log), "the user's log");
+    EXPECT_EQ(readAll(backup), "the user's file");
+    QDir::setCurrent(current);
+}
+
+// The connect string reaches the converter through a command file, never on
+// its command line, and the debug log shows no password in any form.
+TEST_F(ReportsFacadeTest, PasswordsStayOffCommandLinesAndTheLog)
+{
+    TFormsAPI &api = *m_api;
+    const testsupport::TempDir records;
+    const QString record = records.file(QStringLiteral("starts.txt"));
+    m_env.set("STANDIN_RECORD_ARGV", record.toLocal8Bit());
+    const QString debugLog = records.file(QStringLiteral("debug.log"));
+    CreateCLIParser({QStringLiteral("DEBUGLOG=") + debugLog});
+    CreateDebugLog();
+
+    api.API_Connect(QStringLiteral("scott/tiger@orcl"));
+    const d2fob report = api.RepAPI_LoadModule(m_report);
+    api.RepAPI_SaveModule(report, m_work.file(QStringLiteral("saved.rdf")));
+    EXPECT_EQ(api.RepAPI_GenerateModuleLog(m_report), QString());
+    EXPECT_TRUE(QFile::exists(m_work.file(QStringLiteral("emp_report.rep"))));
+    // A connect string without an alias has its password too (the converter
+    // refuses it: the simulated database needs the alias).
+    failure([&] { ConvertReportsFile(m_report, QStringLiteral("scott/tiger")); });
+    DestroyDebugLog();
+    DestroyCLIParser();
+
+    const QByteArray starts = readAll(record);
+    EXPECT_EQ(testsupport::recordedStarts(record, QStringLiteral("rwconverter")).size(), 4) << starts.toStdString();
+    EXPECT_FALSE(starts.contains("tiger")) << starts.toStdString();
+    EXPECT_FALSE(starts.contains("userid")) << starts.toStdString();
+    EXPECT_TRUE(starts.contains(" cmdfile=")) << starts.toStdString();
+    const QByteArray log = readAll(debugLog);
+    EXPECT_TRUE(log.contains("userid=\"scott@orcl\"")) << log.toStdString();
+    EXPECT_TRUE(log.contains("userid=\"scott\"")) << log.toStdString();
+    EXPECT_FALSE(log.contains("tiger")) << log.toStdString();
 }
 
 TEST_F(ReportsFacadeTest, SourceTextsNamesAndWalks)

@@ -1,0 +1,69 @@
+#include "oracleapi/convert/toolrunfolder.h"
+
+#include "core/system/environment.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QSaveFile>
+
+#include <cerrno>
+#include <cstdio>
+
+ToolRunFolder::ToolRunFolder() : m_dir(QDir::cleanPath(GetTempDirectory()) + QStringLiteral("/QVRtmpXXXXXX")) {}
+
+QString ToolRunFolder::copyIn(const QString &file) const
+{
+    const QFileInfo info(file);
+    if (!isValid() || !info.isFile())
+        return {};
+    const QString copy = filePath(info.fileName());
+    return QFile::copy(file, copy) ? copy : QString();
+}
+
+QString ToolRunFolder::createUniqueFile(const QString &extension) const
+{
+    if (!isValid())
+        return {};
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        const QString name =
+            filePath(QString::number(QRandomGenerator::global()->bounded(99999999)) + extension);
+        QFile file(name);
+        // NewOnly creates the file or fails when it exists, in one step.
+        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            return name;
+    }
+    return {};
+}
+
+bool MoveOutputOver(const QString &output, const QString &target)
+{
+    if (!QFileInfo(output).isFile())
+        return false;
+    if (std::rename(QFile::encodeName(output).constData(), QFile::encodeName(target).constData()) == 0)
+        return true;
+    if (errno != EXDEV)
+        return false;
+    QFile source(output);
+    if (!source.open(QIODevice::ReadOnly))
+        return false;
+    QSaveFile copy(target);
+    if (!copy.open(QIODevice::WriteOnly))
+        return false;
+    const QByteArray bytes = source.readAll();
+    if (copy.write(bytes) != bytes.size()) {
+        copy.cancelWriting();
+        return false;
+    }
+    return copy.commit();
+}
+
+bool IsReadOnlyFile(const QString &file)
+{
+    const QFileInfo info(file);
+    if (!info.exists())
+        return false;
+    const auto writeBits = QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
+    return !info.isWritable() || !(info.permissions() & writeBits);
+}
