@@ -61,6 +61,10 @@ void TLogger::StartLog()
     {
         QMutexLocker lock(&m_mutex);
         QFile::remove(m_logfile);
+        // Readable by its owner only: the log names files, users and connections.
+        QFile created(m_logfile);
+        if (created.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+            created.close();
     }
     Debug(QStringLiteral("Log started"));
 }
