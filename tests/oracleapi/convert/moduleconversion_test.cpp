@@ -304,8 +304,9 @@ TEST_F(StandinTest, HungToolsTimeOutAndKeepTheOldOutput)
         } catch (const ProcessTimeoutError &e) {
             EXPECT_EQ(e.message(), QStringLiteral("Operation timed out"));
         }
-        if (c.output)
+        if (c.output) {
             EXPECT_EQ(testsupport::readAll(m_work.file(QLatin1String(c.output))), QByteArray("old output"));
+        }
     }
 }
 
