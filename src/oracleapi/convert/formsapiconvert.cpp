@@ -10,9 +10,9 @@
 #include "oracleapi/install/formsapiversion.h"
 #include "oracleapi/metadata/formsmetadata.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QtGlobal>
 
 int ConsoleConversionTimeoutMs = 60000;
 int ToolRunTimeoutMs = 600000;
@@ -107,7 +107,7 @@ void runTool(int version, const QString &program, const QStringList &arguments, 
              const QString &moduleFolder)
 {
     const QString variable = FormsPathVariableName(version);
-    QString path = QDir::toNativeSeparators(moduleFolder);
+    QString path = moduleFolder;
     if (const QString inherited = qEnvironmentVariable(variable.toLatin1().constData()); !inherited.isEmpty())
         path += QLatin1Char(':') + inherited;
     RunAndWait(program, arguments, ShowModeHidden, ToolRunTimeoutMs,
