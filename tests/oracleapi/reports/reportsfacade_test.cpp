@@ -340,6 +340,13 @@ TEST_F(ReportsFacadeTest, PasswordsStayOffCommandLinesAndTheLog)
     EXPECT_FALSE(starts.contains("tiger")) << starts.toStdString();
     EXPECT_FALSE(starts.contains("userid")) << starts.toStdString();
     EXPECT_TRUE(starts.contains(" cmdfile=")) << starts.toStdString();
+    // The command files went with their runs.
+    for (const QByteArray &line : starts.split('\n')) {
+        const qsizetype at = line.indexOf(" cmdfile=");
+        if (at >= 0) {
+            EXPECT_FALSE(QFile::exists(QString::fromLocal8Bit(line.mid(at + 9)))) << line.toStdString();
+        }
+    }
     const QByteArray log = readAll(debugLog);
     EXPECT_TRUE(log.contains("userid=\"scott@orcl\"")) << log.toStdString();
     EXPECT_TRUE(log.contains("userid=\"scott\"")) << log.toStdString();
