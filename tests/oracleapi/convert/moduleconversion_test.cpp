@@ -250,9 +250,17 @@ TEST_F(StandinTest, HungConsoleConversionEndsWithAllItStarted)
     // The converter's in-process road fails and its compiler hangs.
     m_env.set("STANDIN_FAIL", "d2fctxcf_ConvertFile");
     m_env.set("STANDIN_HANG_MS", "-1:frmcmp");
-    const testsupport::ScopedValue<int> limit(ConsoleConversionTimeoutMs, 4000);
-    QByteArray duringRun = "<not looked at>";
-    QTimer::singleShot(3000, [&] { duringRun = testsupport::readAll(text); });
+    const testsupport::ScopedValue<int> limit(ConsoleConversionTimeoutMs, 6000);
+    // Once the compiler runs, the old output is still under its name.
+    QByteArray duringRun = "<the compiler was not seen running>";
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (testsupport::recordedStarts(record, QStringLiteral("frmcmp")).isEmpty())
+            return;
+        duringRun = testsupport::readAll(text);
+        watch.stop();
+    });
+    watch.start(20);
     try {
         api.API_ConvertFile(form);
         ADD_FAILURE() << "nothing raised";
