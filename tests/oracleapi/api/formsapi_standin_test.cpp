@@ -150,6 +150,12 @@ TEST_F(StandinTest, ErrorMessagesNameTextStatusAndLabel)
     TFormsAPI api;
     const QString missing = standinbindingtest::statusText(D2FS_MISSINGLIBMOD);
     ASSERT_FALSE(missing.isEmpty());
+    int gap = -1;
+    for (size_t i = 0; i < FormsErrorTable.size() && gap < 0; ++i) {
+        if (FormsErrorTable[i].constname.isEmpty())
+            gap = int(i);
+    }
+    ASSERT_GT(gap, 0) << "the status table has no gap";
     struct Case
     {
         QString text;
@@ -162,6 +168,8 @@ TEST_F(StandinTest, ErrorMessagesNameTextStatusAndLabel)
         {QString(), D2FS_MISSINGLIBMOD, QStringLiteral("API-00%1 : %2").arg(D2FS_MISSINGLIBMOD).arg(missing)},
         {QStringLiteral("own check"), -1, QStringLiteral("own check")},
         {QStringLiteral("odd"), 123, QStringLiteral("odd\r\nAPI-00123 : <unknown errorcode!>")},
+        // A number in a gap of the status table has a row, with an empty text.
+        {QStringLiteral("gap"), gap, QStringLiteral("gap\r\nAPI-00%1 : ").arg(gap)},
         {QStringLiteral("odd"), -7, QStringLiteral("odd\r\nAPI-00-7 : <unknown errorcode!>")},
     };
     for (const Case &c : cases) {
