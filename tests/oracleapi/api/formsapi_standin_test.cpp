@@ -10,6 +10,7 @@
 #include "standin_fixture.h"
 
 #include <QFile>
+#include <QProcess>
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
@@ -191,6 +192,24 @@ TEST_F(StandinTest, ErrorMessagesNameTextStatusAndLabel)
         EXPECT_EQ(e.message(), QStringLiteral("odd"));
         EXPECT_EQ(e.ErrorCode, -7);
     }
+}
+
+// A registered simulated home carries NLS_LANG under its key, as an installation does;
+// activation takes the metadata language from it.
+TEST_F(StandinTest, ActivationTakesTheMetadataLanguageFromTheRegisteredHome)
+{
+    QProcess mkhome;
+    mkhome.start(QStringLiteral(QUELVAR_BINARY_DIR "/standin/bin/mkhome"),
+                 {QStringLiteral("--register-only"), QStringLiteral("--version"), QStringLiteral("12c"),
+                  QStringLiteral("--home"), standinfixture::homeOf(QStringLiteral("12c")),
+                  QStringLiteral("--registry-dir"), m_registry.path()});
+    ASSERT_TRUE(mkhome.waitForFinished(30000));
+    ASSERT_EQ(mkhome.exitCode(), 0) << mkhome.readAllStandardError().toStdString();
+    MetadataLanguage.clear();
+    activate(QStringLiteral("12c"));
+    EXPECT_EQ(MetadataLanguage, QStringLiteral("AMERICAN"));
+    TFormsAPI api;
+    EXPECT_EQ(api.NLS(), QStringLiteral("AMERICAN_AMERICA.WE8MSWIN1252"));
 }
 
 TEST_F(StandinTest, RefusedContextUnloadsTheLibrary)
