@@ -231,6 +231,24 @@ TEST_F(SampleModuleSearch, PropertyCriteriaFindObjectsOfAForm)
     EXPECT_EQ(narrowed.GetFindHits(), 1);
 }
 
+// The tree of a report holds every object of its REX text, so a search finds every
+// occurrence that the text holds (words that no reference between objects shows
+// again in the tree).
+TEST_F(SampleModuleSearch, AReportSearchFindsEveryHitOfItsRexText)
+{
+    const QString report = m_work.file(QStringLiteral("emp_report.rdf"));
+    const QString rex = QString::fromLatin1(
+        testsupport::readAll(QStringLiteral(QUELVAR_SOURCE_DIR "/standin/samples/emp_report.rex")));
+    for (const char *word : {"empno", "job", "Starting", "department", "Listing", "Report Parameters", "999G990",
+                             "R_G_EMP", "F_ENAME", "B_TITLE", "PF_P", "HEADER"}) {
+        SCOPED_TRACE(word);
+        const auto engine = search(psSimpleSearch, QLatin1String(word), {report});
+        const TOraclePowerSearchModule *item = engine->Modules().front();
+        EXPECT_EQ(item->ItemState(), pisSuccess) << item->DisplayGrayText().toStdString();
+        EXPECT_EQ(engine->GetFindHits(), int(rex.count(QLatin1String(word), Qt::CaseInsensitive)));
+    }
+}
+
 // In every mode the result tree shows the objects by their names, and a hit edited in
 // the result tree reaches the module (reloaded and re-bound by those names), is
 // searched again, and is saved.
