@@ -56,6 +56,19 @@ TEST(StandinTools, FormsCompilerConvertsBothWaysWithTheProgramsCommandLine)
                                                    "MODULE_TYPE=FORM  Parse=yes").arg(fmt, fmb)),
               0);
     EXPECT_EQ(testsupport::readAll(fmb), original);
+
+    // The plain text of a PL/SQL library goes through its binary form unchanged.
+    const QByteArray plain = "PROCEDURE p IS\r\nBEGIN\r\n  NULL;\r\nEND;\r\n-- after the end\r\n";
+    const QString pld = dir.write(QStringLiteral("lib.pld"), plain);
+    const QString pll = dir.file(QStringLiteral("lib.pll"));
+    ASSERT_EQ(runCommand(compiler + QStringLiteral(" MODULE=\"%1\" logon=NO BATCH=YES OUTPUT_FILE=\"%2\" "
+                                                   "MODULE_TYPE=LIBRARY  Parse=yes").arg(pld, pll)),
+              0);
+    QFile::remove(pld);
+    ASSERT_EQ(runCommand(compiler + QStringLiteral(" MODULE=\"%1\" logon=NO BATCH=YES OUTPUT_FILE=\"%2\" "
+                                                   "MODULE_TYPE=LIBRARY  Script=yes").arg(pll, pld)),
+              0);
+    EXPECT_EQ(testsupport::readAll(pld), plain);
 }
 
 TEST(StandinTools, FormsCompilerGeneratesOrLogsErrors)
