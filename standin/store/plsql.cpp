@@ -109,28 +109,62 @@ std::vector<std::string> check_plsql(std::string_view code)
     if (!tokenize(code, t, error))
         return {error};
     std::vector<std::string> errors;
-    std::vector<int> opened;  // lines of the open blocks
+    struct Open {
+        int line;
+        bool caseBlock;
+    };
+    std::vector<Open> opened;  // the open blocks
     int parens = 0;
+    auto fail = [&](const Token &at, const std::string &what) {
+        errors.push_back("line " + std::to_string(at.line) + ": " + what);
+    };
+    auto word = [&](std::size_t k) -> const std::string & {
+        static const std::string none;
+        return k < t.size() ? t[k].word : none;
+    };
     for (std::size_t i = 0; i < t.size(); ++i) {
         const std::string &w = t[i].word;
+        const std::string &next = word(i + 1);
+        // An assignment or an operator needs an expression after it.
+        const bool assignment = w == ":" && next == "=";
+        // ("*" also stands for every column, as in COUNT(*) and a.*.)
+        const bool binary = w == "+" || w == "/" || (w == "|" && next == "|") || w == "=";
+        if (assignment || binary) {
+            const std::string &operand = word(assignment || w == "|" ? i + 2 : i + 1);
+            if (operand.empty() || operand == ";" || operand == ")" || operand == "," || operand == "THEN"
+                || operand == "LOOP" || operand == "END")
+                fail(t[i], "expression missing after '" + w + (assignment || w == "|" ? next : "") + "'");
+        }
+        if ((w == "," && (next == ")" || next == ",")) || (w == "(" && next == ","))
+            fail(t[i], "expression missing in a list");
+        if ((w == "IF" || w == "ELSIF" || w == "WHILE" || w == "WHEN") && (next == "THEN" || next == "LOOP")
+            && !(i > 0 && t[i - 1].word == "END"))
+            fail(t[i], "condition missing after " + w);
         if (w == "(")
             ++parens;
         else if (w == ")" && --parens < 0) {
-            errors.push_back("line " + std::to_string(t[i].line) + ": ')' without '('");
+            fail(t[i], "')' without '('");
             parens = 0;
         } else if (opens_block(t, i, i == 0 || t[i - 1].word == ";" || (i == 1 && t[0].word == "CREATE"))) {
-            opened.push_back(t[i].line);
+            opened.push_back({t[i].line, w == "CASE"});
         } else if (w == "END") {
-            if (opened.empty())
-                errors.push_back("line " + std::to_string(t[i].line) + ": END without a matching BEGIN, IF, LOOP or CASE");
-            else
+            if (opened.empty()) {
+                fail(t[i], "END without a matching BEGIN, IF, LOOP or CASE");
+            } else {
+                // A statement before END ends with ";"; the END of a CASE expression
+                // follows an expression.
+                const std::string &before = i > 0 ? t[i - 1].word : std::string();
+                if (!opened.back().caseBlock && before != ";" && before != "BEGIN" && before != "THEN"
+                    && before != "ELSE" && before != "LOOP" && before != "IS" && before != "AS")
+                    fail(t[i], "';' missing before END");
                 opened.pop_back();
+            }
         }
     }
     if (parens > 0)
         errors.push_back("'(' without ')'");
-    for (int l : opened)
-        errors.push_back("line " + std::to_string(l) + ": block opened here is not closed by END");
+    for (const Open &o : opened)
+        errors.push_back("line " + std::to_string(o.line) + ": block opened here is not closed by END");
     return errors;
 }
 
@@ -193,6 +227,10 @@ bool split_plain_library(std::string_view text, PlainLibraryText &out, std::stri
     std::vector<Token> t;
     if (!tokenize(body, t, error))
         return false;
+    // What stands before the first unit (comments) belongs to it, and what follows a
+    // unit's last ";" up to the next unit (a trailing comment) to that unit: the
+    // units together hold every character of the body.
+    std::size_t pieceBegin = 0;
     std::size_t i = 0;
     while (i < t.size()) {
         if (!is_unit_start(t[i].word) || i + 1 >= t.size()) {
@@ -213,7 +251,6 @@ bool split_plain_library(std::string_view text, PlainLibraryText &out, std::stri
             return false;
         }
         unit.name = t[nameAt].word;
-        std::size_t begin = t[i].begin;
         // Walk to the END that closes the unit's outermost block, then to its ';'.
         int depth = 0;
         bool opened = false;
@@ -238,8 +275,10 @@ bool split_plain_library(std::string_view text, PlainLibraryText &out, std::stri
             error = "line " + std::to_string(t[i].line) + ": program unit " + unit.name + " is not closed";
             return false;
         }
-        unit.text = trim_lines(body.substr(begin, t[k].end - begin));
+        std::size_t pieceEnd = k + 1 < t.size() ? t[k + 1].begin : body.size();
+        unit.text = trim_lines(body.substr(pieceBegin, pieceEnd - pieceBegin));
         out.units.push_back(std::move(unit));
+        pieceBegin = pieceEnd;
         i = k + 1;
     }
     return true;

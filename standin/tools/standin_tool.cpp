@@ -164,7 +164,7 @@ int forms_compiler(Run &run)
             return fail(run, module + " is not a binary module");
         if (output.empty())
             output = replace_extension(module, text_extension(kind));
-        return run.write(output, write_text(m)) ? 0 : 1;
+        return run.write(output, encode(m, ModuleForm::Text)) ? 0 : 1;
     }
     if (run.yes("parse")) {
         if (form != ModuleForm::Text)
@@ -266,7 +266,7 @@ int reports_converter(Run &run)
             return run.write(dest, write_executable(m)) ? 0 : 1;
         }
         if (dtype == "pldfile")
-            return run.write(dest, write_text(m)) ? 0 : 1;
+            return run.write(dest, encode(m, ModuleForm::Text)) ? 0 : 1;
         if (dtype == "pllfile")
             return run.write(dest, write_binary(m)) ? 0 : 1;
         return fail(run, "a library converts to pllfile, pldfile or plxfile");

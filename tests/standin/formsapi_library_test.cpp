@@ -333,7 +333,9 @@ TEST(StandinLibrary, ConvertsModulesAndPlainLibraryTexts)
                                   ".attach LIBRARY /libs/base.pll END NOCONFIRM\r\n\r\n"
                                   "PROCEDURE p1 IS\r\nBEGIN\r\n  NULL;\r\n\r\nEND;\r\n\r\n"
                                   "PACKAGE pk IS\r\n  c CONSTANT NUMBER := 1;\r\nEND;\r\n\r\n"
-                                  "PACKAGE BODY pk IS\r\n  PROCEDURE x IS BEGIN NULL; END;\r\nEND pk;\r\n");
+                                  "PACKAGE BODY pk IS\r\n  PROCEDURE x IS BEGIN NULL; END;\r\nEND pk;\r\n"
+                                  "-- the last words\r\n");
+    const QByteArray plainText = testsupport::readAll(pld);
     ASSERT_EQ(convert(lib.ctx(), str(pld).c_str(), lib.objectType("D2FFO_LIBRARY_MODULE"), 2), 0);
     standin::Module m;
     standin::ModuleForm form;
@@ -347,6 +349,13 @@ TEST(StandinLibrary, ConvertsModulesAndPlainLibraryTexts)
     EXPECT_EQ(units[0]->find("D2FP_PGU_TXT")->value.text, "PROCEDURE p1 IS\nBEGIN\n  NULL;\n\nEND;");
     EXPECT_EQ(units[2]->name(), "PK");
     EXPECT_EQ(units[2]->find("D2FP_PGU_TYP")->value.text, "D2FC_PGTY_PACKAGEBODY");
+    // What follows a unit's last END is the unit's, and the text converts back unchanged.
+    EXPECT_EQ(units[2]->find("D2FP_PGU_TXT")->value.text,
+              "PACKAGE BODY pk IS\n  PROCEDURE x IS BEGIN NULL; END;\nEND pk;\n-- the last words");
+    QFile::remove(pld);
+    ASSERT_EQ(convert(lib.ctx(), str(dir.file(QStringLiteral("util.pll"))).c_str(),
+                      lib.objectType("D2FFO_LIBRARY_MODULE"), 1), 0);
+    EXPECT_EQ(testsupport::readAll(pld), plainText);
 }
 
 TEST(StandinLibrary, CompilationWritesTheExecutableOrTheErrorLog)

@@ -44,18 +44,24 @@ standin::Module moduleOf(const QString &file)
 TEST(StandinTools, FormsCompilerConvertsBothWaysWithTheProgramsCommandLine)
 {
     testsupport::TempDir dir;
-    const QString fmb = copySample(dir, QStringLiteral("12c"), QStringLiteral("orders.fmb"));
-    const QByteArray original = testsupport::readAll(fmb);
     const QString compiler = bin(QStringLiteral("12c"), QStringLiteral("frmcmp"));
-    const QString fmt = dir.file(QStringLiteral("orders.fmt"));
-    ASSERT_EQ(runCommand(compiler + QStringLiteral(" MODULE=\"%1\" logon=NO BATCH=YES OUTPUT_FILE=\"%2\" "
-                                                   "MODULE_TYPE=FORM  Script=yes").arg(fmb, fmt)),
-              0);
-    QFile::remove(fmb);
-    ASSERT_EQ(runCommand(compiler + QStringLiteral(" MODULE=\"%1\" logon=NO BATCH=YES OUTPUT_FILE=\"%2\" "
-                                                   "MODULE_TYPE=FORM  Parse=yes").arg(fmt, fmb)),
-              0);
-    EXPECT_EQ(testsupport::readAll(fmb), original);
+    // Converts the module file into output and back, as the program's command lines do;
+    // the first step is "Script" (binary to text) or "Parse" (text to binary).
+    const auto roundTrip = [&](const QString &module, const QString &output, const char *type, bool script) {
+        const QByteArray original = testsupport::readAll(module);
+        const QString line = compiler + QStringLiteral(" MODULE=\"%1\" logon=NO BATCH=YES OUTPUT_FILE=\"%2\" "
+                                                       "MODULE_TYPE=%3  %4=yes");
+        const auto step = [&](bool first) { return QLatin1String(first == script ? "Script" : "Parse"); };
+        ASSERT_EQ(runCommand(line.arg(module, output, QLatin1String(type), step(true))), 0);
+        QFile::remove(module);
+        ASSERT_EQ(runCommand(line.arg(output, module, QLatin1String(type), step(false))), 0);
+        EXPECT_EQ(testsupport::readAll(module), original);
+    };
+    roundTrip(copySample(dir, QStringLiteral("12c"), QStringLiteral("orders.fmb")), dir.file(QStringLiteral("orders.fmt")),
+              "FORM", true);
+    // The plain text of a PL/SQL library goes through its binary form unchanged.
+    roundTrip(dir.write(QStringLiteral("lib.pld"), "PROCEDURE p IS\r\nBEGIN\r\n  NULL;\r\nEND;\r\n-- after the end\r\n"),
+              dir.file(QStringLiteral("lib.pll")), "LIBRARY", false);
 }
 
 TEST(StandinTools, FormsCompilerGeneratesOrLogsErrors)

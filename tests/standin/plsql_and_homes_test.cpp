@@ -37,6 +37,18 @@ TEST(StandinPlsql, CheckFindsUnbalancedCode)
         {"v := 'open", false},
         {"/* open", false},
         {"f(a, (b);", false},
+        {"f(a));", false},
+        {"x := ;", false},
+        {"x := f(a, );", false},
+        {"x := a + ;", false},
+        {"x := 'a' || ;", false},
+        {"BEGIN\n  x := 1\nEND;", false},
+        {"BEGIN\n  IF THEN NULL; END IF;\nEND;", false},
+        {"BEGIN\n  IF a = THEN NULL; END IF;\nEND;", false},
+        {"x := -1; y := a / 2 * b || 'c';", true},
+        {"IF a >= 1 AND b <> 2 THEN NULL; END IF;", true},
+        {"x := CASE a WHEN 1 THEN 'one' ELSE 'more' END;", true},
+        {"BEGIN\n  NULL;\nEXCEPTION\n  WHEN OTHERS THEN\n    RAISE;\nEND;", true},
     };
     for (const Case &c : cases)
         EXPECT_EQ(standin::check_plsql(c.code).empty(), c.compiles) << c.code;

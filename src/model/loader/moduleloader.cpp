@@ -573,10 +573,8 @@ QList<TOracleModuleProperty *> TOracleModuleLoader::GetAllProperties() const
 
 void TOracleModuleLoader::PersistObjectNames()
 {
-    for (TOracleModuleObject *object : GetAllObjects()) {
-        object->SetObjectName(QString());
-        object->SetObjectName(object->GetDisplayName());
-    }
+    for (TOracleModuleObject *object : GetAllObjects())
+        object->PersistObjectName();
 }
 
 bool TOracleModuleLoader::isIgnored(qint32 d2xp) const

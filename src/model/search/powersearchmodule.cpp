@@ -492,6 +492,9 @@ void TOraclePowerSearchModule::buildHitLines(TOracleModuleProperty *prop, const 
 
 void TOraclePowerSearchModule::searchText()
 {
+    // The pruning below removes name properties; the result tree still shows every
+    // object by its name, and an edit re-binds the reloaded module by those names.
+    m_loader->PersistObjectNames();
     m_loader->RemovePointlessProperties();
     TOracleModuleFile *root = m_loader->ModuleObject();
     const bool replacing = m_owner->SearchMode == psSearchReplace;

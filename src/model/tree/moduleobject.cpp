@@ -120,15 +120,28 @@ TOracleModuleProperty *TOracleModuleObject::GetNameProperty() const
     }
 }
 
+void TOracleModuleObject::PersistObjectName()
+{
+    m_cachedName.clear();
+    m_cachedName = GetDisplayName();
+    if (const TOracleModuleProperty *unitType = GetProperty(D2FP_PGU_TYP))
+        m_cachedUnitKind = unitType->Value().toInt();
+}
+
+qint32 TOracleModuleObject::ProgramUnitKind() const
+{
+    if (const TOracleModuleProperty *unitType = GetProperty(D2FP_PGU_TYP))
+        return unitType->Value().toInt();
+    return m_cachedUnitKind;
+}
+
 QString TOracleModuleObject::uniqueNameFor(const QString &name) const
 {
     QString unique = name + QString::number(int(m_objectType));
     if (m_objectType == ootD2FFO_LIB_PROG_UNIT || m_objectType == ootD2FFO_PROG_UNIT) {
-        if (const TOracleModuleProperty *unitType = GetProperty(D2FP_PGU_TYP)) {
-            const qint32 type = unitType->Value().toInt();
-            if (type != -1 && (type == D2FC_PGTY_PACKAGEBODY || type == D2FC_PGTY_PACKAGESPEC))
-                unique += QString::number(type);
-        }
+        const qint32 type = ProgramUnitKind();
+        if (type != -1 && (type == D2FC_PGTY_PACKAGEBODY || type == D2FC_PGTY_PACKAGESPEC))
+            unique += QString::number(type);
     }
     return unique;
 }

@@ -64,6 +64,12 @@ public:
     TOracleModuleProperty *GetNameProperty() const;
     // Sets the cached display name.
     void SetObjectName(const QString &value) { m_cachedName = value; }
+    // Fixes the display name and the program-unit kind to their current values, so
+    // that both outlive the properties they come from (a search prunes them).
+    void PersistObjectName();
+    // D2FP_PGU_TYP of a program unit: the property's value, else the kept one; -1 when
+    // neither exists.
+    qint32 ProgramUnitKind() const;
     // The display name and the type's ordinal; package specifications and bodies
     // add their program-unit type, so both may share a name.
     QString UniqueName() const;
@@ -139,6 +145,7 @@ private:
     // Taken once and kept, so a display name stays stable while its property changes
     // through other roads.
     mutable QString m_cachedName;
+    qint32 m_cachedUnitKind = -1;
     std::vector<std::unique_ptr<TOracleModuleProperty>> m_properties;
     std::vector<std::unique_ptr<TOracleModuleNode>> m_nodes;
 };

@@ -58,10 +58,8 @@ void TOracleModuleObject::SyncOracleObject(qint64 obj)
         const bool units = isProgramUnitType(node->ObjectType()) && loader->ModuleType() == mtOracleForms;
         // The objects not bound yet, in tree order; each is bound once.
         QHash<QString, std::deque<TOracleModuleObject *>> unbound;
-        for (const auto &object : node->Objects()) {
-            const TOracleModuleProperty *kind = units ? object->GetProperty(D2FP_PGU_TYP) : nullptr;
-            unbound[syncKey(object->GetDisplayName(), kind ? kind->Value().toInt() : -1)].push_back(object.get());
-        }
+        for (const auto &object : node->Objects())
+            unbound[syncKey(object->GetDisplayName(), units ? object->ProgramUnitKind() : -1)].push_back(object.get());
         for (const auto &[name, handle] : loader->GetSubObjects(obj, node->D2XP())) {
             if (name.isEmpty())
                 continue;

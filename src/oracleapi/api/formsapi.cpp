@@ -52,9 +52,10 @@ void *ContextReallocate(void *, void *block, size_t size)
     return std::realloc(block, size == 0 ? 1 : size);
 }
 
+// A number inside the table answers its row's text, which is empty for a number the file skips.
 QString statusLabel(int status)
 {
-    if (status >= 0 && size_t(status) < FormsErrorTable.size() && !FormsErrorTable[size_t(status)].text.isEmpty())
+    if (status >= 0 && size_t(status) < FormsErrorTable.size())
         return FormsErrorTable[size_t(status)].text;
     return QStringLiteral("<unknown errorcode!>");
 }
@@ -188,6 +189,16 @@ void TFormsAPI::bindEntryPoints()
 d2fctx *TFormsAPI::Context()
 {
     return static_cast<d2fctx *>(FormsAPIContext);
+}
+
+qint32 TFormsAPI::API_GetConstantValue(const QString &name)
+{
+    return FindConstantValue(name);
+}
+
+qint32 TFormsAPI::API_GetTitleValue(const QString &title)
+{
+    return FindFormsPropertyByTitle(title);
 }
 
 void TFormsAPI::createContext()

@@ -83,6 +83,12 @@ public:
     // The shared context every library call takes first.
     static d2fctx *Context();
 
+    // The number of a constant name of the metadata (any case) and the property
+    // number of a property title; FormsAPIException (ErrorCode 1) "constant
+    // "<name>" not found" or "Property by title "<title>" not found" otherwise.
+    static qint32 API_GetConstantValue(const QString &name);
+    static qint32 API_GetTitleValue(const QString &title);
+
     // ---- the object operations that module load and save need
     // Raise FormsAPIException with the library's status when it refuses.
     int Generic_QueryType(d2fob obj);

@@ -15919,6 +15919,18 @@ inline constexpr Property reports_50_properties[] = {
     {77, "D2RP_TITLE", DataType::Text, -1, {{u8"Title", u8"Titel"}}},
     {78, "D2RP_CREATION_DATE", DataType::Date, -1, {{u8"Created", u8"Erstellt"}}},
     {79, "D2RP_READ_ONLY", DataType::Boolean, -1, {{u8"Read Only", u8"Schreibgeschützt"}}},
+    {80, "D2RP_FORMULA_COLUMN", DataType::Object, -1, {{u8"Formula Columns", u8"Formelspalten"}}},
+    {81, "D2RP_SUMMARY_COLUMN", DataType::Object, -1, {{u8"Summary Columns", u8"Summenspalten"}}},
+    {82, "D2RP_PLACEHOLDER_COLUMN", DataType::Object, -1, {{u8"Placeholder Columns", u8"Platzhalterspalten"}}},
+    {83, "D2RP_FRAME", DataType::Object, -1, {{u8"Frames", u8"Rahmen"}}},
+    {84, "D2RP_FIELD", DataType::Object, -1, {{u8"Fields", u8"Felder"}}},
+    {85, "D2RP_BOILERPLATE", DataType::Object, -1, {{u8"Boilerplates", u8"Boilerplates"}}},
+    {86, "D2RP_BUTTON", DataType::Object, -1, {{u8"Buttons", u8"Schaltflächen"}}},
+    {87, "D2RP_CHART", DataType::Object, -1, {{u8"Charts", u8"Diagramme"}}},
+    {88, "D2RP_PARAM_FIELD", DataType::Object, -1, {{u8"Parameter Fields", u8"Parameterfelder"}}},
+    {89, "D2RP_PARAM_BOILERPLATE", DataType::Object, -1, {{u8"Parameter Boilerplates", u8"Parameter-Boilerplates"}}},
+    {90, "D2RP_BODY", DataType::Object, -1, {{u8"Body", u8"Rumpf"}}},
+    {91, "D2RP_MARGIN", DataType::Object, -1, {{u8"Margin", u8"Rand"}}},
 };
 inline constexpr KindProperty reports_50_kind1[] = {
     {1, "NAME", "VARCHAR", -1, -1, false, nullptr},  // D2RP_NAME
@@ -15942,6 +15954,9 @@ inline constexpr KindProperty reports_50_kind2[] = {
     {51, "D2RRO_USER_PARAM", "", -1, -1, false, nullptr},  // D2RP_USER_PARAM
     {50, "D2RRO_QUERY", "", -1, -1, false, nullptr},  // D2RP_QUERY
     {53, "D2RRO_DATA_LINK", "", -1, -1, false, nullptr},  // D2RP_DATA_LINK
+    {80, "D2RRO_FORMULA_COLUMN", "", -1, -1, false, nullptr},  // D2RP_FORMULA_COLUMN
+    {81, "D2RRO_SUMMARY_COLUMN", "", -1, -1, false, nullptr},  // D2RP_SUMMARY_COLUMN
+    {82, "D2RRO_PLACEHOLDER_COLUMN", "", -1, -1, false, nullptr},  // D2RP_PLACEHOLDER_COLUMN
 };
 inline constexpr KindProperty reports_50_kind3[] = {
     {1, "*", "", -1, -1, false, nullptr},  // D2RP_NAME
@@ -15980,6 +15995,9 @@ inline constexpr KindProperty reports_50_kind7[] = {
     {2, "QUERY_ID", "", -1, -1, false, nullptr},  // D2RP_OWNER
     {3, "*", "", -1, -1, false, nullptr},  // D2RP_NEXT
     {55, "D2RRO_GROUP_COLUMN", "", -1, -1, false, nullptr},  // D2RP_COLUMN
+    {80, "D2RRO_FORMULA_COLUMN", "", -1, -1, false, nullptr},  // D2RP_FORMULA_COLUMN
+    {81, "D2RRO_SUMMARY_COLUMN", "", -1, -1, false, nullptr},  // D2RP_SUMMARY_COLUMN
+    {82, "D2RRO_PLACEHOLDER_COLUMN", "", -1, -1, false, nullptr},  // D2RP_PLACEHOLDER_COLUMN
     {32, "*", "", -1, -1, false, nullptr},  // D2RP_FILTER_PGU_OBJ
     {4, "*{COMMENT}", "", -1, -1, false, nullptr},  // D2RP_COMMENT
 };
@@ -16068,6 +16086,8 @@ inline constexpr KindProperty reports_50_kind16[] = {
     {3, "*", "", -1, -1, false, nullptr},  // D2RP_NEXT
     {8, "WD", "SB4", -1, -1, false, nullptr},  // D2RP_WIDTH
     {9, "HT", "SB4", -1, -1, false, nullptr},  // D2RP_HEIGHT
+    {90, "D2RRO_BODY", "", -1, -1, false, nullptr},  // D2RP_BODY
+    {91, "D2RRO_MARGIN", "", -1, -1, false, nullptr},  // D2RP_MARGIN
 };
 inline constexpr KindProperty reports_50_kind17[] = {
     {1, "NAME", "", -1, -1, false, nullptr},  // D2RP_NAME
@@ -16075,6 +16095,8 @@ inline constexpr KindProperty reports_50_kind17[] = {
     {3, "*", "", -1, -1, false, nullptr},  // D2RP_NEXT
     {8, "WD", "SB4", -1, -1, false, nullptr},  // D2RP_WIDTH
     {9, "HT", "SB4", -1, -1, false, nullptr},  // D2RP_HEIGHT
+    {90, "D2RRO_BODY", "", -1, -1, false, nullptr},  // D2RP_BODY
+    {91, "D2RRO_MARGIN", "", -1, -1, false, nullptr},  // D2RP_MARGIN
 };
 inline constexpr KindProperty reports_50_kind18[] = {
     {1, "NAME", "", -1, -1, false, nullptr},  // D2RP_NAME
@@ -16082,16 +16104,28 @@ inline constexpr KindProperty reports_50_kind18[] = {
     {3, "*", "", -1, -1, false, nullptr},  // D2RP_NEXT
     {8, "WD", "SB4", -1, -1, false, nullptr},  // D2RP_WIDTH
     {9, "HT", "SB4", -1, -1, false, nullptr},  // D2RP_HEIGHT
+    {90, "D2RRO_BODY", "", -1, -1, false, nullptr},  // D2RP_BODY
+    {91, "D2RRO_MARGIN", "", -1, -1, false, nullptr},  // D2RP_MARGIN
 };
 inline constexpr KindProperty reports_50_kind19[] = {
     {1, "*", "", -1, -1, false, nullptr},  // D2RP_NAME
     {2, "SECTION_ID", "", -1, -1, false, nullptr},  // D2RP_OWNER
     {3, "*", "", -1, -1, false, nullptr},  // D2RP_NEXT
+    {83, "D2RRO_FRAME", "", -1, -1, false, nullptr},  // D2RP_FRAME
+    {84, "D2RRO_FIELD", "", -1, -1, false, nullptr},  // D2RP_FIELD
+    {85, "D2RRO_BOILERPLATE", "", -1, -1, false, nullptr},  // D2RP_BOILERPLATE
+    {86, "D2RRO_BUTTON", "", -1, -1, false, nullptr},  // D2RP_BUTTON
+    {87, "D2RRO_CHART", "", -1, -1, false, nullptr},  // D2RP_CHART
 };
 inline constexpr KindProperty reports_50_kind20[] = {
     {1, "*", "", -1, -1, false, nullptr},  // D2RP_NAME
     {2, "SECTION_ID", "", -1, -1, false, nullptr},  // D2RP_OWNER
     {3, "*", "", -1, -1, false, nullptr},  // D2RP_NEXT
+    {83, "D2RRO_FRAME", "", -1, -1, false, nullptr},  // D2RP_FRAME
+    {84, "D2RRO_FIELD", "", -1, -1, false, nullptr},  // D2RP_FIELD
+    {85, "D2RRO_BOILERPLATE", "", -1, -1, false, nullptr},  // D2RP_BOILERPLATE
+    {86, "D2RRO_BUTTON", "", -1, -1, false, nullptr},  // D2RP_BUTTON
+    {87, "D2RRO_CHART", "", -1, -1, false, nullptr},  // D2RP_CHART
 };
 inline constexpr KindProperty reports_50_kind21[] = {
     {1, "NAME", "VARCHAR", -1, -1, false, nullptr},  // D2RP_NAME
@@ -16103,6 +16137,11 @@ inline constexpr KindProperty reports_50_kind21[] = {
     {9, "HT", "SB4", -1, -1, false, nullptr},  // D2RP_HEIGHT
     {69, "FORMATFLAG", "UB4", 3, 3, false, nullptr},  // D2RP_VISIBLE
     {44, "GROUP_ID", "", -1, -1, false, nullptr},  // D2RP_GROUP_OBJ
+    {83, "D2RRO_FRAME", "", -1, -1, false, nullptr},  // D2RP_FRAME
+    {84, "D2RRO_FIELD", "", -1, -1, false, nullptr},  // D2RP_FIELD
+    {85, "D2RRO_BOILERPLATE", "", -1, -1, false, nullptr},  // D2RP_BOILERPLATE
+    {86, "D2RRO_BUTTON", "", -1, -1, false, nullptr},  // D2RP_BUTTON
+    {87, "D2RRO_CHART", "", -1, -1, false, nullptr},  // D2RP_CHART
     {36, "*", "", -1, -1, false, nullptr},  // D2RP_FORMAT_TRIGGER_OBJ
     {22, "*{DISPTAG}", "", -1, -1, false, nullptr},  // D2RP_LINE_FORE_COLOR
     {26, "*{DISPTAG}", "", -1, -1, false, nullptr},  // D2RP_FILL_FORE_COLOR
@@ -16229,6 +16268,8 @@ inline constexpr KindProperty reports_50_kind33[] = {
     {77, "TITLE", "VARCHAR", -1, -1, false, nullptr},  // D2RP_TITLE
     {8, "WD", "SB4", -1, -1, false, nullptr},  // D2RP_WIDTH
     {9, "HT", "SB4", -1, -1, false, nullptr},  // D2RP_HEIGHT
+    {88, "D2RRO_PARAM_FIELD", "", -1, -1, false, nullptr},  // D2RP_PARAM_FIELD
+    {89, "D2RRO_PARAM_BOILERPLATE", "", -1, -1, false, nullptr},  // D2RP_PARAM_BOILERPLATE
 };
 inline constexpr KindProperty reports_50_kind34[] = {
     {1, "NAME", "VARCHAR", -1, -1, false, nullptr},  // D2RP_NAME
@@ -16267,12 +16308,12 @@ inline constexpr KindProperty reports_50_kind37[] = {
 inline constexpr Kind reports_50_kinds[] = {
     {0, "D2RRO_ANY", "", nullptr, -1, nullptr, -1, false, false, nullptr, {{u8"Any Object", u8"Beliebiges Objekt"}}, {{u8"Objects", u8"Objekte"}}, nullptr, 0},
     {1, "D2RRO_REPORT_MODULE", "SRW2_REPORT", nullptr, -1, nullptr, -1, false, false, nullptr, {{u8"Report", u8"Bericht"}}, {{u8"Reports", u8"Berichte"}}, reports_50_kind1, 12},
-    {2, "D2RRO_DATA_MODEL", "", nullptr, -1, nullptr, -1, true, false, nullptr, {{u8"Data Model", u8"Datenmodell"}}, {{u8"Data Models", u8"Datenmodelle"}}, reports_50_kind2, 7},
+    {2, "D2RRO_DATA_MODEL", "", nullptr, -1, nullptr, -1, true, false, nullptr, {{u8"Data Model", u8"Datenmodell"}}, {{u8"Data Models", u8"Datenmodelle"}}, reports_50_kind2, 10},
     {3, "D2RRO_LAYOUT", "", nullptr, -1, nullptr, -1, true, false, nullptr, {{u8"Layout", u8"Layout"}}, {{u8"Layouts", u8"Layouts"}}, reports_50_kind3, 6},
     {4, "D2RRO_REPORT_TRIGGER", "", nullptr, -1, nullptr, -1, true, false, nullptr, {{u8"Report Trigger", u8"Berichtstrigger"}}, {{u8"Report Triggers", u8"Berichtstrigger"}}, reports_50_kind4, 8},
     {5, "D2RRO_COMMENT", "SRW2_COMMENT", nullptr, -1, nullptr, -1, false, true, nullptr, {{u8"Comment", u8"Kommentar"}}, {{u8"Comments", u8"Kommentare"}}, reports_50_kind5, 2},
     {6, "D2RRO_QUERY", "SRW2_QUERY", nullptr, -1, nullptr, -1, false, true, "DEFINE  SRW2_QUERY\n   ITEMID = $$$:ID$$$\n   NAME = <<\"$$$:NAME$$$\">>\n   QUERY_TEXT = (TLONG) NULLP\n   MAX_ROWS = 0\nEND\n\n", {{u8"Query", u8"Abfrage"}}, {{u8"Queries", u8"Abfragen"}}, reports_50_kind6, 8},
-    {7, "D2RRO_GROUP", "SRW2_GROUP", nullptr, -1, nullptr, -1, false, true, "DEFINE  SRW2_GROUP\n   ITEMID = $$$:ID$$$\n   NAME = <<\"$$$:NAME$$$\">>\n   QUERY_ID = 0\n   FILTER_TYPE = 0\nEND\n\n", {{u8"Group", u8"Gruppe"}}, {{u8"Groups", u8"Gruppen"}}, reports_50_kind7, 6},
+    {7, "D2RRO_GROUP", "SRW2_GROUP", nullptr, -1, nullptr, -1, false, true, "DEFINE  SRW2_GROUP\n   ITEMID = $$$:ID$$$\n   NAME = <<\"$$$:NAME$$$\">>\n   QUERY_ID = 0\n   FILTER_TYPE = 0\nEND\n\n", {{u8"Group", u8"Gruppe"}}, {{u8"Groups", u8"Gruppen"}}, reports_50_kind7, 9},
     {8, "D2RRO_GROUP_COLUMN", "SRW2_COLUMN", "COLUMN_KIND", 0, nullptr, -1, false, true, nullptr, {{u8"Database Column", u8"Datenbankspalte"}}, {{u8"Database Columns", u8"Datenbankspalten"}}, reports_50_kind8, 9},
     {9, "D2RRO_FORMULA_COLUMN", "SRW2_COLUMN", "COLUMN_KIND", 1, nullptr, -1, false, true, "DEFINE  SRW2_COLUMN\n   ITEMID = $$$:ID$$$\n   NAME = <<\"$$$:NAME$$$\">>\n   COLUMN_KIND = 1\n   GROUP_ID = 0\n   DATATYPE = 1\n   WIDTH = 10\n   BREAK_ORDER = 0\nEND\n\n", {{u8"Formula Column", u8"Formelspalte"}}, {{u8"Formula Columns", u8"Formelspalten"}}, reports_50_kind9, 9},
     {10, "D2RRO_SUMMARY_COLUMN", "SRW2_COLUMN", "COLUMN_KIND", 2, nullptr, -1, false, true, "DEFINE  SRW2_COLUMN\n   ITEMID = $$$:ID$$$\n   NAME = <<\"$$$:NAME$$$\">>\n   COLUMN_KIND = 2\n   GROUP_ID = 0\n   DATATYPE = 1\n   WIDTH = 10\n   SUM_FUNCTION = 0\n   SOURCE_ID = 0\n   BREAK_ORDER = 0\nEND\n\n", {{u8"Summary Column", u8"Summenspalte"}}, {{u8"Summary Columns", u8"Summenspalten"}}, reports_50_kind10, 11},
@@ -16281,12 +16322,12 @@ inline constexpr Kind reports_50_kinds[] = {
     {13, "D2RRO_USER_PARAM", "SRW2_PARAMETER", "SYSTEM", 0, nullptr, -1, false, true, "DEFINE  SRW2_PARAMETER\n   ITEMID = $$$:ID$$$\n   NAME = <<\"$$$:NAME$$$\">>\n   SYSTEM = 0\n   DATATYPE = 0\n   WIDTH = 40\n   INITIAL = NULLP\n   PLOV_SLISTID = 0\n   LOV_QUERY = (TLONG) NULLP\nEND\n\n", {{u8"User Parameter", u8"Benutzerparameter"}}, {{u8"User Parameters", u8"Benutzerparameter"}}, reports_50_kind13, 9},
     {14, "D2RRO_SYS_PARAM", "SRW2_PARAMETER", "SYSTEM", 1, nullptr, -1, false, false, nullptr, {{u8"System Parameter", u8"Systemparameter"}}, {{u8"System Parameters", u8"Systemparameter"}}, reports_50_kind14, 6},
     {15, "D2RRO_LOV_ELEMENT", "SRW2_LOV_ELEMENT", nullptr, -1, nullptr, -1, false, true, nullptr, {{u8"List Value", u8"Listenwert"}}, {{u8"List Values", u8"Listenwerte"}}, reports_50_kind15, 3},
-    {16, "D2RRO_LAYOUT_HEADER", "SRW2_SECTION", "SECTION_KIND", 1, nullptr, -1, false, false, nullptr, {{u8"Header Section", u8"Kopfbereich"}}, {{u8"Header Sections", u8"Kopfbereiche"}}, reports_50_kind16, 5},
-    {17, "D2RRO_LAYOUT_MAIN", "SRW2_SECTION", "SECTION_KIND", 0, nullptr, -1, false, false, nullptr, {{u8"Main Section", u8"Hauptbereich"}}, {{u8"Main Sections", u8"Hauptbereiche"}}, reports_50_kind17, 5},
-    {18, "D2RRO_LAYOUT_TRAILER", "SRW2_SECTION", "SECTION_KIND", 2, nullptr, -1, false, false, nullptr, {{u8"Trailer Section", u8"Schlussbereich"}}, {{u8"Trailer Sections", u8"Schlussbereiche"}}, reports_50_kind18, 5},
-    {19, "D2RRO_BODY", "SRW2_REGION", "REGION_KIND", 0, nullptr, -1, false, false, nullptr, {{u8"Body", u8"Rumpf"}}, {{u8"Bodies", u8"Rümpfe"}}, reports_50_kind19, 3},
-    {20, "D2RRO_MARGIN", "SRW2_REGION", "REGION_KIND", 1, nullptr, -1, false, false, nullptr, {{u8"Margin", u8"Rand"}}, {{u8"Margins", u8"Ränder"}}, reports_50_kind20, 3},
-    {21, "D2RRO_FRAME", "SRW2_FRAME", nullptr, -1, nullptr, -1, false, true, "DEFINE  SRW2_FRAME\n   ITEMID = $$$:ID$$$\n   NAME = <<\"$$$:NAME$$$\">>\n   X = 0\n   Y = 0\n   WD = 7200\n   HT = 1440\n   FORMATFLAG = 0\n   DISP_ORDER = 0\n   TAG = 0\nEND\n\n", {{u8"Frame", u8"Rahmen"}}, {{u8"Frames", u8"Rahmen"}}, reports_50_kind21, 14},
+    {16, "D2RRO_LAYOUT_HEADER", "SRW2_SECTION", "SECTION_KIND", 1, nullptr, -1, false, false, nullptr, {{u8"Header Section", u8"Kopfbereich"}}, {{u8"Header Sections", u8"Kopfbereiche"}}, reports_50_kind16, 7},
+    {17, "D2RRO_LAYOUT_MAIN", "SRW2_SECTION", "SECTION_KIND", 0, nullptr, -1, false, false, nullptr, {{u8"Main Section", u8"Hauptbereich"}}, {{u8"Main Sections", u8"Hauptbereiche"}}, reports_50_kind17, 7},
+    {18, "D2RRO_LAYOUT_TRAILER", "SRW2_SECTION", "SECTION_KIND", 2, nullptr, -1, false, false, nullptr, {{u8"Trailer Section", u8"Schlussbereich"}}, {{u8"Trailer Sections", u8"Schlussbereiche"}}, reports_50_kind18, 7},
+    {19, "D2RRO_BODY", "SRW2_REGION", "REGION_KIND", 0, nullptr, -1, false, false, nullptr, {{u8"Body", u8"Rumpf"}}, {{u8"Bodies", u8"Rümpfe"}}, reports_50_kind19, 8},
+    {20, "D2RRO_MARGIN", "SRW2_REGION", "REGION_KIND", 1, nullptr, -1, false, false, nullptr, {{u8"Margin", u8"Rand"}}, {{u8"Margins", u8"Ränder"}}, reports_50_kind20, 8},
+    {21, "D2RRO_FRAME", "SRW2_FRAME", nullptr, -1, nullptr, -1, false, true, "DEFINE  SRW2_FRAME\n   ITEMID = $$$:ID$$$\n   NAME = <<\"$$$:NAME$$$\">>\n   X = 0\n   Y = 0\n   WD = 7200\n   HT = 1440\n   FORMATFLAG = 0\n   DISP_ORDER = 0\n   TAG = 0\nEND\n\n", {{u8"Frame", u8"Rahmen"}}, {{u8"Frames", u8"Rahmen"}}, reports_50_kind21, 19},
     {22, "D2RRO_FIELD", "SRW2_FIELD", nullptr, -1, nullptr, -1, false, true, "DEFINE  SRW2_FIELD\n   ITEMID = $$$:ID$$$\n   NAME = <<\"$$$:NAME$$$\">>\n   X = 0\n   Y = 0\n   WD = 1440\n   HT = 240\n   FORMATFLAG = 0\n   DISP_ORDER = 0\n   TAG = 0\n   SOURCE_ID = 0\n   FORMAT_MASK = NULLP\nEND\n\n", {{u8"Field", u8"Feld"}}, {{u8"Fields", u8"Felder"}}, reports_50_kind22, 16},
     {23, "D2RRO_BOILERPLATE", "SRW2_BOILERPLATE", nullptr, -1, nullptr, -1, false, true, "DEFINE  SRW2_BOILERPLATE\n   ITEMID = $$$:ID$$$\n   NAME = <<\"$$$:NAME$$$\">>\n   TYPE = 0\n   X = 0\n   Y = 0\n   WD = 1440\n   HT = 240\n   FORMATFLAG = 0\n   DISP_ORDER = 0\n   TAG = 0\n   POINTS = (BINARY) NULLP\n   NUM_POINTS = 0\n   POINTSLFID = (BLONG) NULLP\nEND\n\n", {{u8"Boilerplate", u8"Boilerplate"}}, {{u8"Boilerplates", u8"Boilerplates"}}, reports_50_kind23, 17},
     {24, "D2RRO_BUTTON", "SRW2_BUTTON", nullptr, -1, nullptr, -1, false, true, nullptr, {{u8"Button", u8"Schaltfläche"}}, {{u8"Buttons", u8"Schaltflächen"}}, reports_50_kind24, 11},
@@ -16298,7 +16339,7 @@ inline constexpr Kind reports_50_kinds[] = {
     {30, "D2RRO_FORMAT_EXCEPTION", "SRW2_FORMAT_EXCEPTION", nullptr, -1, nullptr, -1, false, true, nullptr, {{u8"Conditional Format", u8"Bedingte Formatierung"}}, {{u8"Conditional Formats", u8"Bedingte Formatierungen"}}, reports_50_kind30, 3},
     {31, "D2RRO_HYPERLINK", "SRW2_HYPERLINK", nullptr, -1, nullptr, -1, false, false, nullptr, {{u8"Hyperlink", u8"Hyperlink"}}, {{u8"Hyperlinks", u8"Hyperlinks"}}, reports_50_kind31, 2},
     {32, "D2RRO_COLOR", "SRW2_COLOR", nullptr, -1, nullptr, -1, false, false, nullptr, {{u8"Color", u8"Farbe"}}, {{u8"Colors", u8"Farben"}}, reports_50_kind32, 4},
-    {33, "D2RRO_PARAM_FORM", "SRW2_PARAM_FORM", nullptr, -1, nullptr, -1, false, false, nullptr, {{u8"Parameter Form", u8"Parameterformular"}}, {{u8"Parameter Forms", u8"Parameterformulare"}}, reports_50_kind33, 6},
+    {33, "D2RRO_PARAM_FORM", "SRW2_PARAM_FORM", nullptr, -1, nullptr, -1, false, false, nullptr, {{u8"Parameter Form", u8"Parameterformular"}}, {{u8"Parameter Forms", u8"Parameterformulare"}}, reports_50_kind33, 8},
     {34, "D2RRO_PARAM_FIELD", "SRW2_PARAM_FIELD", nullptr, -1, nullptr, -1, false, true, nullptr, {{u8"Parameter Field", u8"Parameterfeld"}}, {{u8"Parameter Fields", u8"Parameterfelder"}}, reports_50_kind34, 8},
     {35, "D2RRO_PARAM_BOILERPLATE", "SRW2_PARAM_BOILERPLATE", nullptr, -1, nullptr, -1, false, true, nullptr, {{u8"Parameter Boilerplate", u8"Parameter-Boilerplate"}}, {{u8"Parameter Boilerplates", u8"Parameter-Boilerplates"}}, reports_50_kind35, 8},
     {36, "D2RRO_PROG_UNIT", "SRW2_PROGRAM_UNIT", nullptr, -1, nullptr, -1, false, true, "DEFINE  SRW2_PROGRAM_UNIT\n   ITEMID = $$$:ID$$$\n   NAME = <<\"$$$:NAME$$$\">>\n   PU_TYPE = 0\n   OWNER_ID = 0\n   SOURCE = (TLONG) NULLP\nEND\n\n", {{u8"Program Unit", u8"Programmeinheit"}}, {{u8"Program Units", u8"Programmeinheiten"}}, reports_50_kind36, 6},
@@ -16442,6 +16483,18 @@ inline constexpr Property reports_52_properties[] = {
     {77, "D2RP_TITLE", DataType::Text, -1, {{u8"Title", u8"Titel"}}},
     {78, "D2RP_CREATION_DATE", DataType::Date, -1, {{u8"Created", u8"Erstellt"}}},
     {79, "D2RP_READ_ONLY", DataType::Boolean, -1, {{u8"Read Only", u8"Schreibgeschützt"}}},
+    {80, "D2RP_FORMULA_COLUMN", DataType::Object, -1, {{u8"Formula Columns", u8"Formelspalten"}}},
+    {81, "D2RP_SUMMARY_COLUMN", DataType::Object, -1, {{u8"Summary Columns", u8"Summenspalten"}}},
+    {82, "D2RP_PLACEHOLDER_COLUMN", DataType::Object, -1, {{u8"Placeholder Columns", u8"Platzhalterspalten"}}},
+    {83, "D2RP_FRAME", DataType::Object, -1, {{u8"Frames", u8"Rahmen"}}},
+    {84, "D2RP_FIELD", DataType::Object, -1, {{u8"Fields", u8"Felder"}}},
+    {85, "D2RP_BOILERPLATE", DataType::Object, -1, {{u8"Boilerplates", u8"Boilerplates"}}},
+    {86, "D2RP_BUTTON", DataType::Object, -1, {{u8"Buttons", u8"Schaltflächen"}}},
+    {87, "D2RP_CHART", DataType::Object, -1, {{u8"Charts", u8"Diagramme"}}},
+    {88, "D2RP_PARAM_FIELD", DataType::Object, -1, {{u8"Parameter Fields", u8"Parameterfelder"}}},
+    {89, "D2RP_PARAM_BOILERPLATE", DataType::Object, -1, {{u8"Parameter Boilerplates", u8"Parameter-Boilerplates"}}},
+    {90, "D2RP_BODY", DataType::Object, -1, {{u8"Body", u8"Rumpf"}}},
+    {91, "D2RP_MARGIN", DataType::Object, -1, {{u8"Margin", u8"Rand"}}},
 };
 inline constexpr KindProperty reports_52_kind1[] = {
     {1, "NAME", "VARCHAR", -1, -1, false, nullptr},  // D2RP_NAME
@@ -16465,6 +16518,9 @@ inline constexpr KindProperty reports_52_kind2[] = {
     {51, "D2RRO_USER_PARAM", "", -1, -1, false, nullptr},  // D2RP_USER_PARAM
     {50, "D2RRO_QUERY", "", -1, -1, false, nullptr},  // D2RP_QUERY
     {53, "D2RRO_DATA_LINK", "", -1, -1, false, nullptr},  // D2RP_DATA_LINK
+    {80, "D2RRO_FORMULA_COLUMN", "", -1, -1, false, nullptr},  // D2RP_FORMULA_COLUMN
+    {81, "D2RRO_SUMMARY_COLUMN", "", -1, -1, false, nullptr},  // D2RP_SUMMARY_COLUMN
+    {82, "D2RRO_PLACEHOLDER_COLUMN", "", -1, -1, false, nullptr},  // D2RP_PLACEHOLDER_COLUMN
 };
 inline constexpr KindProperty reports_52_kind3[] = {
     {1, "*", "", -1, -1, false, nullptr},  // D2RP_NAME
@@ -16503,6 +16559,9 @@ inline constexpr KindProperty reports_52_kind7[] = {
     {2, "QUERY_ID", "", -1, -1, false, nullptr},  // D2RP_OWNER
     {3, "*", "", -1, -1, false, nullptr},  // D2RP_NEXT
     {55, "D2RRO_GROUP_COLUMN", "", -1, -1, false, nullptr},  // D2RP_COLUMN
+    {80, "D2RRO_FORMULA_COLUMN", "", -1, -1, false, nullptr},  // D2RP_FORMULA_COLUMN
+    {81, "D2RRO_SUMMARY_COLUMN", "", -1, -1, false, nullptr},  // D2RP_SUMMARY_COLUMN
+    {82, "D2RRO_PLACEHOLDER_COLUMN", "", -1, -1, false, nullptr},  // D2RP_PLACEHOLDER_COLUMN
     {32, "*", "", -1, -1, false, nullptr},  // D2RP_FILTER_PGU_OBJ
     {4, "*{COMMENT}", "", -1, -1, false, nullptr},  // D2RP_COMMENT
 };
@@ -16591,6 +16650,8 @@ inline constexpr KindProperty reports_52_kind16[] = {
     {3, "*", "", -1, -1, false, nullptr},  // D2RP_NEXT
     {8, "WD", "SB4", -1, -1, false, nullptr},  // D2RP_WIDTH
     {9, "HT", "SB4", -1, -1, false, nullptr},  // D2RP_HEIGHT
+    {90, "D2RRO_BODY", "", -1, -1, false, nullptr},  // D2RP_BODY
+    {91, "D2RRO_MARGIN", "", -1, -1, false, nullptr},  // D2RP_MARGIN
 };
 inline constexpr KindProperty reports_52_kind17[] = {
     {1, "NAME", "", -1, -1, false, nullptr},  // D2RP_NAME
@@ -16598,6 +16659,8 @@ inline constexpr KindProperty reports_52_kind17[] = {
     {3, "*", "", -1, -1, false, nullptr},  // D2RP_NEXT
     {8, "WD", "SB4", -1, -1, false, nullptr},  // D2RP_WIDTH
     {9, "HT", "SB4", -1, -1, false, nullptr},  // D2RP_HEIGHT
+    {90, "D2RRO_BODY", "", -1, -1, false, nullptr},  // D2RP_BODY
+    {91, "D2RRO_MARGIN", "", -1, -1, false, nullptr},  // D2RP_MARGIN
 };
 inline constexpr KindProperty reports_52_kind18[] = {
     {1, "NAME", "", -1, -1, false, nullptr},  // D2RP_NAME
@@ -16605,16 +16668,28 @@ inline constexpr KindProperty reports_52_kind18[] = {
     {3, "*", "", -1, -1, false, nullptr},  // D2RP_NEXT
     {8, "WD", "SB4", -1, -1, false, nullptr},  // D2RP_WIDTH
     {9, "HT", "SB4", -1, -1, false, nullptr},  // D2RP_HEIGHT
+    {90, "D2RRO_BODY", "", -1, -1, false, nullptr},  // D2RP_BODY
+    {91, "D2RRO_MARGIN", "", -1, -1, false, nullptr},  // D2RP_MARGIN
 };
 inline constexpr KindProperty reports_52_kind19[] = {
     {1, "*", "", -1, -1, false, nullptr},  // D2RP_NAME
     {2, "SECTION_ID", "", -1, -1, false, nullptr},  // D2RP_OWNER
     {3, "*", "", -1, -1, false, nullptr},  // D2RP_NEXT
+    {83, "D2RRO_FRAME", "", -1, -1, false, nullptr},  // D2RP_FRAME
+    {84, "D2RRO_FIELD", "", -1, -1, false, nullptr},  // D2RP_FIELD
+    {85, "D2RRO_BOILERPLATE", "", -1, -1, false, nullptr},  // D2RP_BOILERPLATE
+    {86, "D2RRO_BUTTON", "", -1, -1, false, nullptr},  // D2RP_BUTTON
+    {87, "D2RRO_CHART", "", -1, -1, false, nullptr},  // D2RP_CHART
 };
 inline constexpr KindProperty reports_52_kind20[] = {
     {1, "*", "", -1, -1, false, nullptr},  // D2RP_NAME
     {2, "SECTION_ID", "", -1, -1, false, nullptr},  // D2RP_OWNER
     {3, "*", "", -1, -1, false, nullptr},  // D2RP_NEXT
+    {83, "D2RRO_FRAME", "", -1, -1, false, nullptr},  // D2RP_FRAME
+    {84, "D2RRO_FIELD", "", -1, -1, false, nullptr},  // D2RP_FIELD
+    {85, "D2RRO_BOILERPLATE", "", -1, -1, false, nullptr},  // D2RP_BOILERPLATE
+    {86, "D2RRO_BUTTON", "", -1, -1, false, nullptr},  // D2RP_BUTTON
+    {87, "D2RRO_CHART", "", -1, -1, false, nullptr},  // D2RP_CHART
 };
 inline constexpr KindProperty reports_52_kind21[] = {
     {1, "NAME", "VARCHAR", -1, -1, false, nullptr},  // D2RP_NAME
@@ -16626,6 +16701,11 @@ inline constexpr KindProperty reports_52_kind21[] = {
     {9, "HT", "SB4", -1, -1, false, nullptr},  // D2RP_HEIGHT
     {69, "FORMATFLAG", "UB4", 3, 3, false, nullptr},  // D2RP_VISIBLE
     {44, "GROUP_ID", "", -1, -1, false, nullptr},  // D2RP_GROUP_OBJ
+    {83, "D2RRO_FRAME", "", -1, -1, false, nullptr},  // D2RP_FRAME
+    {84, "D2RRO_FIELD", "", -1, -1, false, nullptr},  // D2RP_FIELD
+    {85, "D2RRO_BOILERPLATE", "", -1, -1, false, nullptr},  // D2RP_BOILERPLATE
+    {86, "D2RRO_BUTTON", "", -1, -1, false, nullptr},  // D2RP_BUTTON
+    {87, "D2RRO_CHART", "", -1, -1, false, nullptr},  // D2RP_CHART
     {36, "*", "", -1, -1, false, nullptr},  // D2RP_FORMAT_TRIGGER_OBJ
     {22, "*{DISPTAG}", "", -1, -1, false, nullptr},  // D2RP_LINE_FORE_COLOR
     {26, "*{DISPTAG}", "", -1, -1, false, nullptr},  // D2RP_FILL_FORE_COLOR
@@ -16752,6 +16832,8 @@ inline constexpr KindProperty reports_52_kind33[] = {
     {77, "TITLE", "VARCHAR", -1, -1, false, nullptr},  // D2RP_TITLE
     {8, "WD", "SB4", -1, -1, false, nullptr},  // D2RP_WIDTH
     {9, "HT", "SB4", -1, -1, false, nullptr},  // D2RP_HEIGHT
+    {88, "D2RRO_PARAM_FIELD", "", -1, -1, false, nullptr},  // D2RP_PARAM_FIELD
+    {89, "D2RRO_PARAM_BOILERPLATE", "", -1, -1, false, nullptr},  // D2RP_PARAM_BOILERPLATE
 };
 inline constexpr KindProperty reports_52_kind34[] = {
     {1, "NAME", "VARCHAR", -1, -1, false, nullptr},  // D2RP_NAME
@@ -16790,12 +16872,12 @@ inline constexpr KindProperty reports_52_kind37[] = {
 inline constexpr Kind reports_52_kinds[] = {
     {0, "D2RRO_ANY", "", nullptr, -1, nullptr, -1, false, false, nullptr, {{u8"Any Object", u8"Beliebiges Objekt"}}, {{u8"Objects", u8"Objekte"}}, nullptr, 0},
     {1, "D2RRO_REPORT_MODULE", "SRW2_REPORT", nullptr, -1, nullptr, -1, false, false, nullptr, {{u8"Report", u8"Bericht"}}, {{u8"Reports", u8"Berichte"}}, reports_52_kind1, 12},
-    {2, "D2RRO_DATA_MODEL", "", nullptr, -1, nullptr, -1, true, false, nullptr, {{u8"Data Model", u8"Datenmodell"}}, {{u8"Data Models", u8"Datenmodelle"}}, reports_52_kind2, 7},
+    {2, "D2RRO_DATA_MODEL", "", nullptr, -1, nullptr, -1, true, false, nullptr, {{u8"Data Model", u8"Datenmodell"}}, {{u8"Data Models", u8"Datenmodelle"}}, reports_52_kind2, 10},
     {3, "D2RRO_LAYOUT", "", nullptr, -1, nullptr, -1, true, false, nullptr, {{u8"Layout", u8"Layout"}}, {{u8"Layouts", u8"Layouts"}}, reports_52_kind3, 6},
     {4, "D2RRO_REPORT_TRIGGER", "", nullptr, -1, nullptr, -1, true, false, nullptr, {{u8"Report Trigger", u8"Berichtstrigger"}}, {{u8"Report Triggers", u8"Berichtstrigger"}}, reports_52_kind4, 8},
     {5, "D2RRO_COMMENT", "SRW2_COMMENT", nullptr, -1, nullptr, -1, false, true, nullptr, {{u8"Comment", u8"Kommentar"}}, {{u8"Comments", u8"Kommentare"}}, reports_52_kind5, 2},
     {6, "D2RRO_QUERY", "SRW2_QUERY", nullptr, -1, nullptr, -1, false, true, "DEFINE  SRW2_QUERY\n   ITEMID = $$$:ID$$$\n   NAME = <<\"$$$:NAME$$$\">>\n   QUERY_TEXT = (TLONG) NULLP\n   MAX_ROWS = 0\nEND\n\n", {{u8"Query", u8"Abfrage"}}, {{u8"Queries", u8"Abfragen"}}, reports_52_kind6, 8},
-    {7, "D2RRO_GROUP", "SRW2_GROUP", nullptr, -1, nullptr, -1, false, true, "DEFINE  SRW2_GROUP\n   ITEMID = $$$:ID$$$\n   NAME = <<\"$$$:NAME$$$\">>\n   QUERY_ID = 0\n   FILTER_TYPE = 0\nEND\n\n", {{u8"Group", u8"Gruppe"}}, {{u8"Groups", u8"Gruppen"}}, reports_52_kind7, 6},
+    {7, "D2RRO_GROUP", "SRW2_GROUP", nullptr, -1, nullptr, -1, false, true, "DEFINE  SRW2_GROUP\n   ITEMID = $$$:ID$$$\n   NAME = <<\"$$$:NAME$$$\">>\n   QUERY_ID = 0\n   FILTER_TYPE = 0\nEND\n\n", {{u8"Group", u8"Gruppe"}}, {{u8"Groups", u8"Gruppen"}}, reports_52_kind7, 9},
     {8, "D2RRO_GROUP_COLUMN", "SRW2_COLUMN", "COLUMN_KIND", 0, nullptr, -1, false, true, nullptr, {{u8"Database Column", u8"Datenbankspalte"}}, {{u8"Database Columns", u8"Datenbankspalten"}}, reports_52_kind8, 9},
     {9, "D2RRO_FORMULA_COLUMN", "SRW2_COLUMN", "COLUMN_KIND", 1, nullptr, -1, false, true, "DEFINE  SRW2_COLUMN\n   ITEMID = $$$:ID$$$\n   NAME = <<\"$$$:NAME$$$\">>\n   COLUMN_KIND = 1\n   GROUP_ID = 0\n   DATATYPE = 1\n   WIDTH = 10\n   BREAK_ORDER = 0\nEND\n\n", {{u8"Formula Column", u8"Formelspalte"}}, {{u8"Formula Columns", u8"Formelspalten"}}, reports_52_kind9, 9},
     {10, "D2RRO_SUMMARY_COLUMN", "SRW2_COLUMN", "COLUMN_KIND", 2, nullptr, -1, false, true, "DEFINE  SRW2_COLUMN\n   ITEMID = $$$:ID$$$\n   NAME = <<\"$$$:NAME$$$\">>\n   COLUMN_KIND = 2\n   GROUP_ID = 0\n   DATATYPE = 1\n   WIDTH = 10\n   SUM_FUNCTION = 0\n   SOURCE_ID = 0\n   BREAK_ORDER = 0\nEND\n\n", {{u8"Summary Column", u8"Summenspalte"}}, {{u8"Summary Columns", u8"Summenspalten"}}, reports_52_kind10, 11},
@@ -16804,12 +16886,12 @@ inline constexpr Kind reports_52_kinds[] = {
     {13, "D2RRO_USER_PARAM", "SRW2_PARAMETER", "SYSTEM", 0, nullptr, -1, false, true, "DEFINE  SRW2_PARAMETER\n   ITEMID = $$$:ID$$$\n   NAME = <<\"$$$:NAME$$$\">>\n   SYSTEM = 0\n   DATATYPE = 0\n   WIDTH = 40\n   INITIAL = NULLP\n   PLOV_SLISTID = 0\n   LOV_QUERY = (TLONG) NULLP\nEND\n\n", {{u8"User Parameter", u8"Benutzerparameter"}}, {{u8"User Parameters", u8"Benutzerparameter"}}, reports_52_kind13, 9},
     {14, "D2RRO_SYS_PARAM", "SRW2_PARAMETER", "SYSTEM", 1, nullptr, -1, false, false, nullptr, {{u8"System Parameter", u8"Systemparameter"}}, {{u8"System Parameters", u8"Systemparameter"}}, reports_52_kind14, 6},
     {15, "D2RRO_LOV_ELEMENT", "SRW2_LOV_ELEMENT", nullptr, -1, nullptr, -1, false, true, nullptr, {{u8"List Value", u8"Listenwert"}}, {{u8"List Values", u8"Listenwerte"}}, reports_52_kind15, 3},
-    {16, "D2RRO_LAYOUT_HEADER", "SRW2_SECTION", "SECTION_KIND", 1, nullptr, -1, false, false, nullptr, {{u8"Header Section", u8"Kopfbereich"}}, {{u8"Header Sections", u8"Kopfbereiche"}}, reports_52_kind16, 5},
-    {17, "D2RRO_LAYOUT_MAIN", "SRW2_SECTION", "SECTION_KIND", 0, nullptr, -1, false, false, nullptr, {{u8"Main Section", u8"Hauptbereich"}}, {{u8"Main Sections", u8"Hauptbereiche"}}, reports_52_kind17, 5},
-    {18, "D2RRO_LAYOUT_TRAILER", "SRW2_SECTION", "SECTION_KIND", 2, nullptr, -1, false, false, nullptr, {{u8"Trailer Section", u8"Schlussbereich"}}, {{u8"Trailer Sections", u8"Schlussbereiche"}}, reports_52_kind18, 5},
-    {19, "D2RRO_BODY", "SRW2_REGION", "REGION_KIND", 0, nullptr, -1, false, false, nullptr, {{u8"Body", u8"Rumpf"}}, {{u8"Bodies", u8"Rümpfe"}}, reports_52_kind19, 3},
-    {20, "D2RRO_MARGIN", "SRW2_REGION", "REGION_KIND", 1, nullptr, -1, false, false, nullptr, {{u8"Margin", u8"Rand"}}, {{u8"Margins", u8"Ränder"}}, reports_52_kind20, 3},
-    {21, "D2RRO_FRAME", "SRW2_FRAME", nullptr, -1, nullptr, -1, false, true, "DEFINE  SRW2_FRAME\n   ITEMID = $$$:ID$$$\n   NAME = <<\"$$$:NAME$$$\">>\n   X = 0\n   Y = 0\n   WD = 7200\n   HT = 1440\n   FORMATFLAG = 0\n   DISP_ORDER = 0\n   TAG = 0\nEND\n\n", {{u8"Frame", u8"Rahmen"}}, {{u8"Frames", u8"Rahmen"}}, reports_52_kind21, 14},
+    {16, "D2RRO_LAYOUT_HEADER", "SRW2_SECTION", "SECTION_KIND", 1, nullptr, -1, false, false, nullptr, {{u8"Header Section", u8"Kopfbereich"}}, {{u8"Header Sections", u8"Kopfbereiche"}}, reports_52_kind16, 7},
+    {17, "D2RRO_LAYOUT_MAIN", "SRW2_SECTION", "SECTION_KIND", 0, nullptr, -1, false, false, nullptr, {{u8"Main Section", u8"Hauptbereich"}}, {{u8"Main Sections", u8"Hauptbereiche"}}, reports_52_kind17, 7},
+    {18, "D2RRO_LAYOUT_TRAILER", "SRW2_SECTION", "SECTION_KIND", 2, nullptr, -1, false, false, nullptr, {{u8"Trailer Section", u8"Schlussbereich"}}, {{u8"Trailer Sections", u8"Schlussbereiche"}}, reports_52_kind18, 7},
+    {19, "D2RRO_BODY", "SRW2_REGION", "REGION_KIND", 0, nullptr, -1, false, false, nullptr, {{u8"Body", u8"Rumpf"}}, {{u8"Bodies", u8"Rümpfe"}}, reports_52_kind19, 8},
+    {20, "D2RRO_MARGIN", "SRW2_REGION", "REGION_KIND", 1, nullptr, -1, false, false, nullptr, {{u8"Margin", u8"Rand"}}, {{u8"Margins", u8"Ränder"}}, reports_52_kind20, 8},
+    {21, "D2RRO_FRAME", "SRW2_FRAME", nullptr, -1, nullptr, -1, false, true, "DEFINE  SRW2_FRAME\n   ITEMID = $$$:ID$$$\n   NAME = <<\"$$$:NAME$$$\">>\n   X = 0\n   Y = 0\n   WD = 7200\n   HT = 1440\n   FORMATFLAG = 0\n   DISP_ORDER = 0\n   TAG = 0\nEND\n\n", {{u8"Frame", u8"Rahmen"}}, {{u8"Frames", u8"Rahmen"}}, reports_52_kind21, 19},
     {22, "D2RRO_FIELD", "SRW2_FIELD", nullptr, -1, nullptr, -1, false, true, "DEFINE  SRW2_FIELD\n   ITEMID = $$$:ID$$$\n   NAME = <<\"$$$:NAME$$$\">>\n   X = 0\n   Y = 0\n   WD = 1440\n   HT = 240\n   FORMATFLAG = 0\n   DISP_ORDER = 0\n   TAG = 0\n   SOURCE_ID = 0\n   FORMAT_MASK = NULLP\nEND\n\n", {{u8"Field", u8"Feld"}}, {{u8"Fields", u8"Felder"}}, reports_52_kind22, 16},
     {23, "D2RRO_BOILERPLATE", "SRW2_BOILERPLATE", nullptr, -1, nullptr, -1, false, true, "DEFINE  SRW2_BOILERPLATE\n   ITEMID = $$$:ID$$$\n   NAME = <<\"$$$:NAME$$$\">>\n   TYPE = 0\n   X = 0\n   Y = 0\n   WD = 1440\n   HT = 240\n   FORMATFLAG = 0\n   DISP_ORDER = 0\n   TAG = 0\n   POINTS = (BINARY) NULLP\n   NUM_POINTS = 0\n   POINTSLFID = (BLONG) NULLP\nEND\n\n", {{u8"Boilerplate", u8"Boilerplate"}}, {{u8"Boilerplates", u8"Boilerplates"}}, reports_52_kind23, 17},
     {24, "D2RRO_BUTTON", "SRW2_BUTTON", nullptr, -1, nullptr, -1, false, true, nullptr, {{u8"Button", u8"Schaltfläche"}}, {{u8"Buttons", u8"Schaltflächen"}}, reports_52_kind24, 11},
@@ -16821,7 +16903,7 @@ inline constexpr Kind reports_52_kinds[] = {
     {30, "D2RRO_FORMAT_EXCEPTION", "SRW2_FORMAT_EXCEPTION", nullptr, -1, nullptr, -1, false, true, nullptr, {{u8"Conditional Format", u8"Bedingte Formatierung"}}, {{u8"Conditional Formats", u8"Bedingte Formatierungen"}}, reports_52_kind30, 3},
     {31, "D2RRO_HYPERLINK", "SRW2_HYPERLINK", nullptr, -1, nullptr, -1, false, false, nullptr, {{u8"Hyperlink", u8"Hyperlink"}}, {{u8"Hyperlinks", u8"Hyperlinks"}}, reports_52_kind31, 2},
     {32, "D2RRO_COLOR", "SRW2_COLOR", nullptr, -1, nullptr, -1, false, false, nullptr, {{u8"Color", u8"Farbe"}}, {{u8"Colors", u8"Farben"}}, reports_52_kind32, 4},
-    {33, "D2RRO_PARAM_FORM", "SRW2_PARAM_FORM", nullptr, -1, nullptr, -1, false, false, nullptr, {{u8"Parameter Form", u8"Parameterformular"}}, {{u8"Parameter Forms", u8"Parameterformulare"}}, reports_52_kind33, 6},
+    {33, "D2RRO_PARAM_FORM", "SRW2_PARAM_FORM", nullptr, -1, nullptr, -1, false, false, nullptr, {{u8"Parameter Form", u8"Parameterformular"}}, {{u8"Parameter Forms", u8"Parameterformulare"}}, reports_52_kind33, 8},
     {34, "D2RRO_PARAM_FIELD", "SRW2_PARAM_FIELD", nullptr, -1, nullptr, -1, false, true, nullptr, {{u8"Parameter Field", u8"Parameterfeld"}}, {{u8"Parameter Fields", u8"Parameterfelder"}}, reports_52_kind34, 8},
     {35, "D2RRO_PARAM_BOILERPLATE", "SRW2_PARAM_BOILERPLATE", nullptr, -1, nullptr, -1, false, true, nullptr, {{u8"Parameter Boilerplate", u8"Parameter-Boilerplate"}}, {{u8"Parameter Boilerplates", u8"Parameter-Boilerplates"}}, reports_52_kind35, 8},
     {36, "D2RRO_PROG_UNIT", "SRW2_PROGRAM_UNIT", nullptr, -1, nullptr, -1, false, true, "DEFINE  SRW2_PROGRAM_UNIT\n   ITEMID = $$$:ID$$$\n   NAME = <<\"$$$:NAME$$$\">>\n   PU_TYPE = 0\n   OWNER_ID = 0\n   SOURCE = (TLONG) NULLP\nEND\n\n", {{u8"Program Unit", u8"Programmeinheit"}}, {{u8"Program Units", u8"Programmeinheiten"}}, reports_52_kind36, 6},
@@ -16965,6 +17047,18 @@ inline constexpr Property reports_60_properties[] = {
     {77, "D2RP_TITLE", DataType::Text, -1, {{u8"Title", u8"Titel"}}},
     {78, "D2RP_CREATION_DATE", DataType::Date, -1, {{u8"Created", u8"Erstellt"}}},
     {79, "D2RP_READ_ONLY", DataType::Boolean, -1, {{u8"Read Only", u8"Schreibgeschützt"}}},
+    {80, "D2RP_FORMULA_COLUMN", DataType::Object, -1, {{u8"Formula Columns", u8"Formelspalten"}}},
+    {81, "D2RP_SUMMARY_COLUMN", DataType::Object, -1, {{u8"Summary Columns", u8"Summenspalten"}}},
+    {82, "D2RP_PLACEHOLDER_COLUMN", DataType::Object, -1, {{u8"Placeholder Columns", u8"Platzhalterspalten"}}},
+    {83, "D2RP_FRAME", DataType::Object, -1, {{u8"Frames", u8"Rahmen"}}},
+    {84, "D2RP_FIELD", DataType::Object, -1, {{u8"Fields", u8"Felder"}}},
+    {85, "D2RP_BOILERPLATE", DataType::Object, -1, {{u8"Boilerplates", u8"Boilerplates"}}},
+    {86, "D2RP_BUTTON", DataType::Object, -1, {{u8"Buttons", u8"Schaltflächen"}}},
+    {87, "D2RP_CHART", DataType::Object, -1, {{u8"Charts", u8"Diagramme"}}},
+    {88, "D2RP_PARAM_FIELD", DataType::Object, -1, {{u8"Parameter Fields", u8"Parameterfelder"}}},
+    {89, "D2RP_PARAM_BOILERPLATE", DataType::Object, -1, {{u8"Parameter Boilerplates", u8"Parameter-Boilerplates"}}},
+    {90, "D2RP_BODY", DataType::Object, -1, {{u8"Body", u8"Rumpf"}}},
+    {91, "D2RP_MARGIN", DataType::Object, -1, {{u8"Margin", u8"Rand"}}},
 };
 inline constexpr KindProperty reports_60_kind1[] = {
     {1, "NAME", "VARCHAR", -1, -1, false, nullptr},  // D2RP_NAME
@@ -16988,6 +17082,9 @@ inline constexpr KindProperty reports_60_kind2[] = {
     {51, "D2RRO_USER_PARAM", "", -1, -1, false, nullptr},  // D2RP_USER_PARAM
     {50, "D2RRO_QUERY", "", -1, -1, false, nullptr},  // D2RP_QUERY
     {53, "D2RRO_DATA_LINK", "", -1, -1, false, nullptr},  // D2RP_DATA_LINK
+    {80, "D2RRO_FORMULA_COLUMN", "", -1, -1, false, nullptr},  // D2RP_FORMULA_COLUMN
+    {81, "D2RRO_SUMMARY_COLUMN", "", -1, -1, false, nullptr},  // D2RP_SUMMARY_COLUMN
+    {82, "D2RRO_PLACEHOLDER_COLUMN", "", -1, -1, false, nullptr},  // D2RP_PLACEHOLDER_COLUMN
 };
 inline constexpr KindProperty reports_60_kind3[] = {
     {1, "*", "", -1, -1, false, nullptr},  // D2RP_NAME
@@ -17026,6 +17123,9 @@ inline constexpr KindProperty reports_60_kind7[] = {
     {2, "QUERY_ID", "", -1, -1, false, nullptr},  // D2RP_OWNER
     {3, "*", "", -1, -1, false, nullptr},  // D2RP_NEXT
     {55, "D2RRO_GROUP_COLUMN", "", -1, -1, false, nullptr},  // D2RP_COLUMN
+    {80, "D2RRO_FORMULA_COLUMN", "", -1, -1, false, nullptr},  // D2RP_FORMULA_COLUMN
+    {81, "D2RRO_SUMMARY_COLUMN", "", -1, -1, false, nullptr},  // D2RP_SUMMARY_COLUMN
+    {82, "D2RRO_PLACEHOLDER_COLUMN", "", -1, -1, false, nullptr},  // D2RP_PLACEHOLDER_COLUMN
     {32, "*", "", -1, -1, false, nullptr},  // D2RP_FILTER_PGU_OBJ
     {4, "*{COMMENT}", "", -1, -1, false, nullptr},  // D2RP_COMMENT
 };
@@ -17114,6 +17214,8 @@ inline constexpr KindProperty reports_60_kind16[] = {
     {3, "*", "", -1, -1, false, nullptr},  // D2RP_NEXT
     {8, "WD", "SB4", -1, -1, false, nullptr},  // D2RP_WIDTH
     {9, "HT", "SB4", -1, -1, false, nullptr},  // D2RP_HEIGHT
+    {90, "D2RRO_BODY", "", -1, -1, false, nullptr},  // D2RP_BODY
+    {91, "D2RRO_MARGIN", "", -1, -1, false, nullptr},  // D2RP_MARGIN
 };
 inline constexpr KindProperty reports_60_kind17[] = {
     {1, "NAME", "", -1, -1, false, nullptr},  // D2RP_NAME
@@ -17121,6 +17223,8 @@ inline constexpr KindProperty reports_60_kind17[] = {
     {3, "*", "", -1, -1, false, nullptr},  // D2RP_NEXT
     {8, "WD", "SB4", -1, -1, false, nullptr},  // D2RP_WIDTH
     {9, "HT", "SB4", -1, -1, false, nullptr},  // D2RP_HEIGHT
+    {90, "D2RRO_BODY", "", -1, -1, false, nullptr},  // D2RP_BODY
+    {91, "D2RRO_MARGIN", "", -1, -1, false, nullptr},  // D2RP_MARGIN
 };
 inline constexpr KindProperty reports_60_kind18[] = {
     {1, "NAME", "", -1, -1, false, nullptr},  // D2RP_NAME
@@ -17128,16 +17232,28 @@ inline constexpr KindProperty reports_60_kind18[] = {
     {3, "*", "", -1, -1, false, nullptr},  // D2RP_NEXT
     {8, "WD", "SB4", -1, -1, false, nullptr},  // D2RP_WIDTH
     {9, "HT", "SB4", -1, -1, false, nullptr},  // D2RP_HEIGHT
+    {90, "D2RRO_BODY", "", -1, -1, false, nullptr},  // D2RP_BODY
+    {91, "D2RRO_MARGIN", "", -1, -1, false, nullptr},  // D2RP_MARGIN
 };
 inline constexpr KindProperty reports_60_kind19[] = {
     {1, "*", "", -1, -1, false, nullptr},  // D2RP_NAME
     {2, "SECTION_ID", "", -1, -1, false, nullptr},  // D2RP_OWNER
     {3, "*", "", -1, -1, false, nullptr},  // D2RP_NEXT
+    {83, "D2RRO_FRAME", "", -1, -1, false, nullptr},  // D2RP_FRAME
+    {84, "D2RRO_FIELD", "", -1, -1, false, nullptr},  // D2RP_FIELD
+    {85, "D2RRO_BOILERPLATE", "", -1, -1, false, nullptr},  // D2RP_BOILERPLATE
+    {86, "D2RRO_BUTTON", "", -1, -1, false, nullptr},  // D2RP_BUTTON
+    {87, "D2RRO_CHART", "", -1, -1, false, nullptr},  // D2RP_CHART
 };
 inline constexpr KindProperty reports_60_kind20[] = {
     {1, "*", "", -1, -1, false, nullptr},  // D2RP_NAME
     {2, "SECTION_ID", "", -1, -1, false, nullptr},  // D2RP_OWNER
     {3, "*", "", -1, -1, false, nullptr},  // D2RP_NEXT
+    {83, "D2RRO_FRAME", "", -1, -1, false, nullptr},  // D2RP_FRAME
+    {84, "D2RRO_FIELD", "", -1, -1, false, nullptr},  // D2RP_FIELD
+    {85, "D2RRO_BOILERPLATE", "", -1, -1, false, nullptr},  // D2RP_BOILERPLATE
+    {86, "D2RRO_BUTTON", "", -1, -1, false, nullptr},  // D2RP_BUTTON
+    {87, "D2RRO_CHART", "", -1, -1, false, nullptr},  // D2RP_CHART
 };
 inline constexpr KindProperty reports_60_kind21[] = {
     {1, "NAME", "VARCHAR", -1, -1, false, nullptr},  // D2RP_NAME
@@ -17149,6 +17265,11 @@ inline constexpr KindProperty reports_60_kind21[] = {
     {9, "HT", "SB4", -1, -1, false, nullptr},  // D2RP_HEIGHT
     {69, "FORMATFLAG", "UB4", 3, 3, false, nullptr},  // D2RP_VISIBLE
     {44, "GROUP_ID", "", -1, -1, false, nullptr},  // D2RP_GROUP_OBJ
+    {83, "D2RRO_FRAME", "", -1, -1, false, nullptr},  // D2RP_FRAME
+    {84, "D2RRO_FIELD", "", -1, -1, false, nullptr},  // D2RP_FIELD
+    {85, "D2RRO_BOILERPLATE", "", -1, -1, false, nullptr},  // D2RP_BOILERPLATE
+    {86, "D2RRO_BUTTON", "", -1, -1, false, nullptr},  // D2RP_BUTTON
+    {87, "D2RRO_CHART", "", -1, -1, false, nullptr},  // D2RP_CHART
     {36, "*", "", -1, -1, false, nullptr},  // D2RP_FORMAT_TRIGGER_OBJ
     {22, "*{DISPTAG}", "", -1, -1, false, nullptr},  // D2RP_LINE_FORE_COLOR
     {26, "*{DISPTAG}", "", -1, -1, false, nullptr},  // D2RP_FILL_FORE_COLOR
@@ -17275,6 +17396,8 @@ inline constexpr KindProperty reports_60_kind33[] = {
     {77, "TITLE", "VARCHAR", -1, -1, false, nullptr},  // D2RP_TITLE
     {8, "WD", "SB4", -1, -1, false, nullptr},  // D2RP_WIDTH
     {9, "HT", "SB4", -1, -1, false, nullptr},  // D2RP_HEIGHT
+    {88, "D2RRO_PARAM_FIELD", "", -1, -1, false, nullptr},  // D2RP_PARAM_FIELD
+    {89, "D2RRO_PARAM_BOILERPLATE", "", -1, -1, false, nullptr},  // D2RP_PARAM_BOILERPLATE
 };
 inline constexpr KindProperty reports_60_kind34[] = {
     {1, "NAME", "VARCHAR", -1, -1, false, nullptr},  // D2RP_NAME
@@ -17313,12 +17436,12 @@ inline constexpr KindProperty reports_60_kind37[] = {
 inline constexpr Kind reports_60_kinds[] = {
     {0, "D2RRO_ANY", "", nullptr, -1, nullptr, -1, false, false, nullptr, {{u8"Any Object", u8"Beliebiges Objekt"}}, {{u8"Objects", u8"Objekte"}}, nullptr, 0},
     {1, "D2RRO_REPORT_MODULE", "SRW2_REPORT", nullptr, -1, nullptr, -1, false, false, nullptr, {{u8"Report", u8"Bericht"}}, {{u8"Reports", u8"Berichte"}}, reports_60_kind1, 12},
-    {2, "D2RRO_DATA_MODEL", "", nullptr, -1, nullptr, -1, true, false, nullptr, {{u8"Data Model", u8"Datenmodell"}}, {{u8"Data Models", u8"Datenmodelle"}}, reports_60_kind2, 7},
+    {2, "D2RRO_DATA_MODEL", "", nullptr, -1, nullptr, -1, true, false, nullptr, {{u8"Data Model", u8"Datenmodell"}}, {{u8"Data Models", u8"Datenmodelle"}}, reports_60_kind2, 10},
     {3, "D2RRO_LAYOUT", "", nullptr, -1, nullptr, -1, true, false, nullptr, {{u8"Layout", u8"Layout"}}, {{u8"Layouts", u8"Layouts"}}, reports_60_kind3, 6},
     {4, "D2RRO_REPORT_TRIGGER", "", nullptr, -1, nullptr, -1, true, false, nullptr, {{u8"Report Trigger", u8"Berichtstrigger"}}, {{u8"Report Triggers", u8"Berichtstrigger"}}, reports_60_kind4, 8},
     {5, "D2RRO_COMMENT", "SRW2_COMMENT", nullptr, -1, nullptr, -1, false, true, nullptr, {{u8"Comment", u8"Kommentar"}}, {{u8"Comments", u8"Kommentare"}}, reports_60_kind5, 2},
     {6, "D2RRO_QUERY", "SRW2_QUERY", nullptr, -1, nullptr, -1, false, true, "DEFINE  SRW2_QUERY\n   ITEMID = $$$:ID$$$\n   NAME = <<\"$$$:NAME$$$\">>\n   QUERY_TEXT = (TLONG) NULLP\n   MAX_ROWS = 0\nEND\n\n", {{u8"Query", u8"Abfrage"}}, {{u8"Queries", u8"Abfragen"}}, reports_60_kind6, 8},
-    {7, "D2RRO_GROUP", "SRW2_GROUP", nullptr, -1, nullptr, -1, false, true, "DEFINE  SRW2_GROUP\n   ITEMID = $$$:ID$$$\n   NAME = <<\"$$$:NAME$$$\">>\n   QUERY_ID = 0\n   FILTER_TYPE = 0\nEND\n\n", {{u8"Group", u8"Gruppe"}}, {{u8"Groups", u8"Gruppen"}}, reports_60_kind7, 6},
+    {7, "D2RRO_GROUP", "SRW2_GROUP", nullptr, -1, nullptr, -1, false, true, "DEFINE  SRW2_GROUP\n   ITEMID = $$$:ID$$$\n   NAME = <<\"$$$:NAME$$$\">>\n   QUERY_ID = 0\n   FILTER_TYPE = 0\nEND\n\n", {{u8"Group", u8"Gruppe"}}, {{u8"Groups", u8"Gruppen"}}, reports_60_kind7, 9},
     {8, "D2RRO_GROUP_COLUMN", "SRW2_COLUMN", "COLUMN_KIND", 0, nullptr, -1, false, true, nullptr, {{u8"Database Column", u8"Datenbankspalte"}}, {{u8"Database Columns", u8"Datenbankspalten"}}, reports_60_kind8, 9},
     {9, "D2RRO_FORMULA_COLUMN", "SRW2_COLUMN", "COLUMN_KIND", 1, nullptr, -1, false, true, "DEFINE  SRW2_COLUMN\n   ITEMID = $$$:ID$$$\n   NAME = <<\"$$$:NAME$$$\">>\n   COLUMN_KIND = 1\n   GROUP_ID = 0\n   DATATYPE = 1\n   WIDTH = 10\n   BREAK_ORDER = 0\nEND\n\n", {{u8"Formula Column", u8"Formelspalte"}}, {{u8"Formula Columns", u8"Formelspalten"}}, reports_60_kind9, 9},
     {10, "D2RRO_SUMMARY_COLUMN", "SRW2_COLUMN", "COLUMN_KIND", 2, nullptr, -1, false, true, "DEFINE  SRW2_COLUMN\n   ITEMID = $$$:ID$$$\n   NAME = <<\"$$$:NAME$$$\">>\n   COLUMN_KIND = 2\n   GROUP_ID = 0\n   DATATYPE = 1\n   WIDTH = 10\n   SUM_FUNCTION = 0\n   SOURCE_ID = 0\n   BREAK_ORDER = 0\nEND\n\n", {{u8"Summary Column", u8"Summenspalte"}}, {{u8"Summary Columns", u8"Summenspalten"}}, reports_60_kind10, 11},
@@ -17327,12 +17450,12 @@ inline constexpr Kind reports_60_kinds[] = {
     {13, "D2RRO_USER_PARAM", "SRW2_PARAMETER", "SYSTEM", 0, nullptr, -1, false, true, "DEFINE  SRW2_PARAMETER\n   ITEMID = $$$:ID$$$\n   NAME = <<\"$$$:NAME$$$\">>\n   SYSTEM = 0\n   DATATYPE = 0\n   WIDTH = 40\n   INITIAL = NULLP\n   PLOV_SLISTID = 0\n   LOV_QUERY = (TLONG) NULLP\nEND\n\n", {{u8"User Parameter", u8"Benutzerparameter"}}, {{u8"User Parameters", u8"Benutzerparameter"}}, reports_60_kind13, 9},
     {14, "D2RRO_SYS_PARAM", "SRW2_PARAMETER", "SYSTEM", 1, nullptr, -1, false, false, nullptr, {{u8"System Parameter", u8"Systemparameter"}}, {{u8"System Parameters", u8"Systemparameter"}}, reports_60_kind14, 6},
     {15, "D2RRO_LOV_ELEMENT", "SRW2_LOV_ELEMENT", nullptr, -1, nullptr, -1, false, true, nullptr, {{u8"List Value", u8"Listenwert"}}, {{u8"List Values", u8"Listenwerte"}}, reports_60_kind15, 3},
-    {16, "D2RRO_LAYOUT_HEADER", "SRW2_SECTION", "SECTION_KIND", 1, nullptr, -1, false, false, nullptr, {{u8"Header Section", u8"Kopfbereich"}}, {{u8"Header Sections", u8"Kopfbereiche"}}, reports_60_kind16, 5},
-    {17, "D2RRO_LAYOUT_MAIN", "SRW2_SECTION", "SECTION_KIND", 0, nullptr, -1, false, false, nullptr, {{u8"Main Section", u8"Hauptbereich"}}, {{u8"Main Sections", u8"Hauptbereiche"}}, reports_60_kind17, 5},
-    {18, "D2RRO_LAYOUT_TRAILER", "SRW2_SECTION", "SECTION_KIND", 2, nullptr, -1, false, false, nullptr, {{u8"Trailer Section", u8"Schlussbereich"}}, {{u8"Trailer Sections", u8"Schlussbereiche"}}, reports_60_kind18, 5},
-    {19, "D2RRO_BODY", "SRW2_REGION", "REGION_KIND", 0, nullptr, -1, false, false, nullptr, {{u8"Body", u8"Rumpf"}}, {{u8"Bodies", u8"Rümpfe"}}, reports_60_kind19, 3},
-    {20, "D2RRO_MARGIN", "SRW2_REGION", "REGION_KIND", 1, nullptr, -1, false, false, nullptr, {{u8"Margin", u8"Rand"}}, {{u8"Margins", u8"Ränder"}}, reports_60_kind20, 3},
-    {21, "D2RRO_FRAME", "SRW2_FRAME", nullptr, -1, nullptr, -1, false, true, "DEFINE  SRW2_FRAME\n   ITEMID = $$$:ID$$$\n   NAME = <<\"$$$:NAME$$$\">>\n   X = 0\n   Y = 0\n   WD = 7200\n   HT = 1440\n   FORMATFLAG = 0\n   DISP_ORDER = 0\n   TAG = 0\nEND\n\n", {{u8"Frame", u8"Rahmen"}}, {{u8"Frames", u8"Rahmen"}}, reports_60_kind21, 14},
+    {16, "D2RRO_LAYOUT_HEADER", "SRW2_SECTION", "SECTION_KIND", 1, nullptr, -1, false, false, nullptr, {{u8"Header Section", u8"Kopfbereich"}}, {{u8"Header Sections", u8"Kopfbereiche"}}, reports_60_kind16, 7},
+    {17, "D2RRO_LAYOUT_MAIN", "SRW2_SECTION", "SECTION_KIND", 0, nullptr, -1, false, false, nullptr, {{u8"Main Section", u8"Hauptbereich"}}, {{u8"Main Sections", u8"Hauptbereiche"}}, reports_60_kind17, 7},
+    {18, "D2RRO_LAYOUT_TRAILER", "SRW2_SECTION", "SECTION_KIND", 2, nullptr, -1, false, false, nullptr, {{u8"Trailer Section", u8"Schlussbereich"}}, {{u8"Trailer Sections", u8"Schlussbereiche"}}, reports_60_kind18, 7},
+    {19, "D2RRO_BODY", "SRW2_REGION", "REGION_KIND", 0, nullptr, -1, false, false, nullptr, {{u8"Body", u8"Rumpf"}}, {{u8"Bodies", u8"Rümpfe"}}, reports_60_kind19, 8},
+    {20, "D2RRO_MARGIN", "SRW2_REGION", "REGION_KIND", 1, nullptr, -1, false, false, nullptr, {{u8"Margin", u8"Rand"}}, {{u8"Margins", u8"Ränder"}}, reports_60_kind20, 8},
+    {21, "D2RRO_FRAME", "SRW2_FRAME", nullptr, -1, nullptr, -1, false, true, "DEFINE  SRW2_FRAME\n   ITEMID = $$$:ID$$$\n   NAME = <<\"$$$:NAME$$$\">>\n   X = 0\n   Y = 0\n   WD = 7200\n   HT = 1440\n   FORMATFLAG = 0\n   DISP_ORDER = 0\n   TAG = 0\nEND\n\n", {{u8"Frame", u8"Rahmen"}}, {{u8"Frames", u8"Rahmen"}}, reports_60_kind21, 19},
     {22, "D2RRO_FIELD", "SRW2_FIELD", nullptr, -1, nullptr, -1, false, true, "DEFINE  SRW2_FIELD\n   ITEMID = $$$:ID$$$\n   NAME = <<\"$$$:NAME$$$\">>\n   X = 0\n   Y = 0\n   WD = 1440\n   HT = 240\n   FORMATFLAG = 0\n   DISP_ORDER = 0\n   TAG = 0\n   SOURCE_ID = 0\n   FORMAT_MASK = NULLP\nEND\n\n", {{u8"Field", u8"Feld"}}, {{u8"Fields", u8"Felder"}}, reports_60_kind22, 16},
     {23, "D2RRO_BOILERPLATE", "SRW2_BOILERPLATE", nullptr, -1, nullptr, -1, false, true, "DEFINE  SRW2_BOILERPLATE\n   ITEMID = $$$:ID$$$\n   NAME = <<\"$$$:NAME$$$\">>\n   TYPE = 0\n   X = 0\n   Y = 0\n   WD = 1440\n   HT = 240\n   FORMATFLAG = 0\n   DISP_ORDER = 0\n   TAG = 0\n   POINTS = (BINARY) NULLP\n   NUM_POINTS = 0\n   POINTSLFID = (BLONG) NULLP\nEND\n\n", {{u8"Boilerplate", u8"Boilerplate"}}, {{u8"Boilerplates", u8"Boilerplates"}}, reports_60_kind23, 17},
     {24, "D2RRO_BUTTON", "SRW2_BUTTON", nullptr, -1, nullptr, -1, false, true, nullptr, {{u8"Button", u8"Schaltfläche"}}, {{u8"Buttons", u8"Schaltflächen"}}, reports_60_kind24, 11},
@@ -17344,7 +17467,7 @@ inline constexpr Kind reports_60_kinds[] = {
     {30, "D2RRO_FORMAT_EXCEPTION", "SRW2_FORMAT_EXCEPTION", nullptr, -1, nullptr, -1, false, true, nullptr, {{u8"Conditional Format", u8"Bedingte Formatierung"}}, {{u8"Conditional Formats", u8"Bedingte Formatierungen"}}, reports_60_kind30, 3},
     {31, "D2RRO_HYPERLINK", "SRW2_HYPERLINK", nullptr, -1, nullptr, -1, false, false, nullptr, {{u8"Hyperlink", u8"Hyperlink"}}, {{u8"Hyperlinks", u8"Hyperlinks"}}, reports_60_kind31, 2},
     {32, "D2RRO_COLOR", "SRW2_COLOR", nullptr, -1, nullptr, -1, false, false, nullptr, {{u8"Color", u8"Farbe"}}, {{u8"Colors", u8"Farben"}}, reports_60_kind32, 4},
-    {33, "D2RRO_PARAM_FORM", "SRW2_PARAM_FORM", nullptr, -1, nullptr, -1, false, false, nullptr, {{u8"Parameter Form", u8"Parameterformular"}}, {{u8"Parameter Forms", u8"Parameterformulare"}}, reports_60_kind33, 6},
+    {33, "D2RRO_PARAM_FORM", "SRW2_PARAM_FORM", nullptr, -1, nullptr, -1, false, false, nullptr, {{u8"Parameter Form", u8"Parameterformular"}}, {{u8"Parameter Forms", u8"Parameterformulare"}}, reports_60_kind33, 8},
     {34, "D2RRO_PARAM_FIELD", "SRW2_PARAM_FIELD", nullptr, -1, nullptr, -1, false, true, nullptr, {{u8"Parameter Field", u8"Parameterfeld"}}, {{u8"Parameter Fields", u8"Parameterfelder"}}, reports_60_kind34, 8},
     {35, "D2RRO_PARAM_BOILERPLATE", "SRW2_PARAM_BOILERPLATE", nullptr, -1, nullptr, -1, false, true, nullptr, {{u8"Parameter Boilerplate", u8"Parameter-Boilerplate"}}, {{u8"Parameter Boilerplates", u8"Parameter-Boilerplates"}}, reports_60_kind35, 8},
     {36, "D2RRO_PROG_UNIT", "SRW2_PROGRAM_UNIT", nullptr, -1, nullptr, -1, false, true, "DEFINE  SRW2_PROGRAM_UNIT\n   ITEMID = $$$:ID$$$\n   NAME = <<\"$$$:NAME$$$\">>\n   PU_TYPE = 0\n   OWNER_ID = 0\n   SOURCE = (TLONG) NULLP\nEND\n\n", {{u8"Program Unit", u8"Programmeinheit"}}, {{u8"Program Units", u8"Programmeinheiten"}}, reports_60_kind36, 6},
@@ -17497,6 +17620,18 @@ inline constexpr Property reports_6i_properties[] = {
     {80, "D2RP_DISTRIBUTION", DataType::Object, -1, {{u8"Distributions", u8"Verteilungen"}}},
     {81, "D2RP_DISTRIBUTION_FORMAT", DataType::Number, 5, {{u8"Distribution Format", u8"Verteilungsformat"}}},
     {82, "D2RP_DESTINATION", DataType::Text, -1, {{u8"Destination", u8"Ziel"}}},
+    {83, "D2RP_FORMULA_COLUMN", DataType::Object, -1, {{u8"Formula Columns", u8"Formelspalten"}}},
+    {84, "D2RP_SUMMARY_COLUMN", DataType::Object, -1, {{u8"Summary Columns", u8"Summenspalten"}}},
+    {85, "D2RP_PLACEHOLDER_COLUMN", DataType::Object, -1, {{u8"Placeholder Columns", u8"Platzhalterspalten"}}},
+    {86, "D2RP_FRAME", DataType::Object, -1, {{u8"Frames", u8"Rahmen"}}},
+    {87, "D2RP_FIELD", DataType::Object, -1, {{u8"Fields", u8"Felder"}}},
+    {88, "D2RP_BOILERPLATE", DataType::Object, -1, {{u8"Boilerplates", u8"Boilerplates"}}},
+    {89, "D2RP_BUTTON", DataType::Object, -1, {{u8"Buttons", u8"Schaltflächen"}}},
+    {90, "D2RP_CHART", DataType::Object, -1, {{u8"Charts", u8"Diagramme"}}},
+    {91, "D2RP_PARAM_FIELD", DataType::Object, -1, {{u8"Parameter Fields", u8"Parameterfelder"}}},
+    {92, "D2RP_PARAM_BOILERPLATE", DataType::Object, -1, {{u8"Parameter Boilerplates", u8"Parameter-Boilerplates"}}},
+    {93, "D2RP_BODY", DataType::Object, -1, {{u8"Body", u8"Rumpf"}}},
+    {94, "D2RP_MARGIN", DataType::Object, -1, {{u8"Margin", u8"Rand"}}},
 };
 inline constexpr KindProperty reports_6i_kind1[] = {
     {1, "NAME", "VARCHAR", -1, -1, false, nullptr},  // D2RP_NAME
@@ -17521,6 +17656,9 @@ inline constexpr KindProperty reports_6i_kind2[] = {
     {51, "D2RRO_USER_PARAM", "", -1, -1, false, nullptr},  // D2RP_USER_PARAM
     {50, "D2RRO_QUERY", "", -1, -1, false, nullptr},  // D2RP_QUERY
     {53, "D2RRO_DATA_LINK", "", -1, -1, false, nullptr},  // D2RP_DATA_LINK
+    {83, "D2RRO_FORMULA_COLUMN", "", -1, -1, false, nullptr},  // D2RP_FORMULA_COLUMN
+    {84, "D2RRO_SUMMARY_COLUMN", "", -1, -1, false, nullptr},  // D2RP_SUMMARY_COLUMN
+    {85, "D2RRO_PLACEHOLDER_COLUMN", "", -1, -1, false, nullptr},  // D2RP_PLACEHOLDER_COLUMN
 };
 inline constexpr KindProperty reports_6i_kind3[] = {
     {1, "*", "", -1, -1, false, nullptr},  // D2RP_NAME
@@ -17559,6 +17697,9 @@ inline constexpr KindProperty reports_6i_kind7[] = {
     {2, "QUERY_ID", "", -1, -1, false, nullptr},  // D2RP_OWNER
     {3, "*", "", -1, -1, false, nullptr},  // D2RP_NEXT
     {55, "D2RRO_GROUP_COLUMN", "", -1, -1, false, nullptr},  // D2RP_COLUMN
+    {83, "D2RRO_FORMULA_COLUMN", "", -1, -1, false, nullptr},  // D2RP_FORMULA_COLUMN
+    {84, "D2RRO_SUMMARY_COLUMN", "", -1, -1, false, nullptr},  // D2RP_SUMMARY_COLUMN
+    {85, "D2RRO_PLACEHOLDER_COLUMN", "", -1, -1, false, nullptr},  // D2RP_PLACEHOLDER_COLUMN
     {32, "*", "", -1, -1, false, nullptr},  // D2RP_FILTER_PGU_OBJ
     {4, "*{COMMENT}", "", -1, -1, false, nullptr},  // D2RP_COMMENT
 };
@@ -17647,6 +17788,8 @@ inline constexpr KindProperty reports_6i_kind16[] = {
     {3, "*", "", -1, -1, false, nullptr},  // D2RP_NEXT
     {8, "WD", "SB4", -1, -1, false, nullptr},  // D2RP_WIDTH
     {9, "HT", "SB4", -1, -1, false, nullptr},  // D2RP_HEIGHT
+    {93, "D2RRO_BODY", "", -1, -1, false, nullptr},  // D2RP_BODY
+    {94, "D2RRO_MARGIN", "", -1, -1, false, nullptr},  // D2RP_MARGIN
 };
 inline constexpr KindProperty reports_6i_kind17[] = {
     {1, "NAME", "", -1, -1, false, nullptr},  // D2RP_NAME
@@ -17654,6 +17797,8 @@ inline constexpr KindProperty reports_6i_kind17[] = {
     {3, "*", "", -1, -1, false, nullptr},  // D2RP_NEXT
     {8, "WD", "SB4", -1, -1, false, nullptr},  // D2RP_WIDTH
     {9, "HT", "SB4", -1, -1, false, nullptr},  // D2RP_HEIGHT
+    {93, "D2RRO_BODY", "", -1, -1, false, nullptr},  // D2RP_BODY
+    {94, "D2RRO_MARGIN", "", -1, -1, false, nullptr},  // D2RP_MARGIN
 };
 inline constexpr KindProperty reports_6i_kind18[] = {
     {1, "NAME", "", -1, -1, false, nullptr},  // D2RP_NAME
@@ -17661,16 +17806,28 @@ inline constexpr KindProperty reports_6i_kind18[] = {
     {3, "*", "", -1, -1, false, nullptr},  // D2RP_NEXT
     {8, "WD", "SB4", -1, -1, false, nullptr},  // D2RP_WIDTH
     {9, "HT", "SB4", -1, -1, false, nullptr},  // D2RP_HEIGHT
+    {93, "D2RRO_BODY", "", -1, -1, false, nullptr},  // D2RP_BODY
+    {94, "D2RRO_MARGIN", "", -1, -1, false, nullptr},  // D2RP_MARGIN
 };
 inline constexpr KindProperty reports_6i_kind19[] = {
     {1, "*", "", -1, -1, false, nullptr},  // D2RP_NAME
     {2, "SECTION_ID", "", -1, -1, false, nullptr},  // D2RP_OWNER
     {3, "*", "", -1, -1, false, nullptr},  // D2RP_NEXT
+    {86, "D2RRO_FRAME", "", -1, -1, false, nullptr},  // D2RP_FRAME
+    {87, "D2RRO_FIELD", "", -1, -1, false, nullptr},  // D2RP_FIELD
+    {88, "D2RRO_BOILERPLATE", "", -1, -1, false, nullptr},  // D2RP_BOILERPLATE
+    {89, "D2RRO_BUTTON", "", -1, -1, false, nullptr},  // D2RP_BUTTON
+    {90, "D2RRO_CHART", "", -1, -1, false, nullptr},  // D2RP_CHART
 };
 inline constexpr KindProperty reports_6i_kind20[] = {
     {1, "*", "", -1, -1, false, nullptr},  // D2RP_NAME
     {2, "SECTION_ID", "", -1, -1, false, nullptr},  // D2RP_OWNER
     {3, "*", "", -1, -1, false, nullptr},  // D2RP_NEXT
+    {86, "D2RRO_FRAME", "", -1, -1, false, nullptr},  // D2RP_FRAME
+    {87, "D2RRO_FIELD", "", -1, -1, false, nullptr},  // D2RP_FIELD
+    {88, "D2RRO_BOILERPLATE", "", -1, -1, false, nullptr},  // D2RP_BOILERPLATE
+    {89, "D2RRO_BUTTON", "", -1, -1, false, nullptr},  // D2RP_BUTTON
+    {90, "D2RRO_CHART", "", -1, -1, false, nullptr},  // D2RP_CHART
 };
 inline constexpr KindProperty reports_6i_kind21[] = {
     {1, "NAME", "VARCHAR", -1, -1, false, nullptr},  // D2RP_NAME
@@ -17682,6 +17839,11 @@ inline constexpr KindProperty reports_6i_kind21[] = {
     {9, "HT", "SB4", -1, -1, false, nullptr},  // D2RP_HEIGHT
     {69, "FORMATFLAG", "UB4", 3, 3, false, nullptr},  // D2RP_VISIBLE
     {44, "GROUP_ID", "", -1, -1, false, nullptr},  // D2RP_GROUP_OBJ
+    {86, "D2RRO_FRAME", "", -1, -1, false, nullptr},  // D2RP_FRAME
+    {87, "D2RRO_FIELD", "", -1, -1, false, nullptr},  // D2RP_FIELD
+    {88, "D2RRO_BOILERPLATE", "", -1, -1, false, nullptr},  // D2RP_BOILERPLATE
+    {89, "D2RRO_BUTTON", "", -1, -1, false, nullptr},  // D2RP_BUTTON
+    {90, "D2RRO_CHART", "", -1, -1, false, nullptr},  // D2RP_CHART
     {36, "*", "", -1, -1, false, nullptr},  // D2RP_FORMAT_TRIGGER_OBJ
     {22, "*{DISPTAG}", "", -1, -1, false, nullptr},  // D2RP_LINE_FORE_COLOR
     {26, "*{DISPTAG}", "", -1, -1, false, nullptr},  // D2RP_FILL_FORE_COLOR
@@ -17808,6 +17970,8 @@ inline constexpr KindProperty reports_6i_kind33[] = {
     {77, "TITLE", "VARCHAR", -1, -1, false, nullptr},  // D2RP_TITLE
     {8, "WD", "SB4", -1, -1, false, nullptr},  // D2RP_WIDTH
     {9, "HT", "SB4", -1, -1, false, nullptr},  // D2RP_HEIGHT
+    {91, "D2RRO_PARAM_FIELD", "", -1, -1, false, nullptr},  // D2RP_PARAM_FIELD
+    {92, "D2RRO_PARAM_BOILERPLATE", "", -1, -1, false, nullptr},  // D2RP_PARAM_BOILERPLATE
 };
 inline constexpr KindProperty reports_6i_kind34[] = {
     {1, "NAME", "VARCHAR", -1, -1, false, nullptr},  // D2RP_NAME
@@ -17853,12 +18017,12 @@ inline constexpr KindProperty reports_6i_kind38[] = {
 inline constexpr Kind reports_6i_kinds[] = {
     {0, "D2RRO_ANY", "", nullptr, -1, nullptr, -1, false, false, nullptr, {{u8"Any Object", u8"Beliebiges Objekt"}}, {{u8"Objects", u8"Objekte"}}, nullptr, 0},
     {1, "D2RRO_REPORT_MODULE", "SRW2_REPORT", nullptr, -1, nullptr, -1, false, false, nullptr, {{u8"Report", u8"Bericht"}}, {{u8"Reports", u8"Berichte"}}, reports_6i_kind1, 13},
-    {2, "D2RRO_DATA_MODEL", "", nullptr, -1, nullptr, -1, true, false, nullptr, {{u8"Data Model", u8"Datenmodell"}}, {{u8"Data Models", u8"Datenmodelle"}}, reports_6i_kind2, 7},
+    {2, "D2RRO_DATA_MODEL", "", nullptr, -1, nullptr, -1, true, false, nullptr, {{u8"Data Model", u8"Datenmodell"}}, {{u8"Data Models", u8"Datenmodelle"}}, reports_6i_kind2, 10},
     {3, "D2RRO_LAYOUT", "", nullptr, -1, nullptr, -1, true, false, nullptr, {{u8"Layout", u8"Layout"}}, {{u8"Layouts", u8"Layouts"}}, reports_6i_kind3, 6},
     {4, "D2RRO_REPORT_TRIGGER", "", nullptr, -1, nullptr, -1, true, false, nullptr, {{u8"Report Trigger", u8"Berichtstrigger"}}, {{u8"Report Triggers", u8"Berichtstrigger"}}, reports_6i_kind4, 8},
     {5, "D2RRO_COMMENT", "SRW2_COMMENT", nullptr, -1, nullptr, -1, false, true, nullptr, {{u8"Comment", u8"Kommentar"}}, {{u8"Comments", u8"Kommentare"}}, reports_6i_kind5, 2},
     {6, "D2RRO_QUERY", "SRW2_QUERY", nullptr, -1, nullptr, -1, false, true, "DEFINE  SRW2_QUERY\n   ITEMID = $$$:ID$$$\n   NAME = <<\"$$$:NAME$$$\">>\n   QUERY_TEXT = (TLONG) NULLP\n   MAX_ROWS = 0\nEND\n\n", {{u8"Query", u8"Abfrage"}}, {{u8"Queries", u8"Abfragen"}}, reports_6i_kind6, 8},
-    {7, "D2RRO_GROUP", "SRW2_GROUP", nullptr, -1, nullptr, -1, false, true, "DEFINE  SRW2_GROUP\n   ITEMID = $$$:ID$$$\n   NAME = <<\"$$$:NAME$$$\">>\n   QUERY_ID = 0\n   FILTER_TYPE = 0\nEND\n\n", {{u8"Group", u8"Gruppe"}}, {{u8"Groups", u8"Gruppen"}}, reports_6i_kind7, 6},
+    {7, "D2RRO_GROUP", "SRW2_GROUP", nullptr, -1, nullptr, -1, false, true, "DEFINE  SRW2_GROUP\n   ITEMID = $$$:ID$$$\n   NAME = <<\"$$$:NAME$$$\">>\n   QUERY_ID = 0\n   FILTER_TYPE = 0\nEND\n\n", {{u8"Group", u8"Gruppe"}}, {{u8"Groups", u8"Gruppen"}}, reports_6i_kind7, 9},
     {8, "D2RRO_GROUP_COLUMN", "SRW2_COLUMN", "COLUMN_KIND", 0, nullptr, -1, false, true, nullptr, {{u8"Database Column", u8"Datenbankspalte"}}, {{u8"Database Columns", u8"Datenbankspalten"}}, reports_6i_kind8, 9},
     {9, "D2RRO_FORMULA_COLUMN", "SRW2_COLUMN", "COLUMN_KIND", 1, nullptr, -1, false, true, "DEFINE  SRW2_COLUMN\n   ITEMID = $$$:ID$$$\n   NAME = <<\"$$$:NAME$$$\">>\n   COLUMN_KIND = 1\n   GROUP_ID = 0\n   DATATYPE = 1\n   WIDTH = 10\n   BREAK_ORDER = 0\nEND\n\n", {{u8"Formula Column", u8"Formelspalte"}}, {{u8"Formula Columns", u8"Formelspalten"}}, reports_6i_kind9, 9},
     {10, "D2RRO_SUMMARY_COLUMN", "SRW2_COLUMN", "COLUMN_KIND", 2, nullptr, -1, false, true, "DEFINE  SRW2_COLUMN\n   ITEMID = $$$:ID$$$\n   NAME = <<\"$$$:NAME$$$\">>\n   COLUMN_KIND = 2\n   GROUP_ID = 0\n   DATATYPE = 1\n   WIDTH = 10\n   SUM_FUNCTION = 0\n   SOURCE_ID = 0\n   BREAK_ORDER = 0\nEND\n\n", {{u8"Summary Column", u8"Summenspalte"}}, {{u8"Summary Columns", u8"Summenspalten"}}, reports_6i_kind10, 11},
@@ -17867,12 +18031,12 @@ inline constexpr Kind reports_6i_kinds[] = {
     {13, "D2RRO_USER_PARAM", "SRW2_PARAMETER", "SYSTEM", 0, nullptr, -1, false, true, "DEFINE  SRW2_PARAMETER\n   ITEMID = $$$:ID$$$\n   NAME = <<\"$$$:NAME$$$\">>\n   SYSTEM = 0\n   DATATYPE = 0\n   WIDTH = 40\n   INITIAL = NULLP\n   PLOV_SLISTID = 0\n   LOV_QUERY = (TLONG) NULLP\nEND\n\n", {{u8"User Parameter", u8"Benutzerparameter"}}, {{u8"User Parameters", u8"Benutzerparameter"}}, reports_6i_kind13, 9},
     {14, "D2RRO_SYS_PARAM", "SRW2_PARAMETER", "SYSTEM", 1, nullptr, -1, false, false, nullptr, {{u8"System Parameter", u8"Systemparameter"}}, {{u8"System Parameters", u8"Systemparameter"}}, reports_6i_kind14, 6},
     {15, "D2RRO_LOV_ELEMENT", "SRW2_LOV_ELEMENT", nullptr, -1, nullptr, -1, false, true, nullptr, {{u8"List Value", u8"Listenwert"}}, {{u8"List Values", u8"Listenwerte"}}, reports_6i_kind15, 3},
-    {16, "D2RRO_LAYOUT_HEADER", "SRW2_SECTION", "SECTION_KIND", 1, nullptr, -1, false, false, nullptr, {{u8"Header Section", u8"Kopfbereich"}}, {{u8"Header Sections", u8"Kopfbereiche"}}, reports_6i_kind16, 5},
-    {17, "D2RRO_LAYOUT_MAIN", "SRW2_SECTION", "SECTION_KIND", 0, nullptr, -1, false, false, nullptr, {{u8"Main Section", u8"Hauptbereich"}}, {{u8"Main Sections", u8"Hauptbereiche"}}, reports_6i_kind17, 5},
-    {18, "D2RRO_LAYOUT_TRAILER", "SRW2_SECTION", "SECTION_KIND", 2, nullptr, -1, false, false, nullptr, {{u8"Trailer Section", u8"Schlussbereich"}}, {{u8"Trailer Sections", u8"Schlussbereiche"}}, reports_6i_kind18, 5},
-    {19, "D2RRO_BODY", "SRW2_REGION", "REGION_KIND", 0, nullptr, -1, false, false, nullptr, {{u8"Body", u8"Rumpf"}}, {{u8"Bodies", u8"Rümpfe"}}, reports_6i_kind19, 3},
-    {20, "D2RRO_MARGIN", "SRW2_REGION", "REGION_KIND", 1, nullptr, -1, false, false, nullptr, {{u8"Margin", u8"Rand"}}, {{u8"Margins", u8"Ränder"}}, reports_6i_kind20, 3},
-    {21, "D2RRO_FRAME", "SRW2_FRAME", nullptr, -1, nullptr, -1, false, true, "DEFINE  SRW2_FRAME\n   ITEMID = $$$:ID$$$\n   NAME = <<\"$$$:NAME$$$\">>\n   X = 0\n   Y = 0\n   WD = 7200\n   HT = 1440\n   FORMATFLAG = 0\n   DISP_ORDER = 0\n   TAG = 0\nEND\n\n", {{u8"Frame", u8"Rahmen"}}, {{u8"Frames", u8"Rahmen"}}, reports_6i_kind21, 14},
+    {16, "D2RRO_LAYOUT_HEADER", "SRW2_SECTION", "SECTION_KIND", 1, nullptr, -1, false, false, nullptr, {{u8"Header Section", u8"Kopfbereich"}}, {{u8"Header Sections", u8"Kopfbereiche"}}, reports_6i_kind16, 7},
+    {17, "D2RRO_LAYOUT_MAIN", "SRW2_SECTION", "SECTION_KIND", 0, nullptr, -1, false, false, nullptr, {{u8"Main Section", u8"Hauptbereich"}}, {{u8"Main Sections", u8"Hauptbereiche"}}, reports_6i_kind17, 7},
+    {18, "D2RRO_LAYOUT_TRAILER", "SRW2_SECTION", "SECTION_KIND", 2, nullptr, -1, false, false, nullptr, {{u8"Trailer Section", u8"Schlussbereich"}}, {{u8"Trailer Sections", u8"Schlussbereiche"}}, reports_6i_kind18, 7},
+    {19, "D2RRO_BODY", "SRW2_REGION", "REGION_KIND", 0, nullptr, -1, false, false, nullptr, {{u8"Body", u8"Rumpf"}}, {{u8"Bodies", u8"Rümpfe"}}, reports_6i_kind19, 8},
+    {20, "D2RRO_MARGIN", "SRW2_REGION", "REGION_KIND", 1, nullptr, -1, false, false, nullptr, {{u8"Margin", u8"Rand"}}, {{u8"Margins", u8"Ränder"}}, reports_6i_kind20, 8},
+    {21, "D2RRO_FRAME", "SRW2_FRAME", nullptr, -1, nullptr, -1, false, true, "DEFINE  SRW2_FRAME\n   ITEMID = $$$:ID$$$\n   NAME = <<\"$$$:NAME$$$\">>\n   X = 0\n   Y = 0\n   WD = 7200\n   HT = 1440\n   FORMATFLAG = 0\n   DISP_ORDER = 0\n   TAG = 0\nEND\n\n", {{u8"Frame", u8"Rahmen"}}, {{u8"Frames", u8"Rahmen"}}, reports_6i_kind21, 19},
     {22, "D2RRO_FIELD", "SRW2_FIELD", nullptr, -1, nullptr, -1, false, true, "DEFINE  SRW2_FIELD\n   ITEMID = $$$:ID$$$\n   NAME = <<\"$$$:NAME$$$\">>\n   X = 0\n   Y = 0\n   WD = 1440\n   HT = 240\n   FORMATFLAG = 0\n   DISP_ORDER = 0\n   TAG = 0\n   SOURCE_ID = 0\n   FORMAT_MASK = NULLP\nEND\n\n", {{u8"Field", u8"Feld"}}, {{u8"Fields", u8"Felder"}}, reports_6i_kind22, 16},
     {23, "D2RRO_BOILERPLATE", "SRW2_BOILERPLATE", nullptr, -1, nullptr, -1, false, true, "DEFINE  SRW2_BOILERPLATE\n   ITEMID = $$$:ID$$$\n   NAME = <<\"$$$:NAME$$$\">>\n   TYPE = 0\n   X = 0\n   Y = 0\n   WD = 1440\n   HT = 240\n   FORMATFLAG = 0\n   DISP_ORDER = 0\n   TAG = 0\n   POINTS = (BINARY) NULLP\n   NUM_POINTS = 0\n   POINTSLFID = (BLONG) NULLP\nEND\n\n", {{u8"Boilerplate", u8"Boilerplate"}}, {{u8"Boilerplates", u8"Boilerplates"}}, reports_6i_kind23, 17},
     {24, "D2RRO_BUTTON", "SRW2_BUTTON", nullptr, -1, nullptr, -1, false, true, nullptr, {{u8"Button", u8"Schaltfläche"}}, {{u8"Buttons", u8"Schaltflächen"}}, reports_6i_kind24, 11},
@@ -17884,7 +18048,7 @@ inline constexpr Kind reports_6i_kinds[] = {
     {30, "D2RRO_FORMAT_EXCEPTION", "SRW2_FORMAT_EXCEPTION", nullptr, -1, nullptr, -1, false, true, nullptr, {{u8"Conditional Format", u8"Bedingte Formatierung"}}, {{u8"Conditional Formats", u8"Bedingte Formatierungen"}}, reports_6i_kind30, 3},
     {31, "D2RRO_HYPERLINK", "SRW2_HYPERLINK", nullptr, -1, nullptr, -1, false, false, nullptr, {{u8"Hyperlink", u8"Hyperlink"}}, {{u8"Hyperlinks", u8"Hyperlinks"}}, reports_6i_kind31, 2},
     {32, "D2RRO_COLOR", "SRW2_COLOR", nullptr, -1, nullptr, -1, false, false, nullptr, {{u8"Color", u8"Farbe"}}, {{u8"Colors", u8"Farben"}}, reports_6i_kind32, 4},
-    {33, "D2RRO_PARAM_FORM", "SRW2_PARAM_FORM", nullptr, -1, nullptr, -1, false, false, nullptr, {{u8"Parameter Form", u8"Parameterformular"}}, {{u8"Parameter Forms", u8"Parameterformulare"}}, reports_6i_kind33, 6},
+    {33, "D2RRO_PARAM_FORM", "SRW2_PARAM_FORM", nullptr, -1, nullptr, -1, false, false, nullptr, {{u8"Parameter Form", u8"Parameterformular"}}, {{u8"Parameter Forms", u8"Parameterformulare"}}, reports_6i_kind33, 8},
     {34, "D2RRO_PARAM_FIELD", "SRW2_PARAM_FIELD", nullptr, -1, nullptr, -1, false, true, nullptr, {{u8"Parameter Field", u8"Parameterfeld"}}, {{u8"Parameter Fields", u8"Parameterfelder"}}, reports_6i_kind34, 8},
     {35, "D2RRO_PARAM_BOILERPLATE", "SRW2_PARAM_BOILERPLATE", nullptr, -1, nullptr, -1, false, true, nullptr, {{u8"Parameter Boilerplate", u8"Parameter-Boilerplate"}}, {{u8"Parameter Boilerplates", u8"Parameter-Boilerplates"}}, reports_6i_kind35, 8},
     {36, "D2RRO_PROG_UNIT", "SRW2_PROGRAM_UNIT", nullptr, -1, nullptr, -1, false, true, "DEFINE  SRW2_PROGRAM_UNIT\n   ITEMID = $$$:ID$$$\n   NAME = <<\"$$$:NAME$$$\">>\n   PU_TYPE = 0\n   OWNER_ID = 0\n   SOURCE = (TLONG) NULLP\nEND\n\n", {{u8"Program Unit", u8"Programmeinheit"}}, {{u8"Program Units", u8"Programmeinheiten"}}, reports_6i_kind36, 6},
@@ -18039,6 +18203,18 @@ inline constexpr Property reports_9i_properties[] = {
     {80, "D2RP_DISTRIBUTION", DataType::Object, -1, {{u8"Distributions", u8"Verteilungen"}}},
     {81, "D2RP_DISTRIBUTION_FORMAT", DataType::Number, 5, {{u8"Distribution Format", u8"Verteilungsformat"}}},
     {82, "D2RP_DESTINATION", DataType::Text, -1, {{u8"Destination", u8"Ziel"}}},
+    {83, "D2RP_FORMULA_COLUMN", DataType::Object, -1, {{u8"Formula Columns", u8"Formelspalten"}}},
+    {84, "D2RP_SUMMARY_COLUMN", DataType::Object, -1, {{u8"Summary Columns", u8"Summenspalten"}}},
+    {85, "D2RP_PLACEHOLDER_COLUMN", DataType::Object, -1, {{u8"Placeholder Columns", u8"Platzhalterspalten"}}},
+    {86, "D2RP_FRAME", DataType::Object, -1, {{u8"Frames", u8"Rahmen"}}},
+    {87, "D2RP_FIELD", DataType::Object, -1, {{u8"Fields", u8"Felder"}}},
+    {88, "D2RP_BOILERPLATE", DataType::Object, -1, {{u8"Boilerplates", u8"Boilerplates"}}},
+    {89, "D2RP_BUTTON", DataType::Object, -1, {{u8"Buttons", u8"Schaltflächen"}}},
+    {90, "D2RP_CHART", DataType::Object, -1, {{u8"Charts", u8"Diagramme"}}},
+    {91, "D2RP_PARAM_FIELD", DataType::Object, -1, {{u8"Parameter Fields", u8"Parameterfelder"}}},
+    {92, "D2RP_PARAM_BOILERPLATE", DataType::Object, -1, {{u8"Parameter Boilerplates", u8"Parameter-Boilerplates"}}},
+    {93, "D2RP_BODY", DataType::Object, -1, {{u8"Body", u8"Rumpf"}}},
+    {94, "D2RP_MARGIN", DataType::Object, -1, {{u8"Margin", u8"Rand"}}},
 };
 inline constexpr KindProperty reports_9i_kind1[] = {
     {1, "NAME", "VARCHAR", -1, -1, false, nullptr},  // D2RP_NAME
@@ -18063,6 +18239,9 @@ inline constexpr KindProperty reports_9i_kind2[] = {
     {51, "D2RRO_USER_PARAM", "", -1, -1, false, nullptr},  // D2RP_USER_PARAM
     {50, "D2RRO_QUERY", "", -1, -1, false, nullptr},  // D2RP_QUERY
     {53, "D2RRO_DATA_LINK", "", -1, -1, false, nullptr},  // D2RP_DATA_LINK
+    {83, "D2RRO_FORMULA_COLUMN", "", -1, -1, false, nullptr},  // D2RP_FORMULA_COLUMN
+    {84, "D2RRO_SUMMARY_COLUMN", "", -1, -1, false, nullptr},  // D2RP_SUMMARY_COLUMN
+    {85, "D2RRO_PLACEHOLDER_COLUMN", "", -1, -1, false, nullptr},  // D2RP_PLACEHOLDER_COLUMN
 };
 inline constexpr KindProperty reports_9i_kind3[] = {
     {1, "*", "", -1, -1, false, nullptr},  // D2RP_NAME
@@ -18101,6 +18280,9 @@ inline constexpr KindProperty reports_9i_kind7[] = {
     {2, "QUERY_ID", "", -1, -1, false, nullptr},  // D2RP_OWNER
     {3, "*", "", -1, -1, false, nullptr},  // D2RP_NEXT
     {55, "D2RRO_GROUP_COLUMN", "", -1, -1, false, nullptr},  // D2RP_COLUMN
+    {83, "D2RRO_FORMULA_COLUMN", "", -1, -1, false, nullptr},  // D2RP_FORMULA_COLUMN
+    {84, "D2RRO_SUMMARY_COLUMN", "", -1, -1, false, nullptr},  // D2RP_SUMMARY_COLUMN
+    {85, "D2RRO_PLACEHOLDER_COLUMN", "", -1, -1, false, nullptr},  // D2RP_PLACEHOLDER_COLUMN
     {32, "*", "", -1, -1, false, nullptr},  // D2RP_FILTER_PGU_OBJ
     {4, "*{COMMENT}", "", -1, -1, false, nullptr},  // D2RP_COMMENT
 };
@@ -18189,6 +18371,8 @@ inline constexpr KindProperty reports_9i_kind16[] = {
     {3, "*", "", -1, -1, false, nullptr},  // D2RP_NEXT
     {8, "WD", "SB4", -1, -1, false, nullptr},  // D2RP_WIDTH
     {9, "HT", "SB4", -1, -1, false, nullptr},  // D2RP_HEIGHT
+    {93, "D2RRO_BODY", "", -1, -1, false, nullptr},  // D2RP_BODY
+    {94, "D2RRO_MARGIN", "", -1, -1, false, nullptr},  // D2RP_MARGIN
 };
 inline constexpr KindProperty reports_9i_kind17[] = {
     {1, "NAME", "", -1, -1, false, nullptr},  // D2RP_NAME
@@ -18196,6 +18380,8 @@ inline constexpr KindProperty reports_9i_kind17[] = {
     {3, "*", "", -1, -1, false, nullptr},  // D2RP_NEXT
     {8, "WD", "SB4", -1, -1, false, nullptr},  // D2RP_WIDTH
     {9, "HT", "SB4", -1, -1, false, nullptr},  // D2RP_HEIGHT
+    {93, "D2RRO_BODY", "", -1, -1, false, nullptr},  // D2RP_BODY
+    {94, "D2RRO_MARGIN", "", -1, -1, false, nullptr},  // D2RP_MARGIN
 };
 inline constexpr KindProperty reports_9i_kind18[] = {
     {1, "NAME", "", -1, -1, false, nullptr},  // D2RP_NAME
@@ -18203,16 +18389,28 @@ inline constexpr KindProperty reports_9i_kind18[] = {
     {3, "*", "", -1, -1, false, nullptr},  // D2RP_NEXT
     {8, "WD", "SB4", -1, -1, false, nullptr},  // D2RP_WIDTH
     {9, "HT", "SB4", -1, -1, false, nullptr},  // D2RP_HEIGHT
+    {93, "D2RRO_BODY", "", -1, -1, false, nullptr},  // D2RP_BODY
+    {94, "D2RRO_MARGIN", "", -1, -1, false, nullptr},  // D2RP_MARGIN
 };
 inline constexpr KindProperty reports_9i_kind19[] = {
     {1, "*", "", -1, -1, false, nullptr},  // D2RP_NAME
     {2, "SECTION_ID", "", -1, -1, false, nullptr},  // D2RP_OWNER
     {3, "*", "", -1, -1, false, nullptr},  // D2RP_NEXT
+    {86, "D2RRO_FRAME", "", -1, -1, false, nullptr},  // D2RP_FRAME
+    {87, "D2RRO_FIELD", "", -1, -1, false, nullptr},  // D2RP_FIELD
+    {88, "D2RRO_BOILERPLATE", "", -1, -1, false, nullptr},  // D2RP_BOILERPLATE
+    {89, "D2RRO_BUTTON", "", -1, -1, false, nullptr},  // D2RP_BUTTON
+    {90, "D2RRO_CHART", "", -1, -1, false, nullptr},  // D2RP_CHART
 };
 inline constexpr KindProperty reports_9i_kind20[] = {
     {1, "*", "", -1, -1, false, nullptr},  // D2RP_NAME
     {2, "SECTION_ID", "", -1, -1, false, nullptr},  // D2RP_OWNER
     {3, "*", "", -1, -1, false, nullptr},  // D2RP_NEXT
+    {86, "D2RRO_FRAME", "", -1, -1, false, nullptr},  // D2RP_FRAME
+    {87, "D2RRO_FIELD", "", -1, -1, false, nullptr},  // D2RP_FIELD
+    {88, "D2RRO_BOILERPLATE", "", -1, -1, false, nullptr},  // D2RP_BOILERPLATE
+    {89, "D2RRO_BUTTON", "", -1, -1, false, nullptr},  // D2RP_BUTTON
+    {90, "D2RRO_CHART", "", -1, -1, false, nullptr},  // D2RP_CHART
 };
 inline constexpr KindProperty reports_9i_kind21[] = {
     {1, "NAME", "VARCHAR", -1, -1, false, nullptr},  // D2RP_NAME
@@ -18224,6 +18422,11 @@ inline constexpr KindProperty reports_9i_kind21[] = {
     {9, "HT", "SB4", -1, -1, false, nullptr},  // D2RP_HEIGHT
     {69, "FORMATFLAG", "UB4", 3, 3, false, nullptr},  // D2RP_VISIBLE
     {44, "GROUP_ID", "", -1, -1, false, nullptr},  // D2RP_GROUP_OBJ
+    {86, "D2RRO_FRAME", "", -1, -1, false, nullptr},  // D2RP_FRAME
+    {87, "D2RRO_FIELD", "", -1, -1, false, nullptr},  // D2RP_FIELD
+    {88, "D2RRO_BOILERPLATE", "", -1, -1, false, nullptr},  // D2RP_BOILERPLATE
+    {89, "D2RRO_BUTTON", "", -1, -1, false, nullptr},  // D2RP_BUTTON
+    {90, "D2RRO_CHART", "", -1, -1, false, nullptr},  // D2RP_CHART
     {36, "*", "", -1, -1, false, nullptr},  // D2RP_FORMAT_TRIGGER_OBJ
     {22, "*{DISPTAG}", "", -1, -1, false, nullptr},  // D2RP_LINE_FORE_COLOR
     {26, "*{DISPTAG}", "", -1, -1, false, nullptr},  // D2RP_FILL_FORE_COLOR
@@ -18350,6 +18553,8 @@ inline constexpr KindProperty reports_9i_kind33[] = {
     {77, "TITLE", "VARCHAR", -1, -1, false, nullptr},  // D2RP_TITLE
     {8, "WD", "SB4", -1, -1, false, nullptr},  // D2RP_WIDTH
     {9, "HT", "SB4", -1, -1, false, nullptr},  // D2RP_HEIGHT
+    {91, "D2RRO_PARAM_FIELD", "", -1, -1, false, nullptr},  // D2RP_PARAM_FIELD
+    {92, "D2RRO_PARAM_BOILERPLATE", "", -1, -1, false, nullptr},  // D2RP_PARAM_BOILERPLATE
 };
 inline constexpr KindProperty reports_9i_kind34[] = {
     {1, "NAME", "VARCHAR", -1, -1, false, nullptr},  // D2RP_NAME
@@ -18395,12 +18600,12 @@ inline constexpr KindProperty reports_9i_kind38[] = {
 inline constexpr Kind reports_9i_kinds[] = {
     {0, "D2RRO_ANY", "", nullptr, -1, nullptr, -1, false, false, nullptr, {{u8"Any Object", u8"Beliebiges Objekt"}}, {{u8"Objects", u8"Objekte"}}, nullptr, 0},
     {1, "D2RRO_REPORT_MODULE", "SRW2_REPORT", nullptr, -1, nullptr, -1, false, false, nullptr, {{u8"Report", u8"Bericht"}}, {{u8"Reports", u8"Berichte"}}, reports_9i_kind1, 13},
-    {2, "D2RRO_DATA_MODEL", "", nullptr, -1, nullptr, -1, true, false, nullptr, {{u8"Data Model", u8"Datenmodell"}}, {{u8"Data Models", u8"Datenmodelle"}}, reports_9i_kind2, 7},
+    {2, "D2RRO_DATA_MODEL", "", nullptr, -1, nullptr, -1, true, false, nullptr, {{u8"Data Model", u8"Datenmodell"}}, {{u8"Data Models", u8"Datenmodelle"}}, reports_9i_kind2, 10},
     {3, "D2RRO_LAYOUT", "", nullptr, -1, nullptr, -1, true, false, nullptr, {{u8"Layout", u8"Layout"}}, {{u8"Layouts", u8"Layouts"}}, reports_9i_kind3, 6},
     {4, "D2RRO_REPORT_TRIGGER", "", nullptr, -1, nullptr, -1, true, false, nullptr, {{u8"Report Trigger", u8"Berichtstrigger"}}, {{u8"Report Triggers", u8"Berichtstrigger"}}, reports_9i_kind4, 8},
     {5, "D2RRO_COMMENT", "SRW2_COMMENT", nullptr, -1, nullptr, -1, false, true, nullptr, {{u8"Comment", u8"Kommentar"}}, {{u8"Comments", u8"Kommentare"}}, reports_9i_kind5, 2},
     {6, "D2RRO_QUERY", "SRW2_QUERY", nullptr, -1, nullptr, -1, false, true, "DEFINE  SRW2_QUERY\n   ITEMID = $$$:ID$$$\n   NAME = <<\"$$$:NAME$$$\">>\n   QUERY_TEXT = (TLONG) NULLP\n   MAX_ROWS = 0\nEND\n\n", {{u8"Query", u8"Abfrage"}}, {{u8"Queries", u8"Abfragen"}}, reports_9i_kind6, 8},
-    {7, "D2RRO_GROUP", "SRW2_GROUP", nullptr, -1, nullptr, -1, false, true, "DEFINE  SRW2_GROUP\n   ITEMID = $$$:ID$$$\n   NAME = <<\"$$$:NAME$$$\">>\n   QUERY_ID = 0\n   FILTER_TYPE = 0\nEND\n\n", {{u8"Group", u8"Gruppe"}}, {{u8"Groups", u8"Gruppen"}}, reports_9i_kind7, 6},
+    {7, "D2RRO_GROUP", "SRW2_GROUP", nullptr, -1, nullptr, -1, false, true, "DEFINE  SRW2_GROUP\n   ITEMID = $$$:ID$$$\n   NAME = <<\"$$$:NAME$$$\">>\n   QUERY_ID = 0\n   FILTER_TYPE = 0\nEND\n\n", {{u8"Group", u8"Gruppe"}}, {{u8"Groups", u8"Gruppen"}}, reports_9i_kind7, 9},
     {8, "D2RRO_GROUP_COLUMN", "SRW2_COLUMN", "COLUMN_KIND", 0, nullptr, -1, false, true, nullptr, {{u8"Database Column", u8"Datenbankspalte"}}, {{u8"Database Columns", u8"Datenbankspalten"}}, reports_9i_kind8, 9},
     {9, "D2RRO_FORMULA_COLUMN", "SRW2_COLUMN", "COLUMN_KIND", 1, nullptr, -1, false, true, "DEFINE  SRW2_COLUMN\n   ITEMID = $$$:ID$$$\n   NAME = <<\"$$$:NAME$$$\">>\n   COLUMN_KIND = 1\n   GROUP_ID = 0\n   DATATYPE = 1\n   WIDTH = 10\n   BREAK_ORDER = 0\nEND\n\n", {{u8"Formula Column", u8"Formelspalte"}}, {{u8"Formula Columns", u8"Formelspalten"}}, reports_9i_kind9, 9},
     {10, "D2RRO_SUMMARY_COLUMN", "SRW2_COLUMN", "COLUMN_KIND", 2, nullptr, -1, false, true, "DEFINE  SRW2_COLUMN\n   ITEMID = $$$:ID$$$\n   NAME = <<\"$$$:NAME$$$\">>\n   COLUMN_KIND = 2\n   GROUP_ID = 0\n   DATATYPE = 1\n   WIDTH = 10\n   SUM_FUNCTION = 0\n   SOURCE_ID = 0\n   BREAK_ORDER = 0\nEND\n\n", {{u8"Summary Column", u8"Summenspalte"}}, {{u8"Summary Columns", u8"Summenspalten"}}, reports_9i_kind10, 11},
@@ -18409,12 +18614,12 @@ inline constexpr Kind reports_9i_kinds[] = {
     {13, "D2RRO_USER_PARAM", "SRW2_PARAMETER", "SYSTEM", 0, nullptr, -1, false, true, "DEFINE  SRW2_PARAMETER\n   ITEMID = $$$:ID$$$\n   NAME = <<\"$$$:NAME$$$\">>\n   SYSTEM = 0\n   DATATYPE = 0\n   WIDTH = 40\n   INITIAL = NULLP\n   PLOV_SLISTID = 0\n   LOV_QUERY = (TLONG) NULLP\nEND\n\n", {{u8"User Parameter", u8"Benutzerparameter"}}, {{u8"User Parameters", u8"Benutzerparameter"}}, reports_9i_kind13, 9},
     {14, "D2RRO_SYS_PARAM", "SRW2_PARAMETER", "SYSTEM", 1, nullptr, -1, false, false, nullptr, {{u8"System Parameter", u8"Systemparameter"}}, {{u8"System Parameters", u8"Systemparameter"}}, reports_9i_kind14, 6},
     {15, "D2RRO_LOV_ELEMENT", "SRW2_LOV_ELEMENT", nullptr, -1, nullptr, -1, false, true, nullptr, {{u8"List Value", u8"Listenwert"}}, {{u8"List Values", u8"Listenwerte"}}, reports_9i_kind15, 3},
-    {16, "D2RRO_LAYOUT_HEADER", "SRW2_SECTION", "SECTION_KIND", 1, nullptr, -1, false, false, nullptr, {{u8"Header Section", u8"Kopfbereich"}}, {{u8"Header Sections", u8"Kopfbereiche"}}, reports_9i_kind16, 5},
-    {17, "D2RRO_LAYOUT_MAIN", "SRW2_SECTION", "SECTION_KIND", 0, nullptr, -1, false, false, nullptr, {{u8"Main Section", u8"Hauptbereich"}}, {{u8"Main Sections", u8"Hauptbereiche"}}, reports_9i_kind17, 5},
-    {18, "D2RRO_LAYOUT_TRAILER", "SRW2_SECTION", "SECTION_KIND", 2, nullptr, -1, false, false, nullptr, {{u8"Trailer Section", u8"Schlussbereich"}}, {{u8"Trailer Sections", u8"Schlussbereiche"}}, reports_9i_kind18, 5},
-    {19, "D2RRO_BODY", "SRW2_REGION", "REGION_KIND", 0, nullptr, -1, false, false, nullptr, {{u8"Body", u8"Rumpf"}}, {{u8"Bodies", u8"Rümpfe"}}, reports_9i_kind19, 3},
-    {20, "D2RRO_MARGIN", "SRW2_REGION", "REGION_KIND", 1, nullptr, -1, false, false, nullptr, {{u8"Margin", u8"Rand"}}, {{u8"Margins", u8"Ränder"}}, reports_9i_kind20, 3},
-    {21, "D2RRO_FRAME", "SRW2_FRAME", nullptr, -1, nullptr, -1, false, true, "DEFINE  SRW2_FRAME\n   ITEMID = $$$:ID$$$\n   NAME = <<\"$$$:NAME$$$\">>\n   X = 0\n   Y = 0\n   WD = 7200\n   HT = 1440\n   FORMATFLAG = 0\n   DISP_ORDER = 0\n   TAG = 0\nEND\n\n", {{u8"Frame", u8"Rahmen"}}, {{u8"Frames", u8"Rahmen"}}, reports_9i_kind21, 14},
+    {16, "D2RRO_LAYOUT_HEADER", "SRW2_SECTION", "SECTION_KIND", 1, nullptr, -1, false, false, nullptr, {{u8"Header Section", u8"Kopfbereich"}}, {{u8"Header Sections", u8"Kopfbereiche"}}, reports_9i_kind16, 7},
+    {17, "D2RRO_LAYOUT_MAIN", "SRW2_SECTION", "SECTION_KIND", 0, nullptr, -1, false, false, nullptr, {{u8"Main Section", u8"Hauptbereich"}}, {{u8"Main Sections", u8"Hauptbereiche"}}, reports_9i_kind17, 7},
+    {18, "D2RRO_LAYOUT_TRAILER", "SRW2_SECTION", "SECTION_KIND", 2, nullptr, -1, false, false, nullptr, {{u8"Trailer Section", u8"Schlussbereich"}}, {{u8"Trailer Sections", u8"Schlussbereiche"}}, reports_9i_kind18, 7},
+    {19, "D2RRO_BODY", "SRW2_REGION", "REGION_KIND", 0, nullptr, -1, false, false, nullptr, {{u8"Body", u8"Rumpf"}}, {{u8"Bodies", u8"Rümpfe"}}, reports_9i_kind19, 8},
+    {20, "D2RRO_MARGIN", "SRW2_REGION", "REGION_KIND", 1, nullptr, -1, false, false, nullptr, {{u8"Margin", u8"Rand"}}, {{u8"Margins", u8"Ränder"}}, reports_9i_kind20, 8},
+    {21, "D2RRO_FRAME", "SRW2_FRAME", nullptr, -1, nullptr, -1, false, true, "DEFINE  SRW2_FRAME\n   ITEMID = $$$:ID$$$\n   NAME = <<\"$$$:NAME$$$\">>\n   X = 0\n   Y = 0\n   WD = 7200\n   HT = 1440\n   FORMATFLAG = 0\n   DISP_ORDER = 0\n   TAG = 0\nEND\n\n", {{u8"Frame", u8"Rahmen"}}, {{u8"Frames", u8"Rahmen"}}, reports_9i_kind21, 19},
     {22, "D2RRO_FIELD", "SRW2_FIELD", nullptr, -1, nullptr, -1, false, true, "DEFINE  SRW2_FIELD\n   ITEMID = $$$:ID$$$\n   NAME = <<\"$$$:NAME$$$\">>\n   X = 0\n   Y = 0\n   WD = 1440\n   HT = 240\n   FORMATFLAG = 0\n   DISP_ORDER = 0\n   TAG = 0\n   SOURCE_ID = 0\n   FORMAT_MASK = NULLP\nEND\n\n", {{u8"Field", u8"Feld"}}, {{u8"Fields", u8"Felder"}}, reports_9i_kind22, 16},
     {23, "D2RRO_BOILERPLATE", "SRW2_BOILERPLATE", nullptr, -1, nullptr, -1, false, true, "DEFINE  SRW2_BOILERPLATE\n   ITEMID = $$$:ID$$$\n   NAME = <<\"$$$:NAME$$$\">>\n   TYPE = 0\n   X = 0\n   Y = 0\n   WD = 1440\n   HT = 240\n   FORMATFLAG = 0\n   DISP_ORDER = 0\n   TAG = 0\n   POINTS = (BINARY) NULLP\n   NUM_POINTS = 0\n   POINTSLFID = (BLONG) NULLP\nEND\n\n", {{u8"Boilerplate", u8"Boilerplate"}}, {{u8"Boilerplates", u8"Boilerplates"}}, reports_9i_kind23, 17},
     {24, "D2RRO_BUTTON", "SRW2_BUTTON", nullptr, -1, nullptr, -1, false, true, nullptr, {{u8"Button", u8"Schaltfläche"}}, {{u8"Buttons", u8"Schaltflächen"}}, reports_9i_kind24, 11},
@@ -18426,7 +18631,7 @@ inline constexpr Kind reports_9i_kinds[] = {
     {30, "D2RRO_FORMAT_EXCEPTION", "SRW2_FORMAT_EXCEPTION", nullptr, -1, nullptr, -1, false, true, nullptr, {{u8"Conditional Format", u8"Bedingte Formatierung"}}, {{u8"Conditional Formats", u8"Bedingte Formatierungen"}}, reports_9i_kind30, 3},
     {31, "D2RRO_HYPERLINK", "SRW2_HYPERLINK", nullptr, -1, nullptr, -1, false, false, nullptr, {{u8"Hyperlink", u8"Hyperlink"}}, {{u8"Hyperlinks", u8"Hyperlinks"}}, reports_9i_kind31, 2},
     {32, "D2RRO_COLOR", "SRW2_COLOR", nullptr, -1, nullptr, -1, false, false, nullptr, {{u8"Color", u8"Farbe"}}, {{u8"Colors", u8"Farben"}}, reports_9i_kind32, 4},
-    {33, "D2RRO_PARAM_FORM", "SRW2_PARAM_FORM", nullptr, -1, nullptr, -1, false, false, nullptr, {{u8"Parameter Form", u8"Parameterformular"}}, {{u8"Parameter Forms", u8"Parameterformulare"}}, reports_9i_kind33, 6},
+    {33, "D2RRO_PARAM_FORM", "SRW2_PARAM_FORM", nullptr, -1, nullptr, -1, false, false, nullptr, {{u8"Parameter Form", u8"Parameterformular"}}, {{u8"Parameter Forms", u8"Parameterformulare"}}, reports_9i_kind33, 8},
     {34, "D2RRO_PARAM_FIELD", "SRW2_PARAM_FIELD", nullptr, -1, nullptr, -1, false, true, nullptr, {{u8"Parameter Field", u8"Parameterfeld"}}, {{u8"Parameter Fields", u8"Parameterfelder"}}, reports_9i_kind34, 8},
     {35, "D2RRO_PARAM_BOILERPLATE", "SRW2_PARAM_BOILERPLATE", nullptr, -1, nullptr, -1, false, true, nullptr, {{u8"Parameter Boilerplate", u8"Parameter-Boilerplate"}}, {{u8"Parameter Boilerplates", u8"Parameter-Boilerplates"}}, reports_9i_kind35, 8},
     {36, "D2RRO_PROG_UNIT", "SRW2_PROGRAM_UNIT", nullptr, -1, nullptr, -1, false, true, "DEFINE  SRW2_PROGRAM_UNIT\n   ITEMID = $$$:ID$$$\n   NAME = <<\"$$$:NAME$$$\">>\n   PU_TYPE = 0\n   OWNER_ID = 0\n   SOURCE = (TLONG) NULLP\nEND\n\n", {{u8"Program Unit", u8"Programmeinheit"}}, {{u8"Program Units", u8"Programmeinheiten"}}, reports_9i_kind36, 6},
@@ -18581,6 +18786,18 @@ inline constexpr Property reports_10g_properties[] = {
     {80, "D2RP_DISTRIBUTION", DataType::Object, -1, {{u8"Distributions", u8"Verteilungen"}}},
     {81, "D2RP_DISTRIBUTION_FORMAT", DataType::Number, 5, {{u8"Distribution Format", u8"Verteilungsformat"}}},
     {82, "D2RP_DESTINATION", DataType::Text, -1, {{u8"Destination", u8"Ziel"}}},
+    {83, "D2RP_FORMULA_COLUMN", DataType::Object, -1, {{u8"Formula Columns", u8"Formelspalten"}}},
+    {84, "D2RP_SUMMARY_COLUMN", DataType::Object, -1, {{u8"Summary Columns", u8"Summenspalten"}}},
+    {85, "D2RP_PLACEHOLDER_COLUMN", DataType::Object, -1, {{u8"Placeholder Columns", u8"Platzhalterspalten"}}},
+    {86, "D2RP_FRAME", DataType::Object, -1, {{u8"Frames", u8"Rahmen"}}},
+    {87, "D2RP_FIELD", DataType::Object, -1, {{u8"Fields", u8"Felder"}}},
+    {88, "D2RP_BOILERPLATE", DataType::Object, -1, {{u8"Boilerplates", u8"Boilerplates"}}},
+    {89, "D2RP_BUTTON", DataType::Object, -1, {{u8"Buttons", u8"Schaltflächen"}}},
+    {90, "D2RP_CHART", DataType::Object, -1, {{u8"Charts", u8"Diagramme"}}},
+    {91, "D2RP_PARAM_FIELD", DataType::Object, -1, {{u8"Parameter Fields", u8"Parameterfelder"}}},
+    {92, "D2RP_PARAM_BOILERPLATE", DataType::Object, -1, {{u8"Parameter Boilerplates", u8"Parameter-Boilerplates"}}},
+    {93, "D2RP_BODY", DataType::Object, -1, {{u8"Body", u8"Rumpf"}}},
+    {94, "D2RP_MARGIN", DataType::Object, -1, {{u8"Margin", u8"Rand"}}},
 };
 inline constexpr KindProperty reports_10g_kind1[] = {
     {1, "NAME", "VARCHAR", -1, -1, false, nullptr},  // D2RP_NAME
@@ -18605,6 +18822,9 @@ inline constexpr KindProperty reports_10g_kind2[] = {
     {51, "D2RRO_USER_PARAM", "", -1, -1, false, nullptr},  // D2RP_USER_PARAM
     {50, "D2RRO_QUERY", "", -1, -1, false, nullptr},  // D2RP_QUERY
     {53, "D2RRO_DATA_LINK", "", -1, -1, false, nullptr},  // D2RP_DATA_LINK
+    {83, "D2RRO_FORMULA_COLUMN", "", -1, -1, false, nullptr},  // D2RP_FORMULA_COLUMN
+    {84, "D2RRO_SUMMARY_COLUMN", "", -1, -1, false, nullptr},  // D2RP_SUMMARY_COLUMN
+    {85, "D2RRO_PLACEHOLDER_COLUMN", "", -1, -1, false, nullptr},  // D2RP_PLACEHOLDER_COLUMN
 };
 inline constexpr KindProperty reports_10g_kind3[] = {
     {1, "*", "", -1, -1, false, nullptr},  // D2RP_NAME
@@ -18643,6 +18863,9 @@ inline constexpr KindProperty reports_10g_kind7[] = {
     {2, "QUERY_ID", "", -1, -1, false, nullptr},  // D2RP_OWNER
     {3, "*", "", -1, -1, false, nullptr},  // D2RP_NEXT
     {55, "D2RRO_GROUP_COLUMN", "", -1, -1, false, nullptr},  // D2RP_COLUMN
+    {83, "D2RRO_FORMULA_COLUMN", "", -1, -1, false, nullptr},  // D2RP_FORMULA_COLUMN
+    {84, "D2RRO_SUMMARY_COLUMN", "", -1, -1, false, nullptr},  // D2RP_SUMMARY_COLUMN
+    {85, "D2RRO_PLACEHOLDER_COLUMN", "", -1, -1, false, nullptr},  // D2RP_PLACEHOLDER_COLUMN
     {32, "*", "", -1, -1, false, nullptr},  // D2RP_FILTER_PGU_OBJ
     {4, "*{COMMENT}", "", -1, -1, false, nullptr},  // D2RP_COMMENT
 };
@@ -18731,6 +18954,8 @@ inline constexpr KindProperty reports_10g_kind16[] = {
     {3, "*", "", -1, -1, false, nullptr},  // D2RP_NEXT
     {8, "WD", "SB4", -1, -1, false, nullptr},  // D2RP_WIDTH
     {9, "HT", "SB4", -1, -1, false, nullptr},  // D2RP_HEIGHT
+    {93, "D2RRO_BODY", "", -1, -1, false, nullptr},  // D2RP_BODY
+    {94, "D2RRO_MARGIN", "", -1, -1, false, nullptr},  // D2RP_MARGIN
 };
 inline constexpr KindProperty reports_10g_kind17[] = {
     {1, "NAME", "", -1, -1, false, nullptr},  // D2RP_NAME
@@ -18738,6 +18963,8 @@ inline constexpr KindProperty reports_10g_kind17[] = {
     {3, "*", "", -1, -1, false, nullptr},  // D2RP_NEXT
     {8, "WD", "SB4", -1, -1, false, nullptr},  // D2RP_WIDTH
     {9, "HT", "SB4", -1, -1, false, nullptr},  // D2RP_HEIGHT
+    {93, "D2RRO_BODY", "", -1, -1, false, nullptr},  // D2RP_BODY
+    {94, "D2RRO_MARGIN", "", -1, -1, false, nullptr},  // D2RP_MARGIN
 };
 inline constexpr KindProperty reports_10g_kind18[] = {
     {1, "NAME", "", -1, -1, false, nullptr},  // D2RP_NAME
@@ -18745,16 +18972,28 @@ inline constexpr KindProperty reports_10g_kind18[] = {
     {3, "*", "", -1, -1, false, nullptr},  // D2RP_NEXT
     {8, "WD", "SB4", -1, -1, false, nullptr},  // D2RP_WIDTH
     {9, "HT", "SB4", -1, -1, false, nullptr},  // D2RP_HEIGHT
+    {93, "D2RRO_BODY", "", -1, -1, false, nullptr},  // D2RP_BODY
+    {94, "D2RRO_MARGIN", "", -1, -1, false, nullptr},  // D2RP_MARGIN
 };
 inline constexpr KindProperty reports_10g_kind19[] = {
     {1, "*", "", -1, -1, false, nullptr},  // D2RP_NAME
     {2, "SECTION_ID", "", -1, -1, false, nullptr},  // D2RP_OWNER
     {3, "*", "", -1, -1, false, nullptr},  // D2RP_NEXT
+    {86, "D2RRO_FRAME", "", -1, -1, false, nullptr},  // D2RP_FRAME
+    {87, "D2RRO_FIELD", "", -1, -1, false, nullptr},  // D2RP_FIELD
+    {88, "D2RRO_BOILERPLATE", "", -1, -1, false, nullptr},  // D2RP_BOILERPLATE
+    {89, "D2RRO_BUTTON", "", -1, -1, false, nullptr},  // D2RP_BUTTON
+    {90, "D2RRO_CHART", "", -1, -1, false, nullptr},  // D2RP_CHART
 };
 inline constexpr KindProperty reports_10g_kind20[] = {
     {1, "*", "", -1, -1, false, nullptr},  // D2RP_NAME
     {2, "SECTION_ID", "", -1, -1, false, nullptr},  // D2RP_OWNER
     {3, "*", "", -1, -1, false, nullptr},  // D2RP_NEXT
+    {86, "D2RRO_FRAME", "", -1, -1, false, nullptr},  // D2RP_FRAME
+    {87, "D2RRO_FIELD", "", -1, -1, false, nullptr},  // D2RP_FIELD
+    {88, "D2RRO_BOILERPLATE", "", -1, -1, false, nullptr},  // D2RP_BOILERPLATE
+    {89, "D2RRO_BUTTON", "", -1, -1, false, nullptr},  // D2RP_BUTTON
+    {90, "D2RRO_CHART", "", -1, -1, false, nullptr},  // D2RP_CHART
 };
 inline constexpr KindProperty reports_10g_kind21[] = {
     {1, "NAME", "VARCHAR", -1, -1, false, nullptr},  // D2RP_NAME
@@ -18766,6 +19005,11 @@ inline constexpr KindProperty reports_10g_kind21[] = {
     {9, "HT", "SB4", -1, -1, false, nullptr},  // D2RP_HEIGHT
     {69, "FORMATFLAG", "UB4", 3, 3, false, nullptr},  // D2RP_VISIBLE
     {44, "GROUP_ID", "", -1, -1, false, nullptr},  // D2RP_GROUP_OBJ
+    {86, "D2RRO_FRAME", "", -1, -1, false, nullptr},  // D2RP_FRAME
+    {87, "D2RRO_FIELD", "", -1, -1, false, nullptr},  // D2RP_FIELD
+    {88, "D2RRO_BOILERPLATE", "", -1, -1, false, nullptr},  // D2RP_BOILERPLATE
+    {89, "D2RRO_BUTTON", "", -1, -1, false, nullptr},  // D2RP_BUTTON
+    {90, "D2RRO_CHART", "", -1, -1, false, nullptr},  // D2RP_CHART
     {36, "*", "", -1, -1, false, nullptr},  // D2RP_FORMAT_TRIGGER_OBJ
     {22, "*{DISPTAG}", "", -1, -1, false, nullptr},  // D2RP_LINE_FORE_COLOR
     {26, "*{DISPTAG}", "", -1, -1, false, nullptr},  // D2RP_FILL_FORE_COLOR
@@ -18892,6 +19136,8 @@ inline constexpr KindProperty reports_10g_kind33[] = {
     {77, "TITLE", "VARCHAR", -1, -1, false, nullptr},  // D2RP_TITLE
     {8, "WD", "SB4", -1, -1, false, nullptr},  // D2RP_WIDTH
     {9, "HT", "SB4", -1, -1, false, nullptr},  // D2RP_HEIGHT
+    {91, "D2RRO_PARAM_FIELD", "", -1, -1, false, nullptr},  // D2RP_PARAM_FIELD
+    {92, "D2RRO_PARAM_BOILERPLATE", "", -1, -1, false, nullptr},  // D2RP_PARAM_BOILERPLATE
 };
 inline constexpr KindProperty reports_10g_kind34[] = {
     {1, "NAME", "VARCHAR", -1, -1, false, nullptr},  // D2RP_NAME
@@ -18937,12 +19183,12 @@ inline constexpr KindProperty reports_10g_kind38[] = {
 inline constexpr Kind reports_10g_kinds[] = {
     {0, "D2RRO_ANY", "", nullptr, -1, nullptr, -1, false, false, nullptr, {{u8"Any Object", u8"Beliebiges Objekt"}}, {{u8"Objects", u8"Objekte"}}, nullptr, 0},
     {1, "D2RRO_REPORT_MODULE", "SRW2_REPORT", nullptr, -1, nullptr, -1, false, false, nullptr, {{u8"Report", u8"Bericht"}}, {{u8"Reports", u8"Berichte"}}, reports_10g_kind1, 13},
-    {2, "D2RRO_DATA_MODEL", "", nullptr, -1, nullptr, -1, true, false, nullptr, {{u8"Data Model", u8"Datenmodell"}}, {{u8"Data Models", u8"Datenmodelle"}}, reports_10g_kind2, 7},
+    {2, "D2RRO_DATA_MODEL", "", nullptr, -1, nullptr, -1, true, false, nullptr, {{u8"Data Model", u8"Datenmodell"}}, {{u8"Data Models", u8"Datenmodelle"}}, reports_10g_kind2, 10},
     {3, "D2RRO_LAYOUT", "", nullptr, -1, nullptr, -1, true, false, nullptr, {{u8"Layout", u8"Layout"}}, {{u8"Layouts", u8"Layouts"}}, reports_10g_kind3, 6},
     {4, "D2RRO_REPORT_TRIGGER", "", nullptr, -1, nullptr, -1, true, false, nullptr, {{u8"Report Trigger", u8"Berichtstrigger"}}, {{u8"Report Triggers", u8"Berichtstrigger"}}, reports_10g_kind4, 8},
     {5, "D2RRO_COMMENT", "SRW2_COMMENT", nullptr, -1, nullptr, -1, false, true, nullptr, {{u8"Comment", u8"Kommentar"}}, {{u8"Comments", u8"Kommentare"}}, reports_10g_kind5, 2},
     {6, "D2RRO_QUERY", "SRW2_QUERY", nullptr, -1, nullptr, -1, false, true, "DEFINE  SRW2_QUERY\n   ITEMID = $$$:ID$$$\n   NAME = <<\"$$$:NAME$$$\">>\n   QUERY_TEXT = (TLONG) NULLP\n   MAX_ROWS = 0\nEND\n\n", {{u8"Query", u8"Abfrage"}}, {{u8"Queries", u8"Abfragen"}}, reports_10g_kind6, 8},
-    {7, "D2RRO_GROUP", "SRW2_GROUP", nullptr, -1, nullptr, -1, false, true, "DEFINE  SRW2_GROUP\n   ITEMID = $$$:ID$$$\n   NAME = <<\"$$$:NAME$$$\">>\n   QUERY_ID = 0\n   FILTER_TYPE = 0\nEND\n\n", {{u8"Group", u8"Gruppe"}}, {{u8"Groups", u8"Gruppen"}}, reports_10g_kind7, 6},
+    {7, "D2RRO_GROUP", "SRW2_GROUP", nullptr, -1, nullptr, -1, false, true, "DEFINE  SRW2_GROUP\n   ITEMID = $$$:ID$$$\n   NAME = <<\"$$$:NAME$$$\">>\n   QUERY_ID = 0\n   FILTER_TYPE = 0\nEND\n\n", {{u8"Group", u8"Gruppe"}}, {{u8"Groups", u8"Gruppen"}}, reports_10g_kind7, 9},
     {8, "D2RRO_GROUP_COLUMN", "SRW2_COLUMN", "COLUMN_KIND", 0, nullptr, -1, false, true, nullptr, {{u8"Database Column", u8"Datenbankspalte"}}, {{u8"Database Columns", u8"Datenbankspalten"}}, reports_10g_kind8, 9},
     {9, "D2RRO_FORMULA_COLUMN", "SRW2_COLUMN", "COLUMN_KIND", 1, nullptr, -1, false, true, "DEFINE  SRW2_COLUMN\n   ITEMID = $$$:ID$$$\n   NAME = <<\"$$$:NAME$$$\">>\n   COLUMN_KIND = 1\n   GROUP_ID = 0\n   DATATYPE = 1\n   WIDTH = 10\n   BREAK_ORDER = 0\nEND\n\n", {{u8"Formula Column", u8"Formelspalte"}}, {{u8"Formula Columns", u8"Formelspalten"}}, reports_10g_kind9, 9},
     {10, "D2RRO_SUMMARY_COLUMN", "SRW2_COLUMN", "COLUMN_KIND", 2, nullptr, -1, false, true, "DEFINE  SRW2_COLUMN\n   ITEMID = $$$:ID$$$\n   NAME = <<\"$$$:NAME$$$\">>\n   COLUMN_KIND = 2\n   GROUP_ID = 0\n   DATATYPE = 1\n   WIDTH = 10\n   SUM_FUNCTION = 0\n   SOURCE_ID = 0\n   BREAK_ORDER = 0\nEND\n\n", {{u8"Summary Column", u8"Summenspalte"}}, {{u8"Summary Columns", u8"Summenspalten"}}, reports_10g_kind10, 11},
@@ -18951,12 +19197,12 @@ inline constexpr Kind reports_10g_kinds[] = {
     {13, "D2RRO_USER_PARAM", "SRW2_PARAMETER", "SYSTEM", 0, nullptr, -1, false, true, "DEFINE  SRW2_PARAMETER\n   ITEMID = $$$:ID$$$\n   NAME = <<\"$$$:NAME$$$\">>\n   SYSTEM = 0\n   DATATYPE = 0\n   WIDTH = 40\n   INITIAL = NULLP\n   PLOV_SLISTID = 0\n   LOV_QUERY = (TLONG) NULLP\nEND\n\n", {{u8"User Parameter", u8"Benutzerparameter"}}, {{u8"User Parameters", u8"Benutzerparameter"}}, reports_10g_kind13, 9},
     {14, "D2RRO_SYS_PARAM", "SRW2_PARAMETER", "SYSTEM", 1, nullptr, -1, false, false, nullptr, {{u8"System Parameter", u8"Systemparameter"}}, {{u8"System Parameters", u8"Systemparameter"}}, reports_10g_kind14, 6},
     {15, "D2RRO_LOV_ELEMENT", "SRW2_LOV_ELEMENT", nullptr, -1, nullptr, -1, false, true, nullptr, {{u8"List Value", u8"Listenwert"}}, {{u8"List Values", u8"Listenwerte"}}, reports_10g_kind15, 3},
-    {16, "D2RRO_LAYOUT_HEADER", "SRW2_SECTION", "SECTION_KIND", 1, nullptr, -1, false, false, nullptr, {{u8"Header Section", u8"Kopfbereich"}}, {{u8"Header Sections", u8"Kopfbereiche"}}, reports_10g_kind16, 5},
-    {17, "D2RRO_LAYOUT_MAIN", "SRW2_SECTION", "SECTION_KIND", 0, nullptr, -1, false, false, nullptr, {{u8"Main Section", u8"Hauptbereich"}}, {{u8"Main Sections", u8"Hauptbereiche"}}, reports_10g_kind17, 5},
-    {18, "D2RRO_LAYOUT_TRAILER", "SRW2_SECTION", "SECTION_KIND", 2, nullptr, -1, false, false, nullptr, {{u8"Trailer Section", u8"Schlussbereich"}}, {{u8"Trailer Sections", u8"Schlussbereiche"}}, reports_10g_kind18, 5},
-    {19, "D2RRO_BODY", "SRW2_REGION", "REGION_KIND", 0, nullptr, -1, false, false, nullptr, {{u8"Body", u8"Rumpf"}}, {{u8"Bodies", u8"Rümpfe"}}, reports_10g_kind19, 3},
-    {20, "D2RRO_MARGIN", "SRW2_REGION", "REGION_KIND", 1, nullptr, -1, false, false, nullptr, {{u8"Margin", u8"Rand"}}, {{u8"Margins", u8"Ränder"}}, reports_10g_kind20, 3},
-    {21, "D2RRO_FRAME", "SRW2_FRAME", nullptr, -1, nullptr, -1, false, true, "DEFINE  SRW2_FRAME\n   ITEMID = $$$:ID$$$\n   NAME = <<\"$$$:NAME$$$\">>\n   X = 0\n   Y = 0\n   WD = 7200\n   HT = 1440\n   FORMATFLAG = 0\n   DISP_ORDER = 0\n   TAG = 0\nEND\n\n", {{u8"Frame", u8"Rahmen"}}, {{u8"Frames", u8"Rahmen"}}, reports_10g_kind21, 14},
+    {16, "D2RRO_LAYOUT_HEADER", "SRW2_SECTION", "SECTION_KIND", 1, nullptr, -1, false, false, nullptr, {{u8"Header Section", u8"Kopfbereich"}}, {{u8"Header Sections", u8"Kopfbereiche"}}, reports_10g_kind16, 7},
+    {17, "D2RRO_LAYOUT_MAIN", "SRW2_SECTION", "SECTION_KIND", 0, nullptr, -1, false, false, nullptr, {{u8"Main Section", u8"Hauptbereich"}}, {{u8"Main Sections", u8"Hauptbereiche"}}, reports_10g_kind17, 7},
+    {18, "D2RRO_LAYOUT_TRAILER", "SRW2_SECTION", "SECTION_KIND", 2, nullptr, -1, false, false, nullptr, {{u8"Trailer Section", u8"Schlussbereich"}}, {{u8"Trailer Sections", u8"Schlussbereiche"}}, reports_10g_kind18, 7},
+    {19, "D2RRO_BODY", "SRW2_REGION", "REGION_KIND", 0, nullptr, -1, false, false, nullptr, {{u8"Body", u8"Rumpf"}}, {{u8"Bodies", u8"Rümpfe"}}, reports_10g_kind19, 8},
+    {20, "D2RRO_MARGIN", "SRW2_REGION", "REGION_KIND", 1, nullptr, -1, false, false, nullptr, {{u8"Margin", u8"Rand"}}, {{u8"Margins", u8"Ränder"}}, reports_10g_kind20, 8},
+    {21, "D2RRO_FRAME", "SRW2_FRAME", nullptr, -1, nullptr, -1, false, true, "DEFINE  SRW2_FRAME\n   ITEMID = $$$:ID$$$\n   NAME = <<\"$$$:NAME$$$\">>\n   X = 0\n   Y = 0\n   WD = 7200\n   HT = 1440\n   FORMATFLAG = 0\n   DISP_ORDER = 0\n   TAG = 0\nEND\n\n", {{u8"Frame", u8"Rahmen"}}, {{u8"Frames", u8"Rahmen"}}, reports_10g_kind21, 19},
     {22, "D2RRO_FIELD", "SRW2_FIELD", nullptr, -1, nullptr, -1, false, true, "DEFINE  SRW2_FIELD\n   ITEMID = $$$:ID$$$\n   NAME = <<\"$$$:NAME$$$\">>\n   X = 0\n   Y = 0\n   WD = 1440\n   HT = 240\n   FORMATFLAG = 0\n   DISP_ORDER = 0\n   TAG = 0\n   SOURCE_ID = 0\n   FORMAT_MASK = NULLP\nEND\n\n", {{u8"Field", u8"Feld"}}, {{u8"Fields", u8"Felder"}}, reports_10g_kind22, 16},
     {23, "D2RRO_BOILERPLATE", "SRW2_BOILERPLATE", nullptr, -1, nullptr, -1, false, true, "DEFINE  SRW2_BOILERPLATE\n   ITEMID = $$$:ID$$$\n   NAME = <<\"$$$:NAME$$$\">>\n   TYPE = 0\n   X = 0\n   Y = 0\n   WD = 1440\n   HT = 240\n   FORMATFLAG = 0\n   DISP_ORDER = 0\n   TAG = 0\n   POINTS = (BINARY) NULLP\n   NUM_POINTS = 0\n   POINTSLFID = (BLONG) NULLP\nEND\n\n", {{u8"Boilerplate", u8"Boilerplate"}}, {{u8"Boilerplates", u8"Boilerplates"}}, reports_10g_kind23, 17},
     {24, "D2RRO_BUTTON", "SRW2_BUTTON", nullptr, -1, nullptr, -1, false, true, nullptr, {{u8"Button", u8"Schaltfläche"}}, {{u8"Buttons", u8"Schaltflächen"}}, reports_10g_kind24, 11},
@@ -18968,7 +19214,7 @@ inline constexpr Kind reports_10g_kinds[] = {
     {30, "D2RRO_FORMAT_EXCEPTION", "SRW2_FORMAT_EXCEPTION", nullptr, -1, nullptr, -1, false, true, nullptr, {{u8"Conditional Format", u8"Bedingte Formatierung"}}, {{u8"Conditional Formats", u8"Bedingte Formatierungen"}}, reports_10g_kind30, 3},
     {31, "D2RRO_HYPERLINK", "SRW2_HYPERLINK", nullptr, -1, nullptr, -1, false, false, nullptr, {{u8"Hyperlink", u8"Hyperlink"}}, {{u8"Hyperlinks", u8"Hyperlinks"}}, reports_10g_kind31, 2},
     {32, "D2RRO_COLOR", "SRW2_COLOR", nullptr, -1, nullptr, -1, false, false, nullptr, {{u8"Color", u8"Farbe"}}, {{u8"Colors", u8"Farben"}}, reports_10g_kind32, 4},
-    {33, "D2RRO_PARAM_FORM", "SRW2_PARAM_FORM", nullptr, -1, nullptr, -1, false, false, nullptr, {{u8"Parameter Form", u8"Parameterformular"}}, {{u8"Parameter Forms", u8"Parameterformulare"}}, reports_10g_kind33, 6},
+    {33, "D2RRO_PARAM_FORM", "SRW2_PARAM_FORM", nullptr, -1, nullptr, -1, false, false, nullptr, {{u8"Parameter Form", u8"Parameterformular"}}, {{u8"Parameter Forms", u8"Parameterformulare"}}, reports_10g_kind33, 8},
     {34, "D2RRO_PARAM_FIELD", "SRW2_PARAM_FIELD", nullptr, -1, nullptr, -1, false, true, nullptr, {{u8"Parameter Field", u8"Parameterfeld"}}, {{u8"Parameter Fields", u8"Parameterfelder"}}, reports_10g_kind34, 8},
     {35, "D2RRO_PARAM_BOILERPLATE", "SRW2_PARAM_BOILERPLATE", nullptr, -1, nullptr, -1, false, true, nullptr, {{u8"Parameter Boilerplate", u8"Parameter-Boilerplate"}}, {{u8"Parameter Boilerplates", u8"Parameter-Boilerplates"}}, reports_10g_kind35, 8},
     {36, "D2RRO_PROG_UNIT", "SRW2_PROGRAM_UNIT", nullptr, -1, nullptr, -1, false, true, "DEFINE  SRW2_PROGRAM_UNIT\n   ITEMID = $$$:ID$$$\n   NAME = <<\"$$$:NAME$$$\">>\n   PU_TYPE = 0\n   OWNER_ID = 0\n   SOURCE = (TLONG) NULLP\nEND\n\n", {{u8"Program Unit", u8"Programmeinheit"}}, {{u8"Program Units", u8"Programmeinheiten"}}, reports_10g_kind36, 6},
@@ -19123,6 +19369,18 @@ inline constexpr Property reports_10gR2_properties[] = {
     {80, "D2RP_DISTRIBUTION", DataType::Object, -1, {{u8"Distributions", u8"Verteilungen"}}},
     {81, "D2RP_DISTRIBUTION_FORMAT", DataType::Number, 5, {{u8"Distribution Format", u8"Verteilungsformat"}}},
     {82, "D2RP_DESTINATION", DataType::Text, -1, {{u8"Destination", u8"Ziel"}}},
+    {83, "D2RP_FORMULA_COLUMN", DataType::Object, -1, {{u8"Formula Columns", u8"Formelspalten"}}},
+    {84, "D2RP_SUMMARY_COLUMN", DataType::Object, -1, {{u8"Summary Columns", u8"Summenspalten"}}},
+    {85, "D2RP_PLACEHOLDER_COLUMN", DataType::Object, -1, {{u8"Placeholder Columns", u8"Platzhalterspalten"}}},
+    {86, "D2RP_FRAME", DataType::Object, -1, {{u8"Frames", u8"Rahmen"}}},
+    {87, "D2RP_FIELD", DataType::Object, -1, {{u8"Fields", u8"Felder"}}},
+    {88, "D2RP_BOILERPLATE", DataType::Object, -1, {{u8"Boilerplates", u8"Boilerplates"}}},
+    {89, "D2RP_BUTTON", DataType::Object, -1, {{u8"Buttons", u8"Schaltflächen"}}},
+    {90, "D2RP_CHART", DataType::Object, -1, {{u8"Charts", u8"Diagramme"}}},
+    {91, "D2RP_PARAM_FIELD", DataType::Object, -1, {{u8"Parameter Fields", u8"Parameterfelder"}}},
+    {92, "D2RP_PARAM_BOILERPLATE", DataType::Object, -1, {{u8"Parameter Boilerplates", u8"Parameter-Boilerplates"}}},
+    {93, "D2RP_BODY", DataType::Object, -1, {{u8"Body", u8"Rumpf"}}},
+    {94, "D2RP_MARGIN", DataType::Object, -1, {{u8"Margin", u8"Rand"}}},
 };
 inline constexpr KindProperty reports_10gR2_kind1[] = {
     {1, "NAME", "VARCHAR", -1, -1, false, nullptr},  // D2RP_NAME
@@ -19147,6 +19405,9 @@ inline constexpr KindProperty reports_10gR2_kind2[] = {
     {51, "D2RRO_USER_PARAM", "", -1, -1, false, nullptr},  // D2RP_USER_PARAM
     {50, "D2RRO_QUERY", "", -1, -1, false, nullptr},  // D2RP_QUERY
     {53, "D2RRO_DATA_LINK", "", -1, -1, false, nullptr},  // D2RP_DATA_LINK
+    {83, "D2RRO_FORMULA_COLUMN", "", -1, -1, false, nullptr},  // D2RP_FORMULA_COLUMN
+    {84, "D2RRO_SUMMARY_COLUMN", "", -1, -1, false, nullptr},  // D2RP_SUMMARY_COLUMN
+    {85, "D2RRO_PLACEHOLDER_COLUMN", "", -1, -1, false, nullptr},  // D2RP_PLACEHOLDER_COLUMN
 };
 inline constexpr KindProperty reports_10gR2_kind3[] = {
     {1, "*", "", -1, -1, false, nullptr},  // D2RP_NAME
@@ -19185,6 +19446,9 @@ inline constexpr KindProperty reports_10gR2_kind7[] = {
     {2, "QUERY_ID", "", -1, -1, false, nullptr},  // D2RP_OWNER
     {3, "*", "", -1, -1, false, nullptr},  // D2RP_NEXT
     {55, "D2RRO_GROUP_COLUMN", "", -1, -1, false, nullptr},  // D2RP_COLUMN
+    {83, "D2RRO_FORMULA_COLUMN", "", -1, -1, false, nullptr},  // D2RP_FORMULA_COLUMN
+    {84, "D2RRO_SUMMARY_COLUMN", "", -1, -1, false, nullptr},  // D2RP_SUMMARY_COLUMN
+    {85, "D2RRO_PLACEHOLDER_COLUMN", "", -1, -1, false, nullptr},  // D2RP_PLACEHOLDER_COLUMN
     {32, "*", "", -1, -1, false, nullptr},  // D2RP_FILTER_PGU_OBJ
     {4, "*{COMMENT}", "", -1, -1, false, nullptr},  // D2RP_COMMENT
 };
@@ -19273,6 +19537,8 @@ inline constexpr KindProperty reports_10gR2_kind16[] = {
     {3, "*", "", -1, -1, false, nullptr},  // D2RP_NEXT
     {8, "WD", "SB4", -1, -1, false, nullptr},  // D2RP_WIDTH
     {9, "HT", "SB4", -1, -1, false, nullptr},  // D2RP_HEIGHT
+    {93, "D2RRO_BODY", "", -1, -1, false, nullptr},  // D2RP_BODY
+    {94, "D2RRO_MARGIN", "", -1, -1, false, nullptr},  // D2RP_MARGIN
 };
 inline constexpr KindProperty reports_10gR2_kind17[] = {
     {1, "NAME", "", -1, -1, false, nullptr},  // D2RP_NAME
@@ -19280,6 +19546,8 @@ inline constexpr KindProperty reports_10gR2_kind17[] = {
     {3, "*", "", -1, -1, false, nullptr},  // D2RP_NEXT
     {8, "WD", "SB4", -1, -1, false, nullptr},  // D2RP_WIDTH
     {9, "HT", "SB4", -1, -1, false, nullptr},  // D2RP_HEIGHT
+    {93, "D2RRO_BODY", "", -1, -1, false, nullptr},  // D2RP_BODY
+    {94, "D2RRO_MARGIN", "", -1, -1, false, nullptr},  // D2RP_MARGIN
 };
 inline constexpr KindProperty reports_10gR2_kind18[] = {
     {1, "NAME", "", -1, -1, false, nullptr},  // D2RP_NAME
@@ -19287,16 +19555,28 @@ inline constexpr KindProperty reports_10gR2_kind18[] = {
     {3, "*", "", -1, -1, false, nullptr},  // D2RP_NEXT
     {8, "WD", "SB4", -1, -1, false, nullptr},  // D2RP_WIDTH
     {9, "HT", "SB4", -1, -1, false, nullptr},  // D2RP_HEIGHT
+    {93, "D2RRO_BODY", "", -1, -1, false, nullptr},  // D2RP_BODY
+    {94, "D2RRO_MARGIN", "", -1, -1, false, nullptr},  // D2RP_MARGIN
 };
 inline constexpr KindProperty reports_10gR2_kind19[] = {
     {1, "*", "", -1, -1, false, nullptr},  // D2RP_NAME
     {2, "SECTION_ID", "", -1, -1, false, nullptr},  // D2RP_OWNER
     {3, "*", "", -1, -1, false, nullptr},  // D2RP_NEXT
+    {86, "D2RRO_FRAME", "", -1, -1, false, nullptr},  // D2RP_FRAME
+    {87, "D2RRO_FIELD", "", -1, -1, false, nullptr},  // D2RP_FIELD
+    {88, "D2RRO_BOILERPLATE", "", -1, -1, false, nullptr},  // D2RP_BOILERPLATE
+    {89, "D2RRO_BUTTON", "", -1, -1, false, nullptr},  // D2RP_BUTTON
+    {90, "D2RRO_CHART", "", -1, -1, false, nullptr},  // D2RP_CHART
 };
 inline constexpr KindProperty reports_10gR2_kind20[] = {
     {1, "*", "", -1, -1, false, nullptr},  // D2RP_NAME
     {2, "SECTION_ID", "", -1, -1, false, nullptr},  // D2RP_OWNER
     {3, "*", "", -1, -1, false, nullptr},  // D2RP_NEXT
+    {86, "D2RRO_FRAME", "", -1, -1, false, nullptr},  // D2RP_FRAME
+    {87, "D2RRO_FIELD", "", -1, -1, false, nullptr},  // D2RP_FIELD
+    {88, "D2RRO_BOILERPLATE", "", -1, -1, false, nullptr},  // D2RP_BOILERPLATE
+    {89, "D2RRO_BUTTON", "", -1, -1, false, nullptr},  // D2RP_BUTTON
+    {90, "D2RRO_CHART", "", -1, -1, false, nullptr},  // D2RP_CHART
 };
 inline constexpr KindProperty reports_10gR2_kind21[] = {
     {1, "NAME", "VARCHAR", -1, -1, false, nullptr},  // D2RP_NAME
@@ -19308,6 +19588,11 @@ inline constexpr KindProperty reports_10gR2_kind21[] = {
     {9, "HT", "SB4", -1, -1, false, nullptr},  // D2RP_HEIGHT
     {69, "FORMATFLAG", "UB4", 3, 3, false, nullptr},  // D2RP_VISIBLE
     {44, "GROUP_ID", "", -1, -1, false, nullptr},  // D2RP_GROUP_OBJ
+    {86, "D2RRO_FRAME", "", -1, -1, false, nullptr},  // D2RP_FRAME
+    {87, "D2RRO_FIELD", "", -1, -1, false, nullptr},  // D2RP_FIELD
+    {88, "D2RRO_BOILERPLATE", "", -1, -1, false, nullptr},  // D2RP_BOILERPLATE
+    {89, "D2RRO_BUTTON", "", -1, -1, false, nullptr},  // D2RP_BUTTON
+    {90, "D2RRO_CHART", "", -1, -1, false, nullptr},  // D2RP_CHART
     {36, "*", "", -1, -1, false, nullptr},  // D2RP_FORMAT_TRIGGER_OBJ
     {22, "*{DISPTAG}", "", -1, -1, false, nullptr},  // D2RP_LINE_FORE_COLOR
     {26, "*{DISPTAG}", "", -1, -1, false, nullptr},  // D2RP_FILL_FORE_COLOR
@@ -19434,6 +19719,8 @@ inline constexpr KindProperty reports_10gR2_kind33[] = {
     {77, "TITLE", "VARCHAR", -1, -1, false, nullptr},  // D2RP_TITLE
     {8, "WD", "SB4", -1, -1, false, nullptr},  // D2RP_WIDTH
     {9, "HT", "SB4", -1, -1, false, nullptr},  // D2RP_HEIGHT
+    {91, "D2RRO_PARAM_FIELD", "", -1, -1, false, nullptr},  // D2RP_PARAM_FIELD
+    {92, "D2RRO_PARAM_BOILERPLATE", "", -1, -1, false, nullptr},  // D2RP_PARAM_BOILERPLATE
 };
 inline constexpr KindProperty reports_10gR2_kind34[] = {
     {1, "NAME", "VARCHAR", -1, -1, false, nullptr},  // D2RP_NAME
@@ -19479,12 +19766,12 @@ inline constexpr KindProperty reports_10gR2_kind38[] = {
 inline constexpr Kind reports_10gR2_kinds[] = {
     {0, "D2RRO_ANY", "", nullptr, -1, nullptr, -1, false, false, nullptr, {{u8"Any Object", u8"Beliebiges Objekt"}}, {{u8"Objects", u8"Objekte"}}, nullptr, 0},
     {1, "D2RRO_REPORT_MODULE", "SRW2_REPORT", nullptr, -1, nullptr, -1, false, false, nullptr, {{u8"Report", u8"Bericht"}}, {{u8"Reports", u8"Berichte"}}, reports_10gR2_kind1, 13},
-    {2, "D2RRO_DATA_MODEL", "", nullptr, -1, nullptr, -1, true, false, nullptr, {{u8"Data Model", u8"Datenmodell"}}, {{u8"Data Models", u8"Datenmodelle"}}, reports_10gR2_kind2, 7},
+    {2, "D2RRO_DATA_MODEL", "", nullptr, -1, nullptr, -1, true, false, nullptr, {{u8"Data Model", u8"Datenmodell"}}, {{u8"Data Models", u8"Datenmodelle"}}, reports_10gR2_kind2, 10},
     {3, "D2RRO_LAYOUT", "", nullptr, -1, nullptr, -1, true, false, nullptr, {{u8"Layout", u8"Layout"}}, {{u8"Layouts", u8"Layouts"}}, reports_10gR2_kind3, 6},
     {4, "D2RRO_REPORT_TRIGGER", "", nullptr, -1, nullptr, -1, true, false, nullptr, {{u8"Report Trigger", u8"Berichtstrigger"}}, {{u8"Report Triggers", u8"Berichtstrigger"}}, reports_10gR2_kind4, 8},
     {5, "D2RRO_COMMENT", "SRW2_COMMENT", nullptr, -1, nullptr, -1, false, true, nullptr, {{u8"Comment", u8"Kommentar"}}, {{u8"Comments", u8"Kommentare"}}, reports_10gR2_kind5, 2},
     {6, "D2RRO_QUERY", "SRW2_QUERY", nullptr, -1, nullptr, -1, false, true, "DEFINE  SRW2_QUERY\n   ITEMID = $$$:ID$$$\n   NAME = <<\"$$$:NAME$$$\">>\n   QUERY_TEXT = (TLONG) NULLP\n   MAX_ROWS = 0\nEND\n\n", {{u8"Query", u8"Abfrage"}}, {{u8"Queries", u8"Abfragen"}}, reports_10gR2_kind6, 8},
-    {7, "D2RRO_GROUP", "SRW2_GROUP", nullptr, -1, nullptr, -1, false, true, "DEFINE  SRW2_GROUP\n   ITEMID = $$$:ID$$$\n   NAME = <<\"$$$:NAME$$$\">>\n   QUERY_ID = 0\n   FILTER_TYPE = 0\nEND\n\n", {{u8"Group", u8"Gruppe"}}, {{u8"Groups", u8"Gruppen"}}, reports_10gR2_kind7, 6},
+    {7, "D2RRO_GROUP", "SRW2_GROUP", nullptr, -1, nullptr, -1, false, true, "DEFINE  SRW2_GROUP\n   ITEMID = $$$:ID$$$\n   NAME = <<\"$$$:NAME$$$\">>\n   QUERY_ID = 0\n   FILTER_TYPE = 0\nEND\n\n", {{u8"Group", u8"Gruppe"}}, {{u8"Groups", u8"Gruppen"}}, reports_10gR2_kind7, 9},
     {8, "D2RRO_GROUP_COLUMN", "SRW2_COLUMN", "COLUMN_KIND", 0, nullptr, -1, false, true, nullptr, {{u8"Database Column", u8"Datenbankspalte"}}, {{u8"Database Columns", u8"Datenbankspalten"}}, reports_10gR2_kind8, 9},
     {9, "D2RRO_FORMULA_COLUMN", "SRW2_COLUMN", "COLUMN_KIND", 1, nullptr, -1, false, true, "DEFINE  SRW2_COLUMN\n   ITEMID = $$$:ID$$$\n   NAME = <<\"$$$:NAME$$$\">>\n   COLUMN_KIND = 1\n   GROUP_ID = 0\n   DATATYPE = 1\n   WIDTH = 10\n   BREAK_ORDER = 0\nEND\n\n", {{u8"Formula Column", u8"Formelspalte"}}, {{u8"Formula Columns", u8"Formelspalten"}}, reports_10gR2_kind9, 9},
     {10, "D2RRO_SUMMARY_COLUMN", "SRW2_COLUMN", "COLUMN_KIND", 2, nullptr, -1, false, true, "DEFINE  SRW2_COLUMN\n   ITEMID = $$$:ID$$$\n   NAME = <<\"$$$:NAME$$$\">>\n   COLUMN_KIND = 2\n   GROUP_ID = 0\n   DATATYPE = 1\n   WIDTH = 10\n   SUM_FUNCTION = 0\n   SOURCE_ID = 0\n   BREAK_ORDER = 0\nEND\n\n", {{u8"Summary Column", u8"Summenspalte"}}, {{u8"Summary Columns", u8"Summenspalten"}}, reports_10gR2_kind10, 11},
@@ -19493,12 +19780,12 @@ inline constexpr Kind reports_10gR2_kinds[] = {
     {13, "D2RRO_USER_PARAM", "SRW2_PARAMETER", "SYSTEM", 0, nullptr, -1, false, true, "DEFINE  SRW2_PARAMETER\n   ITEMID = $$$:ID$$$\n   NAME = <<\"$$$:NAME$$$\">>\n   SYSTEM = 0\n   DATATYPE = 0\n   WIDTH = 40\n   INITIAL = NULLP\n   PLOV_SLISTID = 0\n   LOV_QUERY = (TLONG) NULLP\nEND\n\n", {{u8"User Parameter", u8"Benutzerparameter"}}, {{u8"User Parameters", u8"Benutzerparameter"}}, reports_10gR2_kind13, 9},
     {14, "D2RRO_SYS_PARAM", "SRW2_PARAMETER", "SYSTEM", 1, nullptr, -1, false, false, nullptr, {{u8"System Parameter", u8"Systemparameter"}}, {{u8"System Parameters", u8"Systemparameter"}}, reports_10gR2_kind14, 6},
     {15, "D2RRO_LOV_ELEMENT", "SRW2_LOV_ELEMENT", nullptr, -1, nullptr, -1, false, true, nullptr, {{u8"List Value", u8"Listenwert"}}, {{u8"List Values", u8"Listenwerte"}}, reports_10gR2_kind15, 3},
-    {16, "D2RRO_LAYOUT_HEADER", "SRW2_SECTION", "SECTION_KIND", 1, nullptr, -1, false, false, nullptr, {{u8"Header Section", u8"Kopfbereich"}}, {{u8"Header Sections", u8"Kopfbereiche"}}, reports_10gR2_kind16, 5},
-    {17, "D2RRO_LAYOUT_MAIN", "SRW2_SECTION", "SECTION_KIND", 0, nullptr, -1, false, false, nullptr, {{u8"Main Section", u8"Hauptbereich"}}, {{u8"Main Sections", u8"Hauptbereiche"}}, reports_10gR2_kind17, 5},
-    {18, "D2RRO_LAYOUT_TRAILER", "SRW2_SECTION", "SECTION_KIND", 2, nullptr, -1, false, false, nullptr, {{u8"Trailer Section", u8"Schlussbereich"}}, {{u8"Trailer Sections", u8"Schlussbereiche"}}, reports_10gR2_kind18, 5},
-    {19, "D2RRO_BODY", "SRW2_REGION", "REGION_KIND", 0, nullptr, -1, false, false, nullptr, {{u8"Body", u8"Rumpf"}}, {{u8"Bodies", u8"Rümpfe"}}, reports_10gR2_kind19, 3},
-    {20, "D2RRO_MARGIN", "SRW2_REGION", "REGION_KIND", 1, nullptr, -1, false, false, nullptr, {{u8"Margin", u8"Rand"}}, {{u8"Margins", u8"Ränder"}}, reports_10gR2_kind20, 3},
-    {21, "D2RRO_FRAME", "SRW2_FRAME", nullptr, -1, nullptr, -1, false, true, "DEFINE  SRW2_FRAME\n   ITEMID = $$$:ID$$$\n   NAME = <<\"$$$:NAME$$$\">>\n   X = 0\n   Y = 0\n   WD = 7200\n   HT = 1440\n   FORMATFLAG = 0\n   DISP_ORDER = 0\n   TAG = 0\nEND\n\n", {{u8"Frame", u8"Rahmen"}}, {{u8"Frames", u8"Rahmen"}}, reports_10gR2_kind21, 14},
+    {16, "D2RRO_LAYOUT_HEADER", "SRW2_SECTION", "SECTION_KIND", 1, nullptr, -1, false, false, nullptr, {{u8"Header Section", u8"Kopfbereich"}}, {{u8"Header Sections", u8"Kopfbereiche"}}, reports_10gR2_kind16, 7},
+    {17, "D2RRO_LAYOUT_MAIN", "SRW2_SECTION", "SECTION_KIND", 0, nullptr, -1, false, false, nullptr, {{u8"Main Section", u8"Hauptbereich"}}, {{u8"Main Sections", u8"Hauptbereiche"}}, reports_10gR2_kind17, 7},
+    {18, "D2RRO_LAYOUT_TRAILER", "SRW2_SECTION", "SECTION_KIND", 2, nullptr, -1, false, false, nullptr, {{u8"Trailer Section", u8"Schlussbereich"}}, {{u8"Trailer Sections", u8"Schlussbereiche"}}, reports_10gR2_kind18, 7},
+    {19, "D2RRO_BODY", "SRW2_REGION", "REGION_KIND", 0, nullptr, -1, false, false, nullptr, {{u8"Body", u8"Rumpf"}}, {{u8"Bodies", u8"Rümpfe"}}, reports_10gR2_kind19, 8},
+    {20, "D2RRO_MARGIN", "SRW2_REGION", "REGION_KIND", 1, nullptr, -1, false, false, nullptr, {{u8"Margin", u8"Rand"}}, {{u8"Margins", u8"Ränder"}}, reports_10gR2_kind20, 8},
+    {21, "D2RRO_FRAME", "SRW2_FRAME", nullptr, -1, nullptr, -1, false, true, "DEFINE  SRW2_FRAME\n   ITEMID = $$$:ID$$$\n   NAME = <<\"$$$:NAME$$$\">>\n   X = 0\n   Y = 0\n   WD = 7200\n   HT = 1440\n   FORMATFLAG = 0\n   DISP_ORDER = 0\n   TAG = 0\nEND\n\n", {{u8"Frame", u8"Rahmen"}}, {{u8"Frames", u8"Rahmen"}}, reports_10gR2_kind21, 19},
     {22, "D2RRO_FIELD", "SRW2_FIELD", nullptr, -1, nullptr, -1, false, true, "DEFINE  SRW2_FIELD\n   ITEMID = $$$:ID$$$\n   NAME = <<\"$$$:NAME$$$\">>\n   X = 0\n   Y = 0\n   WD = 1440\n   HT = 240\n   FORMATFLAG = 0\n   DISP_ORDER = 0\n   TAG = 0\n   SOURCE_ID = 0\n   FORMAT_MASK = NULLP\nEND\n\n", {{u8"Field", u8"Feld"}}, {{u8"Fields", u8"Felder"}}, reports_10gR2_kind22, 16},
     {23, "D2RRO_BOILERPLATE", "SRW2_BOILERPLATE", nullptr, -1, nullptr, -1, false, true, "DEFINE  SRW2_BOILERPLATE\n   ITEMID = $$$:ID$$$\n   NAME = <<\"$$$:NAME$$$\">>\n   TYPE = 0\n   X = 0\n   Y = 0\n   WD = 1440\n   HT = 240\n   FORMATFLAG = 0\n   DISP_ORDER = 0\n   TAG = 0\n   POINTS = (BINARY) NULLP\n   NUM_POINTS = 0\n   POINTSLFID = (BLONG) NULLP\nEND\n\n", {{u8"Boilerplate", u8"Boilerplate"}}, {{u8"Boilerplates", u8"Boilerplates"}}, reports_10gR2_kind23, 17},
     {24, "D2RRO_BUTTON", "SRW2_BUTTON", nullptr, -1, nullptr, -1, false, true, nullptr, {{u8"Button", u8"Schaltfläche"}}, {{u8"Buttons", u8"Schaltflächen"}}, reports_10gR2_kind24, 11},
@@ -19510,7 +19797,7 @@ inline constexpr Kind reports_10gR2_kinds[] = {
     {30, "D2RRO_FORMAT_EXCEPTION", "SRW2_FORMAT_EXCEPTION", nullptr, -1, nullptr, -1, false, true, nullptr, {{u8"Conditional Format", u8"Bedingte Formatierung"}}, {{u8"Conditional Formats", u8"Bedingte Formatierungen"}}, reports_10gR2_kind30, 3},
     {31, "D2RRO_HYPERLINK", "SRW2_HYPERLINK", nullptr, -1, nullptr, -1, false, false, nullptr, {{u8"Hyperlink", u8"Hyperlink"}}, {{u8"Hyperlinks", u8"Hyperlinks"}}, reports_10gR2_kind31, 2},
     {32, "D2RRO_COLOR", "SRW2_COLOR", nullptr, -1, nullptr, -1, false, false, nullptr, {{u8"Color", u8"Farbe"}}, {{u8"Colors", u8"Farben"}}, reports_10gR2_kind32, 4},
-    {33, "D2RRO_PARAM_FORM", "SRW2_PARAM_FORM", nullptr, -1, nullptr, -1, false, false, nullptr, {{u8"Parameter Form", u8"Parameterformular"}}, {{u8"Parameter Forms", u8"Parameterformulare"}}, reports_10gR2_kind33, 6},
+    {33, "D2RRO_PARAM_FORM", "SRW2_PARAM_FORM", nullptr, -1, nullptr, -1, false, false, nullptr, {{u8"Parameter Form", u8"Parameterformular"}}, {{u8"Parameter Forms", u8"Parameterformulare"}}, reports_10gR2_kind33, 8},
     {34, "D2RRO_PARAM_FIELD", "SRW2_PARAM_FIELD", nullptr, -1, nullptr, -1, false, true, nullptr, {{u8"Parameter Field", u8"Parameterfeld"}}, {{u8"Parameter Fields", u8"Parameterfelder"}}, reports_10gR2_kind34, 8},
     {35, "D2RRO_PARAM_BOILERPLATE", "SRW2_PARAM_BOILERPLATE", nullptr, -1, nullptr, -1, false, true, nullptr, {{u8"Parameter Boilerplate", u8"Parameter-Boilerplate"}}, {{u8"Parameter Boilerplates", u8"Parameter-Boilerplates"}}, reports_10gR2_kind35, 8},
     {36, "D2RRO_PROG_UNIT", "SRW2_PROGRAM_UNIT", nullptr, -1, nullptr, -1, false, true, "DEFINE  SRW2_PROGRAM_UNIT\n   ITEMID = $$$:ID$$$\n   NAME = <<\"$$$:NAME$$$\">>\n   PU_TYPE = 0\n   OWNER_ID = 0\n   SOURCE = (TLONG) NULLP\nEND\n\n", {{u8"Program Unit", u8"Programmeinheit"}}, {{u8"Program Units", u8"Programmeinheiten"}}, reports_10gR2_kind36, 6},
@@ -19665,6 +19952,18 @@ inline constexpr Property reports_11g_properties[] = {
     {80, "D2RP_DISTRIBUTION", DataType::Object, -1, {{u8"Distributions", u8"Verteilungen"}}},
     {81, "D2RP_DISTRIBUTION_FORMAT", DataType::Number, 5, {{u8"Distribution Format", u8"Verteilungsformat"}}},
     {82, "D2RP_DESTINATION", DataType::Text, -1, {{u8"Destination", u8"Ziel"}}},
+    {83, "D2RP_FORMULA_COLUMN", DataType::Object, -1, {{u8"Formula Columns", u8"Formelspalten"}}},
+    {84, "D2RP_SUMMARY_COLUMN", DataType::Object, -1, {{u8"Summary Columns", u8"Summenspalten"}}},
+    {85, "D2RP_PLACEHOLDER_COLUMN", DataType::Object, -1, {{u8"Placeholder Columns", u8"Platzhalterspalten"}}},
+    {86, "D2RP_FRAME", DataType::Object, -1, {{u8"Frames", u8"Rahmen"}}},
+    {87, "D2RP_FIELD", DataType::Object, -1, {{u8"Fields", u8"Felder"}}},
+    {88, "D2RP_BOILERPLATE", DataType::Object, -1, {{u8"Boilerplates", u8"Boilerplates"}}},
+    {89, "D2RP_BUTTON", DataType::Object, -1, {{u8"Buttons", u8"Schaltflächen"}}},
+    {90, "D2RP_CHART", DataType::Object, -1, {{u8"Charts", u8"Diagramme"}}},
+    {91, "D2RP_PARAM_FIELD", DataType::Object, -1, {{u8"Parameter Fields", u8"Parameterfelder"}}},
+    {92, "D2RP_PARAM_BOILERPLATE", DataType::Object, -1, {{u8"Parameter Boilerplates", u8"Parameter-Boilerplates"}}},
+    {93, "D2RP_BODY", DataType::Object, -1, {{u8"Body", u8"Rumpf"}}},
+    {94, "D2RP_MARGIN", DataType::Object, -1, {{u8"Margin", u8"Rand"}}},
 };
 inline constexpr KindProperty reports_11g_kind1[] = {
     {1, "NAME", "VARCHAR", -1, -1, false, nullptr},  // D2RP_NAME
@@ -19689,6 +19988,9 @@ inline constexpr KindProperty reports_11g_kind2[] = {
     {51, "D2RRO_USER_PARAM", "", -1, -1, false, nullptr},  // D2RP_USER_PARAM
     {50, "D2RRO_QUERY", "", -1, -1, false, nullptr},  // D2RP_QUERY
     {53, "D2RRO_DATA_LINK", "", -1, -1, false, nullptr},  // D2RP_DATA_LINK
+    {83, "D2RRO_FORMULA_COLUMN", "", -1, -1, false, nullptr},  // D2RP_FORMULA_COLUMN
+    {84, "D2RRO_SUMMARY_COLUMN", "", -1, -1, false, nullptr},  // D2RP_SUMMARY_COLUMN
+    {85, "D2RRO_PLACEHOLDER_COLUMN", "", -1, -1, false, nullptr},  // D2RP_PLACEHOLDER_COLUMN
 };
 inline constexpr KindProperty reports_11g_kind3[] = {
     {1, "*", "", -1, -1, false, nullptr},  // D2RP_NAME
@@ -19727,6 +20029,9 @@ inline constexpr KindProperty reports_11g_kind7[] = {
     {2, "QUERY_ID", "", -1, -1, false, nullptr},  // D2RP_OWNER
     {3, "*", "", -1, -1, false, nullptr},  // D2RP_NEXT
     {55, "D2RRO_GROUP_COLUMN", "", -1, -1, false, nullptr},  // D2RP_COLUMN
+    {83, "D2RRO_FORMULA_COLUMN", "", -1, -1, false, nullptr},  // D2RP_FORMULA_COLUMN
+    {84, "D2RRO_SUMMARY_COLUMN", "", -1, -1, false, nullptr},  // D2RP_SUMMARY_COLUMN
+    {85, "D2RRO_PLACEHOLDER_COLUMN", "", -1, -1, false, nullptr},  // D2RP_PLACEHOLDER_COLUMN
     {32, "*", "", -1, -1, false, nullptr},  // D2RP_FILTER_PGU_OBJ
     {4, "*{COMMENT}", "", -1, -1, false, nullptr},  // D2RP_COMMENT
 };
@@ -19815,6 +20120,8 @@ inline constexpr KindProperty reports_11g_kind16[] = {
     {3, "*", "", -1, -1, false, nullptr},  // D2RP_NEXT
     {8, "WD", "SB4", -1, -1, false, nullptr},  // D2RP_WIDTH
     {9, "HT", "SB4", -1, -1, false, nullptr},  // D2RP_HEIGHT
+    {93, "D2RRO_BODY", "", -1, -1, false, nullptr},  // D2RP_BODY
+    {94, "D2RRO_MARGIN", "", -1, -1, false, nullptr},  // D2RP_MARGIN
 };
 inline constexpr KindProperty reports_11g_kind17[] = {
     {1, "NAME", "", -1, -1, false, nullptr},  // D2RP_NAME
@@ -19822,6 +20129,8 @@ inline constexpr KindProperty reports_11g_kind17[] = {
     {3, "*", "", -1, -1, false, nullptr},  // D2RP_NEXT
     {8, "WD", "SB4", -1, -1, false, nullptr},  // D2RP_WIDTH
     {9, "HT", "SB4", -1, -1, false, nullptr},  // D2RP_HEIGHT
+    {93, "D2RRO_BODY", "", -1, -1, false, nullptr},  // D2RP_BODY
+    {94, "D2RRO_MARGIN", "", -1, -1, false, nullptr},  // D2RP_MARGIN
 };
 inline constexpr KindProperty reports_11g_kind18[] = {
     {1, "NAME", "", -1, -1, false, nullptr},  // D2RP_NAME
@@ -19829,16 +20138,28 @@ inline constexpr KindProperty reports_11g_kind18[] = {
     {3, "*", "", -1, -1, false, nullptr},  // D2RP_NEXT
     {8, "WD", "SB4", -1, -1, false, nullptr},  // D2RP_WIDTH
     {9, "HT", "SB4", -1, -1, false, nullptr},  // D2RP_HEIGHT
+    {93, "D2RRO_BODY", "", -1, -1, false, nullptr},  // D2RP_BODY
+    {94, "D2RRO_MARGIN", "", -1, -1, false, nullptr},  // D2RP_MARGIN
 };
 inline constexpr KindProperty reports_11g_kind19[] = {
     {1, "*", "", -1, -1, false, nullptr},  // D2RP_NAME
     {2, "SECTION_ID", "", -1, -1, false, nullptr},  // D2RP_OWNER
     {3, "*", "", -1, -1, false, nullptr},  // D2RP_NEXT
+    {86, "D2RRO_FRAME", "", -1, -1, false, nullptr},  // D2RP_FRAME
+    {87, "D2RRO_FIELD", "", -1, -1, false, nullptr},  // D2RP_FIELD
+    {88, "D2RRO_BOILERPLATE", "", -1, -1, false, nullptr},  // D2RP_BOILERPLATE
+    {89, "D2RRO_BUTTON", "", -1, -1, false, nullptr},  // D2RP_BUTTON
+    {90, "D2RRO_CHART", "", -1, -1, false, nullptr},  // D2RP_CHART
 };
 inline constexpr KindProperty reports_11g_kind20[] = {
     {1, "*", "", -1, -1, false, nullptr},  // D2RP_NAME
     {2, "SECTION_ID", "", -1, -1, false, nullptr},  // D2RP_OWNER
     {3, "*", "", -1, -1, false, nullptr},  // D2RP_NEXT
+    {86, "D2RRO_FRAME", "", -1, -1, false, nullptr},  // D2RP_FRAME
+    {87, "D2RRO_FIELD", "", -1, -1, false, nullptr},  // D2RP_FIELD
+    {88, "D2RRO_BOILERPLATE", "", -1, -1, false, nullptr},  // D2RP_BOILERPLATE
+    {89, "D2RRO_BUTTON", "", -1, -1, false, nullptr},  // D2RP_BUTTON
+    {90, "D2RRO_CHART", "", -1, -1, false, nullptr},  // D2RP_CHART
 };
 inline constexpr KindProperty reports_11g_kind21[] = {
     {1, "NAME", "VARCHAR", -1, -1, false, nullptr},  // D2RP_NAME
@@ -19850,6 +20171,11 @@ inline constexpr KindProperty reports_11g_kind21[] = {
     {9, "HT", "SB4", -1, -1, false, nullptr},  // D2RP_HEIGHT
     {69, "FORMATFLAG", "UB4", 3, 3, false, nullptr},  // D2RP_VISIBLE
     {44, "GROUP_ID", "", -1, -1, false, nullptr},  // D2RP_GROUP_OBJ
+    {86, "D2RRO_FRAME", "", -1, -1, false, nullptr},  // D2RP_FRAME
+    {87, "D2RRO_FIELD", "", -1, -1, false, nullptr},  // D2RP_FIELD
+    {88, "D2RRO_BOILERPLATE", "", -1, -1, false, nullptr},  // D2RP_BOILERPLATE
+    {89, "D2RRO_BUTTON", "", -1, -1, false, nullptr},  // D2RP_BUTTON
+    {90, "D2RRO_CHART", "", -1, -1, false, nullptr},  // D2RP_CHART
     {36, "*", "", -1, -1, false, nullptr},  // D2RP_FORMAT_TRIGGER_OBJ
     {22, "*{DISPTAG}", "", -1, -1, false, nullptr},  // D2RP_LINE_FORE_COLOR
     {26, "*{DISPTAG}", "", -1, -1, false, nullptr},  // D2RP_FILL_FORE_COLOR
@@ -19976,6 +20302,8 @@ inline constexpr KindProperty reports_11g_kind33[] = {
     {77, "TITLE", "VARCHAR", -1, -1, false, nullptr},  // D2RP_TITLE
     {8, "WD", "SB4", -1, -1, false, nullptr},  // D2RP_WIDTH
     {9, "HT", "SB4", -1, -1, false, nullptr},  // D2RP_HEIGHT
+    {91, "D2RRO_PARAM_FIELD", "", -1, -1, false, nullptr},  // D2RP_PARAM_FIELD
+    {92, "D2RRO_PARAM_BOILERPLATE", "", -1, -1, false, nullptr},  // D2RP_PARAM_BOILERPLATE
 };
 inline constexpr KindProperty reports_11g_kind34[] = {
     {1, "NAME", "VARCHAR", -1, -1, false, nullptr},  // D2RP_NAME
@@ -20021,12 +20349,12 @@ inline constexpr KindProperty reports_11g_kind38[] = {
 inline constexpr Kind reports_11g_kinds[] = {
     {0, "D2RRO_ANY", "", nullptr, -1, nullptr, -1, false, false, nullptr, {{u8"Any Object", u8"Beliebiges Objekt"}}, {{u8"Objects", u8"Objekte"}}, nullptr, 0},
     {1, "D2RRO_REPORT_MODULE", "SRW2_REPORT", nullptr, -1, nullptr, -1, false, false, nullptr, {{u8"Report", u8"Bericht"}}, {{u8"Reports", u8"Berichte"}}, reports_11g_kind1, 13},
-    {2, "D2RRO_DATA_MODEL", "", nullptr, -1, nullptr, -1, true, false, nullptr, {{u8"Data Model", u8"Datenmodell"}}, {{u8"Data Models", u8"Datenmodelle"}}, reports_11g_kind2, 7},
+    {2, "D2RRO_DATA_MODEL", "", nullptr, -1, nullptr, -1, true, false, nullptr, {{u8"Data Model", u8"Datenmodell"}}, {{u8"Data Models", u8"Datenmodelle"}}, reports_11g_kind2, 10},
     {3, "D2RRO_LAYOUT", "", nullptr, -1, nullptr, -1, true, false, nullptr, {{u8"Layout", u8"Layout"}}, {{u8"Layouts", u8"Layouts"}}, reports_11g_kind3, 6},
     {4, "D2RRO_REPORT_TRIGGER", "", nullptr, -1, nullptr, -1, true, false, nullptr, {{u8"Report Trigger", u8"Berichtstrigger"}}, {{u8"Report Triggers", u8"Berichtstrigger"}}, reports_11g_kind4, 8},
     {5, "D2RRO_COMMENT", "SRW2_COMMENT", nullptr, -1, nullptr, -1, false, true, nullptr, {{u8"Comment", u8"Kommentar"}}, {{u8"Comments", u8"Kommentare"}}, reports_11g_kind5, 2},
     {6, "D2RRO_QUERY", "SRW2_QUERY", nullptr, -1, nullptr, -1, false, true, "DEFINE  SRW2_QUERY\n   ITEMID = $$$:ID$$$\n   NAME = <<\"$$$:NAME$$$\">>\n   QUERY_TEXT = (TLONG) NULLP\n   MAX_ROWS = 0\nEND\n\n", {{u8"Query", u8"Abfrage"}}, {{u8"Queries", u8"Abfragen"}}, reports_11g_kind6, 8},
-    {7, "D2RRO_GROUP", "SRW2_GROUP", nullptr, -1, nullptr, -1, false, true, "DEFINE  SRW2_GROUP\n   ITEMID = $$$:ID$$$\n   NAME = <<\"$$$:NAME$$$\">>\n   QUERY_ID = 0\n   FILTER_TYPE = 0\nEND\n\n", {{u8"Group", u8"Gruppe"}}, {{u8"Groups", u8"Gruppen"}}, reports_11g_kind7, 6},
+    {7, "D2RRO_GROUP", "SRW2_GROUP", nullptr, -1, nullptr, -1, false, true, "DEFINE  SRW2_GROUP\n   ITEMID = $$$:ID$$$\n   NAME = <<\"$$$:NAME$$$\">>\n   QUERY_ID = 0\n   FILTER_TYPE = 0\nEND\n\n", {{u8"Group", u8"Gruppe"}}, {{u8"Groups", u8"Gruppen"}}, reports_11g_kind7, 9},
     {8, "D2RRO_GROUP_COLUMN", "SRW2_COLUMN", "COLUMN_KIND", 0, nullptr, -1, false, true, nullptr, {{u8"Database Column", u8"Datenbankspalte"}}, {{u8"Database Columns", u8"Datenbankspalten"}}, reports_11g_kind8, 9},
     {9, "D2RRO_FORMULA_COLUMN", "SRW2_COLUMN", "COLUMN_KIND", 1, nullptr, -1, false, true, "DEFINE  SRW2_COLUMN\n   ITEMID = $$$:ID$$$\n   NAME = <<\"$$$:NAME$$$\">>\n   COLUMN_KIND = 1\n   GROUP_ID = 0\n   DATATYPE = 1\n   WIDTH = 10\n   BREAK_ORDER = 0\nEND\n\n", {{u8"Formula Column", u8"Formelspalte"}}, {{u8"Formula Columns", u8"Formelspalten"}}, reports_11g_kind9, 9},
     {10, "D2RRO_SUMMARY_COLUMN", "SRW2_COLUMN", "COLUMN_KIND", 2, nullptr, -1, false, true, "DEFINE  SRW2_COLUMN\n   ITEMID = $$$:ID$$$\n   NAME = <<\"$$$:NAME$$$\">>\n   COLUMN_KIND = 2\n   GROUP_ID = 0\n   DATATYPE = 1\n   WIDTH = 10\n   SUM_FUNCTION = 0\n   SOURCE_ID = 0\n   BREAK_ORDER = 0\nEND\n\n", {{u8"Summary Column", u8"Summenspalte"}}, {{u8"Summary Columns", u8"Summenspalten"}}, reports_11g_kind10, 11},
@@ -20035,12 +20363,12 @@ inline constexpr Kind reports_11g_kinds[] = {
     {13, "D2RRO_USER_PARAM", "SRW2_PARAMETER", "SYSTEM", 0, nullptr, -1, false, true, "DEFINE  SRW2_PARAMETER\n   ITEMID = $$$:ID$$$\n   NAME = <<\"$$$:NAME$$$\">>\n   SYSTEM = 0\n   DATATYPE = 0\n   WIDTH = 40\n   INITIAL = NULLP\n   PLOV_SLISTID = 0\n   LOV_QUERY = (TLONG) NULLP\nEND\n\n", {{u8"User Parameter", u8"Benutzerparameter"}}, {{u8"User Parameters", u8"Benutzerparameter"}}, reports_11g_kind13, 9},
     {14, "D2RRO_SYS_PARAM", "SRW2_PARAMETER", "SYSTEM", 1, nullptr, -1, false, false, nullptr, {{u8"System Parameter", u8"Systemparameter"}}, {{u8"System Parameters", u8"Systemparameter"}}, reports_11g_kind14, 6},
     {15, "D2RRO_LOV_ELEMENT", "SRW2_LOV_ELEMENT", nullptr, -1, nullptr, -1, false, true, nullptr, {{u8"List Value", u8"Listenwert"}}, {{u8"List Values", u8"Listenwerte"}}, reports_11g_kind15, 3},
-    {16, "D2RRO_LAYOUT_HEADER", "SRW2_SECTION", "SECTION_KIND", 1, nullptr, -1, false, false, nullptr, {{u8"Header Section", u8"Kopfbereich"}}, {{u8"Header Sections", u8"Kopfbereiche"}}, reports_11g_kind16, 5},
-    {17, "D2RRO_LAYOUT_MAIN", "SRW2_SECTION", "SECTION_KIND", 0, nullptr, -1, false, false, nullptr, {{u8"Main Section", u8"Hauptbereich"}}, {{u8"Main Sections", u8"Hauptbereiche"}}, reports_11g_kind17, 5},
-    {18, "D2RRO_LAYOUT_TRAILER", "SRW2_SECTION", "SECTION_KIND", 2, nullptr, -1, false, false, nullptr, {{u8"Trailer Section", u8"Schlussbereich"}}, {{u8"Trailer Sections", u8"Schlussbereiche"}}, reports_11g_kind18, 5},
-    {19, "D2RRO_BODY", "SRW2_REGION", "REGION_KIND", 0, nullptr, -1, false, false, nullptr, {{u8"Body", u8"Rumpf"}}, {{u8"Bodies", u8"Rümpfe"}}, reports_11g_kind19, 3},
-    {20, "D2RRO_MARGIN", "SRW2_REGION", "REGION_KIND", 1, nullptr, -1, false, false, nullptr, {{u8"Margin", u8"Rand"}}, {{u8"Margins", u8"Ränder"}}, reports_11g_kind20, 3},
-    {21, "D2RRO_FRAME", "SRW2_FRAME", nullptr, -1, nullptr, -1, false, true, "DEFINE  SRW2_FRAME\n   ITEMID = $$$:ID$$$\n   NAME = <<\"$$$:NAME$$$\">>\n   X = 0\n   Y = 0\n   WD = 7200\n   HT = 1440\n   FORMATFLAG = 0\n   DISP_ORDER = 0\n   TAG = 0\nEND\n\n", {{u8"Frame", u8"Rahmen"}}, {{u8"Frames", u8"Rahmen"}}, reports_11g_kind21, 14},
+    {16, "D2RRO_LAYOUT_HEADER", "SRW2_SECTION", "SECTION_KIND", 1, nullptr, -1, false, false, nullptr, {{u8"Header Section", u8"Kopfbereich"}}, {{u8"Header Sections", u8"Kopfbereiche"}}, reports_11g_kind16, 7},
+    {17, "D2RRO_LAYOUT_MAIN", "SRW2_SECTION", "SECTION_KIND", 0, nullptr, -1, false, false, nullptr, {{u8"Main Section", u8"Hauptbereich"}}, {{u8"Main Sections", u8"Hauptbereiche"}}, reports_11g_kind17, 7},
+    {18, "D2RRO_LAYOUT_TRAILER", "SRW2_SECTION", "SECTION_KIND", 2, nullptr, -1, false, false, nullptr, {{u8"Trailer Section", u8"Schlussbereich"}}, {{u8"Trailer Sections", u8"Schlussbereiche"}}, reports_11g_kind18, 7},
+    {19, "D2RRO_BODY", "SRW2_REGION", "REGION_KIND", 0, nullptr, -1, false, false, nullptr, {{u8"Body", u8"Rumpf"}}, {{u8"Bodies", u8"Rümpfe"}}, reports_11g_kind19, 8},
+    {20, "D2RRO_MARGIN", "SRW2_REGION", "REGION_KIND", 1, nullptr, -1, false, false, nullptr, {{u8"Margin", u8"Rand"}}, {{u8"Margins", u8"Ränder"}}, reports_11g_kind20, 8},
+    {21, "D2RRO_FRAME", "SRW2_FRAME", nullptr, -1, nullptr, -1, false, true, "DEFINE  SRW2_FRAME\n   ITEMID = $$$:ID$$$\n   NAME = <<\"$$$:NAME$$$\">>\n   X = 0\n   Y = 0\n   WD = 7200\n   HT = 1440\n   FORMATFLAG = 0\n   DISP_ORDER = 0\n   TAG = 0\nEND\n\n", {{u8"Frame", u8"Rahmen"}}, {{u8"Frames", u8"Rahmen"}}, reports_11g_kind21, 19},
     {22, "D2RRO_FIELD", "SRW2_FIELD", nullptr, -1, nullptr, -1, false, true, "DEFINE  SRW2_FIELD\n   ITEMID = $$$:ID$$$\n   NAME = <<\"$$$:NAME$$$\">>\n   X = 0\n   Y = 0\n   WD = 1440\n   HT = 240\n   FORMATFLAG = 0\n   DISP_ORDER = 0\n   TAG = 0\n   SOURCE_ID = 0\n   FORMAT_MASK = NULLP\nEND\n\n", {{u8"Field", u8"Feld"}}, {{u8"Fields", u8"Felder"}}, reports_11g_kind22, 16},
     {23, "D2RRO_BOILERPLATE", "SRW2_BOILERPLATE", nullptr, -1, nullptr, -1, false, true, "DEFINE  SRW2_BOILERPLATE\n   ITEMID = $$$:ID$$$\n   NAME = <<\"$$$:NAME$$$\">>\n   TYPE = 0\n   X = 0\n   Y = 0\n   WD = 1440\n   HT = 240\n   FORMATFLAG = 0\n   DISP_ORDER = 0\n   TAG = 0\n   POINTS = (BINARY) NULLP\n   NUM_POINTS = 0\n   POINTSLFID = (BLONG) NULLP\nEND\n\n", {{u8"Boilerplate", u8"Boilerplate"}}, {{u8"Boilerplates", u8"Boilerplates"}}, reports_11g_kind23, 17},
     {24, "D2RRO_BUTTON", "SRW2_BUTTON", nullptr, -1, nullptr, -1, false, true, nullptr, {{u8"Button", u8"Schaltfläche"}}, {{u8"Buttons", u8"Schaltflächen"}}, reports_11g_kind24, 11},
@@ -20052,7 +20380,7 @@ inline constexpr Kind reports_11g_kinds[] = {
     {30, "D2RRO_FORMAT_EXCEPTION", "SRW2_FORMAT_EXCEPTION", nullptr, -1, nullptr, -1, false, true, nullptr, {{u8"Conditional Format", u8"Bedingte Formatierung"}}, {{u8"Conditional Formats", u8"Bedingte Formatierungen"}}, reports_11g_kind30, 3},
     {31, "D2RRO_HYPERLINK", "SRW2_HYPERLINK", nullptr, -1, nullptr, -1, false, false, nullptr, {{u8"Hyperlink", u8"Hyperlink"}}, {{u8"Hyperlinks", u8"Hyperlinks"}}, reports_11g_kind31, 2},
     {32, "D2RRO_COLOR", "SRW2_COLOR", nullptr, -1, nullptr, -1, false, false, nullptr, {{u8"Color", u8"Farbe"}}, {{u8"Colors", u8"Farben"}}, reports_11g_kind32, 4},
-    {33, "D2RRO_PARAM_FORM", "SRW2_PARAM_FORM", nullptr, -1, nullptr, -1, false, false, nullptr, {{u8"Parameter Form", u8"Parameterformular"}}, {{u8"Parameter Forms", u8"Parameterformulare"}}, reports_11g_kind33, 6},
+    {33, "D2RRO_PARAM_FORM", "SRW2_PARAM_FORM", nullptr, -1, nullptr, -1, false, false, nullptr, {{u8"Parameter Form", u8"Parameterformular"}}, {{u8"Parameter Forms", u8"Parameterformulare"}}, reports_11g_kind33, 8},
     {34, "D2RRO_PARAM_FIELD", "SRW2_PARAM_FIELD", nullptr, -1, nullptr, -1, false, true, nullptr, {{u8"Parameter Field", u8"Parameterfeld"}}, {{u8"Parameter Fields", u8"Parameterfelder"}}, reports_11g_kind34, 8},
     {35, "D2RRO_PARAM_BOILERPLATE", "SRW2_PARAM_BOILERPLATE", nullptr, -1, nullptr, -1, false, true, nullptr, {{u8"Parameter Boilerplate", u8"Parameter-Boilerplate"}}, {{u8"Parameter Boilerplates", u8"Parameter-Boilerplates"}}, reports_11g_kind35, 8},
     {36, "D2RRO_PROG_UNIT", "SRW2_PROGRAM_UNIT", nullptr, -1, nullptr, -1, false, true, "DEFINE  SRW2_PROGRAM_UNIT\n   ITEMID = $$$:ID$$$\n   NAME = <<\"$$$:NAME$$$\">>\n   PU_TYPE = 0\n   OWNER_ID = 0\n   SOURCE = (TLONG) NULLP\nEND\n\n", {{u8"Program Unit", u8"Programmeinheit"}}, {{u8"Program Units", u8"Programmeinheiten"}}, reports_11g_kind36, 6},
@@ -20207,6 +20535,18 @@ inline constexpr Property reports_12c_properties[] = {
     {80, "D2RP_DISTRIBUTION", DataType::Object, -1, {{u8"Distributions", u8"Verteilungen"}}},
     {81, "D2RP_DISTRIBUTION_FORMAT", DataType::Number, 5, {{u8"Distribution Format", u8"Verteilungsformat"}}},
     {82, "D2RP_DESTINATION", DataType::Text, -1, {{u8"Destination", u8"Ziel"}}},
+    {83, "D2RP_FORMULA_COLUMN", DataType::Object, -1, {{u8"Formula Columns", u8"Formelspalten"}}},
+    {84, "D2RP_SUMMARY_COLUMN", DataType::Object, -1, {{u8"Summary Columns", u8"Summenspalten"}}},
+    {85, "D2RP_PLACEHOLDER_COLUMN", DataType::Object, -1, {{u8"Placeholder Columns", u8"Platzhalterspalten"}}},
+    {86, "D2RP_FRAME", DataType::Object, -1, {{u8"Frames", u8"Rahmen"}}},
+    {87, "D2RP_FIELD", DataType::Object, -1, {{u8"Fields", u8"Felder"}}},
+    {88, "D2RP_BOILERPLATE", DataType::Object, -1, {{u8"Boilerplates", u8"Boilerplates"}}},
+    {89, "D2RP_BUTTON", DataType::Object, -1, {{u8"Buttons", u8"Schaltflächen"}}},
+    {90, "D2RP_CHART", DataType::Object, -1, {{u8"Charts", u8"Diagramme"}}},
+    {91, "D2RP_PARAM_FIELD", DataType::Object, -1, {{u8"Parameter Fields", u8"Parameterfelder"}}},
+    {92, "D2RP_PARAM_BOILERPLATE", DataType::Object, -1, {{u8"Parameter Boilerplates", u8"Parameter-Boilerplates"}}},
+    {93, "D2RP_BODY", DataType::Object, -1, {{u8"Body", u8"Rumpf"}}},
+    {94, "D2RP_MARGIN", DataType::Object, -1, {{u8"Margin", u8"Rand"}}},
 };
 inline constexpr KindProperty reports_12c_kind1[] = {
     {1, "NAME", "VARCHAR", -1, -1, false, nullptr},  // D2RP_NAME
@@ -20231,6 +20571,9 @@ inline constexpr KindProperty reports_12c_kind2[] = {
     {51, "D2RRO_USER_PARAM", "", -1, -1, false, nullptr},  // D2RP_USER_PARAM
     {50, "D2RRO_QUERY", "", -1, -1, false, nullptr},  // D2RP_QUERY
     {53, "D2RRO_DATA_LINK", "", -1, -1, false, nullptr},  // D2RP_DATA_LINK
+    {83, "D2RRO_FORMULA_COLUMN", "", -1, -1, false, nullptr},  // D2RP_FORMULA_COLUMN
+    {84, "D2RRO_SUMMARY_COLUMN", "", -1, -1, false, nullptr},  // D2RP_SUMMARY_COLUMN
+    {85, "D2RRO_PLACEHOLDER_COLUMN", "", -1, -1, false, nullptr},  // D2RP_PLACEHOLDER_COLUMN
 };
 inline constexpr KindProperty reports_12c_kind3[] = {
     {1, "*", "", -1, -1, false, nullptr},  // D2RP_NAME
@@ -20269,6 +20612,9 @@ inline constexpr KindProperty reports_12c_kind7[] = {
     {2, "QUERY_ID", "", -1, -1, false, nullptr},  // D2RP_OWNER
     {3, "*", "", -1, -1, false, nullptr},  // D2RP_NEXT
     {55, "D2RRO_GROUP_COLUMN", "", -1, -1, false, nullptr},  // D2RP_COLUMN
+    {83, "D2RRO_FORMULA_COLUMN", "", -1, -1, false, nullptr},  // D2RP_FORMULA_COLUMN
+    {84, "D2RRO_SUMMARY_COLUMN", "", -1, -1, false, nullptr},  // D2RP_SUMMARY_COLUMN
+    {85, "D2RRO_PLACEHOLDER_COLUMN", "", -1, -1, false, nullptr},  // D2RP_PLACEHOLDER_COLUMN
     {32, "*", "", -1, -1, false, nullptr},  // D2RP_FILTER_PGU_OBJ
     {4, "*{COMMENT}", "", -1, -1, false, nullptr},  // D2RP_COMMENT
 };
@@ -20357,6 +20703,8 @@ inline constexpr KindProperty reports_12c_kind16[] = {
     {3, "*", "", -1, -1, false, nullptr},  // D2RP_NEXT
     {8, "WD", "SB4", -1, -1, false, nullptr},  // D2RP_WIDTH
     {9, "HT", "SB4", -1, -1, false, nullptr},  // D2RP_HEIGHT
+    {93, "D2RRO_BODY", "", -1, -1, false, nullptr},  // D2RP_BODY
+    {94, "D2RRO_MARGIN", "", -1, -1, false, nullptr},  // D2RP_MARGIN
 };
 inline constexpr KindProperty reports_12c_kind17[] = {
     {1, "NAME", "", -1, -1, false, nullptr},  // D2RP_NAME
@@ -20364,6 +20712,8 @@ inline constexpr KindProperty reports_12c_kind17[] = {
     {3, "*", "", -1, -1, false, nullptr},  // D2RP_NEXT
     {8, "WD", "SB4", -1, -1, false, nullptr},  // D2RP_WIDTH
     {9, "HT", "SB4", -1, -1, false, nullptr},  // D2RP_HEIGHT
+    {93, "D2RRO_BODY", "", -1, -1, false, nullptr},  // D2RP_BODY
+    {94, "D2RRO_MARGIN", "", -1, -1, false, nullptr},  // D2RP_MARGIN
 };
 inline constexpr KindProperty reports_12c_kind18[] = {
     {1, "NAME", "", -1, -1, false, nullptr},  // D2RP_NAME
@@ -20371,16 +20721,28 @@ inline constexpr KindProperty reports_12c_kind18[] = {
     {3, "*", "", -1, -1, false, nullptr},  // D2RP_NEXT
     {8, "WD", "SB4", -1, -1, false, nullptr},  // D2RP_WIDTH
     {9, "HT", "SB4", -1, -1, false, nullptr},  // D2RP_HEIGHT
+    {93, "D2RRO_BODY", "", -1, -1, false, nullptr},  // D2RP_BODY
+    {94, "D2RRO_MARGIN", "", -1, -1, false, nullptr},  // D2RP_MARGIN
 };
 inline constexpr KindProperty reports_12c_kind19[] = {
     {1, "*", "", -1, -1, false, nullptr},  // D2RP_NAME
     {2, "SECTION_ID", "", -1, -1, false, nullptr},  // D2RP_OWNER
     {3, "*", "", -1, -1, false, nullptr},  // D2RP_NEXT
+    {86, "D2RRO_FRAME", "", -1, -1, false, nullptr},  // D2RP_FRAME
+    {87, "D2RRO_FIELD", "", -1, -1, false, nullptr},  // D2RP_FIELD
+    {88, "D2RRO_BOILERPLATE", "", -1, -1, false, nullptr},  // D2RP_BOILERPLATE
+    {89, "D2RRO_BUTTON", "", -1, -1, false, nullptr},  // D2RP_BUTTON
+    {90, "D2RRO_CHART", "", -1, -1, false, nullptr},  // D2RP_CHART
 };
 inline constexpr KindProperty reports_12c_kind20[] = {
     {1, "*", "", -1, -1, false, nullptr},  // D2RP_NAME
     {2, "SECTION_ID", "", -1, -1, false, nullptr},  // D2RP_OWNER
     {3, "*", "", -1, -1, false, nullptr},  // D2RP_NEXT
+    {86, "D2RRO_FRAME", "", -1, -1, false, nullptr},  // D2RP_FRAME
+    {87, "D2RRO_FIELD", "", -1, -1, false, nullptr},  // D2RP_FIELD
+    {88, "D2RRO_BOILERPLATE", "", -1, -1, false, nullptr},  // D2RP_BOILERPLATE
+    {89, "D2RRO_BUTTON", "", -1, -1, false, nullptr},  // D2RP_BUTTON
+    {90, "D2RRO_CHART", "", -1, -1, false, nullptr},  // D2RP_CHART
 };
 inline constexpr KindProperty reports_12c_kind21[] = {
     {1, "NAME", "VARCHAR", -1, -1, false, nullptr},  // D2RP_NAME
@@ -20392,6 +20754,11 @@ inline constexpr KindProperty reports_12c_kind21[] = {
     {9, "HT", "SB4", -1, -1, false, nullptr},  // D2RP_HEIGHT
     {69, "FORMATFLAG", "UB4", 3, 3, false, nullptr},  // D2RP_VISIBLE
     {44, "GROUP_ID", "", -1, -1, false, nullptr},  // D2RP_GROUP_OBJ
+    {86, "D2RRO_FRAME", "", -1, -1, false, nullptr},  // D2RP_FRAME
+    {87, "D2RRO_FIELD", "", -1, -1, false, nullptr},  // D2RP_FIELD
+    {88, "D2RRO_BOILERPLATE", "", -1, -1, false, nullptr},  // D2RP_BOILERPLATE
+    {89, "D2RRO_BUTTON", "", -1, -1, false, nullptr},  // D2RP_BUTTON
+    {90, "D2RRO_CHART", "", -1, -1, false, nullptr},  // D2RP_CHART
     {36, "*", "", -1, -1, false, nullptr},  // D2RP_FORMAT_TRIGGER_OBJ
     {22, "*{DISPTAG}", "", -1, -1, false, nullptr},  // D2RP_LINE_FORE_COLOR
     {26, "*{DISPTAG}", "", -1, -1, false, nullptr},  // D2RP_FILL_FORE_COLOR
@@ -20518,6 +20885,8 @@ inline constexpr KindProperty reports_12c_kind33[] = {
     {77, "TITLE", "VARCHAR", -1, -1, false, nullptr},  // D2RP_TITLE
     {8, "WD", "SB4", -1, -1, false, nullptr},  // D2RP_WIDTH
     {9, "HT", "SB4", -1, -1, false, nullptr},  // D2RP_HEIGHT
+    {91, "D2RRO_PARAM_FIELD", "", -1, -1, false, nullptr},  // D2RP_PARAM_FIELD
+    {92, "D2RRO_PARAM_BOILERPLATE", "", -1, -1, false, nullptr},  // D2RP_PARAM_BOILERPLATE
 };
 inline constexpr KindProperty reports_12c_kind34[] = {
     {1, "NAME", "VARCHAR", -1, -1, false, nullptr},  // D2RP_NAME
@@ -20563,12 +20932,12 @@ inline constexpr KindProperty reports_12c_kind38[] = {
 inline constexpr Kind reports_12c_kinds[] = {
     {0, "D2RRO_ANY", "", nullptr, -1, nullptr, -1, false, false, nullptr, {{u8"Any Object", u8"Beliebiges Objekt"}}, {{u8"Objects", u8"Objekte"}}, nullptr, 0},
     {1, "D2RRO_REPORT_MODULE", "SRW2_REPORT", nullptr, -1, nullptr, -1, false, false, nullptr, {{u8"Report", u8"Bericht"}}, {{u8"Reports", u8"Berichte"}}, reports_12c_kind1, 13},
-    {2, "D2RRO_DATA_MODEL", "", nullptr, -1, nullptr, -1, true, false, nullptr, {{u8"Data Model", u8"Datenmodell"}}, {{u8"Data Models", u8"Datenmodelle"}}, reports_12c_kind2, 7},
+    {2, "D2RRO_DATA_MODEL", "", nullptr, -1, nullptr, -1, true, false, nullptr, {{u8"Data Model", u8"Datenmodell"}}, {{u8"Data Models", u8"Datenmodelle"}}, reports_12c_kind2, 10},
     {3, "D2RRO_LAYOUT", "", nullptr, -1, nullptr, -1, true, false, nullptr, {{u8"Layout", u8"Layout"}}, {{u8"Layouts", u8"Layouts"}}, reports_12c_kind3, 6},
     {4, "D2RRO_REPORT_TRIGGER", "", nullptr, -1, nullptr, -1, true, false, nullptr, {{u8"Report Trigger", u8"Berichtstrigger"}}, {{u8"Report Triggers", u8"Berichtstrigger"}}, reports_12c_kind4, 8},
     {5, "D2RRO_COMMENT", "SRW2_COMMENT", nullptr, -1, nullptr, -1, false, true, nullptr, {{u8"Comment", u8"Kommentar"}}, {{u8"Comments", u8"Kommentare"}}, reports_12c_kind5, 2},
     {6, "D2RRO_QUERY", "SRW2_QUERY", nullptr, -1, nullptr, -1, false, true, "DEFINE  SRW2_QUERY\n   ITEMID = $$$:ID$$$\n   NAME = <<\"$$$:NAME$$$\">>\n   QUERY_TEXT = (TLONG) NULLP\n   MAX_ROWS = 0\nEND\n\n", {{u8"Query", u8"Abfrage"}}, {{u8"Queries", u8"Abfragen"}}, reports_12c_kind6, 8},
-    {7, "D2RRO_GROUP", "SRW2_GROUP", nullptr, -1, nullptr, -1, false, true, "DEFINE  SRW2_GROUP\n   ITEMID = $$$:ID$$$\n   NAME = <<\"$$$:NAME$$$\">>\n   QUERY_ID = 0\n   FILTER_TYPE = 0\nEND\n\n", {{u8"Group", u8"Gruppe"}}, {{u8"Groups", u8"Gruppen"}}, reports_12c_kind7, 6},
+    {7, "D2RRO_GROUP", "SRW2_GROUP", nullptr, -1, nullptr, -1, false, true, "DEFINE  SRW2_GROUP\n   ITEMID = $$$:ID$$$\n   NAME = <<\"$$$:NAME$$$\">>\n   QUERY_ID = 0\n   FILTER_TYPE = 0\nEND\n\n", {{u8"Group", u8"Gruppe"}}, {{u8"Groups", u8"Gruppen"}}, reports_12c_kind7, 9},
     {8, "D2RRO_GROUP_COLUMN", "SRW2_COLUMN", "COLUMN_KIND", 0, nullptr, -1, false, true, nullptr, {{u8"Database Column", u8"Datenbankspalte"}}, {{u8"Database Columns", u8"Datenbankspalten"}}, reports_12c_kind8, 9},
     {9, "D2RRO_FORMULA_COLUMN", "SRW2_COLUMN", "COLUMN_KIND", 1, nullptr, -1, false, true, "DEFINE  SRW2_COLUMN\n   ITEMID = $$$:ID$$$\n   NAME = <<\"$$$:NAME$$$\">>\n   COLUMN_KIND = 1\n   GROUP_ID = 0\n   DATATYPE = 1\n   WIDTH = 10\n   BREAK_ORDER = 0\nEND\n\n", {{u8"Formula Column", u8"Formelspalte"}}, {{u8"Formula Columns", u8"Formelspalten"}}, reports_12c_kind9, 9},
     {10, "D2RRO_SUMMARY_COLUMN", "SRW2_COLUMN", "COLUMN_KIND", 2, nullptr, -1, false, true, "DEFINE  SRW2_COLUMN\n   ITEMID = $$$:ID$$$\n   NAME = <<\"$$$:NAME$$$\">>\n   COLUMN_KIND = 2\n   GROUP_ID = 0\n   DATATYPE = 1\n   WIDTH = 10\n   SUM_FUNCTION = 0\n   SOURCE_ID = 0\n   BREAK_ORDER = 0\nEND\n\n", {{u8"Summary Column", u8"Summenspalte"}}, {{u8"Summary Columns", u8"Summenspalten"}}, reports_12c_kind10, 11},
@@ -20577,12 +20946,12 @@ inline constexpr Kind reports_12c_kinds[] = {
     {13, "D2RRO_USER_PARAM", "SRW2_PARAMETER", "SYSTEM", 0, nullptr, -1, false, true, "DEFINE  SRW2_PARAMETER\n   ITEMID = $$$:ID$$$\n   NAME = <<\"$$$:NAME$$$\">>\n   SYSTEM = 0\n   DATATYPE = 0\n   WIDTH = 40\n   INITIAL = NULLP\n   PLOV_SLISTID = 0\n   LOV_QUERY = (TLONG) NULLP\nEND\n\n", {{u8"User Parameter", u8"Benutzerparameter"}}, {{u8"User Parameters", u8"Benutzerparameter"}}, reports_12c_kind13, 9},
     {14, "D2RRO_SYS_PARAM", "SRW2_PARAMETER", "SYSTEM", 1, nullptr, -1, false, false, nullptr, {{u8"System Parameter", u8"Systemparameter"}}, {{u8"System Parameters", u8"Systemparameter"}}, reports_12c_kind14, 6},
     {15, "D2RRO_LOV_ELEMENT", "SRW2_LOV_ELEMENT", nullptr, -1, nullptr, -1, false, true, nullptr, {{u8"List Value", u8"Listenwert"}}, {{u8"List Values", u8"Listenwerte"}}, reports_12c_kind15, 3},
-    {16, "D2RRO_LAYOUT_HEADER", "SRW2_SECTION", "SECTION_KIND", 1, nullptr, -1, false, false, nullptr, {{u8"Header Section", u8"Kopfbereich"}}, {{u8"Header Sections", u8"Kopfbereiche"}}, reports_12c_kind16, 5},
-    {17, "D2RRO_LAYOUT_MAIN", "SRW2_SECTION", "SECTION_KIND", 0, nullptr, -1, false, false, nullptr, {{u8"Main Section", u8"Hauptbereich"}}, {{u8"Main Sections", u8"Hauptbereiche"}}, reports_12c_kind17, 5},
-    {18, "D2RRO_LAYOUT_TRAILER", "SRW2_SECTION", "SECTION_KIND", 2, nullptr, -1, false, false, nullptr, {{u8"Trailer Section", u8"Schlussbereich"}}, {{u8"Trailer Sections", u8"Schlussbereiche"}}, reports_12c_kind18, 5},
-    {19, "D2RRO_BODY", "SRW2_REGION", "REGION_KIND", 0, nullptr, -1, false, false, nullptr, {{u8"Body", u8"Rumpf"}}, {{u8"Bodies", u8"Rümpfe"}}, reports_12c_kind19, 3},
-    {20, "D2RRO_MARGIN", "SRW2_REGION", "REGION_KIND", 1, nullptr, -1, false, false, nullptr, {{u8"Margin", u8"Rand"}}, {{u8"Margins", u8"Ränder"}}, reports_12c_kind20, 3},
-    {21, "D2RRO_FRAME", "SRW2_FRAME", nullptr, -1, nullptr, -1, false, true, "DEFINE  SRW2_FRAME\n   ITEMID = $$$:ID$$$\n   NAME = <<\"$$$:NAME$$$\">>\n   X = 0\n   Y = 0\n   WD = 7200\n   HT = 1440\n   FORMATFLAG = 0\n   DISP_ORDER = 0\n   TAG = 0\nEND\n\n", {{u8"Frame", u8"Rahmen"}}, {{u8"Frames", u8"Rahmen"}}, reports_12c_kind21, 14},
+    {16, "D2RRO_LAYOUT_HEADER", "SRW2_SECTION", "SECTION_KIND", 1, nullptr, -1, false, false, nullptr, {{u8"Header Section", u8"Kopfbereich"}}, {{u8"Header Sections", u8"Kopfbereiche"}}, reports_12c_kind16, 7},
+    {17, "D2RRO_LAYOUT_MAIN", "SRW2_SECTION", "SECTION_KIND", 0, nullptr, -1, false, false, nullptr, {{u8"Main Section", u8"Hauptbereich"}}, {{u8"Main Sections", u8"Hauptbereiche"}}, reports_12c_kind17, 7},
+    {18, "D2RRO_LAYOUT_TRAILER", "SRW2_SECTION", "SECTION_KIND", 2, nullptr, -1, false, false, nullptr, {{u8"Trailer Section", u8"Schlussbereich"}}, {{u8"Trailer Sections", u8"Schlussbereiche"}}, reports_12c_kind18, 7},
+    {19, "D2RRO_BODY", "SRW2_REGION", "REGION_KIND", 0, nullptr, -1, false, false, nullptr, {{u8"Body", u8"Rumpf"}}, {{u8"Bodies", u8"Rümpfe"}}, reports_12c_kind19, 8},
+    {20, "D2RRO_MARGIN", "SRW2_REGION", "REGION_KIND", 1, nullptr, -1, false, false, nullptr, {{u8"Margin", u8"Rand"}}, {{u8"Margins", u8"Ränder"}}, reports_12c_kind20, 8},
+    {21, "D2RRO_FRAME", "SRW2_FRAME", nullptr, -1, nullptr, -1, false, true, "DEFINE  SRW2_FRAME\n   ITEMID = $$$:ID$$$\n   NAME = <<\"$$$:NAME$$$\">>\n   X = 0\n   Y = 0\n   WD = 7200\n   HT = 1440\n   FORMATFLAG = 0\n   DISP_ORDER = 0\n   TAG = 0\nEND\n\n", {{u8"Frame", u8"Rahmen"}}, {{u8"Frames", u8"Rahmen"}}, reports_12c_kind21, 19},
     {22, "D2RRO_FIELD", "SRW2_FIELD", nullptr, -1, nullptr, -1, false, true, "DEFINE  SRW2_FIELD\n   ITEMID = $$$:ID$$$\n   NAME = <<\"$$$:NAME$$$\">>\n   X = 0\n   Y = 0\n   WD = 1440\n   HT = 240\n   FORMATFLAG = 0\n   DISP_ORDER = 0\n   TAG = 0\n   SOURCE_ID = 0\n   FORMAT_MASK = NULLP\nEND\n\n", {{u8"Field", u8"Feld"}}, {{u8"Fields", u8"Felder"}}, reports_12c_kind22, 16},
     {23, "D2RRO_BOILERPLATE", "SRW2_BOILERPLATE", nullptr, -1, nullptr, -1, false, true, "DEFINE  SRW2_BOILERPLATE\n   ITEMID = $$$:ID$$$\n   NAME = <<\"$$$:NAME$$$\">>\n   TYPE = 0\n   X = 0\n   Y = 0\n   WD = 1440\n   HT = 240\n   FORMATFLAG = 0\n   DISP_ORDER = 0\n   TAG = 0\n   POINTS = (BINARY) NULLP\n   NUM_POINTS = 0\n   POINTSLFID = (BLONG) NULLP\nEND\n\n", {{u8"Boilerplate", u8"Boilerplate"}}, {{u8"Boilerplates", u8"Boilerplates"}}, reports_12c_kind23, 17},
     {24, "D2RRO_BUTTON", "SRW2_BUTTON", nullptr, -1, nullptr, -1, false, true, nullptr, {{u8"Button", u8"Schaltfläche"}}, {{u8"Buttons", u8"Schaltflächen"}}, reports_12c_kind24, 11},
@@ -20594,7 +20963,7 @@ inline constexpr Kind reports_12c_kinds[] = {
     {30, "D2RRO_FORMAT_EXCEPTION", "SRW2_FORMAT_EXCEPTION", nullptr, -1, nullptr, -1, false, true, nullptr, {{u8"Conditional Format", u8"Bedingte Formatierung"}}, {{u8"Conditional Formats", u8"Bedingte Formatierungen"}}, reports_12c_kind30, 3},
     {31, "D2RRO_HYPERLINK", "SRW2_HYPERLINK", nullptr, -1, nullptr, -1, false, false, nullptr, {{u8"Hyperlink", u8"Hyperlink"}}, {{u8"Hyperlinks", u8"Hyperlinks"}}, reports_12c_kind31, 2},
     {32, "D2RRO_COLOR", "SRW2_COLOR", nullptr, -1, nullptr, -1, false, false, nullptr, {{u8"Color", u8"Farbe"}}, {{u8"Colors", u8"Farben"}}, reports_12c_kind32, 4},
-    {33, "D2RRO_PARAM_FORM", "SRW2_PARAM_FORM", nullptr, -1, nullptr, -1, false, false, nullptr, {{u8"Parameter Form", u8"Parameterformular"}}, {{u8"Parameter Forms", u8"Parameterformulare"}}, reports_12c_kind33, 6},
+    {33, "D2RRO_PARAM_FORM", "SRW2_PARAM_FORM", nullptr, -1, nullptr, -1, false, false, nullptr, {{u8"Parameter Form", u8"Parameterformular"}}, {{u8"Parameter Forms", u8"Parameterformulare"}}, reports_12c_kind33, 8},
     {34, "D2RRO_PARAM_FIELD", "SRW2_PARAM_FIELD", nullptr, -1, nullptr, -1, false, true, nullptr, {{u8"Parameter Field", u8"Parameterfeld"}}, {{u8"Parameter Fields", u8"Parameterfelder"}}, reports_12c_kind34, 8},
     {35, "D2RRO_PARAM_BOILERPLATE", "SRW2_PARAM_BOILERPLATE", nullptr, -1, nullptr, -1, false, true, nullptr, {{u8"Parameter Boilerplate", u8"Parameter-Boilerplate"}}, {{u8"Parameter Boilerplates", u8"Parameter-Boilerplates"}}, reports_12c_kind35, 8},
     {36, "D2RRO_PROG_UNIT", "SRW2_PROGRAM_UNIT", nullptr, -1, nullptr, -1, false, true, "DEFINE  SRW2_PROGRAM_UNIT\n   ITEMID = $$$:ID$$$\n   NAME = <<\"$$$:NAME$$$\">>\n   PU_TYPE = 0\n   OWNER_ID = 0\n   SOURCE = (TLONG) NULLP\nEND\n\n", {{u8"Program Unit", u8"Programmeinheit"}}, {{u8"Program Units", u8"Programmeinheiten"}}, reports_12c_kind36, 6},

@@ -511,30 +511,37 @@ TEST_F(LoaderTest, ThePaletteOfAFormAndTheSaveDialogTypes)
 // The stand-in's own XML form lists every stored object once; the tree adds a form's
 // coordinate object, the menu roles as objects, and below each object-group child a
 // copy of the object it stands for. A menu module's main menu stays a reference.
-TEST_F(LoaderTest, ObjectCountsMatchTheModulesXmlForm)
+// The XML form of a module file, written beside it by the home's conversion script.
+QByteArray xmlFormOf(const QString &module)
 {
-    activate(QStringLiteral("12c"));
-    copySamples(QStringLiteral("12c"));
     QString toXml;
     QDirIterator it(standinfixture::homeOf(QStringLiteral("12c")), {QStringLiteral("frmf2xml.sh")}, QDir::Files,
                     QDirIterator::Subdirectories);
     if (it.hasNext())
         toXml = it.next();
-    ASSERT_FALSE(toXml.isEmpty());
+    EXPECT_FALSE(toXml.isEmpty());
+    // The test machine's PATH is empty; the script needs the basic tools.
+    QProcess convert;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin"));
+    convert.setProcessEnvironment(environment);
+    convert.start(toXml, {module});
+    EXPECT_TRUE(convert.waitForFinished(30000));
+    EXPECT_EQ(convert.exitCode(), 0) << module.toStdString();
+    const QFileInfo info(module);
+    QString xmlName = info.fileName();
+    xmlName.replace(QLatin1Char('.'), QLatin1Char('_'));
+    return testsupport::readAll(info.absolutePath() + QLatin1Char('/') + xmlName + QStringLiteral(".xml"));
+}
+
+TEST_F(LoaderTest, ObjectCountsMatchTheModulesXmlForm)
+{
+    activate(QStringLiteral("12c"));
+    copySamples(QStringLiteral("12c"));
     for (const char *name : {"orders.fmb", "customers.fmb", "orders_menu.mmb", "standard.olb"}) {
         SCOPED_TRACE(name);
         const QString module = m_work.file(QLatin1String(name));
-        // The test machine's PATH is empty; the script needs the basic tools.
-        QProcess convert;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin"));
-        convert.setProcessEnvironment(environment);
-        convert.start(toXml, {module});
-        ASSERT_TRUE(convert.waitForFinished(30000));
-        ASSERT_EQ(convert.exitCode(), 0);
-        QString xmlName = QLatin1String(name);
-        xmlName.replace(QLatin1Char('.'), QLatin1Char('_'));
-        const QByteArray xml = testsupport::readAll(m_work.file(xmlName + QStringLiteral(".xml")));
+        const QByteArray xml = xmlFormOf(module);
         int expected = 1 + int(xml.count("<Object ")) + int(xml.count("<Extra key=\"ROLE\""));
 
         TOracleModuleLoader loader;
@@ -545,6 +552,34 @@ TEST_F(LoaderTest, ObjectCountsMatchTheModulesXmlForm)
             if (const TOracleModuleNode *real = object->NodeByType(ootD2FFOEX_OBG_CHILD_REALOBJ))
                 expected += real->Objects().front()->ObjectCount();
         EXPECT_EQ(loader.ModuleObject()->ObjectCount(), expected);
+    }
+}
+
+TEST_F(LoaderTest, ASavedModuleRecordsTheSavingVersion)
+{
+    // The conversion scripts need the basic tools.
+    m_env.set("PATH", "/usr/bin:/bin");
+    for (const char *home : {"9i", "10g", "11g", "12c"}) {
+        SCOPED_TRACE(home);
+        activate(QLatin1String(home));
+        copySamples(QLatin1String(home));
+        TFormsAPI api;
+        const int builder = api.API_Version();
+        ASSERT_GT(builder, 0);
+        const QByteArray version = "<Module version=\"" + QByteArray::number(builder) + "\"";
+        for (const char *name : {"orders.fmb", "orders_menu.mmb", "standard.olb"}) {
+            SCOPED_TRACE(name);
+            const QString saved = m_work.file(QStringLiteral("saved_") + QLatin1String(name));
+            {
+                TOracleModuleLoader loader;
+                loader.SetAPI(&api);
+                loader.Load(m_work.file(QLatin1String(name)));
+                loader.SaveAs(saved);
+            }
+            EXPECT_EQ(api.API_ModuleVersion(saved, false), builder);
+            const QString xml = api.API_ConvertFileXML(saved);
+            EXPECT_TRUE(testsupport::readAll(xml).contains(version)) << testsupport::readAll(xml).left(200).toStdString();
+        }
     }
 }
 

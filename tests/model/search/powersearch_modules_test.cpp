@@ -6,6 +6,9 @@
 #include "model/search/powersearch.h"
 #include "model/search/powersearchmodule.h"
 #include "model/search/powersearchmoduleloader.h"
+#include "model/search/powersearchproperties.h"
+#include "model/tree/moduleobject.h"
+#include "model/tree/moduleproperty.h"
 #include "oracleapi/api/formsapi.h"
 #include "test_support.h"
 
@@ -18,7 +21,36 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <set>
+#include <vector>
+
 namespace modulesearchtest {
+
+// Every object of a tree, the root first.
+std::vector<TOracleModuleObject *> objectsOf(TOracleModuleObject *root)
+{
+    std::vector<TOracleModuleObject *> objects;
+    std::function<void(TOracleModuleObject *)> walk = [&](TOracleModuleObject *object) {
+        objects.push_back(object);
+        for (const auto &node : object->Nodes())
+            for (const auto &child : node->Objects())
+                walk(child.get());
+    };
+    if (root)
+        walk(root);
+    return objects;
+}
+
+// A criterion: source code that contains the text.
+std::unique_ptr<TOraclePowerSearchProperty> sourceContains(const QString &text)
+{
+    auto code = std::make_unique<TOraclePowerSearchProperty>();
+    code->SetPropertyName(QStringLiteral("*SourceCode"));
+    code->SetConditionText(QStringLiteral("contains"));
+    code->SetValue(text);
+    return code;
+}
 
 // The sample modules that load without a database connection.
 const char *const kModules[] = {"orders.fmb", "customers.fmb", "orders_menu.mmb", "standard.olb", "orders_lib.pll"};
@@ -176,11 +208,7 @@ TEST_F(SampleModuleSearch, PropertyCriteriaFindObjectsOfAForm)
 {
     TOraclePowerSearch engine;
     engine.SearchMode = psPropertySearch;
-    auto code = std::make_unique<TOraclePowerSearchProperty>();
-    code->SetPropertyName(QStringLiteral("*SourceCode"));
-    code->SetConditionText(QStringLiteral("contains"));
-    code->SetValue(QStringLiteral("form_trigger_failure"));
-    engine.SearchProperties().Add(std::move(code));
+    engine.SearchProperties().Add(sourceContains(QStringLiteral("form_trigger_failure")));
     engine.SetFilesToProcess(m_work.file(QStringLiteral("orders.fmb")));
     engine.Run();
     const TOraclePowerSearchModule *item = engine.Modules().front();
@@ -201,6 +229,98 @@ TEST_F(SampleModuleSearch, PropertyCriteriaFindObjectsOfAForm)
     narrowed.SetFilesToProcess(m_work.file(QStringLiteral("orders.fmb")));
     narrowed.Run();
     EXPECT_EQ(narrowed.GetFindHits(), 1);
+}
+
+// The tree of a report holds every object of its REX text, so a search finds every
+// occurrence that the text holds (words that no reference between objects shows
+// again in the tree).
+TEST_F(SampleModuleSearch, AReportSearchFindsEveryHitOfItsRexText)
+{
+    const QString report = m_work.file(QStringLiteral("emp_report.rdf"));
+    const QString rex = QString::fromLatin1(
+        testsupport::readAll(QStringLiteral(QUELVAR_SOURCE_DIR "/standin/samples/emp_report.rex")));
+    for (const char *word : {"empno", "job", "Starting", "department", "Listing", "Report Parameters", "999G990",
+                             "R_G_EMP", "F_ENAME", "B_TITLE", "PF_P", "HEADER"}) {
+        SCOPED_TRACE(word);
+        const auto engine = search(psSimpleSearch, QLatin1String(word), {report});
+        const TOraclePowerSearchModule *item = engine->Modules().front();
+        EXPECT_EQ(item->ItemState(), pisSuccess) << item->DisplayGrayText().toStdString();
+        EXPECT_EQ(engine->GetFindHits(), int(rex.count(QLatin1String(word), Qt::CaseInsensitive)));
+    }
+}
+
+// In every mode the result tree shows the objects by their names, and a hit edited in
+// the result tree reaches the module (reloaded and re-bound by those names), is
+// searched again, and is saved.
+TEST_F(SampleModuleSearch, ResultTreesKeepNamesAndTakeEdits)
+{
+    const QString orders = m_work.file(QStringLiteral("orders.fmb"));
+    std::set<QString> names;
+    {
+        TOracleModuleLoader full;
+        full.Load(orders);
+        for (const TOracleModuleObject *object : objectsOf(full.ModuleObject()))
+            names.insert(object->GetDisplayName());
+    }
+    const QString word = QStringLiteral("FORM_TRIGGER_FAILURE");
+    const QString edited = QStringLiteral("FORM_TRIGGER_FAILURE_AND_MORE");
+    struct Case
+    {
+        TPowerSearchMode mode;
+        QString text;
+    };
+    const Case cases[] = {
+        {psSimpleSearch, word},
+        {psMultiSearch, word + QStringLiteral("\nexit_form")},
+        {psAdvancedSearch, QStringLiteral("form_trigger_fail[a-z]+")},
+        {psPropertySearch, QString()},
+    };
+    int run = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(int(c.mode));
+        auto engine = std::make_unique<TOraclePowerSearch>();
+        engine->SearchMode = c.mode;
+        engine->SearchText = c.text;
+        if (c.mode == psPropertySearch)
+            engine->SearchProperties().Add(sourceContains(word));
+        engine->SetFilesToProcess(orders);
+        engine->Run();
+        TOraclePowerSearchModule *item = engine->Modules().front();
+        ASSERT_EQ(item->ItemState(), pisSuccess) << item->DisplayGrayText().toStdString();
+        ASSERT_GT(item->FindHits(), 0);
+
+        TOracleModuleProperty *hit = nullptr;
+        for (TOracleModuleObject *object : objectsOf(item->ModuleLoader()->ModuleObject())) {
+            if (object->IsDummyObject() || object == item->ModuleLoader()->ModuleObject())
+                continue;
+            EXPECT_TRUE(names.count(object->GetDisplayName())) << object->GetDisplayName().toStdString();
+            for (const auto &prop : object->Properties())
+                if (!hit && prop->Value().toString().contains(word, Qt::CaseInsensitive))
+                    hit = prop.get();
+        }
+        ASSERT_NE(hit, nullptr);
+
+        TOraclePowerSearchListener listener(nullptr, engine.get());
+        std::vector<TOracleModuleBase *> reset;
+        listener.OnModuleChanged = [&](QObject *, TOraclePowerSearch *, TPowerSearchSignalEventType sigevnt,
+                                       TOraclePowerSearchModule *, TOracleModuleBase *element) {
+            if (sigevnt == pseItemReset)
+                reset.push_back(element);
+        };
+        const int hitsBefore = item->FindHits();
+        QString value = hit->Value().toString();
+        value.replace(word, edited, Qt::CaseInsensitive);
+        EXPECT_EQ(loadertest::raisedMessage([&] { hit->SetValue(nullptr, value); }), QString());
+        EXPECT_EQ(reset, std::vector<TOracleModuleBase *>{hit});
+        if (c.mode != psPropertySearch && hit->IsMultiline()) {
+            EXPECT_GT(item->FindHits(), hitsBefore);
+        }
+
+        const QString saved = m_work.file(QStringLiteral("edited%1.fmb").arg(++run));
+        item->ModuleLoader()->SaveAs(saved);
+        EXPECT_GT(search(psSimpleSearch, edited, {saved})->GetFindHits(), 0);
+        EXPECT_EQ(search(psSimpleSearch, edited, {orders})->GetFindHits(), 0);
+    }
 }
 
 } // namespace modulesearchtest

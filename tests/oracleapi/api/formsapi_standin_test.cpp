@@ -10,6 +10,7 @@
 #include "standin_fixture.h"
 
 #include <QFile>
+#include <QProcess>
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
@@ -150,6 +151,12 @@ TEST_F(StandinTest, ErrorMessagesNameTextStatusAndLabel)
     TFormsAPI api;
     const QString missing = standinbindingtest::statusText(D2FS_MISSINGLIBMOD);
     ASSERT_FALSE(missing.isEmpty());
+    int gap = -1;
+    for (size_t i = 0; i < FormsErrorTable.size() && gap < 0; ++i) {
+        if (FormsErrorTable[i].constname.isEmpty())
+            gap = int(i);
+    }
+    ASSERT_GT(gap, 0) << "the status table has no gap";
     struct Case
     {
         QString text;
@@ -162,6 +169,8 @@ TEST_F(StandinTest, ErrorMessagesNameTextStatusAndLabel)
         {QString(), D2FS_MISSINGLIBMOD, QStringLiteral("API-00%1 : %2").arg(D2FS_MISSINGLIBMOD).arg(missing)},
         {QStringLiteral("own check"), -1, QStringLiteral("own check")},
         {QStringLiteral("odd"), 123, QStringLiteral("odd\r\nAPI-00123 : <unknown errorcode!>")},
+        // A number in a gap of the status table has a row, with an empty text.
+        {QStringLiteral("gap"), gap, QStringLiteral("gap\r\nAPI-00%1 : ").arg(gap)},
         {QStringLiteral("odd"), -7, QStringLiteral("odd\r\nAPI-00-7 : <unknown errorcode!>")},
     };
     for (const Case &c : cases) {
@@ -183,6 +192,24 @@ TEST_F(StandinTest, ErrorMessagesNameTextStatusAndLabel)
         EXPECT_EQ(e.message(), QStringLiteral("odd"));
         EXPECT_EQ(e.ErrorCode, -7);
     }
+}
+
+// A registered simulated home carries NLS_LANG under its key, as an installation does;
+// activation takes the metadata language from it.
+TEST_F(StandinTest, ActivationTakesTheMetadataLanguageFromTheRegisteredHome)
+{
+    QProcess mkhome;
+    mkhome.start(QStringLiteral(QUELVAR_BINARY_DIR "/standin/bin/mkhome"),
+                 {QStringLiteral("--register-only"), QStringLiteral("--version"), QStringLiteral("12c"),
+                  QStringLiteral("--home"), standinfixture::homeOf(QStringLiteral("12c")),
+                  QStringLiteral("--registry-dir"), m_registry.path()});
+    ASSERT_TRUE(mkhome.waitForFinished(30000));
+    ASSERT_EQ(mkhome.exitCode(), 0) << mkhome.readAllStandardError().toStdString();
+    MetadataLanguage.clear();
+    activate(QStringLiteral("12c"));
+    EXPECT_EQ(MetadataLanguage, QStringLiteral("AMERICAN"));
+    TFormsAPI api;
+    EXPECT_EQ(api.NLS(), QStringLiteral("AMERICAN_AMERICA.WE8MSWIN1252"));
 }
 
 TEST_F(StandinTest, RefusedContextUnloadsTheLibrary)

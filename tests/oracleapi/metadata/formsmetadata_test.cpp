@@ -1,3 +1,4 @@
+#include "oracleapi/api/formsapi.h"
 #include "oracleapi/metadata/apiexceptions.h"
 #include "oracleapi/metadata/formsmetadata.h"
 #include "oracleapi/metadata/reportsmetadata.h"
@@ -7,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <functional>
 #include <string>
 
 namespace formsmetadatatest {
@@ -14,6 +16,18 @@ namespace formsmetadatatest {
 QString shippedFile(const QString &name)
 {
     return QStringLiteral(QUELVAR_SOURCE_DIR "/data/") + name;
+}
+
+// A failed look-up in the metadata raises FormsAPIException with ErrorCode 1.
+void expectMissing(const std::function<void()> &lookUp, const char *message)
+{
+    try {
+        lookUp();
+        ADD_FAILURE() << "no exception for " << message;
+    } catch (const FormsAPIException &e) {
+        EXPECT_EQ(e.message(), QString::fromUtf8(message));
+        EXPECT_EQ(e.ErrorCode, 1);
+    }
 }
 
 // A small but complete file; tests change pieces of it to show one behaviour.
@@ -195,13 +209,10 @@ TEST_F(FormsMetadataTest, ConstantLookUps)
     // Numbers a file skips are no names.
     EXPECT_EQ(TryGetConstantValue(QString()), -1);
     EXPECT_EQ(FindConstantValue(QStringLiteral("d2ffo_block")), 7);
-    try {
-        FindConstantValue(QStringLiteral("d2fp_nosuch"));
-        FAIL() << "no exception";
-    } catch (const FormsAPIException &e) {
-        EXPECT_EQ(e.message(), "constant \"d2fp_nosuch\" not found");
-        EXPECT_EQ(e.ErrorCode, 1);
-    }
+    EXPECT_EQ(TFormsAPI::API_GetConstantValue(QStringLiteral("d2ffo_block")), 7);
+    EXPECT_EQ(TFormsAPI::API_GetConstantValue(QStringLiteral("D2FS_OBJNOTFOUND")), 5);
+    for (const auto &find : {FindConstantValue, TFormsAPI::API_GetConstantValue})
+        expectMissing([&] { find(QStringLiteral("d2fp_nosuch")); }, "constant \"d2fp_nosuch\" not found");
 }
 
 TEST_F(FormsMetadataTest, TitleLookUps)
@@ -209,14 +220,11 @@ TEST_F(FormsMetadataTest, TitleLookUps)
     loadSmall();
     EXPECT_EQ(TryGetFormsPropertyByTitle(QStringLiteral("canvas type")), 7);
     EXPECT_EQ(FindFormsPropertyByTitle(QStringLiteral("Visible")), 20);
+    EXPECT_EQ(TFormsAPI::API_GetTitleValue(QStringLiteral("canvas type")), 7);
+    EXPECT_EQ(TFormsAPI::API_GetTitleValue(QStringLiteral("Visible")), 20);
     EXPECT_EQ(TryGetFormsPropertyByTitle(QStringLiteral("Colour")), -1);
-    try {
-        FindFormsPropertyByTitle(QStringLiteral("Colour"));
-        FAIL() << "no exception";
-    } catch (const FormsAPIException &e) {
-        EXPECT_EQ(e.message(), "Property by title \"Colour\" not found");
-        EXPECT_EQ(e.ErrorCode, 1);
-    }
+    for (const auto &find : {FindFormsPropertyByTitle, TFormsAPI::API_GetTitleValue})
+        expectMissing([&] { find(QStringLiteral("Colour")); }, "Property by title \"Colour\" not found");
 }
 
 TEST_F(FormsMetadataTest, DisplayOrderSkipsMissingTypes)

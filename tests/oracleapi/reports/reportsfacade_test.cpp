@@ -390,14 +390,40 @@ TEST_F(ReportsFacadeTest, SourceTextsNamesAndWalks)
     for (const auto &entry : api.RepAPI_getsubobjects(group, prop("D2RP_COLUMN"), true))
         names << entry.first;
     EXPECT_EQ(names, (QStringList{"EMPNO", "ENAME", "SAL"}));
+    // Every object of the report hangs in a list of its owner: the group under its
+    // query, the computed columns under their group, the layout objects under their
+    // region or frame, the parameter fields under the parameter form.
+    const auto namesIn = [&](d2fob owner, const char *list) {
+        QStringList found;
+        for (const auto &entry : api.RepAPI_getsubobjects(owner, prop(list), true))
+            found << entry.first;
+        return found;
+    };
+    EXPECT_EQ(api.RepGeneric_GetObjProp(query, prop("D2RP_GROUP")), group);
+    EXPECT_EQ(namesIn(query, "D2RP_GROUP"), QStringList{"G_EMP"});
+    EXPECT_EQ(namesIn(group, "D2RP_FORMULA_COLUMN"), QStringList{"CF_BONUS"});
+    EXPECT_EQ(namesIn(group, "D2RP_SUMMARY_COLUMN"), QStringList{"CS_TOTAL_SAL"});
+    const d2fob frame = named(report, "D2RRO_FRAME", "R_G_EMP");
+    EXPECT_EQ(namesIn(frame, "D2RP_FIELD"), (QStringList{"F_ENAME", "F_SAL"}));
+    const d2fob body = api.RepGeneric_GetObjProp(frame, D2RP_OWNER);
+    EXPECT_EQ(api.RepGeneric_QueryType(body), D2RRO_BODY);
+    EXPECT_EQ(namesIn(body, "D2RP_FRAME"), QStringList{"R_G_EMP"});
+    EXPECT_EQ(namesIn(body, "D2RP_BOILERPLATE"), QStringList{"B_TITLE"});
+    const d2fob form = api.RepGeneric_GetObjProp(report, prop("D2RP_PARAM_FORM"));
+    EXPECT_EQ(namesIn(form, "D2RP_PARAM_FIELD"), QStringList{"PF_P_DEPTNO"});
     QStringList paths;
     for (const auto &entry : api.RepAPI_getsubobjectsrecursive(group, 0, true))
         paths << entry.first;
-    // Paths carry the plural labels of the metadata's label language.
+    // Paths carry the plural labels of the metadata's label language; the group hangs
+    // under its query in the data model.
     const auto plural = [](qint32 type) { return ReportsObjectTypeTable[size_t(type)].labelnamePlural; };
-    const QString columns = plural(D2RRO_REPORT_MODULE) + QStringLiteral(".EMP_REPORT.") + plural(D2RRO_GROUP)
-                            + QStringLiteral(".G_EMP.") + plural(D2RRO_GROUP_COLUMN) + u'.';
-    EXPECT_EQ(paths, (QStringList{columns + "EMPNO", columns + "ENAME", columns + "SAL"}));
+    const QString groupPath = plural(D2RRO_REPORT_MODULE) + QStringLiteral(".EMP_REPORT.") + plural(D2RRO_DATA_MODEL)
+                              + QStringLiteral(".DATA_MODEL.") + plural(D2RRO_QUERY) + QStringLiteral(".Q_EMP.")
+                              + plural(D2RRO_GROUP) + QStringLiteral(".G_EMP.");
+    const QString columns = groupPath + plural(D2RRO_GROUP_COLUMN) + u'.';
+    EXPECT_EQ(paths, (QStringList{columns + "EMPNO", columns + "ENAME", columns + "SAL",
+                                  groupPath + plural(D2RRO_FORMULA_COLUMN) + ".CF_BONUS",
+                                  groupPath + plural(D2RRO_SUMMARY_COLUMN) + ".CS_TOTAL_SAL"}));
     const auto top = api.RepAPI_getsubobjects(report, 0, true);
     EXPECT_TRUE(std::any_of(top.begin(), top.end(), [](const auto &e) { return e.first == "BEFOREREPORT"; }));
 

@@ -130,7 +130,7 @@ TEST_F(ReportsTest, PropertyFailures)
         {[&] { r.CreateObject(r.IndexBase(), QString(), D2RRO_MAX + 1); }, "REP-0014:Invalid D2RRO Constant!"},
         {[&] { r.CreateObject(r.IndexBase(), QString(), D2RRO_COLOR); }, "REP-0015:This object type cannot be created!"},
         {[&] { r.DeleteObject(objectNamed(r, "D2RRO_COLOR", "BLACK")); }, "REP-0020:This object can not be deleted!"},
-        {[&] { r.CloneDisplayTag(objectNamed(r, "D2RRO_FIELD", "F_ENAME")); },
+        {[&] { r.CloneDisplayTag(objectNamed(r, "D2RRO_QUERY", "Q_EMP")); },
          "REP-0026:Object does not have a displaytag!"},
         {[&] { ReportsObjectByPath(model, QStringLiteral("[D2RRO_QUERY].NOPE")); }, "REP-0028:Object not found!"},
         {[&] { ReportsSetValue(r.IndexBase(), prop("D2RP_CREATION_DATE"), QDateTime::currentDateTime()); },
