@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
+
 using plsqltest::findResults;
 
 TEST(PLSQLSearch, MaskSearchSkipsTheKindsItDoesNotCover)
@@ -150,4 +152,26 @@ TEST(PLSQLSearch, Parentheses)
     }
     p.SetText(QStringLiteral("f((a)"));
     EXPECT_EQ(p.FindClosingParen(1), -1);
+}
+
+TEST(PLSQLSearch, RegularExpressionSearchGrowsLinearly)
+{
+    // Many short matches: every one appends a result.
+    const auto words = [](int length) {
+        QString text;
+        while (text.size() < length)
+            text += QStringLiteral("abc_d ");
+        return text;
+    };
+    TPLSQLParser small(psPLSQL);
+    small.SetText(words(100000));
+    TPLSQLParser large(psPLSQL);
+    large.SetText(words(400000));
+    const QRegularExpression pattern(QStringLiteral("[a-z_]+"), QRegularExpression::CaseInsensitiveOption);
+    const double ratio = plsqltest::costRatio([&] { small.FindEx(pattern, false, false); },
+                                              [&] { large.FindEx(pattern, false, false); });
+    ASSERT_EQ(large.FindExCount(), 66667);
+    EXPECT_EQ(large.GetFindExResultsPos(66666), 399997);
+    EXPECT_EQ(large.GetFindExResults(66666), QStringLiteral("abc_d"));
+    EXPECT_LT(ratio, 8.0);
 }
