@@ -4,6 +4,8 @@
 
 #include <QRegularExpression>
 
+#include <vector>
+
 using plsqltest::findResults;
 
 TEST(PLSQLSearch, MaskSearchSkipsTheKindsItDoesNotCover)
@@ -154,6 +156,11 @@ TEST(PLSQLSearch, Parentheses)
     EXPECT_EQ(p.FindClosingParen(1), -1);
 }
 
+// Four times the text must cost less than eight times as much (a quadratic
+// search costs sixteen times as much). Where a loaded machine slows the larger
+// input down more (its caches, its memory), the growth of a plain collection
+// of the same matches, which is linear, shows it: the search may then grow by
+// up to twice as much as that collection.
 TEST(PLSQLSearch, RegularExpressionSearchGrowsLinearly)
 {
     // Many short matches: every one appends a result.
@@ -163,15 +170,25 @@ TEST(PLSQLSearch, RegularExpressionSearchGrowsLinearly)
             text += QStringLiteral("abc_d ");
         return text;
     };
+    const QString smallText = words(100000);
+    const QString largeText = words(400000);
     TPLSQLParser small(psPLSQL);
-    small.SetText(words(100000));
+    small.SetText(smallText);
     TPLSQLParser large(psPLSQL);
-    large.SetText(words(400000));
+    large.SetText(largeText);
     const QRegularExpression pattern(QStringLiteral("[a-z_]+"), QRegularExpression::CaseInsensitiveOption);
-    const double ratio = plsqltest::costRatio([&] { small.FindEx(pattern, false, false); },
-                                              [&] { large.FindEx(pattern, false, false); });
+    const auto collect = [&pattern](const QString &text) {
+        std::vector<QString> matches;
+        for (QRegularExpressionMatchIterator it = pattern.globalMatch(text); it.hasNext();)
+            matches.push_back(it.next().captured());
+        return matches.size();
+    };
+    const double searchGrowth = plsqltest::costRatio([&] { small.FindEx(pattern, false, false); },
+                                                     [&] { large.FindEx(pattern, false, false); });
+    const double linearGrowth = plsqltest::costRatio([&] { collect(smallText); }, [&] { collect(largeText); });
     ASSERT_EQ(large.FindExCount(), 66667);
     EXPECT_EQ(large.GetFindExResultsPos(66666), 399997);
     EXPECT_EQ(large.GetFindExResults(66666), QStringLiteral("abc_d"));
-    EXPECT_LT(ratio, 8.0);
+    EXPECT_TRUE(searchGrowth < 8.0 || searchGrowth < 2 * linearGrowth)
+        << "search " << searchGrowth << ", linear " << linearGrowth;
 }

@@ -80,15 +80,13 @@ inline double threadCpuSeconds(const std::function<void()> &work)
     return double(end.tv_sec - start.tv_sec) + double(end.tv_nsec - start.tv_nsec) / 1e9;
 }
 
-// How much more `large` costs than `small` (least CPU time of a few interleaved
-// runs, the runs least disturbed). For four times the input it is about 4
-// when the cost grows linearly and 16 or more when it grows quadratically, so
-// a bound of 8 tells them apart with a wide margin either way.
+// How much more `large` costs than `small`: the least CPU time of a few
+// interleaved runs (the runs least disturbed by other work on the machine).
 inline double costRatio(const std::function<void()> &small, const std::function<void()> &large)
 {
     double leastSmall = std::numeric_limits<double>::max();
     double leastLarge = std::numeric_limits<double>::max();
-    for (int run = 0; run < 3; ++run) {
+    for (int run = 0; run < 5; ++run) {
         leastSmall = std::min(leastSmall, threadCpuSeconds(small));
         leastLarge = std::min(leastLarge, threadCpuSeconds(large));
     }
