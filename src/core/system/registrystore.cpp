@@ -28,7 +28,9 @@
 
 namespace sysregistrystore {
 
-using Json = nlohmann::ordered_json;
+// Members sorted by name: a store of many values is read and found in it
+// without a scan per member.
+using Json = nlohmann::json;
 
 // How long a writer waits for the others before giving up. Each holds the
 // lock only while it reads, changes and replaces the file, and the system
@@ -84,9 +86,12 @@ Json loadDocument(const QString &file, bool &damaged)
     return doc;
 }
 
-// The member of an object whose name equals `name` ignoring case.
+// The member of an object whose name equals `name` ignoring case (looked up
+// as spelled first).
 Json::iterator findMember(Json &object, const QString &name)
 {
+    if (const auto exact = object.find(toStd(name)); exact != object.end())
+        return exact;
     for (auto it = object.begin(); it != object.end(); ++it) {
         if (fromStd(it.key()).compare(name, Qt::CaseInsensitive) == 0)
             return it;
@@ -99,6 +104,8 @@ const Json *findMember(const Json &object, const char *field, const QString &nam
     const auto members = object.find(field);
     if (members == object.end() || !members->is_object())
         return nullptr;
+    if (const auto exact = members->find(toStd(name)); exact != members->end())
+        return &exact.value();
     for (auto it = members->begin(); it != members->end(); ++it) {
         if (fromStd(it.key()).compare(name, Qt::CaseInsensitive) == 0)
             return &it.value();
