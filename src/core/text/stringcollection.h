@@ -278,7 +278,8 @@ public:
     // be written as UTF-8, which cannot hold it.
     QString SaveStr(const QString &s, const QString &fn, TSaveEncodingMode savemode) const;
     // Appends s in the encoding the file already has; a missing or empty file
-    // is created as SaveStr with emAutodetect. Returns the empty text.
+    // is created as SaveStr with emAutodetect. An unpaired surrogate is refused
+    // for a UTF-8 file, as by SaveStr. Returns the empty text.
     QString SaveAppendStr(const QString &s, const QString &fn) const;
 
     // --- Dates and durations ------------------------------------------------------
