@@ -13,9 +13,20 @@
 
 namespace clidebuglog {
 
+// The log may hold what users would rather keep to themselves (paths, names,
+// connect strings without their passwords): a new log file is readable by its
+// owner only. Replacing an empty file keeps its permissions.
+void createPrivately(const QString &file)
+{
+    QFile created(file);
+    created.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
 // Appends in the encoding the file already has; a new file gets the automatic one.
 void appendText(const QString &text, const QString &file)
 {
+    if (!QFile::exists(file))
+        createPrivately(file);
     if (StringCollection)
         StringCollection->SaveAppendStr(text, file);
     else

@@ -168,13 +168,16 @@ bool TPLSQLParser::FindEx(const QRegularExpression &regex, bool ignoreComments, 
         }
     }
 
+    // The engine checks the whole text before every match unless told not to:
+    // checked once here, the search stays linear in the length of the text.
+    const QRegularExpression::MatchOptions options = QStringView(search).isValidUtf16()
+        ? QRegularExpression::DontCheckSubjectStringMatchOption
+        : QRegularExpression::NoMatchOption;
     qsizetype offset = 0;
     while (offset <= search.size()) {
-        const QRegularExpressionMatch m = regex.match(search, offset);
+        const QRegularExpressionMatch m = regex.match(search, offset, QRegularExpression::NormalMatch, options);
         if (!m.hasMatch())
             break;
-        if (fFindExResults.size() == fFindExResults.capacity())
-            fFindExResults.reserve(fFindExResults.size() + 16);
         fFindExResults.push_back({int(m.capturedStart() + 1), int(m.capturedLength()), m.captured()});
         qsizetype next = m.capturedEnd();
         // An empty match (or one that ends before the offset) moves on by one

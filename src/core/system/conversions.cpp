@@ -107,9 +107,18 @@ int HexToInt(const QString &s)
 
 QString StripConnectStringPassword(const QString &s)
 {
+    // The user name ends at the first "/", the alias starts at the last "@"
+    // (a password may hold "@" itself). An "@" before the first "/" means the
+    // "/" belongs to the alias ("scott@host/service"): there is no password.
     const qsizetype slash = s.indexOf(QLatin1Char('/'));
-    const qsizetype at = s.lastIndexOf(QLatin1Char('@'));
-    if (slash < 1 || at <= slash)
+    if (slash < 0)
         return s;
-    return s.left(slash) + s.mid(at);
+    const qsizetype firstAt = s.indexOf(QLatin1Char('@'));
+    if (firstAt >= 0 && firstAt < slash)
+        return s;
+    const qsizetype at = s.lastIndexOf(QLatin1Char('@'));
+    const qsizetype passwordEnd = at > slash ? at : s.size();
+    if (passwordEnd == slash + 1)
+        return s; // "/@alias" or "user/": nothing to hide
+    return s.left(slash) + s.mid(passwordEnd);
 }

@@ -12,7 +12,9 @@ bool TextToBool(const QString &s);
 int StrToInt(const QString &s);
 // s read as hexadecimal digits (no prefix, no sign); raises as StrToInt.
 int HexToInt(const QString &s);
-// "user/password@alias" without the "/" and the password: "user@alias". Unchanged
-// unless a "/" and, after it, an "@" both stand after the first character. The
-// last "@" ends the password, so a password holding "@" never shows.
+// A connect string without the "/" and the password, in every form:
+// "user/password@alias" gives "user@alias", "user/password" gives "user". The
+// last "@" ends the password, so a password holding "@" never shows. Unchanged
+// when there is no password: no "/", an "@" before the first "/" (the "/" is
+// then part of the alias), or nothing between the "/" and the alias.
 QString StripConnectStringPassword(const QString &s);

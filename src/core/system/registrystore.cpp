@@ -2,12 +2,13 @@
 
 #include "core/system/systemexception.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLockFile>
 #include <QMutex>
 #include <QSaveFile>
+#include <QThread>
 #include <QtEndian>
 
 #include <nlohmann/json.hpp>
@@ -16,15 +17,26 @@
 #include <functional>
 #include <limits>
 #include <map>
+#include <random>
+
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace sysregistrystore {
 
-using Json = nlohmann::ordered_json;
+// Members sorted by name: a store of many values is read and found in it
+// without a scan per member.
+using Json = nlohmann::json;
 
-// How long a writer waits for another one before giving up, and after how long
-// a lock file left by a crashed writer is taken over.
-constexpr int LockTimeoutMs = 10000;
-constexpr int StaleLockMs = 30000;
+// How long a writer waits for the others before giving up. Each holds the
+// lock only while it reads, changes and replaces the file, and the system
+// frees the lock of a writer that dies, so only a writer that hangs while
+// holding it makes the others wait this long.
+constexpr int LockTimeoutMs = 120000;
 
 const char *const KeysField = "keys";
 const char *const ValuesField = "values";
@@ -74,9 +86,12 @@ Json loadDocument(const QString &file, bool &damaged)
     return doc;
 }
 
-// The member of an object whose name equals `name` ignoring case.
+// The member of an object whose name equals `name` ignoring case (looked up
+// as spelled first).
 Json::iterator findMember(Json &object, const QString &name)
 {
+    if (const auto exact = object.find(toStd(name)); exact != object.end())
+        return exact;
     for (auto it = object.begin(); it != object.end(); ++it) {
         if (fromStd(it.key()).compare(name, Qt::CaseInsensitive) == 0)
             return it;
@@ -89,6 +104,8 @@ const Json *findMember(const Json &object, const char *field, const QString &nam
     const auto members = object.find(field);
     if (members == object.end() || !members->is_object())
         return nullptr;
+    if (const auto exact = members->find(toStd(name)); exact != members->end())
+        return &exact.value();
     for (auto it = members->begin(); it != members->end(); ++it) {
         if (fromStd(it.key()).compare(name, Qt::CaseInsensitive) == 0)
             return &it.value();
@@ -219,17 +236,63 @@ const Json &readDocument(const QString &file, Json &fresh)
     return it->second;
 }
 
+// An exclusive lock on the store's lock file, held for the object's lifetime.
+// The system frees it when its holder dies, so a crashed writer leaves no
+// lock behind.
+class StoreLock
+{
+public:
+    explicit StoreLock(const QString &file)
+    {
+        const QByteArray lockFile = QFile::encodeName(file + QStringLiteral(".lock"));
+        m_fd = ::open(lockFile.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (m_fd < 0)
+            throw RegistryException(QStringLiteral("Cannot open the lock file of the registry store file %1: %2")
+                                        .arg(file, QString::fromLocal8Bit(std::strerror(errno))));
+        if (!lockWithin(LockTimeoutMs)) {
+            ::close(m_fd);
+            throw RegistryException(QStringLiteral("The registry store file is locked: ") + file);
+        }
+    }
+    ~StoreLock()
+    {
+        ::flock(m_fd, LOCK_UN);
+        ::close(m_fd);
+    }
+    StoreLock(const StoreLock &) = delete;
+    StoreLock &operator=(const StoreLock &) = delete;
+
+private:
+    // Tries again after short pauses (at most a few milliseconds, since a
+    // holder needs about that long), until the time is up.
+    bool lockWithin(int milliseconds) const
+    {
+        const QDeadlineTimer deadline(milliseconds);
+        std::minstd_rand jitter(static_cast<unsigned>(::getpid()) ^ static_cast<unsigned>(quintptr(this)));
+        for (;;) {
+            if (::flock(m_fd, LOCK_EX | LOCK_NB) == 0)
+                return true;
+            if (errno != EWOULDBLOCK && errno != EINTR)
+                return false;
+            if (deadline.hasExpired())
+                return false;
+            QThread::usleep(200 + jitter() % 1800);
+        }
+    }
+
+    int m_fd = -1;
+};
+
 // Runs one change of the store file: under the lock, on the file as it is now.
 // `change` returns whether it changed the document; only then is it written.
+// Nothing else happens under the lock, so writers wait for each other no
+// longer than one read, change and replacement each.
 void updateDocument(const QString &file, const std::function<bool(Json &)> &change)
 {
     QMutexLocker guard(&writeMutex());
     snapshotCache().documents.erase(file);
     ensureDirectory(QFileInfo(file).absolutePath());
-    QLockFile lock(file + QStringLiteral(".lock"));
-    lock.setStaleLockTime(StaleLockMs);
-    if (!lock.tryLock(LockTimeoutMs))
-        throw RegistryException(QStringLiteral("The registry store file is locked: ") + file);
+    const StoreLock lock(file);
     bool damaged = false;
     Json doc = loadDocument(file, damaged);
     if (damaged)

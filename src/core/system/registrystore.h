@@ -44,9 +44,10 @@ public:
 // data as hexadecimal text.
 //
 // Readers see a whole file, since every write replaces the file atomically.
-// Writers hold a lock file and re-read the file under it, so two processes (or
-// threads) writing the same store lose no value. Files are readable by their
-// owner only.
+// Writers lock a lock file beside it (a system lock, freed when its holder
+// dies) and re-read the file under it, so processes (or threads) writing the
+// same store lose no value; a writer waits for the others up to two minutes.
+// Files are readable by their owner only.
 class RegistryStore
 {
 public:

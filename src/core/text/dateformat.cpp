@@ -68,9 +68,67 @@ QString twoDigits(int v)
     return QString::number(v).rightJustified(2, u'0');
 }
 
+// The format with every unquoted run of `letter` of exactly `from` letters
+// written as `to` letters.
+QString withRunsResized(const QString &qtFormat, QChar letter, qsizetype from, qsizetype to)
+{
+    QString out;
+    bool quoted = false;
+    qsizetype i = 0;
+    while (i < qtFormat.size()) {
+        const QChar c = qtFormat[i];
+        if (c == u'\'')
+            quoted = !quoted;
+        if (quoted || c != letter) {
+            out += c;
+            ++i;
+            continue;
+        }
+        qsizetype n = 1;
+        while (i + n < qtFormat.size() && qtFormat[i + n] == letter)
+            ++n;
+        out += QString(n == from ? to : n, letter);
+        i += n;
+    }
+    return out;
+}
+
 } // namespace textkit
 
 using namespace textkit;
+
+QString ShortDateFormat(const QLocale &locale)
+{
+    return withRunsResized(locale.dateFormat(QLocale::ShortFormat), u'y', 2, 4);
+}
+
+QString ShortDateText(const QDate &date, const QLocale &locale)
+{
+    return date.isValid() ? locale.toString(date, ShortDateFormat(locale)) : QString();
+}
+
+QDate ReadShortDate(const QString &text, const QLocale &locale)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return {};
+    // Day and month are read with one or two digits, whichever the format writes.
+    const QString lenient = withRunsResized(withRunsResized(locale.dateFormat(QLocale::ShortFormat), u'd', 2, 1),
+                                            u'M', 2, 1);
+    const QString fourDigitYears = withRunsResized(lenient, u'y', 2, 4);
+    QDate date = locale.toDate(trimmed, fourDigitYears);
+    if (date.isValid() || fourDigitYears == lenient)
+        return date;
+    date = locale.toDate(trimmed, lenient);
+    if (!date.isValid())
+        return date;
+    // A two-digit year reads as 19yy: move it into the century around today.
+    const int thisYear = QDate::currentDate().year();
+    int year = date.year();
+    while (year < thisYear - 50)
+        year += 100;
+    return QDate(year, date.month(), date.day());
+}
 
 QString LocaleDateSeparator(const QLocale &locale)
 {

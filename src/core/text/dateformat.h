@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QDateTime>
 #include <QLocale>
 #include <QString>
@@ -27,3 +28,14 @@ QString FormatDateTime(const QString &format, const QDateTime &value, const QLoc
 QString LocaleDateSeparator(const QLocale &locale = QLocale());
 // The separator the locale writes between hours and minutes (":" by default).
 QString LocaleTimeSeparator(const QLocale &locale = QLocale());
+
+// The process's short date format: the default locale's, in QLocale's format
+// language, with a two-digit year widened to four digits so that a date text
+// keeps its century. Every date text the program writes in "the date format"
+// goes through ShortDateText, and ReadShortDate reads them back.
+QString ShortDateFormat(const QLocale &locale = QLocale());
+QString ShortDateText(const QDate &date, const QLocale &locale = QLocale());
+// A date in the locale's short date format, its day and month with one or two
+// digits, its year with four digits or, as the locale writes it, with two
+// (then taken within 50 years of today). An invalid date when the text is none.
+QDate ReadShortDate(const QString &text, const QLocale &locale = QLocale());

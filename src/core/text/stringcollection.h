@@ -40,6 +40,8 @@ enum TSaveEncodingMode {
     emUnicode = 1,    // UTF-8 with the byte-order mark EF BB BF
     emAutodetect = 2, // emAnsi when the text survives the ANSI code page, else emUnicode
 };
+// emAnsi and emAutodetect write emUnicode when the ANSI bytes would begin like
+// a byte-order mark, since they would not read back as ANSI.
 
 // Tab width of NormalizeTabs, UnIndentBlock and TextToHTML.
 inline constexpr int C_SPACES_IN_TAB = 2;
@@ -272,9 +274,12 @@ public:
     // Replaces the file with s in the given encoding. The new content is
     // written beside the file and renamed over it, so a failure leaves the old
     // file as it was. Raises TextError / TextFileError; returns the empty text.
+    // A text with an unpaired surrogate is refused (TextError) where it would
+    // be written as UTF-8, which cannot hold it.
     QString SaveStr(const QString &s, const QString &fn, TSaveEncodingMode savemode) const;
     // Appends s in the encoding the file already has; a missing or empty file
-    // is created as SaveStr with emAutodetect. Returns the empty text.
+    // is created as SaveStr with emAutodetect. An unpaired surrogate is refused
+    // for a UTF-8 file, as by SaveStr. Returns the empty text.
     QString SaveAppendStr(const QString &s, const QString &fn) const;
 
     // --- Dates and durations ------------------------------------------------------

@@ -35,22 +35,44 @@ QByteArray encodeWith(QStringConverter::Encoding encoding, QStringView text)
     throw TextFileError(QStringLiteral("%1 \"%2\". %3").arg(what, fn, reason), fn);
 }
 
+// UTF-8 cannot hold an unpaired surrogate: it would come back as a replacement
+// character, so the text is refused rather than changed.
+QByteArray toUtf8Checked(const QString &s)
+{
+    if (!QStringView(s).isValidUtf16())
+        throw TextError(QStringLiteral("The text holds an unpaired surrogate and cannot be written as UTF-8"));
+    return s.toUtf8();
+}
+
+FileEncoding encodingOfMark(const QByteArray &head)
+{
+    if (head.startsWith(utf16LeMark))
+        return FileEncoding::Utf16Le;
+    if (head.startsWith(utf16BeMark))
+        return FileEncoding::Utf16Be;
+    if (head.startsWith(utf8Mark.left(2)))
+        return FileEncoding::Utf8;
+    return FileEncoding::Ansi;
+}
+
 QByteArray encodeForSave(const QString &s, TSaveEncodingMode savemode)
 {
-    switch (savemode) {
-    case emAnsi:
-        return AnsiCodePage().encode(s);
-    case emUnicode:
-        return s.isEmpty() ? QByteArray() : utf8Mark + s.toUtf8();
-    case emAutodetect: {
-        const CodePageConverter ansi = AnsiCodePage();
-        const QByteArray bytes = ansi.encode(s);
-        if (ansi.decode(bytes) == s)
-            return bytes;
-        return utf8Mark + s.toUtf8();
-    }
-    }
-    throw TextError(QStringLiteral("Unknown encoding ... "));
+    if (savemode != emAnsi && savemode != emUnicode && savemode != emAutodetect)
+        throw TextError(QStringLiteral("Unknown encoding ... "));
+    if (savemode == emUnicode || s.isEmpty())
+        return s.isEmpty() ? QByteArray() : utf8Mark + toUtf8Checked(s);
+
+    const CodePageConverter ansi = AnsiCodePage();
+    const QByteArray bytes = ansi.encode(s);
+    // ANSI bytes that begin like a byte-order mark (FF FE, FE FF, EF BB: a text
+    // starting with those characters) would be read back, and appended to, as
+    // Unicode: such a text is written as UTF-8 with its mark.
+    const bool looksMarked = encodingOfMark(bytes) != FileEncoding::Ansi;
+    if (savemode == emAnsi && !looksMarked)
+        return bytes;
+    if (savemode == emAutodetect && !looksMarked && ansi.decode(bytes) == s)
+        return bytes;
+    return utf8Mark + toUtf8Checked(s);
 }
 
 void writeReplacing(const QString &fn, const QByteArray &bytes)
@@ -71,17 +93,6 @@ void writeReplacing(const QString &fn, const QByteArray &bytes)
     }
     if (!file.commit())
         raiseFileError(QStringLiteral("Cannot write file"), fn, file.errorString());
-}
-
-FileEncoding encodingOfMark(const QByteArray &head)
-{
-    if (head.startsWith(utf16LeMark))
-        return FileEncoding::Utf16Le;
-    if (head.startsWith(utf16BeMark))
-        return FileEncoding::Utf16Be;
-    if (head.startsWith(utf8Mark.left(2)))
-        return FileEncoding::Utf8;
-    return FileEncoding::Ansi;
 }
 
 } // namespace textkit
@@ -135,7 +146,7 @@ QString TStringCollection::SaveAppendStr(const QString &s, const QString &fn) co
         bytes = encodeWith(QStringConverter::Utf16BE, s);
         break;
     case FileEncoding::Utf8:
-        bytes = s.toUtf8();
+        bytes = toUtf8Checked(s);
         break;
     case FileEncoding::Ansi:
         bytes = AnsiCodePage().encode(s);

@@ -12,6 +12,7 @@
 #include <unicode/ucnv.h>
 
 #include <memory>
+#include <optional>
 
 namespace xmlfile {
 
@@ -42,6 +43,34 @@ bool isUtf16Name(const QString &encoding)
 {
     const QString name = encoding.trimmed().toLower();
     return name == QLatin1String("utf-16") || name == QLatin1String("utf-16le");
+}
+
+// Names of the UTF-16 and UTF-32 forms: their files are recognised by their
+// bytes (a mark or the zero bytes of the first characters), never by the
+// declaration, which can only be read once the form is known.
+bool isWideName(const QString &encoding)
+{
+    const QString name = encoding.trimmed().toLower();
+    return name.startsWith(QLatin1String("utf-16")) || name.startsWith(QLatin1String("utf-32"))
+        || name.startsWith(QLatin1String("utf16")) || name.startsWith(QLatin1String("utf32"));
+}
+
+// A document starts with "<" or white space, so the zero bytes among its
+// first four bytes tell UTF-16 and UTF-32 without a mark.
+std::optional<QStringConverter::Encoding> wideEncodingByZeros(const QByteArray &bytes)
+{
+    if (bytes.size() < 4)
+        return std::nullopt;
+    const auto zero = [&bytes](int i) { return bytes.at(i) == '\0'; };
+    if (zero(0) && zero(1) && zero(2) && !zero(3))
+        return QStringConverter::Utf32BE;
+    if (!zero(0) && zero(1) && zero(2) && zero(3))
+        return QStringConverter::Utf32LE;
+    if (zero(0) && !zero(1) && zero(2) && !zero(3))
+        return QStringConverter::Utf16BE;
+    if (!zero(0) && zero(1) && !zero(2) && zero(3))
+        return QStringConverter::Utf16LE;
+    return std::nullopt;
 }
 
 QString decodeWith(const QString &encoding, const QByteArray &bytes)
@@ -103,6 +132,30 @@ QString ansiCodePage()
     return QString::fromLatin1(AnsiCodePageName());
 }
 
+QString decodeText(const QByteArray &bytes)
+{
+    // UTF-32 marks first: the UTF-32 LE mark begins with the UTF-16 LE one.
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        return QString::fromUtf8(bytes.mid(3));
+    if (bytes.startsWith(QByteArrayView("\xFF\xFE\0\0", 4)))
+        return QStringDecoder(QStringDecoder::Utf32LE).decode(bytes.mid(4));
+    if (bytes.startsWith(QByteArrayView("\0\0\xFE\xFF", 4)))
+        return QStringDecoder(QStringDecoder::Utf32BE).decode(bytes.mid(4));
+    if (bytes.startsWith("\xFF\xFE"))
+        return QStringDecoder(QStringDecoder::Utf16LE).decode(bytes.mid(2));
+    if (bytes.startsWith("\xFE\xFF"))
+        return QStringDecoder(QStringDecoder::Utf16BE).decode(bytes.mid(2));
+    if (const std::optional<QStringConverter::Encoding> wide = wideEncodingByZeros(bytes))
+        return QStringDecoder(*wide).decode(bytes);
+
+    const QString declared = declaredEncoding(bytes);
+    if (!isUtf8Name(declared) && !isWideName(declared))
+        return decodeWith(declared, bytes);
+    if (isValidUtf8(bytes))
+        return QString::fromUtf8(bytes);
+    return decodeWith(ansiCodePage(), bytes);
+}
+
 QString readText(const QString &filename)
 {
     QFile file(filename);
@@ -111,20 +164,7 @@ QString readText(const QString &filename)
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         throw TextFileError(QStringLiteral("Cannot read file \"%1\". %2").arg(filename, file.errorString()), filename);
-
-    if (bytes.startsWith("\xEF\xBB\xBF"))
-        return QString::fromUtf8(bytes.mid(3));
-    if (bytes.startsWith("\xFF\xFE"))
-        return QStringDecoder(QStringDecoder::Utf16LE).decode(bytes.mid(2));
-    if (bytes.startsWith("\xFE\xFF"))
-        return QStringDecoder(QStringDecoder::Utf16BE).decode(bytes.mid(2));
-
-    const QString declared = declaredEncoding(bytes);
-    if (!isUtf8Name(declared))
-        return decodeWith(declared, bytes);
-    if (isValidUtf8(bytes))
-        return QString::fromUtf8(bytes);
-    return decodeWith(ansiCodePage(), bytes);
+    return decodeText(bytes);
 }
 
 void writeText(const QString &filename, const QString &text, const QString &encoding)
@@ -136,6 +176,10 @@ void writeText(const QString &filename, const QString &text, const QString &enco
         bytes = QByteArray("\xFF\xFE") + QStringEncoder(QStringEncoder::Utf16LE).encode(text);
     else
         bytes = encodeWith(encoding, text);
+
+    // Whatever is written must read back as the same text, or the old file stays.
+    if (decodeText(bytes) != text)
+        throw TextError(QStringLiteral("The text would not read back as written in the encoding \"%1\"").arg(encoding));
 
     QSaveFile file(filename);
     if (!file.open(QIODevice::WriteOnly))

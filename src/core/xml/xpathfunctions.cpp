@@ -1,5 +1,6 @@
 #include "core/xml/xpathexpression.h"
 
+#include "core/text/dateformat.h"
 #include "core/xml/xmltext.h"
 
 #include <cmath>
@@ -53,7 +54,7 @@ QDate dateOf(const XPathValue &value)
 
 QString dateText(const QDate &date)
 {
-    return date.toString(QStringLiteral("yyyy-MM-dd"));
+    return ShortDateText(date);
 }
 
 XPathValue arithmetic(TTokenOperator op, const XPathValue &a, const XPathValue &b)

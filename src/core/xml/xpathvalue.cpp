@@ -1,5 +1,6 @@
 #include "core/xml/xpathvalue.h"
 
+#include "core/text/dateformat.h"
 #include "core/xml/xmlerrors.h"
 
 #include <QRegularExpression>
@@ -26,19 +27,26 @@ std::optional<double> parseNumber(const QString &text)
 
 std::optional<double> parseDate(const QString &text)
 {
-    static const QRegularExpression pattern(QStringLiteral(
-        "^\\s*(\\d{4})[-/.](\\d{1,2})[-/.](\\d{1,2})(?:[ T](\\d{1,2}):(\\d{2})(?::(\\d{2}))?)?\\s*$"));
+    // A date, then optionally a time of day.
+    static const QRegularExpression pattern(
+        QStringLiteral("^\\s*(.+?)(?:[ T](\\d{1,2}):(\\d{2})(?::(\\d{2}))?)?\\s*$"));
+    static const QRegularExpression iso(QStringLiteral("^(\\d{4})[-/.](\\d{1,2})[-/.](\\d{1,2})$"));
     const QRegularExpressionMatch match = pattern.match(text);
     if (!match.hasMatch())
         return std::nullopt;
-    const QDate date(match.captured(1).toInt(), match.captured(2).toInt(), match.captured(3).toInt());
+    QDate date = ReadShortDate(match.captured(1));
+    if (!date.isValid()) {
+        const QRegularExpressionMatch isoMatch = iso.match(match.captured(1));
+        if (isoMatch.hasMatch())
+            date = QDate(isoMatch.captured(1).toInt(), isoMatch.captured(2).toInt(), isoMatch.captured(3).toInt());
+    }
     if (!date.isValid())
         return std::nullopt;
     double days = daysFromDate(date);
-    if (match.hasCaptured(4)) {
-        const int hours = match.captured(4).toInt();
-        const int minutes = match.captured(5).toInt();
-        const int seconds = match.hasCaptured(6) ? match.captured(6).toInt() : 0;
+    if (match.hasCaptured(2)) {
+        const int hours = match.captured(2).toInt();
+        const int minutes = match.captured(3).toInt();
+        const int seconds = match.hasCaptured(4) ? match.captured(4).toInt() : 0;
         if (hours > 23 || minutes > 59 || seconds > 59)
             return std::nullopt;
         days += (hours * 3600 + minutes * 60 + seconds) / 86400.0;
@@ -70,7 +78,7 @@ QString formatDate(double days)
     const QDate date = dateFromDays(days);
     if (!date.isValid())
         return formatNumber(days);
-    QString text = date.toString(QStringLiteral("yyyy-MM-dd"));
+    QString text = ShortDateText(date);
     const double fraction = days - std::floor(days);
     const int seconds = static_cast<int>(std::lround(fraction * 86400.0));
     if (seconds > 0 && seconds < 86400)

@@ -31,8 +31,8 @@ public:
     double real() const { return m_real; }
 
     // The value as text: empty for null, "True"/"False", numbers with "." as
-    // the decimal separator, dates as "YYYY-MM-DD" (with " hh:mm:ss" when they
-    // carry a time).
+    // the decimal separator, dates in the process's short date format (with
+    // " hh:mm:ss" when they carry a time).
     QString toText() const;
     // The value as a number; a text that is no number gives nothing. Null gives nothing.
     std::optional<double> toNumber() const;
@@ -56,8 +56,9 @@ namespace xpathvalue {
 // A number written with "." as the decimal separator, optionally signed and
 // with an exponent, blanks around it allowed.
 std::optional<double> parseNumber(const QString &text);
-// A date "YYYY-MM-DD" (also with "/" or "." as separators and an optional
-// " hh:mm[:ss]"), as days since 1899-12-30.
+// A date in the process's short date format, else "YYYY-MM-DD" (also with "/"
+// or "." as separators), with an optional " hh:mm[:ss]", as days since
+// 1899-12-30.
 std::optional<double> parseDate(const QString &text);
 QString formatNumber(double value);
 QString formatDate(double days);

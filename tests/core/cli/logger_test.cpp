@@ -53,6 +53,24 @@ TEST(DebugLog, ReplacesAnExistingFileAndAppendsLines)
     EXPECT_TRUE(stamped.match(lines[1]).hasMatch()) << lines[1].toStdString();
 }
 
+TEST(DebugLog, LogFilesAreReadableByTheirOwnerOnly)
+{
+    testsupport::TempDir dir;
+    const QString replaced = dir.write("old.log", "old content\r\n");
+    QFile::setPermissions(replaced, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    const QString fresh = dir.file("new.log");
+    for (const QString &file : {replaced, fresh}) {
+        {
+            TLogger log(file);
+            log.Debug("connect string scott@orcl");
+        }
+        EXPECT_EQ(QFile::permissions(file) & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser),
+                  QFile::ReadOwner | QFile::WriteOwner)
+            << file.toStdString();
+        EXPECT_TRUE(testsupport::readAll(file).contains("connect string scott@orcl\r\n"));
+    }
+}
+
 TEST(DebugLog, ProcessWideLogTakesTheParsersFile)
 {
     testsupport::TempDir dir;

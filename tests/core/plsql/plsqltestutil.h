@@ -5,6 +5,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
+#include <ctime>
+#include <functional>
+#include <limits>
 #include <vector>
 
 namespace plsqltest {
@@ -62,6 +66,31 @@ inline std::vector<int> findResults(const TPLSQLParser &p)
     for (int i = 0; i < p.FindCount(); ++i)
         r.push_back(p.GetFindResults(i));
     return r;
+}
+
+// CPU seconds this thread spends in work: unlike the wall clock, it does not
+// count the time other processes on the machine take.
+inline double threadCpuSeconds(const std::function<void()> &work)
+{
+    timespec start{};
+    timespec end{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &start);
+    work();
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &end);
+    return double(end.tv_sec - start.tv_sec) + double(end.tv_nsec - start.tv_nsec) / 1e9;
+}
+
+// How much more `large` costs than `small`: the least CPU time of a few
+// interleaved runs (the runs least disturbed by other work on the machine).
+inline double costRatio(const std::function<void()> &small, const std::function<void()> &large)
+{
+    double leastSmall = std::numeric_limits<double>::max();
+    double leastLarge = std::numeric_limits<double>::max();
+    for (int run = 0; run < 5; ++run) {
+        leastSmall = std::min(leastSmall, threadCpuSeconds(small));
+        leastLarge = std::min(leastLarge, threadCpuSeconds(large));
+    }
+    return leastLarge / std::max(leastSmall, 1e-6);
 }
 
 } // namespace plsqltest

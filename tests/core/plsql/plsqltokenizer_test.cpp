@@ -670,18 +670,31 @@ TEST(PLSQLTokenizerNavigation, ContentTokensAndStatements)
     EXPECT_EQ(p.PreviousSOS(0), 0);
 }
 
-TEST(PLSQLTokenizerPerformance, LargeUnitTokenizesAndAnswersLineQueries)
+// A unit of `lines` lines of code with strings, numbers and comments.
+QString largeUnit(int lines)
 {
     QString unit;
-    for (int i = 0; i < 20000; ++i)
+    for (int i = 0; i < lines; ++i)
         unit += QStringLiteral("  v_%1 := f(v_%1, 'text', 1.5); -- comment %1\n").arg(i);
-    TPLSQLParser p(psPLSQL);
+    return unit;
+}
+
+// Tokenizes the unit and asks for every line. Returns the characters of all
+// lines, line breaks included. (Its speed is measured by bench_plsql.)
+qsizetype tokenizeAndReadEveryLine(TPLSQLParser &p, const QString &unit)
+{
     p.SetText(unit);
-    ASSERT_EQ(p.LineCount(), 20000);
-    // One query per line must not rescan the token list each time.
     qsizetype total = 0;
     for (int line = 1; line <= p.LineCount(); ++line)
         total += p.GetLine(line).size() + 1;
-    EXPECT_EQ(total, unit.size());
+    return total;
+}
+
+TEST(PLSQLTokenizerLargeUnit, TokenizesAndAnswersLineQueries)
+{
+    const QString unit = largeUnit(20000);
+    TPLSQLParser p(psPLSQL);
+    EXPECT_EQ(tokenizeAndReadEveryLine(p, unit), unit.size());
+    ASSERT_EQ(p.LineCount(), 20000);
     EXPECT_EQ(p.GetTokenLine(p.Count() - 1), 20000);
 }

@@ -43,9 +43,16 @@ TEST(Conversions, StripConnectStringPassword)
         {"scott/tiger@orcl", "scott@orcl"},
         {"scott/p@ss@orcl", "scott@orcl"}, // a password holding "@" never shows
         {"scott@orcl", "scott@orcl"},
-        {"/tiger@orcl", "/tiger@orcl"},
-        {"scott/tiger", "scott/tiger"},
+        {"/tiger@orcl", "@orcl"},
+        {"/tiger", ""},
+        {"scott/tiger", "scott"},
+        {"scott/p@ss@", "scott@"},
+        {"scott/tiger@//host:1521/orcl", "scott@//host:1521/orcl"},
+        {"scott@host:1521/orcl", "scott@host:1521/orcl"}, // the "/" is the alias's
         {"scott@orcl/x", "scott@orcl/x"},
+        {"/@orcl", "/@orcl"}, // the system's own log-on: no password
+        {"/", "/"},
+        {"scott/", "scott/"},
         {"", ""},
     };
     for (const auto &[in, out] : cases)

@@ -237,36 +237,63 @@ TEST_F(RegistryTest, ConcurrentWritersInOneProcessLoseNoValue)
     }
 }
 
-// Run as a child process by the test below: writes the values its environment asks for.
+// Run as a child process by the tests below: writes the values its environment
+// asks for (QUELVAR_TEST_WRITES of them, each named by the prefix and its number).
 TEST(RegistryChildProcess, DISABLED_WritesValues)
 {
     const QString prefix = qEnvironmentVariable("QUELVAR_TEST_WRITER");
     ASSERT_FALSE(prefix.isEmpty());
-    for (int i = 0; i < 30; ++i)
+    const int writes = qEnvironmentVariableIntValue("QUELVAR_TEST_WRITES");
+    ASSERT_GT(writes, 0);
+    for (int i = 0; i < writes; ++i)
         RegWriteInteger(Key + prefix + QString::number(i), i);
 }
 
-TEST_F(RegistryTest, TwoProcessesWritingTheSameStoreLoseNoValue)
+namespace registrytest {
+
+// Starts one child process per prefix, all at once, each writing `writes`
+// values into this test's store; checks that every child succeeded and that
+// every value is there afterwards.
+void writeFromChildProcesses(const QString &storeDir, const QStringList &prefixes, int writes)
 {
     std::vector<std::unique_ptr<QProcess>> writers;
-    for (const char *prefix : {"P", "Q"}) {
+    for (const QString &prefix : prefixes) {
         auto process = std::make_unique<QProcess>();
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("QUELVAR_REGISTRY_DIR", m_dir.path());
+        env.insert("QUELVAR_REGISTRY_DIR", storeDir);
         env.insert("QUELVAR_TEST_WRITER", prefix);
+        env.insert("QUELVAR_TEST_WRITES", QString::number(writes));
         process->setProcessEnvironment(env);
-        process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
         process->start(QCoreApplication::applicationFilePath(),
                        {"--gtest_also_run_disabled_tests", "--gtest_filter=RegistryChildProcess.DISABLED_WritesValues"});
         writers.push_back(std::move(process));
     }
-    for (auto &process : writers) {
-        ASSERT_TRUE(process->waitForFinished(120000));
-        ASSERT_EQ(process->exitStatus(), QProcess::NormalExit);
-        ASSERT_EQ(process->exitCode(), 0) << process->readAllStandardOutput().toStdString();
+    for (std::size_t w = 0; w < writers.size(); ++w) {
+        QProcess &process = *writers[w];
+        ASSERT_TRUE(process.waitForFinished(300000)) << prefixes[int(w)].toStdString();
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << prefixes[int(w)].toStdString();
+        EXPECT_EQ(process.exitCode(), 0) << prefixes[int(w)].toStdString() << ": "
+                                         << process.readAllStandardOutput().toStdString()
+                                         << process.readAllStandardError().toStdString();
     }
-    for (const char *prefix : {"P", "Q"}) {
-        for (int i = 0; i < 30; ++i)
-            EXPECT_EQ(RegReadInteger(Key + prefix + QString::number(i), -1), i) << prefix << i;
+    for (const QString &prefix : prefixes) {
+        for (int i = 0; i < writes; ++i)
+            EXPECT_EQ(RegReadInteger(Key + prefix + QString::number(i), -1), i) << prefix.toStdString() << i;
     }
+}
+
+} // namespace registrytest
+
+TEST_F(RegistryTest, TwoProcessesWritingTheSameStoreLoseNoValue)
+{
+    registrytest::writeFromChildProcesses(m_dir.path(), {"P", "Q"}, 30);
+}
+
+// Under contention every writer waits its turn: none gives up, none loses a value.
+TEST_F(RegistryTest, SixteenProcessesWritingAHundredValuesEachAllSucceed)
+{
+    QStringList prefixes;
+    for (int w = 0; w < 16; ++w)
+        prefixes << QStringLiteral("W%1_").arg(w);
+    registrytest::writeFromChildProcesses(m_dir.path(), prefixes, 100);
 }

@@ -131,6 +131,37 @@ TEST(DateTexts, ShortDatesFollowTheUserLocale)
     EXPECT_EQ(sc().DateShort(when), "04.03.2021");
 }
 
+TEST(DateTexts, ShortDateTextsKeepTheirCenturyAndReadBack)
+{
+    const QLocale us = datetests::unitedStates();
+    EXPECT_EQ(ShortDateFormat(us), "M/d/yyyy") << "the locale's own format has a two-digit year";
+    EXPECT_EQ(ShortDateText(QDate(1900, 4, 15), us), "4/15/1900");
+    EXPECT_EQ(ShortDateText(QDate(), us), "");
+    const int thisYear = QDate::currentDate().year();
+    const auto firstOfJanuary = [](int year) { return QStringLiteral("1/1/%1").arg(year % 100, 2, 10, QLatin1Char('0')); };
+    const struct
+    {
+        QString text;
+        QDate date;
+    } cases[] = {
+        {"4/15/1900", QDate(1900, 4, 15)},
+        {" 04/05/2024 ", QDate(2024, 4, 5)},
+        // Two-digit years fall within 50 years of today.
+        {"3/31/24", QDate(2024, 3, 31)},
+        {firstOfJanuary(thisYear - 51), QDate(thisYear - 51 + 100, 1, 1)},
+        {firstOfJanuary(thisYear - 50), QDate(thisYear - 50, 1, 1)},
+        {"31/3/2024", QDate()},
+        {"2/30/2024", QDate()},
+        {"", QDate()},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(ReadShortDate(c.text, us), c.date) << c.text.toStdString();
+    // Every date written reads back, in locales that write the day first or a month name.
+    for (const QLocale &locale : {us, QLocale(QLocale::German, QLocale::Germany), QLocale::c()})
+        for (const QDate date : {QDate(1899, 12, 30), QDate(2024, 2, 29), QDate(9999, 12, 31)})
+            EXPECT_EQ(ReadShortDate(ShortDateText(date, locale), locale), date) << locale.name().toStdString();
+}
+
 TEST(DateTexts, TextToHtml)
 {
     struct Case

@@ -113,6 +113,56 @@ TEST(TextFiles, LoadReadsBackWhatSaveWrote)
     }
 }
 
+TEST(TextFiles, TextsThatWouldNotReadBackAsWrittenAreKeptOrRefused)
+{
+    struct Case
+    {
+        const char *name;
+        QString text;
+        TSaveEncodingMode mode;
+        bool refused;
+    };
+    const QString loneSurrogate = QString("a") + QChar(0xD800) + QString("b");
+    const Case cases[] = {
+        // In Windows-1252 these characters are the bytes of a byte-order mark.
+        {"UTF-16 LE mark as ANSI", QString("\u00FF\u00FEab"), emAnsi, false},
+        {"UTF-16 LE mark, autodetect", QString("\u00FF\u00FEab"), emAutodetect, false},
+        {"UTF-16 BE mark as ANSI", QString("\u00FE\u00FFab"), emAnsi, false},
+        {"UTF-16 BE mark, autodetect", QString("\u00FE\u00FFab"), emAutodetect, false},
+        {"UTF-8 mark as ANSI", QString("\u00EF\u00BB\u00BFab"), emAnsi, false},
+        {"UTF-8 mark, autodetect", QString("\u00EF\u00BB\u00BFab"), emAutodetect, false},
+        {"half a UTF-8 mark, autodetect", QString("\u00EF\u00BBab"), emAutodetect, false},
+        {"mark after the start", QString("a\u00FF\u00FE"), emAutodetect, false},
+        {"unpaired surrogate, unicode", loneSurrogate, emUnicode, true},
+        {"unpaired surrogate, autodetect", loneSurrogate, emAutodetect, true},
+        {"lone low surrogate at the end", QString("a") + QChar(0xDC00), emUnicode, true},
+        {"paired surrogates", QString::fromUcs4(U"\U0001F600"), emUnicode, false},
+    };
+    testsupport::TempDir dir;
+    const QByteArray old("old content");
+    for (const auto &c : cases) {
+        const QString fn = dir.write("case.txt", old);
+        if (c.refused) {
+            EXPECT_THROW(sc().SaveStr(c.text, fn, c.mode), TextError) << c.name;
+            EXPECT_EQ(testsupport::readAll(fn), old) << c.name;
+        } else {
+            sc().SaveStr(c.text, fn, c.mode);
+            EXPECT_EQ(sc().LoadStr(fn), c.text) << c.name;
+            // Appending goes by the same marks, so it keeps the file readable too.
+            sc().SaveAppendStr("z", fn);
+            EXPECT_EQ(sc().LoadStr(fn), c.text + "z") << c.name;
+        }
+    }
+    // ANSI still replaces what the code page lacks; it changes no mark-free text.
+    const QString fn = dir.file("ansi.txt");
+    sc().SaveStr(loneSurrogate, fn, emAnsi);
+    EXPECT_EQ(testsupport::readAll(fn), "a?b");
+    // An append of an unpaired surrogate to a UTF-8 file is refused as well.
+    const QString utf8 = dir.write("utf8.txt", bytes({0xEF, 0xBB, 0xBF, 'x'}));
+    EXPECT_THROW(sc().SaveAppendStr(loneSurrogate, utf8), TextError);
+    EXPECT_EQ(testsupport::readAll(utf8), bytes({0xEF, 0xBB, 0xBF, 'x'}));
+}
+
 TEST(TextFiles, LoadDecodesByByteOrderMark)
 {
     struct Case

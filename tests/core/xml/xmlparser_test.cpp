@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unicode/ucnv.h>
+
 namespace xmlparsertest {
 
 const QString kDecl = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\r\n");
@@ -291,6 +293,91 @@ TEST_F(XmlFiles, SaveWritesTheEncodingTheDeclarationNames)
     doc.declaration().setAttribute(QStringLiteral("encoding"), QStringLiteral("UTF-8"));
     EXPECT_THROW(doc.SaveXML(dir.file(QStringLiteral("no/such/folder/x.xml"))), TextFileError);
     EXPECT_TRUE(testsupport::readAll(ansi).contains("windows-1252"));
+}
+
+// The document the round trips save: a declaration naming the encoding, nested
+// elements, attributes, escaped characters and a CDATA section, plus text in
+// the encoding's own script.
+void fillRoundTripDocument(TXMLParser &doc, const QString &encoding, const QString &script)
+{
+    doc.Setxml(QStringLiteral("<root kind='test' quote=\"it&apos;s\"><item id='1'>a &amp; b</item>"
+                              "<item id='2'><![CDATA[1 < 2]]></item><empty/></root>"));
+    if (!encoding.isNull())
+        doc.declaration().setAttribute(QStringLiteral("encoding"), encoding);
+    doc.GetNode(0)->Settext(script);
+    doc.GetNode(0)->setAttribute(QStringLiteral("script"), script);
+}
+
+TEST_F(XmlFiles, EveryEncodingSaveWritesLoadsBackToTheSameTree)
+{
+    const struct
+    {
+        const char *encoding; // null: no encoding in the declaration
+        QString script;
+    } cases[] = {
+        {nullptr, QStringLiteral("caf\u00E9")},
+        {"UTF-8", QStringLiteral("\u0416\u65E5\u00E9")},
+        {"utf8", QStringLiteral("\u0416")},
+        {"UTF-16", QStringLiteral("\u0416\u65E5")},
+        {"UTF-16LE", QStringLiteral("\u0416\u65E5")},
+        {"UTF-16BE", QStringLiteral("\u0416\u65E5")},
+        {"utf-16be", QString::fromUcs4(U"\U0001F600")},
+        {"UTF-32", QStringLiteral("\u0416\u65E5")},
+        {"UTF-32LE", QStringLiteral("\u0416\u65E5")},
+        {"UTF-32BE", QString::fromUcs4(U"\U0001F600")},
+        {"windows-1252", QStringLiteral("caf\u00E9 \u20AC")},
+        {"ISO-8859-1", QStringLiteral("caf\u00E9")},
+        {"ISO-8859-15", QStringLiteral("\u20AC")},
+        {"windows-1250", QStringLiteral("\u0141\u00F3d\u017A")},
+        {"KOI8-R", QStringLiteral("\u0416")},
+        {"Shift_JIS", QStringLiteral("\u65E5\u672C")},
+        {"EUC-JP", QStringLiteral("\u65E5\u672C")},
+        {"GB18030", QStringLiteral("\u4E2D\u6587")},
+        {"Big5", QStringLiteral("\u4E2D\u6587")},
+        {"EUC-KR", QStringLiteral("\uD55C")},
+        {"US-ASCII", QStringLiteral("plain")},
+    };
+    const QString fn = dir.file(QStringLiteral("round.xml"));
+    for (const auto &c : cases) {
+        TXMLParser doc;
+        fillRoundTripDocument(doc, c.encoding ? QString::fromLatin1(c.encoding) : QString(), c.script);
+        ASSERT_EQ(doc.parseError(), QString());
+        doc.SaveXML(fn);
+        TXMLParser reread;
+        reread.LoadXML(fn);
+        EXPECT_EQ(reread.parseError(), QString()) << c.encoding;
+        EXPECT_EQ(reread.Getxml(), doc.Getxml()) << c.encoding;
+    }
+}
+
+// Over every encoding the converter library knows, a save either writes what
+// loads back as the same tree or is refused with the old file kept.
+TEST_F(XmlFiles, SaveInAnyEncodingLoadsBackOrIsRefused)
+{
+    const QString fn = dir.file(QStringLiteral("any.xml"));
+    const QByteArray old("old content");
+    int written = 0;
+    const int32_t count = ucnv_countAvailable();
+    for (int32_t i = 0; i < count; ++i) {
+        const QString encoding = QString::fromLatin1(ucnv_getAvailableName(i));
+        TXMLParser doc;
+        fillRoundTripDocument(doc, encoding, QStringLiteral("caf\u00E9"));
+        dir.write(QStringLiteral("any.xml"), old);
+        try {
+            doc.SaveXML(fn);
+        } catch (const TextError &) {
+            EXPECT_EQ(testsupport::readAll(fn), old) << encoding.toStdString();
+            continue;
+        }
+        ++written;
+        TXMLParser reread;
+        reread.LoadXML(fn);
+        EXPECT_EQ(reread.parseError(), QString()) << encoding.toStdString();
+        EXPECT_EQ(reread.Getxml(), doc.Getxml()) << encoding.toStdString();
+    }
+    // The table above names the encodings that must be written; this only
+    // guards the sweep against refusing everything.
+    EXPECT_GT(written, 40);
 }
 
 } // namespace xmlparsertest

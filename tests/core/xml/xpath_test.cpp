@@ -1,6 +1,8 @@
 #include "core/xml/xmlparser.h"
 #include "core/xml/xpathexpression.h"
 
+#include "../text/text_test_support.h"
+
 #include <gtest/gtest.h>
 
 namespace xpathtest {
@@ -110,6 +112,13 @@ protected:
         return expression.Evaluate();
     }
 
+    // The result as text; a null result is "<null>".
+    QString resultText(const QString &pattern, TXMLNode *node)
+    {
+        const XPathValue value = evaluate(pattern, node);
+        return value.isNull() ? QStringLiteral("<null>") : value.toText();
+    }
+
     TXMLParser doc;
 };
 
@@ -208,23 +217,6 @@ TEST_F(XPathOnDocument, OperatorsAndFunctions)
         {"isnumeric('1,5')", "False"},
         {"isdate('2024/02/29')", "True"},
         {"isdate('2023-02-29')", "False"},
-        {"year('2024-07-09') + month('2024-07-09') + day('2024-07-09')", "2040"},
-        {"year('x')", "0"},
-        {"asdate('2024-07-09') + 1", "2024-07-10"},
-        {"weeknumber('2023-01-01')", "1"},
-        {"weeknumber('2023-01-08')", "2"},
-        {"weeknumber('2022-01-01')", "1"},
-        {"weeknumber('2022-01-02')", "2"},
-        {"weeknumber('2024-12-31')", "53"},
-        {"easter(2024)", "2024-03-31"},
-        {"easter(2025)", "2025-04-20"},
-        {"easter('x')", ""},
-        {"dateadd('m', 1, '2024-01-31')", "2024-02-29"},
-        {"dateadd('y', 1, '2024-02-29')", "2024-02-29"},
-        {"dateadd('W', 2, '2024-01-01')", "2024-01-15"},
-        {"dateadd('q', (0 - 1), '2024-05-15')", "2024-02-15"},
-        {"dateadd('z', 3, '2024-01-01')", "2024-01-01"},
-        {"dateadd('d', 1, 'nope')", "nope"},
         {"soundex('Robert')", "195772"},
         {"soundex('Rupert') = soundex('Robert')", "True"},
         {"soundex('Ashcraft') = soundex('Ashkraft')", "True"},
@@ -234,12 +226,69 @@ TEST_F(XPathOnDocument, OperatorsAndFunctions)
         {"isdate(date) and length(time) = 8", "True"},
     };
     for (const auto &c : cases) {
-        const XPathValue value = evaluate(QString::fromUtf8(c.pattern), item);
         const QString expected = QString::fromUtf8(c.text);
         if (expected == QLatin1String("<width>"))
-            EXPECT_EQ(value.toText().size(), 256) << c.pattern;
+            EXPECT_EQ(evaluate(QString::fromUtf8(c.pattern), item).toText().size(), 256) << c.pattern;
         else
-            EXPECT_EQ(value.isNull() ? QStringLiteral("<null>") : value.toText(), expected) << c.pattern;
+            EXPECT_EQ(resultText(QString::fromUtf8(c.pattern), item), expected) << c.pattern;
+    }
+}
+
+// Date texts are read and written in the process's short date format (the
+// default locale's, with four-digit years); ISO dates are read in every locale.
+TEST_F(XPathOnDocument, DateFunctionsFollowTheProcessDateFormat)
+{
+    TXMLNode *item = doc.GetNode(0);
+    const struct
+    {
+        const char *locale;
+        const char *pattern;
+        const char *text;
+    } cases[] = {
+        // A locale whose short dates are ISO dates.
+        {"sv_SE", "year('2024-07-09') + month('2024-07-09') + day('2024-07-09')", "2040"},
+        {"sv_SE", "year('x')", "0"},
+        {"sv_SE", "asdate('2024-07-09') + 1", "2024-07-10"},
+        {"sv_SE", "weeknumber('2023-01-01')", "1"},
+        {"sv_SE", "weeknumber('2023-01-08')", "2"},
+        {"sv_SE", "weeknumber('2022-01-01')", "1"},
+        {"sv_SE", "weeknumber('2022-01-02')", "2"},
+        {"sv_SE", "weeknumber('2024-12-31')", "53"},
+        {"sv_SE", "easter(2024)", "2024-03-31"},
+        {"sv_SE", "easter(2025)", "2025-04-20"},
+        {"sv_SE", "easter('x')", ""},
+        {"sv_SE", "dateadd('m', 1, '2024-01-31')", "2024-02-29"},
+        {"sv_SE", "dateadd('y', 1, '2024-02-29')", "2024-02-29"},
+        {"sv_SE", "dateadd('W', 2, '2024-01-01')", "2024-01-15"},
+        {"sv_SE", "dateadd('q', (0 - 1), '2024-05-15')", "2024-02-15"},
+        {"sv_SE", "dateadd('z', 3, '2024-01-01')", "2024-01-01"},
+        {"sv_SE", "dateadd('d', 1, 'nope')", "nope"},
+        // American: month first; the locale's two-digit years are read too.
+        {"en_US", "asdate('3/31/2024') = asdate('2024-03-31')", "True"},
+        {"en_US", "asdate('3/31/2024') + 1", "4/1/2024"},
+        {"en_US", "asdate('31/3/2024')", "0"},
+        {"en_US", "year('3/31/2024') + month('3/31/2024') + day('3/31/2024')", "2058"},
+        {"en_US", "year('3/31/24')", "2024"},
+        {"en_US", "weeknumber('1/8/2023')", "2"},
+        {"en_US", "easter(2024)", "3/31/2024"},
+        {"en_US", "dateadd('m', 1, '1/31/2024')", "2/29/2024"},
+        {"en_US", "dateadd('d', 1, '2024-12-31')", "1/1/2025"},
+        {"en_US", "day(dateadd('d', 1, easter(2024)))", "1"},
+        // German: day first, separated by dots.
+        {"de_DE", "easter(2025)", "20.04.2025"},
+        {"de_DE", "day('1.4.2024') + month('1.4.2024')", "5"},
+        {"de_DE", "dateadd('y', 1, '29.02.2024')", "29.02.2024"},
+        {"de_DE", "asdate('31.03.24') + 0", "31.03.2024"},
+        {"de_DE", "month('3/31/2024')", "0"},
+        // The C locale writes the month's short name.
+        {"C", "easter(2024)", "31 Mar 2024"},
+        {"C", "month(easter(2024)) + weeknumber(easter(2024))", "17"},
+        {"C", "year('2024-07-09')", "2024"},
+    };
+    for (const auto &c : cases) {
+        const texttests::LocaleScope locale{QLocale(QString::fromLatin1(c.locale))};
+        EXPECT_EQ(resultText(QString::fromUtf8(c.pattern), item), QString::fromUtf8(c.text))
+            << c.locale << ": " << c.pattern;
     }
 }
 
