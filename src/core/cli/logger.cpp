@@ -72,10 +72,7 @@ void TLogger::StartLog()
     {
         QMutexLocker lock(&m_mutex);
         QFile::remove(m_logfile);
-        // Readable by its owner only: the log names files, users and connections.
-        QFile created(m_logfile);
-        if (created.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
-            created.close();
+        clidebuglog::createPrivately(m_logfile);
     }
     Debug(QStringLiteral("Log started"));
 }

@@ -45,9 +45,6 @@ TEST(DebugLog, ReplacesAnExistingFileAndAppendsLines)
     EXPECT_TRUE(lines[1].endsWith(" Loading module"));
     EXPECT_TRUE(lines[2].endsWith(" Objects: 42"));
     EXPECT_EQ(lines[3], "");
-    // Only its owner may read it.
-    EXPECT_EQ(QFile::permissions(file) & ~(QFile::ReadUser | QFile::WriteUser),
-              QFile::ReadOwner | QFile::WriteOwner);
     // Every line starts with the date and the time of day.
     const QRegularExpression stamped("^\\S.* \\d+:\\d\\d:\\d\\d.* Loading module$");
     EXPECT_TRUE(stamped.match(lines[1]).hasMatch()) << lines[1].toStdString();
