@@ -29,14 +29,6 @@ QString withExtension(const QString &filename, const QString &extension)
     return folder + info.completeBaseName() + extension;
 }
 
-// A connect string as the debug log shows it: the user and the alias, never the password.
-QString withoutPassword(const QString &connect)
-{
-    const QString shown = StripConnectStringPassword(connect);
-    const qsizetype slash = shown.indexOf(QLatin1Char('/'));
-    return slash < 0 ? shown : shown.left(slash);
-}
-
 // A conversion in a private folder: the converter writes the result there and
 // only a written result replaces the file of that name.
 QString converterRun(QStringList arguments, const QString &result)
@@ -94,7 +86,7 @@ int RunReportsConverter(const QString &logPrefix, const QStringList &arguments, 
         const QString keyword = argument.section(QLatin1Char('='), 0, 0);
         const QString value = argument.section(QLatin1Char('='), 1);
         const bool userid = keyword.compare(QLatin1String("userid"), Qt::CaseInsensitive) == 0;
-        shown << keyword + QStringLiteral("=\"") + (userid ? reportsconverter::withoutPassword(value) : value)
+        shown << keyword + QStringLiteral("=\"") + (userid ? StripConnectStringPassword(value) : value)
                      + QLatin1Char('"');
         commands += (keyword + QStringLiteral("=\"") + value + QStringLiteral("\"\n")).toLocal8Bit();
     }
