@@ -703,6 +703,8 @@ bool Compiler::parseDeclaration()
         return true;
     }
     if (m_tok.isWord("interface") || m_tok.isWord("implementation")) {
+        // routine headers in an interface section are declared ahead of their bodies
+        m_inInterface = m_tok.isWord("interface");
         advance();
         return true;
     }
@@ -1133,6 +1135,7 @@ void Compiler::parseRoutine()
         r->result = parseType();
     }
     r->level = state().level + 1;
+    r->isForward = m_inInterface;
     bool isForm = false;
     if (acceptWord("is") || acceptWord("as"))
         isForm = true;

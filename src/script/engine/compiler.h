@@ -209,6 +209,7 @@ private:
     std::vector<StmtPtr> m_pendingInits; // initial values of the variables just declared
     QHash<QString, const Type *> m_dynArrays;
     int m_depth = 0;
+    bool m_inInterface = false;
     int m_watchLine = -1;
     int m_watchColumn = -1;
     ScopeSnapshot m_snapshot;

@@ -465,6 +465,8 @@ void Expr::evalInto(Frame &f, Value &target)
 
 QVariant VariantOpExpr::evalVar(Frame &f)
 {
+    if (isCompare)
+        return QVariant(evalInt(f) != 0);
     const QVariant a = left->evalVar(f);
     const QVariant b = right->evalVar(f);
     const auto numeric = [](const QVariant &v) {
