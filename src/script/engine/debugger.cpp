@@ -28,6 +28,7 @@ void Debugger::resume()
     if (m_state != State::Suspended && m_state != State::Suspending)
         return;
     m_suspendRequested = false;
+    ++m_resumes;
     if (!m_haltRequested)
         m_request.store(0);
     setState(State::Running);
@@ -76,9 +77,11 @@ void Debugger::end(bool halted)
 void Debugger::checkpoint()
 {
     std::unique_lock lock(m_mutex);
-    if (m_suspendRequested && !m_haltRequested) {
+    // a suspend asked again before this thread saw the resume suspends once more
+    while (m_suspendRequested && !m_haltRequested) {
         setState(State::Suspended);
-        m_changed.wait(lock, [&] { return !m_suspendRequested || m_haltRequested; });
+        const quint64 resumes = m_resumes;
+        m_changed.wait(lock, [&] { return m_resumes != resumes || m_haltRequested; });
     }
     if (m_haltRequested)
         throw HaltSignal{};

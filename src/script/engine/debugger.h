@@ -39,6 +39,7 @@ private:
     State m_state = State::Idle;
     bool m_haltRequested = false;
     bool m_suspendRequested = false;
+    quint64 m_resumes = 0;
     std::atomic<int> m_request{0};
 };
 
