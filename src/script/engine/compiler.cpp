@@ -384,14 +384,18 @@ void Compiler::pushScope(ClassInfo *selfClass)
 
 void Compiler::popScope()
 {
-    // a scope is kept until compilation ends when a snapshot points into it
-    if (m_snapshot.taken) {
-        static thread_local std::vector<std::unique_ptr<Scope>> kept;
-        kept.push_back(std::move(m_scopes.back()));
-        m_scopes.pop_back();
-        return;
-    }
     m_scopes.pop_back();
+}
+
+const QStringList &Compiler::keywordList()
+{
+    static const QStringList list = [] {
+        QStringList words;
+        for (const char *k : keywords)
+            words.append(QLatin1String(k));
+        return words;
+    }();
+    return list;
 }
 
 void Compiler::takeSnapshot()
@@ -406,7 +410,7 @@ void Compiler::takeSnapshot()
             if (seen.contains(s.key()))
                 continue;
             seen.insert(s.key());
-            m_snapshot.symbols.push_back(&s.value());
+            m_snapshot.symbols.push_back(s.value());
         }
     }
 }
@@ -415,15 +419,17 @@ void Compiler::checkWatch(const Token &t)
 {
     if (m_watchLine < 0 || m_snapshot.taken || t.source != 0)
         return;
-    if (t.kind == TokenKind::End || t.line > m_watchLine || (t.line == m_watchLine && t.column >= m_watchColumn))
+    if (t.kind == TokenKind::End || t.line > m_watchLine || (t.line == m_watchLine && t.column >= m_watchColumn)) {
         takeSnapshot();
+        throw CompileAbort{}; // nothing after the position matters to suggestions
+    }
 }
 
 const Symbol *Compiler::lookupInSnapshot(const QString &key) const
 {
-    for (const Symbol *s : m_snapshot.symbols) {
-        if (s->name.toLower() == key)
-            return s;
+    for (const Symbol &s : m_snapshot.symbols) {
+        if (s.name.toLower() == key)
+            return &s;
     }
     return nullptr;
 }
@@ -1196,6 +1202,7 @@ void Compiler::parseRoutineBody(RoutineInfo *r, ClassInfo *cls)
         ps.type = param.type;
         ps.byRef = param.mode == ParamMode::Var;
         ps.readOnly = param.mode == ParamMode::Const;
+        ps.isParam = true;
         ps.slot = state().slotCount++;
     }
     if (r->result) {

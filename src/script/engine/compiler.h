@@ -40,6 +40,7 @@ struct Symbol
     bool readOnly = false;
     Value value; // constants
     std::vector<RoutineInfo *> routines;
+    bool isParam = false;
 };
 
 struct Scope
@@ -51,7 +52,7 @@ struct Scope
 // What the compiler saw at a position, for suggestions.
 struct ScopeSnapshot
 {
-    std::vector<const Symbol *> symbols;
+    std::vector<Symbol> symbols; // innermost first
     const ClassInfo *selfClass = nullptr;
     bool taken = false;
 };
@@ -71,6 +72,15 @@ public:
     const ScopeSnapshot &snapshot() const { return m_snapshot; }
     const Symbol *lookupInSnapshot(const QString &key) const;
     const Type *typeByName(const QString &key) const;
+    static const QStringList &keywordList();
+    // The engine's own routines: name, result type ("" for a procedure), parameter types.
+    struct BuiltinInfo
+    {
+        QString name;
+        QString result;
+        QStringList params;
+    };
+    static QList<BuiltinInfo> builtinList();
 
 private:
     struct CompileAbort

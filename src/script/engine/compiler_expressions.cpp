@@ -77,6 +77,59 @@ bool isNumericKind(TypeKind k)
 
 } // namespace
 
+QList<Compiler::BuiltinInfo> Compiler::builtinList()
+{
+    const auto typeName = [](char c) -> QString {
+        switch (c) {
+        case 'i':
+            return QStringLiteral("Integer");
+        case 'f':
+            return QStringLiteral("Float");
+        case 's':
+            return QStringLiteral("String");
+        case 'b':
+            return QStringLiteral("Boolean");
+        case 'v':
+            return QStringLiteral("Variant");
+        case 'a':
+            return QStringLiteral("array of const");
+        case 'd':
+            return QStringLiteral("TDateTime");
+        default:
+            return QString();
+        }
+    };
+    QList<BuiltinInfo> list;
+    for (const BuiltinSpec &spec : builtinSpecs) {
+        BuiltinInfo info;
+        info.name = QLatin1String(spec.name);
+        info.result = typeName(spec.result);
+        for (const char *c = spec.params; *c; ++c)
+            info.params.append(typeName(*c));
+        list.append(info);
+    }
+    const QList<BuiltinInfo> special = {
+        {QStringLiteral("length"), QStringLiteral("Integer"), {QStringLiteral("Variant")}},
+        {QStringLiteral("high"), QStringLiteral("Integer"), {QStringLiteral("Variant")}},
+        {QStringLiteral("low"), QStringLiteral("Integer"), {QStringLiteral("Variant")}},
+        {QStringLiteral("assigned"), QStringLiteral("Boolean"), {QStringLiteral("TObject")}},
+        {QStringLiteral("abs"), QStringLiteral("Float"), {QStringLiteral("Float")}},
+        {QStringLiteral("random"), QStringLiteral("Float"), {}},
+        {QStringLiteral("ord"), QStringLiteral("Integer"), {QStringLiteral("Variant")}},
+        {QStringLiteral("pred"), QStringLiteral("Integer"), {QStringLiteral("Variant")}},
+        {QStringLiteral("succ"), QStringLiteral("Integer"), {QStringLiteral("Variant")}},
+        {QStringLiteral("setlength"), QString(), {QStringLiteral("Variant"), QStringLiteral("Integer")}},
+        {QStringLiteral("delete"), QString(), {QStringLiteral("String"), QStringLiteral("Integer"), QStringLiteral("Integer")}},
+        {QStringLiteral("insert"), QString(), {QStringLiteral("String"), QStringLiteral("String"), QStringLiteral("Integer")}},
+        {QStringLiteral("inc"), QString(), {QStringLiteral("Integer"), QStringLiteral("Integer")}},
+        {QStringLiteral("dec"), QString(), {QStringLiteral("Integer"), QStringLiteral("Integer")}},
+        {QStringLiteral("randomize"), QString(), {}},
+        {QStringLiteral("assert"), QString(), {QStringLiteral("Boolean"), QStringLiteral("String")}},
+    };
+    list.append(special);
+    return list;
+}
+
 // ---------------------------------------------------------------- helpers
 
 ExprPtr Compiler::makeConstant(const Token &at, const Type *type, const Value &value)

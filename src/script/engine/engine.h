@@ -76,6 +76,30 @@ struct RunResult
 // "CLASS: MESSAGE at SOURCE LINE:COL", without " at ..." when it has no position.
 QString formatError(const EscapedError &error);
 
+// One entry the editor may offer at a position: its code, its category
+// (0 none, 1 unit, 2 type, 3 class, 4 record, 7 function, 8 procedure,
+// 9 method, 10 constructor, 11 destructor, 12 property, 13 enum, 14 element,
+// 15 parameter, 16 variable, 17 const, 18 keyword, 20 engine routine) and the
+// facts of its symbol.
+struct SuggestionParam
+{
+    QString name;
+    QString type;
+    ParamMode mode = ParamMode::Value;
+    bool hasDefault = false;
+    QVariant defaultValue;
+};
+
+struct Suggestion
+{
+    QString code;
+    int category = 0;
+    QString type;                    // the symbol's type name; a routine's result type
+    QList<SuggestionParam> params;   // routines: parameters; properties: index parameters
+    QStringList elements;            // enumerations: element names in order
+    bool hasParams = false;          // a routine or an indexed property
+};
+
 class ScriptEngine
 {
 public:
@@ -89,6 +113,12 @@ public:
     void setUnitHandler(SourceHandler handler) { m_unitHandler = std::move(handler); }
 
     CompileResult compile(const QString &text) const;
+
+    // What fits at a 1-based line and column of the main text, which may be
+    // unfinished. After "name." the members of name's type, else the names in
+    // scope there, the keywords and the engine's routines. Never fails: a text
+    // it cannot make sense of gives what it could find.
+    QList<Suggestion> suggest(const QString &text, int line, int column) const;
 
     // Runs on the calling thread, which needs requiredStackSize() of stack.
     // The debugger (optional) may suspend, resume and halt from another thread.
