@@ -44,8 +44,24 @@ struct CallRecord
     const Node *site;
 };
 
+// Frames of a run are reused: a call takes its cells from here and gives them
+// back cleared, so a call costs no allocation once the run has warmed up.
+class FramePool
+{
+public:
+    Value *acquire(int size);
+    void release(int size, Value *cells);
+    ~FramePool();
+
+private:
+    static constexpr int maxPooledSize = 16;
+    static constexpr size_t maxPooledPerSize = 256;
+    std::vector<Value *> m_free[maxPooledSize + 1];
+};
+
 struct RunContext
 {
+    FramePool frames;
     const Program *program = nullptr;
     Debugger *debugger = nullptr;
     const std::atomic<int> *request = nullptr; // nonzero: the debugger wants the run to stop by

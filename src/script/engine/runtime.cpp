@@ -300,6 +300,66 @@ ScriptObject &checkedObject(Frame &f, const Node &at, const ObjRef &o)
 
 // ---- run context
 
+Value *FramePool::acquire(int size)
+{
+    if (size <= maxPooledSize && !m_free[size].empty()) {
+        Value *cells = m_free[size].back();
+        m_free[size].pop_back();
+        return cells;
+    }
+    return new Value[size_t(size)];
+}
+
+void FramePool::release(int size, Value *cells)
+{
+    if (size > maxPooledSize || m_free[size].size() >= maxPooledPerSize) {
+        delete[] cells;
+        return;
+    }
+    for (int i = 0; i < size; ++i) {
+        Value &c = cells[i];
+        c.i = 0;
+        if (!c.s.isNull())
+            c.s = QString();
+        if (c.v.isValid())
+            c.v = QVariant();
+        if (c.o)
+            c.o.reset();
+        if (c.a)
+            c.a.reset();
+    }
+    m_free[size].push_back(cells);
+}
+
+FramePool::~FramePool()
+{
+    for (std::vector<Value *> &list : m_free) {
+        for (Value *cells : list)
+            delete[] cells;
+    }
+}
+
+namespace {
+
+// The cells of one call, given back to the pool however the call ends.
+class PooledFrame
+{
+public:
+    PooledFrame(FramePool &pool, int size) : m_pool(pool), m_size(size), m_cells(pool.acquire(size)) {}
+    ~PooledFrame() { m_pool.release(m_size, m_cells); }
+    PooledFrame(const PooledFrame &) = delete;
+    PooledFrame &operator=(const PooledFrame &) = delete;
+    Value *get() const { return m_cells; }
+    Value &operator[](size_t i) const { return m_cells[i]; }
+
+private:
+    FramePool &m_pool;
+    int m_size;
+    Value *m_cells;
+};
+
+} // namespace
+
 void RunContext::checkpoint()
 {
     if (debugger)
@@ -880,7 +940,7 @@ void invokeMethod(Frame &f, const Node &site, const RoutineInfo *r, ScriptObject
         invokeHost(f, site, r, self, cells, nullptr, nullptr);
         return;
     }
-    std::unique_ptr<Value[]> cells(new Value[size_t(std::max(1, r->frameSize))]);
+    PooledFrame cells(f.ctx->frames, std::max(1, r->frameSize));
     invokeScript(f, site, r, self, f.ctx->globalFrame, cells.get());
 }
 
@@ -916,12 +976,26 @@ template <class Read> auto CallExpr::run(Frame &f, Read read)
             self->destroy();
         return read(scratch, holder);
     }
-    std::unique_ptr<Value[]> cells(new Value[size_t(std::max(1, r->frameSize))]);
+    PooledFrame cells(f.ctx->frames, std::max(1, r->frameSize));
     for (size_t i = 0; i < r->params.size(); ++i) {
-        if (r->params[i].mode == ParamMode::Var)
+        const ParamInfo &param = r->params[i];
+        if (param.mode == ParamMode::Var) {
             cells[i].ref = args[i]->address(f);
-        else
+            continue;
+        }
+        switch (param.type->kind) {
+        case TypeKind::Integer:
+        case TypeKind::Boolean:
+        case TypeKind::Enum:
+            cells[i].i = args[i]->evalInt(f);
+            break;
+        case TypeKind::Float:
+            cells[i].f = args[i]->evalFloat(f);
+            break;
+        default:
             args[i]->evalInto(f, cells[i]);
+            break;
+        }
     }
     Frame *outer = &f;
     for (int i = 0; i < hops; ++i)
