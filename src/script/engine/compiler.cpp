@@ -770,20 +770,19 @@ void Compiler::parseVarSection(bool declareKeyword)
         }
         if (!type)
             error(QStringLiteral("Type expected"));
+        const Symbol *first = nullptr;
         for (const auto &[name, at] : names) {
             Symbol &s = declare(name, Symbol::Kind::Variable, at);
             s.type = type;
             s.slot = allocate(type);
-            if (init) {
-                ExprPtr value = names.size() == 1 ? std::move(init) : nullptr;
-                if (!value) {
-                    // "a, b: T := v" gives each the value of v; evaluated once per variable
-                    error(QStringLiteral("Only one variable may have an initial value"));
-                }
-                auto target = makeVariable(at, s);
-                StmtPtr assign = makeAssignment(initAt, std::move(target), std::move(value));
+            if (init || first) {
+                // "a, b: T := v" evaluates v once: a gets it, and b gets a's value
+                ExprPtr value = first ? makeVariable(at, *first) : std::move(init);
+                StmtPtr assign = makeAssignment(initAt, makeVariable(at, s), std::move(value));
                 // initial values run where the declaration stands
                 m_pendingInits.push_back(std::move(assign));
+                if (!first)
+                    first = &s;
             }
         }
         expect(";");
