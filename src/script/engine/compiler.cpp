@@ -151,6 +151,19 @@ void Compiler::pushSource(const QString &name, const QString &text, bool isUnit,
     m_sources.push_back(std::move(state));
 }
 
+// The text of an include or unit; what the handler throws is a compile error at `at`.
+QString Compiler::fetchSource(const SourceHandler &handler, const QString &name, const Token &at,
+                              const QString &notFound)
+{
+    if (!handler)
+        errorAt(at, notFound);
+    try {
+        return handler(name);
+    } catch (const QuelvarException &e) {
+        errorAt(at, e.message());
+    }
+}
+
 void Compiler::handleDirective(const Token &directive)
 {
     const QString text = directive.text;
@@ -163,14 +176,8 @@ void Compiler::handleDirective(const Token &directive)
         name = name.mid(1, name.size() - 2);
     if (name.isEmpty())
         errorAt(directive, QStringLiteral("Include file name expected"));
-    if (!m_includes)
-        errorAt(directive, QStringLiteral("Include file \"%1\" not found").arg(name));
-    QString content;
-    try {
-        content = m_includes(name);
-    } catch (const QuelvarException &e) {
-        errorAt(directive, e.message());
-    }
+    const QString content =
+        fetchSource(m_includes, name, directive, QStringLiteral("Include file \"%1\" not found").arg(name));
     pushSource(name, content, false, directive);
 }
 
@@ -732,14 +739,7 @@ void Compiler::parseUses()
         const QString &name = *it;
         if (m_doneUnits.contains(name.toLower()))
             continue;
-        if (!m_units)
-            errorAt(at, QStringLiteral("Unit \"%1\" not found").arg(name));
-        QString content;
-        try {
-            content = m_units(name);
-        } catch (const QuelvarException &e) {
-            errorAt(at, e.message());
-        }
+        const QString content = fetchSource(m_units, name, at, QStringLiteral("Unit \"%1\" not found").arg(name));
         if (!m_ahead.empty())
             errorAt(at, QStringLiteral("\";\" expected"));
         pushSource(name, content, true, at);

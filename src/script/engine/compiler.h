@@ -113,6 +113,8 @@ private:
     void expectWord(const char *word);
     QString expectIdentifier();
     void handleDirective(const Token &directive);
+    QString fetchSource(const SourceHandler &handler, const QString &name, const Token &at, const QString &notFound);
+    std::vector<ExprPtr> parseIndexList();
     void pushSource(const QString &name, const QString &text, bool isUnit, const Token &at);
     bool isKeyword(const QString &key) const;
 

@@ -295,6 +295,18 @@ ExprPtr Compiler::coerce(ExprPtr e, const Type *to, const Token &at)
     }
 }
 
+// "[a, b]" after an indexed property.
+std::vector<ExprPtr> Compiler::parseIndexList()
+{
+    std::vector<ExprPtr> indexes;
+    expect("[");
+    do {
+        indexes.push_back(parseExpression());
+    } while (accept(","));
+    expect("]");
+    return indexes;
+}
+
 std::vector<ExprPtr> Compiler::parseArguments()
 {
     std::vector<ExprPtr> args;
@@ -662,13 +674,7 @@ ExprPtr Compiler::parseSuffixes(ExprPtr e)
                 const PropertyInfo *property = e->type->cls->defaultProperty();
                 if (!property)
                     errorAt(at, QStringLiteral("Class \"%1\" has no default property").arg(e->type->name));
-                advance();
-                std::vector<ExprPtr> indexes;
-                do {
-                    indexes.push_back(parseExpression());
-                } while (accept(","));
-                expect("]");
-                e = makePropertyRead(at, std::move(e), *property, std::move(indexes));
+                e = makePropertyRead(at, std::move(e), *property, parseIndexList());
                 continue;
             }
             if (kind != TypeKind::String && kind != TypeKind::DynArray && kind != TypeKind::StaticArray
@@ -781,13 +787,8 @@ ExprPtr Compiler::parseIdentifier(const Token &at)
                 auto self = node<SelfExpr>(at);
                 self->type = cls->type;
                 std::vector<ExprPtr> indexes;
-                if (!property->indexTypes.isEmpty()) {
-                    expect("[");
-                    do {
-                        indexes.push_back(parseExpression());
-                    } while (accept(","));
-                    expect("]");
-                }
+                if (!property->indexTypes.isEmpty())
+                    indexes = parseIndexList();
                 return makePropertyRead(at, std::move(self), *property, std::move(indexes));
             }
             std::vector<RoutineInfo *> methods;
@@ -916,13 +917,8 @@ ExprPtr Compiler::parseMember(const Token &at, ExprPtr object, const QString &me
         }
         if (const PropertyInfo *property = cls->findProperty(key)) {
             std::vector<ExprPtr> indexes;
-            if (!property->indexTypes.isEmpty()) {
-                expect("[");
-                do {
-                    indexes.push_back(parseExpression());
-                } while (accept(","));
-                expect("]");
-            }
+            if (!property->indexTypes.isEmpty())
+                indexes = parseIndexList();
             return makePropertyRead(at, std::move(object), *property, std::move(indexes));
         }
         std::vector<RoutineInfo *> methods;

@@ -77,11 +77,13 @@ TEST_F(DebuggedRun, SuspendAndResumeReportTheirStates)
 TEST_F(DebuggedRun, HaltWhenSuspendedRunsNoFinallyAndFreesOwnedObjects)
 {
     start(QStringLiteral("var list := TTestList.Create;\n"
+                         "Reached;\n"
                          "try\n"
                          "  while true do list.Count;\n"
                          "finally\n"
                          "  PrintLn('finally');\n"
                          "end;"));
+    run.waitUntilReached();
     debugger.suspend();
     debugger.waitFor({Debugger::State::Suspended});
     debugger.halt();

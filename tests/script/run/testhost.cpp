@@ -116,6 +116,12 @@ std::shared_ptr<HostUnit> makeTestUnit()
             r.shared = std::make_unique<TestList>(r.freed);
         call.setResultObject(call.wrapNotOwned(*r.shared));
     });
+    unit->procedure(QStringLiteral("Reached"), [](HostCall &call) {
+        TestRun &r = run(call);
+        std::lock_guard lock(r.mutex);
+        r.reached = true;
+        r.changed.notify_all();
+    });
     unit->procedure(QStringLiteral("DropShared"), [](HostCall &call) { run(call).shared.reset(); });
     unit->function(QStringLiteral("WrapUnknown"), QStringLiteral("TTestList"), [](HostCall &call) {
         call.setResultObject(call.wrapOwned(std::make_unique<Unregistered>()));
@@ -176,6 +182,12 @@ std::shared_ptr<HostUnit> makeTestUnit()
     unit->enumeration(QStringLiteral("TTestMode")).element(QStringLiteral("tmFirst")).element(QStringLiteral("tmSecond"))
         .element(QStringLiteral("tmThird"));
     return unit;
+}
+
+void TestRun::waitUntilReached()
+{
+    std::unique_lock lock(mutex);
+    changed.wait(lock, [this] { return reached; });
 }
 
 ScriptOutcome runScript(const ScriptEngine &engine, const QString &text)

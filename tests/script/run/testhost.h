@@ -8,7 +8,9 @@
 
 #include <QStringList>
 
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 
 namespace scripttest {
 
@@ -18,6 +20,12 @@ struct TestRun
     QStringList output;
     std::shared_ptr<int> freed = std::make_shared<int>(0); // host objects freed
     std::unique_ptr<script::HostObject> shared;            // lent to the script, not owned by it
+
+    // The script's call of Reached, for tests that act on a run at that point.
+    void waitUntilReached();
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool reached = false;
 };
 
 std::shared_ptr<script::HostUnit> makeRunUnit();
