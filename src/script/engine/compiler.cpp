@@ -199,14 +199,6 @@ void Compiler::warning(const Token &at, const QString &text, CompileMessage::Kin
     m_messages.append(CompileMessage{kind, text, p.sources.value(at.source), at.line, at.column});
 }
 
-template <class N> std::unique_ptr<N> Compiler::node(const Token &at)
-{
-    auto n = std::make_unique<N>();
-    n->line = at.line;
-    n->column = at.column;
-    n->source = at.source;
-    return n;
-}
 
 // ---------------------------------------------------------------- scopes and types
 

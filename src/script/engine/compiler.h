@@ -229,4 +229,14 @@ private:
     std::vector<std::pair<const HostBinaryOperator *, std::pair<const Type *, const Type *>>> m_operatorTypes;
 };
 
+// A new node placed at a token.
+template <class N> std::unique_ptr<N> Compiler::node(const Token &at)
+{
+    auto n = std::make_unique<N>();
+    n->line = at.line;
+    n->column = at.column;
+    n->source = at.source;
+    return n;
+}
+
 } // namespace script
