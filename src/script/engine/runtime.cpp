@@ -962,8 +962,8 @@ template <class Read> auto CallExpr::run(Frame &f, Read read)
         if (dispatch && r->vtableIndex >= 0)
             r = self->cls->vtable[size_t(r->vtableIndex)];
     }
-    Value scratch;
     if (r->host) {
+        Value scratch;
         std::vector<Value> cells(r->params.size());
         for (size_t i = 0; i < r->params.size(); ++i) {
             if (r->params[i].mode == ParamMode::Var)
@@ -1003,7 +1003,8 @@ template <class Read> auto CallExpr::run(Frame &f, Read read)
     invokeScript(f, *this, r, self, outer, cells.get());
     if (r->isDestructor && self)
         self->destroy();
-    return read(r->resultSlot >= 0 ? cells[size_t(r->resultSlot)] : scratch, holder);
+    // a procedure has no result cell: the reader of its (void) result gets a cleared one
+    return read(cells[size_t(std::max(0, r->resultSlot))], holder);
 }
 
 qint64 CallExpr::evalInt(Frame &f)
