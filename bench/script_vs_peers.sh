@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# Times the script engine against CPython 3 and Lua 5.4 on the four programs in
+# bench/script/ (nested integer loops, recursive calls, a 10 MB text from short
+# pieces, 10^6 small objects with fields and a method call plus a dynamic array
+# filled and summed). Each program is written once per language and must print
+# the same output. Our engine runs through bench_script with the debugger
+# attached, as every run has one. Times are wall-clock times of the whole
+# process, best of RUNS (3 by default); the ratios are ours / theirs, with the
+# goals below 1.0 against CPython and at most 3.0 against Lua.
+#
+# Usage: bench/script_vs_peers.sh [RUNS]
+#        exit code 1 when an output differs
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+command -v python3 >/dev/null || { echo "python3 is needed: scripts/setup.sh installs it" >&2; exit 2; }
+command -v lua5.4 >/dev/null || { echo "lua5.4 is needed: scripts/setup.sh installs it" >&2; exit 2; }
+python=/usr/bin/python3
+[ -x "$python" ] || python=$(command -v python3)
+
+runs=${1:-3}
+
+cmake --preset release >/dev/null
+cmake --build --preset release --target bench_script >/dev/null
+ours=build/release/bench/bench_script
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+now_ns() { date +%s%N; }
+
+# Runs a command RUNS times; leaves its output in $work/out and prints the best time in ms.
+best_ms() {
+  local best="" start end ms
+  for _ in $(seq "$runs"); do
+    start=$(now_ns)
+    "$@" >"$work/out"
+    end=$(now_ns)
+    ms=$(awk -v ns=$((end - start)) 'BEGIN { printf "%.1f", ns / 1e6 }')
+    best=$(awk -v x="${best:-$ms}" -v y="$ms" 'BEGIN { print (y < x ? y : x) }')
+  done
+  echo "$best"
+}
+
+printf '%-8s %10s %10s %10s %10s %10s\n' program ours_ms python_ms lua_ms vs_python vs_lua
+failed=0
+for program in loops calls strings objects; do
+  ours_ms=$(best_ms "$ours" "bench/script/$program.p2s")
+  cp "$work/out" "$work/ours"
+  python_ms=$(best_ms "$python" "bench/script/$program.py")
+  cp "$work/out" "$work/python"
+  lua_ms=$(best_ms lua5.4 "bench/script/$program.lua")
+  cp "$work/out" "$work/lua"
+  if ! cmp -s "$work/ours" "$work/python" || ! cmp -s "$work/ours" "$work/lua"; then
+    echo "$program: outputs differ" >&2
+    failed=1
+  fi
+  printf '%-8s %10s %10s %10s %10s %10s\n' "$program" "$ours_ms" "$python_ms" "$lua_ms" \
+    "$(awk -v a="$ours_ms" -v b="$python_ms" 'BEGIN { printf "%.2f", a / b }')" \
+    "$(awk -v a="$ours_ms" -v b="$lua_ms" 'BEGIN { printf "%.2f", a / b }')"
+done
+exit $failed

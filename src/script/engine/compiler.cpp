@@ -1,0 +1,1249 @@
+#include "script/engine/compiler.h"
+
+#include "core/system/quelvarexception.h"
+
+#include <QRegularExpression>
+#include <QSet>
+
+namespace script {
+
+namespace {
+
+const char *const keywords[] = {
+    "and", "array", "as", "begin", "case", "class", "const", "constructor", "declare", "default", "destructor",
+    "div", "do", "downto", "else", "end", "except", "exit", "finally", "for", "forward", "function", "if",
+    "implementation", "in", "inherited", "interface", "is", "mod", "nil", "not", "of", "on", "or", "out",
+    "private", "procedure", "property", "protected", "public", "published", "raise", "record", "repeat",
+    "return", "set", "shl", "shr", "then", "to", "try", "type", "unit", "until", "uses", "var", "while", "xor"};
+
+} // namespace
+
+Compiler::Compiler(const ScriptEngine &engine, SourceHandler includes, SourceHandler units, Program &program,
+                   QList<CompileMessage> &messages)
+    : m_engine(engine), m_includes(std::move(includes)), m_units(std::move(units)), p(program), m_messages(messages)
+{
+}
+
+Compiler::~Compiler() = default;
+
+// ---------------------------------------------------------------- tokens
+
+Token Compiler::fetch()
+{
+    for (;;) {
+        if (m_sources.empty()) {
+            Token end;
+            end.kind = TokenKind::End;
+            end.line = m_tok.line;
+            end.column = m_tok.column;
+            end.source = m_tok.source;
+            return end;
+        }
+        SourceState &source = m_sources.back();
+        Token t = source.lexer->next();
+        t.source = source.index;
+        if (source.lexer->hasError()) {
+            int line = 0;
+            int column = 0;
+            const QString text = source.lexer->takeError(&line, &column);
+            Token at = t;
+            at.line = line;
+            at.column = column;
+            errorAt(at, text);
+        }
+        if (t.kind == TokenKind::Directive) {
+            handleDirective(t);
+            continue;
+        }
+        if (t.kind == TokenKind::End && m_sources.size() > 1) {
+            if (source.isUnit)
+                m_doneUnits.insert(source.name.toLower());
+            m_sources.pop_back();
+            continue;
+        }
+        return t;
+    }
+}
+
+const Token &Compiler::peek(int ahead)
+{
+    while (int(m_ahead.size()) < ahead)
+        m_ahead.push_back(fetch());
+    return m_ahead[size_t(ahead - 1)];
+}
+
+void Compiler::advance()
+{
+    if (!m_ahead.empty()) {
+        m_tok = m_ahead.front();
+        m_ahead.pop_front();
+    } else {
+        m_tok = fetch();
+    }
+    checkWatch(m_tok);
+}
+
+bool Compiler::accept(const char *symbol)
+{
+    if (!m_tok.is(symbol))
+        return false;
+    advance();
+    return true;
+}
+
+bool Compiler::acceptWord(const char *word)
+{
+    if (!m_tok.isWord(word))
+        return false;
+    advance();
+    return true;
+}
+
+void Compiler::expect(const char *symbol)
+{
+    if (!accept(symbol))
+        error(QStringLiteral("\"%1\" expected").arg(QLatin1String(symbol)));
+}
+
+void Compiler::expectWord(const char *word)
+{
+    if (!acceptWord(word))
+        error(QStringLiteral("\"%1\" expected").arg(QLatin1String(word)));
+}
+
+bool Compiler::isKeyword(const QString &key) const
+{
+    for (const char *k : keywords) {
+        if (key == QLatin1String(k))
+            return true;
+    }
+    return false;
+}
+
+QString Compiler::expectIdentifier()
+{
+    if (m_tok.kind != TokenKind::Identifier || isKeyword(m_tok.key))
+        error(QStringLiteral("Name expected"));
+    const QString name = m_tok.text;
+    advance();
+    return name;
+}
+
+void Compiler::pushSource(const QString &name, const QString &text, bool isUnit, const Token &at)
+{
+    for (const SourceState &open : m_sources) {
+        if (open.name.compare(name, Qt::CaseInsensitive) == 0)
+            errorAt(at, isUnit ? QStringLiteral("Unit \"%1\" uses itself").arg(name)
+                               : QStringLiteral("Include file \"%1\" includes itself").arg(name));
+    }
+    if (m_sources.size() > 64)
+        errorAt(at, QStringLiteral("Includes nested too deeply at \"%1\"").arg(name));
+    SourceState state;
+    state.lexer = std::make_unique<Lexer>(text);
+    state.name = name;
+    state.isUnit = isUnit;
+    int index = int(p.sources.indexOf(name));
+    if (index < 0) {
+        index = int(p.sources.size());
+        p.sources.append(name);
+    }
+    state.index = index;
+    m_sources.push_back(std::move(state));
+}
+
+// The text of an include or unit; what the handler throws is a compile error at `at`.
+QString Compiler::fetchSource(const SourceHandler &handler, const QString &name, const Token &at,
+                              const QString &notFound)
+{
+    if (!handler)
+        errorAt(at, notFound);
+    try {
+        return handler(name);
+    } catch (const QuelvarException &e) {
+        errorAt(at, e.message());
+    }
+}
+
+void Compiler::handleDirective(const Token &directive)
+{
+    const QString text = directive.text;
+    const int space = int(text.indexOf(QRegularExpression(QStringLiteral("[\\s']"))));
+    const QString word = (space < 0 ? text : text.left(space)).toLower();
+    if (word != QLatin1String("i") && word != QLatin1String("include"))
+        return; // other directives change nothing here
+    QString name = space < 0 ? QString() : text.mid(space).trimmed();
+    if (name.startsWith(QLatin1Char('\'')) && name.endsWith(QLatin1Char('\'')) && name.size() >= 2)
+        name = name.mid(1, name.size() - 2);
+    if (name.isEmpty())
+        errorAt(directive, QStringLiteral("Include file name expected"));
+    const QString content =
+        fetchSource(m_includes, name, directive, QStringLiteral("Include file \"%1\" not found").arg(name));
+    pushSource(name, content, false, directive);
+}
+
+// ---------------------------------------------------------------- messages
+
+void Compiler::error(const QString &text)
+{
+    errorAt(m_tok, text);
+}
+
+void Compiler::errorAt(const Token &at, const QString &text)
+{
+    m_messages.append(CompileMessage{CompileMessage::Kind::Error, text, p.sources.value(at.source), at.line, at.column});
+    throw CompileAbort{};
+}
+
+void Compiler::warning(const Token &at, const QString &text, CompileMessage::Kind kind)
+{
+    m_messages.append(CompileMessage{kind, text, p.sources.value(at.source), at.line, at.column});
+}
+
+
+// ---------------------------------------------------------------- scopes and types
+
+Type *Compiler::newType(TypeKind kind, const QString &name)
+{
+    Type &t = p.types.emplace_back();
+    t.kind = kind;
+    t.name = name;
+    return &t;
+}
+
+const Type *Compiler::dynArrayOf(const Type *element)
+{
+    const QString key = element->name.toLower();
+    if (const Type *known = m_dynArrays.value(key))
+        return known;
+    Type *t = newType(TypeKind::DynArray, QStringLiteral("array of %1").arg(element->name));
+    t->element = element;
+    m_dynArrays.insert(key, t);
+    return t;
+}
+
+ClassInfo *Compiler::newClass(const QString &name, ClassInfo *parent, Type *type)
+{
+    ClassInfo &c = p.classes.emplace_back();
+    c.name = name;
+    c.parent = parent;
+    c.type = type;
+    type->cls = &c;
+    if (parent) {
+        c.fields = parent->fields;
+        c.vtable = parent->vtable;
+    }
+    p.classByKey.insert(name.toLower(), &c);
+    return &c;
+}
+
+RoutineInfo *Compiler::newRoutine(const QString &name, const Token &at)
+{
+    RoutineInfo &r = p.routines.emplace_back();
+    r.name = name;
+    r.key = name.toLower();
+    r.line = at.line;
+    r.column = at.column;
+    r.source = at.source;
+    return &r;
+}
+
+void Compiler::setUpBuiltins()
+{
+    m_scopes.push_back(std::make_unique<Scope>()); // engine and host names
+    const auto addType = [&](const QString &name, const Type *type) {
+        Symbol &s = m_scopes.back()->names[name.toLower()];
+        s.kind = Symbol::Kind::TypeName;
+        s.name = name;
+        s.type = type;
+    };
+    p.typeInteger = newType(TypeKind::Integer, QStringLiteral("Integer"));
+    p.typeFloat = newType(TypeKind::Float, QStringLiteral("Float"));
+    p.typeString = newType(TypeKind::String, QStringLiteral("String"));
+    p.typeBoolean = newType(TypeKind::Boolean, QStringLiteral("Boolean"));
+    p.typeVariant = newType(TypeKind::Variant, QStringLiteral("Variant"));
+    p.typeNil = newType(TypeKind::Nil, QStringLiteral("nil"));
+    m_void = newType(TypeKind::Void, QStringLiteral("void"));
+    Type *arrayOfConst = newType(TypeKind::ArrayOfConst, QStringLiteral("array of const"));
+    arrayOfConst->element = p.typeVariant;
+    p.typeArrayOfConst = arrayOfConst;
+    const Type *dateTime = newType(TypeKind::Float, QStringLiteral("TDateTime"));
+    for (const char *n : {"Integer", "Int64", "Cardinal", "LongInt", "Word", "Byte", "SmallInt", "ShortInt"})
+        addType(QLatin1String(n), p.typeInteger);
+    for (const char *n : {"Float", "Double", "Real", "Extended", "Single", "Currency"})
+        addType(QLatin1String(n), p.typeFloat);
+    for (const char *n : {"String", "Char", "WideString", "AnsiString", "UnicodeString", "WideChar"})
+        addType(QLatin1String(n), p.typeString);
+    addType(QStringLiteral("Boolean"), p.typeBoolean);
+    addType(QStringLiteral("Variant"), p.typeVariant);
+    addType(QStringLiteral("OleVariant"), p.typeVariant);
+    addType(QStringLiteral("TDateTime"), dateTime);
+
+    // the root class with its virtual destructor, and the exceptions
+    Type *rootType = newType(TypeKind::Class, QStringLiteral("TObject"));
+    p.rootClass = newClass(rootType->name, nullptr, rootType);
+    RoutineInfo *destroy = newRoutine(QStringLiteral("Destroy"), m_tok);
+    destroy->owner = p.rootClass;
+    destroy->isDestructor = true;
+    destroy->isVirtual = true;
+    destroy->vtableIndex = 0;
+    destroy->defined = true;
+    destroy->frameSize = 1;
+    p.rootClass->methods.push_back(destroy);
+    p.rootClass->vtable.push_back(destroy);
+    RoutineInfo *create = newRoutine(QStringLiteral("Create"), m_tok);
+    create->owner = p.rootClass;
+    create->isConstructor = true;
+    create->defined = true;
+    create->frameSize = 1;
+    p.rootClass->methods.push_back(create);
+    addType(rootType->name, rootType);
+
+    Type *exceptionType = newType(TypeKind::Class, QStringLiteral("Exception"));
+    p.exceptionClass = newClass(exceptionType->name, p.rootClass, exceptionType);
+    addType(exceptionType->name, exceptionType);
+    RoutineInfo *createError = newRoutine(QStringLiteral("Create"), m_tok);
+    createError->owner = p.exceptionClass;
+    createError->isConstructor = true;
+    createError->defined = true;
+    createError->frameSize = 1;
+    createError->params.push_back(ParamInfo{QStringLiteral("Msg"), p.typeString, ParamMode::Value, false, {}});
+    createError->body = std::make_unique<SetMessageStmt>();
+    p.exceptionClass->methods.push_back(createError);
+    for (const char *n : {"EConvertError", "EInOutError", "EMaskError", "EDivByZero", "EAssertionFailed",
+                          "EInvalidCast", "EVariantError"}) {
+        Type *t = newType(TypeKind::Class, QLatin1String(n));
+        newClass(t->name, p.exceptionClass, t);
+        addType(t->name, t);
+    }
+}
+
+const Type *Compiler::resolveHostType(const QString &name, const Token &at)
+{
+    QString key = name.trimmed().toLower();
+    if (key.isEmpty())
+        return nullptr;
+    if (key == QLatin1String("array of const"))
+        return p.typeArrayOfConst;
+    if (key.startsWith(QLatin1String("array of ")))
+        return dynArrayOf(resolveHostType(key.mid(9), at));
+    const Symbol *s = lookup(key);
+    if (!s || s->kind != Symbol::Kind::TypeName)
+        errorAt(at, QStringLiteral("Unknown type \"%1\"").arg(name));
+    return s->type;
+}
+
+Symbol &Compiler::declare(const QString &name, Symbol::Kind kind, const Token &at)
+{
+    const QString key = name.toLower();
+    Scope &scope = *m_scopes.back();
+    if (scope.names.contains(key)) {
+        Symbol &existing = scope.names[key];
+        if (!(kind == Symbol::Kind::Routines && existing.kind == Symbol::Kind::Routines))
+            errorAt(at, QStringLiteral("Name \"%1\" already exists").arg(name));
+        return existing;
+    }
+    Symbol &s = scope.names[key];
+    s.kind = kind;
+    s.name = name;
+    s.level = state().level;
+    return s;
+}
+
+const Symbol *Compiler::lookup(const QString &key) const
+{
+    for (auto it = m_scopes.rbegin(); it != m_scopes.rend(); ++it) {
+        auto found = (*it)->names.constFind(key);
+        if (found != (*it)->names.constEnd())
+            return &found.value();
+    }
+    return nullptr;
+}
+
+const Type *Compiler::typeByName(const QString &key) const
+{
+    const Symbol *s = lookup(key);
+    return s && s->kind == Symbol::Kind::TypeName ? s->type : nullptr;
+}
+
+int Compiler::allocate(const Type *type)
+{
+    RoutineState &st = state();
+    const int slot = st.slotCount++;
+    if (type->isAggregate())
+        st.initSlots.emplace_back(slot, type);
+    return slot;
+}
+
+void Compiler::pushScope(ClassInfo *selfClass)
+{
+    auto scope = std::make_unique<Scope>();
+    scope->selfClass = selfClass;
+    m_scopes.push_back(std::move(scope));
+}
+
+void Compiler::popScope()
+{
+    m_scopes.pop_back();
+}
+
+const QStringList &Compiler::keywordList()
+{
+    static const QStringList list = [] {
+        QStringList words;
+        for (const char *k : keywords)
+            words.append(QLatin1String(k));
+        return words;
+    }();
+    return list;
+}
+
+void Compiler::takeSnapshot()
+{
+    m_snapshot.taken = true;
+    m_snapshot.symbols.clear();
+    QSet<QString> seen;
+    for (auto it = m_scopes.rbegin(); it != m_scopes.rend(); ++it) {
+        if ((*it)->selfClass && !m_snapshot.selfClass)
+            m_snapshot.selfClass = (*it)->selfClass;
+        for (auto s = (*it)->names.cbegin(); s != (*it)->names.cend(); ++s) {
+            if (seen.contains(s.key()))
+                continue;
+            seen.insert(s.key());
+            m_snapshot.symbols.push_back(s.value());
+        }
+    }
+}
+
+void Compiler::checkWatch(const Token &t)
+{
+    if (m_watchLine < 0 || m_snapshot.taken || t.source != 0)
+        return;
+    if (t.kind == TokenKind::End || t.line > m_watchLine || (t.line == m_watchLine && t.column >= m_watchColumn)) {
+        takeSnapshot();
+        throw CompileAbort{}; // nothing after the position matters to suggestions
+    }
+}
+
+const Symbol *Compiler::lookupInSnapshot(const QString &key) const
+{
+    for (const Symbol &s : m_snapshot.symbols) {
+        if (s.name.toLower() == key)
+            return &s;
+    }
+    return nullptr;
+}
+
+QString Compiler::typeName(const Type *t) const
+{
+    return t ? t->name : QStringLiteral("void");
+}
+
+void Compiler::attachUnits()
+{
+    struct PendingClass
+    {
+        const HostClass *host;
+        ClassInfo *cls;
+    };
+    std::vector<PendingClass> classes;
+    // classes first, so that every later entry may name any of them
+    for (const auto &unit : m_engine.units()) {
+        p.units.push_back(unit);
+        for (const HostClass &hc : unit->classes()) {
+            Type *t = newType(TypeKind::Class, hc.name);
+            ClassInfo *c = newClass(hc.name, nullptr, t);
+            c->host = &hc;
+            Symbol &s = m_scopes.front()->names[hc.name.toLower()];
+            s.kind = Symbol::Kind::TypeName;
+            s.name = hc.name;
+            s.type = t;
+            classes.push_back({&hc, c});
+        }
+    }
+    for (const auto &unit : m_engine.units()) {
+        for (const HostEnumeration &he : unit->enumerations()) {
+            Type *t = newType(TypeKind::Enum, he.name);
+            for (const HostEnumElement &element : he.elements) {
+                t->enumNames.append(element.name);
+                t->enumValues.append(element.value);
+            }
+            Symbol &s = m_scopes.front()->names[he.name.toLower()];
+            s.kind = Symbol::Kind::TypeName;
+            s.name = he.name;
+            s.type = t;
+            for (const HostEnumElement &element : he.elements) {
+                Symbol &e = m_scopes.front()->names[element.name.toLower()];
+                e.kind = Symbol::Kind::Constant;
+                e.name = element.name;
+                e.type = t;
+                e.value.i = element.value;
+            }
+        }
+    }
+    for (const auto &unit : m_engine.units()) {
+        for (const HostSynonym &hs : unit->synonyms()) {
+            const Type *target = resolveHostType(hs.type, m_tok);
+            const QString key = hs.name.toLower();
+            const Symbol *existing = m_scopes.front()->names.contains(key) ? &m_scopes.front()->names[key] : nullptr;
+            if (existing && existing->kind == Symbol::Kind::TypeName) {
+                // a synonym repeating an engine type of the same meaning is accepted
+                if (existing->type->kind == target->kind)
+                    continue;
+            }
+            Symbol &s = m_scopes.front()->names[key];
+            s.kind = Symbol::Kind::TypeName;
+            s.name = hs.name;
+            s.type = target;
+        }
+    }
+    const auto hostRoutine = [&](const HostFunction &hf, ClassInfo *owner) {
+        RoutineInfo *r = newRoutine(hf.name, m_tok);
+        r->host = &hf;
+        r->owner = owner;
+        r->defined = true;
+        r->overloaded = hf.overloaded;
+        r->deprecated = hf.deprecated;
+        r->result = hf.resultType.isEmpty() ? nullptr : resolveHostType(hf.resultType, m_tok);
+        for (const HostParam &hp : hf.params)
+            r->params.push_back(ParamInfo{hp.name, resolveHostType(hp.type, m_tok), hp.mode, hp.hasDefault, hp.defaultValue});
+        return r;
+    };
+    for (const PendingClass &pc : classes) {
+        ClassInfo *c = pc.cls;
+        ClassInfo *parent = pc.host->ancestor.isEmpty() ? p.rootClass : p.classByKey.value(pc.host->ancestor.toLower());
+        if (!parent)
+            errorAt(m_tok, QStringLiteral("Unknown class \"%1\"").arg(pc.host->ancestor));
+        c->parent = parent;
+    }
+    // inherited members in ancestor order: a class is completed after its parent
+    QSet<const ClassInfo *> done;
+    std::function<void(const PendingClass &)> complete = [&](const PendingClass &pc) {
+        if (done.contains(pc.cls))
+            return;
+        done.insert(pc.cls);
+        for (const PendingClass &other : classes) {
+            if (other.cls == pc.cls->parent)
+                complete(other);
+        }
+        ClassInfo *c = pc.cls;
+        c->fields = c->parent->fields;
+        c->vtable = c->parent->vtable;
+        for (const HostMethod &hm : pc.host->methods) {
+            RoutineInfo *r = hostRoutine(hm, c);
+            r->visibility = hm.visibility;
+            r->isConstructor = hm.kind == MethodKind::Constructor;
+            r->isDestructor = hm.kind == MethodKind::Destructor;
+            if (r->isDestructor) {
+                r->vtableIndex = 0;
+                r->isVirtual = true;
+                c->vtable[0] = r;
+                c->hostDestructor = r;
+            }
+            c->methods.push_back(r);
+        }
+        for (const HostProperty &hp : pc.host->properties) {
+            PropertyInfo prop;
+            prop.name = hp.name;
+            prop.type = resolveHostType(hp.type, m_tok);
+            prop.reader = hp.readAccessor.isEmpty() ? nullptr : c->findMethod(hp.readAccessor.toLower());
+            prop.writer = hp.writeAccessor.isEmpty() ? nullptr : c->findMethod(hp.writeAccessor.toLower());
+            if ((!hp.readAccessor.isEmpty() && !prop.reader) || (!hp.writeAccessor.isEmpty() && !prop.writer))
+                errorAt(m_tok, QStringLiteral("Unknown accessor of property \"%1.%2\"").arg(c->name, hp.name));
+            for (const HostParam &index : hp.indexes)
+                prop.indexTypes.append(resolveHostType(index.type, m_tok));
+            prop.isDefault = hp.isDefault;
+            prop.visibility = hp.visibility;
+            c->properties.push_back(prop);
+        }
+        for (const HostClassOperator &op : pc.host->operators) {
+            RoutineInfo *m = c->findMethod(op.methodName.toLower());
+            if (!m)
+                errorAt(m_tok, QStringLiteral("Unknown method \"%1.%2\"").arg(c->name, op.methodName));
+            c->operators.insert(op.op, m);
+        }
+    };
+    for (const PendingClass &pc : classes)
+        complete(pc);
+
+    for (const auto &unit : m_engine.units()) {
+        for (const HostFunction &hf : unit->functions()) {
+            // entries without a handler (the "n____x" listings) are for the workbench only
+            if (!hf.handler || hf.name.startsWith(QLatin1String("n____x"), Qt::CaseInsensitive))
+                continue;
+            RoutineInfo *r = hostRoutine(hf, nullptr);
+            Symbol &s = m_scopes.front()->names[r->key];
+            if (s.kind != Symbol::Kind::Routines)
+                s = Symbol();
+            s.kind = Symbol::Kind::Routines;
+            s.name = hf.name;
+            s.routines.push_back(r);
+        }
+        for (const HostConstant &hc : unit->constants()) {
+            const QString key = hc.name.toLower();
+            if (hc.name.startsWith(QLatin1String("n____x"), Qt::CaseInsensitive))
+                continue;
+            if (m_scopes.front()->names.contains(key) && m_scopes.front()->names[key].kind == Symbol::Kind::Constant)
+                continue; // the first registration stays
+            const Type *t = resolveHostType(hc.type, m_tok);
+            Symbol &s = m_scopes.front()->names[key];
+            s = Symbol();
+            s.kind = Symbol::Kind::Constant;
+            s.name = hc.name;
+            s.type = t;
+            ExprPtr value = makeConstantFromVariant(m_tok, t, hc.value);
+            s.value = static_cast<ConstExpr &>(*value).value;
+        }
+        for (const HostBinaryOperator &op : unit->binaryOperators()) {
+            m_operatorTypes.push_back(
+                {&op, {resolveHostType(op.leftType, m_tok), resolveHostType(op.rightType, m_tok)}});
+        }
+    }
+}
+
+// ---------------------------------------------------------------- program
+
+bool Compiler::compile(const QString &text)
+{
+    p.sources = QStringList{mainModuleName};
+    auto mainState = std::make_unique<RoutineState>();
+    m_states.push_back(std::move(mainState));
+    try {
+        setUpBuiltins();
+        attachUnits();
+        pushScope(); // globals
+        SourceState main;
+        main.lexer = std::make_unique<Lexer>(text);
+        main.name = mainModuleName;
+        main.index = 0;
+        m_sources.push_back(std::move(main));
+        advance();
+        parseTopLevel();
+    } catch (const CompileAbort &) {
+        if (m_watchLine >= 0 && !m_snapshot.taken)
+            takeSnapshot();
+        return false;
+    }
+    for (const RoutineInfo &r : p.routines) {
+        if (!r.defined && !r.host && r.isForward) {
+            Token at;
+            at.line = r.line;
+            at.column = r.column;
+            at.source = r.source;
+            try {
+                errorAt(at, QStringLiteral("The forward declaration of \"%1\" has no body").arg(r.name));
+            } catch (const CompileAbort &) {
+                return false;
+            }
+        }
+    }
+    p.globalSize = state().slotCount;
+    p.globalInit = state().initSlots;
+    return true;
+}
+
+void Compiler::parseTopLevel()
+{
+    auto main = node<BlockStmt>(m_tok);
+    while (m_tok.kind != TokenKind::End) {
+        if (m_tok.isWord("end") && peek().is(".")) {
+            advance();
+            advance();
+            continue;
+        }
+        if (accept(";"))
+            continue;
+        if (parseDeclaration()) {
+            for (StmtPtr &init : m_pendingInits)
+                main->body.push_back(std::move(init));
+            m_pendingInits.clear();
+            continue;
+        }
+        StmtPtr s = parseStatement();
+        if (s)
+            main->body.push_back(std::move(s));
+        if (m_tok.kind != TokenKind::End && !accept(";") && !accept("."))
+            error(QStringLiteral("\";\" expected"));
+    }
+    p.main = std::move(main);
+}
+
+// Declarations allowed at the top level and before a routine's body.
+bool Compiler::parseDeclaration()
+{
+    if (m_tok.isWord("var")) {
+        advance();
+        parseVarSection(false);
+        return true;
+    }
+    if (m_tok.isWord("declare") && state().routine == nullptr) {
+        advance();
+        parseVarSection(true);
+        return true;
+    }
+    if (m_tok.isWord("const")) {
+        advance();
+        parseConstSection();
+        return true;
+    }
+    if (m_tok.isWord("type")) {
+        advance();
+        parseTypeSection();
+        return true;
+    }
+    if (m_tok.isWord("procedure") || m_tok.isWord("function") || m_tok.isWord("constructor")
+        || m_tok.isWord("destructor")) {
+        parseRoutine();
+        return true;
+    }
+    if (m_tok.isWord("uses")) {
+        parseUses();
+        return true;
+    }
+    if (m_tok.isWord("unit")) {
+        advance();
+        expectIdentifier();
+        while (accept("."))
+            expectIdentifier();
+        expect(";");
+        return true;
+    }
+    if (m_tok.isWord("interface") || m_tok.isWord("implementation")) {
+        // routine headers in an interface section are declared ahead of their bodies
+        m_inInterface = m_tok.isWord("interface");
+        advance();
+        return true;
+    }
+    return false;
+}
+
+void Compiler::parseUses()
+{
+    const Token at = m_tok;
+    advance();
+    QStringList names;
+    do {
+        names.append(expectIdentifier());
+    } while (accept(","));
+    if (!m_tok.is(";"))
+        error(QStringLiteral("\";\" expected"));
+    // the unit texts come right after the ";", first unit first
+    for (auto it = names.rbegin(); it != names.rend(); ++it) {
+        const QString &name = *it;
+        if (m_doneUnits.contains(name.toLower()))
+            continue;
+        const QString content = fetchSource(m_units, name, at, QStringLiteral("Unit \"%1\" not found").arg(name));
+        if (!m_ahead.empty())
+            errorAt(at, QStringLiteral("\";\" expected"));
+        pushSource(name, content, true, at);
+    }
+    advance(); // the ";"
+}
+
+void Compiler::parseVarSection(bool declareKeyword)
+{
+    // one or more "a, b: T [:= v];" lines, also "a T := v;" in the PL/SQL form
+    do {
+        std::vector<std::pair<QString, Token>> names;
+        names.emplace_back(QString(), m_tok);
+        names.back().first = expectIdentifier();
+        while (accept(",")) {
+            names.emplace_back(QString(), m_tok);
+            names.back().first = expectIdentifier();
+        }
+        const Type *type = nullptr;
+        if (accept(":") || (m_tok.kind == TokenKind::Identifier && !m_tok.is(":=")))
+            type = parseType();
+        ExprPtr init;
+        Token initAt = m_tok;
+        if (accept(":=") || accept("=") || acceptWord("default")) {
+            init = parseExpression();
+            if (!type)
+                type = init->type->kind == TypeKind::Nil ? nullptr : init->type;
+        }
+        if (!type)
+            error(QStringLiteral("Type expected"));
+        const Symbol *first = nullptr;
+        for (const auto &[name, at] : names) {
+            Symbol &s = declare(name, Symbol::Kind::Variable, at);
+            s.type = type;
+            s.slot = allocate(type);
+            if (init || first) {
+                // "a, b: T := v" evaluates v once: a gets it, and b gets a's value
+                ExprPtr value = first ? makeVariable(at, *first) : std::move(init);
+                StmtPtr assign = makeAssignment(initAt, makeVariable(at, s), std::move(value));
+                // initial values run where the declaration stands
+                m_pendingInits.push_back(std::move(assign));
+                if (!first)
+                    first = &s;
+            }
+        }
+        expect(";");
+    } while (m_tok.kind == TokenKind::Identifier && !isKeyword(m_tok.key)
+             && (peek().is(":") || peek().is(",") || (declareKeyword && peek().kind == TokenKind::Identifier)));
+}
+
+void Compiler::parseConstSection()
+{
+    do {
+        const Token at = m_tok;
+        const QString name = expectIdentifier();
+        const Type *type = nullptr;
+        if (accept(":"))
+            type = parseType();
+        if (!accept("=") && !accept(":="))
+            error(QStringLiteral("\"=\" expected"));
+        ExprPtr value = parseExpression();
+        if (type)
+            value = coerce(std::move(value), type, at);
+        if (!value->isConstant())
+            errorAt(at, QStringLiteral("Constant expression expected"));
+        Symbol &s = declare(name, Symbol::Kind::Constant, at);
+        s.type = value->type;
+        s.value = static_cast<ConstExpr &>(*value).value;
+        expect(";");
+    } while (m_tok.kind == TokenKind::Identifier && !isKeyword(m_tok.key) && (peek().is("=") || peek().is(":")));
+}
+
+void Compiler::parseTypeSection()
+{
+    do {
+        const Token at = m_tok;
+        const QString name = expectIdentifier();
+        expect("=");
+        const Type *t = nullptr;
+        if (m_tok.isWord("class")) {
+            // declared first, so that the class may name itself
+            t = parseClass(name);
+        } else {
+            t = parseType(name);
+            Symbol &s = declare(name, Symbol::Kind::TypeName, at);
+            s.type = t;
+        }
+        expect(";");
+    } while (m_tok.kind == TokenKind::Identifier && !isKeyword(m_tok.key) && peek().is("="));
+}
+
+const Type *Compiler::parseType(const QString &name)
+{
+    if (m_tok.isWord("array")) {
+        advance();
+        if (accept("[")) {
+            ExprPtr low = parseExpression();
+            expect("..");
+            ExprPtr high = parseExpression();
+            expect("]");
+            expectWord("of");
+            if (!low->isConstant() || !high->isConstant() || !low->type->isOrdinal())
+                error(QStringLiteral("Constant bounds expected"));
+            const Type *element = parseType();
+            Type *t = newType(TypeKind::StaticArray, name.isEmpty() ? QStringLiteral("array") : name);
+            t->low = static_cast<ConstExpr &>(*low).value.i;
+            t->high = static_cast<ConstExpr &>(*high).value.i;
+            if (t->high - t->low > 10'000'000)
+                error(QStringLiteral("Array too large"));
+            t->element = element;
+            return t;
+        }
+        expectWord("of");
+        if (acceptWord("const"))
+            return p.typeArrayOfConst;
+        return dynArrayOf(parseType());
+    }
+    if (m_tok.isWord("record"))
+        return parseRecord(name);
+    if (m_tok.is("("))
+        return parseEnum(name);
+    if (m_tok.isWord("set"))
+        error(QStringLiteral("Sets are not supported"));
+    const Token at = m_tok;
+    const QString typeName = expectIdentifier();
+    const Type *t = typeByName(typeName.toLower());
+    if (!t)
+        errorAt(at, QStringLiteral("Unknown type \"%1\"").arg(typeName));
+    return t;
+}
+
+const Type *Compiler::parseRecord(const QString &name)
+{
+    expectWord("record");
+    Type *t = newType(TypeKind::Record, name.isEmpty() ? QStringLiteral("record") : name);
+    while (!m_tok.isWord("end")) {
+        QStringList names{expectIdentifier()};
+        while (accept(","))
+            names.append(expectIdentifier());
+        expect(":");
+        const Type *fieldType = parseType();
+        for (const QString &n : names)
+            t->fields.push_back(FieldInfo{n, fieldType, int(t->fields.size()), Visibility::Public});
+        if (!accept(";"))
+            break;
+    }
+    expectWord("end");
+    return t;
+}
+
+const Type *Compiler::parseEnum(const QString &name)
+{
+    expect("(");
+    Type *t = newType(TypeKind::Enum, name.isEmpty() ? QStringLiteral("enumeration") : name);
+    qint64 next = 0;
+    do {
+        const Token at = m_tok;
+        const QString element = expectIdentifier();
+        if (accept("=")) {
+            ExprPtr value = parseExpression();
+            if (!value->isConstant() || value->type->kind != TypeKind::Integer)
+                errorAt(at, QStringLiteral("Constant integer expected"));
+            next = static_cast<ConstExpr &>(*value).value.i;
+        }
+        t->enumNames.append(element);
+        t->enumValues.append(next);
+        Symbol &s = declare(element, Symbol::Kind::Constant, at);
+        s.type = t;
+        s.value.i = next++;
+    } while (accept(","));
+    expect(")");
+    return t;
+}
+
+const Type *Compiler::parseClass(const QString &name)
+{
+    const Token at = m_tok;
+    expectWord("class");
+    ClassInfo *parent = p.rootClass;
+    if (accept("(")) {
+        const Token parentAt = m_tok;
+        const QString parentName = expectIdentifier();
+        const Type *pt = typeByName(parentName.toLower());
+        if (!pt || pt->kind != TypeKind::Class)
+            errorAt(parentAt, QStringLiteral("Unknown class \"%1\"").arg(parentName));
+        parent = pt->cls;
+        expect(")");
+    }
+    Type *t = newType(TypeKind::Class, name);
+    ClassInfo *c = newClass(name, parent, t);
+    Symbol &s = declare(name, Symbol::Kind::TypeName, at);
+    s.type = t;
+    if (m_tok.is(";"))
+        return t; // "class(TParent);" with no members
+    Visibility visibility = Visibility::Public;
+    while (!m_tok.isWord("end")) {
+        if (m_tok.kind == TokenKind::End)
+            error(QStringLiteral("\"end\" expected"));
+        if (acceptWord("private")) {
+            visibility = Visibility::Private;
+            continue;
+        }
+        if (acceptWord("protected")) {
+            visibility = Visibility::Protected;
+            continue;
+        }
+        if (acceptWord("public")) {
+            visibility = Visibility::Public;
+            continue;
+        }
+        if (acceptWord("published")) {
+            visibility = Visibility::Published;
+            continue;
+        }
+        if (m_tok.isWord("procedure") || m_tok.isWord("function") || m_tok.isWord("constructor")
+            || m_tok.isWord("destructor")) {
+            const QString kind = m_tok.key;
+            advance();
+            const Token mat = m_tok;
+            const QString methodName = expectIdentifier();
+            RoutineInfo *r = newRoutine(methodName, mat);
+            r->owner = c;
+            r->visibility = visibility;
+            r->isConstructor = kind == QLatin1String("constructor");
+            r->isDestructor = kind == QLatin1String("destructor");
+            if (accept("("))
+                parseParams(r->params);
+            if (kind == QLatin1String("function")) {
+                if (!accept(":"))
+                    expectWord("return");
+                r->result = parseType();
+            }
+            expect(";");
+            for (;;) {
+                if (acceptWord("virtual")) {
+                    r->isVirtual = true;
+                    r->vtableIndex = int(c->vtable.size());
+                    c->vtable.push_back(r);
+                } else if (acceptWord("override")) {
+                    RoutineInfo *base = parent->findMethod(r->key);
+                    if (!base || base->vtableIndex < 0)
+                        errorAt(mat, QStringLiteral("No virtual method \"%1\" to override").arg(methodName));
+                    r->isVirtual = true;
+                    r->vtableIndex = base->vtableIndex;
+                    c->vtable[size_t(r->vtableIndex)] = r;
+                } else if (acceptWord("overload")) {
+                    r->overloaded = true;
+                } else if (acceptWord("abstract") || acceptWord("reintroduce")) {
+                } else {
+                    break;
+                }
+                expect(";");
+            }
+            c->methods.push_back(r);
+            continue;
+        }
+        if (acceptWord("property")) {
+            PropertyInfo prop;
+            const Token pat = m_tok;
+            prop.name = expectIdentifier();
+            prop.visibility = visibility;
+            if (accept("[")) {
+                std::vector<ParamInfo> indexes;
+                do {
+                    QStringList names{expectIdentifier()};
+                    while (accept(","))
+                        names.append(expectIdentifier());
+                    expect(":");
+                    const Type *it = parseType();
+                    for (int i = 0; i < names.size(); ++i)
+                        prop.indexTypes.append(it);
+                } while (accept(";"));
+                expect("]");
+            }
+            expect(":");
+            prop.type = parseType();
+            const auto accessor = [&](int *field, RoutineInfo **method) {
+                const Token aat = m_tok;
+                const QString accessorName = expectIdentifier().toLower();
+                if (const FieldInfo *fi = c->findField(accessorName)) {
+                    *field = fi->index;
+                    return;
+                }
+                *method = c->findMethod(accessorName);
+                if (!*method)
+                    errorAt(aat, QStringLiteral("Unknown accessor \"%1\"").arg(accessorName));
+            };
+            if (acceptWord("read"))
+                accessor(&prop.readField, &prop.reader);
+            if (acceptWord("write"))
+                accessor(&prop.writeField, &prop.writer);
+            expect(";");
+            if (acceptWord("default")) {
+                prop.isDefault = true;
+                expect(";");
+            }
+            Q_UNUSED(pat);
+            c->properties.push_back(prop);
+            continue;
+        }
+        // fields
+        std::vector<QString> names{expectIdentifier()};
+        while (accept(","))
+            names.push_back(expectIdentifier());
+        expect(":");
+        const Type *fieldType = parseType();
+        for (const QString &n : names)
+            c->fields.push_back(FieldInfo{n, fieldType, int(c->fields.size()), visibility});
+        expect(";");
+    }
+    expectWord("end");
+    return t;
+}
+
+void Compiler::parseParams(std::vector<ParamInfo> &params)
+{
+    if (accept(")"))
+        return;
+    do {
+        ParamMode mode = ParamMode::Value;
+        if (acceptWord("var") || acceptWord("out"))
+            mode = ParamMode::Var;
+        else if (acceptWord("const"))
+            mode = ParamMode::Const;
+        QStringList names{expectIdentifier()};
+        while (accept(","))
+            names.append(expectIdentifier());
+        accept(":");
+        // PL/SQL modes after the name: in, out, in out, nocopy
+        if (acceptWord("in")) {
+            if (acceptWord("out"))
+                mode = ParamMode::Var;
+        } else if (acceptWord("out")) {
+            mode = ParamMode::Var;
+        }
+        acceptWord("nocopy");
+        const Type *type = parseType();
+        ParamInfo info;
+        info.type = type;
+        info.mode = mode;
+        const Token at = m_tok;
+        if (accept("=") || accept(":=") || acceptWord("default")) {
+            ExprPtr value = coerce(parseExpression(), type, at);
+            if (!value->isConstant())
+                errorAt(at, QStringLiteral("Constant expression expected"));
+            info.hasDefault = true;
+            info.defaultValue = valueToVariant(static_cast<ConstExpr &>(*value).value, value->type);
+        }
+        for (const QString &n : names) {
+            info.name = n;
+            params.push_back(info);
+        }
+    } while (accept(";") || accept(","));
+    expect(")");
+}
+
+void Compiler::parseRoutine()
+{
+    const QString kind = m_tok.key;
+    advance();
+    const Token at = m_tok;
+    QString name = expectIdentifier();
+    ClassInfo *cls = nullptr;
+    RoutineInfo *r = nullptr;
+    if (m_tok.is(".")) {
+        // a method's body: "procedure TClass.Method"
+        const Type *t = typeByName(name.toLower());
+        if (!t || t->kind != TypeKind::Class)
+            errorAt(at, QStringLiteral("Unknown class \"%1\"").arg(name));
+        cls = t->cls;
+        advance();
+        const Token mat = m_tok;
+        const QString methodName = expectIdentifier();
+        std::vector<ParamInfo> params;
+        if (accept("("))
+            parseParams(params);
+        for (RoutineInfo *m : cls->methods) {
+            if (m->key == methodName.toLower() && !m->defined && m->params.size() == params.size()) {
+                r = m;
+                break;
+            }
+        }
+        if (!r)
+            errorAt(mat, QStringLiteral("No method \"%1\" declared in class \"%2\"").arg(methodName, cls->name));
+        if (accept(":") || acceptWord("return"))
+            parseType();
+        if (!accept(";"))
+            expectWord("is");
+        parseRoutineBody(r, cls);
+        return;
+    }
+    r = newRoutine(name, at);
+    if (accept("("))
+        parseParams(r->params);
+    if (kind == QLatin1String("function")) {
+        if (!accept(":"))
+            expectWord("return");
+        r->result = parseType();
+    }
+    r->level = state().level + 1;
+    r->isForward = m_inInterface;
+    bool isForm = false;
+    if (acceptWord("is") || acceptWord("as"))
+        isForm = true;
+    else
+        expect(";");
+    while (!isForm) {
+        if (acceptWord("forward")) {
+            r->isForward = true;
+        } else if (acceptWord("overload")) {
+            r->overloaded = true;
+        } else if (m_tok.isWord("deprecated")) {
+            advance();
+            if (m_tok.kind == TokenKind::String) {
+                r->deprecated = m_tok.text;
+                advance();
+            } else {
+                r->deprecated = QStringLiteral("deprecated");
+            }
+        } else {
+            break;
+        }
+        expect(";");
+    }
+    // a body for an earlier forward declaration
+    Symbol &s = declare(name, Symbol::Kind::Routines, at);
+    RoutineInfo *forward = nullptr;
+    for (RoutineInfo *existing : s.routines) {
+        if (existing->isForward && !existing->defined && existing->params.size() == r->params.size())
+            forward = existing;
+        else if (!r->overloaded && !existing->overloaded && !r->isForward)
+            errorAt(at, QStringLiteral("Name \"%1\" already exists").arg(name));
+    }
+    if (forward && !r->isForward) {
+        forward->isForward = true;
+        parseRoutineBody(forward, nullptr);
+        return;
+    }
+    s.routines.push_back(r);
+    if (r->isForward)
+        return;
+    parseRoutineBody(r, nullptr);
+}
+
+void Compiler::parseRoutineBody(RoutineInfo *r, ClassInfo *cls)
+{
+    if (++m_depth > maxNestingDepth)
+        error(QStringLiteral("Nesting too deep"));
+    auto st = std::make_unique<RoutineState>();
+    st->routine = r;
+    st->level = r->level;
+    st->selfClass = cls;
+    m_states.push_back(std::move(st));
+    pushScope(cls);
+    std::vector<StmtPtr> outerPending = std::move(m_pendingInits);
+    m_pendingInits.clear();
+    for (const ParamInfo &param : r->params) {
+        Symbol &ps = declare(param.name, Symbol::Kind::Variable, m_tok);
+        ps.type = param.type;
+        ps.byRef = param.mode == ParamMode::Var;
+        ps.readOnly = param.mode == ParamMode::Const;
+        ps.isParam = true;
+        ps.slot = state().slotCount++;
+    }
+    if (r->result) {
+        r->resultSlot = allocate(r->result);
+        Symbol &rs = declare(QStringLiteral("Result"), Symbol::Kind::Variable, m_tok);
+        rs.type = r->result;
+        rs.slot = r->resultSlot;
+    }
+    r->defined = true; // recursion may call it from here on
+    while (!m_tok.isWord("begin")) {
+        if (m_tok.kind == TokenKind::End)
+            error(QStringLiteral("\"begin\" expected"));
+        if (m_tok.isWord("declare")) {
+            advance();
+            parseVarSection(true);
+            continue;
+        }
+        if (!parseDeclaration()) {
+            // PL/SQL local declarations after "is": "x integer := 1;"
+            if (m_tok.kind == TokenKind::Identifier && !isKeyword(m_tok.key)) {
+                parseVarSection(true);
+                continue;
+            }
+            error(QStringLiteral("\"begin\" expected"));
+        }
+    }
+    std::vector<StmtPtr> pending = std::move(m_pendingInits);
+    m_pendingInits.clear();
+    advance();
+    std::unique_ptr<BlockStmt> body = parseStatementList({"end"});
+    expectWord("end");
+    if (m_tok.kind == TokenKind::Identifier && !isKeyword(m_tok.key))
+        advance(); // "end Name;"
+    if (!m_tok.is(".") )
+        expect(";");
+    if (!pending.empty()) {
+        auto all = node<BlockStmt>(m_tok);
+        for (StmtPtr &init : pending)
+            all->body.push_back(std::move(init));
+        for (StmtPtr &s : body->body)
+            all->body.push_back(std::move(s));
+        body = std::move(all);
+    }
+    r->body = std::move(body);
+    r->frameSize = std::max(1, state().slotCount);
+    r->initSlots = state().initSlots;
+    m_pendingInits = std::move(outerPending);
+    popScope();
+    m_states.pop_back();
+    --m_depth;
+}
+
+} // namespace script

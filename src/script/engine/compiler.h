@@ -1,0 +1,242 @@
+#pragma once
+
+// Parses a script and checks it in one pass into the checked tree: every name
+// is resolved to a slot, a routine or a type while the tree is built.
+
+#include "script/engine/engine.h"
+#include "script/engine/lexer.h"
+#include "script/engine/nodes.h"
+
+#include <QHash>
+#include <QSet>
+
+#include <deque>
+#include <memory>
+#include <vector>
+
+namespace script {
+
+// How deep statements, expressions and routines may nest: deeper input is a
+// compile error rather than a native stack overflow.
+constexpr int maxNestingDepth = 200;
+
+// A property on the left of ":=": the write is built by the assignment.
+struct PropertyRefExpr : Expr
+{
+    ExprPtr object;
+    const PropertyInfo *property = nullptr;
+    std::vector<ExprPtr> indexes;
+};
+
+struct Symbol
+{
+    enum class Kind { Variable, Constant, TypeName, Routines };
+    Kind kind = Kind::Variable;
+    QString name;
+    const Type *type = nullptr;
+    int level = 0;
+    int slot = 0;
+    bool byRef = false;
+    bool readOnly = false;
+    Value value; // constants
+    std::vector<RoutineInfo *> routines;
+    bool isParam = false;
+};
+
+struct Scope
+{
+    QHash<QString, Symbol> names;
+    ClassInfo *selfClass = nullptr; // the members of this class are in scope
+};
+
+// What the compiler saw at a position, for suggestions.
+struct ScopeSnapshot
+{
+    std::vector<Symbol> symbols; // innermost first
+    const ClassInfo *selfClass = nullptr;
+    bool taken = false;
+};
+
+class Compiler
+{
+public:
+    Compiler(const ScriptEngine &engine, SourceHandler includes, SourceHandler units, Program &program,
+             QList<CompileMessage> &messages);
+    ~Compiler();
+
+    // Compiles the main text; false when an error was found.
+    bool compile(const QString &text);
+
+    // Asks for the scope at a line and column of the main text.
+    void watchPosition(int line, int column) { m_watchLine = line; m_watchColumn = column; }
+    const ScopeSnapshot &snapshot() const { return m_snapshot; }
+    const Symbol *lookupInSnapshot(const QString &key) const;
+    const Type *typeByName(const QString &key) const;
+    static const QStringList &keywordList();
+    // The engine's own routines: name, result type ("" for a procedure), parameter types.
+    struct BuiltinInfo
+    {
+        QString name;
+        QString result;
+        QStringList params;
+    };
+    static QList<BuiltinInfo> builtinList();
+
+private:
+    struct CompileAbort
+    {
+    };
+    struct RoutineState
+    {
+        RoutineInfo *routine = nullptr; // nullptr: the main program
+        int level = 0;
+        int slotCount = 0;
+        std::vector<std::pair<int, const Type *>> initSlots;
+        ClassInfo *selfClass = nullptr;
+        int loops = 0;
+    };
+    struct SourceState
+    {
+        std::unique_ptr<Lexer> lexer;
+        int index = 0;
+        QString name;
+        bool isUnit = false;
+    };
+
+    // ---- tokens
+    Token fetch();
+    const Token &peek(int ahead = 1);
+    void advance();
+    bool accept(const char *symbol);
+    bool acceptWord(const char *word);
+    void expect(const char *symbol);
+    void expectWord(const char *word);
+    QString expectIdentifier();
+    void handleDirective(const Token &directive);
+    QString fetchSource(const SourceHandler &handler, const QString &name, const Token &at, const QString &notFound);
+    std::vector<ExprPtr> parseIndexList();
+    void pushSource(const QString &name, const QString &text, bool isUnit, const Token &at);
+    bool isKeyword(const QString &key) const;
+
+    // ---- messages
+    [[noreturn]] void error(const QString &text);
+    [[noreturn]] void errorAt(const Token &at, const QString &text);
+    void warning(const Token &at, const QString &text, CompileMessage::Kind kind = CompileMessage::Kind::Warning);
+    template <class N> std::unique_ptr<N> node(const Token &at);
+
+    // ---- scopes and types
+    void setUpBuiltins();
+    void attachUnits();
+    const Type *resolveHostType(const QString &name, const Token &at);
+    Type *newType(TypeKind kind, const QString &name);
+    const Type *dynArrayOf(const Type *element);
+    Symbol &declare(const QString &name, Symbol::Kind kind, const Token &at);
+    const Symbol *lookup(const QString &key) const;
+    int allocate(const Type *type);
+    void pushScope(ClassInfo *selfClass = nullptr);
+    void popScope();
+    void takeSnapshot();
+    void checkWatch(const Token &t);
+    QString typeName(const Type *t) const;
+
+    // ---- declarations
+    void parseTopLevel();
+    bool parseDeclaration();
+    void parseVarSection(bool declareKeyword);
+    void parseConstSection();
+    void parseTypeSection();
+    const Type *parseType(const QString &name = QString());
+    const Type *parseClass(const QString &name);
+    const Type *parseRecord(const QString &name);
+    const Type *parseEnum(const QString &name);
+    void parseRoutine();
+    void parseParams(std::vector<ParamInfo> &params);
+    void parseRoutineBody(RoutineInfo *routine, ClassInfo *cls);
+    void parseUses();
+    RoutineInfo *newRoutine(const QString &name, const Token &at);
+    ClassInfo *newClass(const QString &name, ClassInfo *parent, Type *type);
+
+    // ---- statements
+    StmtPtr parseStatement();
+    std::unique_ptr<BlockStmt> parseStatementList(std::initializer_list<const char *> terminators);
+    StmtPtr parseBlock();
+    StmtPtr parseIf();
+    StmtPtr parseWhile();
+    StmtPtr parseRepeat();
+    StmtPtr parseFor();
+    StmtPtr parseCase();
+    StmtPtr parseTry();
+    StmtPtr parseRaise();
+    StmtPtr parseExit(bool returnForm);
+    StmtPtr parseDeclareBlock();
+    StmtPtr parseSimpleStatement();
+    StmtPtr makeAssignment(const Token &at, ExprPtr target, ExprPtr value);
+    StmtPtr makeCompoundAssignment(const Token &at, const QString &op, ExprPtr target, ExprPtr value);
+    StmtPtr parseBuiltinProcedure(const Token &at, QString key);
+
+    // ---- expressions
+    ExprPtr parseExpression();
+    ExprPtr parseComparison();
+    ExprPtr parseAdditive();
+    ExprPtr parseMultiplicative();
+    ExprPtr parseUnary();
+    ExprPtr parsePrimary();
+    ExprPtr parseDesignator();
+    ExprPtr parseSuffixes(ExprPtr e);
+    ExprPtr parseIdentifier(const Token &at);
+    ExprPtr parseMember(const Token &at, ExprPtr object, const QString &member);
+    ExprPtr parseArrayLiteral(const Token &at, const Type *expected);
+    ExprPtr parseBuiltinFunction(const Token &at, const QString &key, bool *handled);
+    ExprPtr foldConstant(ExprPtr e, const Token &at);
+    ExprPtr makeBinary(const Token &at, const QString &op, ExprPtr left, ExprPtr right);
+    ExprPtr makeVariable(const Token &at, const Symbol &symbol);
+    ExprPtr makeConstant(const Token &at, const Type *type, const Value &value);
+    ExprPtr makeConstantFromVariant(const Token &at, const Type *type, const QVariant &value);
+    ExprPtr makeCall(const Token &at, const std::vector<RoutineInfo *> &candidates, ExprPtr object,
+                     bool dispatch, const ClassInfo *constructClass, std::vector<ExprPtr> *given = nullptr);
+    ExprPtr makePropertyRead(const Token &at, ExprPtr object, const PropertyInfo &property,
+                             std::vector<ExprPtr> indexes);
+    StmtPtr makePropertyWrite(const Token &at, ExprPtr object, const PropertyInfo &property,
+                              std::vector<ExprPtr> indexes, ExprPtr value);
+    std::vector<ExprPtr> parseArguments();
+    ExprPtr coerce(ExprPtr e, const Type *to, const Token &at);
+    bool assignableTo(const Type *to, const Type *from) const;
+    int matchScore(const RoutineInfo &r, const std::vector<ExprPtr> &args) const;
+    QVariant constantValue(const Expr &e);
+    Value evaluateConstant(ExprPtr &e, const Token &at);
+    RoutineState &state() { return *m_states.back(); }
+    const Type *m_void = nullptr;
+
+    const ScriptEngine &m_engine;
+    SourceHandler m_includes;
+    SourceHandler m_units;
+    Program &p;
+    QList<CompileMessage> &m_messages;
+    std::vector<SourceState> m_sources;
+    QSet<QString> m_doneUnits;
+    Token m_tok;
+    std::deque<Token> m_ahead;
+    std::vector<std::unique_ptr<Scope>> m_scopes;
+    std::vector<std::unique_ptr<RoutineState>> m_states;
+    std::vector<StmtPtr> m_pendingInits; // initial values of the variables just declared
+    QHash<QString, const Type *> m_dynArrays;
+    int m_depth = 0;
+    bool m_inInterface = false;
+    int m_watchLine = -1;
+    int m_watchColumn = -1;
+    ScopeSnapshot m_snapshot;
+    QHash<QString, const HostBinaryOperator *> m_hostOperators; // key: op|left|right kinds
+    std::vector<std::pair<const HostBinaryOperator *, std::pair<const Type *, const Type *>>> m_operatorTypes;
+};
+
+// A new node placed at a token.
+template <class N> std::unique_ptr<N> Compiler::node(const Token &at)
+{
+    auto n = std::make_unique<N>();
+    n->line = at.line;
+    n->column = at.column;
+    n->source = at.source;
+    return n;
+}
+
+} // namespace script

@@ -1,0 +1,1361 @@
+#include "script/engine/compiler.h"
+
+#include "script/engine/debugger.h"
+
+namespace script {
+
+namespace {
+
+// `obj.Free` and `obj.Destroy` as an expression statement.
+struct FreeExpr : Expr
+{
+    BuiltinStmt free;
+    void evalInto(Frame &f, Value &) override { free.exec(f); }
+};
+
+// A cast between ordinal types, or of a variant.
+struct OrdinalCastExpr : UnaryExpr
+{
+    qint64 evalInt(Frame &f) override
+    {
+        if (operand->type->kind == TypeKind::Variant)
+            return variantToInt(operand->evalVar(f), f, *this);
+        return operand->evalInt(f);
+    }
+};
+
+struct BuiltinSpec
+{
+    const char *name;
+    Builtin id;
+    char result; // i integer, f float, s string, b boolean, v variant, d date and time
+    const char *params;
+    int minimum;
+};
+
+const BuiltinSpec builtinSpecs[] = {
+    {"copy", Builtin::Copy, 's', "sii", 2},
+    {"pos", Builtin::Pos, 'i', "ssi", 2},
+    {"round", Builtin::Round, 'i', "f", 1},
+    {"trunc", Builtin::Trunc, 'i', "f", 1},
+    {"frac", Builtin::Frac, 'f', "f", 1},
+    {"sqrt", Builtin::Sqrt, 'f', "f", 1},
+    {"inttostr", Builtin::IntToStr, 's', "i", 1},
+    {"strtoint", Builtin::StrToInt, 'i', "s", 1},
+    {"floattostr", Builtin::FloatToStr, 's', "f", 1},
+    {"strtofloat", Builtin::StrToFloat, 'f', "s", 1},
+    {"chr", Builtin::Chr, 's', "i", 1},
+    {"uppercase", Builtin::UpperCase, 's', "s", 1},
+    {"lowercase", Builtin::LowerCase, 's', "s", 1},
+    {"trim", Builtin::Trim, 's', "s", 1},
+    {"format", Builtin::Format, 's', "sa", 2},
+    {"varisnull", Builtin::VarIsNull, 'b', "v", 1},
+    {"vartype", Builtin::VarType, 'i', "v", 1},
+    {"now", Builtin::Now, 'd', "", 0},
+    {"datetostr", Builtin::DateToStr, 's', "f", 1},
+    {"timetostr", Builtin::TimeToStr, 's', "f", 1},
+    {"datetimetostr", Builtin::DateTimeToStr, 's', "f", 1},
+    {"formatdatetime", Builtin::FormatDateTime, 's', "sf", 2},
+    {"strtodate", Builtin::StrToDate, 'd', "s", 1},
+    {"strtotime", Builtin::StrToTime, 'd', "s", 1},
+    {"strtodatetime", Builtin::StrToDateTime, 'd', "s", 1},
+    {"hextoint", Builtin::HexToInt, 'i', "s", 1},
+    {"intpower", Builtin::IntPower, 'f', "fi", 2},
+    {"null", Builtin::Null, 'v', "", 0},
+    {"unassigned", Builtin::Unassigned, 'v', "", 0},
+    {"vararrayof", Builtin::VarArrayOf, 'v', "a", 1},
+    {"vararraycreate", Builtin::VarArrayCreate, 'v', "ai", 2},
+    {"sametext", Builtin::SameText, 'b', "ss", 2},
+    {"comparetext", Builtin::CompareText, 'i', "ss", 2},
+    {"inttohex", Builtin::IntToHexDigits, 's', "ii", 2},
+};
+
+bool isNumericKind(TypeKind k)
+{
+    return k == TypeKind::Integer || k == TypeKind::Float;
+}
+
+} // namespace
+
+QList<Compiler::BuiltinInfo> Compiler::builtinList()
+{
+    const auto typeName = [](char c) -> QString {
+        switch (c) {
+        case 'i':
+            return QStringLiteral("Integer");
+        case 'f':
+            return QStringLiteral("Float");
+        case 's':
+            return QStringLiteral("String");
+        case 'b':
+            return QStringLiteral("Boolean");
+        case 'v':
+            return QStringLiteral("Variant");
+        case 'a':
+            return QStringLiteral("array of const");
+        case 'd':
+            return QStringLiteral("TDateTime");
+        default:
+            return QString();
+        }
+    };
+    QList<BuiltinInfo> list;
+    for (const BuiltinSpec &spec : builtinSpecs) {
+        BuiltinInfo info;
+        info.name = QLatin1String(spec.name);
+        info.result = typeName(spec.result);
+        for (const char *c = spec.params; *c; ++c)
+            info.params.append(typeName(*c));
+        list.append(info);
+    }
+    const QList<BuiltinInfo> special = {
+        {QStringLiteral("length"), QStringLiteral("Integer"), {QStringLiteral("Variant")}},
+        {QStringLiteral("high"), QStringLiteral("Integer"), {QStringLiteral("Variant")}},
+        {QStringLiteral("low"), QStringLiteral("Integer"), {QStringLiteral("Variant")}},
+        {QStringLiteral("assigned"), QStringLiteral("Boolean"), {QStringLiteral("TObject")}},
+        {QStringLiteral("abs"), QStringLiteral("Float"), {QStringLiteral("Float")}},
+        {QStringLiteral("random"), QStringLiteral("Float"), {}},
+        {QStringLiteral("ord"), QStringLiteral("Integer"), {QStringLiteral("Variant")}},
+        {QStringLiteral("pred"), QStringLiteral("Integer"), {QStringLiteral("Variant")}},
+        {QStringLiteral("succ"), QStringLiteral("Integer"), {QStringLiteral("Variant")}},
+        {QStringLiteral("setlength"), QString(), {QStringLiteral("Variant"), QStringLiteral("Integer")}},
+        {QStringLiteral("delete"), QString(), {QStringLiteral("String"), QStringLiteral("Integer"), QStringLiteral("Integer")}},
+        {QStringLiteral("insert"), QString(), {QStringLiteral("String"), QStringLiteral("String"), QStringLiteral("Integer")}},
+        {QStringLiteral("inc"), QString(), {QStringLiteral("Integer"), QStringLiteral("Integer")}},
+        {QStringLiteral("dec"), QString(), {QStringLiteral("Integer"), QStringLiteral("Integer")}},
+        {QStringLiteral("randomize"), QString(), {}},
+        {QStringLiteral("assert"), QString(), {QStringLiteral("Boolean"), QStringLiteral("String")}},
+    };
+    list.append(special);
+    return list;
+}
+
+// ---------------------------------------------------------------- helpers
+
+ExprPtr Compiler::makeConstant(const Token &at, const Type *type, const Value &value)
+{
+    auto c = node<ConstExpr>(at);
+    c->type = type;
+    copyValue(c->value, value, type);
+    return c;
+}
+
+ExprPtr Compiler::makeConstantFromVariant(const Token &at, const Type *type, const QVariant &value)
+{
+    auto c = node<ConstExpr>(at);
+    c->type = type;
+    switch (type->kind) {
+    case TypeKind::Integer:
+    case TypeKind::Enum:
+        c->value.i = value.toLongLong();
+        break;
+    case TypeKind::Boolean:
+        c->value.i = value.toBool();
+        break;
+    case TypeKind::Float:
+        c->value.f = value.toDouble();
+        break;
+    case TypeKind::String:
+        c->value.s = variantToString(value);
+        break;
+    case TypeKind::Variant:
+        c->value.v = value;
+        break;
+    case TypeKind::DynArray:
+    case TypeKind::ArrayOfConst:
+        c->value.a = std::make_shared<ArrayData>();
+        break;
+    default:
+        break;
+    }
+    return c;
+}
+
+ExprPtr Compiler::makeVariable(const Token &at, const Symbol &symbol)
+{
+    const int current = state().level;
+    ExprPtr e;
+    if (symbol.byRef) {
+        if (symbol.level == current)
+            e = std::make_unique<VarExpr<RefLoc<LocalLoc>>>(RefLoc<LocalLoc>{LocalLoc{symbol.slot}});
+        else
+            e = std::make_unique<VarExpr<RefLoc<OuterLoc>>>(
+                RefLoc<OuterLoc>{OuterLoc{current - symbol.level, symbol.slot}});
+    } else if (symbol.level == current) {
+        e = std::make_unique<VarExpr<LocalLoc>>(LocalLoc{symbol.slot});
+    } else if (symbol.level == 0) {
+        e = std::make_unique<VarExpr<GlobalLoc>>(GlobalLoc{symbol.slot});
+    } else {
+        e = std::make_unique<VarExpr<OuterLoc>>(OuterLoc{current - symbol.level, symbol.slot});
+    }
+    e->line = at.line;
+    e->column = at.column;
+    e->source = at.source;
+    e->type = symbol.type;
+    e->assignable = !symbol.readOnly;
+    return e;
+}
+
+bool Compiler::assignableTo(const Type *to, const Type *from) const
+{
+    if (to == from)
+        return true;
+    const TypeKind t = to->kind;
+    const TypeKind f = from->kind;
+    switch (t) {
+    case TypeKind::Integer:
+    case TypeKind::String:
+    case TypeKind::Boolean:
+        return f == t || f == TypeKind::Variant;
+    case TypeKind::Float:
+        return f == TypeKind::Float || f == TypeKind::Integer || f == TypeKind::Variant;
+    case TypeKind::Variant:
+        return f != TypeKind::Record && f != TypeKind::StaticArray && f != TypeKind::Void;
+    case TypeKind::Enum:
+        return f == TypeKind::Variant;
+    case TypeKind::Class:
+        return f == TypeKind::Nil || f == TypeKind::Variant || (f == TypeKind::Class && from->cls->inheritsFrom(to->cls));
+    case TypeKind::DynArray:
+        return (f == TypeKind::DynArray && from->element->kind == to->element->kind
+                && (from->element->kind != TypeKind::Class || from->element->cls == to->element->cls))
+               || f == TypeKind::ArrayOfConst;
+    case TypeKind::ArrayOfConst:
+        return f == TypeKind::ArrayOfConst;
+    default:
+        return false;
+    }
+}
+
+ExprPtr Compiler::coerce(ExprPtr e, const Type *to, const Token &at)
+{
+    const Type *from = e->type;
+    if (from == to)
+        return e;
+    const TypeKind t = to->kind;
+    const TypeKind f = from->kind;
+    if (auto *literal = dynamic_cast<ArrayOfConstExpr *>(e.get())) {
+        if (t == TypeKind::ArrayOfConst || t == TypeKind::Variant)
+            return e;
+        if (t == TypeKind::DynArray) {
+            auto typed = node<ArrayLiteralExpr>(at);
+            typed->type = to;
+            for (ExprPtr &item : literal->items)
+                typed->items.push_back(coerce(std::move(item), to->element, at));
+            return typed;
+        }
+    }
+    if (!assignableTo(to, from))
+        errorAt(at, QStringLiteral("Incompatible types: \"%1\" expected but \"%2\" found").arg(to->name, from->name));
+    if (t == f && t != TypeKind::Enum && t != TypeKind::Class)
+        return e; // aliases of one kind ("TDateTime" and "Float")
+    const auto wrap = [&](std::unique_ptr<UnaryExpr> conversion) -> ExprPtr {
+        conversion->line = at.line;
+        conversion->column = at.column;
+        conversion->source = at.source;
+        conversion->type = to;
+        conversion->operand = std::move(e);
+        return ExprPtr(std::move(conversion));
+    };
+    switch (t) {
+    case TypeKind::Float:
+        if (f == TypeKind::Integer) {
+            if (e->isConstant()) {
+                Value v;
+                v.f = double(static_cast<ConstExpr &>(*e).value.i);
+                return makeConstant(at, to, v);
+            }
+            return wrap(std::make_unique<IntToFloatConv>());
+        }
+        return wrap(std::make_unique<VariantToFloatConv>());
+    case TypeKind::Integer:
+    case TypeKind::Enum:
+        return wrap(std::make_unique<VariantToIntConv>());
+    case TypeKind::Boolean:
+        return wrap(std::make_unique<VariantToBoolConv>());
+    case TypeKind::String:
+        return wrap(std::make_unique<VariantToStrConv>());
+    case TypeKind::Variant:
+        if (e->isConstant()) {
+            Value v;
+            v.v = valueToVariant(static_cast<ConstExpr &>(*e).value, from);
+            return makeConstant(at, to, v);
+        }
+        return wrap(std::make_unique<ToVariantConv>());
+    case TypeKind::Class:
+        if (f == TypeKind::Variant)
+            return wrap(std::make_unique<VariantToObjConv>());
+        if (f == TypeKind::Nil) {
+            e->type = to;
+            return e;
+        }
+        return e; // a descendant's object as its ancestor
+    default:
+        e->type = to;
+        return e;
+    }
+}
+
+// "[a, b]" after an indexed property.
+std::vector<ExprPtr> Compiler::parseIndexList()
+{
+    std::vector<ExprPtr> indexes;
+    expect("[");
+    do {
+        indexes.push_back(parseExpression());
+    } while (accept(","));
+    expect("]");
+    return indexes;
+}
+
+std::vector<ExprPtr> Compiler::parseArguments()
+{
+    std::vector<ExprPtr> args;
+    if (!accept("("))
+        return args;
+    if (accept(")"))
+        return args;
+    do {
+        args.push_back(parseExpression());
+    } while (accept(","));
+    expect(")");
+    return args;
+}
+
+int Compiler::matchScore(const RoutineInfo &r, const std::vector<ExprPtr> &args) const
+{
+    if (args.size() > r.params.size())
+        return -1;
+    int score = 0;
+    for (size_t i = 0; i < r.params.size(); ++i) {
+        const ParamInfo &param = r.params[i];
+        if (i >= args.size()) {
+            if (!param.hasDefault)
+                return -1;
+            continue;
+        }
+        const Type *given = args[i]->type;
+        if (param.mode == ParamMode::Var) {
+            if (!args[i]->assignable || (given->kind != param.type->kind && param.type->kind != TypeKind::Variant))
+                return -1;
+        }
+        if (given == param.type || (given->kind == param.type->kind && given->kind != TypeKind::Class))
+            score += 3;
+        else if (dynamic_cast<const ArrayOfConstExpr *>(args[i].get())
+                 && (param.type->kind == TypeKind::ArrayOfConst || param.type->kind == TypeKind::DynArray))
+            score += 2;
+        else if (assignableTo(param.type, given))
+            score += given->kind == TypeKind::Variant || param.type->kind == TypeKind::Variant ? 1 : 2;
+        else
+            return -1;
+    }
+    return score;
+}
+
+ExprPtr Compiler::makeCall(const Token &at, const std::vector<RoutineInfo *> &candidates, ExprPtr object,
+                           bool dispatch, const ClassInfo *constructClass, std::vector<ExprPtr> *given)
+{
+    std::vector<ExprPtr> parsed;
+    if (!given) {
+        parsed = parseArguments();
+        given = &parsed;
+    }
+    std::vector<ExprPtr> &args = *given;
+    RoutineInfo *best = nullptr;
+    int bestScore = -1;
+    for (RoutineInfo *r : candidates) {
+        const int score = matchScore(*r, args);
+        if (score > bestScore) {
+            best = r;
+            bestScore = score;
+        }
+    }
+    if (!best) {
+        const RoutineInfo &first = *candidates.front();
+        if (candidates.size() > 1)
+            errorAt(at, QStringLiteral("There is no overloaded version of \"%1\" that can be called with these arguments")
+                            .arg(first.name));
+        if (args.size() > first.params.size())
+            errorAt(at, QStringLiteral("Too many arguments for \"%1\"").arg(first.name));
+        for (size_t i = 0; i < first.params.size(); ++i) {
+            if (i >= args.size())
+                errorAt(at, QStringLiteral("Too few arguments for \"%1\"").arg(first.name));
+            if (first.params[i].mode == ParamMode::Var && !args[i]->assignable)
+                errorAt(at, QStringLiteral("Argument %1 of \"%2\" must be a variable").arg(i + 1).arg(first.name));
+            if (!assignableTo(first.params[i].type, args[i]->type)
+                && !dynamic_cast<const ArrayOfConstExpr *>(args[i].get()))
+                errorAt(at, QStringLiteral("Incompatible types: \"%1\" expected but \"%2\" found")
+                                .arg(first.params[i].type->name, args[i]->type->name));
+        }
+        errorAt(at, QStringLiteral("Incompatible arguments for \"%1\"").arg(first.name));
+    }
+    if (!best->deprecated.isEmpty())
+        warning(at, QStringLiteral("\"%1\" is deprecated: %2").arg(best->name, best->deprecated));
+    auto call = node<CallExpr>(at);
+    call->routine = best;
+    for (size_t i = 0; i < best->params.size(); ++i) {
+        const ParamInfo &param = best->params[i];
+        if (i < args.size())
+            call->args.push_back(param.mode == ParamMode::Var ? std::move(args[i])
+                                                              : coerce(std::move(args[i]), param.type, at));
+        else
+            call->args.push_back(makeConstantFromVariant(at, param.type, param.defaultValue));
+    }
+    call->object = std::move(object);
+    call->dispatch = dispatch && best->isVirtual;
+    if (constructClass && best->isConstructor) {
+        call->constructs = true;
+        call->constructClass = constructClass;
+        call->type = constructClass->type;
+    } else {
+        call->type = best->result ? best->result : m_void;
+    }
+    if (!best->owner && !best->host)
+        call->hops = state().level - (best->level - 1);
+    return call;
+}
+
+// ---------------------------------------------------------------- expressions
+
+ExprPtr Compiler::parseExpression()
+{
+    if (++m_depth > maxNestingDepth)
+        error(QStringLiteral("Nesting too deep"));
+    ExprPtr e = parseComparison();
+    --m_depth;
+    return e;
+}
+
+ExprPtr Compiler::parseComparison()
+{
+    ExprPtr left = parseAdditive();
+    for (;;) {
+        const Token at = m_tok;
+        QString op;
+        for (const char *c : {"=", "<>", "<", ">", "<=", ">="}) {
+            if (m_tok.is(c))
+                op = QLatin1String(c);
+        }
+        if (!op.isEmpty()) {
+            advance();
+            left = makeBinary(at, op, std::move(left), parseAdditive());
+            continue;
+        }
+        if (acceptWord("in")) {
+            if (m_tok.is("[")) {
+                advance();
+                auto in = node<InListExpr>(at);
+                in->type = p.typeBoolean;
+                const Type *valueType = left->type->kind == TypeKind::Variant ? p.typeString : left->type;
+                in->value = coerce(std::move(left), valueType, at);
+                in->textual = valueType->kind == TypeKind::String;
+                if (!in->textual && !valueType->isOrdinal())
+                    errorAt(at, QStringLiteral("\"in\" needs an ordinal or a text"));
+                if (!m_tok.is("]")) {
+                    do {
+                        const Token iat = m_tok;
+                        ExprPtr low = coerce(parseExpression(), valueType, iat);
+                        ExprPtr high;
+                        if (accept(".."))
+                            high = coerce(parseExpression(), valueType, iat);
+                        in->items.emplace_back(std::move(low), std::move(high));
+                    } while (accept(","));
+                }
+                expect("]");
+                left = std::move(in);
+                continue;
+            }
+            ExprPtr right = parseAdditive();
+            if (right->type->kind == TypeKind::Class) {
+                RoutineInfo *method = nullptr;
+                for (const ClassInfo *c = right->type->cls; c && !method; c = c->parent)
+                    method = c->operators.value(QStringLiteral("in"));
+                if (!method)
+                    errorAt(at, QStringLiteral("No operator \"in\" for class \"%1\"").arg(right->type->name));
+                std::vector<ExprPtr> args;
+                args.push_back(std::move(left));
+                left = makeCall(at, {method}, std::move(right), true, nullptr, &args);
+                continue;
+            }
+            errorAt(at, QStringLiteral("\"in\" needs a list in brackets or an object"));
+        }
+        if (acceptWord("is")) {
+            const Token tat = m_tok;
+            const QString name = expectIdentifier();
+            const Type *t = typeByName(name.toLower());
+            if (!t || t->kind != TypeKind::Class || left->type->kind != TypeKind::Class)
+                errorAt(tat, QStringLiteral("\"is\" needs an object and a class"));
+            auto is = node<IsExpr>(at);
+            is->type = p.typeBoolean;
+            is->cls = t->cls;
+            is->operand = std::move(left);
+            left = std::move(is);
+            continue;
+        }
+        return left;
+    }
+}
+
+ExprPtr Compiler::parseAdditive()
+{
+    ExprPtr left = parseMultiplicative();
+    for (;;) {
+        const Token at = m_tok;
+        QString op;
+        if (m_tok.is("+") || m_tok.is("-") || m_tok.is("||"))
+            op = m_tok.text;
+        else if (m_tok.isWord("or") || m_tok.isWord("xor"))
+            op = m_tok.key;
+        if (op.isEmpty())
+            return left;
+        advance();
+        left = makeBinary(at, op, std::move(left), parseMultiplicative());
+    }
+}
+
+ExprPtr Compiler::parseMultiplicative()
+{
+    ExprPtr left = parseUnary();
+    for (;;) {
+        const Token at = m_tok;
+        QString op;
+        if (m_tok.is("*") || m_tok.is("/"))
+            op = m_tok.text;
+        else if (m_tok.isWord("div") || m_tok.isWord("mod") || m_tok.isWord("and") || m_tok.isWord("shl")
+                 || m_tok.isWord("shr"))
+            op = m_tok.key;
+        else if (m_tok.isWord("as")) {
+            advance();
+            const Token tat = m_tok;
+            const QString name = expectIdentifier();
+            const Type *t = typeByName(name.toLower());
+            if (!t || t->kind != TypeKind::Class
+                || (left->type->kind != TypeKind::Class && left->type->kind != TypeKind::Variant))
+                errorAt(tat, QStringLiteral("\"as\" needs an object and a class"));
+            auto as = node<AsExpr>(at);
+            as->type = t;
+            as->cls = t->cls;
+            as->operand = left->type->kind == TypeKind::Variant ? coerce(std::move(left), p.rootClass->type, at)
+                                                                : std::move(left);
+            left = std::move(as);
+            continue;
+        }
+        if (op.isEmpty())
+            return left;
+        advance();
+        left = makeBinary(at, op, std::move(left), parseUnary());
+    }
+}
+
+ExprPtr Compiler::parseUnary()
+{
+    const Token at = m_tok;
+    if (++m_depth > maxNestingDepth)
+        error(QStringLiteral("Nesting too deep"));
+    struct Leave
+    {
+        int &depth;
+        ~Leave() { --depth; }
+    } leave{m_depth};
+    if (acceptWord("not")) {
+        ExprPtr operand = parseUnary();
+        if (operand->type->kind == TypeKind::Variant)
+            operand = coerce(std::move(operand), p.typeBoolean, at);
+        std::unique_ptr<UnaryExpr> e;
+        if (operand->type->kind == TypeKind::Boolean)
+            e = node<NotBoolExpr>(at);
+        else if (operand->type->kind == TypeKind::Integer)
+            e = node<NotIntExpr>(at);
+        else
+            errorAt(at, QStringLiteral("\"not\" needs a boolean or an integer"));
+        e->type = operand->type;
+        e->operand = std::move(operand);
+        return foldConstant(std::move(e), at);
+    }
+    if (accept("-")) {
+        ExprPtr operand = parseUnary();
+        if (operand->type->kind == TypeKind::Variant)
+            operand = coerce(std::move(operand), p.typeFloat, at);
+        std::unique_ptr<UnaryExpr> e;
+        if (operand->type->kind == TypeKind::Integer)
+            e = node<NegIntExpr>(at);
+        else if (operand->type->kind == TypeKind::Float)
+            e = node<NegFloatExpr>(at);
+        else
+            errorAt(at, QStringLiteral("\"-\" needs a number"));
+        e->type = operand->type;
+        e->operand = std::move(operand);
+        return foldConstant(std::move(e), at);
+    }
+    if (accept("+")) {
+        ExprPtr operand = parseUnary();
+        if (!isNumericKind(operand->type->kind))
+            errorAt(at, QStringLiteral("\"+\" needs a number"));
+        return operand;
+    }
+    return parsePrimary();
+}
+
+ExprPtr Compiler::parsePrimary()
+{
+    const Token at = m_tok;
+    switch (m_tok.kind) {
+    case TokenKind::Integer: {
+        Value v;
+        v.i = m_tok.intValue;
+        advance();
+        return parseSuffixes(makeConstant(at, p.typeInteger, v));
+    }
+    case TokenKind::Float: {
+        Value v;
+        v.f = m_tok.floatValue;
+        advance();
+        return makeConstant(at, p.typeFloat, v);
+    }
+    case TokenKind::String: {
+        Value v;
+        v.s = m_tok.text;
+        advance();
+        return parseSuffixes(makeConstant(at, p.typeString, v));
+    }
+    case TokenKind::Symbol:
+        if (accept("(")) {
+            ExprPtr e = parseExpression();
+            expect(")");
+            return parseSuffixes(std::move(e));
+        }
+        if (m_tok.is("["))
+            return parseArrayLiteral(at, nullptr);
+        error(QStringLiteral("Expression expected"));
+    case TokenKind::Identifier:
+        return parseDesignator();
+    default:
+        error(QStringLiteral("Expression expected"));
+    }
+}
+
+ExprPtr Compiler::parseArrayLiteral(const Token &at, const Type *)
+{
+    expect("[");
+    auto literal = node<ArrayOfConstExpr>(at);
+    literal->type = p.typeArrayOfConst;
+    if (!m_tok.is("]")) {
+        do {
+            literal->items.push_back(parseExpression());
+        } while (accept(","));
+    }
+    expect("]");
+    return literal;
+}
+
+ExprPtr Compiler::parseDesignator()
+{
+    const Token at = m_tok;
+    if (m_tok.kind != TokenKind::Identifier)
+        error(QStringLiteral("Name expected"));
+    return parseSuffixes(parseIdentifier(at));
+}
+
+ExprPtr Compiler::parseSuffixes(ExprPtr e)
+{
+    for (;;) {
+        const Token at = m_tok;
+        if (accept(".")) {
+            const Token nameAt = m_tok;
+            if (m_tok.kind != TokenKind::Identifier)
+                error(QStringLiteral("Name expected"));
+            const QString name = m_tok.text;
+            advance();
+            e = parseMember(nameAt, std::move(e), name);
+            continue;
+        }
+        if (m_tok.is("[")) {
+            const TypeKind kind = e->type->kind;
+            if (kind == TypeKind::Class) {
+                const PropertyInfo *property = e->type->cls->defaultProperty();
+                if (!property)
+                    errorAt(at, QStringLiteral("Class \"%1\" has no default property").arg(e->type->name));
+                e = makePropertyRead(at, std::move(e), *property, parseIndexList());
+                continue;
+            }
+            if (kind != TypeKind::String && kind != TypeKind::DynArray && kind != TypeKind::StaticArray
+                && kind != TypeKind::ArrayOfConst)
+                errorAt(at, QStringLiteral("Indexing needs an array or a text"));
+            advance();
+            do {
+                const Token iat = m_tok;
+                ExprPtr index = coerce(parseExpression(), p.typeInteger, iat);
+                if (e->type->kind == TypeKind::String) {
+                    auto s = node<StrIndexExpr>(at);
+                    s->type = p.typeString;
+                    s->text = std::move(e);
+                    s->index = std::move(index);
+                    e = std::move(s);
+                } else if (e->type->element) {
+                    auto ix = node<IndexExpr>(at);
+                    ix->type = e->type->element;
+                    ix->low = e->type->kind == TypeKind::StaticArray ? e->type->low : 0;
+                    ix->assignable = e->assignable || e->type->kind == TypeKind::DynArray;
+                    ix->array = std::move(e);
+                    ix->index = std::move(index);
+                    e = std::move(ix);
+                } else {
+                    errorAt(at, QStringLiteral("Indexing needs an array or a text"));
+                }
+            } while (accept(","));
+            expect("]");
+            continue;
+        }
+        return e;
+    }
+}
+
+ExprPtr Compiler::parseIdentifier(const Token &at)
+{
+    const QString key = m_tok.key;
+    const QString text = m_tok.text;
+    if (key == QLatin1String("nil")) {
+        advance();
+        auto c = node<ConstExpr>(at);
+        c->type = p.typeNil;
+        return c;
+    }
+    if (key == QLatin1String("true") || key == QLatin1String("false")) {
+        advance();
+        Value v;
+        v.i = key == QLatin1String("true");
+        return makeConstant(at, p.typeBoolean, v);
+    }
+    if (isKeyword(key) && key != QLatin1String("inherited"))
+        error(QStringLiteral("Expression expected"));
+    advance();
+    if (key == QLatin1String("inherited")) {
+        RoutineInfo *current = state().routine;
+        if (!current || !current->owner || !current->owner->parent)
+            errorAt(at, QStringLiteral("\"inherited\" outside of a method"));
+        QString methodKey = current->key;
+        bool passParams = true;
+        Token nameAt = m_tok;
+        if (m_tok.kind == TokenKind::Identifier && !isKeyword(m_tok.key)) {
+            methodKey = m_tok.key;
+            advance();
+            passParams = false;
+        }
+        RoutineInfo *method = current->owner->parent->findMethod(methodKey);
+        if (!method) {
+            if (passParams)
+                return makeConstant(at, m_void, Value()); // nothing to call: a no-op
+            errorAt(nameAt, QStringLiteral("There is no accessible member with name \"%1\"").arg(methodKey));
+        }
+        std::vector<ExprPtr> args;
+        if (passParams) {
+            for (const ParamInfo &param : current->params) {
+                const Symbol *s = lookup(param.name.toLower());
+                args.push_back(makeVariable(at, *s));
+            }
+        } else {
+            args = parseArguments();
+        }
+        return makeCall(at, {method}, nullptr, false, nullptr, &args);
+    }
+    if (key == QLatin1String("self")) {
+        const ClassInfo *cls = state().selfClass;
+        if (!cls && state().routine && state().routine->owner)
+            cls = state().routine->owner;
+        if (!cls)
+            errorAt(at, QStringLiteral("\"Self\" outside of a method"));
+        auto self = node<SelfExpr>(at);
+        self->type = cls->type;
+        return self;
+    }
+    // local names, then the members of the class whose method this is, then globals
+    const Symbol *symbol = nullptr;
+    for (auto it = m_scopes.rbegin(); it != m_scopes.rend() && !symbol; ++it) {
+        auto found = (*it)->names.constFind(key);
+        if (found != (*it)->names.constEnd()) {
+            symbol = &found.value();
+            break;
+        }
+        if (ClassInfo *cls = (*it)->selfClass) {
+            if (const FieldInfo *field = cls->findField(key)) {
+                auto e = node<SelfFieldExpr>(at);
+                e->type = field->type;
+                e->index = field->index;
+                e->assignable = true;
+                return e;
+            }
+            if (const PropertyInfo *property = cls->findProperty(key)) {
+                auto self = node<SelfExpr>(at);
+                self->type = cls->type;
+                std::vector<ExprPtr> indexes;
+                if (!property->indexTypes.isEmpty())
+                    indexes = parseIndexList();
+                return makePropertyRead(at, std::move(self), *property, std::move(indexes));
+            }
+            std::vector<RoutineInfo *> methods;
+            for (const ClassInfo *c = cls; c; c = c->parent) {
+                for (RoutineInfo *m : c->methods) {
+                    if (m->key == key)
+                        methods.push_back(m);
+                }
+            }
+            if (!methods.empty())
+                return makeCall(at, methods, nullptr, true, nullptr);
+        }
+    }
+    if (symbol) {
+        switch (symbol->kind) {
+        case Symbol::Kind::Variable:
+            return makeVariable(at, *symbol);
+        case Symbol::Kind::Constant: {
+            ExprPtr c = makeConstant(at, symbol->type, symbol->value);
+            return c;
+        }
+        case Symbol::Kind::Routines:
+            return makeCall(at, symbol->routines, nullptr, false, nullptr);
+        case Symbol::Kind::TypeName: {
+            const Type *t = symbol->type;
+            if (accept("(")) {
+                // a cast
+                const Token cat = m_tok;
+                ExprPtr value = parseExpression();
+                expect(")");
+                if (t->kind == TypeKind::Class) {
+                    auto as = node<AsExpr>(at);
+                    as->type = t;
+                    as->cls = t->cls;
+                    as->operand = value->type->kind == TypeKind::Class ? std::move(value)
+                                                                        : coerce(std::move(value), p.rootClass->type, cat);
+                    return as;
+                }
+                if (t->isOrdinal() && (value->type->isOrdinal() || value->type->kind == TypeKind::Variant)) {
+                    auto cast = node<OrdinalCastExpr>(at);
+                    cast->type = t;
+                    cast->operand = std::move(value);
+                    return cast;
+                }
+                return coerce(std::move(value), t, cat);
+            }
+            if (accept(".")) {
+                const Token mat = m_tok;
+                const QString member = expectIdentifier();
+                if (t->kind == TypeKind::Enum) {
+                    const int index = int(t->enumNames.indexOf(member, 0));
+                    for (int i = 0; i < t->enumNames.size(); ++i) {
+                        if (t->enumNames.at(i).compare(member, Qt::CaseInsensitive) == 0) {
+                            Value v;
+                            v.i = t->enumValues.at(i);
+                            return makeConstant(mat, t, v);
+                        }
+                    }
+                    Q_UNUSED(index);
+                    errorAt(mat, QStringLiteral("Unknown element \"%1\" of \"%2\"").arg(member, t->name));
+                }
+                if (t->kind == TypeKind::Class) {
+                    std::vector<RoutineInfo *> constructors;
+                    for (const ClassInfo *c = t->cls; c; c = c->parent) {
+                        for (RoutineInfo *m : c->methods) {
+                            if (m->key == member.toLower() && m->isConstructor)
+                                constructors.push_back(m);
+                        }
+                        if (!constructors.empty())
+                            break;
+                    }
+                    if (constructors.empty())
+                        errorAt(mat, QStringLiteral("There is no constructor \"%1\" in class \"%2\"").arg(member, t->name));
+                    return parseSuffixes(makeCall(mat, constructors, nullptr, false, t->cls));
+                }
+            }
+            errorAt(at, QStringLiteral("Expression expected"));
+        }
+        }
+    }
+    bool handled = false;
+    ExprPtr builtin = parseBuiltinFunction(at, key, &handled);
+    if (handled)
+        return builtin;
+    errorAt(at, QStringLiteral("Unknown name \"%1\"").arg(text));
+}
+
+ExprPtr Compiler::parseMember(const Token &at, ExprPtr object, const QString &member)
+{
+    const QString key = member.toLower();
+    const Type *t = object->type;
+    switch (t->kind) {
+    case TypeKind::Class: {
+        const ClassInfo *cls = t->cls;
+        if (key == QLatin1String("free") || key == QLatin1String("destroy")) {
+            auto e = node<FreeExpr>(at);
+            e->type = m_void;
+            e->free.id = int(Builtin::Free);
+            e->free.line = at.line;
+            e->free.column = at.column;
+            e->free.source = at.source;
+            e->free.args.push_back(std::move(object));
+            if (accept("("))
+                expect(")");
+            return e;
+        }
+        if (key == QLatin1String("classname")) {
+            auto e = node<ClassNameExpr>(at);
+            e->type = p.typeString;
+            e->operand = std::move(object);
+            return e;
+        }
+        if (key == QLatin1String("message") && cls->inheritsFrom(p.exceptionClass)) {
+            auto e = node<ExceptionMessageExpr>(at);
+            e->type = p.typeString;
+            e->operand = std::move(object);
+            return e;
+        }
+        if (const FieldInfo *field = cls->findField(key)) {
+            auto e = node<FieldExpr>(at);
+            e->type = field->type;
+            e->index = field->index;
+            e->object = std::move(object);
+            e->assignable = true;
+            return e;
+        }
+        if (const PropertyInfo *property = cls->findProperty(key)) {
+            std::vector<ExprPtr> indexes;
+            if (!property->indexTypes.isEmpty())
+                indexes = parseIndexList();
+            return makePropertyRead(at, std::move(object), *property, std::move(indexes));
+        }
+        std::vector<RoutineInfo *> methods;
+        for (const ClassInfo *c = cls; c; c = c->parent) {
+            for (RoutineInfo *m : c->methods) {
+                if (m->key == key && !m->isDestructor)
+                    methods.push_back(m);
+            }
+        }
+        if (methods.empty())
+            errorAt(at, QStringLiteral("There is no accessible member with name \"%1\"").arg(member));
+        return makeCall(at, methods, std::move(object), true, nullptr);
+    }
+    case TypeKind::Record:
+        for (const FieldInfo &field : t->fields) {
+            if (field.name.toLower() == key) {
+                auto e = node<RecordFieldExpr>(at);
+                e->type = field.type;
+                e->index = field.index;
+                e->assignable = object->assignable;
+                e->record = std::move(object);
+                return e;
+            }
+        }
+        errorAt(at, QStringLiteral("There is no accessible member with name \"%1\"").arg(member));
+    case TypeKind::Variant: {
+        auto e = node<VariantMemberExpr>(at);
+        e->type = p.typeVariant;
+        e->object = std::move(object);
+        if (m_tok.is("("))
+            e->args = parseArguments();
+        return e;
+    }
+    case TypeKind::DynArray:
+    case TypeKind::StaticArray:
+    case TypeKind::ArrayOfConst:
+    case TypeKind::String:
+        if (key == QLatin1String("length") || key == QLatin1String("count") || key == QLatin1String("high")
+            || key == QLatin1String("low")) {
+            auto e = node<BuiltinExpr>(at);
+            e->type = p.typeInteger;
+            if (key == QLatin1String("high"))
+                e->id = int(Builtin::HighArray);
+            else if (key == QLatin1String("low"))
+                e->id = int(Builtin::LowArray);
+            else if (t->kind == TypeKind::String) {
+                auto l = node<LengthStrExpr>(at);
+                l->type = p.typeInteger;
+                l->operand = std::move(object);
+                return l;
+            } else
+                e->id = int(Builtin::LengthArray);
+            e->args.push_back(std::move(object));
+            return e;
+        }
+        errorAt(at, QStringLiteral("There is no accessible member with name \"%1\"").arg(member));
+    default:
+        errorAt(at, QStringLiteral("There is no accessible member with name \"%1\"").arg(member));
+    }
+}
+
+ExprPtr Compiler::makePropertyRead(const Token &at, ExprPtr object, const PropertyInfo &property,
+                                   std::vector<ExprPtr> indexes)
+{
+    if (m_tok.is(":=")) {
+        auto ref = node<PropertyRefExpr>(at);
+        ref->type = property.type;
+        ref->object = std::move(object);
+        ref->property = &property;
+        ref->indexes = std::move(indexes);
+        return ref;
+    }
+    if (property.readField >= 0) {
+        auto e = node<FieldExpr>(at);
+        e->type = property.type;
+        e->index = property.readField;
+        e->object = std::move(object);
+        return e;
+    }
+    if (!property.reader)
+        errorAt(at, QStringLiteral("Property \"%1\" cannot be read").arg(property.name));
+    ExprPtr call = makeCall(at, {property.reader}, std::move(object), true, nullptr, &indexes);
+    call->type = property.type;
+    return call;
+}
+
+StmtPtr Compiler::makePropertyWrite(const Token &at, ExprPtr object, const PropertyInfo &property,
+                                    std::vector<ExprPtr> indexes, ExprPtr value)
+{
+    if (property.writeField >= 0) {
+        auto field = node<FieldExpr>(at);
+        field->type = property.type;
+        field->index = property.writeField;
+        field->object = std::move(object);
+        field->assignable = true;
+        return makeAssignment(at, std::move(field), std::move(value));
+    }
+    if (!property.writer)
+        errorAt(at, QStringLiteral("Property \"%1\" is read-only").arg(property.name));
+    indexes.push_back(coerce(std::move(value), property.type, at));
+    auto s = node<ExprStmt>(at);
+    s->expr = makeCall(at, {property.writer}, std::move(object), true, nullptr, &indexes);
+    return s;
+}
+
+ExprPtr Compiler::parseBuiltinFunction(const Token &at, const QString &key, bool *handled)
+{
+    *handled = true;
+    const auto typeFor = [&](char c) -> const Type * {
+        switch (c) {
+        case 'i':
+            return p.typeInteger;
+        case 'f':
+            return p.typeFloat;
+        case 's':
+            return p.typeString;
+        case 'b':
+            return p.typeBoolean;
+        case 'v':
+            return p.typeVariant;
+        case 'a':
+            return p.typeArrayOfConst;
+        case 'd':
+            return typeByName(QStringLiteral("tdatetime"));
+        default:
+            return m_void;
+        }
+    };
+    const auto single = [&](const char *name) {
+        std::vector<ExprPtr> args = parseArguments();
+        if (args.size() != 1)
+            errorAt(at, QStringLiteral("Wrong number of arguments for \"%1\"").arg(QLatin1String(name)));
+        return std::move(args[0]);
+    };
+    if (key == QLatin1String("length")) {
+        ExprPtr arg = single("Length");
+        if (arg->type->kind == TypeKind::Variant)
+            arg = coerce(std::move(arg), p.typeString, at);
+        if (arg->type->kind == TypeKind::String) {
+            auto e = node<LengthStrExpr>(at);
+            e->type = p.typeInteger;
+            e->operand = std::move(arg);
+            return e;
+        }
+        if (!arg->type->element)
+            errorAt(at, QStringLiteral("\"Length\" needs a text or an array"));
+        auto e = node<BuiltinExpr>(at);
+        e->type = p.typeInteger;
+        e->id = int(Builtin::LengthArray);
+        e->args.push_back(std::move(arg));
+        return e;
+    }
+    if (key == QLatin1String("high") || key == QLatin1String("low")) {
+        ExprPtr arg = single("High");
+        if (arg->type->kind != TypeKind::String && !arg->type->element)
+            errorAt(at, QStringLiteral("\"%1\" needs a text or an array").arg(key));
+        auto e = node<BuiltinExpr>(at);
+        e->type = p.typeInteger;
+        e->id = int(key == QLatin1String("high") ? Builtin::HighArray : Builtin::LowArray);
+        e->args.push_back(std::move(arg));
+        return e;
+    }
+    if (key == QLatin1String("assigned")) {
+        ExprPtr arg = single("Assigned");
+        if (arg->type->kind != TypeKind::Class && arg->type->kind != TypeKind::Nil)
+            errorAt(at, QStringLiteral("\"Assigned\" needs an object"));
+        auto e = node<AssignedExpr>(at);
+        e->type = p.typeBoolean;
+        e->operand = std::move(arg);
+        return e;
+    }
+    if (key == QLatin1String("abs")) {
+        ExprPtr arg = single("Abs");
+        if (arg->type->kind == TypeKind::Variant)
+            arg = coerce(std::move(arg), p.typeFloat, at);
+        auto e = node<BuiltinExpr>(at);
+        if (arg->type->kind == TypeKind::Integer) {
+            e->id = int(Builtin::AbsInt);
+            e->type = p.typeInteger;
+        } else if (arg->type->kind == TypeKind::Float) {
+            e->id = int(Builtin::AbsFloat);
+            e->type = p.typeFloat;
+        } else {
+            errorAt(at, QStringLiteral("\"Abs\" needs a number"));
+        }
+        e->args.push_back(std::move(arg));
+        return foldConstant(std::move(e), at);
+    }
+    if (key == QLatin1String("random")) {
+        std::vector<ExprPtr> args = parseArguments();
+        auto e = node<BuiltinExpr>(at);
+        if (args.empty()) {
+            e->id = int(Builtin::RandomFloat);
+            e->type = p.typeFloat;
+        } else {
+            e->id = int(Builtin::RandomInt);
+            e->type = p.typeInteger;
+            e->args.push_back(coerce(std::move(args[0]), p.typeInteger, at));
+        }
+        return e;
+    }
+    if (key == QLatin1String("ord") || key == QLatin1String("pred") || key == QLatin1String("succ")) {
+        ExprPtr arg = single("Ord");
+        if (arg->type->kind == TypeKind::Variant)
+            arg = coerce(std::move(arg), p.typeInteger, at);
+        if (!arg->type->isOrdinal() && !(key == QLatin1String("ord") && arg->type->kind == TypeKind::String))
+            errorAt(at, QStringLiteral("\"%1\" needs an ordinal").arg(key));
+        auto e = node<BuiltinExpr>(at);
+        e->id = int(key == QLatin1String("ord") ? Builtin::Ord : key == QLatin1String("pred") ? Builtin::Pred : Builtin::Succ);
+        e->type = key == QLatin1String("ord") ? p.typeInteger : arg->type;
+        e->args.push_back(std::move(arg));
+        return foldConstant(std::move(e), at);
+    }
+    for (const BuiltinSpec &spec : builtinSpecs) {
+        if (key != QLatin1String(spec.name))
+            continue;
+        std::vector<ExprPtr> args = parseArguments();
+        const int count = int(qstrlen(spec.params));
+        if (int(args.size()) < spec.minimum || int(args.size()) > count)
+            errorAt(at, QStringLiteral("Wrong number of arguments for \"%1\"").arg(at.text));
+        auto e = node<BuiltinExpr>(at);
+        e->id = int(spec.id);
+        e->type = typeFor(spec.result);
+        for (size_t i = 0; i < args.size(); ++i)
+            e->args.push_back(coerce(std::move(args[i]), typeFor(spec.params[i]), at));
+        if (spec.id == Builtin::Null || spec.id == Builtin::Unassigned)
+            return e;
+        return foldConstant(std::move(e), at);
+    }
+    *handled = false;
+    return nullptr;
+}
+
+ExprPtr Compiler::makeBinary(const Token &at, const QString &op, ExprPtr left, ExprPtr right)
+{
+    const TypeKind lk = left->type->kind;
+    const TypeKind rk = right->type->kind;
+    const auto incompatible = [&]() {
+        errorAt(at, QStringLiteral("Incompatible types: \"%1\" and \"%2\"").arg(left->type->name, right->type->name));
+    };
+    const auto binary = [&](std::unique_ptr<BinaryExpr> e, const Type *type, const Type *operands) -> ExprPtr {
+        e->type = type;
+        e->left = operands ? coerce(std::move(left), operands, at) : std::move(left);
+        e->right = operands ? coerce(std::move(right), operands, at) : std::move(right);
+        return foldConstant(std::move(e), at);
+    };
+    if (op == QLatin1String("||")) {
+        for (const auto &[hostOp, types] : m_operatorTypes) {
+            if (hostOp->op != op)
+                continue;
+            if (types.first->kind == lk && types.second->kind == rk) {
+                auto e = node<HostOpExpr>(at);
+                e->op = hostOp;
+                e->type = hostOp->resultType.isEmpty() ? p.typeVariant : resolveHostType(hostOp->resultType, at);
+                e->left = std::move(left);
+                e->right = std::move(right);
+                return e;
+            }
+        }
+        errorAt(at, QStringLiteral("There is no operator \"||\" for \"%1\" and \"%2\"").arg(left->type->name, right->type->name));
+    }
+    const bool comparison = op == QLatin1String("=") || op == QLatin1String("<>") || op == QLatin1String("<")
+                            || op == QLatin1String(">") || op == QLatin1String("<=") || op == QLatin1String(">=");
+    Compare cmp = Compare::Eq;
+    if (op == QLatin1String("<>"))
+        cmp = Compare::Ne;
+    else if (op == QLatin1String("<"))
+        cmp = Compare::Lt;
+    else if (op == QLatin1String("<="))
+        cmp = Compare::Le;
+    else if (op == QLatin1String(">"))
+        cmp = Compare::Gt;
+    else if (op == QLatin1String(">="))
+        cmp = Compare::Ge;
+
+    const bool variant = lk == TypeKind::Variant || rk == TypeKind::Variant;
+    const bool objects = (lk == TypeKind::Class || lk == TypeKind::Nil) && (rk == TypeKind::Class || rk == TypeKind::Nil);
+    if (comparison) {
+        if (objects) {
+            if (cmp != Compare::Eq && cmp != Compare::Ne)
+                incompatible();
+            auto e = node<CmpObjExpr>(at);
+            e->equal = cmp == Compare::Eq;
+            return binary(std::move(e), p.typeBoolean, nullptr);
+        }
+        if (variant) {
+            if (lk == TypeKind::Record || rk == TypeKind::Record)
+                incompatible();
+            auto e = node<VariantOpExpr>(at);
+            e->isCompare = true;
+            e->cmp = cmp;
+            return binary(std::move(e), p.typeBoolean, p.typeVariant);
+        }
+        if ((lk == TypeKind::Integer && rk == TypeKind::Integer) || (lk == TypeKind::Boolean && rk == TypeKind::Boolean)
+            || (lk == TypeKind::Enum && left->type == right->type)) {
+            std::unique_ptr<BinaryExpr> e;
+            switch (cmp) {
+            case Compare::Eq:
+                e = node<EqIntExpr>(at);
+                break;
+            case Compare::Ne:
+                e = node<NeIntExpr>(at);
+                break;
+            case Compare::Lt:
+                e = node<LtIntExpr>(at);
+                break;
+            case Compare::Le:
+                e = node<LeIntExpr>(at);
+                break;
+            case Compare::Gt:
+                e = node<GtIntExpr>(at);
+                break;
+            case Compare::Ge:
+                e = node<GeIntExpr>(at);
+                break;
+            }
+            return binary(std::move(e), p.typeBoolean, nullptr);
+        }
+        if (isNumericKind(lk) && isNumericKind(rk)) {
+            auto e = node<CmpFloatExpr>(at);
+            e->op = cmp;
+            return binary(std::move(e), p.typeBoolean, p.typeFloat);
+        }
+        if (lk == TypeKind::String && rk == TypeKind::String) {
+            auto e = node<CmpStrExpr>(at);
+            e->op = cmp;
+            return binary(std::move(e), p.typeBoolean, nullptr);
+        }
+        incompatible();
+    }
+    if (variant) {
+        if (op == QLatin1String("and") || op == QLatin1String("or") || op == QLatin1String("xor")) {
+            const Type *t = (lk == TypeKind::Integer || rk == TypeKind::Integer) ? p.typeInteger : p.typeBoolean;
+            return makeBinary(at, op, coerce(std::move(left), t, at), coerce(std::move(right), t, at));
+        }
+        auto e = node<VariantOpExpr>(at);
+        if (op == QLatin1String("div"))
+            e->op = QLatin1Char('d');
+        else if (op == QLatin1String("mod"))
+            e->op = QLatin1Char('m');
+        else if (op.size() == 1)
+            e->op = op.at(0);
+        else
+            incompatible();
+        return binary(std::move(e), p.typeVariant, p.typeVariant);
+    }
+    if (op == QLatin1String("+") && lk == TypeKind::String && rk == TypeKind::String)
+        return binary(node<ConcatExpr>(at), p.typeString, nullptr);
+    if (op == QLatin1String("+") || op == QLatin1String("-") || op == QLatin1String("*")) {
+        if (lk == TypeKind::Integer && rk == TypeKind::Integer) {
+            if (op == QLatin1String("+"))
+                return binary(node<AddIntExpr>(at), p.typeInteger, nullptr);
+            if (op == QLatin1String("-"))
+                return binary(node<SubIntExpr>(at), p.typeInteger, nullptr);
+            return binary(node<MulIntExpr>(at), p.typeInteger, nullptr);
+        }
+        if (isNumericKind(lk) && isNumericKind(rk)) {
+            const Type *t = lk == TypeKind::Float ? left->type : right->type;
+            if (op == QLatin1String("+"))
+                return binary(node<AddFloatExpr>(at), t, p.typeFloat);
+            if (op == QLatin1String("-"))
+                return binary(node<SubFloatExpr>(at), t, p.typeFloat);
+            return binary(node<MulFloatExpr>(at), p.typeFloat, p.typeFloat);
+        }
+        incompatible();
+    }
+    if (op == QLatin1String("/")) {
+        if (!isNumericKind(lk) || !isNumericKind(rk))
+            incompatible();
+        return binary(node<DivFloatExpr>(at), p.typeFloat, p.typeFloat);
+    }
+    if (op == QLatin1String("div") || op == QLatin1String("mod")) {
+        if (lk != TypeKind::Integer || rk != TypeKind::Integer)
+            incompatible();
+        auto e = node<DivIntExpr>(at);
+        e->modulo = op == QLatin1String("mod");
+        return binary(std::move(e), p.typeInteger, nullptr);
+    }
+    if (op == QLatin1String("and") || op == QLatin1String("or") || op == QLatin1String("xor")) {
+        if (lk == TypeKind::Boolean && rk == TypeKind::Boolean) {
+            if (op == QLatin1String("and"))
+                return binary(node<AndBoolExpr>(at), p.typeBoolean, nullptr);
+            if (op == QLatin1String("or"))
+                return binary(node<OrBoolExpr>(at), p.typeBoolean, nullptr);
+            return binary(node<XorBoolExpr>(at), p.typeBoolean, nullptr);
+        }
+        if (lk == TypeKind::Integer && rk == TypeKind::Integer) {
+            if (op == QLatin1String("and"))
+                return binary(node<AndIntExpr>(at), p.typeInteger, nullptr);
+            if (op == QLatin1String("or"))
+                return binary(node<OrIntExpr>(at), p.typeInteger, nullptr);
+            return binary(node<XorIntExpr>(at), p.typeInteger, nullptr);
+        }
+        incompatible();
+    }
+    if (op == QLatin1String("shl") || op == QLatin1String("shr")) {
+        if (lk != TypeKind::Integer || rk != TypeKind::Integer)
+            incompatible();
+        if (op == QLatin1String("shl"))
+            return binary(node<ShlIntExpr>(at), p.typeInteger, nullptr);
+        return binary(node<ShrIntExpr>(at), p.typeInteger, nullptr);
+    }
+    incompatible();
+    return nullptr;
+}
+
+// Evaluates an expression whose operands are all constants once, now.
+ExprPtr Compiler::foldConstant(ExprPtr e, const Token &at)
+{
+    bool constant = true;
+    if (auto *b = dynamic_cast<BinaryExpr *>(e.get()))
+        constant = b->left->isConstant() && b->right->isConstant();
+    else if (auto *u = dynamic_cast<UnaryExpr *>(e.get()))
+        constant = u->operand->isConstant();
+    else if (auto *call = dynamic_cast<BuiltinExpr *>(e.get())) {
+        for (const ExprPtr &arg : call->args)
+            constant = constant && arg->isConstant();
+    } else
+        constant = false;
+    if (!constant)
+        return e;
+    const TypeKind k = e->type->kind;
+    if (k != TypeKind::Integer && k != TypeKind::Float && k != TypeKind::String && k != TypeKind::Boolean
+        && k != TypeKind::Enum)
+        return e;
+    RunContext ctx;
+    static const std::atomic<int> quiet{0};
+    ctx.program = &p;
+    ctx.request = &quiet;
+    Frame frame{nullptr, nullptr, nullptr, &ctx};
+    Value v;
+    try {
+        e->evalInto(frame, v);
+    } catch (const ScriptThrow &) {
+        return e; // raises when it runs, where a script can catch it
+    }
+    return makeConstant(at, e->type, v);
+}
+
+} // namespace script

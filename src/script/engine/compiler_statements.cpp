@@ -1,0 +1,708 @@
+#include "script/engine/compiler.h"
+
+namespace script {
+
+namespace {
+
+// x *= v and x /= v on a number
+struct ScaleStmt : Stmt
+{
+    ExprPtr target;
+    ExprPtr value;
+    bool divide = false;
+    Flow exec(Frame &f) override
+    {
+        if (target->type->kind == TypeKind::Float) {
+            const double v = value->evalFloat(f);
+            if (divide && v == 0)
+                f.ctx->raise(*this, QStringLiteral("EDivByZero"), QStringLiteral("Division by zero"));
+            Value *cell = target->address(f);
+            cell->f = divide ? cell->f / v : cell->f * v;
+        } else {
+            const qint64 v = value->evalInt(f);
+            if (divide && v == 0)
+                f.ctx->raise(*this, QStringLiteral("EDivByZero"), QStringLiteral("Division by zero"));
+            Value *cell = target->address(f);
+            cell->i = divide ? cell->i / v : qint64(quint64(cell->i) * quint64(v));
+        }
+        return Flow::Normal;
+    }
+};
+
+template <class Loc> const Loc *locOf(const Expr &e)
+{
+    const auto *v = dynamic_cast<const VarExpr<Loc> *>(&e);
+    return v ? &v->loc : nullptr;
+}
+
+// Whether two expressions name the same plain variable.
+bool sameVariable(const Expr &a, const Expr &b)
+{
+    if (const auto *la = locOf<LocalLoc>(a)) {
+        const auto *lb = locOf<LocalLoc>(b);
+        return lb && la->slot == lb->slot;
+    }
+    if (const auto *ga = locOf<GlobalLoc>(a)) {
+        const auto *gb = locOf<GlobalLoc>(b);
+        return gb && ga->slot == gb->slot;
+    }
+    return false;
+}
+
+} // namespace
+
+StmtPtr Compiler::parseStatement()
+{
+    if (++m_depth > maxNestingDepth)
+        error(QStringLiteral("Nesting too deep"));
+    struct Leave
+    {
+        int &depth;
+        ~Leave() { --depth; }
+    } leave{m_depth};
+    if (m_tok.isWord("begin"))
+        return parseBlock();
+    if (m_tok.isWord("if"))
+        return parseIf();
+    if (m_tok.isWord("while"))
+        return parseWhile();
+    if (m_tok.isWord("repeat"))
+        return parseRepeat();
+    if (m_tok.isWord("for"))
+        return parseFor();
+    if (m_tok.isWord("case"))
+        return parseCase();
+    if (m_tok.isWord("try"))
+        return parseTry();
+    if (m_tok.isWord("raise"))
+        return parseRaise();
+    if (m_tok.isWord("exit"))
+        return parseExit(false);
+    if (m_tok.isWord("return"))
+        return parseExit(true);
+    if (m_tok.isWord("declare") || (m_tok.isWord("var") && state().routine))
+        return parseDeclareBlock();
+    if (m_tok.isWord("break") || m_tok.isWord("continue")) {
+        if (state().loops == 0)
+            error(QStringLiteral("\"%1\" outside of a loop").arg(m_tok.text));
+        auto s = node<FlowStmt>(m_tok);
+        s->flow = m_tok.isWord("break") ? Flow::Break : Flow::Continue;
+        advance();
+        return s;
+    }
+    return parseSimpleStatement();
+}
+
+std::unique_ptr<BlockStmt> Compiler::parseStatementList(std::initializer_list<const char *> terminators)
+{
+    auto block = node<BlockStmt>(m_tok);
+    const auto atTerminator = [&] {
+        for (const char *t : terminators) {
+            if (m_tok.isWord(t))
+                return true;
+        }
+        return false;
+    };
+    while (!atTerminator()) {
+        if (m_tok.kind == TokenKind::End)
+            error(QStringLiteral("\"%1\" expected").arg(QLatin1String(*terminators.begin())));
+        if (accept(";"))
+            continue;
+        if (m_tok.isWord("var") || m_tok.isWord("const")) {
+            // a declaration among the statements: visible to the rest of the block
+            const bool isConst = m_tok.isWord("const");
+            advance();
+            if (isConst)
+                parseConstSection();
+            else
+                parseVarSection(false);
+            for (StmtPtr &init : m_pendingInits)
+                block->body.push_back(std::move(init));
+            m_pendingInits.clear();
+            continue;
+        }
+        StmtPtr s = parseStatement();
+        if (s)
+            block->body.push_back(std::move(s));
+        if (!atTerminator() && !accept(";"))
+            error(QStringLiteral("\";\" expected"));
+    }
+    return block;
+}
+
+StmtPtr Compiler::parseBlock()
+{
+    expectWord("begin");
+    pushScope();
+    std::unique_ptr<BlockStmt> block = parseStatementList({"end"});
+    popScope();
+    expectWord("end");
+    return block;
+}
+
+// "declare ... begin ... end": variables for the block that follows.
+StmtPtr Compiler::parseDeclareBlock()
+{
+    const Token at = m_tok;
+    advance();
+    pushScope();
+    std::vector<StmtPtr> saved = std::move(m_pendingInits);
+    m_pendingInits.clear();
+    while (!m_tok.isWord("begin")) {
+        if (m_tok.kind == TokenKind::End)
+            error(QStringLiteral("\"begin\" expected"));
+        if (acceptWord("const"))
+            parseConstSection();
+        else if (acceptWord("type"))
+            parseTypeSection();
+        else if (acceptWord("var") || acceptWord("declare") || m_tok.kind == TokenKind::Identifier)
+            parseVarSection(true);
+        else
+            error(QStringLiteral("\"begin\" expected"));
+    }
+    auto block = node<BlockStmt>(at);
+    for (StmtPtr &init : m_pendingInits)
+        block->body.push_back(std::move(init));
+    m_pendingInits = std::move(saved);
+    advance();
+    std::unique_ptr<BlockStmt> body = parseStatementList({"end"});
+    expectWord("end");
+    popScope();
+    block->body.push_back(std::move(body));
+    return block;
+}
+
+StmtPtr Compiler::parseIf()
+{
+    auto s = node<IfStmt>(m_tok);
+    advance();
+    const Token at = m_tok;
+    s->condition = coerce(parseExpression(), p.typeBoolean, at);
+    expectWord("then");
+    if (!m_tok.isWord("else") && !m_tok.is(";") && !m_tok.isWord("end"))
+        s->then = parseStatement();
+    if (acceptWord("else")) {
+        if (!m_tok.is(";") && !m_tok.isWord("end"))
+            s->otherwise = parseStatement();
+    }
+    return s;
+}
+
+StmtPtr Compiler::parseWhile()
+{
+    auto s = node<WhileStmt>(m_tok);
+    advance();
+    const Token at = m_tok;
+    s->condition = coerce(parseExpression(), p.typeBoolean, at);
+    expectWord("do");
+    ++state().loops;
+    if (!m_tok.is(";") && !m_tok.isWord("end"))
+        s->body = parseStatement();
+    --state().loops;
+    return s;
+}
+
+StmtPtr Compiler::parseRepeat()
+{
+    auto s = node<RepeatStmt>(m_tok);
+    advance();
+    ++state().loops;
+    s->body = parseStatementList({"until"});
+    --state().loops;
+    expectWord("until");
+    const Token at = m_tok;
+    s->condition = coerce(parseExpression(), p.typeBoolean, at);
+    return s;
+}
+
+StmtPtr Compiler::parseFor()
+{
+    const Token at = m_tok;
+    advance();
+    pushScope();
+    ExprPtr variable;
+    const Token varAt = m_tok;
+    if (acceptWord("var")) {
+        const QString name = expectIdentifier();
+        Symbol &s = declare(name, Symbol::Kind::Variable, varAt);
+        s.type = nullptr; // typed by what it runs over
+        if (accept(":=")) {
+            ExprPtr from = parseExpression();
+            s.type = from->type->kind == TypeKind::Enum ? from->type : p.typeInteger;
+            s.slot = allocate(s.type);
+            variable = makeVariable(varAt, s);
+            auto loop = node<ForStmt>(at);
+            loop->from = coerce(std::move(from), s.type, varAt);
+            if (!acceptWord("to")) {
+                expectWord("downto");
+                loop->down = true;
+            }
+            const Token toAt = m_tok;
+            loop->to = coerce(parseExpression(), s.type, toAt);
+            expectWord("do");
+            loop->variable = std::move(variable);
+            ++state().loops;
+            if (!m_tok.is(";") && !m_tok.isWord("end"))
+                loop->body = parseStatement();
+            --state().loops;
+            popScope();
+            return loop;
+        }
+        expectWord("in");
+        ExprPtr collection;
+        const Token cat = m_tok;
+        const Type *enumType = nullptr;
+        if (m_tok.kind == TokenKind::Identifier && typeByName(m_tok.key)
+            && typeByName(m_tok.key)->kind == TypeKind::Enum) {
+            enumType = typeByName(m_tok.key);
+            advance();
+            s.type = enumType;
+        } else {
+            collection = parseExpression();
+            if (collection->type->kind == TypeKind::String)
+                s.type = p.typeString;
+            else if (collection->type->element)
+                s.type = collection->type->element;
+            else
+                errorAt(cat, QStringLiteral("\"for in\" needs an array, a text or an enumeration"));
+        }
+        s.slot = allocate(s.type);
+        auto loop = node<ForInStmt>(at);
+        loop->variable = makeVariable(varAt, s);
+        loop->collection = std::move(collection);
+        loop->enumType = enumType;
+        expectWord("do");
+        ++state().loops;
+        if (!m_tok.is(";") && !m_tok.isWord("end"))
+            loop->body = parseStatement();
+        --state().loops;
+        popScope();
+        return loop;
+    }
+    variable = parseDesignator();
+    if (!variable->assignable)
+        errorAt(varAt, QStringLiteral("A variable is expected"));
+    if (acceptWord("in")) {
+        auto loop = node<ForInStmt>(at);
+        const Token cat = m_tok;
+        if (m_tok.kind == TokenKind::Identifier && typeByName(m_tok.key)
+            && typeByName(m_tok.key)->kind == TypeKind::Enum) {
+            loop->enumType = typeByName(m_tok.key);
+            advance();
+            if (variable->type != loop->enumType)
+                errorAt(varAt, QStringLiteral("Incompatible types: \"%1\" and \"%2\"")
+                                   .arg(typeName(variable->type), typeName(loop->enumType)));
+        } else {
+            loop->collection = parseExpression();
+            const Type *element = loop->collection->type->kind == TypeKind::String ? p.typeString
+                                                                                   : loop->collection->type->element;
+            if (!element)
+                errorAt(cat, QStringLiteral("\"for in\" needs an array, a text or an enumeration"));
+            if (!assignableTo(variable->type, element) || variable->type->kind != element->kind)
+                errorAt(varAt, QStringLiteral("Incompatible types: \"%1\" and \"%2\"")
+                                   .arg(typeName(variable->type), typeName(element)));
+        }
+        loop->variable = std::move(variable);
+        expectWord("do");
+        ++state().loops;
+        if (!m_tok.is(";") && !m_tok.isWord("end"))
+            loop->body = parseStatement();
+        --state().loops;
+        popScope();
+        return loop;
+    }
+    if (!variable->type->isOrdinal())
+        errorAt(varAt, QStringLiteral("A variable of an ordinal type is expected"));
+    expect(":=");
+    auto loop = node<ForStmt>(at);
+    const Token fromAt = m_tok;
+    loop->from = coerce(parseExpression(), variable->type, fromAt);
+    if (!acceptWord("to")) {
+        expectWord("downto");
+        loop->down = true;
+    }
+    const Token toAt = m_tok;
+    loop->to = coerce(parseExpression(), variable->type, toAt);
+    expectWord("do");
+    loop->variable = std::move(variable);
+    ++state().loops;
+    if (!m_tok.is(";") && !m_tok.isWord("end"))
+        loop->body = parseStatement();
+    --state().loops;
+    popScope();
+    return loop;
+}
+
+StmtPtr Compiler::parseCase()
+{
+    auto s = node<CaseStmt>(m_tok);
+    advance();
+    const Token at = m_tok;
+    s->selector = parseExpression();
+    if (s->selector->type->kind == TypeKind::Variant)
+        s->selector = coerce(std::move(s->selector), p.typeString, at);
+    s->textual = s->selector->type->kind == TypeKind::String;
+    if (!s->textual && !s->selector->type->isOrdinal())
+        errorAt(at, QStringLiteral("An ordinal or text selector is expected"));
+    expectWord("of");
+    while (!m_tok.isWord("end") && !m_tok.isWord("else") && !m_tok.isWord("otherwise")) {
+        if (m_tok.kind == TokenKind::End)
+            error(QStringLiteral("\"end\" expected"));
+        if (accept(";"))
+            continue;
+        CaseStmt::Branch branch;
+        do {
+            const Token lat = m_tok;
+            ExprPtr low = coerce(parseExpression(), s->selector->type, lat);
+            ExprPtr high;
+            if (accept(".."))
+                high = coerce(parseExpression(), s->selector->type, lat);
+            if (!low->isConstant() || (high && !high->isConstant()))
+                errorAt(lat, QStringLiteral("Constant expression expected"));
+            const Value lowValue = static_cast<ConstExpr &>(*low).value;
+            const Value highValue = high ? static_cast<ConstExpr &>(*high).value : lowValue;
+            branch.ranges.emplace_back(lowValue, highValue);
+        } while (accept(","));
+        expect(":");
+        if (!m_tok.is(";") && !m_tok.isWord("end") && !m_tok.isWord("else"))
+            branch.body = parseStatement();
+        s->branches.push_back(std::move(branch));
+    }
+    if (acceptWord("else") || acceptWord("otherwise"))
+        s->otherwise = parseStatementList({"end"});
+    expectWord("end");
+    return s;
+}
+
+StmtPtr Compiler::parseTry()
+{
+    const Token at = m_tok;
+    advance();
+    std::unique_ptr<BlockStmt> body = parseStatementList({"except", "finally"});
+    if (acceptWord("finally")) {
+        auto s = node<TryFinallyStmt>(at);
+        s->body = std::move(body);
+        s->final = parseStatementList({"end"});
+        expectWord("end");
+        return s;
+    }
+    expectWord("except");
+    auto s = node<TryExceptStmt>(at);
+    s->body = std::move(body);
+    if (!m_tok.isWord("on")) {
+        s->otherwise = parseStatementList({"end"});
+        expectWord("end");
+        return s;
+    }
+    s->hasHandlers = true;
+    while (m_tok.isWord("on")) {
+        advance();
+        TryExceptStmt::Handler handler;
+        pushScope();
+        const Token nameAt = m_tok;
+        QString variable;
+        if (peek().is(":")) {
+            variable = expectIdentifier();
+            advance();
+        }
+        const Token classAt = m_tok;
+        const QString className = expectIdentifier();
+        const Type *t = typeByName(className.toLower());
+        if (!t || t->kind != TypeKind::Class)
+            errorAt(classAt, QStringLiteral("Unknown class \"%1\"").arg(className));
+        handler.cls = t->cls;
+        if (!variable.isEmpty()) {
+            Symbol &sym = declare(variable, Symbol::Kind::Variable, nameAt);
+            sym.type = t;
+            sym.slot = allocate(t);
+            sym.readOnly = true;
+            handler.slot = sym.slot;
+        }
+        expectWord("do");
+        if (!m_tok.is(";") && !m_tok.isWord("end") && !m_tok.isWord("else"))
+            handler.body = parseStatement();
+        popScope();
+        s->handlers.push_back(std::move(handler));
+        accept(";");
+    }
+    if (acceptWord("else"))
+        s->otherwise = parseStatementList({"end"});
+    expectWord("end");
+    return s;
+}
+
+StmtPtr Compiler::parseRaise()
+{
+    auto s = node<RaiseStmt>(m_tok);
+    advance();
+    if (m_tok.is(";") || m_tok.isWord("end") || m_tok.isWord("else") || m_tok.kind == TokenKind::End)
+        return s;
+    const Token at = m_tok;
+    s->exception = parseExpression();
+    if (s->exception->type->kind != TypeKind::Class || !s->exception->type->cls->inheritsFrom(p.exceptionClass))
+        errorAt(at, QStringLiteral("An exception object is expected"));
+    return s;
+}
+
+StmtPtr Compiler::parseExit(bool returnForm)
+{
+    const Token at = m_tok;
+    advance();
+    auto done = node<FlowStmt>(at);
+    done->flow = Flow::Exit;
+    const bool hasValue = returnForm ? !(m_tok.is(";") || m_tok.isWord("end")) : m_tok.is("(");
+    if (!hasValue)
+        return done;
+    RoutineInfo *r = state().routine;
+    if (!r || !r->result)
+        error(QStringLiteral("Only a function can return a value"));
+    ExprPtr value;
+    if (returnForm) {
+        value = parseExpression();
+    } else {
+        expect("(");
+        value = parseExpression();
+        expect(")");
+    }
+    Symbol result;
+    result.kind = Symbol::Kind::Variable;
+    result.type = r->result;
+    result.slot = r->resultSlot;
+    result.level = state().level;
+    auto block = node<BlockStmt>(at);
+    block->body.push_back(makeAssignment(at, makeVariable(at, result), std::move(value)));
+    block->body.push_back(std::move(done));
+    return block;
+}
+
+StmtPtr Compiler::parseSimpleStatement()
+{
+    const Token at = m_tok;
+    if (m_tok.kind == TokenKind::Identifier && !lookup(m_tok.key)) {
+        if (StmtPtr s = parseBuiltinProcedure(at, m_tok.key))
+            return s;
+    }
+    ExprPtr target = parseUnary();
+    const Token opAt = m_tok;
+    if (accept(":=")) {
+        const Token valueAt = m_tok;
+        ExprPtr value = parseExpression();
+        Q_UNUSED(valueAt);
+        return makeAssignment(opAt, std::move(target), std::move(value));
+    }
+    for (const char *op : {"+=", "-=", "*=", "/="}) {
+        if (accept(op))
+            return makeCompoundAssignment(opAt, QLatin1String(op), std::move(target), parseExpression());
+    }
+    if (dynamic_cast<CallExpr *>(target.get()) || dynamic_cast<BuiltinExpr *>(target.get())
+        || dynamic_cast<VariantMemberExpr *>(target.get()) || target->type->kind == TypeKind::Void) {
+        auto s = node<ExprStmt>(at);
+        s->expr = std::move(target);
+        return s;
+    }
+    errorAt(at, QStringLiteral("Statement expected"));
+}
+
+StmtPtr Compiler::makeAssignment(const Token &at, ExprPtr target, ExprPtr value)
+{
+    if (auto *property = dynamic_cast<PropertyRefExpr *>(target.get()))
+        return makePropertyWrite(at, std::move(property->object), *property->property, std::move(property->indexes),
+                                 std::move(value));
+    if (auto *charAt = dynamic_cast<StrIndexExpr *>(target.get())) {
+        if (!charAt->text->assignable)
+            errorAt(at, QStringLiteral("Cannot assign to the left side"));
+        auto s = node<SetCharStmt>(at);
+        s->target = std::move(charAt->text);
+        s->index = std::move(charAt->index);
+        s->value = coerce(std::move(value), p.typeString, at);
+        return s;
+    }
+    if (!target->assignable)
+        errorAt(at, QStringLiteral("Cannot assign to the left side"));
+    value = coerce(std::move(value), target->type, at);
+    switch (target->type->kind) {
+    case TypeKind::Integer:
+    case TypeKind::Boolean:
+    case TypeKind::Enum:
+        if (const auto *loc = locOf<LocalLoc>(*target)) {
+            auto s = node<AssignLocalIntStmt>(at);
+            s->slot = loc->slot;
+            s->value = std::move(value);
+            return s;
+        } else {
+            auto s = node<AssignIntStmt>(at);
+            s->target = std::move(target);
+            s->value = std::move(value);
+            return s;
+        }
+    case TypeKind::Float: {
+        auto s = node<AssignFloatStmt>(at);
+        s->target = std::move(target);
+        s->value = std::move(value);
+        return s;
+    }
+    case TypeKind::String: {
+        if (auto *concat = dynamic_cast<ConcatExpr *>(value.get()); concat && sameVariable(*concat->left, *target)) {
+            auto s = node<AppendStrStmt>(at);
+            s->target = std::move(target);
+            s->value = std::move(concat->right);
+            return s;
+        }
+        auto s = node<AssignStrStmt>(at);
+        s->target = std::move(target);
+        s->value = std::move(value);
+        return s;
+    }
+    case TypeKind::Variant: {
+        auto s = node<AssignVarStmt>(at);
+        s->target = std::move(target);
+        s->value = std::move(value);
+        return s;
+    }
+    case TypeKind::Class:
+    case TypeKind::Nil: {
+        auto s = node<AssignObjStmt>(at);
+        s->target = std::move(target);
+        s->value = std::move(value);
+        return s;
+    }
+    default: {
+        auto s = node<AssignValueStmt>(at);
+        s->target = std::move(target);
+        s->value = std::move(value);
+        return s;
+    }
+    }
+}
+
+StmtPtr Compiler::makeCompoundAssignment(const Token &at, const QString &op, ExprPtr target, ExprPtr value)
+{
+    if (target->type->kind == TypeKind::Class && target->type->cls) {
+        // class operators: obj += x, obj -= x
+        RoutineInfo *method = nullptr;
+        for (const ClassInfo *c = target->type->cls; c && !method; c = c->parent)
+            method = c->operators.value(op);
+        if (!method)
+            errorAt(at, QStringLiteral("No operator \"%1\" for class \"%2\"").arg(op, target->type->name));
+        std::vector<ExprPtr> args;
+        args.push_back(std::move(value));
+        auto s = node<ExprStmt>(at);
+        s->expr = makeCall(at, {method}, std::move(target), true, nullptr, &args);
+        return s;
+    }
+    if (!target->assignable)
+        errorAt(at, QStringLiteral("Cannot assign to the left side"));
+    const TypeKind kind = target->type->kind;
+    if (op == QLatin1String("+=") && kind == TypeKind::String) {
+        auto s = node<AppendStrStmt>(at);
+        s->value = coerce(std::move(value), p.typeString, at);
+        s->target = std::move(target);
+        return s;
+    }
+    if (kind != TypeKind::Integer && kind != TypeKind::Float)
+        errorAt(at, QStringLiteral("Operator \"%1\" needs a number").arg(op));
+    if (op == QLatin1String("+=") || op == QLatin1String("-=")) {
+        value = coerce(std::move(value), target->type, at);
+        if (op == QLatin1String("-=")) {
+            std::unique_ptr<UnaryExpr> negated;
+            if (kind == TypeKind::Float)
+                negated = node<NegFloatExpr>(at);
+            else
+                negated = node<NegIntExpr>(at);
+            negated->type = target->type;
+            negated->operand = std::move(value);
+            value = std::move(negated);
+        }
+        if (kind == TypeKind::Float) {
+            auto s = node<IncFloatStmt>(at);
+            s->target = std::move(target);
+            s->delta = std::move(value);
+            return s;
+        }
+        auto s = node<IncIntStmt>(at);
+        s->target = std::move(target);
+        s->delta = std::move(value);
+        return s;
+    }
+    if (op == QLatin1String("/=") && kind == TypeKind::Integer)
+        errorAt(at, QStringLiteral("Operator \"/=\" needs a float variable"));
+    auto s = node<ScaleStmt>(at);
+    s->value = coerce(std::move(value), target->type, at);
+    s->target = std::move(target);
+    s->divide = op == QLatin1String("/=");
+    return s;
+}
+
+StmtPtr Compiler::parseBuiltinProcedure(const Token &at, QString key)
+{
+    const auto start = [&](int count, int minimum) {
+        advance();
+        std::vector<ExprPtr> args = parseArguments();
+        if (int(args.size()) < minimum || int(args.size()) > count)
+            errorAt(at, QStringLiteral("Wrong number of arguments for \"%1\"").arg(at.text));
+        return args;
+    };
+    const auto needVariable = [&](const ExprPtr &e, std::initializer_list<TypeKind> kinds) {
+        if (!e->assignable)
+            errorAt(at, QStringLiteral("A variable is expected"));
+        for (TypeKind k : kinds) {
+            if (e->type->kind == k)
+                return;
+        }
+        errorAt(at, QStringLiteral("Incompatible types in \"%1\"").arg(at.text));
+    };
+    if (key == QLatin1String("inc") || key == QLatin1String("dec")) {
+        std::vector<ExprPtr> args = start(2, 1);
+        needVariable(args[0], {TypeKind::Integer, TypeKind::Float});
+        ExprPtr delta = args.size() > 1 ? std::move(args[1]) : makeConstantFromVariant(at, p.typeInteger, 1);
+        return makeCompoundAssignment(at, key == QLatin1String("inc") ? QStringLiteral("+=") : QStringLiteral("-="),
+                                      std::move(args[0]), std::move(delta));
+    }
+    if (key == QLatin1String("setlength")) {
+        std::vector<ExprPtr> args = start(2, 2);
+        needVariable(args[0], {TypeKind::DynArray, TypeKind::String});
+        auto s = node<BuiltinStmt>(at);
+        s->id = int(Builtin::SetLength);
+        args[1] = coerce(std::move(args[1]), p.typeInteger, at);
+        s->args = std::move(args);
+        return s;
+    }
+    if (key == QLatin1String("delete")) {
+        std::vector<ExprPtr> args = start(3, 3);
+        needVariable(args[0], {TypeKind::String});
+        auto s = node<BuiltinStmt>(at);
+        s->id = int(Builtin::Delete);
+        args[1] = coerce(std::move(args[1]), p.typeInteger, at);
+        args[2] = coerce(std::move(args[2]), p.typeInteger, at);
+        s->args = std::move(args);
+        return s;
+    }
+    if (key == QLatin1String("insert")) {
+        std::vector<ExprPtr> args = start(3, 3);
+        needVariable(args[1], {TypeKind::String});
+        auto s = node<BuiltinStmt>(at);
+        s->id = int(Builtin::Insert);
+        args[0] = coerce(std::move(args[0]), p.typeString, at);
+        args[2] = coerce(std::move(args[2]), p.typeInteger, at);
+        s->args = std::move(args);
+        return s;
+    }
+    if (key == QLatin1String("randomize")) {
+        start(0, 0);
+        auto s = node<BuiltinStmt>(at);
+        s->id = int(Builtin::Randomize);
+        return s;
+    }
+    if (key == QLatin1String("assert")) {
+        std::vector<ExprPtr> args = start(2, 1);
+        auto s = node<AssertStmt>(at);
+        s->condition = coerce(std::move(args[0]), p.typeBoolean, at);
+        if (args.size() > 1)
+            s->message = coerce(std::move(args[1]), p.typeString, at);
+        s->text = QStringLiteral("[line: %1, column: %2]").arg(at.line).arg(at.column);
+        return s;
+    }
+    return nullptr;
+}
+
+} // namespace script

@@ -1,0 +1,950 @@
+#pragma once
+
+// The node kinds of the checked tree. Each typed node reads and writes the
+// cell member of its type; the checker picks the node for the types it has
+// resolved, so no node looks a name up or boxes a value on a typed path.
+
+#include "script/engine/program.h"
+
+#include <QLocale>
+
+#include <cmath>
+
+namespace script {
+
+QString variantTypeName(const QVariant &v);
+qint64 variantToInt(const QVariant &v, Frame &f, const Node &at);
+double variantToFloat(const QVariant &v, Frame &f, const Node &at);
+QString variantToString(const QVariant &v);
+QString floatToText(double value);
+
+enum class Builtin {
+    LengthArray, Copy, Pos, AbsInt, AbsFloat, Round, Trunc, Frac, Sqrt, RandomFloat, RandomInt, IntToStr, StrToInt,
+    FloatToStr, StrToFloat, Chr, Ord, UpperCase, LowerCase, Trim, Format, HighArray, LowArray, VarIsNull, VarType,
+    Now, DateToStr, TimeToStr, DateTimeToStr, FormatDateTime, StrToDate, StrToTime, StrToDateTime, HexToInt, Pred,
+    Succ, IntPower, Null, Unassigned, VarArrayOf, VarArrayCreate, SameText, CompareText, IntToHexDigits,
+    // procedures
+    SetLength, Delete, Insert, Randomize, Free
+};
+
+// ---- constants
+
+struct ConstExpr : Expr
+{
+    Value value;
+
+    qint64 evalInt(Frame &) override { return value.i; }
+    double evalFloat(Frame &f) override { return type->kind == TypeKind::Float ? value.f : Expr::evalFloat(f); }
+    QString evalStr(Frame &f) override { return type->kind == TypeKind::String ? value.s : Expr::evalStr(f); }
+    QVariant evalVar(Frame &f) override { return type->kind == TypeKind::Variant ? value.v : Expr::evalVar(f); }
+    ObjRef evalObj(Frame &) override { return {}; }
+    void evalInto(Frame &, Value &target) override { copyValue(target, value, type); }
+    bool isConstant() const override { return true; }
+};
+
+// ---- variables
+
+struct LocalLoc
+{
+    int slot;
+    Value &cell(Frame &f) const { return f.cells[slot]; }
+};
+struct GlobalLoc
+{
+    int slot;
+    Value &cell(Frame &f) const { return f.ctx->globals[slot]; }
+};
+struct OuterLoc
+{
+    int hops;
+    int slot;
+    Value &cell(Frame &f) const
+    {
+        Frame *frame = &f;
+        for (int i = 0; i < hops; ++i)
+            frame = frame->outer;
+        return frame->cells[slot];
+    }
+};
+template <class Loc> struct RefLoc
+{
+    Loc inner;
+    Value &cell(Frame &f) const { return *inner.cell(f).ref; }
+};
+
+template <class Loc> struct VarExpr : Expr
+{
+    Loc loc;
+    explicit VarExpr(Loc l) : loc(l) {}
+
+    qint64 evalInt(Frame &f) override { return loc.cell(f).i; }
+    double evalFloat(Frame &f) override
+    {
+        return type->kind == TypeKind::Float ? loc.cell(f).f : Expr::evalFloat(f);
+    }
+    QString evalStr(Frame &f) override { return type->kind == TypeKind::String ? loc.cell(f).s : Expr::evalStr(f); }
+    QVariant evalVar(Frame &f) override
+    {
+        return type->kind == TypeKind::Variant ? loc.cell(f).v : Expr::evalVar(f);
+    }
+    ObjRef evalObj(Frame &f) override { return loc.cell(f).o; }
+    void evalInto(Frame &f, Value &target) override { copyValue(target, loc.cell(f), type); }
+    Value *address(Frame &f) override { return &loc.cell(f); }
+};
+
+// A typed node whose value comes from a cell it finds: fields, elements.
+template <class Derived> struct CellExpr : Expr
+{
+    Value &get(Frame &f, Value &scratch) { return static_cast<Derived *>(this)->cell(f, scratch); }
+
+    qint64 evalInt(Frame &f) override
+    {
+        Value s;
+        return get(f, s).i;
+    }
+    double evalFloat(Frame &f) override
+    {
+        if (type->kind != TypeKind::Float)
+            return Expr::evalFloat(f);
+        Value s;
+        return get(f, s).f;
+    }
+    QString evalStr(Frame &f) override
+    {
+        if (type->kind != TypeKind::String)
+            return Expr::evalStr(f);
+        Value s;
+        return get(f, s).s;
+    }
+    QVariant evalVar(Frame &f) override
+    {
+        if (type->kind != TypeKind::Variant)
+            return Expr::evalVar(f);
+        Value s;
+        return get(f, s).v;
+    }
+    ObjRef evalObj(Frame &f) override
+    {
+        Value s;
+        return get(f, s).o;
+    }
+    void evalInto(Frame &f, Value &target) override
+    {
+        Value s;
+        copyValue(target, get(f, s), type);
+    }
+};
+
+ScriptObject &checkedObject(Frame &f, const Node &at, const ObjRef &o);
+
+struct SelfFieldExpr : CellExpr<SelfFieldExpr>
+{
+    int index = 0;
+    Value &cell(Frame &f, Value &) { return f.self->fields[size_t(index)]; }
+    Value *address(Frame &f) override { return &f.self->fields[size_t(index)]; }
+};
+
+struct FieldExpr : CellExpr<FieldExpr>
+{
+    ExprPtr object;
+    int index = 0;
+    Value &cell(Frame &f, Value &scratch)
+    {
+        scratch.o = object->evalObj(f);
+        return checkedObject(f, *this, scratch.o).fields[size_t(index)];
+    }
+    Value *address(Frame &f) override
+    {
+        Value scratch;
+        return &cell(f, scratch); // the object stays alive through the variable that holds it
+    }
+};
+
+struct RecordFieldExpr : CellExpr<RecordFieldExpr>
+{
+    ExprPtr record;
+    int index = 0;
+    Value &cell(Frame &f, Value &scratch)
+    {
+        Value *base = record->address(f);
+        if (!base) {
+            record->evalInto(f, scratch);
+            base = &scratch;
+        }
+        return base->a->items[size_t(index)];
+    }
+    Value *address(Frame &f) override
+    {
+        Value *base = record->address(f);
+        return base ? &base->a->items[size_t(index)] : nullptr;
+    }
+};
+
+struct IndexExpr : CellExpr<IndexExpr>
+{
+    ExprPtr array;
+    ExprPtr index;
+    qint64 low = 0;
+    Value &element(Frame &f, Value *base)
+    {
+        const qint64 i = index->evalInt(f);
+        ArrayData *data = base->a.get();
+        const qint64 count = data ? qint64(data->items.size()) : 0;
+        if (i - low >= count)
+            f.ctx->raise(*this, QStringLiteral("Exception"), QStringLiteral("Upper bound exceeded! Index %1").arg(i));
+        if (i < low)
+            f.ctx->raise(*this, QStringLiteral("Exception"), QStringLiteral("Lower bound exceeded! Index %1").arg(i));
+        return data->items[size_t(i - low)];
+    }
+    Value &cell(Frame &f, Value &scratch)
+    {
+        Value *base = array->address(f);
+        if (!base) {
+            array->evalInto(f, scratch);
+            base = &scratch;
+        }
+        return element(f, base);
+    }
+    Value *address(Frame &f) override
+    {
+        Value *base = array->address(f);
+        return base ? &element(f, base) : nullptr;
+    }
+};
+
+struct StrIndexExpr : Expr
+{
+    ExprPtr text;
+    ExprPtr index;
+    QString evalStr(Frame &f) override
+    {
+        const QString s = text->evalStr(f);
+        const qint64 i = index->evalInt(f);
+        if (i < 1 || i > s.size())
+            f.ctx->raise(*this, QStringLiteral("Exception"), QStringLiteral("Upper bound exceeded! Index %1").arg(i));
+        return QString(s.at(i - 1));
+    }
+};
+
+// ---- operators
+
+struct UnaryExpr : Expr
+{
+    ExprPtr operand;
+};
+
+struct NegIntExpr : UnaryExpr
+{
+    qint64 evalInt(Frame &f) override { return -operand->evalInt(f); }
+};
+struct NegFloatExpr : UnaryExpr
+{
+    double evalFloat(Frame &f) override { return -operand->evalFloat(f); }
+};
+struct NotBoolExpr : UnaryExpr
+{
+    qint64 evalInt(Frame &f) override { return operand->evalInt(f) ? 0 : 1; }
+};
+struct NotIntExpr : UnaryExpr
+{
+    qint64 evalInt(Frame &f) override { return ~operand->evalInt(f); }
+};
+
+struct BinaryExpr : Expr
+{
+    ExprPtr left;
+    ExprPtr right;
+};
+
+#define SCRIPT_INT_OP(Name, expression)                                                                           \
+    struct Name : BinaryExpr                                                                                      \
+    {                                                                                                             \
+        qint64 evalInt(Frame &f) override                                                                         \
+        {                                                                                                         \
+            const qint64 a = left->evalInt(f);                                                                    \
+            const qint64 b = right->evalInt(f);                                                                   \
+            return expression;                                                                                    \
+        }                                                                                                         \
+    };
+SCRIPT_INT_OP(AddIntExpr, qint64(quint64(a) + quint64(b)))
+SCRIPT_INT_OP(SubIntExpr, qint64(quint64(a) - quint64(b)))
+SCRIPT_INT_OP(MulIntExpr, qint64(quint64(a) * quint64(b)))
+SCRIPT_INT_OP(AndIntExpr, a &b)
+SCRIPT_INT_OP(OrIntExpr, a | b)
+SCRIPT_INT_OP(XorIntExpr, a ^ b)
+SCRIPT_INT_OP(ShlIntExpr, b >= 64 || b < 0 ? 0 : qint64(quint64(a) << b))
+SCRIPT_INT_OP(ShrIntExpr, b >= 64 || b < 0 ? 0 : qint64(quint64(a) >> b))
+SCRIPT_INT_OP(EqIntExpr, a == b)
+SCRIPT_INT_OP(NeIntExpr, a != b)
+SCRIPT_INT_OP(LtIntExpr, a < b)
+SCRIPT_INT_OP(LeIntExpr, a <= b)
+SCRIPT_INT_OP(GtIntExpr, a > b)
+SCRIPT_INT_OP(GeIntExpr, a >= b)
+#undef SCRIPT_INT_OP
+
+struct DivIntExpr : BinaryExpr
+{
+    bool modulo = false;
+    qint64 evalInt(Frame &f) override
+    {
+        const qint64 a = left->evalInt(f);
+        const qint64 b = right->evalInt(f);
+        if (b == 0)
+            f.ctx->raise(*this, QStringLiteral("EDivByZero"), QStringLiteral("Division by zero"));
+        if (b == -1)
+            return modulo ? 0 : qint64(0 - quint64(a));
+        return modulo ? a % b : a / b;
+    }
+};
+
+struct AndBoolExpr : BinaryExpr
+{
+    qint64 evalInt(Frame &f) override { return left->evalInt(f) && right->evalInt(f); }
+};
+struct OrBoolExpr : BinaryExpr
+{
+    qint64 evalInt(Frame &f) override { return left->evalInt(f) || right->evalInt(f); }
+};
+struct XorBoolExpr : BinaryExpr
+{
+    qint64 evalInt(Frame &f) override { return (left->evalInt(f) != 0) != (right->evalInt(f) != 0); }
+};
+
+#define SCRIPT_FLOAT_OP(Name, expression)                                                                         \
+    struct Name : BinaryExpr                                                                                      \
+    {                                                                                                             \
+        double evalFloat(Frame &f) override                                                                       \
+        {                                                                                                         \
+            const double a = left->evalFloat(f);                                                                  \
+            const double b = right->evalFloat(f);                                                                 \
+            return expression;                                                                                    \
+        }                                                                                                         \
+    };
+SCRIPT_FLOAT_OP(AddFloatExpr, a + b)
+SCRIPT_FLOAT_OP(SubFloatExpr, a - b)
+SCRIPT_FLOAT_OP(MulFloatExpr, a *b)
+#undef SCRIPT_FLOAT_OP
+
+struct DivFloatExpr : BinaryExpr
+{
+    double evalFloat(Frame &f) override
+    {
+        const double a = left->evalFloat(f);
+        const double b = right->evalFloat(f);
+        if (b == 0)
+            f.ctx->raise(*this, QStringLiteral("EDivByZero"), QStringLiteral("Division by zero"));
+        return a / b;
+    }
+};
+
+enum class Compare { Eq, Ne, Lt, Le, Gt, Ge };
+
+template <class T> inline bool compareWith(Compare op, const T &a, const T &b)
+{
+    switch (op) {
+    case Compare::Eq:
+        return a == b;
+    case Compare::Ne:
+        return !(a == b);
+    case Compare::Lt:
+        return a < b;
+    case Compare::Le:
+        return a <= b;
+    case Compare::Gt:
+        return a > b;
+    case Compare::Ge:
+        return a >= b;
+    }
+    return false;
+}
+
+struct CmpFloatExpr : BinaryExpr
+{
+    Compare op = Compare::Eq;
+    qint64 evalInt(Frame &f) override
+    {
+        const double a = left->evalFloat(f);
+        return compareWith(op, a, right->evalFloat(f));
+    }
+};
+
+struct CmpStrExpr : BinaryExpr
+{
+    Compare op = Compare::Eq;
+    qint64 evalInt(Frame &f) override
+    {
+        const QString a = left->evalStr(f);
+        const int c = a.compare(right->evalStr(f));
+        return compareWith(op, c, 0);
+    }
+};
+
+struct CmpObjExpr : BinaryExpr
+{
+    bool equal = true;
+    qint64 evalInt(Frame &f) override
+    {
+        const ObjRef a = left->evalObj(f);
+        return (a == right->evalObj(f)) == equal;
+    }
+};
+
+struct ConcatExpr : BinaryExpr
+{
+    QString evalStr(Frame &f) override
+    {
+        QString a = left->evalStr(f);
+        a += right->evalStr(f);
+        return a;
+    }
+};
+
+// Operators on variants: numbers when both sides are numbers, else text.
+struct VariantOpExpr : BinaryExpr
+{
+    QChar op; // + - * / d(iv) m(od) or a comparison in `cmp`
+    bool isCompare = false;
+    Compare cmp = Compare::Eq;
+    QVariant evalVar(Frame &f) override;
+    qint64 evalInt(Frame &f) override;
+};
+
+// A host binary operator: its handler reads "Left" and "Right".
+struct HostOpExpr : BinaryExpr
+{
+    const HostBinaryOperator *op = nullptr;
+    QVariant evalVar(Frame &f) override;
+    QString evalStr(Frame &f) override { return variantToString(evalVar(f)); }
+    qint64 evalInt(Frame &f) override { return variantToInt(evalVar(f), f, *this); }
+    double evalFloat(Frame &f) override { return variantToFloat(evalVar(f), f, *this); }
+};
+
+// Conversions the checker puts where a value meets a cell of another type.
+struct IntToFloatConv : UnaryExpr
+{
+    double evalFloat(Frame &f) override { return double(operand->evalInt(f)); }
+};
+struct ToVariantConv : UnaryExpr
+{
+    QVariant evalVar(Frame &f) override { return operand->evalVar(f); }
+};
+struct VariantToIntConv : UnaryExpr
+{
+    qint64 evalInt(Frame &f) override { return variantToInt(operand->evalVar(f), f, *this); }
+};
+struct VariantToBoolConv : UnaryExpr
+{
+    qint64 evalInt(Frame &f) override
+    {
+        const QVariant v = operand->evalVar(f);
+        if (v.typeId() == QMetaType::QString)
+            return v.toString().compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
+        return variantToInt(v, f, *this) != 0;
+    }
+};
+struct VariantToFloatConv : UnaryExpr
+{
+    double evalFloat(Frame &f) override { return variantToFloat(operand->evalVar(f), f, *this); }
+};
+struct VariantToStrConv : UnaryExpr
+{
+    QString evalStr(Frame &f) override { return variantToString(operand->evalVar(f)); }
+};
+struct VariantToObjConv : UnaryExpr
+{
+    ObjRef evalObj(Frame &f) override
+    {
+        const QVariant v = operand->evalVar(f);
+        return v.canConvert<ObjRef>() ? v.value<ObjRef>() : ObjRef();
+    }
+};
+
+// `x in [a, b..c]`
+struct InListExpr : Expr
+{
+    ExprPtr value;
+    std::vector<std::pair<ExprPtr, ExprPtr>> items; // second: the range's end, or nullptr
+    bool textual = false;
+    qint64 evalInt(Frame &f) override
+    {
+        if (textual) {
+            const QString v = value->evalStr(f);
+            for (const auto &[low, high] : items) {
+                if (high ? (v.compare(low->evalStr(f)) >= 0 && v.compare(high->evalStr(f)) <= 0) : v == low->evalStr(f))
+                    return 1;
+            }
+            return 0;
+        }
+        const qint64 v = value->evalInt(f);
+        for (const auto &[low, high] : items) {
+            if (high ? (v >= low->evalInt(f) && v <= high->evalInt(f)) : v == low->evalInt(f))
+                return 1;
+        }
+        return 0;
+    }
+};
+
+// ---- objects
+
+struct IsExpr : UnaryExpr
+{
+    const ClassInfo *cls = nullptr;
+    qint64 evalInt(Frame &f) override
+    {
+        const ObjRef o = operand->evalObj(f);
+        return o && o->cls->inheritsFrom(cls);
+    }
+};
+
+struct AsExpr : UnaryExpr
+{
+    const ClassInfo *cls = nullptr;
+    ObjRef evalObj(Frame &f) override
+    {
+        ObjRef o = operand->evalObj(f);
+        if (o && !o->cls->inheritsFrom(cls))
+            f.ctx->raise(*this, QStringLiteral("EInvalidCast"), QStringLiteral("Invalid class typecast"));
+        return o;
+    }
+};
+
+struct AssignedExpr : UnaryExpr
+{
+    qint64 evalInt(Frame &f) override { return operand->evalObj(f) != nullptr; }
+};
+
+struct SelfExpr : Expr
+{
+    ObjRef evalObj(Frame &f) override;
+};
+
+struct ExceptionMessageExpr : UnaryExpr
+{
+    QString evalStr(Frame &f) override { return checkedObject(f, *this, operand->evalObj(f)).message; }
+};
+
+struct ClassNameExpr : UnaryExpr
+{
+    QString evalStr(Frame &f) override { return checkedObject(f, *this, operand->evalObj(f)).cls->name; }
+};
+
+// A member call on a variant: there is no COM connector on this platform.
+struct VariantMemberExpr : Expr
+{
+    ExprPtr object;
+    std::vector<ExprPtr> args;
+    QVariant evalVar(Frame &f) override;
+};
+
+// `[a, b]` as an array of const: one variant per element.
+struct ArrayOfConstExpr : Expr
+{
+    std::vector<ExprPtr> items;
+    void evalInto(Frame &f, Value &target) override
+    {
+        auto data = std::make_shared<ArrayData>();
+        data->items.resize(items.size());
+        for (size_t i = 0; i < items.size(); ++i)
+            data->items[i].v = items[i]->evalVar(f);
+        target.a = std::move(data);
+    }
+};
+
+// `[a, b]` as a dynamic array of a typed element.
+struct ArrayLiteralExpr : Expr
+{
+    std::vector<ExprPtr> items;
+    void evalInto(Frame &f, Value &target) override
+    {
+        auto data = std::make_shared<ArrayData>();
+        data->items.resize(items.size());
+        for (size_t i = 0; i < items.size(); ++i)
+            items[i]->evalInto(f, data->items[i]);
+        target.a = std::move(data);
+    }
+};
+
+// ---- calls
+
+struct CallExpr : Expr
+{
+    const RoutineInfo *routine = nullptr;
+    std::vector<ExprPtr> args; // one per parameter, defaults filled in
+    int hops = 0;              // from the caller's frame to the callee's outer frame
+    ExprPtr object;            // methods: the object (nullptr: Self)
+    bool dispatch = false;     // a virtual method called through its object
+    bool constructs = false;   // a constructor called on its class: makes the object
+    const ClassInfo *constructClass = nullptr;
+
+    // Runs the call; `read` takes the result cell, the object for a constructor.
+    template <class Read> auto run(Frame &f, Read read);
+
+    qint64 evalInt(Frame &f) override;
+    double evalFloat(Frame &f) override;
+    QString evalStr(Frame &f) override;
+    QVariant evalVar(Frame &f) override;
+    ObjRef evalObj(Frame &f) override;
+    void evalInto(Frame &f, Value &target) override;
+};
+
+// A property read through a reader method of an object, or a field.
+struct BuiltinExpr : Expr
+{
+    int id = 0;
+    std::vector<ExprPtr> args;
+    void evalInto(Frame &f, Value &target) override;
+    qint64 evalInt(Frame &f) override;
+    double evalFloat(Frame &f) override;
+    QString evalStr(Frame &f) override;
+    QVariant evalVar(Frame &f) override;
+    ObjRef evalObj(Frame &f) override;
+};
+
+struct LengthStrExpr : UnaryExpr
+{
+    qint64 evalInt(Frame &f) override { return operand->evalStr(f).size(); }
+};
+
+// ---- statements
+
+struct ExprStmt : Stmt
+{
+    ExprPtr expr;
+    Flow exec(Frame &f) override
+    {
+        Value ignored;
+        expr->evalInto(f, ignored);
+        return Flow::Normal;
+    }
+};
+
+struct BlockStmt : Stmt
+{
+    std::vector<StmtPtr> body;
+    Flow exec(Frame &f) override
+    {
+        for (const StmtPtr &s : body) {
+            poll(f);
+            const Flow flow = s->exec(f);
+            if (flow != Flow::Normal)
+                return flow;
+        }
+        return Flow::Normal;
+    }
+};
+
+struct AssignLocalIntStmt : Stmt
+{
+    int slot = 0;
+    ExprPtr value;
+    Flow exec(Frame &f) override
+    {
+        f.cells[slot].i = value->evalInt(f);
+        return Flow::Normal;
+    }
+};
+
+struct AssignIntStmt : Stmt
+{
+    ExprPtr target;
+    ExprPtr value;
+    Flow exec(Frame &f) override
+    {
+        const qint64 v = value->evalInt(f);
+        target->address(f)->i = v;
+        return Flow::Normal;
+    }
+};
+
+struct AssignFloatStmt : Stmt
+{
+    ExprPtr target;
+    ExprPtr value;
+    Flow exec(Frame &f) override
+    {
+        const double v = value->evalFloat(f);
+        target->address(f)->f = v;
+        return Flow::Normal;
+    }
+};
+
+struct AssignStrStmt : Stmt
+{
+    ExprPtr target;
+    ExprPtr value;
+    Flow exec(Frame &f) override
+    {
+        QString v = value->evalStr(f);
+        target->address(f)->s = std::move(v);
+        return Flow::Normal;
+    }
+};
+
+// s := s + x and s += x: appends in place, so building a long text from short
+// pieces does not copy it each time.
+struct AppendStrStmt : Stmt
+{
+    ExprPtr target;
+    ExprPtr value;
+    Flow exec(Frame &f) override
+    {
+        const QString v = value->evalStr(f);
+        target->address(f)->s.append(v);
+        return Flow::Normal;
+    }
+};
+
+struct AssignVarStmt : Stmt
+{
+    ExprPtr target;
+    ExprPtr value;
+    Flow exec(Frame &f) override
+    {
+        QVariant v = value->evalVar(f);
+        target->address(f)->v = std::move(v);
+        return Flow::Normal;
+    }
+};
+
+struct AssignObjStmt : Stmt
+{
+    ExprPtr target;
+    ExprPtr value;
+    Flow exec(Frame &f) override
+    {
+        ObjRef v = value->evalObj(f);
+        target->address(f)->o = std::move(v);
+        return Flow::Normal;
+    }
+};
+
+struct AssignValueStmt : Stmt
+{
+    ExprPtr target;
+    ExprPtr value;
+    Flow exec(Frame &f) override
+    {
+        Value v;
+        value->evalInto(f, v);
+        Value *cell = target->address(f);
+        cell->a = std::move(v.a);
+        return Flow::Normal;
+    }
+};
+
+struct IncIntStmt : Stmt
+{
+    ExprPtr target;
+    ExprPtr delta;
+    Flow exec(Frame &f) override
+    {
+        const qint64 d = delta->evalInt(f);
+        Value *cell = target->address(f);
+        cell->i = qint64(quint64(cell->i) + quint64(d));
+        return Flow::Normal;
+    }
+};
+
+struct IncFloatStmt : Stmt
+{
+    ExprPtr target;
+    ExprPtr delta;
+    Flow exec(Frame &f) override
+    {
+        const double d = delta->evalFloat(f);
+        target->address(f)->f += d;
+        return Flow::Normal;
+    }
+};
+
+struct SetCharStmt : Stmt
+{
+    ExprPtr target; // the string
+    ExprPtr index;
+    ExprPtr value;
+    Flow exec(Frame &f) override
+    {
+        const QString v = value->evalStr(f);
+        const qint64 i = index->evalInt(f);
+        QString &s = target->address(f)->s;
+        if (i < 1 || i > s.size())
+            f.ctx->raise(*this, QStringLiteral("Exception"), QStringLiteral("Upper bound exceeded! Index %1").arg(i));
+        if (!v.isEmpty())
+            s[i - 1] = v.at(0);
+        return Flow::Normal;
+    }
+};
+
+struct IfStmt : Stmt
+{
+    ExprPtr condition;
+    StmtPtr then;
+    StmtPtr otherwise;
+    Flow exec(Frame &f) override
+    {
+        if (condition->evalInt(f))
+            return then ? then->exec(f) : Flow::Normal;
+        return otherwise ? otherwise->exec(f) : Flow::Normal;
+    }
+};
+
+struct WhileStmt : Stmt
+{
+    ExprPtr condition;
+    StmtPtr body;
+    Flow exec(Frame &f) override
+    {
+        for (;;) {
+            poll(f);
+            if (!condition->evalInt(f))
+                return Flow::Normal;
+            const Flow flow = body ? body->exec(f) : Flow::Normal;
+            if (flow == Flow::Break)
+                return Flow::Normal;
+            if (flow == Flow::Exit)
+                return flow;
+        }
+    }
+};
+
+struct RepeatStmt : Stmt
+{
+    ExprPtr condition;
+    StmtPtr body;
+    Flow exec(Frame &f) override
+    {
+        for (;;) {
+            poll(f);
+            const Flow flow = body->exec(f);
+            if (flow == Flow::Break)
+                return Flow::Normal;
+            if (flow == Flow::Exit)
+                return flow;
+            if (condition->evalInt(f))
+                return Flow::Normal;
+        }
+    }
+};
+
+struct ForStmt : Stmt
+{
+    ExprPtr variable;
+    ExprPtr from;
+    ExprPtr to;
+    bool down = false;
+    StmtPtr body;
+    Flow exec(Frame &f) override
+    {
+        const qint64 first = from->evalInt(f);
+        const qint64 last = to->evalInt(f);
+        Value *cell = variable->address(f);
+        if (!down) {
+            for (qint64 i = first; i <= last; ++i) {
+                cell->i = i;
+                poll(f);
+                const Flow flow = body ? body->exec(f) : Flow::Normal;
+                if (flow == Flow::Break)
+                    break;
+                if (flow == Flow::Exit)
+                    return flow;
+            }
+        } else {
+            for (qint64 i = first; i >= last; --i) {
+                cell->i = i;
+                poll(f);
+                const Flow flow = body ? body->exec(f) : Flow::Normal;
+                if (flow == Flow::Break)
+                    break;
+                if (flow == Flow::Exit)
+                    return flow;
+            }
+        }
+        return Flow::Normal;
+    }
+};
+
+// for x in: the elements of an array, the characters of a text, the elements
+// of an enumeration.
+struct ForInStmt : Stmt
+{
+    ExprPtr variable;
+    ExprPtr collection; // nullptr for an enumeration
+    const Type *enumType = nullptr;
+    StmtPtr body;
+    Flow exec(Frame &f) override;
+};
+
+struct CaseStmt : Stmt
+{
+    struct Branch
+    {
+        std::vector<std::pair<Value, Value>> ranges;
+        StmtPtr body;
+    };
+    ExprPtr selector;
+    bool textual = false;
+    std::vector<Branch> branches;
+    StmtPtr otherwise;
+    Flow exec(Frame &f) override;
+};
+
+struct FlowStmt : Stmt
+{
+    Flow flow = Flow::Break;
+    Flow exec(Frame &) override { return flow; }
+};
+
+struct TryExceptStmt : Stmt
+{
+    struct Handler
+    {
+        const ClassInfo *cls = nullptr;
+        int slot = -1;
+        StmtPtr body;
+    };
+    StmtPtr body;
+    std::vector<Handler> handlers;
+    StmtPtr otherwise; // `else` part, or the whole except part when there are no handlers
+    bool hasHandlers = false;
+    Flow exec(Frame &f) override;
+};
+
+struct TryFinallyStmt : Stmt
+{
+    StmtPtr body;
+    StmtPtr final;
+    Flow exec(Frame &f) override;
+};
+
+struct RaiseStmt : Stmt
+{
+    ExprPtr exception; // nullptr: raise the one being handled again
+    Flow exec(Frame &f) override;
+};
+
+struct AssertStmt : Stmt
+{
+    ExprPtr condition;
+    ExprPtr message;
+    QString text; // the condition's source text
+    Flow exec(Frame &f) override;
+};
+
+// The body of Exception.Create(Msg): the message is the first parameter.
+struct SetMessageStmt : Stmt
+{
+    Flow exec(Frame &f) override
+    {
+        f.self->message = f.cells[0].s;
+        return Flow::Normal;
+    }
+};
+
+struct BuiltinStmt : Stmt
+{
+    int id = 0;
+    std::vector<ExprPtr> args;
+    Flow exec(Frame &f) override;
+};
+
+} // namespace script

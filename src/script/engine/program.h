@@ -1,0 +1,93 @@
+#pragma once
+
+// A compiled program and the context of one run of it.
+
+#include "script/engine/runtime.h"
+
+#include <QStringList>
+
+#include <any>
+#include <atomic>
+#include <deque>
+#include <memory>
+#include <vector>
+
+namespace script {
+
+class Debugger;
+
+struct Program
+{
+    std::deque<Type> types;
+    std::deque<ClassInfo> classes;
+    std::deque<RoutineInfo> routines;
+    std::vector<std::shared_ptr<const HostUnit>> units; // keeps the handlers alive
+    QStringList sources;                                // index 0 is "*MainModule*"
+    int globalSize = 0;
+    std::vector<std::pair<int, const Type *>> globalInit;
+    StmtPtr main;
+    ClassInfo *rootClass = nullptr;
+    ClassInfo *exceptionClass = nullptr;
+    QHash<QString, ClassInfo *> classByKey;
+    const Type *typeInteger = nullptr;
+    const Type *typeFloat = nullptr;
+    const Type *typeString = nullptr;
+    const Type *typeBoolean = nullptr;
+    const Type *typeVariant = nullptr;
+    const Type *typeNil = nullptr;
+    const Type *typeArrayOfConst = nullptr;
+};
+
+struct CallRecord
+{
+    const RoutineInfo *routine;
+    const Node *site;
+};
+
+// Frames of a run are reused: a call takes its cells from here and gives them
+// back cleared, so a call costs no allocation once the run has warmed up.
+class FramePool
+{
+public:
+    Value *acquire(int size);
+    void release(int size, Value *cells);
+    ~FramePool();
+
+private:
+    static constexpr int maxPooledSize = 16;
+    static constexpr size_t maxPooledPerSize = 256;
+    std::vector<Value *> m_free[maxPooledSize + 1];
+};
+
+struct RunContext
+{
+    FramePool frames;
+    const Program *program = nullptr;
+    Debugger *debugger = nullptr;
+    const std::atomic<int> *request = nullptr; // nonzero: the debugger wants the run to stop by
+    Value *globals = nullptr;
+    Frame *globalFrame = nullptr;
+    int depth = 0;
+    std::vector<ObjRef> handling; // exceptions whose except or finally part runs
+    std::vector<CallRecord> callStack;
+    std::any hostContext;
+    std::deque<ClassInfo> extraClasses; // error classes a host raised that the script does not declare
+    std::deque<Type> extraTypes;
+
+    void checkpoint();
+    const ClassInfo *errorClass(const QString &name);
+    SourcePosition positionOf(const Node &node) const;
+    ObjRef makeError(const QString &className, const QString &message, qint64 code);
+    [[noreturn]] void raise(const Node &at, const QString &className, const QString &message, qint64 code = 0);
+};
+
+inline void poll(Frame &f)
+{
+    if (f.ctx->request->load(std::memory_order_relaxed))
+        f.ctx->checkpoint();
+}
+
+constexpr int maxRecursion = 16384;
+constexpr int maxExceptionNesting = 30;
+
+} // namespace script

@@ -1,0 +1,1056 @@
+#include "script/engine/nodes.h"
+
+#include "core/system/systemexception.h"
+#include "core/system/widemask.h"
+#include "script/engine/debugger.h"
+
+#include <QDateTime>
+#include <QLocale>
+#include <QRandomGenerator>
+
+#include <cmath>
+#include <stdexcept>
+
+namespace script {
+
+// ---- types and values
+
+QString Type::enumName(qint64 value) const
+{
+    const int at = int(enumValues.indexOf(value));
+    return at >= 0 ? enumNames.at(at) : QString::number(value);
+}
+
+void initValue(Value &cell, const Type *type)
+{
+    switch (type->kind) {
+    case TypeKind::Record: {
+        auto data = std::make_shared<ArrayData>();
+        data->items.resize(type->fields.size());
+        for (size_t i = 0; i < type->fields.size(); ++i)
+            initValue(data->items[i], type->fields[i].type);
+        cell.a = std::move(data);
+        break;
+    }
+    case TypeKind::StaticArray: {
+        auto data = std::make_shared<ArrayData>();
+        data->items.resize(size_t(std::max<qint64>(0, type->high - type->low + 1)));
+        for (Value &item : data->items)
+            initValue(item, type->element);
+        cell.a = std::move(data);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void copyValue(Value &target, const Value &source, const Type *type)
+{
+    switch (type->kind) {
+    case TypeKind::Integer:
+    case TypeKind::Boolean:
+    case TypeKind::Enum:
+        target.i = source.i;
+        break;
+    case TypeKind::Float:
+        target.f = source.f;
+        break;
+    case TypeKind::String:
+        target.s = source.s;
+        break;
+    case TypeKind::Variant:
+        target.v = source.v;
+        break;
+    case TypeKind::Class:
+    case TypeKind::Nil:
+        target.o = source.o;
+        break;
+    case TypeKind::Record:
+    case TypeKind::StaticArray: {
+        // value types: a copy of every element
+        auto data = std::make_shared<ArrayData>();
+        if (source.a) {
+            data->items.resize(source.a->items.size());
+            const bool record = type->kind == TypeKind::Record;
+            for (size_t i = 0; i < data->items.size(); ++i)
+                copyValue(data->items[i], source.a->items[i], record ? type->fields[i].type : type->element);
+        }
+        target.a = std::move(data);
+        break;
+    }
+    case TypeKind::DynArray:
+    case TypeKind::ArrayOfConst:
+        target.a = source.a;
+        break;
+    case TypeKind::Void:
+        break;
+    }
+}
+
+QVariant valueToVariant(const Value &cell, const Type *type)
+{
+    switch (type->kind) {
+    case TypeKind::Integer:
+    case TypeKind::Enum:
+        return QVariant(cell.i);
+    case TypeKind::Boolean:
+        return QVariant(cell.i != 0);
+    case TypeKind::Float:
+        return QVariant(cell.f);
+    case TypeKind::String:
+        return QVariant(cell.s);
+    case TypeKind::Variant:
+        return cell.v;
+    case TypeKind::Class:
+    case TypeKind::Nil:
+        return cell.o ? QVariant::fromValue(cell.o) : QVariant::fromValue(nullptr);
+    case TypeKind::DynArray:
+    case TypeKind::StaticArray:
+    case TypeKind::ArrayOfConst: {
+        QVariantList list;
+        if (cell.a) {
+            for (const Value &item : cell.a->items)
+                list.append(valueToVariant(item, type->element ? type->element : type));
+        }
+        return list;
+    }
+    case TypeKind::Record:
+    case TypeKind::Void:
+        break;
+    }
+    return {};
+}
+
+QString floatToText(double value)
+{
+    QLocale locale;
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    if (std::isfinite(value) && value == std::trunc(value) && std::fabs(value) < 1e15)
+        return QString::number(qint64(value));
+    return locale.toString(value, 'g', 15);
+}
+
+QString variantTypeName(const QVariant &v)
+{
+    if (!v.isValid())
+        return QStringLiteral("Empty");
+    switch (v.typeId()) {
+    case QMetaType::Nullptr:
+        return QStringLiteral("Null");
+    case QMetaType::QString:
+        return QStringLiteral("String");
+    case QMetaType::Double:
+        return QStringLiteral("Double");
+    case QMetaType::Bool:
+        return QStringLiteral("Boolean");
+    case QMetaType::QVariantList:
+        return QStringLiteral("Array");
+    default:
+        return QStringLiteral("Int64");
+    }
+}
+
+static bool isNullVariant(const QVariant &v)
+{
+    return !v.isValid() || v.typeId() == QMetaType::Nullptr;
+}
+
+qint64 variantToInt(const QVariant &v, Frame &f, const Node &at)
+{
+    if (isNullVariant(v))
+        return 0;
+    switch (v.typeId()) {
+    case QMetaType::Double:
+        return qint64(std::llround(v.toDouble()));
+    case QMetaType::QString: {
+        bool ok = false;
+        const qint64 value = v.toString().trimmed().toLongLong(&ok);
+        if (!ok)
+            f.ctx->raise(at, QStringLiteral("EVariantError"),
+                         QStringLiteral("Could not convert variant of type (String) into type (Int64)"));
+        return value;
+    }
+    default:
+        return v.toLongLong();
+    }
+}
+
+double variantToFloat(const QVariant &v, Frame &f, const Node &at)
+{
+    if (isNullVariant(v))
+        return 0;
+    if (v.typeId() == QMetaType::QString) {
+        bool ok = false;
+        double value = QLocale().toDouble(v.toString().trimmed(), &ok);
+        if (!ok)
+            value = v.toString().trimmed().toDouble(&ok);
+        if (!ok)
+            f.ctx->raise(at, QStringLiteral("EVariantError"),
+                         QStringLiteral("Could not convert variant of type (String) into type (Double)"));
+        return value;
+    }
+    return v.toDouble();
+}
+
+QString variantToString(const QVariant &v)
+{
+    if (isNullVariant(v))
+        return QString();
+    switch (v.typeId()) {
+    case QMetaType::Double:
+        return floatToText(v.toDouble());
+    case QMetaType::Bool:
+        return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    default:
+        return v.toString();
+    }
+}
+
+// ---- classes and objects
+
+bool ClassInfo::inheritsFrom(const ClassInfo *other) const
+{
+    for (const ClassInfo *c = this; c; c = c->parent) {
+        if (c == other)
+            return true;
+    }
+    return false;
+}
+
+RoutineInfo *ClassInfo::findMethod(const QString &key) const
+{
+    for (const ClassInfo *c = this; c; c = c->parent) {
+        for (RoutineInfo *m : c->methods) {
+            if (m->key == key)
+                return m;
+        }
+    }
+    return nullptr;
+}
+
+const PropertyInfo *ClassInfo::findProperty(const QString &key) const
+{
+    for (const ClassInfo *c = this; c; c = c->parent) {
+        for (const PropertyInfo &p : c->properties) {
+            if (p.name.toLower() == key)
+                return &p;
+        }
+    }
+    return nullptr;
+}
+
+const PropertyInfo *ClassInfo::defaultProperty() const
+{
+    for (const ClassInfo *c = this; c; c = c->parent) {
+        for (const PropertyInfo &p : c->properties) {
+            if (p.isDefault)
+                return &p;
+        }
+    }
+    return nullptr;
+}
+
+const FieldInfo *ClassInfo::findField(const QString &key) const
+{
+    for (auto it = fields.rbegin(); it != fields.rend(); ++it) {
+        if (it->name.toLower() == key)
+            return &*it;
+    }
+    return nullptr;
+}
+
+ScriptObject::ScriptObject(const ClassInfo *c) : cls(c)
+{
+    fields.resize(c->fields.size());
+    for (size_t i = 0; i < fields.size(); ++i)
+        initValue(fields[i], c->fields[i].type);
+}
+
+ScriptObject::~ScriptObject()
+{
+    destroy();
+}
+
+HostObject *ScriptObject::hostObject() const
+{
+    if (owned)
+        return owned.get();
+    if (external) {
+        if (liveness.expired())
+            throw HostError(QStringLiteral("Object of class \"%1\" was already freed").arg(cls->name));
+        return external;
+    }
+    return nullptr;
+}
+
+void ScriptObject::destroy()
+{
+    destroyed = true;
+    owned.reset();
+    external = nullptr;
+}
+
+ScriptObject &checkedObject(Frame &f, const Node &at, const ObjRef &o)
+{
+    if (!o)
+        f.ctx->raise(at, QStringLiteral("Exception"), QStringLiteral("Object not instantiated"));
+    return *o;
+}
+
+// ---- run context
+
+Value *FramePool::acquire(int size)
+{
+    if (size <= maxPooledSize && !m_free[size].empty()) {
+        Value *cells = m_free[size].back();
+        m_free[size].pop_back();
+        return cells;
+    }
+    return new Value[size_t(size)];
+}
+
+void FramePool::release(int size, Value *cells)
+{
+    if (size > maxPooledSize || m_free[size].size() >= maxPooledPerSize) {
+        delete[] cells;
+        return;
+    }
+    for (int i = 0; i < size; ++i) {
+        Value &c = cells[i];
+        c.i = 0;
+        if (!c.s.isNull())
+            c.s = QString();
+        if (c.v.isValid())
+            c.v = QVariant();
+        if (c.o)
+            c.o.reset();
+        if (c.a)
+            c.a.reset();
+    }
+    m_free[size].push_back(cells);
+}
+
+FramePool::~FramePool()
+{
+    for (std::vector<Value *> &list : m_free) {
+        for (Value *cells : list)
+            delete[] cells;
+    }
+}
+
+namespace {
+
+// The cells of one call, given back to the pool however the call ends.
+class PooledFrame
+{
+public:
+    PooledFrame(FramePool &pool, int size) : m_pool(pool), m_size(size), m_cells(pool.acquire(size)) {}
+    ~PooledFrame() { m_pool.release(m_size, m_cells); }
+    PooledFrame(const PooledFrame &) = delete;
+    PooledFrame &operator=(const PooledFrame &) = delete;
+    Value *get() const { return m_cells; }
+    Value &operator[](size_t i) const { return m_cells[i]; }
+
+private:
+    FramePool &m_pool;
+    int m_size;
+    Value *m_cells;
+};
+
+} // namespace
+
+void RunContext::checkpoint()
+{
+    if (debugger)
+        debugger->checkpoint();
+}
+
+const ClassInfo *RunContext::errorClass(const QString &name)
+{
+    const QString key = name.toLower();
+    if (ClassInfo *c = program->classByKey.value(key))
+        return c;
+    for (const ClassInfo &c : extraClasses) {
+        if (c.name.toLower() == key)
+            return &c;
+    }
+    // a class the host raises that the script does not know: made below Exception
+    ClassInfo &c = extraClasses.emplace_back();
+    c.name = name;
+    c.parent = program->exceptionClass;
+    c.fields = program->exceptionClass->fields;
+    Type &t = extraTypes.emplace_back();
+    t.kind = TypeKind::Class;
+    t.name = name;
+    t.cls = &c;
+    c.type = &t;
+    return &c;
+}
+
+SourcePosition RunContext::positionOf(const Node &node) const
+{
+    return SourcePosition{program->sources.value(node.source), node.line, node.column};
+}
+
+ObjRef RunContext::makeError(const QString &className, const QString &message, qint64 code)
+{
+    auto error = std::make_shared<ScriptObject>(errorClass(className));
+    error->message = message;
+    error->code = code;
+    return error;
+}
+
+static QStringList describeStack(const RunContext &ctx)
+{
+    QStringList lines;
+    for (auto it = ctx.callStack.rbegin(); it != ctx.callStack.rend(); ++it) {
+        lines.append(QStringLiteral("%1 [line: %2, column: %3]")
+                         .arg(it->routine->owner ? it->routine->owner->name + QLatin1Char('.') + it->routine->name
+                                                 : it->routine->name)
+                         .arg(it->site->line)
+                         .arg(it->site->column));
+    }
+    return lines;
+}
+
+void RunContext::raise(const Node &at, const QString &className, const QString &message, qint64 code)
+{
+    ObjRef error = makeError(className, message, code);
+    error->raisedAt = positionOf(at);
+    error->callStack = describeStack(*this);
+    throw ScriptThrow{std::move(error)};
+}
+
+// ---- default conversions of the typed reads
+
+qint64 Expr::evalInt(Frame &f)
+{
+    if (type->kind == TypeKind::Variant)
+        return variantToInt(evalVar(f), f, *this);
+    Value v;
+    evalInto(f, v);
+    return v.i;
+}
+
+double Expr::evalFloat(Frame &f)
+{
+    switch (type->kind) {
+    case TypeKind::Integer:
+        return double(evalInt(f));
+    case TypeKind::Variant:
+        return variantToFloat(evalVar(f), f, *this);
+    default: {
+        Value v;
+        evalInto(f, v);
+        return v.f;
+    }
+    }
+}
+
+QString Expr::evalStr(Frame &f)
+{
+    if (type->kind == TypeKind::Variant)
+        return variantToString(evalVar(f));
+    Value v;
+    evalInto(f, v);
+    return v.s;
+}
+
+QVariant Expr::evalVar(Frame &f)
+{
+    switch (type->kind) {
+    case TypeKind::Integer:
+    case TypeKind::Enum:
+        return QVariant(evalInt(f));
+    case TypeKind::Boolean:
+        return QVariant(evalInt(f) != 0);
+    case TypeKind::Float:
+        return QVariant(evalFloat(f));
+    case TypeKind::String:
+        return QVariant(evalStr(f));
+    case TypeKind::Class:
+    case TypeKind::Nil: {
+        ObjRef o = evalObj(f);
+        return o ? QVariant::fromValue(o) : QVariant::fromValue(nullptr);
+    }
+    default: {
+        Value v;
+        evalInto(f, v);
+        return valueToVariant(v, type);
+    }
+    }
+}
+
+ObjRef Expr::evalObj(Frame &f)
+{
+    if (type->kind == TypeKind::Variant) {
+        const QVariant v = evalVar(f);
+        return v.canConvert<ObjRef>() ? v.value<ObjRef>() : ObjRef();
+    }
+    if (type->kind == TypeKind::Nil)
+        return {};
+    Value v;
+    evalInto(f, v);
+    return v.o;
+}
+
+void Expr::evalInto(Frame &f, Value &target)
+{
+    switch (type->kind) {
+    case TypeKind::Integer:
+    case TypeKind::Boolean:
+    case TypeKind::Enum:
+        target.i = evalInt(f);
+        break;
+    case TypeKind::Float:
+        target.f = evalFloat(f);
+        break;
+    case TypeKind::String:
+        target.s = evalStr(f);
+        break;
+    case TypeKind::Variant:
+        target.v = evalVar(f);
+        break;
+    case TypeKind::Class:
+    case TypeKind::Nil:
+        target.o = evalObj(f);
+        break;
+    default:
+        throw std::logic_error("a node without a value of its type");
+    }
+}
+
+// ---- variant and host operators
+
+QVariant VariantOpExpr::evalVar(Frame &f)
+{
+    if (isCompare)
+        return QVariant(evalInt(f) != 0);
+    const QVariant a = left->evalVar(f);
+    const QVariant b = right->evalVar(f);
+    const auto numeric = [](const QVariant &v) {
+        const int id = v.typeId();
+        return id != QMetaType::QString && id != QMetaType::QVariantList;
+    };
+    const bool floats = a.typeId() == QMetaType::Double || b.typeId() == QMetaType::Double;
+    if (numeric(a) && numeric(b)) {
+        if (op == QLatin1Char('/')) {
+            const double d = variantToFloat(b, f, *this);
+            if (d == 0)
+                f.ctx->raise(*this, QStringLiteral("EDivByZero"), QStringLiteral("Division by zero"));
+            return variantToFloat(a, f, *this) / d;
+        }
+        if (floats) {
+            const double x = variantToFloat(a, f, *this);
+            const double y = variantToFloat(b, f, *this);
+            switch (op.unicode()) {
+            case '+':
+                return x + y;
+            case '-':
+                return x - y;
+            case '*':
+                return x * y;
+            default:
+                break;
+            }
+        }
+        const qint64 x = variantToInt(a, f, *this);
+        const qint64 y = variantToInt(b, f, *this);
+        switch (op.unicode()) {
+        case '+':
+            return x + y;
+        case '-':
+            return x - y;
+        case '*':
+            return x * y;
+        case 'd':
+        case 'm':
+            if (y == 0)
+                f.ctx->raise(*this, QStringLiteral("EDivByZero"), QStringLiteral("Division by zero"));
+            return op == QLatin1Char('d') ? x / y : x % y;
+        default:
+            break;
+        }
+    }
+    if (op == QLatin1Char('+'))
+        return variantToString(a) + variantToString(b);
+    f.ctx->raise(*this, QStringLiteral("EVariantError"), QStringLiteral("Invalid variant operation"));
+}
+
+qint64 VariantOpExpr::evalInt(Frame &f)
+{
+    if (!isCompare)
+        return variantToInt(evalVar(f), f, *this);
+    const QVariant a = left->evalVar(f);
+    const QVariant b = right->evalVar(f);
+    const bool text = a.typeId() == QMetaType::QString || b.typeId() == QMetaType::QString;
+    if (text && !(a.typeId() != QMetaType::QString || b.typeId() != QMetaType::QString)) {
+        return compareWith(cmp, variantToString(a).compare(variantToString(b)), 0);
+    }
+    if (text) {
+        // a number against a text compares as text unless the text is a number
+        bool ok = false;
+        const QString s = variantToString(a.typeId() == QMetaType::QString ? a : b);
+        s.toDouble(&ok);
+        if (!ok)
+            return compareWith(cmp, variantToString(a).compare(variantToString(b)), 0);
+    }
+    return compareWith(cmp, variantToFloat(a, f, *this), variantToFloat(b, f, *this));
+}
+
+namespace {
+
+// The handler side of one call: arguments in cells of their parameter types.
+class CallContext : public HostCall
+{
+public:
+    CallContext(Frame &frame, const Node &site, const RoutineInfo &routine, std::vector<Value> &args,
+                ScriptObject *self, const Type *resultType, Value *resultCell)
+        : m_frame(frame), m_site(site), m_routine(routine), m_args(args), m_self(self), m_resultType(resultType),
+          m_resultCell(resultCell)
+    {
+    }
+
+    QString asString(const QString &param) const override
+    {
+        const auto [cell, type] = argument(param);
+        return textOf(*cell, type);
+    }
+    qint64 asInteger(const QString &param) const override
+    {
+        const auto [cell, type] = argument(param);
+        switch (type->kind) {
+        case TypeKind::Float:
+            return qint64(cell->f);
+        case TypeKind::String: {
+            bool ok = false;
+            const qint64 value = cell->s.trimmed().toLongLong(&ok);
+            if (!ok)
+                throw ConvertException(QStringLiteral("'%1' is not a valid integer value").arg(cell->s));
+            return value;
+        }
+        case TypeKind::Variant:
+            return variantToInt(cell->v, m_frame, m_site);
+        default:
+            return cell->i;
+        }
+    }
+    double asFloat(const QString &param) const override
+    {
+        const auto [cell, type] = argument(param);
+        switch (type->kind) {
+        case TypeKind::Float:
+            return cell->f;
+        case TypeKind::Variant:
+        case TypeKind::String:
+            return variantToFloat(valueToVariant(*cell, type), m_frame, m_site);
+        default:
+            return double(cell->i);
+        }
+    }
+    bool asBoolean(const QString &param) const override
+    {
+        const auto [cell, type] = argument(param);
+        if (type->kind == TypeKind::Variant)
+            return cell->v.toBool();
+        return type->kind == TypeKind::Float ? cell->f != 0 : cell->i != 0;
+    }
+    QVariant asVariant(const QString &param) const override
+    {
+        const auto [cell, type] = argument(param);
+        return valueToVariant(*cell, type);
+    }
+    ScriptObjectRef asObject(const QString &param) const override
+    {
+        const auto [cell, type] = argument(param);
+        if (type->kind == TypeKind::Variant)
+            return cell->v.canConvert<ObjRef>() ? cell->v.value<ObjRef>() : ObjRef();
+        return cell->o;
+    }
+    HostObject *asHostObject(const QString &param) const override
+    {
+        const ObjRef o = asObject(param);
+        return o ? o->hostObject() : nullptr;
+    }
+    QVariantList asArrayOfConst(const QString &param) const override
+    {
+        const auto [cell, type] = argument(param);
+        QVariantList list;
+        if (cell->a) {
+            for (const Value &item : cell->a->items)
+                list.append(type->element ? valueToVariant(item, type->element) : item.v);
+        }
+        return list;
+    }
+    void setResult(const QVariant &value) override
+    {
+        if (m_resultCell && m_resultType)
+            storeVariant(*m_resultCell, m_resultType, value);
+    }
+    void setResultObject(const ScriptObjectRef &object) override
+    {
+        if (m_resultCell)
+            m_resultCell->o = object;
+    }
+    void setVar(const QString &param, const QVariant &value) override
+    {
+        const int index = indexOf(param);
+        m_varWrites.emplace_back(index, value);
+    }
+    HostObject &selfObject() const override
+    {
+        HostObject *object = m_self ? m_self->hostObject() : nullptr;
+        if (!object)
+            throw HostError(QStringLiteral("Invalid class typecast"), QStringLiteral("EInvalidCast"));
+        return *object;
+    }
+    void setConstructed(std::unique_ptr<HostObject> object) override { constructed = std::move(object); }
+    ScriptObjectRef wrapOwned(std::unique_ptr<HostObject> object) override
+    {
+        if (!object)
+            return {};
+        auto wrapper = std::make_shared<ScriptObject>(classFor(*object));
+        wrapper->owned = std::move(object);
+        return wrapper;
+    }
+    ScriptObjectRef wrapNotOwned(HostObject &object) override
+    {
+        auto wrapper = std::make_shared<ScriptObject>(classFor(object));
+        wrapper->external = &object;
+        wrapper->liveness = object.liveness();
+        return wrapper;
+    }
+    const std::any &hostContext() const override { return m_frame.ctx->hostContext; }
+    std::optional<HandledError> handledError() const override
+    {
+        if (m_frame.ctx->handling.empty())
+            return std::nullopt;
+        const ScriptObject &e = *m_frame.ctx->handling.back();
+        return HandledError{e.cls->name, e.message, e.code, e.raisedAt};
+    }
+
+    // After a normal return: the var parameters the handler set.
+    void writeBack()
+    {
+        for (const auto &[index, value] : m_varWrites) {
+            const ParamInfo &p = m_routine.params[size_t(index)];
+            Value *target = m_args[size_t(index)].ref;
+            if (p.mode == ParamMode::Var && target)
+                storeVariant(*target, p.type, value);
+        }
+    }
+
+    std::unique_ptr<HostObject> constructed;
+
+private:
+    int indexOf(const QString &param) const
+    {
+        for (size_t i = 0; i < m_routine.params.size(); ++i) {
+            if (m_routine.params[i].name.compare(param, Qt::CaseInsensitive) == 0)
+                return int(i);
+        }
+        throw HostError(QStringLiteral("No parameter \"%1\" in \"%2\"").arg(param, m_routine.name));
+    }
+    std::pair<const Value *, const Type *> argument(const QString &param) const
+    {
+        const int index = indexOf(param);
+        const ParamInfo &p = m_routine.params[size_t(index)];
+        const Value &cell = m_args[size_t(index)];
+        return {p.mode == ParamMode::Var ? cell.ref : &cell, p.type};
+    }
+    static QString textOf(const Value &cell, const Type *type)
+    {
+        switch (type->kind) {
+        case TypeKind::String:
+            return cell.s;
+        case TypeKind::Float:
+            return floatToText(cell.f);
+        case TypeKind::Boolean:
+            return cell.i ? QStringLiteral("True") : QStringLiteral("False");
+        case TypeKind::Variant:
+            return variantToString(cell.v);
+        default:
+            return QString::number(cell.i);
+        }
+    }
+    void storeVariant(Value &target, const Type *type, const QVariant &value) const
+    {
+        switch (type->kind) {
+        case TypeKind::Integer:
+        case TypeKind::Enum:
+            target.i = variantToInt(value, m_frame, m_site);
+            break;
+        case TypeKind::Boolean:
+            target.i = value.toBool();
+            break;
+        case TypeKind::Float:
+            target.f = variantToFloat(value, m_frame, m_site);
+            break;
+        case TypeKind::String:
+            target.s = variantToString(value);
+            break;
+        case TypeKind::Class:
+            target.o = value.canConvert<ObjRef>() ? value.value<ObjRef>() : ObjRef();
+            break;
+        case TypeKind::DynArray:
+        case TypeKind::ArrayOfConst: {
+            auto data = std::make_shared<ArrayData>();
+            for (const QVariant &item : value.toList()) {
+                Value &cell = data->items.emplace_back();
+                storeVariant(cell, type->element ? type->element : m_frame.ctx->program->typeVariant, item);
+            }
+            target.a = std::move(data);
+            break;
+        }
+        default:
+            target.v = value;
+            break;
+        }
+    }
+    const ClassInfo *classFor(const HostObject &object) const
+    {
+        const QString name = object.hostClassName();
+        if (const ClassInfo *c = m_frame.ctx->program->classByKey.value(name.toLower()))
+            return c;
+        throw HostError(
+            QStringLiteral("Unable to register external object of type \"%1\". Class not found").arg(name));
+    }
+
+    Frame &m_frame;
+    const Node &m_site;
+    const RoutineInfo &m_routine;
+    std::vector<Value> &m_args;
+    ScriptObject *m_self;
+    const Type *m_resultType;
+    Value *m_resultCell;
+    std::vector<std::pair<int, QVariant>> m_varWrites;
+};
+
+// Runs a handler and turns what it throws into a script exception.
+template <class Body> void guardedHostCall(Frame &f, const Node &site, Body body)
+{
+    try {
+        body();
+    } catch (const ScriptThrow &) {
+        throw;
+    } catch (const HaltSignal &) {
+        throw;
+    } catch (const HostError &e) {
+        f.ctx->raise(site, e.className(), e.message(), e.code());
+    } catch (const InOutException &e) {
+        f.ctx->raise(site, QStringLiteral("EInOutError"), e.message());
+    } catch (const ConvertException &e) {
+        f.ctx->raise(site, QStringLiteral("EConvertError"), e.message());
+    } catch (const EMaskError &e) {
+        f.ctx->raise(site, QStringLiteral("EMaskError"), e.message());
+    } catch (const QuelvarException &e) {
+        f.ctx->raise(site, QStringLiteral("Exception"), e.message());
+    } catch (const std::exception &e) {
+        f.ctx->raise(site, QStringLiteral("Exception"), QString::fromUtf8(e.what()));
+    }
+}
+
+} // namespace
+
+QVariant HostOpExpr::evalVar(Frame &f)
+{
+    RoutineInfo routine;
+    routine.name = op->op;
+    routine.params.push_back(ParamInfo{QStringLiteral("Left"), left->type, ParamMode::Value, false, {}});
+    routine.params.push_back(ParamInfo{QStringLiteral("Right"), right->type, ParamMode::Value, false, {}});
+    std::vector<Value> args(2);
+    left->evalInto(f, args[0]);
+    right->evalInto(f, args[1]);
+    Value result;
+    CallContext call(f, *this, routine, args, nullptr, f.ctx->program->typeVariant, &result);
+    guardedHostCall(f, *this, [&] { op->handler(call); });
+    return result.v;
+}
+
+ObjRef SelfExpr::evalObj(Frame &f)
+{
+    // Self is borrowed from the caller, which holds a reference for the call
+    return f.self ? f.self->shared_from_this() : ObjRef();
+}
+
+QVariant VariantMemberExpr::evalVar(Frame &f)
+{
+    object->evalVar(f);
+    for (const ExprPtr &arg : args)
+        arg->evalVar(f);
+    f.ctx->raise(*this, QStringLiteral("Exception"), QStringLiteral("COM objects are not available on this platform"));
+}
+
+} // namespace script
+
+namespace script {
+
+// ---- calls
+
+namespace {
+
+struct DepthGuard
+{
+    RunContext &ctx;
+    DepthGuard(RunContext &c, const Node &site, const RoutineInfo *r) : ctx(c)
+    {
+        if (ctx.depth >= maxRecursion)
+            ctx.raise(site, QStringLiteral("Exception"), QStringLiteral("Maximal recursion exceeded"));
+        ++ctx.depth;
+        ctx.callStack.push_back(CallRecord{r, &site});
+    }
+    ~DepthGuard()
+    {
+        --ctx.depth;
+        ctx.callStack.pop_back();
+    }
+};
+
+} // namespace
+
+void invokeScript(Frame &f, const Node &site, const RoutineInfo *r, ScriptObject *self, Frame *outer, Value *cells)
+{
+    DepthGuard guard(*f.ctx, site, r);
+    for (const auto &[slot, type] : r->initSlots)
+        initValue(cells[slot], type);
+    Frame frame{cells, outer, self, f.ctx};
+    if (r->body)
+        r->body->exec(frame);
+}
+
+void invokeHost(Frame &f, const Node &site, const RoutineInfo *r, ScriptObject *self, std::vector<Value> &cells,
+                Value *result, ScriptObject *constructed)
+{
+    DepthGuard guard(*f.ctx, site, r);
+    CallContext call(f, site, *r, cells, self, r->result, result);
+    guardedHostCall(f, site, [&] { r->host->handler(call); });
+    call.writeBack();
+    if (constructed && call.constructed)
+        constructed->owned = std::move(call.constructed);
+}
+
+// Runs a method without arguments on an object (the destructor that `Free` calls).
+void invokeMethod(Frame &f, const Node &site, const RoutineInfo *r, ScriptObject *self)
+{
+    if (r->host) {
+        if (!r->host->handler)
+            return;
+        std::vector<Value> cells;
+        invokeHost(f, site, r, self, cells, nullptr, nullptr);
+        return;
+    }
+    PooledFrame cells(f.ctx->frames, std::max(1, r->frameSize));
+    invokeScript(f, site, r, self, f.ctx->globalFrame, cells.get());
+}
+
+template <class Read> auto CallExpr::run(Frame &f, Read read)
+{
+    ObjRef holder; // keeps the object alive during a method call
+    ScriptObject *self = nullptr;
+    const RoutineInfo *r = routine;
+    if (constructs) {
+        holder = std::make_shared<ScriptObject>(constructClass);
+        self = holder.get();
+    } else if (routine->owner) {
+        if (object) {
+            holder = object->evalObj(f);
+            self = &checkedObject(f, *this, holder);
+        } else {
+            self = f.self;
+        }
+        if (dispatch && r->vtableIndex >= 0)
+            r = self->cls->vtable[size_t(r->vtableIndex)];
+    }
+    if (r->host) {
+        Value scratch;
+        std::vector<Value> cells(r->params.size());
+        for (size_t i = 0; i < r->params.size(); ++i) {
+            if (r->params[i].mode == ParamMode::Var)
+                cells[i].ref = args[i]->address(f);
+            else
+                args[i]->evalInto(f, cells[i]);
+        }
+        invokeHost(f, *this, r, self, cells, &scratch, constructs ? self : nullptr);
+        if (r->isDestructor && self)
+            self->destroy();
+        return read(scratch, holder);
+    }
+    PooledFrame cells(f.ctx->frames, std::max(1, r->frameSize));
+    for (size_t i = 0; i < r->params.size(); ++i) {
+        const ParamInfo &param = r->params[i];
+        if (param.mode == ParamMode::Var) {
+            cells[i].ref = args[i]->address(f);
+            continue;
+        }
+        switch (param.type->kind) {
+        case TypeKind::Integer:
+        case TypeKind::Boolean:
+        case TypeKind::Enum:
+            cells[i].i = args[i]->evalInt(f);
+            break;
+        case TypeKind::Float:
+            cells[i].f = args[i]->evalFloat(f);
+            break;
+        default:
+            args[i]->evalInto(f, cells[i]);
+            break;
+        }
+    }
+    Frame *outer = &f;
+    for (int i = 0; i < hops; ++i)
+        outer = outer->outer;
+    invokeScript(f, *this, r, self, outer, cells.get());
+    if (r->isDestructor && self)
+        self->destroy();
+    // a procedure has no result cell: the reader of its (void) result gets a cleared one
+    return read(cells[size_t(std::max(0, r->resultSlot))], holder);
+}
+
+qint64 CallExpr::evalInt(Frame &f)
+{
+    return run(f, [](Value &c, ObjRef &) { return c.i; });
+}
+
+double CallExpr::evalFloat(Frame &f)
+{
+    if (type->kind != TypeKind::Float)
+        return Expr::evalFloat(f);
+    return run(f, [](Value &c, ObjRef &) { return c.f; });
+}
+
+QString CallExpr::evalStr(Frame &f)
+{
+    if (type->kind != TypeKind::String)
+        return Expr::evalStr(f);
+    return run(f, [](Value &c, ObjRef &) { return std::move(c.s); });
+}
+
+QVariant CallExpr::evalVar(Frame &f)
+{
+    if (type->kind != TypeKind::Variant)
+        return Expr::evalVar(f);
+    return run(f, [](Value &c, ObjRef &) { return std::move(c.v); });
+}
+
+ObjRef CallExpr::evalObj(Frame &f)
+{
+    const bool constructor = constructs;
+    return run(f, [constructor](Value &c, ObjRef &holder) { return constructor ? holder : std::move(c.o); });
+}
+
+void CallExpr::evalInto(Frame &f, Value &target)
+{
+    if (constructs) {
+        target.o = evalObj(f);
+        return;
+    }
+    const Type *t = type;
+    run(f, [&target, t](Value &c, ObjRef &) {
+        if (t)
+            copyValue(target, c, t);
+        return 0;
+    });
+}
+
+} // namespace script

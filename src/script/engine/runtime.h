@@ -1,0 +1,236 @@
+#pragma once
+
+// The run-time pieces of the checked tree: types, values, script objects,
+// frames and the base classes of its nodes. A compiled program is immutable;
+// everything that changes during a run lives in frames and the run context.
+
+#include "script/engine/hostbinding.h"
+
+#include <QHash>
+#include <QList>
+#include <QStringList>
+#include <QString>
+#include <QVariant>
+
+#include <atomic>
+#include <deque>
+#include <memory>
+#include <vector>
+
+namespace script {
+
+enum class TypeKind { Void, Integer, Float, String, Boolean, Variant, Enum, Record, StaticArray, DynArray, ArrayOfConst, Class, Nil };
+
+struct ClassInfo;
+struct RoutineInfo;
+struct RunContext;
+
+struct FieldInfo
+{
+    QString name;
+    const struct Type *type = nullptr;
+    int index = 0;
+    Visibility visibility = Visibility::Public;
+};
+
+struct Type
+{
+    TypeKind kind = TypeKind::Void;
+    QString name;
+    const Type *element = nullptr; // arrays
+    qint64 low = 0;                // static arrays
+    qint64 high = -1;
+    std::vector<FieldInfo> fields; // records
+    ClassInfo *cls = nullptr;      // classes
+    QStringList enumNames;         // enumerations, in order
+    QList<qint64> enumValues;
+
+    bool isOrdinal() const { return kind == TypeKind::Integer || kind == TypeKind::Boolean || kind == TypeKind::Enum; }
+    bool isAggregate() const { return kind == TypeKind::Record || kind == TypeKind::StaticArray; }
+    QString enumName(qint64 value) const;
+};
+
+struct ArrayData;
+using ObjRef = std::shared_ptr<ScriptObject>;
+
+// One storage cell. The checker knows the type of every cell, so a typed node
+// reads the member of its type directly: integers, booleans and enumerations
+// in `i`, floats in `f`, a var parameter's target in `ref`.
+struct Value
+{
+    union {
+        qint64 i = 0;
+        double f;
+        Value *ref;
+    };
+    QString s;
+    QVariant v;
+    ObjRef o;
+    std::shared_ptr<ArrayData> a; // arrays and records
+};
+
+struct ArrayData
+{
+    std::vector<Value> items;
+};
+
+void initValue(Value &cell, const Type *type);
+void copyValue(Value &target, const Value &source, const Type *type);
+QVariant valueToVariant(const Value &cell, const Type *type);
+
+struct PropertyInfo
+{
+    QString name;
+    const Type *type = nullptr;
+    RoutineInfo *reader = nullptr;
+    RoutineInfo *writer = nullptr;
+    int readField = -1; // a property on a field of a script class
+    int writeField = -1;
+    QList<const Type *> indexTypes;
+    bool isDefault = false;
+    Visibility visibility = Visibility::Public;
+};
+
+struct ClassInfo
+{
+    QString name;
+    ClassInfo *parent = nullptr;
+    const HostClass *host = nullptr;
+    const Type *type = nullptr;
+    std::vector<FieldInfo> fields; // inherited ones first
+    std::vector<RoutineInfo *> methods; // own, in declaration order
+    std::vector<RoutineInfo *> vtable;
+    std::vector<PropertyInfo> properties;
+    RoutineInfo *hostDestructor = nullptr;
+    // class operators: "+=", "-=", "in" to the method
+    QHash<QString, RoutineInfo *> operators;
+
+    bool inheritsFrom(const ClassInfo *other) const;
+    RoutineInfo *findMethod(const QString &key) const;
+    const PropertyInfo *findProperty(const QString &key) const;
+    const PropertyInfo *defaultProperty() const;
+    const FieldInfo *findField(const QString &key) const;
+};
+
+// A script object: an instance of a script class, possibly wrapping a host
+// object (owned or not), and for exceptions the error it carries.
+class ScriptObject : public std::enable_shared_from_this<ScriptObject>
+{
+public:
+    explicit ScriptObject(const ClassInfo *cls);
+    ~ScriptObject();
+
+    const ClassInfo *cls;
+    std::vector<Value> fields;
+    std::unique_ptr<HostObject> owned;
+    HostObject *external = nullptr;
+    std::weak_ptr<const void> liveness;
+    bool destroyed = false;
+
+    // exceptions
+    QString message;
+    qint64 code = 0;
+    std::optional<SourcePosition> raisedAt;
+    QStringList callStack; // innermost call first, taken where it was raised
+
+    // The host object, or nullptr when none; a dead not-owned one raises.
+    HostObject *hostObject() const;
+    // Runs the host destructor once and frees an owned host object.
+    void destroy();
+};
+
+struct Node
+{
+    int line = 0;
+    int column = 0;
+    int source = 0; // index into the program's source names
+
+    virtual ~Node() = default;
+};
+
+struct Frame
+{
+    Value *cells = nullptr;
+    Frame *outer = nullptr; // the frame of the enclosing routine
+    ScriptObject *self = nullptr;
+    RunContext *ctx = nullptr;
+};
+
+struct Expr : Node
+{
+    const Type *type = nullptr;
+    bool assignable = false; // address() gives a cell
+
+    virtual qint64 evalInt(Frame &f);
+    virtual double evalFloat(Frame &f);
+    virtual QString evalStr(Frame &f);
+    virtual QVariant evalVar(Frame &f);
+    virtual ObjRef evalObj(Frame &f);
+    // Any type: writes the value into `target` (aggregates copied).
+    virtual void evalInto(Frame &f, Value &target);
+    // The cell of an assignable expression, else nullptr.
+    virtual Value *address(Frame &) { return nullptr; }
+    virtual bool isConstant() const { return false; }
+
+    bool evalBool(Frame &f) { return evalInt(f) != 0; }
+};
+using ExprPtr = std::unique_ptr<Expr>;
+
+enum class Flow { Normal, Break, Continue, Exit };
+
+struct Stmt : Node
+{
+    virtual Flow exec(Frame &f) = 0;
+};
+using StmtPtr = std::unique_ptr<Stmt>;
+
+struct ParamInfo
+{
+    QString name;
+    const Type *type = nullptr;
+    ParamMode mode = ParamMode::Value;
+    bool hasDefault = false;
+    QVariant defaultValue;
+};
+
+struct RoutineInfo
+{
+    QString name;
+    QString key;
+    std::vector<ParamInfo> params;
+    const Type *result = nullptr; // nullptr: procedure
+    int level = 1;                // nesting depth of its frame; globals are 0
+    int frameSize = 0;
+    int resultSlot = -1;
+    std::vector<std::pair<int, const Type *>> initSlots; // cells that need a value of their type
+    StmtPtr body;
+    bool defined = false;
+    bool isForward = false;
+    bool overloaded = false;
+    QString deprecated;
+    ClassInfo *owner = nullptr;
+    Visibility visibility = Visibility::Public;
+    bool isVirtual = false;
+    bool isConstructor = false;
+    bool isDestructor = false;
+    int vtableIndex = -1;
+    const HostFunction *host = nullptr;
+    int line = 0;
+    int column = 0;
+    int source = 0;
+};
+
+// A script exception on its way up: the exception object.
+struct ScriptThrow
+{
+    ObjRef exception;
+};
+
+// Unwinds a halted run past every except and finally part.
+struct HaltSignal
+{
+};
+
+} // namespace script
+
+Q_DECLARE_METATYPE(script::ObjRef)

@@ -1,0 +1,630 @@
+#include "script/engine/nodes.h"
+
+#include <QDateTime>
+#include <QLocale>
+#include <QRandomGenerator>
+
+#include <cmath>
+
+namespace script {
+
+void invokeMethod(Frame &f, const Node &site, const RoutineInfo *r, ScriptObject *self);
+
+namespace {
+
+// An exception whose except or finally part runs, for `raise;` and the host.
+struct HandlingGuard
+{
+    RunContext &ctx;
+    HandlingGuard(RunContext &c, const Node &at, ObjRef error) : ctx(c)
+    {
+        if (int(ctx.handling.size()) >= maxExceptionNesting)
+            ctx.raise(at, QStringLiteral("Exception"),
+                      QStringLiteral("Maximal exception nesting depth of %1 exceeded").arg(maxExceptionNesting));
+        ctx.handling.push_back(std::move(error));
+    }
+    ~HandlingGuard() { ctx.handling.pop_back(); }
+};
+
+const QDateTime &dateEpoch()
+{
+    static const QDateTime epoch(QDate(1899, 12, 30), QTime(0, 0));
+    return epoch;
+}
+
+double toDateTimeValue(const QDateTime &value)
+{
+    return double(dateEpoch().msecsTo(value)) / 86400000.0;
+}
+
+QDateTime fromDateTimeValue(double value)
+{
+    return dateEpoch().addMSecs(qint64(std::llround(value * 86400000.0)));
+}
+
+} // namespace
+
+Flow ForInStmt::exec(Frame &f)
+{
+    const auto step = [&](auto assign) -> bool {
+        assign();
+        poll(f);
+        const Flow flow = body ? body->exec(f) : Flow::Normal;
+        return flow == Flow::Normal || flow == Flow::Continue;
+    };
+    if (enumType) {
+        for (qint64 value : enumType->enumValues) {
+            if (!step([&] { variable->address(f)->i = value; }))
+                break;
+        }
+        return Flow::Normal;
+    }
+    if (collection->type->kind == TypeKind::String) {
+        const QString text = collection->evalStr(f);
+        for (QChar c : text) {
+            if (!step([&] { variable->address(f)->s = QString(c); }))
+                break;
+        }
+        return Flow::Normal;
+    }
+    Value items;
+    collection->evalInto(f, items);
+    if (!items.a)
+        return Flow::Normal;
+    const Type *element = collection->type->element;
+    for (const Value &item : items.a->items) {
+        if (!step([&] { copyValue(*variable->address(f), item, element ? element : variable->type); }))
+            break;
+    }
+    return Flow::Normal;
+}
+
+Flow CaseStmt::exec(Frame &f)
+{
+    if (textual) {
+        const QString value = selector->evalStr(f);
+        for (const Branch &branch : branches) {
+            for (const auto &[low, high] : branch.ranges) {
+                if (value.compare(low.s) >= 0 && value.compare(high.s) <= 0)
+                    return branch.body ? branch.body->exec(f) : Flow::Normal;
+            }
+        }
+    } else {
+        const qint64 value = selector->evalInt(f);
+        for (const Branch &branch : branches) {
+            for (const auto &[low, high] : branch.ranges) {
+                if (value >= low.i && value <= high.i)
+                    return branch.body ? branch.body->exec(f) : Flow::Normal;
+            }
+        }
+    }
+    return otherwise ? otherwise->exec(f) : Flow::Normal;
+}
+
+Flow TryExceptStmt::exec(Frame &f)
+{
+    ObjRef error;
+    try {
+        return body ? body->exec(f) : Flow::Normal;
+    } catch (ScriptThrow &thrown) {
+        error = std::move(thrown.exception);
+    }
+    HandlingGuard guard(*f.ctx, *this, error);
+    if (!hasHandlers)
+        return otherwise ? otherwise->exec(f) : Flow::Normal;
+    for (const Handler &handler : handlers) {
+        if (error->cls->inheritsFrom(handler.cls)) {
+            if (handler.slot >= 0)
+                f.cells[handler.slot].o = error;
+            return handler.body ? handler.body->exec(f) : Flow::Normal;
+        }
+    }
+    if (otherwise)
+        return otherwise->exec(f);
+    throw ScriptThrow{error};
+}
+
+Flow TryFinallyStmt::exec(Frame &f)
+{
+    Flow flow = Flow::Normal;
+    ObjRef error;
+    try {
+        flow = body ? body->exec(f) : Flow::Normal;
+    } catch (ScriptThrow &thrown) {
+        error = std::move(thrown.exception);
+    }
+    if (error) {
+        HandlingGuard guard(*f.ctx, *this, error);
+        if (final)
+            final->exec(f);
+        throw ScriptThrow{error};
+    }
+    const Flow finalFlow = final ? final->exec(f) : Flow::Normal;
+    return finalFlow != Flow::Normal ? finalFlow : flow;
+}
+
+Flow RaiseStmt::exec(Frame &f)
+{
+    RunContext &ctx = *f.ctx;
+    if (!exception) {
+        if (ctx.handling.empty())
+            ctx.raise(*this, QStringLiteral("Exception"), QStringLiteral("No exception to raise again"));
+        throw ScriptThrow{ctx.handling.back()};
+    }
+    ObjRef error = exception->evalObj(f);
+    if (!error)
+        ctx.raise(*this, QStringLiteral("Exception"), QStringLiteral("Object not instantiated"));
+    error->raisedAt = ctx.positionOf(*this);
+    QStringList stack;
+    for (auto it = ctx.callStack.rbegin(); it != ctx.callStack.rend(); ++it)
+        stack.append(QStringLiteral("%1 [line: %2, column: %3]")
+                         .arg(it->routine->name)
+                         .arg(it->site->line)
+                         .arg(it->site->column));
+    error->callStack = stack;
+    throw ScriptThrow{error};
+}
+
+Flow AssertStmt::exec(Frame &f)
+{
+    if (condition->evalInt(f))
+        return Flow::Normal;
+    QString message = QStringLiteral("Assertion failed %1").arg(text);
+    if (this->message)
+        message += QStringLiteral(": %1").arg(this->message->evalStr(f));
+    f.ctx->raise(*this, QStringLiteral("EAssertionFailed"), message);
+}
+
+// ---- Format
+
+static QString formatText(Frame &f, const Node &at, const QString &format, const QVariantList &args)
+{
+    const auto invalid = [&]() {
+        f.ctx->raise(at, QStringLiteral("EConvertError"),
+                     QStringLiteral("Format \"%1\" invalid or incompatible with argument").arg(format));
+    };
+    QLocale locale;
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    QString out;
+    int next = 0;
+    for (int i = 0; i < format.size(); ++i) {
+        const QChar c = format.at(i);
+        if (c != QLatin1Char('%')) {
+            out += c;
+            continue;
+        }
+        if (++i >= format.size())
+            invalid();
+        if (format.at(i) == QLatin1Char('%')) {
+            out += QLatin1Char('%');
+            continue;
+        }
+        bool left = false;
+        int width = -1;
+        int precision = -1;
+        int start = i;
+        while (i < format.size() && format.at(i).isDigit())
+            ++i;
+        if (i < format.size() && format.at(i) == QLatin1Char(':')) {
+            next = format.mid(start, i - start).toInt();
+            ++i;
+        } else {
+            i = start;
+        }
+        if (i < format.size() && format.at(i) == QLatin1Char('-')) {
+            left = true;
+            ++i;
+        }
+        start = i;
+        while (i < format.size() && format.at(i).isDigit())
+            ++i;
+        if (i > start)
+            width = format.mid(start, i - start).toInt();
+        if (i < format.size() && format.at(i) == QLatin1Char('.')) {
+            start = ++i;
+            while (i < format.size() && format.at(i).isDigit())
+                ++i;
+            precision = format.mid(start, i - start).toInt();
+        }
+        if (i >= format.size() || next >= args.size())
+            invalid();
+        const QVariant arg = args.at(next++);
+        const QChar kind = format.at(i).toLower();
+        const bool isNumber = arg.typeId() != QMetaType::QString && arg.isValid();
+        QString piece;
+        switch (kind.unicode()) {
+        case 'd':
+        case 'u':
+            if (!isNumber || arg.typeId() == QMetaType::Double)
+                invalid();
+            piece = QString::number(arg.toLongLong());
+            if (precision > 0) {
+                const bool negative = piece.startsWith(QLatin1Char('-'));
+                QString digits = negative ? piece.mid(1) : piece;
+                digits = digits.rightJustified(precision, QLatin1Char('0'));
+                piece = negative ? QLatin1Char('-') + digits : digits;
+            }
+            break;
+        case 'x':
+            if (!isNumber || arg.typeId() == QMetaType::Double)
+                invalid();
+            piece = QString::number(quint64(arg.toLongLong()), 16).toUpper();
+            if (precision > 0)
+                piece = piece.rightJustified(precision, QLatin1Char('0'));
+            break;
+        case 'f':
+        case 'n':
+        case 'm':
+        case 'e':
+        case 'g': {
+            if (!isNumber)
+                invalid();
+            const double value = arg.toDouble();
+            if (kind == QLatin1Char('e')) {
+                piece = locale.toString(value, 'e', precision < 0 ? 15 : precision - 1);
+            } else if (kind == QLatin1Char('g')) {
+                piece = floatToText(value);
+            } else {
+                QLocale grouped;
+                if (kind != QLatin1Char('n'))
+                    grouped.setNumberOptions(QLocale::OmitGroupSeparator);
+                piece = grouped.toString(value, 'f', precision < 0 ? 2 : precision);
+            }
+            break;
+        }
+        case 's':
+            piece = variantToString(arg);
+            if (precision >= 0)
+                piece = piece.left(precision);
+            break;
+        default:
+            invalid();
+        }
+        if (width > piece.size())
+            piece = left ? piece.leftJustified(width) : piece.rightJustified(width);
+        out += piece;
+    }
+    return out;
+}
+
+// ---- built-in routines
+
+void BuiltinExpr::evalInto(Frame &f, Value &target)
+{
+    const auto str = [&](size_t n) { return args[n]->evalStr(f); };
+    const auto integer = [&](size_t n) { return args[n]->evalInt(f); };
+    const auto real = [&](size_t n) { return args[n]->evalFloat(f); };
+    const auto convertError = [&](const QString &message) {
+        f.ctx->raise(*this, QStringLiteral("EConvertError"), message);
+    };
+    switch (Builtin(id)) {
+    case Builtin::LengthArray: {
+        Value v;
+        args[0]->evalInto(f, v);
+        target.i = v.a ? qint64(v.a->items.size()) : 0;
+        break;
+    }
+    case Builtin::HighArray:
+    case Builtin::LowArray: {
+        const Type *t = args[0]->type;
+        if (t->kind == TypeKind::StaticArray) {
+            target.i = Builtin(id) == Builtin::HighArray ? t->high : t->low;
+        } else if (t->kind == TypeKind::String) {
+            target.i = Builtin(id) == Builtin::HighArray ? str(0).size() : 1;
+        } else {
+            Value v;
+            args[0]->evalInto(f, v);
+            target.i = Builtin(id) == Builtin::HighArray ? (v.a ? qint64(v.a->items.size()) : 0) - 1 : 0;
+        }
+        break;
+    }
+    case Builtin::Copy: {
+        const QString s = str(0);
+        const qint64 from = std::max<qint64>(1, integer(1));
+        const qint64 count = args.size() > 2 ? integer(2) : qint64(s.size());
+        target.s = from > s.size() || count <= 0 ? QString() : s.mid(from - 1, qsizetype(std::min<qint64>(count, s.size())));
+        break;
+    }
+    case Builtin::Pos: {
+        const QString sub = str(0);
+        const QString s = str(1);
+        const qint64 from = args.size() > 2 ? integer(2) : 1;
+        target.i = sub.isEmpty() || from < 1 ? 0 : s.indexOf(sub, qsizetype(from - 1)) + 1;
+        break;
+    }
+    case Builtin::AbsInt:
+        target.i = std::abs(integer(0));
+        break;
+    case Builtin::AbsFloat:
+        target.f = std::fabs(real(0));
+        break;
+    case Builtin::Round: {
+        // half away from zero would differ from the banker's rounding the language uses
+        const double value = real(0);
+        target.i = qint64(std::nearbyint(value));
+        break;
+    }
+    case Builtin::Trunc:
+        target.i = qint64(std::trunc(real(0)));
+        break;
+    case Builtin::Frac: {
+        const double value = real(0);
+        target.f = value - std::trunc(value);
+        break;
+    }
+    case Builtin::Sqrt:
+        target.f = std::sqrt(real(0));
+        break;
+    case Builtin::IntPower:
+        target.f = std::pow(real(0), double(integer(1)));
+        break;
+    case Builtin::RandomFloat:
+        target.f = QRandomGenerator::global()->generateDouble();
+        break;
+    case Builtin::RandomInt: {
+        const qint64 range = integer(0);
+        target.i = range <= 0 ? 0 : qint64(QRandomGenerator::global()->bounded(quint64(range)));
+        break;
+    }
+    case Builtin::IntToStr:
+        target.s = QString::number(integer(0));
+        break;
+    case Builtin::StrToInt: {
+        const QString s = str(0);
+        bool ok = false;
+        QString t = s.trimmed();
+        target.i = t.startsWith(QLatin1Char('$')) ? t.mid(1).toLongLong(&ok, 16) : t.toLongLong(&ok);
+        if (!ok)
+            convertError(QStringLiteral("'%1' is not a valid integer value").arg(s));
+        break;
+    }
+    case Builtin::HexToInt: {
+        const QString s = str(0);
+        bool ok = false;
+        target.i = qint64(s.trimmed().toULongLong(&ok, 16));
+        if (!ok)
+            convertError(QStringLiteral("'%1' is not a valid integer value").arg(s));
+        break;
+    }
+    case Builtin::FloatToStr:
+        target.s = floatToText(real(0));
+        break;
+    case Builtin::StrToFloat: {
+        const QString s = str(0);
+        bool ok = false;
+        target.f = QLocale().toDouble(s.trimmed(), &ok);
+        if (!ok)
+            convertError(QStringLiteral("'%1' is not a valid floating point value").arg(s));
+        break;
+    }
+    case Builtin::Chr:
+        target.s = QString(QChar(char16_t(integer(0))));
+        break;
+    case Builtin::Ord:
+        if (args[0]->type->kind == TypeKind::String) {
+            const QString s = str(0);
+            target.i = s.isEmpty() ? 0 : s.at(0).unicode();
+        } else {
+            target.i = integer(0);
+        }
+        break;
+    case Builtin::Pred:
+        target.i = integer(0) - 1;
+        break;
+    case Builtin::Succ:
+        target.i = integer(0) + 1;
+        break;
+    case Builtin::UpperCase:
+        target.s = str(0).toUpper();
+        break;
+    case Builtin::LowerCase:
+        target.s = str(0).toLower();
+        break;
+    case Builtin::Trim:
+        target.s = str(0).trimmed();
+        break;
+    case Builtin::SameText:
+        target.i = str(0).compare(str(1), Qt::CaseInsensitive) == 0;
+        break;
+    case Builtin::CompareText:
+        target.i = str(0).compare(str(1), Qt::CaseInsensitive);
+        break;
+    case Builtin::IntToHexDigits:
+        target.s = QString::number(quint64(integer(0)), 16).toUpper().rightJustified(int(integer(1)), QLatin1Char('0'));
+        break;
+    case Builtin::Format: {
+        Value list;
+        args[1]->evalInto(f, list);
+        QVariantList values;
+        if (list.a) {
+            for (const Value &item : list.a->items)
+                values.append(item.v);
+        }
+        target.s = formatText(f, *this, str(0), values);
+        break;
+    }
+    case Builtin::VarIsNull: {
+        const QVariant v = args[0]->evalVar(f);
+        target.i = v.typeId() == QMetaType::Nullptr;
+        break;
+    }
+    case Builtin::VarType: {
+        const QVariant v = args[0]->evalVar(f);
+        // the variant type codes: empty 0, null 1, double 5, boolean 11, string 256 (varUString), int64 20
+        if (!v.isValid())
+            target.i = 0;
+        else if (v.typeId() == QMetaType::Nullptr)
+            target.i = 1;
+        else if (v.typeId() == QMetaType::Double)
+            target.i = 5;
+        else if (v.typeId() == QMetaType::Bool)
+            target.i = 11;
+        else if (v.typeId() == QMetaType::QString)
+            target.i = 0x102;
+        else if (v.typeId() == QMetaType::QVariantList)
+            target.i = 0x200C;
+        else
+            target.i = 20;
+        break;
+    }
+    case Builtin::Null:
+        target.v = QVariant::fromValue(nullptr);
+        break;
+    case Builtin::Unassigned:
+        target.v = QVariant();
+        break;
+    case Builtin::VarArrayOf: {
+        Value list;
+        args[0]->evalInto(f, list);
+        QVariantList values;
+        if (list.a) {
+            for (const Value &item : list.a->items)
+                values.append(item.v);
+        }
+        target.v = values;
+        break;
+    }
+    case Builtin::VarArrayCreate: {
+        Value bounds;
+        args[0]->evalInto(f, bounds);
+        qint64 count = 0;
+        if (bounds.a && bounds.a->items.size() >= 2)
+            count = bounds.a->items[1].v.toLongLong() - bounds.a->items[0].v.toLongLong() + 1;
+        QVariantList values;
+        for (qint64 i = 0; i < count; ++i)
+            values.append(QVariant());
+        target.v = values;
+        break;
+    }
+    case Builtin::Now:
+        target.f = toDateTimeValue(QDateTime::currentDateTime());
+        break;
+    case Builtin::DateToStr:
+        target.s = QLocale().toString(fromDateTimeValue(real(0)).date(), QLocale::ShortFormat);
+        break;
+    case Builtin::TimeToStr:
+        target.s = QLocale().toString(fromDateTimeValue(real(0)).time(), QLocale::LongFormat);
+        break;
+    case Builtin::DateTimeToStr:
+        target.s = QLocale().toString(fromDateTimeValue(real(0)), QLocale::ShortFormat);
+        break;
+    case Builtin::FormatDateTime:
+        target.s = fromDateTimeValue(real(1)).toString(str(0));
+        break;
+    case Builtin::StrToDate:
+    case Builtin::StrToTime:
+    case Builtin::StrToDateTime: {
+        const QString s = str(0).trimmed();
+        QLocale locale;
+        QDateTime value;
+        if (Builtin(id) == Builtin::StrToDate)
+            value = QDateTime(locale.toDate(s, QLocale::ShortFormat), QTime(0, 0));
+        else if (Builtin(id) == Builtin::StrToTime)
+            value = QDateTime(QDate(1899, 12, 30), locale.toTime(s, QLocale::ShortFormat));
+        else
+            value = locale.toDateTime(s, QLocale::ShortFormat);
+        if (!value.isValid())
+            value = QDateTime::fromString(s, Qt::ISODate);
+        if (!value.isValid())
+            convertError(QStringLiteral("'%1' is not a valid date and time").arg(s));
+        target.f = toDateTimeValue(value);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+qint64 BuiltinExpr::evalInt(Frame &f)
+{
+    Value v;
+    evalInto(f, v);
+    return v.i;
+}
+
+double BuiltinExpr::evalFloat(Frame &f)
+{
+    if (type->kind != TypeKind::Float)
+        return Expr::evalFloat(f);
+    Value v;
+    evalInto(f, v);
+    return v.f;
+}
+
+QString BuiltinExpr::evalStr(Frame &f)
+{
+    if (type->kind != TypeKind::String)
+        return Expr::evalStr(f);
+    Value v;
+    evalInto(f, v);
+    return v.s;
+}
+
+QVariant BuiltinExpr::evalVar(Frame &f)
+{
+    if (type->kind != TypeKind::Variant)
+        return Expr::evalVar(f);
+    Value v;
+    evalInto(f, v);
+    return v.v;
+}
+
+ObjRef BuiltinExpr::evalObj(Frame &f)
+{
+    Value v;
+    evalInto(f, v);
+    return v.o;
+}
+
+Flow BuiltinStmt::exec(Frame &f)
+{
+    switch (Builtin(id)) {
+    case Builtin::SetLength: {
+        const qint64 length = std::max<qint64>(0, args[1]->evalInt(f));
+        Value *cell = args[0]->address(f);
+        if (args[0]->type->kind == TypeKind::String) {
+            cell->s.resize(qsizetype(length), QLatin1Char(' '));
+            break;
+        }
+        if (!cell->a)
+            cell->a = std::make_shared<ArrayData>();
+        const size_t old = cell->a->items.size();
+        cell->a->items.resize(size_t(length));
+        for (size_t i = old; i < size_t(length); ++i)
+            initValue(cell->a->items[i], args[0]->type->element);
+        break;
+    }
+    case Builtin::Delete: {
+        const qint64 from = args[1]->evalInt(f);
+        const qint64 count = args[2]->evalInt(f);
+        QString &s = args[0]->address(f)->s;
+        if (from >= 1 && from <= s.size() && count > 0)
+            s.remove(qsizetype(from - 1), qsizetype(std::min<qint64>(count, s.size())));
+        break;
+    }
+    case Builtin::Insert: {
+        const QString piece = args[0]->evalStr(f);
+        const qint64 at = args[2]->evalInt(f);
+        QString &s = args[1]->address(f)->s;
+        s.insert(qsizetype(std::clamp<qint64>(at - 1, 0, s.size())), piece);
+        break;
+    }
+    case Builtin::Randomize:
+        break;
+    case Builtin::Free: {
+        const ObjRef o = args[0]->evalObj(f);
+        if (!o || o->destroyed)
+            break;
+        const RoutineInfo *destructor = o->cls->vtable.empty() ? nullptr : o->cls->vtable[0];
+        if (destructor)
+            invokeMethod(f, *this, destructor, o.get());
+        o->destroy();
+        break;
+    }
+    default:
+        break;
+    }
+    return Flow::Normal;
+}
+
+} // namespace script

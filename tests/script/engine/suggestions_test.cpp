@@ -1,0 +1,94 @@
+#include "testhost.h"
+
+#include <gtest/gtest.h>
+
+using namespace script;
+
+namespace {
+
+class Suggestions : public ::testing::Test
+{
+protected:
+    Suggestions()
+    {
+        engine.attachUnit(scripttest::makeRunUnit());
+        engine.attachUnit(scripttest::makeTestUnit());
+    }
+
+    // Suggestions at the end of the text.
+    QList<Suggestion> atEnd(const QString &text)
+    {
+        const QStringList lines = text.split(QLatin1Char('\n'));
+        return engine.suggest(text, int(lines.size()), int(lines.last().size()) + 1);
+    }
+
+    static const Suggestion *find(const QList<Suggestion> &list, const QString &code)
+    {
+        for (const Suggestion &s : list) {
+            if (s.code.compare(code, Qt::CaseInsensitive) == 0)
+                return &s;
+        }
+        return nullptr;
+    }
+
+    ScriptEngine engine;
+};
+
+TEST_F(Suggestions, AfterADotListTheMembersOfTheClass)
+{
+    const QList<Suggestion> list = atEnd(QStringLiteral("var sl := TTestList.Create;\nsl."));
+    const Suggestion *add = find(list, QStringLiteral("Add"));
+    ASSERT_NE(add, nullptr);
+    EXPECT_EQ(add->category, 9);
+    ASSERT_EQ(add->params.size(), 1);
+    EXPECT_EQ(add->params[0].name, QStringLiteral("S"));
+    const Suggestion *items = find(list, QStringLiteral("Items"));
+    ASSERT_NE(items, nullptr);
+    EXPECT_EQ(items->category, 12);
+    EXPECT_EQ(items->params.size(), 1);
+    EXPECT_EQ(find(list, QStringLiteral("_GetItem")), nullptr);
+    EXPECT_EQ(find(list, QStringLiteral("PrintLn")), nullptr);
+}
+
+TEST_F(Suggestions, InAnUnfinishedRoutineListItsLocalsAndParameters)
+{
+    const QList<Suggestion> list = atEnd(QStringLiteral("var outer: integer;\n"
+                                                        "procedure Work(count: integer; name: string);\n"
+                                                        "var local: float;\n"
+                                                        "begin\n"
+                                                        "  local := 1;\n  "));
+    const Suggestion *count = find(list, QStringLiteral("count"));
+    ASSERT_NE(count, nullptr);
+    EXPECT_EQ(count->category, 15);
+    EXPECT_EQ(count->type, QStringLiteral("Integer"));
+    const Suggestion *local = find(list, QStringLiteral("local"));
+    ASSERT_NE(local, nullptr);
+    EXPECT_EQ(local->category, 16);
+    ASSERT_NE(find(list, QStringLiteral("outer")), nullptr);
+    const Suggestion *println = find(list, QStringLiteral("PrintLn"));
+    ASSERT_NE(println, nullptr);
+    EXPECT_EQ(println->category, 8);
+    const Suggestion *mode = find(list, QStringLiteral("TTestMode"));
+    ASSERT_NE(mode, nullptr);
+    EXPECT_EQ(mode->category, 13);
+    EXPECT_EQ(mode->elements.size(), 3);
+    ASSERT_NE(find(list, QStringLiteral("begin")), nullptr);
+    EXPECT_EQ(find(list, QStringLiteral("begin"))->category, 18);
+    const Suggestion *copy = find(list, QStringLiteral("copy"));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->category, 20);
+    for (const Suggestion &s : list)
+        EXPECT_NE(s.category, 19) << s.code.toStdString();
+}
+
+TEST_F(Suggestions, NeverFailOnBrokenText)
+{
+    for (const QString &text : {QStringLiteral(""), QStringLiteral("(((("), QStringLiteral("begin end end ."),
+                                QStringLiteral("x."), QStringLiteral("var s: string; s.")}) {
+        for (int column = 1; column <= text.size() + 2; ++column)
+            engine.suggest(text, 1, column);
+    }
+    EXPECT_TRUE(engine.suggest(QStringLiteral("unknown."), 1, 9).isEmpty());
+}
+
+} // namespace
