@@ -284,9 +284,22 @@ private:
     QList<TOracleModuleLoader *> m_modules;
 };
 
-// A loader's file facts as one object for reports, each read when asked.
-class TOracleModuleInfo
+// A loader's file facts as one object for reports, each read when asked. The
+// reports read it through its properties, in the order declared here.
+class TOracleModuleInfo : public QObject
 {
+    Q_OBJECT
+    Q_PROPERTY(QDateTime FileDate READ FileDate)
+    Q_PROPERTY(QString Filename READ Filename)
+    Q_PROPERTY(QString FilenameShort READ FilenameShort)
+    Q_PROPERTY(QString FilenamePath READ FilenamePath)
+    Q_PROPERTY(QString FileMD5 READ FileMD5)
+    Q_PROPERTY(QString FileCRC32 READ FileCRC32)
+    Q_PROPERTY(qint64 FileSize READ FileSize)
+    Q_PROPERTY(QString FileTypeAndVersion READ FileTypeAndVersion)
+    Q_PROPERTY(QString FileModuleVersion READ FileModuleVersion)
+    Q_PROPERTY(QString FileModuleMajorFormsVersion READ FileModuleMajorFormsVersion)
+
 public:
     explicit TOracleModuleInfo(TOracleModuleLoader *owner) : m_loader(owner) {}
 

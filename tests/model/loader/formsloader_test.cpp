@@ -12,6 +12,9 @@
 
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QMetaObject>
+#include <QMetaProperty>
+#include <QStringList>
 #include <QProcess>
 #include <QThread>
 #include <QMap>
@@ -170,6 +173,17 @@ TEST_F(LoaderTest, FileFactsOfAForm)
     EXPECT_EQ(info->FileTypeAndVersion(),
               QStringLiteral("(Forms12c ") + loader.FileVersion() + QLatin1Char(')'));
     EXPECT_EQ(info->FileCRC32(), QString::number(loader.FileCRC32()));
+
+    // Reports read the facts through the properties, in declaration order.
+    const QMetaObject *meta = info->metaObject();
+    QStringList names;
+    for (int i = meta->propertyOffset(); i < meta->propertyCount(); ++i)
+        names << QString::fromLatin1(meta->property(i).name());
+    EXPECT_EQ(names, QStringList({"FileDate", "Filename", "FilenameShort", "FilenamePath", "FileMD5", "FileCRC32",
+                                  "FileSize", "FileTypeAndVersion", "FileModuleVersion",
+                                  "FileModuleMajorFormsVersion"}));
+    EXPECT_EQ(info->property("FileSize").toLongLong(), QFileInfo(file).size());
+    EXPECT_EQ(info->property("FilenameShort").toString(), QStringLiteral("customers.fmb"));
 }
 
 TEST_F(LoaderTest, AnEditOfAFreedModuleReloadsAndChangesOnlyThatObject)
