@@ -143,6 +143,16 @@ TEST_F(QuelvarRun, HelpWordsPrintTheUsageBeforeAnyInstallationIsChosen)
     }
 }
 
+TEST_F(QuelvarRun, AHelperProcessStartEndsAtOnce)
+{
+    // No installation, no settings: nothing is chosen, loaded or written.
+    const Outcome outcome = run({QStringLiteral("--type=renderer")});
+    EXPECT_EQ(outcome.exitCode, 0);
+    EXPECT_EQ(outcome.output.toStdString(), "");
+    EXPECT_EQ(outcome.errors.toStdString(), "");
+    EXPECT_EQ(storeFiles(), (QMap<QString, QByteArray>()));
+}
+
 TEST_F(QuelvarRun, BadCommandLinesEndWithTwo)
 {
     installations({QStringLiteral("12c")});
