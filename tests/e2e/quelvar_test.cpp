@@ -61,13 +61,10 @@ protected:
     // The first home is ORACLE_HOME, the others are found on the PATH.
     void installations(const QStringList &keys)
     {
+        m_env.insert(QStringLiteral("ORACLE_HOME"), e2etest::homeOf(keys.first()));
         QStringList path;
-        for (const QString &key : keys) {
-            if (key == keys.first())
-                m_env.insert(QStringLiteral("ORACLE_HOME"), e2etest::homeOf(key));
-            else
-                path.append(e2etest::homeOf(key) + QStringLiteral("/bin"));
-        }
+        for (qsizetype i = 1; i < keys.size(); ++i)
+            path.append(e2etest::homeOf(keys.at(i)) + QStringLiteral("/bin"));
         m_env.insert(QStringLiteral("PATH"), (path << QStringLiteral("/usr/bin:/bin")).join(QLatin1Char(':')));
     }
 
@@ -187,15 +184,19 @@ TEST_F(QuelvarRun, BadCommandLinesEndWithTwo)
 
 TEST_F(QuelvarRun, OneInstallationIsChosenWithoutAQuestion)
 {
-    installations({QStringLiteral("12c")});
-    const Outcome outcome = run({});
-    EXPECT_EQ(outcome.exitCode, 0);
-    const QStringList lines = outcome.output.split(QLatin1Char('\n'));
-    ASSERT_GE(lines.size(), 2);
-    EXPECT_TRUE(lines.at(0).startsWith(QStringLiteral("Quelvar V"))) << lines.at(0).toStdString();
-    EXPECT_TRUE(lines.at(0).endsWith(QStringLiteral(" using Forms12c)"))) << lines.at(0).toStdString();
-    EXPECT_EQ(lines.at(1).toStdString(), "No main window in this build: run quelvar HELP for the commands.");
-    EXPECT_EQ(outcome.errors.toStdString(), "");
+    // The same home in ORACLE_HOME and on the PATH (as the run command sets it up) is one installation.
+    for (const QStringList &homes : {QStringList{QStringLiteral("12c")}, QStringList{QStringLiteral("12c"), QStringLiteral("12c")}}) {
+        SCOPED_TRACE(homes.join(QLatin1Char(' ')).toStdString());
+        installations(homes);
+        const Outcome outcome = run({});
+        EXPECT_EQ(outcome.exitCode, 0);
+        const QStringList lines = outcome.output.split(QLatin1Char('\n'));
+        ASSERT_GE(lines.size(), 2);
+        EXPECT_TRUE(lines.at(0).startsWith(QStringLiteral("Quelvar V"))) << lines.at(0).toStdString();
+        EXPECT_TRUE(lines.at(0).endsWith(QStringLiteral(" using Forms12c)"))) << lines.at(0).toStdString();
+        EXPECT_EQ(lines.at(1).toStdString(), "No main window in this build: run quelvar HELP for the commands.");
+        EXPECT_EQ(outcome.errors.toStdString(), "");
+    }
 }
 
 TEST_F(QuelvarRun, FailedRunsEndWithTheirCodes)
