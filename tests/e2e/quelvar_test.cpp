@@ -10,7 +10,6 @@
 
 #include <QByteArray>
 #include <QDir>
-#include <QFile>
 #include <QMap>
 #include <QProcess>
 #include <QProcessEnvironment>
