@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the programs, the simulated Oracle homes and the
-# sample modules, and runs what exists on them. The GUI program does not exist yet:
-# today this starts Brevant on the 12c home and converts a sample form to its text
-# form and back, in a scratch folder.
+# sample modules, and runs what exists on them: Brevant on the 12c home converts a
+# sample form to its text form and back, in a scratch folder; then quelvar starts on
+# that home (it has no main window yet: without a display it prints its title line
+# and exits with 0).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -34,3 +35,7 @@ echo
 echo "\$ brevant 8 orders.fmt"
 "$brevant" 8 "$work/orders.fmt"
 echo "exit code $?; wrote $(ls -l "$work/orders.fmb" | awk '{print $5}') bytes of orders.fmb"
+echo
+echo "\$ quelvar"
+"$PWD/$build/bin/quelvar"
+echo "exit code $?"

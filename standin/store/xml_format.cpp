@@ -1,6 +1,6 @@
 #include "formats.h"
 
-#include "../formsapi/d2f_abi.h"
+#include "d2f_abi.h"
 
 #include <cctype>
 #include <cstdint>

@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QtGlobal>
+
 #include <stdexcept>
 
 namespace testsupport {
@@ -51,6 +53,20 @@ QList<qint64> recordedStarts(const QString &recordFile, const QString &tool)
             pids << words.at(0).toLongLong();
     }
     return pids;
+}
+
+ScopedEnvironmentVariable::ScopedEnvironmentVariable(const char *name, const QString &value)
+    : m_name(name), m_previous(qgetenv(name)), m_hadPrevious(qEnvironmentVariableIsSet(name))
+{
+    qputenv(name, value.toLocal8Bit());
+}
+
+ScopedEnvironmentVariable::~ScopedEnvironmentVariable()
+{
+    if (m_hadPrevious)
+        qputenv(m_name, m_previous);
+    else
+        qunsetenv(m_name);
 }
 
 } // namespace testsupport

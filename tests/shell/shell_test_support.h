@@ -14,30 +14,7 @@
 
 namespace shelltest {
 
-// Sets an environment variable for the life of the object.
-class ScopedEnvironmentVariable
-{
-public:
-    ScopedEnvironmentVariable(const char *name, const QString &value)
-        : m_name(name), m_previous(qgetenv(name)), m_hadPrevious(qEnvironmentVariableIsSet(name))
-    {
-        qputenv(name, value.toLocal8Bit());
-    }
-    ~ScopedEnvironmentVariable()
-    {
-        if (m_hadPrevious)
-            qputenv(m_name, m_previous);
-        else
-            qunsetenv(m_name);
-    }
-    ScopedEnvironmentVariable(const ScopedEnvironmentVariable &) = delete;
-    ScopedEnvironmentVariable &operator=(const ScopedEnvironmentVariable &) = delete;
-
-private:
-    const char *m_name;
-    QByteArray m_previous;
-    bool m_hadPrevious;
-};
+using testsupport::ScopedEnvironmentVariable;
 
 // Points the registry store and the user's data folder (crash reports) at
 // fresh folders for the life of the object.

@@ -2,7 +2,7 @@
 // small module with every kind of content, and a loaded Forms API library.
 #pragma once
 
-#include "formsapi/d2f_abi.h"
+#include "oracleapi/abi/d2f_abi.h"
 #include "store/module.h"
 
 #include "test_support.h"

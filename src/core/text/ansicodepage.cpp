@@ -1,5 +1,7 @@
 #include "core/text/ansicodepage.h"
 
+#include <QByteArray>
+#include <QList>
 #include <QtGlobal>
 
 #include <unicode/ucnv.h>

@@ -1,6 +1,7 @@
 #include "oracleapi/api/charsetcodepage.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace charsetcodepage {
 

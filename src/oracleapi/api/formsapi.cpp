@@ -9,6 +9,8 @@
 #include "oracleapi/install/homesettings.h"
 #include "oracleapi/metadata/formsmetadata.h"
 
+#include <QFile>
+
 #include <cstdlib>
 #include <ctime>
 #include <exception>

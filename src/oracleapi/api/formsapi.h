@@ -4,7 +4,7 @@
 #include "oracleapi/metadata/apiexceptions.h"
 #include "oracleapi/reports/reportsapi.h"
 #include "core/text/ansicodepage.h"
-#include "formsapi/d2f_abi.h"
+#include "oracleapi/abi/d2f_abi.h"
 #include "oracleapi/objects/formsobjecttypes.h"
 
 #include <QByteArray>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "formsapi/d2f_abi.h"
+#include "oracleapi/abi/d2f_abi.h"
 
 #include <QList>
 #include <QString>

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "shell/framework/applicationmodule.h"
+
 #include <QPointer>
 #include <QWidget>
-
-class TApplicationModule;
 
 // A page of a module. The module owns it: the page enters the module's list
 // when it is made and leaves it when it is destroyed, and the module frees the

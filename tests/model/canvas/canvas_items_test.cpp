@@ -4,6 +4,11 @@
 #include "canvasform.h"
 #include "model/canvas/canvasfonts.h"
 
+#include <QFontMetrics>
+#include <QImage>
+#include <QRect>
+#include <QSizeF>
+
 #include <gtest/gtest.h>
 
 namespace canvastest {

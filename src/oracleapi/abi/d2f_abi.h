@@ -1,7 +1,7 @@
 // Call shapes of the Forms API library as this project builds and binds it.
 //
 // The program loads the library of an Oracle home by path and binds every entry
-// point by name; the stand-in library in this folder exports them. This header is
+// point by name; the stand-in library (standin/formsapi) exports them. This header is
 // shared by both sides and fixes what the bare entry-point names leave open:
 // argument order, the context attributes record, who allocates what, and the
 // version-dependent argument lists.
