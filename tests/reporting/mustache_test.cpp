@@ -114,15 +114,6 @@ TEST(Mustache, addedTagsAreEscapedWhenAsked)
     EXPECT_EQ(render("{{@5:v}}|{{$f v}}", R"({"v":"<a>"})"), "<a>  |$f:<a>");
 }
 
-TEST(Mustache, cellCommandCharactersAreDroppedFromValuesWhenAsked)
-{
-    TSynMustacheRenderOptions workbook;
-    workbook.escapeVariables = false;
-    workbook.dropCellCommandChars = true;
-    // U+16B8 and U+16CF inside a value; the template's own stay.
-    EXPECT_EQ(render("\xE1\x9A\xB8{{v}}", R"({"v":"a\u16B8b\u16CF & c"})", workbook), "\xE1\x9A\xB8" "ab & c");
-}
-
 TEST(Mustache, addedHelperIsCalled)
 {
     const TSynMustacheHelpers helpers = TSynMustache::HelperAdd(

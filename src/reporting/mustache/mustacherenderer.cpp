@@ -8,33 +8,6 @@
 
 namespace {
 
-// Cell commands of workbook templates are the characters U+16B8 to U+16CF,
-// UTF-8 E1 9A B8 to E1 9B 8F.
-bool isCellCommandAt(const std::string &s, size_t i)
-{
-    if (i + 2 >= s.size() || static_cast<unsigned char>(s[i]) != 0xE1)
-        return false;
-    const unsigned char b1 = static_cast<unsigned char>(s[i + 1]);
-    const unsigned char b2 = static_cast<unsigned char>(s[i + 2]);
-    return (b1 == 0x9A && b2 >= 0xB8) || (b1 == 0x9B && b2 <= 0x8F);
-}
-
-std::string dropCellCommands(const std::string &s)
-{
-    if (s.find('\xE1') == std::string::npos)
-        return s;
-    std::string out;
-    out.reserve(s.size());
-    for (size_t i = 0; i < s.size(); ++i) {
-        if (isCellCommandAt(s, i)) {
-            i += 2;
-            continue;
-        }
-        out += s[i];
-    }
-    return out;
-}
-
 bool equalsIgnoringCase(const std::string &a, const char *b)
 {
     const QString qa = QString::fromStdString(a);
@@ -269,10 +242,6 @@ void TSynMustacheRenderer::writeValue(const TJson &value, bool escape)
         made = MustacheValueText(value);
         text = &made;
     }
-    if (m_options.dropCellCommandChars && text->find('\xE1') != std::string::npos) {
-        made = dropCellCommands(*text);
-        text = &made;
-    }
     if (escape)
         MustacheAppendEscaped(m_out, *text);
     else
@@ -281,11 +250,10 @@ void TSynMustacheRenderer::writeValue(const TJson &value, bool escape)
 
 void TSynMustacheRenderer::writeAddedTagText(const std::string &text)
 {
-    const std::string clean = m_options.dropCellCommandChars ? dropCellCommands(text) : text;
     if (m_options.escapeAddedTags)
-        MustacheAppendEscaped(m_out, clean);
+        MustacheAppendEscaped(m_out, text);
     else
-        m_out += clean;
+        m_out += text;
 }
 
 std::string TSynMustacheRenderer::formattedText(const std::string &text)

@@ -59,13 +59,11 @@ class TSynMustache;
 using TSynMustachePartials = std::map<std::string, const TSynMustache *>;
 
 // How values are written. Reports choose: HTML escapes every value (the added
-// tags' values too), a workbook escapes none and drops the characters that
-// would act as its cell commands.
+// tags' values too), a workbook escapes none.
 struct TSynMustacheRenderOptions
 {
     bool escapeVariables = true;
     bool escapeAddedTags = false;
-    bool dropCellCommandChars = false;
 };
 
 class TSynMustache
