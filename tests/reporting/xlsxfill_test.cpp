@@ -138,7 +138,10 @@ TEST_F(XlsxFillTest, errorsNameTheirCause)
 {
     expectRaises<EReportError>([&] { fill("{}"); }, QStringLiteral("template not found"));
     makeTemplate(R"({"sheets":[{"name":"Report","cells":{"A1":"{{x}}\u16B9"}}]})");
+    base.write(QStringLiteral("out.xlsx"), "old report");
     expectRaises<EReportError>([&] { fill("{}"); }, QStringLiteral("unhandled cell-command"));
+    // A failed filling leaves an earlier report as it was.
+    EXPECT_EQ(testsupport::readAll(base.file(QStringLiteral("out.xlsx"))), QByteArray("old report"));
     makeTemplate(R"({"sheets":[{"name":"Styles","cells":{"A1":"Head","B1":" HEAD"}},{"name":"R","cells":{"A1":"{{x}}"}}]})");
     expectRaises<EReportError>([&] { fill("{}"); }, QStringLiteral("Duplicate style name \"HEAD\" in the sheet Styles"));
     makeTemplate(R"({"sheets":[{"name":"Report","cells":{"A1":"{{x}}"}}]})");

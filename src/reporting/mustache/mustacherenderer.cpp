@@ -14,17 +14,6 @@ bool equalsIgnoringCase(const std::string &a, const char *b)
     return qa.compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
 }
 
-std::string trimBlanks(const std::string &s)
-{
-    size_t b = 0;
-    size_t e = s.size();
-    while (b < e && static_cast<unsigned char>(s[b]) <= ' ')
-        ++b;
-    while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ')
-        --e;
-    return s.substr(b, e - b);
-}
-
 // Partials may call each other over nested data; a deeper nesting than this is
 // a template that never ends.
 constexpr size_t maxPartialDepth = 200;
@@ -61,6 +50,17 @@ bool MustacheValueIsFalsy(const TJson &value)
     default:
         return false;
     }
+}
+
+std::string MustacheTrim(const std::string &s)
+{
+    size_t b = 0;
+    size_t e = s.size();
+    while (b < e && static_cast<unsigned char>(s[b]) <= ' ')
+        ++b;
+    while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ')
+        --e;
+    return s.substr(b, e - b);
 }
 
 void MustacheAppendEscaped(std::string &out, const std::string &text)
@@ -262,7 +262,7 @@ std::string TSynMustacheRenderer::formattedText(const std::string &text)
     if (colon == std::string::npos)
         return text;
     QString width = QString::fromStdString(text.substr(0, colon));
-    const std::string name = trimBlanks(text.substr(colon + 1));
+    const std::string name = MustacheTrim(text.substr(colon + 1));
     bool right = false;
     if (width.endsWith(QLatin1Char('r'), Qt::CaseInsensitive)) {
         right = true;
@@ -281,13 +281,13 @@ std::string TSynMustacheRenderer::formattedText(const std::string &text)
 
 std::string TSynMustacheRenderer::functionMarker(const std::string &text)
 {
-    const std::string t = trimBlanks(text);
+    const std::string t = MustacheTrim(text);
     static const std::string delimiters = " \t\r\n;-+*/=()[].,\":<>'";
     size_t end = t.find_first_of(delimiters);
     if (end == std::string::npos)
         end = t.size();
     const std::string word = t.substr(0, end);
-    const std::string rest = trimBlanks(t.substr(end));
+    const std::string rest = MustacheTrim(t.substr(end));
     std::string valueText;
     if (!rest.empty())
         valueText = MustacheValueText(lookup(rest).get());
@@ -314,7 +314,7 @@ bool TSynMustacheRenderer::callHelper(const std::string &name, Value &result)
     if (!helper)
         return false;
     try {
-        const Value argument = evaluateArgument(trimBlanks(name.substr(blank + 1)));
+        const Value argument = evaluateArgument(MustacheTrim(name.substr(blank + 1)));
         result.ptr = nullptr;
         result.owned = (*helper)(argument.get());
     } catch (const std::exception &) {
@@ -370,7 +370,7 @@ TSynMustacheRenderer::Value TSynMustacheRenderer::lookup(const std::string &name
 
 TSynMustacheRenderer::Value TSynMustacheRenderer::evaluateItem(const std::string &text)
 {
-    const std::string t = trimBlanks(text);
+    const std::string t = MustacheTrim(text);
     if (t == ".")
         return lookup(t);
     if (!t.empty()) {

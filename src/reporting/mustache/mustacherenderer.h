@@ -10,6 +10,8 @@
 std::string MustacheValueText(const TJson &value);
 // Null, false, the empty text and the empty list render no section.
 bool MustacheValueIsFalsy(const TJson &value);
+// s without leading and trailing blanks and control characters.
+std::string MustacheTrim(const std::string &s);
 // Entities for & < > " and '.
 void MustacheAppendEscaped(std::string &out, const std::string &text);
 

@@ -15,17 +15,6 @@ bool isBlankOrTab(char c)
     return c == ' ' || c == '\t';
 }
 
-std::string trimName(const std::string &s)
-{
-    size_t b = 0;
-    size_t e = s.size();
-    while (b < e && static_cast<unsigned char>(s[b]) <= ' ')
-        ++b;
-    while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ')
-        --e;
-    return s.substr(b, e - b);
-}
-
 bool keepsText(TSynMustacheTagKind kind)
 {
     switch (kind) {
@@ -191,7 +180,7 @@ TSynMustache::TSynMustache(std::string text) : m_template(std::move(text))
             if (t[contentStart] == '{' && tagEnd < t.size() && t[tagEnd] == '}')
                 ++tagEnd;
         }
-        std::string value = keepsText(kind) ? content : trimName(content);
+        std::string value = keepsText(kind) ? content : MustacheTrim(content);
         if (kind == TSynMustacheTagKind::mtSetDelimiter) {
             if (content.size() != 6 || content[5] != '=' || content[2] != ' ')
                 throw ESynMustache(QStringLiteral("mtSetDelimiter syntax is e.g. {{=<% %>=}}"));

@@ -1,5 +1,6 @@
 #include "reporting/xlsx/xlsxworkbook.h"
 
+#include "reporting/mustache/mustacherenderer.h"
 #include "reporting/reportingerrors.h"
 
 #include <QFileInfo>
@@ -81,24 +82,7 @@ std::string runText(const pugi::xml_node &node)
 std::string xmlEscape(const std::string &s)
 {
     std::string out;
-    for (const char c : s) {
-        switch (c) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '"':
-            out += "&quot;";
-            break;
-        default:
-            out += c;
-        }
-    }
+    MustacheAppendEscaped(out, s);
     return out;
 }
 
