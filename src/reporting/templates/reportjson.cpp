@@ -170,7 +170,7 @@ std::string xmlName(const std::string &key)
         name += ok ? c : '_';
     }
     if (name.empty() || std::isdigit(static_cast<unsigned char>(name[0])) || name[0] == '-' || name[0] == '.')
-        name.insert(0, "_");
+        name = "_" + name;
     return name;
 }
 

@@ -90,7 +90,7 @@ class TXlsxReportFiller
 public:
     explicit TXlsxReportFiller(TXlsxWorkbook &workbook) : m_xls(workbook) {}
 
-    void fill(const TJson &data);
+    void fill(TJson data);
 
 private:
     QString collectTemplate();
@@ -154,15 +154,14 @@ QString TXlsxReportFiller::collectTemplate()
     return text;
 }
 
-void TXlsxReportFiller::fill(const TJson &data)
+void TXlsxReportFiller::fill(TJson data)
 {
     const QString tmpl = collectTemplate();
-    TJson clean = data;
-    dropCommandChars(clean);
+    dropCommandChars(data);
     TSynMustacheRenderOptions options;
     options.escapeVariables = false; // cells hold text, not HTML
     const QString rendered = QString::fromStdString(
-        TSynMustache::Parse(tmpl.toStdString())->Render(clean, nullptr, &workbookHelpers(), options));
+        TSynMustache::Parse(tmpl.toStdString())->Render(data, nullptr, &workbookHelpers(), options));
 
     // The last block first: rows inserted below a block never move one still to come.
     qsizetype from = rendered.size() - 1;
@@ -269,9 +268,9 @@ void TTemplateManager::SaveReportXLS(TTemplateType typ, const QString &json, con
     QString templateFile;
     if (!GetTemplateFilename(typ, tmpname, templateFile, tofExcel, false))
         throw EReportError(QStringLiteral("template not found"));
-    const TJson data = ParseReportJSON(json);
+    TJson data = ParseReportJSON(json);
     TXlsxWorkbook workbook;
     workbook.Load(templateFile);
-    TXlsxReportFiller(workbook).fill(data);
+    TXlsxReportFiller(workbook).fill(std::move(data));
     workbook.Save(filnam);
 }

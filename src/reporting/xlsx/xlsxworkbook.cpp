@@ -467,12 +467,15 @@ void TXlsxWorkbook::Save(const QString &fn)
         if (entry == m_entries.end())
             continue;
         zip_source_t *source = zip_source_buffer(zip, entry->second.data(), entry->second.size(), 0);
-        if (!source || zip_file_add(zip, name.c_str(), source, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8) < 0) {
+        const zip_int64_t index = source ? zip_file_add(zip, name.c_str(), source, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8) : -1;
+        if (index < 0) {
             if (source)
                 zip_source_free(source);
             zip_discard(zip);
             fail(QStringLiteral("Cannot write file \"%1\"").arg(fn));
         }
+        // Sheets of many rows are large and repetitive: fast compression loses little.
+        zip_set_file_compression(zip, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 1);
     }
     if (zip_close(zip) != 0) {
         zip_discard(zip);
