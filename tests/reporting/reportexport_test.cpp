@@ -67,7 +67,10 @@ protected:
             {"name":"Report","merge":["A4:B4"],"cells":{
                 "A1":"{{Title}}{{excel_bold .}}",
                 "A2":"{{#Modules}}{{Name}}{{excel_style \"head\"}}{{+}}{{Size}}{{excel_newrow .}}{{/Modules}}",
-                "A3":"below","C5":"moved"}}]})"))
+                "A3":"below","C5":"moved"}}],
+            "activeTab":1,
+            "names":[{"name":"_xlnm.Print_Area","localSheetId":1,"ref":"'Report'!$A$1:$C$5"},
+                     {"name":"HeadStyle","ref":"Styles!$A$1"},{"name":"Whole","ref":"MyStyles!$A:$A"}]})"))
             ->Save(xlsxDir + QStringLiteral("/template.xlsx"));
         data = base.write(QStringLiteral("data.json"), R"({"Title":"<T> & 'q'","Note":"line1\nline2\ttab",
             "Modules":[{"Name":"m1","Size":1},{"Name":"m2","Size":2},{"Name":"m3","Size":3}]})");
@@ -167,17 +170,24 @@ TEST_F(ReportExportTest, workbooksReadBackWithExpandedRowsStylesAndMovedCells)
         "print(wb.sheetnames)\n"
         "print([[c.value for c in row] for row in ws.iter_rows(min_row=1, max_row=6, max_col=3)])\n"
         "print(ws['A1'].font.b, ws['A2'].font.b, ws['A2'].fill.fgColor.rgb, ws['A4'].fill.fgColor.rgb, ws['B2'].font.b)\n"
-        "print([str(m) for m in ws.merged_cells.ranges], ws['C7'].value)\n");
+        "print([str(m) for m in ws.merged_cells.ranges], ws['C7'].value)\n"
+        "import zipfile\n"
+        "z = zipfile.ZipFile(sys.argv[1])\n"
+        "types = z.read('[Content_Types].xml').decode()\n"
+        "print(ws.print_area, [d.name for d in wb.defined_names.definedName], wb.active.title, ws.sheet_view.tabSelected,"
+        " 'sheet1.xml' in types, sorted(n for n in z.namelist() if 'worksheets/' in n))\n");
     const RunResult read = run(python, {QStringLiteral("-c"), script, out(QStringLiteral("report.xlsx"))});
     ASSERT_EQ(read.exitCode, 0) << read.output.toStdString();
     const QStringList lines = read.output.split(QLatin1Char('\n'));
-    ASSERT_EQ(lines.size(), 4) << read.output.toStdString();
+    ASSERT_EQ(lines.size(), 5) << read.output.toStdString();
     EXPECT_EQ(lines[0], QStringLiteral("['Report']"));
     EXPECT_EQ(lines[1], QStringLiteral("[[\"<T> & 'q'\", None, None], ['m1', '1', None], ['m2', '2', None], "
                                        "['m3', '3', None], ['below', None, None], [None, None, None]]"))
         << lines[1].toStdString();
     EXPECT_EQ(lines[2], QStringLiteral("True True FFDDEEFF FFDDEEFF False"));
     EXPECT_EQ(lines[3], QStringLiteral("['A6:B6'] moved"));
+    // The deleted "Styles" sheet takes its names, part and content type along.
+    EXPECT_EQ(lines[4], QStringLiteral("['$A$1:$C$5'] ['Whole'] Report True False ['xl/worksheets/sheet2.xml']")) << lines[4].toStdString();
 }
 
 } // namespace

@@ -86,6 +86,21 @@ std::string xmlEscape(const std::string &s)
     return out;
 }
 
+// A defined name's formula refers to the sheet: "Name!" or "'Name'!", not
+// the end of a longer sheet name.
+bool refersToSheet(const std::string &formula, const std::string &sheet)
+{
+    if (formula.find("'" + sheet + "'!") != std::string::npos)
+        return true;
+    const std::string plain = sheet + "!";
+    for (size_t at = formula.find(plain); at != std::string::npos; at = formula.find(plain, at + 1)) {
+        const unsigned char before = at == 0 ? ' ' : static_cast<unsigned char>(formula[at - 1]);
+        if (!std::isalnum(before) && before != '_' && before != '.' && before != '\'')
+            return true;
+    }
+    return false;
+}
+
 int shiftedStart(int v, int at, int count)
 {
     // The first row (or column) of a range when [at, at + count) is deleted.
@@ -743,8 +758,7 @@ void TXlsxWorkbook::DeleteSheet(int index)
         pugi::xml_node next = dn.next_sibling();
         const std::string text = dn.text().get();
         pugi::xml_attribute local = dn.attribute("localSheetId");
-        if ((local && local.as_int() == index) || text.find(name + "!") != std::string::npos
-            || text.find("'" + name + "'!") != std::string::npos) {
+        if ((local && local.as_int() == index) || refersToSheet(text, name)) {
             names.remove_child(dn);
         } else if (local && local.as_int() > index) {
             local.set_value(local.as_int() - 1);
@@ -815,6 +829,7 @@ std::unique_ptr<TXlsxWorkbook> TXlsxWorkbook::FromDescription(const TJson &descr
 
     auto wb = std::make_unique<TXlsxWorkbook>();
     const TJson &sheets = description.at("sheets");
+    const int activeTab = description.value("activeTab", 0);
     std::string contentTypes = R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
                                R"(<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">)"
                                R"(<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>)"
@@ -822,7 +837,8 @@ std::unique_ptr<TXlsxWorkbook> TXlsxWorkbook::FromDescription(const TJson &descr
                                R"(<Override PartName="/xl/workbook.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml"/>)"
                                R"(<Override PartName="/xl/styles.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml"/>)";
     std::string workbookXml = std::string(R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?><workbook xmlns=")") + mainNamespace
-                              + R"(" xmlns:r=")" + relNamespace + R"("><bookViews><workbookView activeTab="0"/></bookViews><sheets>)";
+                              + R"(" xmlns:r=")" + relNamespace + R"("><bookViews><workbookView activeTab=")"
+                              + std::to_string(activeTab) + R"("/></bookViews><sheets>)";
     std::string workbookRels = std::string(R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?><Relationships xmlns=")")
                                + packageRelNamespace + R"(">)";
     std::vector<std::pair<std::string, std::string>> sheetParts;
@@ -858,7 +874,7 @@ std::unique_ptr<TXlsxWorkbook> TXlsxWorkbook::FromDescription(const TJson &descr
         }
         std::string sheetXml = std::string(R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?><worksheet xmlns=")") + mainNamespace
                                + R"(" xmlns:r=")" + relNamespace + R"("><dimension ref="A1"/><sheetViews><sheetView )"
-                               + (n == 1 ? R"(tabSelected="1" )" : "") + R"(workbookViewId="0"/></sheetViews><sheetFormatPr defaultRowHeight="15"/>)";
+                               + (n == activeTab + 1 ? R"(tabSelected="1" )" : "") + R"(workbookViewId="0"/></sheetViews><sheetFormatPr defaultRowHeight="15"/>)";
         if (sheetDesc.contains("columns")) {
             sheetXml += "<cols>";
             for (auto it = sheetDesc["columns"].begin(); it != sheetDesc["columns"].end(); ++it) {
@@ -886,7 +902,18 @@ std::unique_ptr<TXlsxWorkbook> TXlsxWorkbook::FromDescription(const TJson &descr
         sheetParts.emplace_back(path, sheetXml);
     }
     contentTypes += "</Types>";
-    workbookXml += "</sheets></workbook>";
+    workbookXml += "</sheets>";
+    if (description.contains("names")) {
+        workbookXml += "<definedNames>";
+        for (const TJson &name : description["names"]) {
+            workbookXml += R"(<definedName name=")" + xmlEscape(name.at("name").get<std::string>()) + "\"";
+            if (name.contains("localSheetId"))
+                workbookXml += R"( localSheetId=")" + std::to_string(name["localSheetId"].get<int>()) + "\"";
+            workbookXml += ">" + xmlEscape(name.at("ref").get<std::string>()) + "</definedName>";
+        }
+        workbookXml += "</definedNames>";
+    }
+    workbookXml += "</workbook>";
     workbookRels += R"(<Relationship Id="rIdStyles" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles" Target="styles.xml"/></Relationships>)";
 
     std::string fonts = R"(<font><sz val="11"/><name val="Calibri"/></font>)";

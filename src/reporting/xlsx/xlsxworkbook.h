@@ -58,7 +58,8 @@ public:
     // A workbook made from a readable description:
     // {"sheets":[{"name":..., "columns":{"A":width}, "merge":["A1:C1"],
     //   "cells":{"A1":"text" | number | {"text":..., "bold":true, "italic":true,
-    //   "fill":"RRGGBB", "color":"RRGGBB"}}}]}
+    //   "fill":"RRGGBB", "color":"RRGGBB"}}}], "activeTab":index,
+    //   "names":[{"name":..., "localSheetId":index, "ref":"'Sheet'!$A$1:$B$2"}]}
     static std::unique_ptr<TXlsxWorkbook> FromDescription(const TJson &description);
 
     int SheetCount() const { return static_cast<int>(m_sheets.size()); }
