@@ -2,6 +2,11 @@
 
 #include "reporting/mustache/synmustache.h"
 
+#include "core/text/stringcollection.h"
+
+#include <QDate>
+#include <QDateTime>
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -146,6 +151,41 @@ TEST(Mustache, errorsNameTheirCause)
     };
     for (const ErrorCase &c : cases)
         expectRaises<QuelvarException>([&] { render(c.tmpl, c.json); }, QString::fromUtf8(c.message), c.tmpl);
+}
+
+} // namespace
+
+namespace {
+
+TEST(MustacheHelpers, standardHelpersByName)
+{
+    const QDateTime moment(QDate(2024, 3, 5), QTime(14, 7));
+    const qint64 timeLog = (qint64(2024) << 26) | (qint64(2) << 22) | (qint64(4) << 17) | (14 << 12) | (7 << 6);
+    const int dayNumber = static_cast<int>(QDate(1899, 12, 30).daysTo(QDate(2024, 3, 5)));
+    const std::string json = R"({"iso":"2024-03-05T14:07:00","day":)" + std::to_string(dayNumber) + R"(,"log":)"
+                             + std::to_string(timeLog) + R"(,"o":{"a":[1,"x"]},"e":"ttExplorerFile","w":"*a* +b+ `c`<"})";
+    struct Case
+    {
+        const char *tmpl;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"{{DateTimeToText iso}}", StringCollection->DateTimeShortOracle(moment).toStdString()},
+        {"{{DateToText day}}", StringCollection->DateShortOracle(moment).toStdString()},
+        {"{{DateFmt iso,\"yyyy/MM/dd\"}}", "2024/03/05"},
+        {"{{TimeLogToText log}}", StringCollection->DateTimeShortOracle(moment).toStdString()},
+        {"{{{ToJSON o}}}", R"({"a":[1,"x"]})"},
+        {"{{JSONQuoteURI \"a b\"}}", "a%20b"},
+        {"{{BlobToBase64 \"abc\"}}", "YWJj"},
+        {"{{EnumTrimRight e}}", "Explorer"},
+        {"{{{WikiToHtml w}}}", "<p><strong>a</strong> <em>b</em> <code>c</code>&lt;</p>"},
+        {"{{#Equals day,day}}same{{/Equals}}", "same"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(render(c.tmpl, json), c.expected) << c.tmpl;
+    const std::string guid = render("{{NewGUID .}}", "{}");
+    EXPECT_EQ(guid.size(), 38u);
+    EXPECT_EQ(guid.front(), '{');
 }
 
 } // namespace
