@@ -175,3 +175,24 @@ TEST(XlsxWorkbook, cellReferencesAndColumnLetters)
 }
 
 } // namespace
+
+namespace {
+
+TEST(XlsxWorkbook, savingTwiceWritesTheSameWorkbook)
+{
+    testsupport::TempDir dir;
+    auto wb = TXlsxWorkbook::FromDescription(
+        TJson::parse(R"({"sheets":[{"name":"S","merge":["A1:B1"],"cells":{"A1":"a","B2":2}}]})"));
+    wb->Save(dir.file(QStringLiteral("first.xlsx")));
+    wb->Save(dir.file(QStringLiteral("second.xlsx")));
+    TXlsxWorkbook again;
+    again.Load(dir.file(QStringLiteral("second.xlsx")));
+    EXPECT_EQ(again.MergedRanges(0).size(), 1u);
+    EXPECT_EQ(again.CellText(0, 0, 0), QStringLiteral("a"));
+    EXPECT_EQ(again.CellText(0, 1, 1), QStringLiteral("2"));
+    EXPECT_EQ(testsupport::readAll(dir.file(QStringLiteral("first.xlsx"))).size(),
+              testsupport::readAll(dir.file(QStringLiteral("second.xlsx"))).size());
+    EXPECT_TRUE(QFileInfo(dir.file(QStringLiteral("second.xlsx"))).permissions().testFlag(QFileDevice::ReadOther));
+}
+
+} // namespace

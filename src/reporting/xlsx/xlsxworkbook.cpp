@@ -9,7 +9,6 @@
 #include <zip.h>
 
 #include <cstdio>
-#include <set>
 #include <sstream>
 
 struct TXlsxWorkbook::Sheet
@@ -437,6 +436,8 @@ void TXlsxWorkbook::writeSheet(Sheet &s)
             ref += ":" + CellReference(maxRow, maxCol);
         dimension.attribute("ref").set_value(ref.c_str());
     }
+    if (pugi::xml_node old = ws.child("mergeCells"))
+        ws.remove_child(old);
     if (!s.merges.empty()) {
         // mergeCells follows sheetData and the elements that may stand between.
         pugi::xml_node after = data;
@@ -456,8 +457,7 @@ void TXlsxWorkbook::writeSheet(Sheet &s)
 
 void TXlsxWorkbook::Save(const QString &fn)
 {
-    // Sheets are written from their cells into their parts once; the saved
-    // workbook is the one that was filled.
+    // Each sheet's part is written afresh from its cells.
     for (const std::unique_ptr<Sheet> &s : m_sheets)
         writeSheet(*s);
     for (const auto &[name, doc] : m_xml) {
@@ -496,6 +496,9 @@ void TXlsxWorkbook::Save(const QString &fn)
         zip_discard(zip);
         fail(QStringLiteral("Cannot write file \"%1\"").arg(fn));
     }
+    // A report is as readable as the program's other files, not private like a temporary file.
+    QFile::setPermissions(temp.fileName(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                                               | QFileDevice::ReadOther);
     if (std::rename(tempName.constData(), QFile::encodeName(target.absoluteFilePath()).constData()) != 0)
         fail(QStringLiteral("Cannot write file \"%1\"").arg(fn));
     temp.setAutoRemove(false);
