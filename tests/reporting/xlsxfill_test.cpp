@@ -90,6 +90,15 @@ TEST_F(XlsxFillTest, columnCommandsMoveTheCursor)
     EXPECT_EQ(text(*wb, "C2"), QStringLiteral("z"));
 }
 
+TEST_F(XlsxFillTest, countsBeyondTheSheetMeanTheWholeSheet)
+{
+    makeTemplate(R"({"sheets":[{"name":"Report","cells":{"A1":"x{{excel_colspan 1000000}}","A2":"{{excel_delrows 2000000000}}","A3":"gone"}}]})");
+    const auto wb = fill("{}");
+    ASSERT_EQ(wb->MergedRanges(0).size(), 1u);
+    EXPECT_EQ(wb->MergedRanges(0)[0].col2, 16383);
+    EXPECT_EQ(text(*wb, "A3"), QString());
+}
+
 TEST_F(XlsxFillTest, deletingRowsAndColumnsMovesCells)
 {
     makeTemplate(R"({"sheets":[{"name":"Report","columns":{"G":30},"merge":["G1:H1"],"cells":{
@@ -172,6 +181,9 @@ TEST(XlsxWorkbook, cellReferencesAndColumnLetters)
     EXPECT_EQ(TXlsxWorkbook::ColumnIndex(QStringLiteral("c")), 2);
     EXPECT_EQ(TXlsxWorkbook::ColumnIndex(QStringLiteral("AA")), 26);
     EXPECT_EQ(TXlsxWorkbook::ColumnIndex(QStringLiteral("A1")), -1);
+    EXPECT_EQ(TXlsxWorkbook::ColumnIndex(QStringLiteral("ZZZZZZZZ")), -1);
+    EXPECT_FALSE(TXlsxWorkbook::ParseCellReference("A99999999999", row, col));
+    EXPECT_FALSE(TXlsxWorkbook::ParseCellReference("ABCDEFGH1", row, col));
 }
 
 } // namespace

@@ -12,6 +12,8 @@
 #include <QHash>
 #include <QString>
 
+#include <algorithm>
+
 namespace {
 
 constexpr char16_t blockStart = 0x16B8;
@@ -25,6 +27,15 @@ constexpr char16_t deleteRows = 0x16C0;
 constexpr char16_t deleteColumns = 0x16C1;
 constexpr char16_t argumentEnd = 0x16CD;
 constexpr char16_t blockEnd = 0x16CF;
+
+// Counts beyond a sheet's size (1,048,576 rows, 16,384 columns) mean the whole sheet.
+constexpr int maxRows = 1048576;
+constexpr int maxColumns = 16384;
+
+int countArgument(const QString &argument, int limit)
+{
+    return std::clamp(StrToInt(argument), 0, limit);
+}
 
 bool isCommandChar(QChar c)
 {
@@ -231,13 +242,14 @@ void TXlsxReportFiller::expandBlock(const QString &text, qsizetype start, qsizet
             for (const QChar d : a)
                 digits = digits && d.isDigit();
             const int col = digits ? StrToInt(a) : TXlsxWorkbook::ColumnIndex(a);
-            if (col < 0)
+            if (col < 0 || col >= maxColumns)
                 throw EReportError(QStringLiteral("Invalid column \"%1\"").arg(argument));
             xls_currentcol = col;
             break;
         }
         case columnSpan:
-            m_xls.MergeCells(xls_currentsheet, xls_currentrow, xls_currentcol, xls_currentcol + StrToInt(argument) - 1);
+            m_xls.MergeCells(xls_currentsheet, xls_currentrow, xls_currentcol,
+                             xls_currentcol + countArgument(argument, maxColumns) - 1);
             break;
         case styleCommand:
             if (!argument.isEmpty() && m_styles.contains(argument)) {
@@ -249,10 +261,10 @@ void TXlsxReportFiller::expandBlock(const QString &text, qsizetype start, qsizet
             m_xls.MakeBold(xls_currentsheet, xls_currentrow, xls_currentcol);
             break;
         case deleteRows:
-            m_xls.DeleteRows(xls_currentsheet, xls_currentrow, StrToInt(argument));
+            m_xls.DeleteRows(xls_currentsheet, xls_currentrow, countArgument(argument, maxRows));
             break;
         case deleteColumns:
-            m_xls.DeleteColumns(xls_currentsheet, xls_currentcol + 1, StrToInt(argument));
+            m_xls.DeleteColumns(xls_currentsheet, xls_currentcol + 1, countArgument(argument, maxColumns));
             break;
         default:
             throw EReportError(QStringLiteral("unhandled cell-command"));

@@ -184,15 +184,16 @@ bool TXlsxWorkbook::ParseCellReference(const std::string &ref, int &row, int &co
         ++i;
     int c = 0;
     const size_t letters = i;
-    while (i < ref.size() && std::isalpha(static_cast<unsigned char>(ref[i])))
+    while (i < ref.size() && std::isalpha(static_cast<unsigned char>(ref[i])) && i - letters < 3)
         c = c * 26 + (std::toupper(static_cast<unsigned char>(ref[i++])) - 'A' + 1);
+    // A sheet has at most 3 column letters and 7 row digits.
     if (i == letters)
         return false;
     if (i < ref.size() && ref[i] == '$')
         ++i;
     int r = 0;
     const size_t digits = i;
-    while (i < ref.size() && std::isdigit(static_cast<unsigned char>(ref[i])))
+    while (i < ref.size() && std::isdigit(static_cast<unsigned char>(ref[i])) && i - digits < 7)
         r = r * 10 + (ref[i++] - '0');
     if (i == digits || i != ref.size() || r < 1)
         return false;
@@ -216,7 +217,7 @@ std::string TXlsxWorkbook::CellReference(int row, int col)
 
 int TXlsxWorkbook::ColumnIndex(const QString &letters)
 {
-    if (letters.isEmpty())
+    if (letters.isEmpty() || letters.size() > 3)
         return -1;
     int c = 0;
     for (const QChar ch : letters) {

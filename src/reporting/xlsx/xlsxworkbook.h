@@ -88,7 +88,7 @@ public:
     static bool ParseCellReference(const std::string &ref, int &row, int &col);
     static std::string CellReference(int row, int col);
     static std::string ColumnLetters(int col);
-    // "A" is 0, "AB" is 27; -1 when s holds other characters.
+    // "A" is 0, "AB" is 27; -1 when s holds other characters or more than three.
     static int ColumnIndex(const QString &letters);
 
 private:
