@@ -1,5 +1,7 @@
 #include "shell/startup/shellstartup.h"
 
+#include "core/system/applicationbasedir.h"
+#include "reporting/templates/templatemanager.h"
 #include "shell/settings/qvarsettings.h"
 #include "shell/startup/crashreporter.h"
 
@@ -9,5 +11,7 @@ std::vector<StartupStep> QuelvarStartupSteps()
     // The installation detector of the API layer is made at its first question.
     steps.push_back({QStringLiteral("crash-report handler"), RegisterCrashReportHandler, UnregisterCrashReportHandler});
     steps.push_back({QStringLiteral("settings"), CreateQvarSettings, DestroyQvarSettings});
+    steps.push_back({QStringLiteral("template manager"), [] { CreateTemplateManager(GetApplicationBaseDir()); },
+                     DestroyTemplateManager});
     return steps;
 }

@@ -6,5 +6,6 @@
 
 // The process-wide objects of the GUI program in the order they must exist:
 // the core's (string toolkit, command-line parser, debug log), then the shell's
-// crash-report handler and the settings, which load every setting here.
+// crash-report handler, the settings, which load every setting here, and the
+// report template manager.
 std::vector<StartupStep> QuelvarStartupSteps();

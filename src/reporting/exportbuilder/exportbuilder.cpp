@@ -1,0 +1,442 @@
+#include "reporting/exportbuilder/exportbuilder.h"
+
+#include "reporting/reportingerrors.h"
+
+#include "core/system/applicationbasedir.h"
+#include "core/system/conversions.h"
+
+#include <QFileInfo>
+
+#include <vector>
+
+namespace {
+
+const QString crlf = QStringLiteral("\r\n");
+
+// Every kind of line break becomes CR LF.
+QString normalizeLineBreaks(const QString &text)
+{
+    QString out;
+    out.reserve(text.size() + text.size() / 16);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char('\r')) {
+            out += crlf;
+            if (i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n'))
+                ++i;
+        } else if (c == QLatin1Char('\n')) {
+            out += crlf;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+QString folderOf(const QString &fname)
+{
+    if (fname.isEmpty())
+        return QString();
+    return QFileInfo(fname).absolutePath() + QLatin1Char('/');
+}
+
+// Option words separated by blanks; a double-quoted stretch keeps its blanks.
+QStringList optionWords(const QString &s)
+{
+    QStringList words;
+    QString word;
+    bool quoted = false;
+    bool any = false;
+    for (const QChar c : s) {
+        if (c == QLatin1Char('"')) {
+            quoted = !quoted;
+            any = true;
+        } else if (c == QLatin1Char(' ') && !quoted) {
+            if (any)
+                words << word;
+            word.clear();
+            any = false;
+        } else {
+            word += c;
+            any = true;
+        }
+    }
+    if (any)
+        words << word;
+    return words;
+}
+
+TExportBuilderToken readToken(const QString &inner)
+{
+    TExportBuilderToken token;
+    const qsizetype blank = inner.indexOf(QLatin1Char(' '));
+    token.fName = (blank < 0 ? inner : inner.left(blank)).toUpper();
+    if (blank < 0)
+        return token;
+    for (const QString &word : optionWords(inner.mid(blank + 1))) {
+        const qsizetype eq = word.indexOf(QLatin1Char('='));
+        if (eq < 0)
+            continue;
+        const QString key = word.left(eq).toUpper();
+        const QString value = word.mid(eq + 1);
+        if (key == QLatin1String("WIDTH")) {
+            token.fWidth = StrToInt(value);
+        } else if (key == QLatin1String("PREFIX")) {
+            token.fPrefix = value;
+        } else if (key == QLatin1String("POSTFIX")) {
+            token.fPostfix = value;
+        } else if (key == QLatin1String("NULLVALUE")) {
+            token.fNullValue = value;
+        } else if (key == QLatin1String("NOTNULLVALUE")) {
+            token.fNotNullValue = value;
+        } else if (key == QLatin1String("CASE")) {
+            const QString c = value.toUpper();
+            if (c == QLatin1String("NONE"))
+                token.fcharactercase = csNone;
+            else if (c == QLatin1String("UPPER"))
+                token.fcharactercase = csUpper;
+            else if (c == QLatin1String("LOWER"))
+                token.fcharactercase = csLower;
+            else
+                throw EExportBuilderError(QStringLiteral("Parameter case=%1 is invalid/unknown").arg(value));
+        } else {
+            throw EExportBuilderError(QStringLiteral("Parameter with the name <\"%1\"> is invalid/unknown>").arg(key));
+        }
+    }
+    return token;
+}
+
+// A column of one row: where it starts in the row text, its width and value.
+struct Column
+{
+    qsizetype start;
+    int width;
+    QString value;
+};
+
+QStringList columnLines(const QString &value, int width)
+{
+    if (value.isEmpty())
+        return {QStringLiteral(" ")};
+    QString v = value;
+    v.replace(crlf, QStringLiteral("\n"));
+    v.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    QStringList lines;
+    for (const QString &line : v.split(QLatin1Char('\n'))) {
+        if (line.size() <= width) {
+            lines << line;
+            continue;
+        }
+        for (qsizetype p = 0; p < line.size(); p += width)
+            lines << line.mid(p, width);
+    }
+    return lines;
+}
+
+// Writes each column's lines below each other, appending blank rows as needed.
+QString expandColumns(QString row, const std::vector<Column> &columns)
+{
+    QString blankRow;
+    if (row.endsWith(crlf))
+        blankRow = QString(row.size() - 2, QLatin1Char(' ')) + crlf;
+    else
+        blankRow = QString(row.size(), QLatin1Char(' '));
+    const qsizetype rowLength = blankRow.size();
+    for (const Column &column : columns) {
+        const QStringList lines = columnLines(column.value, column.width);
+        for (qsizetype k = 0; k < lines.size(); ++k) {
+            const QString &line = lines.at(k);
+            const qsizetype at = column.start + k * rowLength;
+            while (row.size() < at + line.size())
+                row += blankRow;
+            row.replace(at, line.size(), line);
+        }
+    }
+    return row;
+}
+
+} // namespace
+
+QString TExportBuilderToken::ProcessToken(const QString &value) const
+{
+    if (value.isEmpty())
+        return fNullValue;
+    if (!fNotNullValue.isEmpty())
+        return fNotNullValue;
+    QString v = value;
+    if (fcharactercase == csUpper)
+        v = v.toUpper();
+    else if (fcharactercase == csLower)
+        v = v.toLower();
+    return fPrefix + v + fPostfix;
+}
+
+TExportBuilderTextPart::TExportBuilderTextPart(TExportBuilder *owner, const QString &text, const QString &baseDir)
+    : fOwner(owner)
+{
+    QStringList including;
+    if (!owner->fFilename.isEmpty())
+        including << QFileInfo(owner->fFilename).absoluteFilePath();
+    fText = owner->expandIncludes(text, baseDir, including);
+    parseTokens();
+}
+
+void TExportBuilderTextPart::parseTokens()
+{
+    qsizetype pos = 0;
+    while (true) {
+        const qsizetype open = fText.indexOf(QLatin1String("{#"), pos);
+        if (open < 0)
+            break;
+        const qsizetype close = fText.indexOf(QLatin1Char('}'), open + 2);
+        if (close < 0)
+            break;
+        const TExportBuilderToken token = readToken(fText.mid(open + 2, close - open - 2));
+        if (!fTokens.contains(token.fName))
+            fTokens.insert(token.fName, token);
+        if (token.fWidth > 0)
+            fHasColumns = true;
+        const QString shortForm = QStringLiteral("{#") + token.fName + QLatin1Char('}');
+        fText.replace(open, close - open + 1, shortForm);
+        pos = open + shortForm.size();
+    }
+}
+
+const TExportBuilderToken *TExportBuilderTextPart::Token(const QString &name) const
+{
+    auto found = fTokens.constFind(name.toUpper());
+    return found == fTokens.constEnd() ? nullptr : &found.value();
+}
+
+void TExportBuilderParameters::AddParameter(const QString &ParamName, const QString &ParamValue, bool htmlencode)
+{
+    fParameters.insert(ParamName.toUpper(), htmlencode ? TextToHTML(ParamValue) : ParamValue);
+}
+
+bool TExportBuilderParameters::GetParameter(const QString &ParamName, QString &value) const
+{
+    auto found = fParameters.constFind(ParamName.toUpper());
+    if (found == fParameters.constEnd())
+        return false;
+    value = found.value();
+    return true;
+}
+
+void TExportBuilderParameters::RemoveParameter(const QString &ParamName)
+{
+    fParameters.remove(ParamName.toUpper());
+}
+
+void TExportBuilderParameters::ClearParameters()
+{
+    fParameters.clear();
+}
+
+TExportBuilder::TExportBuilder() = default;
+TExportBuilder::~TExportBuilder() = default;
+
+QString TExportBuilder::expandIncludes(const QString &text, const QString &baseDir, QStringList &including) const
+{
+    QString out = text;
+    qsizetype pos = 0;
+    while (true) {
+        const qsizetype open = out.indexOf(QLatin1String("{*"), pos);
+        if (open < 0)
+            break;
+        const qsizetype close = out.indexOf(QLatin1Char('}'), open + 2);
+        if (close < 0)
+            break;
+        const QString path = baseDir + out.mid(open + 2, close - open - 2).trimmed();
+        const QString key = QFileInfo(path).absoluteFilePath();
+        if (including.contains(key))
+            throw EExportBuilderError(QStringLiteral("File \"%1\" includes itself").arg(path));
+        QString content;
+        try {
+            content = normalizeLineBreaks(StringCollection->LoadStr(path));
+            including << key;
+            content = expandIncludes(content, baseDir, including);
+            including.removeLast();
+        } catch (const TextError &) {
+            content = QStringLiteral("(* ERROR: File \"%1\" failed to load. )").arg(path);
+        }
+        out.replace(open, close - open + 1, content);
+        // The inserted text is expanded already.
+        pos = open + content.size();
+    }
+    return out;
+}
+
+void TExportBuilder::LoadTemplate(const QString &fname)
+{
+    fFilename = fname;
+    const QString text = normalizeLineBreaks(StringCollection->LoadStr(fname));
+    const QString marker = QStringLiteral("===#");
+    const QString markerEnd = QStringLiteral("#===");
+    qsizetype pos = 0;
+    while (true) {
+        const qsizetype open = text.indexOf(marker, pos);
+        if (open < 0)
+            break;
+        const qsizetype nameEnd = text.indexOf(markerEnd, open + marker.size());
+        if (nameEnd < 0)
+            break;
+        const QString name = text.mid(open + marker.size(), nameEnd - open - marker.size());
+        qsizetype start = nameEnd + markerEnd.size();
+        if (text.mid(start, 2) == crlf)
+            start += 2;
+        const qsizetype close = text.indexOf(marker, start);
+        if (close < 0)
+            break;
+        fTextParts.insert(name.toUpper(),
+                          std::make_shared<TExportBuilderTextPart>(this, text.mid(start, close - start), folderOf(fname)));
+        const qsizetype closeEnd = text.indexOf(markerEnd, close + marker.size());
+        if (closeEnd < 0)
+            break;
+        pos = closeEnd + markerEnd.size();
+    }
+}
+
+void TExportBuilder::LoadDefaultTemplate(const QString &fname)
+{
+    const QString base = GetApplicationBaseDir();
+    const QString user = base + QStringLiteral("Templates/UserTemplates/") + fname;
+    LoadTemplate(QFileInfo::exists(user) ? user : base + QStringLiteral("Templates/") + fname);
+}
+
+void TExportBuilder::AddTextPart(const QString &PartName, const QString &PartValue)
+{
+    fTextParts.insert(PartName.toUpper(), std::make_shared<TExportBuilderTextPart>(this, PartValue, folderOf(fFilename)));
+}
+
+bool TExportBuilder::HasTextPart(const QString &PartName) const
+{
+    return fTextParts.contains(PartName.toUpper());
+}
+
+void TExportBuilder::RemoveTextPart(const QString &PartName)
+{
+    fTextParts.remove(PartName.toUpper());
+}
+
+void TExportBuilder::ClearTextParts()
+{
+    fTextParts.clear();
+}
+
+const TExportBuilderTextPart *TExportBuilder::findPart(const QString &PartName) const
+{
+    auto found = fTextParts.constFind(PartName.toUpper());
+    return found == fTextParts.constEnd() ? nullptr : found.value().get();
+}
+
+const TExportBuilderTextPart &TExportBuilder::GetTextPart(const QString &PartName) const
+{
+    const TExportBuilderTextPart *part = findPart(PartName);
+    if (!part)
+        throw EExportBuilderError(QStringLiteral("Template text part <\"%1\"> was not found.").arg(PartName));
+    return *part;
+}
+
+bool TExportBuilder::GetTokenWidth(const QString &PartName, const QString &ColName, int &ColWidth) const
+{
+    const TExportBuilderToken *token = GetTextPart(PartName).Token(ColName);
+    if (!token)
+        return false;
+    ColWidth = token->fWidth;
+    return true;
+}
+
+void TExportBuilder::AddPart(const QString &PartName, const TExportBuilderParameters &Params)
+{
+    const TExportBuilderTextPart *part = findPart(PartName);
+    if (!part)
+        throw EExportBuilderError(QStringLiteral("Textpart of the name <\"%1\"> not found.").arg(PartName));
+    // One pass over the part: each token is replaced where it stands and the
+    // values written are never scanned again.
+    const QString &text = part->Text();
+    QString row;
+    row.reserve(text.size() * 2);
+    std::vector<Column> columns;
+    qsizetype pos = 0;
+    while (true) {
+        const qsizetype open = text.indexOf(QLatin1String("{#"), pos);
+        const qsizetype close = open < 0 ? -1 : text.indexOf(QLatin1Char('}'), open + 2);
+        if (close < 0) {
+            row += QStringView(text).mid(pos);
+            break;
+        }
+        row += QStringView(text).mid(pos, open - pos);
+        const QString name = text.mid(open + 2, close - open - 2);
+        const TExportBuilderToken *token = part->Token(name);
+        QString value;
+        if (!token || !Params.GetParameter(name, value)) {
+            row += QStringView(text).mid(open, close - open + 1);
+        } else {
+            const QString v = token->ProcessToken(value);
+            if (token->fWidth < 0) {
+                const int w = -token->fWidth;
+                row += v.leftJustified(w, QLatin1Char(' '), true);
+            } else if (token->fWidth > 0) {
+                columns.push_back({row.size(), token->fWidth, v});
+                row += QString(token->fWidth, QLatin1Char(' '));
+            } else {
+                row += v;
+            }
+        }
+        pos = close + 1;
+    }
+    if (!columns.empty())
+        row = expandColumns(row, columns);
+    fStringBuilder += row;
+}
+
+void TExportBuilder::AddPart(const QString &PartName)
+{
+    const TExportBuilderTextPart *part = findPart(PartName);
+    if (!part)
+        throw EExportBuilderError(QStringLiteral("Textpart of the name <\"%1\"> not found.").arg(PartName));
+    fStringBuilder += part->Text();
+}
+
+void TExportBuilder::Add(const QString &s)
+{
+    fStringBuilder += s;
+}
+
+void TExportBuilder::Add(int i)
+{
+    fStringBuilder += QString::number(i);
+}
+
+void TExportBuilder::Add(const QDateTime &dt)
+{
+    fStringBuilder += StringCollection->DateTimeShortOracle(dt);
+}
+
+void TExportBuilder::AddLine()
+{
+    fStringBuilder += crlf;
+}
+
+void TExportBuilder::AddLine(const QString &s)
+{
+    Add(s);
+    AddLine();
+}
+
+void TExportBuilder::AddLine(int i)
+{
+    Add(i);
+    AddLine();
+}
+
+void TExportBuilder::AddLine(const QDateTime &dt)
+{
+    Add(dt);
+    AddLine();
+}
+
+void TExportBuilder::SaveToFile(const QString &fname, TSaveEncodingMode encoding) const
+{
+    StringCollection->SaveStr(fStringBuilder, fname, encoding);
+}

@@ -1,0 +1,288 @@
+// Filling a workbook template: every cell whose text holds "{" becomes a block
+// of one Mustache text, marked with its sheet, column and row; the rendered
+// text is read back block by block, from the last to the first, and its
+// cell commands (produced by the excel_* helpers) move a write cursor.
+
+#include "reporting/reportingerrors.h"
+#include "reporting/templates/templatemanager.h"
+#include "reporting/xlsx/xlsxworkbook.h"
+
+#include "core/system/conversions.h"
+
+#include <QHash>
+#include <QString>
+
+#include <algorithm>
+
+namespace {
+
+constexpr char16_t blockStart = 0x16B8;
+constexpr char16_t newRow = 0x16BA;
+constexpr char16_t nextColumn = 0x16BB;
+constexpr char16_t setColumn = 0x16BC;
+constexpr char16_t columnSpan = 0x16BD;
+constexpr char16_t styleCommand = 0x16BE;
+constexpr char16_t boldCommand = 0x16BF;
+constexpr char16_t deleteRows = 0x16C0;
+constexpr char16_t deleteColumns = 0x16C1;
+constexpr char16_t argumentEnd = 0x16CD;
+constexpr char16_t blockEnd = 0x16CF;
+
+// Counts beyond a sheet's size (1,048,576 rows, 16,384 columns) mean the whole sheet.
+constexpr int maxRows = 1048576;
+constexpr int maxColumns = 16384;
+
+int countArgument(const QString &argument, int limit)
+{
+    return std::clamp(StrToInt(argument), 0, limit);
+}
+
+bool isCommandChar(QChar c)
+{
+    return c.unicode() >= 0x16B8 && c.unicode() <= 0x16CF;
+}
+
+QString withoutCommandChars(const QString &s)
+{
+    QString out;
+    out.reserve(s.size());
+    for (const QChar c : s) {
+        if (!isCommandChar(c))
+            out += c;
+    }
+    return out;
+}
+
+// Report values never act as cell commands.
+void dropCommandChars(TJson &value)
+{
+    if (value.is_string()) {
+        const std::string &s = value.get_ref<const std::string &>();
+        if (s.find('\xE1') != std::string::npos)
+            value = withoutCommandChars(QString::fromStdString(s)).toStdString();
+    } else if (value.is_structured()) {
+        for (TJson &child : value)
+            dropCommandChars(child);
+    }
+}
+
+std::string command(char16_t c, const std::string &argument = {})
+{
+    return QString(QChar(c)).toStdString() + argument + QString(QChar(argumentEnd)).toStdString();
+}
+
+std::string argumentText(const TJson &v)
+{
+    return v.is_string() ? v.get<std::string>() : (v.is_null() ? std::string() : v.dump());
+}
+
+const TSynMustacheHelpers &workbookHelpers()
+{
+    static const TSynMustacheHelpers helpers = [] {
+        TSynMustacheHelpers h = TSynMustache::HelpersGetStandardList();
+        h.emplace_back("excel_newrow", [](const TJson &) { return TJson(command(newRow)); });
+        h.emplace_back("excel_nextcol", [](const TJson &) { return TJson(command(nextColumn)); });
+        h.emplace_back("excel_setcol", [](const TJson &v) { return TJson(command(setColumn, argumentText(v))); });
+        h.emplace_back("excel_colspan", [](const TJson &v) { return TJson(command(columnSpan, argumentText(v))); });
+        h.emplace_back("excel_style", [](const TJson &v) {
+            return TJson(command(styleCommand, QString::fromStdString(argumentText(v)).trimmed().toUpper().toStdString()));
+        });
+        h.emplace_back("excel_bold", [](const TJson &) { return TJson(command(boldCommand)); });
+        h.emplace_back("excel_delrows", [](const TJson &v) { return TJson(command(deleteRows, argumentText(v))); });
+        h.emplace_back("excel_delcols", [](const TJson &v) { return TJson(command(deleteColumns, argumentText(v))); });
+        return h;
+    }();
+    return helpers;
+}
+
+// One filling: the workbook and its write cursor live as long as the call.
+class TXlsxReportFiller
+{
+public:
+    explicit TXlsxReportFiller(TXlsxWorkbook &workbook) : m_xls(workbook) {}
+
+    void fill(TJson data);
+
+private:
+    QString collectTemplate();
+    void expandBlock(const QString &text, qsizetype start, qsizetype end);
+
+    TXlsxWorkbook &m_xls;
+    int m_stylesSheet = -1;
+    QHash<QString, std::pair<int, int>> m_styles; // name -> row, column
+    int xls_currentsheet = 0;
+    int xls_currentrow = 0;
+    int xls_currentcol = 0;
+    int xls_cellcol = 0;
+};
+
+QString TXlsxReportFiller::collectTemplate()
+{
+    QString text;
+    const int partials = m_xls.SheetIndex(QStringLiteral("Partials"));
+    if (partials >= 0) {
+        for (const auto &[r, row] : m_xls.Rows(partials)) {
+            for (const auto &[c, cell] : row.cells)
+                text += m_xls.CellText(partials, r, c);
+        }
+    }
+    m_stylesSheet = m_xls.SheetIndex(QStringLiteral("Styles"));
+    if (m_stylesSheet >= 0) {
+        for (const auto &[r, row] : m_xls.Rows(m_stylesSheet)) {
+            for (const auto &[c, cell] : row.cells) {
+                const QString name = m_xls.CellText(m_stylesSheet, r, c).trimmed().toUpper();
+                if (name.isEmpty())
+                    continue;
+                if (m_styles.contains(name))
+                    throw EReportError(QStringLiteral("Duplicate style name \"%1\" in the sheet Styles").arg(name));
+                m_styles.insert(name, {r, c});
+            }
+        }
+        for (auto it = m_styles.cbegin(); it != m_styles.cend(); ++it)
+            m_xls.ClearCellText(m_stylesSheet, it.value().first, it.value().second);
+    }
+    for (int s = 0; s < m_xls.SheetCount(); ++s) {
+        if (s == partials || s == m_stylesSheet)
+            continue;
+        std::vector<std::pair<int, int>> blocks;
+        for (const auto &[r, row] : m_xls.Rows(s)) {
+            for (const auto &[c, cell] : row.cells) {
+                const QString cellText = m_xls.CellText(s, r, c);
+                if (!cellText.contains(QLatin1Char('{')))
+                    continue;
+                text += QChar(blockStart) + QStringLiteral("%1:%2:%3").arg(s).arg(c).arg(r) + QChar(argumentEnd)
+                        + cellText + QChar(blockEnd);
+                blocks.emplace_back(r, c);
+            }
+        }
+        for (const auto &[r, c] : blocks)
+            m_xls.ClearCellText(s, r, c);
+    }
+    text.remove(QLatin1Char('\r'));
+    text.remove(QLatin1Char('\n'));
+    text.replace(QLatin1String("{{~}}"), QLatin1String("\r\n"));
+    text.replace(QLatin1String("{{+}}"), QString(QChar(nextColumn)) + QChar(argumentEnd));
+    return text;
+}
+
+void TXlsxReportFiller::fill(TJson data)
+{
+    const QString tmpl = collectTemplate();
+    dropCommandChars(data);
+    TSynMustacheRenderOptions options;
+    options.escapeVariables = false; // cells hold text, not HTML
+    const QString rendered = QString::fromStdString(
+        TSynMustache::Parse(tmpl.toStdString())->Render(data, nullptr, &workbookHelpers(), options));
+
+    // The last block first: rows inserted below a block never move one still to come.
+    qsizetype from = rendered.size() - 1;
+    while (from >= 0) {
+        const qsizetype start = rendered.lastIndexOf(QChar(blockStart), from);
+        if (start < 0)
+            break;
+        qsizetype end = rendered.indexOf(QChar(blockEnd), start);
+        if (end < 0)
+            end = rendered.size();
+        expandBlock(rendered, start, end);
+        from = start - 1;
+    }
+    // "Styles" first, then "Partials", by their current places.
+    for (const QString &name : {QStringLiteral("Styles"), QStringLiteral("Partials")}) {
+        const int index = m_xls.SheetIndex(name);
+        if (index >= 0)
+            m_xls.DeleteSheet(index);
+    }
+}
+
+void TXlsxReportFiller::expandBlock(const QString &text, qsizetype start, qsizetype end)
+{
+    const qsizetype headerEnd = text.indexOf(QChar(argumentEnd), start);
+    if (headerEnd < 0 || headerEnd > end)
+        throw EReportError(QStringLiteral("unhandled cell-command"));
+    const QStringList header = text.mid(start + 1, headerEnd - start - 1).split(QLatin1Char(':'));
+    if (header.size() != 3)
+        throw EReportError(QStringLiteral("unhandled cell-command"));
+    xls_currentsheet = StrToInt(header[0]);
+    xls_currentcol = StrToInt(header[1]);
+    xls_currentrow = StrToInt(header[2]);
+    xls_cellcol = xls_currentcol;
+
+    const QStringView block = QStringView(text).mid(headerEnd + 1, end - headerEnd - 1);
+    const qsizetype newRows = block.count(QChar(newRow));
+    if (newRows > 1)
+        m_xls.InsertRows(xls_currentsheet, xls_currentrow, static_cast<int>(newRows - 1));
+
+    qsizetype i = 0;
+    while (i < block.size()) {
+        const QChar c = block.at(i);
+        if (!isCommandChar(c)) {
+            qsizetype j = i;
+            while (j < block.size() && !isCommandChar(block.at(j)))
+                ++j;
+            m_xls.SetCellText(xls_currentsheet, xls_currentrow, xls_currentcol, block.mid(i, j - i).toString());
+            i = j;
+            continue;
+        }
+        qsizetype argEnd = block.indexOf(QChar(argumentEnd), i + 1);
+        if (argEnd < 0)
+            argEnd = block.size();
+        const QString argument = block.mid(i + 1, argEnd - i - 1).toString();
+        i = argEnd + 1;
+        switch (c.unicode()) {
+        case newRow:
+            ++xls_currentrow;
+            xls_currentcol = xls_cellcol;
+            break;
+        case nextColumn:
+            ++xls_currentcol;
+            break;
+        case setColumn: {
+            const QString a = argument.trimmed();
+            bool digits = !a.isEmpty();
+            for (const QChar d : a)
+                digits = digits && d.isDigit();
+            const int col = digits ? StrToInt(a) : TXlsxWorkbook::ColumnIndex(a);
+            if (col < 0 || col >= maxColumns)
+                throw EReportError(QStringLiteral("Invalid column \"%1\"").arg(argument));
+            xls_currentcol = col;
+            break;
+        }
+        case columnSpan:
+            m_xls.MergeCells(xls_currentsheet, xls_currentrow, xls_currentcol,
+                             xls_currentcol + countArgument(argument, maxColumns) - 1);
+            break;
+        case styleCommand:
+            if (!argument.isEmpty() && m_styles.contains(argument)) {
+                const auto [r, col] = m_styles.value(argument);
+                m_xls.CopyFormat(m_stylesSheet, r, col, xls_currentsheet, xls_currentrow, xls_currentcol);
+            }
+            break;
+        case boldCommand:
+            m_xls.MakeBold(xls_currentsheet, xls_currentrow, xls_currentcol);
+            break;
+        case deleteRows:
+            m_xls.DeleteRows(xls_currentsheet, xls_currentrow, countArgument(argument, maxRows));
+            break;
+        case deleteColumns:
+            m_xls.DeleteColumns(xls_currentsheet, xls_currentcol + 1, countArgument(argument, maxColumns));
+            break;
+        default:
+            throw EReportError(QStringLiteral("unhandled cell-command"));
+        }
+    }
+}
+
+} // namespace
+
+void TTemplateManager::SaveReportXLS(TTemplateType typ, const QString &json, const QString &filnam,
+                                     const QString &tmpname) const
+{
+    QString templateFile;
+    if (!GetTemplateFilename(typ, tmpname, templateFile, tofExcel, false))
+        throw EReportError(QStringLiteral("template not found"));
+    TJson data = ParseReportJSON(json);
+    TXlsxWorkbook workbook;
+    workbook.Load(templateFile);
+    TXlsxReportFiller(workbook).fill(std::move(data));
+    workbook.Save(filnam);
+}

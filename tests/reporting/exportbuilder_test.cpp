@@ -1,0 +1,175 @@
+#include "reporting_test_support.h"
+
+#include "reporting/exportbuilder/exportbuilder.h"
+#include "reporting/reportingerrors.h"
+
+#include "core/system/systemexception.h"
+
+#include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
+
+namespace {
+
+using reportingtest::expectRaises;
+
+class ExportBuilderTest : public testing::Test
+{
+protected:
+    // A builder whose one part "ROW" is text.
+    TExportBuilder &withRow(const QString &text)
+    {
+        builder.AddTextPart(QStringLiteral("ROW"), text);
+        return builder;
+    }
+
+    QString row(const std::vector<std::pair<QString, QString>> &values)
+    {
+        TExportBuilderParameters params;
+        for (const auto &[name, value] : values)
+            params.AddParameter(name, value);
+        builder.AddPart(QStringLiteral("ROW"), params);
+        return builder.GetText();
+    }
+
+    QString loadTemplate(const QByteArray &text)
+    {
+        const QString path = dir.write(QStringLiteral("tpl/template.txt"), text);
+        builder.LoadTemplate(path);
+        return path;
+    }
+
+    testsupport::TempDir dir;
+    TExportBuilder builder;
+};
+
+TEST_F(ExportBuilderTest, partsStartAfterTheirMarkerLineAndEndWithTheLineBreakBeforeTheNext)
+{
+    loadTemplate("comment\n===#HEADER#===\nHead {#A}\n===#HEADER#===\nignored\r\n===#Row#===\r\nline1\rline2\n===#ROW#===\n"
+                 "===#open#===\nno closing marker");
+    EXPECT_EQ(builder.GetTextPart(QStringLiteral("header")).Text(), QStringLiteral("Head {#A}\r\n"));
+    EXPECT_EQ(builder.GetTextPart(QStringLiteral("ROW")).Text(), QStringLiteral("line1\r\nline2\r\n"));
+    EXPECT_FALSE(builder.HasTextPart(QStringLiteral("OPEN")));
+}
+
+struct TokenCase
+{
+    const char *name;
+    QString part;
+    QString value;
+    QString expected;
+};
+
+TEST_F(ExportBuilderTest, tokenOptionsShapeTheValue)
+{
+    const TokenCase cases[] = {
+        {"negative width cuts", QStringLiteral("[{#V width=-8}]"), QStringLiteral("abcdefghijkl"), QStringLiteral("[abcdefgh]")},
+        {"negative width pads", QStringLiteral("[{#V width=-8}]"), QStringLiteral("abc"), QStringLiteral("[abc     ]")},
+        {"null value", QStringLiteral("[{#V nullvalue=none}]"), QString(), QStringLiteral("[none]")},
+        {"null value not used", QStringLiteral("[{#V nullvalue=none}]"), QStringLiteral("x"), QStringLiteral("[x]")},
+        {"not-null value", QStringLiteral("[{#V NOTNULLVALUE=set}]"), QStringLiteral("x"), QStringLiteral("[set]")},
+        {"prefix and postfix", QStringLiteral("[{#V prefix=( postfix=)}]"), QStringLiteral("x"), QStringLiteral("[(x)]")},
+        {"prefix not on empty", QStringLiteral("[{#V prefix=( postfix=)}]"), QString(), QStringLiteral("[]")},
+        {"quoted keeps blanks", QStringLiteral("[{#V prefix=\"a b \"}]"), QStringLiteral("x"), QStringLiteral("[a b x]")},
+        {"case upper", QStringLiteral("[{#V case=upper}]"), QStringLiteral("Ab"), QStringLiteral("[AB]")},
+        {"case lower", QStringLiteral("[{#V CASE=Lower}]"), QStringLiteral("Ab"), QStringLiteral("[ab]")},
+        {"lower-case parameter, upper token", QStringLiteral("{#v}{#V}"), QStringLiteral("x"), QStringLiteral("xx")},
+        {"value holding a token stays", QStringLiteral("{#V}{#W}"), QStringLiteral("{#W}"), QStringLiteral("{#W}{#W}")},
+    };
+    for (const TokenCase &c : cases) {
+        TExportBuilder b;
+        b.AddTextPart(QStringLiteral("ROW"), c.part);
+        TExportBuilderParameters params;
+        params.AddParameter(QStringLiteral("v"), c.value);
+        b.AddPart(QStringLiteral("ROW"), params);
+        EXPECT_EQ(b.GetText(), c.expected) << c.name;
+    }
+}
+
+TEST_F(ExportBuilderTest, tokenWithoutParameterStaysInShortForm)
+{
+    withRow(QStringLiteral("{#A width=-3} {#B prefix=x}"));
+    EXPECT_EQ(row({{QStringLiteral("A"), QStringLiteral("1")}}), QStringLiteral("1   {#B}"));
+    int width = 0;
+    EXPECT_TRUE(builder.GetTokenWidth(QStringLiteral("row"), QStringLiteral("a"), width));
+    EXPECT_EQ(width, -3);
+    EXPECT_FALSE(builder.GetTokenWidth(QStringLiteral("row"), QStringLiteral("c"), width));
+}
+
+TEST_F(ExportBuilderTest, columnsWrapIntoFurtherLines)
+{
+    withRow(QStringLiteral("|{#A width=10}|{#B width=20}|\r\n"));
+    const QString out = row({{QStringLiteral("A"), QStringLiteral("0123456789abcdefghijKLMNO")},
+                             {QStringLiteral("B"), QStringLiteral("short")}});
+    EXPECT_EQ(out, QStringLiteral("|0123456789|short               |\r\n"
+                                  " abcdefghij                      \r\n"
+                                  " KLMNO                           \r\n"));
+}
+
+TEST_F(ExportBuilderTest, columnValueOfTwiceTheWidthFillsTwoLines)
+{
+    withRow(QStringLiteral("{#A width=10}\r\n"));
+    EXPECT_EQ(row({{QStringLiteral("A"), QStringLiteral("0123456789abcdefghij")}}),
+              QStringLiteral("0123456789\r\nabcdefghij\r\n"));
+}
+
+TEST_F(ExportBuilderTest, columnValueHoldingLineBreaksAndMarkerCharacters)
+{
+    withRow(QStringLiteral("{#A width=4}:{#B width=3}\r\n"));
+    const QString marker(QChar(0xEE00));
+    EXPECT_EQ(row({{QStringLiteral("A"), QStringLiteral("ab\ncd")}, {QStringLiteral("B"), marker + QStringLiteral("1")}}),
+              QStringLiteral("ab  :") + marker + QStringLiteral("1 \r\ncd      \r\n"));
+}
+
+TEST_F(ExportBuilderTest, includesAreReadRelativeToTheTemplate)
+{
+    dir.write(QStringLiteral("tpl/inc/part.txt"), "included {* inner.txt }");
+    dir.write(QStringLiteral("tpl/inner.txt"), "inner");
+    const QString path = loadTemplate("===#ROW#===\n<{* inc/part.txt }>{*missing.txt}{*open\n===#ROW#===\n");
+    const QString missing = QFileInfo(path).absolutePath() + QStringLiteral("/missing.txt");
+    EXPECT_EQ(builder.GetTextPart(QStringLiteral("ROW")).Text(),
+              QStringLiteral("<included inner>(* ERROR: File \"%1\" failed to load. ){*open\r\n").arg(missing));
+}
+
+TEST_F(ExportBuilderTest, selfIncludingFilesFail)
+{
+    dir.write(QStringLiteral("tpl/a.txt"), "a{*b.txt}");
+    dir.write(QStringLiteral("tpl/b.txt"), "b{*a.txt}");
+    try {
+        loadTemplate("===#ROW#===\n{*a.txt}\n===#ROW#===\n");
+        ADD_FAILURE() << "no exception";
+    } catch (const EExportBuilderError &e) {
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("File \""))) << e.message().toStdString();
+        EXPECT_TRUE(e.message().endsWith(QStringLiteral("a.txt\" includes itself"))) << e.message().toStdString();
+    }
+}
+
+TEST_F(ExportBuilderTest, errorsNameTheirCause)
+{
+    TExportBuilderParameters none;
+    expectRaises<EExportBuilderError>([&] { builder.AddTextPart(QStringLiteral("X"), QStringLiteral("{#A colour=red}")); },
+                                      QStringLiteral("Parameter with the name <\"COLOUR\"> is invalid/unknown>"));
+    expectRaises<EExportBuilderError>([&] { builder.AddTextPart(QStringLiteral("X"), QStringLiteral("{#A case=Title}")); },
+                                      QStringLiteral("Parameter case=Title is invalid/unknown"));
+    expectRaises<ConvertException>([&] { builder.AddTextPart(QStringLiteral("X"), QStringLiteral("{#A width=wide}")); },
+                                   QStringLiteral("'wide' is not a valid integer value"));
+    expectRaises<EExportBuilderError>([&] { builder.GetTextPart(QStringLiteral("Footer")); },
+                                      QStringLiteral("Template text part <\"Footer\"> was not found."));
+    expectRaises<EExportBuilderError>([&] { builder.AddPart(QStringLiteral("Footer"), none); },
+                                      QStringLiteral("Textpart of the name <\"Footer\"> not found."));
+}
+
+TEST_F(ExportBuilderTest, htmlParametersAreEncodedAndTheTextIsSaved)
+{
+    withRow(QStringLiteral("<td>{#V}</td>"));
+    TExportBuilderParameters params;
+    params.AddParameter(QStringLiteral("V"), QStringLiteral("a<b> & \"c\""), true);
+    builder.AddPart(QStringLiteral("ROW"), params);
+    builder.AddLine(7);
+    const QString out = dir.file(QStringLiteral("out.htm"));
+    builder.SaveToFile(out, emUnicode);
+    EXPECT_EQ(testsupport::readAll(out), QByteArray("\xEF\xBB\xBF<td>a&lt;b&gt; &amp; &quot;c&quot;</td>7\r\n"));
+}
+
+} // namespace
