@@ -644,41 +644,51 @@ struct AssignLocalIntStmt : Stmt
     }
 };
 
-struct AssignIntStmt : Stmt
+// What a typed assignment evaluates and which member of the cell it stores in.
+// Static functions, so each assignment stays one typed call with no boxing.
+struct IntSlot
 {
-    ExprPtr target;
-    ExprPtr value;
-    Flow exec(Frame &f) override
-    {
-        const qint64 v = value->evalInt(f);
-        target->address(f)->i = v;
-        return Flow::Normal;
-    }
+    static qint64 eval(Expr &e, Frame &f) { return e.evalInt(f); }
+    static qint64 &in(Value &cell) { return cell.i; }
+};
+struct FloatSlot
+{
+    static double eval(Expr &e, Frame &f) { return e.evalFloat(f); }
+    static double &in(Value &cell) { return cell.f; }
+};
+struct StrSlot
+{
+    static QString eval(Expr &e, Frame &f) { return e.evalStr(f); }
+    static QString &in(Value &cell) { return cell.s; }
+};
+struct VarSlot
+{
+    static QVariant eval(Expr &e, Frame &f) { return e.evalVar(f); }
+    static QVariant &in(Value &cell) { return cell.v; }
+};
+struct ObjSlot
+{
+    static ObjRef eval(Expr &e, Frame &f) { return e.evalObj(f); }
+    static ObjRef &in(Value &cell) { return cell.o; }
 };
 
-struct AssignFloatStmt : Stmt
+// Evaluates the value first, then finds the target cell.
+template <class Slot> struct AssignTypedStmt : Stmt
 {
     ExprPtr target;
     ExprPtr value;
     Flow exec(Frame &f) override
     {
-        const double v = value->evalFloat(f);
-        target->address(f)->f = v;
+        auto v = Slot::eval(*value, f);
+        Slot::in(*target->address(f)) = std::move(v);
         return Flow::Normal;
     }
 };
-
-struct AssignStrStmt : Stmt
-{
-    ExprPtr target;
-    ExprPtr value;
-    Flow exec(Frame &f) override
-    {
-        QString v = value->evalStr(f);
-        target->address(f)->s = std::move(v);
-        return Flow::Normal;
-    }
-};
+using AssignIntStmt = AssignTypedStmt<IntSlot>;
+using AssignFloatStmt = AssignTypedStmt<FloatSlot>;
+using AssignStrStmt = AssignTypedStmt<StrSlot>;
+using AssignVarStmt = AssignTypedStmt<VarSlot>;
+using AssignObjStmt = AssignTypedStmt<ObjSlot>;
 
 // s := s + x and s += x: appends in place, so building a long text from short
 // pieces does not copy it each time.
@@ -690,30 +700,6 @@ struct AppendStrStmt : Stmt
     {
         const QString v = value->evalStr(f);
         target->address(f)->s.append(v);
-        return Flow::Normal;
-    }
-};
-
-struct AssignVarStmt : Stmt
-{
-    ExprPtr target;
-    ExprPtr value;
-    Flow exec(Frame &f) override
-    {
-        QVariant v = value->evalVar(f);
-        target->address(f)->v = std::move(v);
-        return Flow::Normal;
-    }
-};
-
-struct AssignObjStmt : Stmt
-{
-    ExprPtr target;
-    ExprPtr value;
-    Flow exec(Frame &f) override
-    {
-        ObjRef v = value->evalObj(f);
-        target->address(f)->o = std::move(v);
         return Flow::Normal;
     }
 };
