@@ -1,5 +1,8 @@
 #include "script/engine/compiler.h"
 
+#include <initializer_list>
+#include <utility>
+
 namespace script {
 
 namespace {
@@ -520,6 +523,12 @@ StmtPtr Compiler::makeAssignment(const Token &at, ExprPtr target, ExprPtr value)
     if (!target->assignable)
         errorAt(at, QStringLiteral("Cannot assign to the left side"));
     value = coerce(std::move(value), target->type, at);
+    // Every statement but the local and append forms takes the target and value as they are.
+    const auto assign = [&](auto s) -> StmtPtr {
+        s->target = std::move(target);
+        s->value = std::move(value);
+        return s;
+    };
     switch (target->type->kind) {
     case TypeKind::Integer:
     case TypeKind::Boolean:
@@ -529,49 +538,25 @@ StmtPtr Compiler::makeAssignment(const Token &at, ExprPtr target, ExprPtr value)
             s->slot = loc->slot;
             s->value = std::move(value);
             return s;
-        } else {
-            auto s = node<AssignIntStmt>(at);
-            s->target = std::move(target);
-            s->value = std::move(value);
-            return s;
         }
-    case TypeKind::Float: {
-        auto s = node<AssignFloatStmt>(at);
-        s->target = std::move(target);
-        s->value = std::move(value);
-        return s;
-    }
-    case TypeKind::String: {
+        return assign(node<AssignIntStmt>(at));
+    case TypeKind::Float:
+        return assign(node<AssignFloatStmt>(at));
+    case TypeKind::String:
         if (auto *concat = dynamic_cast<ConcatExpr *>(value.get()); concat && sameVariable(*concat->left, *target)) {
             auto s = node<AppendStrStmt>(at);
             s->target = std::move(target);
             s->value = std::move(concat->right);
             return s;
         }
-        auto s = node<AssignStrStmt>(at);
-        s->target = std::move(target);
-        s->value = std::move(value);
-        return s;
-    }
-    case TypeKind::Variant: {
-        auto s = node<AssignVarStmt>(at);
-        s->target = std::move(target);
-        s->value = std::move(value);
-        return s;
-    }
+        return assign(node<AssignStrStmt>(at));
+    case TypeKind::Variant:
+        return assign(node<AssignVarStmt>(at));
     case TypeKind::Class:
-    case TypeKind::Nil: {
-        auto s = node<AssignObjStmt>(at);
-        s->target = std::move(target);
-        s->value = std::move(value);
-        return s;
-    }
-    default: {
-        auto s = node<AssignValueStmt>(at);
-        s->target = std::move(target);
-        s->value = std::move(value);
-        return s;
-    }
+    case TypeKind::Nil:
+        return assign(node<AssignObjStmt>(at));
+    default:
+        return assign(node<AssignValueStmt>(at));
     }
 }
 
@@ -651,6 +636,16 @@ StmtPtr Compiler::parseBuiltinProcedure(const Token &at, QString key)
         }
         errorAt(at, QStringLiteral("Incompatible types in \"%1\"").arg(at.text));
     };
+    // The statement for a built-in procedure, its listed arguments coerced to their types.
+    const auto makeBuiltin = [&](Builtin id, std::vector<ExprPtr> args,
+                                 std::initializer_list<std::pair<int, const Type *>> coercions) {
+        for (const auto &[index, type] : coercions)
+            args[index] = coerce(std::move(args[index]), type, at);
+        auto s = node<BuiltinStmt>(at);
+        s->id = int(id);
+        s->args = std::move(args);
+        return s;
+    };
     if (key == QLatin1String("inc") || key == QLatin1String("dec")) {
         std::vector<ExprPtr> args = start(2, 1);
         needVariable(args[0], {TypeKind::Integer, TypeKind::Float});
@@ -661,38 +656,20 @@ StmtPtr Compiler::parseBuiltinProcedure(const Token &at, QString key)
     if (key == QLatin1String("setlength")) {
         std::vector<ExprPtr> args = start(2, 2);
         needVariable(args[0], {TypeKind::DynArray, TypeKind::String});
-        auto s = node<BuiltinStmt>(at);
-        s->id = int(Builtin::SetLength);
-        args[1] = coerce(std::move(args[1]), p.typeInteger, at);
-        s->args = std::move(args);
-        return s;
+        return makeBuiltin(Builtin::SetLength, std::move(args), {{1, p.typeInteger}});
     }
     if (key == QLatin1String("delete")) {
         std::vector<ExprPtr> args = start(3, 3);
         needVariable(args[0], {TypeKind::String});
-        auto s = node<BuiltinStmt>(at);
-        s->id = int(Builtin::Delete);
-        args[1] = coerce(std::move(args[1]), p.typeInteger, at);
-        args[2] = coerce(std::move(args[2]), p.typeInteger, at);
-        s->args = std::move(args);
-        return s;
+        return makeBuiltin(Builtin::Delete, std::move(args), {{1, p.typeInteger}, {2, p.typeInteger}});
     }
     if (key == QLatin1String("insert")) {
         std::vector<ExprPtr> args = start(3, 3);
         needVariable(args[1], {TypeKind::String});
-        auto s = node<BuiltinStmt>(at);
-        s->id = int(Builtin::Insert);
-        args[0] = coerce(std::move(args[0]), p.typeString, at);
-        args[2] = coerce(std::move(args[2]), p.typeInteger, at);
-        s->args = std::move(args);
-        return s;
+        return makeBuiltin(Builtin::Insert, std::move(args), {{0, p.typeString}, {2, p.typeInteger}});
     }
-    if (key == QLatin1String("randomize")) {
-        start(0, 0);
-        auto s = node<BuiltinStmt>(at);
-        s->id = int(Builtin::Randomize);
-        return s;
-    }
+    if (key == QLatin1String("randomize"))
+        return makeBuiltin(Builtin::Randomize, start(0, 0), {});
     if (key == QLatin1String("assert")) {
         std::vector<ExprPtr> args = start(2, 1);
         auto s = node<AssertStmt>(at);
