@@ -5,6 +5,8 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include <utility>
+
 namespace script {
 
 namespace {
@@ -927,25 +929,27 @@ const Type *Compiler::parseClass(const QString &name)
     if (m_tok.is(";"))
         return t; // "class(TParent);" with no members
     Visibility visibility = Visibility::Public;
+    // A section word sets the visibility of the members after it.
+    const auto acceptSection = [&] {
+        static constexpr std::pair<const char *, Visibility> sections[] = {
+            {"private", Visibility::Private},
+            {"protected", Visibility::Protected},
+            {"public", Visibility::Public},
+            {"published", Visibility::Published},
+        };
+        for (const auto &[word, sectionVisibility] : sections) {
+            if (acceptWord(word)) {
+                visibility = sectionVisibility;
+                return true;
+            }
+        }
+        return false;
+    };
     while (!m_tok.isWord("end")) {
         if (m_tok.kind == TokenKind::End)
             error(QStringLiteral("\"end\" expected"));
-        if (acceptWord("private")) {
-            visibility = Visibility::Private;
+        if (acceptSection())
             continue;
-        }
-        if (acceptWord("protected")) {
-            visibility = Visibility::Protected;
-            continue;
-        }
-        if (acceptWord("public")) {
-            visibility = Visibility::Public;
-            continue;
-        }
-        if (acceptWord("published")) {
-            visibility = Visibility::Published;
-            continue;
-        }
         if (m_tok.isWord("procedure") || m_tok.isWord("function") || m_tok.isWord("constructor")
             || m_tok.isWord("destructor")) {
             const QString kind = m_tok.key;

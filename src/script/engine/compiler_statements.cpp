@@ -38,18 +38,17 @@ template <class Loc> const Loc *locOf(const Expr &e)
     return v ? &v->loc : nullptr;
 }
 
+template <class Loc> bool sameSlot(const Expr &a, const Expr &b)
+{
+    const Loc *la = locOf<Loc>(a);
+    const Loc *lb = locOf<Loc>(b);
+    return la && lb && la->slot == lb->slot;
+}
+
 // Whether two expressions name the same plain variable.
 bool sameVariable(const Expr &a, const Expr &b)
 {
-    if (const auto *la = locOf<LocalLoc>(a)) {
-        const auto *lb = locOf<LocalLoc>(b);
-        return lb && la->slot == lb->slot;
-    }
-    if (const auto *ga = locOf<GlobalLoc>(a)) {
-        const auto *gb = locOf<GlobalLoc>(b);
-        return gb && ga->slot == gb->slot;
-    }
-    return false;
+    return sameSlot<LocalLoc>(a, b) || sameSlot<GlobalLoc>(a, b);
 }
 
 } // namespace
