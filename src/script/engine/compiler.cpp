@@ -1180,10 +1180,16 @@ void Compiler::parseRoutine()
     parseRoutineBody(r, nullptr);
 }
 
-void Compiler::parseRoutineBody(RoutineInfo *r, ClassInfo *cls)
+Compiler::NestingGuard Compiler::enterNesting()
 {
     if (++m_depth > maxNestingDepth)
         error(QStringLiteral("Nesting too deep"));
+    return NestingGuard{m_depth};
+}
+
+void Compiler::parseRoutineBody(RoutineInfo *r, ClassInfo *cls)
+{
+    const NestingGuard nesting = enterNesting();
     auto st = std::make_unique<RoutineState>();
     st->routine = r;
     st->level = r->level;
@@ -1247,7 +1253,6 @@ void Compiler::parseRoutineBody(RoutineInfo *r, ClassInfo *cls)
     m_pendingInits = std::move(outerPending);
     popScope();
     m_states.pop_back();
-    --m_depth;
 }
 
 } // namespace script

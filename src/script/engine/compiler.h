@@ -124,6 +124,14 @@ private:
     void warning(const Token &at, const QString &text, CompileMessage::Kind kind = CompileMessage::Kind::Warning);
     template <class N> std::unique_ptr<N> node(const Token &at);
 
+    // One level of nesting, left when the guard goes; too deep a nesting is an error.
+    struct NestingGuard
+    {
+        int &depth;
+        ~NestingGuard() { --depth; }
+    };
+    NestingGuard enterNesting();
+
     // ---- scopes and types
     void setUpBuiltins();
     void attachUnits();

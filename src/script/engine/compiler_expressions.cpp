@@ -418,11 +418,8 @@ ExprPtr Compiler::makeCall(const Token &at, const std::vector<RoutineInfo *> &ca
 
 ExprPtr Compiler::parseExpression()
 {
-    if (++m_depth > maxNestingDepth)
-        error(QStringLiteral("Nesting too deep"));
-    ExprPtr e = parseComparison();
-    --m_depth;
-    return e;
+    const NestingGuard nesting = enterNesting();
+    return parseComparison();
 }
 
 ExprPtr Compiler::parseComparison()
@@ -549,13 +546,7 @@ ExprPtr Compiler::parseMultiplicative()
 ExprPtr Compiler::parseUnary()
 {
     const Token at = m_tok;
-    if (++m_depth > maxNestingDepth)
-        error(QStringLiteral("Nesting too deep"));
-    struct Leave
-    {
-        int &depth;
-        ~Leave() { --depth; }
-    } leave{m_depth};
+    const NestingGuard nesting = enterNesting();
     if (acceptWord("not")) {
         ExprPtr operand = parseUnary();
         if (operand->type->kind == TypeKind::Variant)

@@ -55,13 +55,7 @@ bool sameVariable(const Expr &a, const Expr &b)
 
 StmtPtr Compiler::parseStatement()
 {
-    if (++m_depth > maxNestingDepth)
-        error(QStringLiteral("Nesting too deep"));
-    struct Leave
-    {
-        int &depth;
-        ~Leave() { --depth; }
-    } leave{m_depth};
+    const NestingGuard nesting = enterNesting();
     if (m_tok.isWord("begin"))
         return parseBlock();
     if (m_tok.isWord("if"))
