@@ -587,11 +587,13 @@ struct CallExpr : Expr
     void evalInto(Frame &f, Value &target) override;
 };
 
-// A property read through a reader method of an object, or a field.
+// A call of a built-in function. It computes its result into a cell; the typed
+// reads take theirs from that cell.
 struct BuiltinExpr : Expr
 {
     int id = 0;
     std::vector<ExprPtr> args;
+    Value result(Frame &f);
     void evalInto(Frame &f, Value &target) override;
     qint64 evalInt(Frame &f) override;
     double evalFloat(Frame &f) override;

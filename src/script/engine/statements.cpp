@@ -535,45 +535,36 @@ void BuiltinExpr::evalInto(Frame &f, Value &target)
     }
 }
 
-qint64 BuiltinExpr::evalInt(Frame &f)
+Value BuiltinExpr::result(Frame &f)
 {
     Value v;
     evalInto(f, v);
-    return v.i;
+    return v;
+}
+
+qint64 BuiltinExpr::evalInt(Frame &f)
+{
+    return result(f).i;
 }
 
 double BuiltinExpr::evalFloat(Frame &f)
 {
-    if (type->kind != TypeKind::Float)
-        return Expr::evalFloat(f);
-    Value v;
-    evalInto(f, v);
-    return v.f;
+    return type->kind == TypeKind::Float ? result(f).f : Expr::evalFloat(f);
 }
 
 QString BuiltinExpr::evalStr(Frame &f)
 {
-    if (type->kind != TypeKind::String)
-        return Expr::evalStr(f);
-    Value v;
-    evalInto(f, v);
-    return v.s;
+    return type->kind == TypeKind::String ? result(f).s : Expr::evalStr(f);
 }
 
 QVariant BuiltinExpr::evalVar(Frame &f)
 {
-    if (type->kind != TypeKind::Variant)
-        return Expr::evalVar(f);
-    Value v;
-    evalInto(f, v);
-    return v.v;
+    return type->kind == TypeKind::Variant ? result(f).v : Expr::evalVar(f);
 }
 
 ObjRef BuiltinExpr::evalObj(Frame &f)
 {
-    Value v;
-    evalInto(f, v);
-    return v.o;
+    return result(f).o;
 }
 
 Flow BuiltinStmt::exec(Frame &f)
