@@ -593,7 +593,6 @@ struct BuiltinExpr : Expr
 {
     int id = 0;
     std::vector<ExprPtr> args;
-    Value result(Frame &f);
     void evalInto(Frame &f, Value &target) override;
     qint64 evalInt(Frame &f) override;
     double evalFloat(Frame &f) override;

@@ -428,9 +428,7 @@ qint64 Expr::evalInt(Frame &f)
 {
     if (type->kind == TypeKind::Variant)
         return variantToInt(evalVar(f), f, *this);
-    Value v;
-    evalInto(f, v);
-    return v.i;
+    return evalValue(f).i;
 }
 
 double Expr::evalFloat(Frame &f)
@@ -440,11 +438,8 @@ double Expr::evalFloat(Frame &f)
         return double(evalInt(f));
     case TypeKind::Variant:
         return variantToFloat(evalVar(f), f, *this);
-    default: {
-        Value v;
-        evalInto(f, v);
-        return v.f;
-    }
+    default:
+        return evalValue(f).f;
     }
 }
 
@@ -452,9 +447,7 @@ QString Expr::evalStr(Frame &f)
 {
     if (type->kind == TypeKind::Variant)
         return variantToString(evalVar(f));
-    Value v;
-    evalInto(f, v);
-    return v.s;
+    return evalValue(f).s;
 }
 
 QVariant Expr::evalVar(Frame &f)
@@ -474,11 +467,8 @@ QVariant Expr::evalVar(Frame &f)
         ObjRef o = evalObj(f);
         return o ? QVariant::fromValue(o) : QVariant::fromValue(nullptr);
     }
-    default: {
-        Value v;
-        evalInto(f, v);
-        return valueToVariant(v, type);
-    }
+    default:
+        return valueToVariant(evalValue(f), type);
     }
 }
 
@@ -490,9 +480,7 @@ ObjRef Expr::evalObj(Frame &f)
     }
     if (type->kind == TypeKind::Nil)
         return {};
-    Value v;
-    evalInto(f, v);
-    return v.o;
+    return evalValue(f).o;
 }
 
 void Expr::evalInto(Frame &f, Value &target)

@@ -173,6 +173,13 @@ struct Expr : Node
     virtual bool isConstant() const { return false; }
 
     bool evalBool(Frame &f) { return evalInt(f) != 0; }
+    // The value written into a cell of its own, for typed reads that go through evalInto.
+    Value evalValue(Frame &f)
+    {
+        Value v;
+        evalInto(f, v);
+        return v;
+    }
 };
 using ExprPtr = std::unique_ptr<Expr>;
 

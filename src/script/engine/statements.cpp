@@ -535,36 +535,29 @@ void BuiltinExpr::evalInto(Frame &f, Value &target)
     }
 }
 
-Value BuiltinExpr::result(Frame &f)
-{
-    Value v;
-    evalInto(f, v);
-    return v;
-}
-
 qint64 BuiltinExpr::evalInt(Frame &f)
 {
-    return result(f).i;
+    return evalValue(f).i;
 }
 
 double BuiltinExpr::evalFloat(Frame &f)
 {
-    return type->kind == TypeKind::Float ? result(f).f : Expr::evalFloat(f);
+    return type->kind == TypeKind::Float ? evalValue(f).f : Expr::evalFloat(f);
 }
 
 QString BuiltinExpr::evalStr(Frame &f)
 {
-    return type->kind == TypeKind::String ? result(f).s : Expr::evalStr(f);
+    return type->kind == TypeKind::String ? evalValue(f).s : Expr::evalStr(f);
 }
 
 QVariant BuiltinExpr::evalVar(Frame &f)
 {
-    return type->kind == TypeKind::Variant ? result(f).v : Expr::evalVar(f);
+    return type->kind == TypeKind::Variant ? evalValue(f).v : Expr::evalVar(f);
 }
 
 ObjRef BuiltinExpr::evalObj(Frame &f)
 {
-    return result(f).o;
+    return evalValue(f).o;
 }
 
 Flow BuiltinStmt::exec(Frame &f)
