@@ -961,13 +961,7 @@ const Type *Compiler::parseClass(const QString &name)
             r->visibility = visibility;
             r->isConstructor = kind == QLatin1String("constructor");
             r->isDestructor = kind == QLatin1String("destructor");
-            if (accept("("))
-                parseParams(r->params);
-            if (kind == QLatin1String("function")) {
-                if (!accept(":"))
-                    expectWord("return");
-                r->result = parseType();
-            }
+            parseSignature(r, kind);
             expect(";");
             for (;;) {
                 if (acceptWord("virtual")) {
@@ -1050,6 +1044,18 @@ const Type *Compiler::parseClass(const QString &name)
     return t;
 }
 
+// The optional parameter list and, for a function, the result type after ":" or "return".
+void Compiler::parseSignature(RoutineInfo *r, const QString &kind)
+{
+    if (accept("("))
+        parseParams(r->params);
+    if (kind == QLatin1String("function")) {
+        if (!accept(":"))
+            expectWord("return");
+        r->result = parseType();
+    }
+}
+
 void Compiler::parseParams(std::vector<ParamInfo> &params)
 {
     if (accept(")"))
@@ -1128,13 +1134,7 @@ void Compiler::parseRoutine()
         return;
     }
     r = newRoutine(name, at);
-    if (accept("("))
-        parseParams(r->params);
-    if (kind == QLatin1String("function")) {
-        if (!accept(":"))
-            expectWord("return");
-        r->result = parseType();
-    }
+    parseSignature(r, kind);
     r->level = state().level + 1;
     r->isForward = m_inInterface;
     bool isForm = false;

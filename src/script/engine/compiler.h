@@ -159,6 +159,7 @@ private:
     const Type *parseEnum(const QString &name);
     void parseRoutine();
     void parseParams(std::vector<ParamInfo> &params);
+    void parseSignature(RoutineInfo *r, const QString &kind);
     void parseRoutineBody(RoutineInfo *routine, ClassInfo *cls);
     void parseUses();
     RoutineInfo *newRoutine(const QString &name, const Token &at);
