@@ -294,6 +294,16 @@ void BuiltinExpr::evalInto(Frame &f, Value &target)
     const auto str = [&](size_t n) { return args[n]->evalStr(f); };
     const auto integer = [&](size_t n) { return args[n]->evalInt(f); };
     const auto real = [&](size_t n) { return args[n]->evalFloat(f); };
+    // The items of an array-of-const argument as variants.
+    const auto variants = [&](size_t n) {
+        const Value list = args[n]->evalValue(f);
+        QVariantList values;
+        if (list.a) {
+            for (const Value &item : list.a->items)
+                values.append(item.v);
+        }
+        return values;
+    };
     const auto convertError = [&](const QString &message) {
         f.ctx->raise(*this, QStringLiteral("EConvertError"), message);
     };
@@ -433,13 +443,7 @@ void BuiltinExpr::evalInto(Frame &f, Value &target)
         target.s = QString::number(quint64(integer(0)), 16).toUpper().rightJustified(int(integer(1)), QLatin1Char('0'));
         break;
     case Builtin::Format: {
-        Value list;
-        args[1]->evalInto(f, list);
-        QVariantList values;
-        if (list.a) {
-            for (const Value &item : list.a->items)
-                values.append(item.v);
-        }
+        const QVariantList values = variants(1); // the list is evaluated before the format text
         target.s = formatText(f, *this, str(0), values);
         break;
     }
@@ -473,17 +477,9 @@ void BuiltinExpr::evalInto(Frame &f, Value &target)
     case Builtin::Unassigned:
         target.v = QVariant();
         break;
-    case Builtin::VarArrayOf: {
-        Value list;
-        args[0]->evalInto(f, list);
-        QVariantList values;
-        if (list.a) {
-            for (const Value &item : list.a->items)
-                values.append(item.v);
-        }
-        target.v = values;
+    case Builtin::VarArrayOf:
+        target.v = variants(0);
         break;
-    }
     case Builtin::VarArrayCreate: {
         Value bounds;
         args[0]->evalInto(f, bounds);
