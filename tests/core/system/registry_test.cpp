@@ -22,19 +22,6 @@ const QString Key = QStringLiteral("\\\\HKEY_CURRENT_USER\\Software\\Karvel\\Que
 class RegistryTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        m_previous = qgetenv("QUELVAR_REGISTRY_DIR");
-        m_hadPrevious = qEnvironmentVariableIsSet("QUELVAR_REGISTRY_DIR");
-        qputenv("QUELVAR_REGISTRY_DIR", m_dir.path().toLocal8Bit());
-    }
-    void TearDown() override
-    {
-        if (m_hadPrevious)
-            qputenv("QUELVAR_REGISTRY_DIR", m_previous);
-        else
-            qunsetenv("QUELVAR_REGISTRY_DIR");
-    }
     QString storeFile(const QString &root = QStringLiteral("HKEY_CURRENT_USER")) const
     {
         return m_dir.file(root + QStringLiteral(".json"));
@@ -43,8 +30,7 @@ protected:
     testsupport::TempDir m_dir;
 
 private:
-    QByteArray m_previous;
-    bool m_hadPrevious = false;
+    const testsupport::ScopedEnvironmentVariable m_store{"QUELVAR_REGISTRY_DIR", m_dir.path()};
 };
 
 } // namespace registrytest

@@ -5,7 +5,6 @@
 #include <QFile>
 
 #include <functional>
-#include <optional>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -21,31 +20,6 @@ QByteArray bytes(std::initializer_list<int> values)
         r.append(char(v));
     return r;
 }
-
-// Sets an environment variable for the lifetime of the object.
-class EnvScope
-{
-public:
-    EnvScope(const char *name, const QByteArray &value) : m_name(name)
-    {
-        if (qEnvironmentVariableIsSet(name))
-            m_previous = qgetenv(name);
-        qputenv(name, value);
-    }
-    ~EnvScope()
-    {
-        if (m_previous)
-            qputenv(m_name, *m_previous);
-        else
-            qunsetenv(m_name);
-    }
-    EnvScope(const EnvScope &) = delete;
-    EnvScope &operator=(const EnvScope &) = delete;
-
-private:
-    const char *m_name;
-    std::optional<QByteArray> m_previous;
-};
 
 // Runs check in a child process as an unprivileged user when the tests run as
 // root (who may write anywhere), so that folder permissions apply; otherwise
@@ -321,7 +295,7 @@ TEST(TextFiles, AnsiCodePageFollowsTheEnvironment)
     testsupport::TempDir dir;
     const QString fn = dir.file("cp.txt");
     for (const auto &c : cases) {
-        textfiletests::EnvScope env("QUELVAR_ANSI_CODEPAGE", c.setting);
+        const testsupport::ScopedEnvironmentVariable env("QUELVAR_ANSI_CODEPAGE", QString::fromLatin1(c.setting));
         sc().SaveStr(c.text, fn, emAutodetect);
         EXPECT_EQ(testsupport::readAll(fn), c.expected) << c.setting;
         EXPECT_EQ(sc().LoadStr(fn), c.text) << c.setting;
