@@ -5,6 +5,11 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
 namespace testsupport {
 
 // A temporary folder for one test's data, removed with the object.
@@ -60,5 +65,17 @@ private:
     QByteArray m_previous;
     bool m_hadPrevious;
 };
+
+// Runs call and checks that it raises E (a system exception class) with the message.
+template <class E>
+void expectRaises(const std::function<void()> &call, const QString &message, const std::string &what = {})
+{
+    try {
+        call();
+        ADD_FAILURE() << what << ": no exception, expected " << message.toStdString();
+    } catch (const E &e) {
+        EXPECT_EQ(e.message(), message) << what;
+    }
+}
 
 } // namespace testsupport

@@ -39,16 +39,6 @@ public:
     ~CommandLine() { CreateCLIParser(QStringList()); }
 };
 
-// Runs call and checks that it raises E with the message.
-template <class E>
-void expectRaises(const std::function<void()> &call, const QString &message)
-{
-    try {
-        call();
-        ADD_FAILURE() << "no exception, expected " << message.toStdString();
-    } catch (const E &e) {
-        EXPECT_EQ(e.message(), message);
-    }
-}
+using testsupport::expectRaises;
 
 } // namespace shelltest

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "reporting/templates/templatemanager.h"
+
+#include <QString>
+#include <QStringList>
+
+class TCLIParser;
+
+// Option reading that the command-line runs of the task modules share. Every
+// check here runs before a module reads or writes a file, and every refusal is
+// an InvalidParameterException, which ends the run with the usage exit code.
+
+// The files to process: "DIRECTORY" with "FILEMASK" ("*.*" when absent; masks
+// separated by ";") and switch "INCSUBDIR"; else "FILELIST" (a text file of one
+// path a line); else "FILES" (required; paths separated by ","). Each file
+// once, in first-found order; blank entries are skipped. A "FILELIST" that
+// cannot be read is refused.
+QStringList ReadCommandLineFiles(const TCLIParser &parser);
+
+enum class TChoiceCase { Upper, Lower };
+
+// The value of a choice option in the given case, defaultValue when it was not
+// given. A value that is not one of choices raises
+// `<invalidText> <"/NAME=VALUE">` with the value in that case.
+QString ReadCommandLineChoice(const TCLIParser &parser, const QString &name, const QString &defaultValue,
+                              const QStringList &choices, const QString &invalidText,
+                              TChoiceCase valueCase = TChoiceCase::Upper);
+
+// The whole number of an option, defaultValue when it was not given; any other
+// text raises `Invalid whole number <"/NAME=VALUE">`.
+int ReadCommandLineWholeNumber(const TCLIParser &parser, const QString &name, int defaultValue);
+
+// Checks the report file of a run and returns its format:
+// - the extension must be one of ".htm", ".html", ".txt", ".xml", ".xlsx" and
+//   ".json" (any case), else `Export failed, unhandled file extension <".CSV">`;
+// - an HTML or text report's templateFile, when given, must read and hold every
+//   part of templateParts;
+// - the report must not be one of inputFiles, which it would overwrite.
+TOutputFormat CheckCommandLineReport(const QString &out, const QString &templateFile,
+                                     const QStringList &templateParts, const QStringList &inputFiles);
