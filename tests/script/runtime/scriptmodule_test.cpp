@@ -2,10 +2,12 @@
 // parameters, listeners and the search for includes and units.
 #include "runtime_test_support.h"
 
+#include "core/cli/cliparser.h"
 #include "core/system/registry.h"
 #include "core/system/systemexception.h"
 #include "core/text/stringcollection.h"
 #include "shell/settings/rcufilelist.h"
+#include "shell/startup/exitcode.h"
 
 #include <QDir>
 #include <QFile>
@@ -251,4 +253,42 @@ TEST_F(FindScriptFileTest, AFolderCycleIsSearchedOnce)
     m_dir.write(QStringLiteral("loop/inner/found.inc"), "x");
     EXPECT_EQ(FindFileRecursive(QStringLiteral("found.inc"), m_dir.file(QStringLiteral("loop"))),
               m_dir.file(QStringLiteral("loop/inner/found.inc")));
+}
+
+TEST_F(ScriptModuleTest, ACommandLineRunCopiesEveryParameterAndWritesTheLog)
+{
+    const QString job = m_files.write(QStringLiteral("job.p2s"), "LogAdd('ran');");
+    {
+        CreateCLIParser({QStringLiteral("SCRIPT"), QStringLiteral("/RUN=") + job, QStringLiteral("Target=prod"),
+                         QStringLiteral("QUIET")});
+        bool exitAfter = true;
+        m_module->RunFromCLI(CLIParser(), exitAfter);
+        CreateCLIParser(QStringList());
+        EXPECT_TRUE(exitAfter);
+    }
+    EXPECT_TRUE(m_module->IsCommandLine());
+    EXPECT_TRUE(m_module->RunningFromCLI());
+    EXPECT_FALSE(m_module->ShowParameterScreens());
+    EXPECT_TRUE(m_module->Unattended());
+    const QMap<QString, QString> expected{{QStringLiteral("SCRIPT"), QString()},
+                                          {QStringLiteral("RUN"), job},
+                                          {QStringLiteral("TARGET"), QStringLiteral("prod")},
+                                          {QStringLiteral("QUIET"), QString()}};
+    EXPECT_EQ(m_module->ScriptParameters(), expected);
+    const QString log = StringCollection->LoadStr(m_files.file(QStringLiteral("job.log")));
+    EXPECT_TRUE(log.contains(QStringLiteral("ran\r\n"))) << log.toStdString();
+    EXPECT_FALSE(RunFailed());
+}
+
+TEST_F(ScriptModuleTest, ACommandLineRunRefusesOtherCommands)
+{
+    CreateCLIParser({QStringLiteral("SEARCH")});
+    bool exitAfter = true;
+    try {
+        m_module->RunFromCLI(CLIParser(), exitAfter);
+        ADD_FAILURE() << "no exception";
+    } catch (const SystemException &e) {
+        EXPECT_EQ(e.message().toStdString(), "Called the ScriptApplicationModule with an unhandled command line command.");
+    }
+    CreateCLIParser(QStringList());
 }
