@@ -76,6 +76,18 @@ QString defaultLogFile(const QString &runFile)
     return runFile.left(runFile.size() - suffix.size()) + QStringLiteral("log");
 }
 
+// Waits, delivering queued calls, until the runner's thread has ended.
+void waitForThread(TScriptRunner &runner)
+{
+    if (QCoreApplication::instance()) {
+        QEventLoop loop;
+        QObject::connect(&runner, &QThread::finished, &loop, &QEventLoop::quit, Qt::QueuedConnection);
+        if (!runner.isFinished())
+            loop.exec(QEventLoop::ExcludeUserInputEvents);
+    }
+    runner.wait();
+}
+
 } // namespace scriptmodule
 
 // --- Listener ----------------------------------------------------------------
@@ -188,6 +200,9 @@ void TScriptApplicationModule::DoCleanup()
         m_debugger.halt();
     }
     WaitForRunEnd();
+    for (const std::unique_ptr<TScriptRunner> &runner : m_parkedRunners)
+        scriptmodule::waitForThread(*runner);
+    m_parkedRunners.clear();
     {
         std::lock_guard lock(m_listenerLock);
         m_listeners.clear();
@@ -315,22 +330,24 @@ bool TScriptApplicationModule::Execute()
 
 void TScriptApplicationModule::WaitForRunEnd()
 {
+    // Runners parked earlier are gone once they have finished.
+    std::erase_if(m_parkedRunners, [](const std::unique_ptr<TScriptRunner> &runner) { return runner->isFinished(); });
     if (!m_runnerThread)
         return;
-    if (QCoreApplication::instance()) {
-        QEventLoop loop;
-        connect(m_runnerThread.get(), &QThread::finished, &loop, &QEventLoop::quit, Qt::QueuedConnection);
-        if (!m_runnerThread->isFinished())
-            loop.exec(QEventLoop::ExcludeUserInputEvents);
+    if (m_runnerThread->HandingOff()) {
+        // Asked from inside one of the runner's own steps (a listener of its
+        // end starting the next run): waiting here would wait for ourselves.
+        m_parkedRunners.push_back(std::move(m_runnerThread));
+    } else {
+        scriptmodule::waitForThread(*m_runnerThread);
+        m_runnerThread.reset();
     }
-    m_runnerThread->wait();
-    m_runnerThread.reset();
     m_runner = nullptr;
 }
 
 quint32 TScriptApplicationModule::RunStartTime() const
 {
-    const TScriptRunner *runner = m_runnerThread.get();
+    const TScriptRunner *runner = m_runner;
     return runner ? runner->StartTime() : 0;
 }
 

@@ -253,6 +253,9 @@ private:
     std::unique_ptr<TFormsAPI> m_api;
     TScriptRunner *m_runner = nullptr;
     std::unique_ptr<TScriptRunner> m_runnerThread;
+    // Runners whose end could not be waited for because the wait was asked
+    // for inside one of their own main-thread steps; reaped later.
+    std::vector<std::unique_ptr<TScriptRunner>> m_parkedRunners;
     // The last run ended with an escaped script error or an internal error.
     std::atomic<bool> m_runFailed{false};
     bool m_isCommandLine = false;

@@ -63,10 +63,20 @@ TScriptRunner::~TScriptRunner()
 
 void TScriptRunner::handOff(const std::function<void()> &step)
 {
-    if (QThread::currentThread() == this)
-        RunInMainThread(step);
-    else
+    if (QThread::currentThread() != this) {
         step();
+        return;
+    }
+    RunInMainThread([&] {
+        m_handingOff.store(true);
+        try {
+            step();
+        } catch (...) {
+            m_handingOff.store(false);
+            throw;
+        }
+        m_handingOff.store(false);
+    });
 }
 
 void TScriptRunner::LogAdd(const QString &text, TLogType kind)

@@ -61,6 +61,9 @@ public:
     void DisplayModuleLog() { NotifyOwnModule(sceShowModuleLog); }
     void ModuleLogModeChanged() { NotifyOwnModule(sceModuleLogModeChanged); }
 
+    // Whether the main thread is running a step of this runner now.
+    bool HandingOff() const { return m_handingOff.load(); }
+
     // Runs the step on the main thread and waits; see ModuleVCLSync.
     QVariant VCLSync(const TVCLSyncMethod &method, const QVariantList &pars);
 
@@ -76,4 +79,5 @@ private:
     std::shared_ptr<const script::CompiledProgram> m_program;
     std::atomic<bool> m_gotTerminated{false};
     std::atomic<quint32> m_startTime{0};
+    std::atomic<bool> m_handingOff{false};
 };

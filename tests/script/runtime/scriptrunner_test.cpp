@@ -165,6 +165,24 @@ TEST_F(ScriptModuleTest, ASecondRunWaitsForTheFirstRunnersEnd)
     EXPECT_EQ(scriptLines(), QStringList{noneLine(QStringLiteral("run 2"))});
 }
 
+TEST_F(ScriptModuleTest, AListenerMayStartTheNextRunWhenARunEnds)
+{
+    int ended = 0;
+    TScriptListener restarter;
+    restarter.SetOnScriptEvent([&](TScriptApplicationModule *module, TScriptEvent event) {
+        if (event == sceEnded && ++ended == 1) {
+            module->SetScript(QStringLiteral("LogAdd('second');"));
+            EXPECT_TRUE(module->Execute());
+        }
+    });
+    restarter.SetScriptModule(m_module);
+    m_module->SetScript(QStringLiteral("LogAdd('first');"));
+    ASSERT_TRUE(m_module->Execute());
+    ASSERT_TRUE(processUntil([&] { return ended == 2; }));
+    m_module->WaitForRunEnd();
+    EXPECT_EQ(scriptLines(), QStringList{noneLine(QStringLiteral("second"))});
+}
+
 // Main-thread steps through a function the test adds to the module's unit.
 class MainThreadStepTest : public ScriptModuleTest
 {
