@@ -38,6 +38,8 @@ public:
     void Init() override { SetScriptUnitName(QStringLiteral("Probe")); }
 
     using TScriptFunctionsUnit::ExposeConstant;
+    using TScriptFunctionsUnit::ExposeFunction;
+    using TScriptFunctionsUnit::ExposeParam;
     using TScriptFunctionsUnit::ExposeEnumeration;
     using TScriptFunctionsUnit::ExposeInternalFunction;
 };
@@ -105,6 +107,20 @@ TEST_F(ScriptModuleTest, ExposeRefusesWhatScriptsCannotUse)
     EXPECT_EQ(internal.name.toStdString(), "n____xCopy");
     EXPECT_FALSE(bool(internal.handler));
     EXPECT_EQ(m_module->ScriptUnit().FunctionOwner(QStringLiteral("n____xCopy")), &probe);
+}
+
+TEST_F(ScriptModuleTest, ArrayOfConstArgumentsArriveAsOneValueEach)
+{
+    ProbeLibrary probe(*m_module);
+    probe.ExposeParam(probe.ExposeFunction(QStringLiteral("Joined"), QStringLiteral("string"), [](script::HostCall &call) {
+        const QVariantList values = TScriptFunctionsUnit::ConvertArrayOfConstParam(call, QStringLiteral("Args"));
+        QStringList texts;
+        for (const QVariant &value : values)
+            texts.append(value.toString());
+        call.setResult(QString::number(values.size()) + QLatin1Char(':') + texts.join(QLatin1Char(',')));
+    }), QStringLiteral("Args"), QStringLiteral("array of const"));
+    ASSERT_TRUE(run(QStringLiteral("LogAdd(Joined([])); LogAdd(Joined([1, 'a', True]));")));
+    EXPECT_EQ(scriptLines(), (QStringList{noneLine(QStringLiteral("0:")), noneLine(QStringLiteral("3:1,a,true"))}));
 }
 
 TEST_F(ScriptModuleTest, AliasesJoinsAndNullsBehaveAsScriptsExpect)
