@@ -177,3 +177,13 @@ TEST_F(QuelvarScriptRun, AMissingOrUnreadableScriptEndsWithoutALog)
     EXPECT_EQ(outcome.exitCode, 3);
     EXPECT_FALSE(exists(QStringLiteral("absent.log")));
 }
+
+TEST_F(QuelvarScriptRun, TheScriptPageCannotBeShownYet)
+{
+    script(QStringLiteral("job.p2s"), QStringLiteral("LogAdd('x');"));
+    const ScriptOutcome outcome = run({QStringLiteral("RUN=job.p2s"), QStringLiteral("SHOWSCRIPTLOG")});
+    EXPECT_EQ(outcome.exitCode, 3);
+    EXPECT_TRUE(outcome.errors.contains(QStringLiteral("Application manager has no GUI frontend for replacing frames")))
+        << outcome.errors.toStdString();
+    EXPECT_FALSE(exists(QStringLiteral("job.log")));
+}
