@@ -44,16 +44,6 @@ public:
     using TScriptFunctionsUnit::ExposeInternalFunction;
 };
 
-void expectSystemError(const std::function<void()> &call, const char *message)
-{
-    try {
-        call();
-        ADD_FAILURE() << "no exception, expected " << message;
-    } catch (const SystemException &e) {
-        EXPECT_EQ(e.message().toStdString(), message);
-    }
-}
-
 } // namespace
 
 TEST_F(ScriptModuleTest, TheLibrariesFillTheirSlotsAndMapTheirElements)
@@ -92,9 +82,10 @@ TEST_F(ScriptModuleTest, TheLibrariesFillTheirSlotsAndMapTheirElements)
 TEST_F(ScriptModuleTest, ExposeRefusesWhatScriptsCannotUse)
 {
     ProbeLibrary probe(*m_module);
-    expectSystemError([&] { probe.ExposeConstant(QString(), 1); }, "invalid constant name!");
-    expectSystemError([&] { probe.ExposeEnumeration(QMetaEnum::fromType<runtimetestenums::TSampleFlags>()); }, "not supported!");
-    expectSystemError([&] { probe.ExposeEnumeration(QMetaEnum()); }, "unknown enumeration type!");
+    runtimetest::expectRaises([&] { probe.ExposeConstant(QString(), 1); }, QStringLiteral("invalid constant name!"));
+    runtimetest::expectRaises([&] { probe.ExposeEnumeration(QMetaEnum::fromType<runtimetestenums::TSampleFlags>()); },
+                              QStringLiteral("not supported!"));
+    runtimetest::expectRaises([&] { probe.ExposeEnumeration(QMetaEnum()); }, QStringLiteral("unknown enumeration type!"));
 
     const script::HostEnumeration &e = probe.ExposeEnumeration(QMetaEnum::fromType<runtimetestenums::TSample>());
     EXPECT_EQ(e.name.toStdString(), "TSample");

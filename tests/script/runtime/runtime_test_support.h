@@ -2,6 +2,8 @@
 
 #include "test_support.h"
 
+#include "core/system/systemexception.h"
+
 #include "script/runtime/scriptfunctionsunit.h"
 #include "script/runtime/scriptmodule.h"
 #include "shell/framework/applicationmanager.h"
@@ -23,6 +25,18 @@
 namespace runtimetest {
 
 using testsupport::ScopedEnvironmentVariable;
+
+// Runs call and checks that it raises E with the message.
+template <class E = SystemException>
+void expectRaises(const std::function<void()> &call, const QString &message)
+{
+    try {
+        call();
+        ADD_FAILURE() << "no exception, expected " << message.toStdString();
+    } catch (const E &e) {
+        EXPECT_EQ(e.message(), message);
+    }
+}
 
 // Delivers queued calls until the condition holds. The deadline only ends a
 // test that would otherwise hang; no test depends on it.

@@ -202,12 +202,8 @@ TEST_F(ScriptModuleTest, FreeingAListenerOrTheModuleUnlinksThem)
 
 TEST_F(ScriptModuleTest, ShowingTheScriptPageFailsWithoutTheWorkbench)
 {
-    try {
-        m_module->ShowScript(nullptr);
-        ADD_FAILURE() << "no exception";
-    } catch (const SystemException &e) {
-        EXPECT_EQ(e.message().toStdString(), "Application manager has no GUI frontend for replacing frames");
-    }
+    runtimetest::expectRaises([&] { m_module->ShowScript(nullptr); },
+                              QStringLiteral("Application manager has no GUI frontend for replacing frames"));
 }
 
 class FindScriptFileTest : public ::testing::Test
@@ -284,11 +280,7 @@ TEST_F(ScriptModuleTest, ACommandLineRunRefusesOtherCommands)
 {
     CreateCLIParser({QStringLiteral("SEARCH")});
     bool exitAfter = true;
-    try {
-        m_module->RunFromCLI(CLIParser(), exitAfter);
-        ADD_FAILURE() << "no exception";
-    } catch (const SystemException &e) {
-        EXPECT_EQ(e.message().toStdString(), "Called the ScriptApplicationModule with an unhandled command line command.");
-    }
+    runtimetest::expectRaises([&] { m_module->RunFromCLI(CLIParser(), exitAfter); },
+                              QStringLiteral("Called the ScriptApplicationModule with an unhandled command line command."));
     CreateCLIParser(QStringList());
 }

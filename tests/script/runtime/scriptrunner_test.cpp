@@ -85,19 +85,10 @@ TEST_F(ScriptModuleTest, ExecuteDuringARunRaisesAndStillResetsTheScreenResult)
     ASSERT_TRUE(m_module->Execute());
     ASSERT_TRUE(processUntil([&] { return m_module->LogText().contains(QStringLiteral("looping")); }));
     m_module->SetParamScreenResult(1);
-    try {
-        m_module->Execute();
-        ADD_FAILURE() << "no exception";
-    } catch (const SystemException &e) {
-        EXPECT_EQ(e.message().toStdString(), "Internal Error: a script is already executing!");
-    }
+    runtimetest::expectRaises([&] { m_module->Execute(); }, QStringLiteral("Internal Error: a script is already executing!"));
     EXPECT_EQ(m_module->ParamScreenResult(), 0);
-    try {
-        m_module->Compile();
-        ADD_FAILURE() << "no exception";
-    } catch (const SystemException &e) {
-        EXPECT_EQ(e.message().toStdString(), "Internal Error: Can't compile while a program is running!");
-    }
+    runtimetest::expectRaises([&] { m_module->Compile(); },
+                              QStringLiteral("Internal Error: Can't compile while a program is running!"));
     m_module->Halt();
     m_module->WaitForRunEnd();
 }
