@@ -2,6 +2,7 @@
 // display: the run log next to the script or where LOG says, and the exit
 // codes of good, broken and failing scripts.
 #include "e2e_test_support.h"
+#include "../script/runtime/runlog_lines.h"
 #include "test_support.h"
 
 #include "core/text/stringcollection.h"
@@ -66,14 +67,7 @@ protected:
     // The log's lines without their time ("hh:mm:ss") and line ends.
     QStringList logLines(const QString &name) const
     {
-        QStringList lines = StringCollection->LoadStr(m_work.file(name)).split(QStringLiteral("\r\n"));
-        if (!lines.isEmpty() && lines.last().isEmpty())
-            lines.removeLast();
-        for (QString &line : lines) {
-            if (!line.startsWith(QLatin1Char(' ')))
-                line = line.mid(8);
-        }
-        return lines;
+        return runlogtest::runLogLines(StringCollection->LoadStr(m_work.file(name)));
     }
 
     testsupport::TempDir m_registry;

@@ -82,10 +82,10 @@ TEST_F(ScriptModuleTest, TheLibrariesFillTheirSlotsAndMapTheirElements)
 TEST_F(ScriptModuleTest, ExposeRefusesWhatScriptsCannotUse)
 {
     ProbeLibrary probe(*m_module);
-    runtimetest::expectRaises([&] { probe.ExposeConstant(QString(), 1); }, QStringLiteral("invalid constant name!"));
-    runtimetest::expectRaises([&] { probe.ExposeEnumeration(QMetaEnum::fromType<runtimetestenums::TSampleFlags>()); },
+    runtimetest::expectRaises<SystemException>([&] { probe.ExposeConstant(QString(), 1); }, QStringLiteral("invalid constant name!"));
+    runtimetest::expectRaises<SystemException>([&] { probe.ExposeEnumeration(QMetaEnum::fromType<runtimetestenums::TSampleFlags>()); },
                               QStringLiteral("not supported!"));
-    runtimetest::expectRaises([&] { probe.ExposeEnumeration(QMetaEnum()); }, QStringLiteral("unknown enumeration type!"));
+    runtimetest::expectRaises<SystemException>([&] { probe.ExposeEnumeration(QMetaEnum()); }, QStringLiteral("unknown enumeration type!"));
 
     const script::HostEnumeration &e = probe.ExposeEnumeration(QMetaEnum::fromType<runtimetestenums::TSample>());
     EXPECT_EQ(e.name.toStdString(), "TSample");

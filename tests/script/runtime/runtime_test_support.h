@@ -1,5 +1,7 @@
 #pragma once
 
+#include "runlog_lines.h"
+#include "../../shell/shell_test_support.h"
 #include "test_support.h"
 
 #include "core/system/systemexception.h"
@@ -24,19 +26,7 @@
 
 namespace runtimetest {
 
-using testsupport::ScopedEnvironmentVariable;
-
-// Runs call and checks that it raises E with the message.
-template <class E = SystemException>
-void expectRaises(const std::function<void()> &call, const QString &message)
-{
-    try {
-        call();
-        ADD_FAILURE() << "no exception, expected " << message.toStdString();
-    } catch (const E &e) {
-        EXPECT_EQ(e.message(), message);
-    }
-}
+using shelltest::expectRaises;
 
 // Delivers queued calls until the condition holds. The deadline only ends a
 // test that would otherwise hang; no test depends on it.
@@ -118,17 +108,7 @@ protected:
     }
 
     // The run log's lines without their time ("hh:mm:ss") and without CR LF.
-    QStringList logLines() const
-    {
-        QStringList lines = m_module->LogText().split(QStringLiteral("\r\n"));
-        if (!lines.isEmpty() && lines.last().isEmpty())
-            lines.removeLast();
-        for (QString &line : lines) {
-            if (!line.startsWith(QLatin1Char(' ')))
-                line = line.mid(8);
-        }
-        return lines;
-    }
+    QStringList logLines() const { return runlogtest::runLogLines(m_module->LogText()); }
 
     // The lines the script wrote: without the first and the last line of the run.
     QStringList scriptLines() const
@@ -141,9 +121,8 @@ protected:
         return lines;
     }
 
-    testsupport::TempDir m_registry;
+    shelltest::TemporaryRegistry m_registry;
     testsupport::TempDir m_files;
-    ScopedEnvironmentVariable m_registryDir{"QUELVAR_REGISTRY_DIR", m_registry.path()};
     TApplicationManager m_manager;
     QPointer<TScriptApplicationModule> m_module;
     QPointer<TScriptApplicationModule> m_other;

@@ -202,7 +202,7 @@ TEST_F(ScriptModuleTest, FreeingAListenerOrTheModuleUnlinksThem)
 
 TEST_F(ScriptModuleTest, ShowingTheScriptPageFailsWithoutTheWorkbench)
 {
-    runtimetest::expectRaises([&] { m_module->ShowScript(nullptr); },
+    runtimetest::expectRaises<SystemException>([&] { m_module->ShowScript(nullptr); },
                               QStringLiteral("Application manager has no GUI frontend for replacing frames"));
 }
 
@@ -255,11 +255,10 @@ TEST_F(ScriptModuleTest, ACommandLineRunCopiesEveryParameterAndWritesTheLog)
 {
     const QString job = m_files.write(QStringLiteral("job.p2s"), "LogAdd('ran');");
     {
-        CreateCLIParser({QStringLiteral("SCRIPT"), QStringLiteral("/RUN=") + job, QStringLiteral("Target=prod"),
-                         QStringLiteral("QUIET")});
+        const shelltest::CommandLine commandLine({QStringLiteral("SCRIPT"), QStringLiteral("/RUN=") + job,
+                                                  QStringLiteral("Target=prod"), QStringLiteral("QUIET")});
         bool exitAfter = true;
         m_module->RunFromCLI(CLIParser(), exitAfter);
-        CreateCLIParser(QStringList());
         EXPECT_TRUE(exitAfter);
     }
     EXPECT_TRUE(m_module->IsCommandLine());
@@ -278,9 +277,8 @@ TEST_F(ScriptModuleTest, ACommandLineRunCopiesEveryParameterAndWritesTheLog)
 
 TEST_F(ScriptModuleTest, ACommandLineRunRefusesOtherCommands)
 {
-    CreateCLIParser({QStringLiteral("SEARCH")});
+    const shelltest::CommandLine commandLine({QStringLiteral("SEARCH")});
     bool exitAfter = true;
-    runtimetest::expectRaises([&] { m_module->RunFromCLI(CLIParser(), exitAfter); },
+    runtimetest::expectRaises<SystemException>([&] { m_module->RunFromCLI(CLIParser(), exitAfter); },
                               QStringLiteral("Called the ScriptApplicationModule with an unhandled command line command."));
-    CreateCLIParser(QStringList());
 }

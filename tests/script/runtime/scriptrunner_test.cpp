@@ -85,9 +85,9 @@ TEST_F(ScriptModuleTest, ExecuteDuringARunRaisesAndStillResetsTheScreenResult)
     ASSERT_TRUE(m_module->Execute());
     ASSERT_TRUE(processUntil([&] { return m_module->LogText().contains(QStringLiteral("looping")); }));
     m_module->SetParamScreenResult(1);
-    runtimetest::expectRaises([&] { m_module->Execute(); }, QStringLiteral("Internal Error: a script is already executing!"));
+    runtimetest::expectRaises<SystemException>([&] { m_module->Execute(); }, QStringLiteral("Internal Error: a script is already executing!"));
     EXPECT_EQ(m_module->ParamScreenResult(), 0);
-    runtimetest::expectRaises([&] { m_module->Compile(); },
+    runtimetest::expectRaises<SystemException>([&] { m_module->Compile(); },
                               QStringLiteral("Internal Error: Can't compile while a program is running!"));
     m_module->Halt();
     m_module->WaitForRunEnd();
