@@ -1,28 +1,12 @@
 #include "shell/settings/rcufilelist.h"
 
-#include <QDate>
+#include "shell/settings/qvarsettings.h"
+
 #include <QLocale>
 #include <QRegularExpression>
 #include <QStringList>
-#include <QTime>
 
 namespace shellrcu {
-
-const QDateTime &dayZero()
-{
-    static const QDateTime zero(QDate(1899, 12, 30), QTime(0, 0));
-    return zero;
-}
-
-double toDays(const QDateTime &time)
-{
-    return double(dayZero().msecsTo(time)) / 86400000.0;
-}
-
-QDateTime fromDays(double days)
-{
-    return dayZero().addMSecs(qint64(days * 86400000.0));
-}
 
 QString comparable(QString name)
 {
@@ -39,7 +23,7 @@ QString TRCUFileList::Text() const
     QString text;
     for (const TRCUFileEntry &entry : m_files) {
         text += entry.FileName + QLatin1Char('*') + (entry.Pinned ? QStringLiteral("-1") : QStringLiteral("0"))
-            + QLatin1Char('*') + locale.toString(shellrcu::toDays(entry.LastUsed), 'f', 10) + QLatin1Char('*')
+            + QLatin1Char('*') + locale.toString(QDateTimeToTDateTime(entry.LastUsed), 'f', 10) + QLatin1Char('*')
             + QString::number(int(entry.FileType)) + QStringLiteral("\r\n");
     }
     return text;
@@ -69,7 +53,7 @@ void TRCUFileList::SetText(const QString &text)
         const double days = locale.toDouble(fields.at(2).trimmed(), &ok);
         if (!ok)
             continue;
-        entry.LastUsed = shellrcu::fromDays(days);
+        entry.LastUsed = TDateTimeToQDateTime(days);
         const int type = fields.at(3).trimmed().toInt(&ok);
         if (!ok || (type != ftDirectory && type != ftFile))
             continue;
