@@ -160,7 +160,7 @@ TEST_F(QuelvarScriptRun, AnUnhandledErrorFailsTheRunUnlessTheScriptSetTheExitCod
     EXPECT_EQ(outcome.exitCode, 9);
 }
 
-TEST_F(QuelvarScriptRun, AMissingOrUnreadableScriptEndsWithoutALog)
+TEST_F(QuelvarScriptRun, AMissingScriptOrAnUnwritableLogFailsTheRun)
 {
     ScriptOutcome outcome = run({});
     EXPECT_EQ(outcome.exitCode, 2);
@@ -170,6 +170,11 @@ TEST_F(QuelvarScriptRun, AMissingOrUnreadableScriptEndsWithoutALog)
     outcome = run({QStringLiteral("RUN=absent.p2s")});
     EXPECT_EQ(outcome.exitCode, 3);
     EXPECT_FALSE(exists(QStringLiteral("absent.log")));
+
+    // A log that cannot be written fails the run as well.
+    script(QStringLiteral("job.p2s"), QStringLiteral("LogAdd('x');"));
+    outcome = run({QStringLiteral("RUN=job.p2s"), QStringLiteral("LOG=") + m_work.file(QStringLiteral("no/such/folder/job.log"))});
+    EXPECT_EQ(outcome.exitCode, 3);
 }
 
 TEST_F(QuelvarScriptRun, TheScriptPageCannotBeShownYet)
