@@ -451,3 +451,27 @@ void RegistryStore::deleteValue(const QStringList &key, const QString &name)
         return true;
     });
 }
+
+void RegistryStore::deleteKey(const QStringList &key)
+{
+    const QString file = fileName();
+    if (key.isEmpty() || !QFile::exists(file))
+        return;
+    sysregistrystore::updateDocument(file, [&](sysregistrystore::Json &doc) {
+        sysregistrystore::Json *node = &doc;
+        for (qsizetype i = 0; i < key.size(); ++i) {
+            const auto keys = node->find(sysregistrystore::KeysField);
+            if (keys == node->end() || !keys->is_object())
+                return false;
+            const auto it = sysregistrystore::findMember(*keys, key.at(i));
+            if (it == keys->end() || !it->is_object())
+                return false;
+            if (i == key.size() - 1) {
+                keys->erase(it);
+                return true;
+            }
+            node = &it.value();
+        }
+        return false;
+    });
+}

@@ -78,6 +78,8 @@ public:
     void writeValues(const QList<Write> &writes);
     // A missing key or value is no error.
     void deleteValue(const QStringList &key, const QString &name);
+    // Removes the key with its values and subkeys; a missing key is no error.
+    void deleteKey(const QStringList &key);
 
 private:
     RegistryRoot m_root;

@@ -14,6 +14,12 @@ bool &itemsFailed()
     return failed;
 }
 
+bool &runFailed()
+{
+    static bool failed = false;
+    return failed;
+}
+
 } // namespace shellexitcode
 
 void SetExitCode(int code)
@@ -24,6 +30,16 @@ void SetExitCode(int code)
 std::optional<int> RequestedExitCode()
 {
     return shellexitcode::requested();
+}
+
+void MarkRunFailed()
+{
+    shellexitcode::runFailed() = true;
+}
+
+bool RunFailed()
+{
+    return shellexitcode::runFailed();
 }
 
 void MarkItemsFailed()
@@ -40,12 +56,15 @@ void ResetExitCodes()
 {
     shellexitcode::requested().reset();
     shellexitcode::itemsFailed() = false;
+    shellexitcode::runFailed() = false;
 }
 
 int FinalExitCode(int runCode)
 {
     if (const std::optional<int> code = RequestedExitCode())
         return *code;
+    if (runCode == ExitSuccess && RunFailed())
+        return ExitRunFailed;
     if (runCode == ExitSuccess && ItemsFailed())
         return ExitItemsFailed;
     return runCode;

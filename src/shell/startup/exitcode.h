@@ -15,11 +15,16 @@ enum TExitCode {
 void SetExitCode(int code);
 std::optional<int> RequestedExitCode();
 
+// A module's command-line run that failed without raising (a script that did
+// not compile or ended with an error): the run ends with ExitRunFailed.
+void MarkRunFailed();
+bool RunFailed();
+
 // A module's command-line run that completed but had failed items.
 void MarkItemsFailed();
 bool ItemsFailed();
 
-// Forgets both (a new run starts).
+// Forgets all three (a new run starts).
 void ResetExitCodes();
 
 // The exit code of a run whose own outcome is runCode.

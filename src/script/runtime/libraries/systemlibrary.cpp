@@ -1,0 +1,150 @@
+#include "script/runtime/libraries/systemlibrary.h"
+
+#include "core/process/childprocess.h"
+#include "core/system/environment.h"
+#include "core/system/registry.h"
+#include "core/system/versioninfo.h"
+#include "core/tasks/digests.h"
+#include "reporting/templates/reportingsysteminfo.h"
+#include "script/runtime/scriptmodule.h"
+#include "script/runtime/scriptrunner.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QMetaObject>
+#include <QProcess>
+#include <QStringList>
+#include <QThread>
+
+namespace scriptsystem {
+
+const QString String = QStringLiteral("string");
+const QString Integer = QStringLiteral("integer");
+const QString Boolean = QStringLiteral("boolean");
+
+QClipboard &clipboard()
+{
+    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        throw script::HostError(QStringLiteral("The clipboard is not available"));
+    return *QGuiApplication::clipboard();
+}
+
+} // namespace scriptsystem
+
+int HostCommand(const QString &cmd, bool wait, bool hidden)
+{
+    if (wait)
+        return RunAndWait(cmd, hidden ? ShowModeHidden : ShowModeNormal, -1);
+    QStringList arguments = QProcess::splitCommand(cmd);
+    if (arguments.isEmpty())
+        return -1;
+    const QString program = arguments.takeFirst();
+    return QProcess::startDetached(program, arguments) ? 0 : -1;
+}
+
+void TScriptFunctions_System::Init()
+{
+    using namespace scriptsystem;
+    using script::HostCall;
+    SetScriptUnitName(QStringLiteral("System"));
+    TScriptGlobalUnit &unit = ScriptUnit();
+    unit.synonym(QStringLiteral("varchar2"), String);
+    unit.synonym(QStringLiteral("varchar"), String);
+    unit.synonym(QStringLiteral("number"), Integer);
+    unit.synonym(QStringLiteral("any"), QStringLiteral("variant"));
+    unit.synonym(QStringLiteral("FormsObject"), Integer);
+    unit.synonym(QStringLiteral("TDateTime"), QStringLiteral("float"));
+    unit.synonym(QStringLiteral("DateTime"), QStringLiteral("tdatetime"));
+    unit.synonym(QStringLiteral("Date"), QStringLiteral("tdatetime"));
+    unit.synonym(QStringLiteral("Time"), QStringLiteral("tdatetime"));
+    const QStringList joined{Integer, QStringLiteral("float"), String, QStringLiteral("variant")};
+    for (const QString &left : joined) {
+        for (const QString &right : joined) {
+            unit.binaryOperator(QStringLiteral("||"), left, right, String, [](HostCall &call) {
+                call.setResult(call.asString(QStringLiteral("Left")) + call.asString(QStringLiteral("Right")));
+            });
+        }
+    }
+
+    ExposeFunction(QStringLiteral("ParamCount"), Integer, [](HostCall &call) {
+        call.setResult(qint64(QCoreApplication::arguments().size()) - 1);
+    });
+    ExposeParam(ExposeFunction(QStringLiteral("ParamStr"), String, [](HostCall &call) {
+        call.setResult(QCoreApplication::arguments().value(call.asInteger(QStringLiteral("index"))));
+    }), QStringLiteral("index"), Integer);
+    ExposeFunction(QStringLiteral("GetTickCount"), Integer, [](HostCall &call) {
+        call.setResult(qint64(TScriptApplicationModule::TickCount()));
+    });
+    ExposeProcedure(QStringLiteral("Beep"), [](HostCall &) {
+        // The sound is the main thread's; the script does not wait for it.
+        if (auto *app = qobject_cast<QApplication *>(QCoreApplication::instance()))
+            QMetaObject::invokeMethod(app, [] { QApplication::beep(); }, Qt::QueuedConnection);
+    });
+    ExposeParam(ExposeProcedure(QStringLiteral("Sleep"), [](HostCall &call) {
+        const qint64 wait = call.asInteger(QStringLiteral("waittime"));
+        if (wait > 0)
+            QThread::msleep(quint64(wait));
+    }), QStringLiteral("waittime"), Integer);
+    ExposeFunction(QStringLiteral("GetUserName"), String, [](HostCall &call) { call.setResult(GetLocalUserName()); });
+    ExposeFunction(QStringLiteral("GetComputerName"), String, [](HostCall &call) {
+        call.setResult(GetLocalComputerName());
+    });
+    script::HostFunction &host = ExposeFunction(QStringLiteral("Host"), Integer, [this](HostCall &call) {
+        const QVariantList pars{call.asString(QStringLiteral("cmd")), call.asBoolean(QStringLiteral("wait")),
+                                call.asBoolean(QStringLiteral("hidden"))};
+        call.setResult(ModuleVCLSync(ApplicationModule(), [](TScriptApplicationModule &, const QVariantList &p) {
+            return QVariant(HostCommand(p.at(0).toString(), p.at(1).toBool(), p.at(2).toBool()));
+        }, pars));
+    });
+    ExposeParam(host, QStringLiteral("cmd"), String);
+    ExposeParam(host, QStringLiteral("wait"), Boolean);
+    ExposeParam(host, QStringLiteral("hidden"), Boolean, false);
+    ExposeParam(ExposeProcedure(QStringLiteral("StringToClipboard"), [this](HostCall &call) {
+        ModuleVCLSync(ApplicationModule(), [](TScriptApplicationModule &, const QVariantList &p) {
+            clipboard().setText(p.at(0).toString());
+            return QVariant();
+        }, {call.asString(QStringLiteral("s"))});
+    }), QStringLiteral("s"), String);
+    ExposeFunction(QStringLiteral("ClipboardToString"), String, [this](HostCall &call) {
+        call.setResult(ModuleVCLSync(ApplicationModule(), [](TScriptApplicationModule &, const QVariantList &) {
+            return QVariant(clipboard().text());
+        }, {}).toString());
+    });
+    ExposeParam(ExposeFunction(QStringLiteral("GetFileVersionInfo"), String, [](HostCall &call) {
+        call.setResult(GetFileVersionShort(call.asString(QStringLiteral("FileName"))));
+    }), QStringLiteral("FileName"), String);
+    ExposeParam(ExposeFunction(QStringLiteral("EnvironmentString"), String, [](HostCall &call) {
+        call.setResult(GetEnvVar(call.asString(QStringLiteral("EnvVar"))));
+    }), QStringLiteral("EnvVar"), String);
+    ExposeParam(ExposeFunction(QStringLiteral("CRC32"), Integer, [](HostCall &call) {
+        call.setResult(qint64(FileCRC32(call.asString(QStringLiteral("Filename")))));
+    }), QStringLiteral("Filename"), String);
+    script::HostFunction &md5 = ExposeFunction(QStringLiteral("MD5"), String, [](HostCall &call) {
+        call.setResult(FileMD5(call.asString(QStringLiteral("Filename")), call.asString(QStringLiteral("password"))));
+    });
+    ExposeParam(md5, QStringLiteral("Filename"), String);
+    ExposeParam(md5, QStringLiteral("password"), String, QString());
+    script::HostFunction &md5String = ExposeFunction(QStringLiteral("MD5String"), String, [](HostCall &call) {
+        call.setResult(TextMD5(call.asString(QStringLiteral("s")), call.asString(QStringLiteral("password"))));
+    });
+    ExposeParam(md5String, QStringLiteral("s"), String);
+    ExposeParam(md5String, QStringLiteral("password"), String, QString());
+    script::HostFunction &regRead = ExposeFunction(QStringLiteral("RegistryReadKey"), String, [](HostCall &call) {
+        call.setResult(RegReadString(call.asString(QStringLiteral("keyname")), call.asString(QStringLiteral("defvalue"))));
+    });
+    ExposeParam(regRead, QStringLiteral("keyname"), String);
+    ExposeParam(regRead, QStringLiteral("defvalue"), String, QString());
+    script::HostFunction &regWrite = ExposeProcedure(QStringLiteral("RegistryWriteKey"), [](HostCall &call) {
+        RegWriteString(call.asString(QStringLiteral("keyname")), call.asString(QStringLiteral("value")));
+    });
+    ExposeParam(regWrite, QStringLiteral("keyname"), String);
+    ExposeParam(regWrite, QStringLiteral("value"), String);
+    ExposeParam(ExposeProcedure(QStringLiteral("RegistryDeleteKey"), [](HostCall &call) {
+        RegDeleteValue(call.asString(QStringLiteral("keyname")));
+    }), QStringLiteral("keyname"), String);
+    ExposeParam(ExposeFunction(QStringLiteral("RegistryKeyExists"), Boolean, [](HostCall &call) {
+        call.setResult(RegKeyExists(call.asString(QStringLiteral("keyname"))));
+    }), QStringLiteral("keyname"), String);
+}

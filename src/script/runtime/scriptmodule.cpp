@@ -1,0 +1,646 @@
+#include "script/runtime/scriptmodule.h"
+
+#include "core/cli/cliparser.h"
+#include "core/system/applicationbasedir.h"
+#include "core/system/registry.h"
+#include "core/system/registrystore.h"
+#include "core/system/systemexception.h"
+#include "core/text/stringcollection.h"
+#include "oracleapi/api/formsapi.h"
+#include "oracleapi/api/formsapishared.h"
+#include "script/runtime/scriptfunctionsunit.h"
+#include "script/runtime/scriptrunner.h"
+#include "shell/framework/applicationmanager.h"
+#include "shell/settings/qvarsettings.h"
+#include "shell/settings/rcufilelist.h"
+#include "shell/startup/exitcode.h"
+#include "shell/startup/formapplication.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QTime>
+
+#include <chrono>
+
+namespace scriptlisteners {
+
+// A listener as its module's list holds it. The lock keeps a listener from
+// going while an event is delivered to it on another thread.
+struct Slot
+{
+    std::recursive_mutex mutex;
+    TScriptListener *listener = nullptr;
+    TOnScriptEvent handler;
+};
+
+} // namespace scriptlisteners
+
+namespace scriptmodule {
+
+TScriptPageFactory &pageFactory()
+{
+    static TScriptPageFactory factory;
+    return factory;
+}
+
+const QStringList &parameterKeyParts()
+{
+    static const QStringList parts{QStringLiteral("Software"), QStringLiteral("Karvel"), QStringLiteral("Quelvar"),
+                                   QStringLiteral("Scripts")};
+    return parts;
+}
+
+QString kindText(TLogType kind)
+{
+    switch (kind) {
+    case LogInfo:
+        return QStringLiteral(" [Info]    ");
+    case LogError:
+        return QStringLiteral(" [Error]   ");
+    case LogWarning:
+        return QStringLiteral(" [Warning] ");
+    case LogNone:
+        break;
+    }
+    return QString(11, QLatin1Char(' '));
+}
+
+// The RUN file with ".log" in place of its extension, or appended to a name
+// without one.
+QString defaultLogFile(const QString &runFile)
+{
+    const QString suffix = QFileInfo(runFile).suffix();
+    if (suffix.isEmpty())
+        return runFile + QStringLiteral(".log");
+    return runFile.left(runFile.size() - suffix.size()) + QStringLiteral("log");
+}
+
+// Waits, delivering queued calls, until the runner's thread has ended.
+void waitForThread(TScriptRunner &runner)
+{
+    if (QCoreApplication::instance()) {
+        QEventLoop loop;
+        QObject::connect(&runner, &QThread::finished, &loop, &QEventLoop::quit, Qt::QueuedConnection);
+        if (!runner.isFinished())
+            loop.exec(QEventLoop::ExcludeUserInputEvents);
+    }
+    runner.wait();
+}
+
+} // namespace scriptmodule
+
+// --- Listener ----------------------------------------------------------------
+
+TScriptListener::TScriptListener(QObject *parent) : QObject(parent), m_slot(std::make_shared<scriptlisteners::Slot>())
+{
+    m_slot->listener = this;
+}
+
+TScriptListener::~TScriptListener()
+{
+    {
+        std::lock_guard lock(m_slot->mutex);
+        m_slot->listener = nullptr;
+        m_slot->handler = nullptr;
+    }
+    if (m_module)
+        m_module->removeListener(m_slot);
+}
+
+TScriptApplicationModule *TScriptListener::ScriptModule() const
+{
+    return m_module.data();
+}
+
+void TScriptListener::SetScriptModule(TScriptApplicationModule *module)
+{
+    if (m_module == module)
+        return;
+    if (m_module)
+        m_module->removeListener(m_slot);
+    m_module = module;
+    if (module)
+        module->addListener(m_slot);
+}
+
+void TScriptListener::SetOnScriptEvent(TOnScriptEvent handler)
+{
+    std::lock_guard lock(m_slot->mutex);
+    m_slot->handler = std::move(handler);
+}
+
+// --- Run-log lines and page factory -------------------------------------------
+
+QString FormatRunLogLine(const QTime &time, const QString &text, TLogType kind)
+{
+    const TStringCollection &sc = *StringCollection;
+    QString body = sc.TrimRight(sc.NormalizeTabs(sc.AdjustLineBreaks(text), 0), QLatin1Char(' '));
+    if (body.contains(QLatin1Char('\n')))
+        body = sc.IndentBlock(body, 19).mid(19);
+    return time.toString(QStringLiteral("hh:mm:ss")) + scriptmodule::kindText(kind) + body + QStringLiteral("\r\n");
+}
+
+void SetScriptPageFactory(TScriptPageFactory factory)
+{
+    scriptmodule::pageFactory() = std::move(factory);
+}
+
+// --- Module ------------------------------------------------------------------
+
+TScriptApplicationModule::TScriptApplicationModule(TApplicationManager *owner) : TApplicationModule(owner) {}
+
+TScriptApplicationModule::~TScriptApplicationModule() = default;
+
+quint32 TScriptApplicationModule::TickCount()
+{
+    using namespace std::chrono;
+    return quint32(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+void TScriptApplicationModule::DoInit()
+{
+    TApplicationModule::DoInit();
+    m_isCommandLine = false;
+    m_showParameterScreens = true;
+    m_paramScreenResult = 0;
+    m_engine = std::make_unique<script::ScriptEngine>();
+    m_unit = std::make_shared<TScriptGlobalUnit>();
+    for (const TScriptLibrarySlot &slot : ScriptLibrarySlots()) {
+        std::unique_ptr<TScriptFunctionsUnit> library;
+        if (slot.create) {
+            library = slot.create(*this);
+            library->Init();
+        }
+        m_libraries.push_back(std::move(library));
+    }
+    m_engine->attachUnit(m_unit);
+    m_engine->setIncludeHandler([this](const QString &name) { return DoInclude(name); });
+    m_engine->setUnitHandler([this](const QString &name) { return DoNeedUnit(name); });
+    m_showScriptLog = true;
+    setTitle(QStringLiteral("Script"));
+    try {
+        SetScript(StringCollection->LoadStr(GetApplicationBaseDir() + QStringLiteral("Templates/script_simple.p2t")));
+    } catch (const std::exception &) {
+        // A missing template leaves the new script empty.
+    }
+    // The pages of these items come with the workbench.
+    AddSidebarItem(QStringLiteral("Recent Scripts"), TFrameClass(), 10);
+    AddSidebarItem(QStringLiteral("New Script Wizard"), TFrameClass(), 11);
+    AddSidebarItem(QStringLiteral("Tutorial Scripts"), TFrameClass(), 12);
+    AddSidebarItem(QStringLiteral("Getting Started ..."), TFrameClass(), 13);
+}
+
+void TScriptApplicationModule::DoCleanup()
+{
+    // A run in progress is halted and its thread's end waited for, so that it
+    // never outlives what it uses.
+    if (m_runner) {
+        m_runner->SetGotTerminated(true);
+        m_debugger.halt();
+    }
+    WaitForRunEnd();
+    for (const std::unique_ptr<TScriptRunner> &runner : m_parkedRunners)
+        scriptmodule::waitForThread(*runner);
+    m_parkedRunners.clear();
+    {
+        std::lock_guard lock(m_listenerLock);
+        m_listeners.clear();
+    }
+    m_engine.reset();
+    m_api.reset();
+    m_compileErrors.clear();
+    m_scriptParameters.clear();
+    m_parameters.clear();
+    TApplicationModule::DoCleanup();
+}
+
+TApplicationFrame *TScriptApplicationModule::GetStartFrame()
+{
+    const TScriptPageFactory &factory = scriptmodule::pageFactory();
+    return factory ? factory(this, true) : nullptr;
+}
+
+void TScriptApplicationModule::SetFilename(const QString &filename)
+{
+    if (filename == m_filename)
+        return;
+    m_filename = filename;
+    NotifyScriptListeners(sceFilenameChanged);
+}
+
+void TScriptApplicationModule::SetScript(const QString &script)
+{
+    if (script == m_script)
+        return;
+    m_script = script;
+    NotifyScriptListeners(sceScriptChanged);
+}
+
+// --- Listeners ----------------------------------------------------------------
+
+void TScriptApplicationModule::addListener(const std::shared_ptr<scriptlisteners::Slot> &slot)
+{
+    std::lock_guard lock(m_listenerLock);
+    if (!m_listeners.contains(slot))
+        m_listeners.append(slot);
+}
+
+void TScriptApplicationModule::removeListener(const std::shared_ptr<scriptlisteners::Slot> &slot)
+{
+    std::lock_guard lock(m_listenerLock);
+    m_listeners.removeAll(slot);
+}
+
+void TScriptApplicationModule::NotifyScriptListeners(TScriptEvent event)
+{
+    QList<std::shared_ptr<scriptlisteners::Slot>> snapshot;
+    {
+        std::lock_guard lock(m_listenerLock);
+        snapshot = m_listeners;
+    }
+    for (const std::shared_ptr<scriptlisteners::Slot> &slot : std::as_const(snapshot)) {
+        std::lock_guard lock(slot->mutex);
+        if (slot->listener && slot->handler)
+            slot->handler(this, event);
+    }
+}
+
+// --- Compile and run ------------------------------------------------------------
+
+TScriptMessageType TScriptApplicationModule::GetScriptErrorType(const script::CompileMessage &message)
+{
+    switch (message.kind) {
+    case script::CompileMessage::Kind::Error:
+        return smError;
+    case script::CompileMessage::Kind::Warning:
+        return smWarning;
+    case script::CompileMessage::Kind::Hint:
+        return smInfo;
+    }
+    return smUnknown;
+}
+
+QString TScriptApplicationModule::SourceText(const QString &sourceName) const
+{
+    return m_sources.value(sourceName);
+}
+
+bool TScriptApplicationModule::Compile()
+{
+    if (IsExecuting())
+        throw SystemException(QStringLiteral("Internal Error: Can't compile while a program is running!"));
+    m_sources.clear();
+    m_sources.insert(script::mainModuleName, m_script);
+    const script::CompileResult result = m_engine->compile(m_script);
+    m_compiler = result.program;
+    m_compileErrors.clear();
+    for (const script::CompileMessage &message : result.messages) {
+        if (message.line <= 0) {
+            m_compileErrors.append(TCompileErrorEntry(QString(), message.text, 0, 0, smUnknown, 0));
+            continue;
+        }
+        const QString word = StringCollection->ExtractWordAt(SourceText(message.source), message.line,
+                                                             message.column - 1, TStringCollection::WordSeparators());
+        m_compileErrors.append(TCompileErrorEntry(message.source, message.text, message.line, message.column,
+                                                  GetScriptErrorType(message), int(word.size())));
+    }
+    return !result.hasErrors() && m_compiler;
+}
+
+bool TScriptApplicationModule::Execute()
+{
+    m_paramScreenResult = 0;
+    if (IsExecuting())
+        throw SystemException(QStringLiteral("Internal Error: a script is already executing!"));
+    // The previous runner may still be handing its last events to this thread.
+    WaitForRunEnd();
+    if (!Compile())
+        return false;
+    {
+        std::lock_guard lock(m_logLock);
+        m_log.clear();
+    }
+    m_runFailed.store(false);
+    m_runnerThread = std::make_unique<TScriptRunner>(*this, m_compiler);
+    m_runner = m_runnerThread.get();
+    m_runner->start();
+    return true;
+}
+
+void TScriptApplicationModule::WaitForRunEnd()
+{
+    // Runners parked earlier are gone once they have finished.
+    std::erase_if(m_parkedRunners, [](const std::unique_ptr<TScriptRunner> &runner) { return runner->isFinished(); });
+    if (!m_runnerThread)
+        return;
+    if (m_runnerThread->HandingOff()) {
+        // Asked from inside one of the runner's own steps (a listener of its
+        // end starting the next run): waiting here would wait for ourselves.
+        m_parkedRunners.push_back(std::move(m_runnerThread));
+    } else {
+        scriptmodule::waitForThread(*m_runnerThread);
+        m_runnerThread.reset();
+    }
+    m_runner = nullptr;
+}
+
+quint32 TScriptApplicationModule::RunStartTime() const
+{
+    const TScriptRunner *runner = m_runner;
+    return runner ? runner->StartTime() : 0;
+}
+
+void TScriptApplicationModule::Pause()
+{
+    if (!IsExecuting())
+        return;
+    try {
+        if (m_debugger.state() != script::Debugger::State::Running)
+            return;
+        m_debugger.suspend();
+        LogAdd(QStringLiteral("Script execution paused ..."), LogInfo);
+        NotifyScriptListeners(scePaused);
+    } catch (const std::exception &) {
+        LogAdd(QStringLiteral("pausing script failed!"), LogError);
+    }
+}
+
+void TScriptApplicationModule::Resume()
+{
+    if (!IsExecuting())
+        return;
+    const script::Debugger::State state = m_debugger.state();
+    if (state != script::Debugger::State::Suspended && state != script::Debugger::State::Suspending)
+        return;
+    try {
+        LogAdd(QStringLiteral("Script execution resumed ..."), LogInfo);
+        NotifyScriptListeners(sceResumed);
+        m_debugger.resume();
+    } catch (const std::exception &) {
+        LogAdd(QStringLiteral("resuming script failed!"), LogError);
+    }
+}
+
+void TScriptApplicationModule::PauseResume()
+{
+    const script::Debugger::State state = m_debugger.state();
+    if (state == script::Debugger::State::Suspended || state == script::Debugger::State::Suspending)
+        Resume();
+    else
+        Pause();
+}
+
+void TScriptApplicationModule::Halt()
+{
+    if (!IsExecuting())
+        return;
+    NotifyScriptListeners(sceHalting);
+    m_runner->SetGotTerminated(true);
+    m_debugger.halt();
+}
+
+// --- Run log --------------------------------------------------------------------
+
+void TScriptApplicationModule::LogAdd(const QString &text, TLogType kind)
+{
+    const QString line = FormatRunLogLine(QTime::currentTime(), text, kind);
+    {
+        std::lock_guard lock(m_logLock);
+        m_log += line;
+    }
+    NotifyScriptListeners(sceLogAdded);
+}
+
+QString TScriptApplicationModule::GetLogUpdate(int &position) const
+{
+    std::lock_guard lock(m_logLock);
+    const qsizetype length = m_log.size();
+    if (position < 0 || position >= length)
+        return QString();
+    const QString update = m_log.mid(position);
+    position = int(length);
+    return update;
+}
+
+QString TScriptApplicationModule::LogText() const
+{
+    std::lock_guard lock(m_logLock);
+    return m_log;
+}
+
+void TScriptApplicationModule::SaveLog(const QString &fileName) const
+{
+    StringCollection->SaveStr(LogText(), fileName, emAutodetect);
+}
+
+// --- Files ----------------------------------------------------------------------
+
+void TScriptApplicationModule::Load(const QString &fileName)
+{
+    const QString text = StringCollection->LoadStr(fileName);
+    SetScript(text);
+    SetFilename(fileName);
+}
+
+void TScriptApplicationModule::LoadAndAddRecent(const QString &fileName)
+{
+    Load(fileName);
+    addRecent(fileName);
+}
+
+void TScriptApplicationModule::Save()
+{
+    SaveAs(m_filename);
+}
+
+void TScriptApplicationModule::SaveAs(const QString &fileName)
+{
+    StringCollection->SaveStr(m_script, fileName, emAutodetect);
+    SetFilename(fileName);
+    addRecent(fileName);
+}
+
+void TScriptApplicationModule::addRecent(const QString &fileName)
+{
+    TQvarSettings &settings = QvarSettings();
+    TRCUFileList files;
+    files.SetText(settings.ScriptRCUFiles());
+    files.AddFile(fileName);
+    TRCUFileList folders;
+    folders.SetText(settings.ScriptRCUDirs());
+    folders.AddDirectory(QFileInfo(fileName).absolutePath());
+    settings.setScriptRCUFiles(files.Text());
+    settings.setScriptRCUDirs(folders.Text());
+    settings.setScript_LastFilename(fileName);
+    settings.SaveSettings();
+}
+
+QString TScriptApplicationModule::searchList() const
+{
+    QString folder;
+    if (!m_filename.isEmpty())
+        folder = QFileInfo(m_filename).absolutePath() + QLatin1Char('/');
+    return folder + QLatin1Char(';') + QvarSettings().Script_UnitFolderList();
+}
+
+QString TScriptApplicationModule::includeText(const QString &fileName, const QString &name)
+{
+    const QString text = StringCollection->LoadStr(fileName);
+    m_sources.insert(name, text);
+    return text;
+}
+
+QString TScriptApplicationModule::DoInclude(const QString &includeName)
+{
+    const QString file = FindScriptFile(includeName, searchList());
+    if (file.isEmpty())
+        throw SystemException(QStringLiteral("Include file not found \"%1\"").arg(includeName));
+    return includeText(file, includeName);
+}
+
+QString TScriptApplicationModule::DoNeedUnit(const QString &unitName)
+{
+    const QString file = FindScriptFile(unitName + QStringLiteral(".p2s"), searchList());
+    if (file.isEmpty())
+        throw SystemException(QStringLiteral("Unit file name not found \"%1\"").arg(unitName));
+    return includeText(file, unitName);
+}
+
+// --- Saved parameters --------------------------------------------------------------
+
+QString TScriptApplicationModule::ParameterKey() const
+{
+    return QStringLiteral("\\\\HKEY_CURRENT_USER\\Software\\Karvel\\Quelvar\\Scripts\\") + QFileInfo(m_filename).fileName()
+        + QLatin1Char('\\');
+}
+
+void TScriptApplicationModule::SetParameter(const QString &name, const QString &value, bool store)
+{
+    m_parameters.insert(name.toUpper(), value);
+    if (store && !m_filename.isEmpty())
+        RegWriteString(ParameterKey() + name, value);
+}
+
+bool TScriptApplicationModule::TryGetParameter(const QString &name, QString &value) const
+{
+    if (m_filename.isEmpty())
+        return false;
+    const QStringList key = scriptmodule::parameterKeyParts() + QStringList{QFileInfo(m_filename).fileName()};
+    if (!RegistryStore(RegistryRoot::CurrentUser).readValue(key, name))
+        return false;
+    value = RegReadString(ParameterKey() + name, QString());
+    return true;
+}
+
+void TScriptApplicationModule::ClearParameters()
+{
+    m_parameters.clear();
+    if (m_filename.isEmpty())
+        return;
+    RegistryStore(RegistryRoot::CurrentUser)
+        .deleteKey(scriptmodule::parameterKeyParts() + QStringList{QFileInfo(m_filename).fileName()});
+}
+
+// --- Forms API ---------------------------------------------------------------------
+
+TFormsAPI *TScriptApplicationModule::GetAPI()
+{
+    if (!m_api)
+        m_api = std::make_unique<TFormsAPI>();
+    return m_api.get();
+}
+
+void TScriptApplicationModule::FlushAPI()
+{
+    if (!m_api || FormsAPIInstanceCount.load() != 1)
+        return;
+    const bool ignoreMissing = m_api->IgnoreMissingReferences();
+    const QString connection = m_api->connection();
+    m_api.reset();
+    m_api = std::make_unique<TFormsAPI>();
+    m_api->SetIgnoreMissingReferences(ignoreMissing);
+    if (connection.isEmpty())
+        return;
+    try {
+        m_api->API_Connect(connection);
+    } catch (const std::exception &) {
+        // The new object stays unconnected.
+    }
+}
+
+// --- Pages ---------------------------------------------------------------------------
+
+TApplicationFrame *TScriptApplicationModule::ShowScript(TApplicationFrame *oldFrame)
+{
+    const TScriptPageFactory &factory = scriptmodule::pageFactory();
+    if (!factory)
+        throw SystemException(QStringLiteral("Application manager has no GUI frontend for replacing frames"));
+    TApplicationFrame *frame = factory(this, false);
+    ApplicationManager()->ReplaceFrame(frame, oldFrame, true);
+    CloseAllIfCanExcept(frame);
+    return frame;
+}
+
+TApplicationFrame *TScriptApplicationModule::ShowParam(TApplicationFrame *oldFrame)
+{
+    const TScriptPageFactory &factory = scriptmodule::pageFactory();
+    if (!factory)
+        throw SystemException(QStringLiteral("Application manager has no GUI frontend for replacing frames"));
+    TApplicationFrame *frame = factory(this, true);
+    ApplicationManager()->ReplaceFrame(frame, oldFrame, true);
+    return frame;
+}
+
+// --- Command line ----------------------------------------------------------------------
+
+void TScriptApplicationModule::RunFromCLI(const TCLIParser &parser, bool &exitAfter)
+{
+    setRunningFromCLI(true);
+    m_showParameterScreens = false;
+    if (parser.Command() != cmdScriptRun)
+        throw SystemException(QStringLiteral("Called the ScriptApplicationModule with an unhandled command line command."));
+    m_isCommandLine = true;
+    QString runFile;
+    try {
+        runFile = parser.GetAndRemoveRequiredParameter(QStringLiteral("RUN"));
+    } catch (const InvalidParameterException &e) {
+        throw InvalidParameterException::fromProblems({e.message()});
+    }
+    m_showParameterScreens = parser.GetAndRemoveSwitchParameter(QStringLiteral("SHOWPARAMSCREEN"));
+    m_showScriptLog = parser.GetAndRemoveSwitchParameter(QStringLiteral("SHOWSCRIPTLOG"));
+    const bool noLog = parser.GetAndRemoveSwitchParameter(QStringLiteral("NOLOG"));
+    const QString logFile = parser.GetAndRemoveParameter(QStringLiteral("LOG"), QString());
+    if (const TFormApplication *application = TFormApplication::instance())
+        m_unattended = application->runMode().unattended;
+    else
+        m_unattended = !m_showScriptLog && !m_showParameterScreens;
+
+    if (!parser.CommandWord().isEmpty())
+        m_scriptParameters.insert(parser.CommandWord().toUpper(), QString());
+    for (auto it = parser.Parameters().cbegin(); it != parser.Parameters().cend(); ++it)
+        m_scriptParameters.insert(it.key().toUpper(), it.value());
+
+    Load(runFile);
+    if (m_showScriptLog) {
+        exitAfter = false;
+        ShowScript(nullptr);
+    }
+    bool failed = false;
+    if (Execute()) {
+        // Every hand-off of the run, its last events included, is served here.
+        WaitForRunEnd();
+        failed = m_runFailed.load();
+    } else {
+        for (const TCompileErrorEntry &entry : std::as_const(m_compileErrors)) {
+            LogAdd(QStringLiteral("***SCRIPT COMPILE ERROR: [L:") + QString::number(entry.Line()) + QStringLiteral("] ")
+                       + entry.Error(),
+                   LogError);
+        }
+        failed = true;
+    }
+    if (!noLog)
+        SaveLog(logFile.isEmpty() ? scriptmodule::defaultLogFile(runFile) : logFile);
+    if (failed)
+        MarkRunFailed();
+}

@@ -1,0 +1,83 @@
+#pragma once
+
+// The thread of one script run and the road from a library handler to the
+// main thread.
+
+#include "script/engine/engine.h"
+#include "script/runtime/scriptmodule.h"
+
+#include <QString>
+#include <QThread>
+#include <QVariant>
+#include <QVariantList>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+// A step a library hands to the main thread: it gets the module and the
+// arguments and gives a result.
+using TVCLSyncMethod = std::function<QVariant(TScriptApplicationModule &AppModule, const QVariantList &pars)>;
+
+// The text a step that would show a window raises in an unattended run.
+inline const QString NoDialogInUnattendedRunText = QStringLiteral("No dialog can be shown in an unattended script run");
+
+// Runs the step on the main thread through the module's current runner and
+// waits for it; an error of the step is raised again here with its message.
+// Only during a run.
+QVariant ModuleVCLSync(TScriptApplicationModule &module, const TVCLSyncMethod &method, const QVariantList &pars);
+// The same for a step that shows a dialog or a screen: refused with
+// NoDialogInUnattendedRunText when nobody watches the run.
+QVariant ModuleVCLSyncDialog(TScriptApplicationModule &module, const TVCLSyncMethod &method, const QVariantList &pars);
+
+// The boxed error report of an exception that escaped the script. The source
+// line is the text of the line the position names (trimmed here).
+QString FormatScriptException(const script::EscapedError &error, const QString &sourceLine);
+// Line number line (1-based) of a text; empty beyond its end.
+QString SourceLineOf(const QString &text, int line);
+
+// One run of a module's compiled program on a thread of its own with the
+// stack the engine asks for. The module owns the thread object and waits for
+// its end (delivering queued calls) before it starts another run or goes.
+class TScriptRunner : public QThread
+{
+    Q_OBJECT
+
+public:
+    TScriptRunner(TScriptApplicationModule &module, std::shared_ptr<const script::CompiledProgram> program);
+    ~TScriptRunner() override;
+
+    bool GotTerminated() const { return m_gotTerminated.load(); }
+    void SetGotTerminated(bool terminated) { m_gotTerminated.store(terminated); }
+    quint32 StartTime() const { return m_startTime.load(); }
+    TScriptApplicationModule &ScriptModule() const { return m_module; }
+    TFormsAPI *API() { return m_module.GetAPI(); }
+    bool APICreated() const { return m_module.APICreated(); }
+
+    // On the runner's thread through the main thread, elsewhere at once.
+    void LogAdd(const QString &text, TLogType kind);
+    void NotifyOwnModule(TScriptEvent event);
+    void NotifyOtherModules(TScriptEvent event);
+    void DisplayModuleLog() { NotifyOwnModule(sceShowModuleLog); }
+    void ModuleLogModeChanged() { NotifyOwnModule(sceModuleLogModeChanged); }
+
+    // Whether the main thread is running a step of this runner now.
+    bool HandingOff() const { return m_handingOff.load(); }
+
+    // Runs the step on the main thread and waits; see ModuleVCLSync.
+    QVariant VCLSync(const TVCLSyncMethod &method, const QVariantList &pars);
+
+protected:
+    void run() override;
+
+private:
+    void handOff(const std::function<void()> &step);
+    void runScript();
+    void logEscapedError(const script::EscapedError &error);
+
+    TScriptApplicationModule &m_module;
+    std::shared_ptr<const script::CompiledProgram> m_program;
+    std::atomic<bool> m_gotTerminated{false};
+    std::atomic<quint32> m_startTime{0};
+    std::atomic<bool> m_handingOff{false};
+};

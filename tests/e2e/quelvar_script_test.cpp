@@ -1,0 +1,188 @@
+// Runs scripts with "quelvar SCRIPT" as a scheduled job would, without a
+// display: the run log next to the script or where LOG says, and the exit
+// codes of good, broken and failing scripts.
+#include "e2e_test_support.h"
+#include "../script/runtime/runlog_lines.h"
+#include "test_support.h"
+
+#include "core/text/stringcollection.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+namespace quelvarscripte2e {
+
+struct ScriptOutcome
+{
+    int exitCode = -1;
+    QString errors;
+};
+
+// One simulated installation, an empty registry store and data folders of the
+// test's own; scripts are written into a work folder.
+class QuelvarScriptRun : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_env = QProcessEnvironment::systemEnvironment();
+        for (const char *name : {"NLS_LANG", "FORMS_PATH", "TNS_ADMIN", "DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+            m_env.remove(QLatin1String(name));
+        m_env.insert(QStringLiteral("ORACLE_HOME"), e2etest::homeOf(QStringLiteral("12c")));
+        m_env.insert(QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin"));
+        m_env.insert(QStringLiteral("QUELVAR_REGISTRY_DIR"), m_registry.path());
+        m_env.insert(QStringLiteral("XDG_DATA_HOME"), m_data.path());
+        m_env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_data.file(QStringLiteral("config")));
+        m_env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtime.path());
+    }
+
+    QString script(const QString &name, const QString &text) { return m_work.write(name, text.toUtf8()); }
+
+    ScriptOutcome run(const QStringList &arguments)
+    {
+        QProcess process;
+        process.setProcessEnvironment(m_env);
+        process.setWorkingDirectory(m_work.path());
+        process.start(QStringLiteral(QUELVAR_QUELVAR), QStringList{QStringLiteral("SCRIPT")} + arguments);
+        const bool finished = process.waitForFinished(60000);
+        EXPECT_TRUE(finished) << "quelvar SCRIPT " << arguments.join(QLatin1Char(' ')).toStdString() << " did not end";
+        if (!finished) {
+            process.kill();
+            process.waitForFinished();
+        }
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+        const ScriptOutcome outcome{process.exitCode(), QString::fromUtf8(process.readAllStandardError())};
+        e2etest::expectNoSanitizerReport(outcome.errors);
+        return outcome;
+    }
+
+    bool exists(const QString &name) const { return QFileInfo::exists(m_work.file(name)); }
+
+    // The log's lines without their time ("hh:mm:ss") and line ends.
+    QStringList logLines(const QString &name) const
+    {
+        return runlogtest::runLogLines(StringCollection->LoadStr(m_work.file(name)));
+    }
+
+    testsupport::TempDir m_registry;
+    testsupport::TempDir m_data;
+    testsupport::TempDir m_runtime;
+    testsupport::TempDir m_work;
+    QProcessEnvironment m_env;
+};
+
+const QString Info = QStringLiteral(" [Info]    ");
+const QString Error = QStringLiteral(" [Error]   ");
+const QString None(11, QLatin1Char(' '));
+
+} // namespace quelvarscripte2e
+
+using quelvarscripte2e::QuelvarScriptRun;
+using quelvarscripte2e::ScriptOutcome;
+
+TEST_F(QuelvarScriptRun, AScriptRunWritesItsLogBesideTheScript)
+{
+    using namespace quelvarscripte2e;
+    script(QStringLiteral("job.p2s"), QStringLiteral("var i: integer;\r\nfor i := 1 to ParamCount do\r\n  LogAdd(ParamStr(i));\r\n"
+                                                     "LogAdd(1 || 2, LogWarning);\r\n"));
+    const ScriptOutcome outcome = run({QStringLiteral("RUN=job.p2s"), QStringLiteral("Target=prod"), QStringLiteral("QUIET")});
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.errors.toStdString();
+    const QStringList lines = logLines(QStringLiteral("job.log"));
+    ASSERT_EQ(lines.size(), 7) << lines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(lines.at(0), Info + QStringLiteral("Script execution started"));
+    EXPECT_EQ(lines.mid(1, 4), (QStringList{None + QStringLiteral("SCRIPT"), None + QStringLiteral("RUN=job.p2s"),
+                                            None + QStringLiteral("Target=prod"), None + QStringLiteral("QUIET")}));
+    EXPECT_EQ(lines.at(5), QStringLiteral(" [Warning] 12"));
+    EXPECT_TRUE(lines.at(6).startsWith(Info + QStringLiteral("Script execution finished in "))) << lines.at(6).toStdString();
+}
+
+TEST_F(QuelvarScriptRun, LogAndNologChooseWhereTheLogGoes)
+{
+    using namespace quelvarscripte2e;
+    script(QStringLiteral("job.p2s"), QStringLiteral("LogAdd('x');"));
+    script(QStringLiteral("noext"), QStringLiteral("LogAdd('y');"));
+    const struct
+    {
+        QStringList arguments;
+        QString written; // empty: none
+    } cases[] = {
+        {{QStringLiteral("RUN=job.p2s"), QStringLiteral("LOG=elsewhere.txt")}, QStringLiteral("elsewhere.txt")},
+        {{QStringLiteral("RUN=job.p2s"), QStringLiteral("NOLOG"), QStringLiteral("LOG=elsewhere.txt")}, QString()},
+        {{QStringLiteral("RUN=noext")}, QStringLiteral("noext.log")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.arguments.join(QLatin1Char(' ')).toStdString());
+        for (const QString &name : {QStringLiteral("job.log"), QStringLiteral("elsewhere.txt"), QStringLiteral("noext.log")})
+            QFile::remove(m_work.file(name));
+        const ScriptOutcome outcome = run(c.arguments);
+        EXPECT_EQ(outcome.exitCode, 0) << outcome.errors.toStdString();
+        for (const QString &name : {QStringLiteral("job.log"), QStringLiteral("elsewhere.txt"), QStringLiteral("noext.log")})
+            EXPECT_EQ(exists(name), name == c.written) << name.toStdString();
+    }
+}
+
+TEST_F(QuelvarScriptRun, ACompileErrorIsLoggedAndTheRunFails)
+{
+    using namespace quelvarscripte2e;
+    script(QStringLiteral("bad.p2s"), QStringLiteral("LogAdd('never');\r\nbegin\r\n  missing := 1;\r\nend;\r\n"));
+    const ScriptOutcome outcome = run({QStringLiteral("RUN=bad.p2s")});
+    EXPECT_EQ(outcome.exitCode, 3);
+    const QStringList lines = logLines(QStringLiteral("bad.log"));
+    ASSERT_EQ(lines.size(), 1) << lines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(lines.at(0).startsWith(Error + QStringLiteral("***SCRIPT COMPILE ERROR: [L:3] "))) << lines.at(0).toStdString();
+    EXPECT_TRUE(lines.at(0).contains(QStringLiteral("missing")));
+}
+
+TEST_F(QuelvarScriptRun, AnUnhandledErrorFailsTheRunUnlessTheScriptSetTheExitCode)
+{
+    using namespace quelvarscripte2e;
+    script(QStringLiteral("fails.p2s"), QStringLiteral("LogAdd('before');\r\nRaiseException('it broke', 7);\r\n"));
+    ScriptOutcome outcome = run({QStringLiteral("RUN=fails.p2s")});
+    EXPECT_EQ(outcome.exitCode, 3);
+    const QStringList lines = logLines(QStringLiteral("fails.log"));
+    ASSERT_EQ(lines.size(), 6) << lines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(lines.at(2), Error + QStringLiteral("┌┤Exception [UserdefinedException] - it broke"));
+    EXPECT_EQ(lines.at(3), QString(19, QLatin1Char(' ')) + QStringLiteral("│ Raised at [lin:2|col:1]"));
+    EXPECT_EQ(lines.at(4), QString(19, QLatin1Char(' ')) + QStringLiteral("╘══► Code:[RaiseException('it broke', 7);]"));
+    EXPECT_TRUE(lines.at(5).startsWith(Info + QStringLiteral("Script execution finished in ")));
+
+    script(QStringLiteral("coded.p2s"), QStringLiteral("SetExitCode(5);\r\nRaiseException('it broke');\r\n"));
+    outcome = run({QStringLiteral("RUN=coded.p2s")});
+    EXPECT_EQ(outcome.exitCode, 5);
+    script(QStringLiteral("fine.p2s"), QStringLiteral("SetExitCode(9);"));
+    outcome = run({QStringLiteral("RUN=fine.p2s")});
+    EXPECT_EQ(outcome.exitCode, 9);
+}
+
+TEST_F(QuelvarScriptRun, AMissingScriptOrAnUnwritableLogFailsTheRun)
+{
+    ScriptOutcome outcome = run({});
+    EXPECT_EQ(outcome.exitCode, 2);
+    EXPECT_TRUE(outcome.errors.startsWith(QStringLiteral("Invalid parameter: "))) << outcome.errors.toStdString();
+    EXPECT_TRUE(outcome.errors.contains(QStringLiteral("RUN"))) << outcome.errors.toStdString();
+
+    outcome = run({QStringLiteral("RUN=absent.p2s")});
+    EXPECT_EQ(outcome.exitCode, 3);
+    EXPECT_FALSE(exists(QStringLiteral("absent.log")));
+
+    // A log that cannot be written fails the run as well.
+    script(QStringLiteral("job.p2s"), QStringLiteral("LogAdd('x');"));
+    outcome = run({QStringLiteral("RUN=job.p2s"), QStringLiteral("LOG=") + m_work.file(QStringLiteral("no/such/folder/job.log"))});
+    EXPECT_EQ(outcome.exitCode, 3);
+}
+
+TEST_F(QuelvarScriptRun, TheScriptPageCannotBeShownYet)
+{
+    script(QStringLiteral("job.p2s"), QStringLiteral("LogAdd('x');"));
+    const ScriptOutcome outcome = run({QStringLiteral("RUN=job.p2s"), QStringLiteral("SHOWSCRIPTLOG")});
+    EXPECT_EQ(outcome.exitCode, 3);
+    EXPECT_TRUE(outcome.errors.contains(QStringLiteral("Application manager has no GUI frontend for replacing frames")))
+        << outcome.errors.toStdString();
+    EXPECT_FALSE(exists(QStringLiteral("job.log")));
+}
