@@ -210,8 +210,9 @@ TEST_F(QuelvarRun, FailedRunsEndWithTheirCodes)
         const char *error;
     } cases[] = {
         {{text}, 1, "notes.txt is neither a script nor a Forms or Reports module"},
-        // No module of this build runs a command or opens a module.
-        {{QStringLiteral("SEARCH")}, 3, "SEARCH is not available in this build"},
+        // A command without its required options is refused.
+        {{QStringLiteral("SEARCH")}, 2, "Command line parameter <\"/FILES=\"> is required but was not found!"},
+        // No module of this build opens a module.
         {{form}, 3, "is not available in this build"},
     };
     for (const auto &c : cases) {
