@@ -152,7 +152,7 @@ bool TPowerSearchApplicationModule::FilterModule(const TOraclePowerSearchModule 
     throw PowerSearchException(QStringLiteral("unknown filtermode"));
 }
 
-void TPowerSearchApplicationModule::readCommandLine(const TCLIParser &parser, QString &out)
+void TPowerSearchApplicationModule::ReadCommandLine(const TCLIParser &parser, QString &out)
 {
     setRunningFromCLI(true);
     out = parser.GetAndRemoveParameter(QStringLiteral("OUT"), QString());
@@ -196,7 +196,7 @@ void TPowerSearchApplicationModule::readCommandLine(const TCLIParser &parser, QS
 void TPowerSearchApplicationModule::RunFromCLI(const TCLIParser &parser, bool &exitAfter)
 {
     QString out;
-    readCommandLine(parser, out);
+    ReadCommandLine(parser, out);
     Validate(nullptr);
     if (out.isEmpty()) {
         startInteractive(exitAfter);

@@ -27,6 +27,10 @@ public:
     ~TPowerSearchApplicationModule() override;
 
     void RunFromCLI(const TCLIParser &parser, bool &exitAfter) override;
+    // The options of a command-line run, in their order, into the module and its
+    // engine; out receives "OUT". Raises InvalidParameterException for a missing
+    // or invalid option.
+    void ReadCommandLine(const TCLIParser &parser, QString &out);
 
     TJson GetReportData() override;
     TTemplateType GetTemplateType() const override { return ttSearch; }
@@ -99,7 +103,6 @@ protected:
     TApplicationFrame *GetStartFrame() override;
 
 private:
-    void readCommandLine(const TCLIParser &parser, QString &out);
     void runWithReport(const QString &out, TOutputFormat format);
     void startInteractive(bool &exitAfter);
     void exportText(const QString &filenm, bool html);
