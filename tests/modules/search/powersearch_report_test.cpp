@@ -193,6 +193,26 @@ TEST_F(SearchReportTest, ModeTextsAndTheActiveOptions)
     EXPECT_EQ(module->GetReportData()["SearchTerm"], "***");
 }
 
+TEST_F(SearchReportTest, AFailureMessageIsEscapedInEveryHtmlValue)
+{
+    module->Search()->SetLoaderFactory([](const QString &, TFormsAPI *) {
+        return std::make_unique<TreeLoader>([](FakeModuleHost &, TOracleModuleFile &) {
+            throw PowerSearchException(QStringLiteral("<b>bad</b> & \"worse\""));
+        }, searchtest::LoadStatus::Success, searchtest::VersionCompatibility::Same);
+    });
+    search();
+    const TJson data = module->GetReportData();
+    // The message is the gray text of the file's row.
+    const TJson &row = data["Modules"][0];
+    EXPECT_EQ(row["ModuleValue"], "Error");
+    EXPECT_EQ(row["ModuleObject"]["Value"], "Error (<b>bad</b> & \"worse\")");
+    EXPECT_EQ(row["ModuleObject"]["ValueHTML"],
+              "Error <span class=\"graytext\">(&lt;b&gt;bad&lt;/b&gt; &amp; &quot;worse&quot;)</span>");
+    const QString html = exportWith(true);
+    EXPECT_TRUE(html.contains(QStringLiteral("(&lt;b&gt;bad&lt;/b&gt; &amp; &quot;worse&quot;)"))) << html.toStdString();
+    EXPECT_FALSE(html.contains(QStringLiteral("<b>")));
+}
+
 TEST_F(SearchReportTest, UnknownModesAndFiltersAreRefused)
 {
     search();
