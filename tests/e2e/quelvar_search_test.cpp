@@ -3,6 +3,7 @@
 // back by a strict reader, search and replace, refused command lines and the
 // runs without a report file.
 #include "e2e_test_support.h"
+#include "quelvar_run_support.h"
 #include "test_support.h"
 
 #include <QByteArray>
@@ -21,12 +22,7 @@
 
 namespace searche2e {
 
-struct Outcome
-{
-    int exitCode = -1;
-    QString output;
-    QString errors;
-};
+using e2etest::Outcome;
 
 // A machine without a display with the 12c home as its only installation, an
 // empty registry store and the sample modules copied into a folder of the test.
@@ -35,10 +31,7 @@ class QuelvarSearch : public ::testing::Test
 protected:
     void SetUp() override
     {
-        m_env = QProcessEnvironment::systemEnvironment();
-        for (const char *name : {"ORACLE_HOME", "NLS_LANG", "FORMS_PATH", "TNS_ADMIN", "STANDIN_FAIL",
-                                 "STANDIN_NO_OUTPUT", "STANDIN_HANG_MS", "DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
-            m_env.remove(QLatin1String(name));
+        m_env = e2etest::environmentWithoutDisplayOrOracle();
         m_env.insert(QStringLiteral("QUELVAR_REGISTRY_DIR"), m_registry.path());
         m_env.insert(QStringLiteral("XDG_DATA_HOME"), m_data.path());
         m_env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_data.file(QStringLiteral("config")));
@@ -59,21 +52,7 @@ protected:
 
     Outcome run(const QStringList &arguments)
     {
-        QProcess process;
-        process.setProcessEnvironment(m_env);
-        process.setWorkingDirectory(m_work.path());
-        process.start(QStringLiteral(QUELVAR_QUELVAR), QStringList{QStringLiteral("SEARCH")} + arguments);
-        const bool finished = process.waitForFinished(120000);
-        EXPECT_TRUE(finished) << "quelvar SEARCH " << arguments.join(QLatin1Char(' ')).toStdString() << " did not end";
-        if (!finished) {
-            process.kill();
-            process.waitForFinished();
-        }
-        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
-        const Outcome outcome{process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
-                              QString::fromUtf8(process.readAllStandardError())};
-        e2etest::expectNoSanitizerReport(outcome.errors);
-        return outcome;
+        return e2etest::runQuelvar(m_env, m_work.path(), QStringList{QStringLiteral("SEARCH")} + arguments, 120000);
     }
 
     // Every file below the folder with the MD5 of its bytes.

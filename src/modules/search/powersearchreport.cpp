@@ -20,6 +20,8 @@
 
 #include <QDateTime>
 
+#include <algorithm>
+
 namespace powersearchreport {
 
 const QString UnnamedObject = QStringLiteral("<?\?\?>");

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace searchmoduletest {
 
 using searchtest::addObject;
