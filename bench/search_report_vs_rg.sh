@@ -2,7 +2,8 @@
 # Times the whole command-line search with its report against the search engine alone and
 # against ripgrep, in one run over the same generated module sets, and prints both ratios:
 # - ours: "quelvar SEARCH ... OUT=r.json" (start-up, choice of the installation, the search
-#   and the JSON report), wall-clock time of the process;
+#   and the JSON report), wall-clock time of the process, with the switches that give the
+#   engine's own defaults (inherited properties skipped, wildcards stop at separators);
 # - engine: the power search alone over the same modules (bench_search --count);
 # - rg: "rg --json -j1 -i -F" over the text forms of the modules.
 # The goal: the whole run takes at most 1.25 times the engine's time.
@@ -49,7 +50,8 @@ time_quelvar() {
   local best="" start ms
   for _ in $(seq "$runs"); do
     start=$(now_ns)
-    "$quelvar" SEARCH "DIRECTORY=$1" "FILEMASK=*.fmb" SEARCHTERM=zqxNeedle "OUT=$work/r.json" 2>"$work/err" \
+    "$quelvar" SEARCH "DIRECTORY=$1" "FILEMASK=*.fmb" SEARCHTERM=zqxNeedle IGNOREINHERITEDPROPS ALLOWSEPWILDCARD \
+      "OUT=$work/r.json" 2>"$work/err" \
       || { echo "quelvar SEARCH failed:" >&2; cat "$work/err" >&2; exit 1; }
     ms=$(ms_since "$start")
     best=$(best_of "$best" "$ms")

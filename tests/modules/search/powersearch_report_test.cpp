@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
 
 namespace searchmoduletest {
 
@@ -130,6 +131,23 @@ TEST_F(SearchReportTest, TextExportsOfASmallSearch)
     module->SetDBConnection(QStringLiteral("scott/tiger"));
     expectGolden(QStringLiteral("export.txt"), exportWith(false));
     expectGolden(QStringLiteral("export.htm"), exportWith(true));
+}
+
+TEST_F(SearchReportTest, TheShippedReportTemplatesRenderTheWholeTree)
+{
+    search();
+    for (const auto &[name, format] : {std::pair{"m.htm", tofHTML}, std::pair{"m.txt", tofTXT}, std::pair{"m.xlsx", tofExcel}}) {
+        const QString file = dir.file(QLatin1String(name));
+        module->RunExportToFile(file, format);
+        ASSERT_TRUE(QFile::exists(file)) << name;
+    }
+    const QString html = StringCollection->LoadStr(dir.file(QStringLiteral("m.htm")));
+    EXPECT_TRUE(html.contains(QStringLiteral("<em class=\"hl\">emp</em>_no"))) << html.toStdString();
+    EXPECT_TRUE(html.contains(QStringLiteral("WHEN-NEW-RECORD-INSTANCE")));
+    EXPECT_TRUE(html.contains(QStringLiteral("c_broken.sql")));
+    const QString text = StringCollection->LoadStr(dir.file(QStringLiteral("m.txt")));
+    EXPECT_TRUE(text.contains(QStringLiteral("      Where Clause [+]: <<*emp*>>_no <= 0 & 1"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Trigger Text 1:   select 1 into x from <<*emp*>>;")));
 }
 
 TEST_F(SearchReportTest, TheFilterChoosesTheFilesWhileTheCountsCoverAll)
