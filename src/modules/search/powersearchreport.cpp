@@ -286,11 +286,7 @@ private:
         if (const auto *node = dynamic_cast<const TOracleModuleNode *>(item)) {
             TExportBuilderParameters params = itemParameters(item, level);
             params.AddParameter(QStringLiteral("ROWCLASS"), QStringLiteral("nod"));
-            int childLevel = level;
-            if (item->DisplayName() != UnnamedObject) {
-                m_builder.AddPart(QStringLiteral("CONTENTROW"), params);
-                ++childLevel;
-            }
+            const int childLevel = writeNamedRow(item, params, level);
             for (const auto &object : node->Objects())
                 writeItem(object.get(), childLevel);
         } else if (dynamic_cast<const TOracleModuleObject *>(item)) {
@@ -322,16 +318,22 @@ private:
         }
     }
 
+    // The row of a node or object, but none for an unnamed one, whose children
+    // then take its level; returns the level of the children.
+    int writeNamedRow(const TOracleModuleBase *item, const TExportBuilderParameters &params, int level)
+    {
+        if (item->DisplayName() == UnnamedObject)
+            return level;
+        m_builder.AddPart(QStringLiteral("CONTENTROW"), params);
+        return level + 1;
+    }
+
     // An object's row (none for an unnamed object, whose children take its
     // level), then its child lists and its properties one level deeper.
     void writeObjectRows(const TOracleModuleBase *item, const TExportBuilderParameters &params, int level)
     {
         const auto *object = dynamic_cast<const TOracleModuleObject *>(item);
-        int childLevel = level;
-        if (item->DisplayName() != UnnamedObject) {
-            m_builder.AddPart(QStringLiteral("CONTENTROW"), params);
-            ++childLevel;
-        }
+        const int childLevel = writeNamedRow(item, params, level);
         for (const auto &node : object->Nodes())
             writeItem(node.get(), childLevel);
         for (const auto &prop : object->Properties())
