@@ -3,6 +3,7 @@
 // exit codes. Each run has a registry store and a data folder of its own; under
 // the sanitizer build every run must also end without a leak report.
 #include "e2e_test_support.h"
+#include "quelvar_run_support.h"
 #include "test_support.h"
 
 #include "core/system/registrypath.h"
@@ -11,7 +12,6 @@
 #include <QByteArray>
 #include <QDir>
 #include <QMap>
-#include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
@@ -24,12 +24,7 @@ namespace quelvare2e {
 
 const QStringList SettingsKey = {QStringLiteral("Software"), QStringLiteral("Karvel"), QStringLiteral("Quelvar")};
 
-struct Outcome
-{
-    int exitCode = -1;
-    QString output;
-    QString errors;
-};
+using e2etest::Outcome;
 
 // A machine without a display whose installations are only those the test
 // names: an empty registry store, no Oracle variables, a data folder of its own.
@@ -38,11 +33,7 @@ class QuelvarRun : public ::testing::Test
 protected:
     void SetUp() override
     {
-        m_env = QProcessEnvironment::systemEnvironment();
-        for (const char *name : {"ORACLE_HOME", "NLS_LANG", "FORMS_PATH", "FORMS90_PATH", "FORMS60_PATH",
-                                 "FORMS50_PATH", "TNS_ADMIN", "STANDIN_FAIL", "STANDIN_NO_OUTPUT", "STANDIN_HANG_MS",
-                                 "DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
-            m_env.remove(QLatin1String(name));
+        m_env = e2etest::environmentWithoutDisplayOrOracle();
         freshStore();
         m_env.insert(QStringLiteral("XDG_DATA_HOME"), m_data.path());
         m_env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_data.file(QStringLiteral("config")));
@@ -85,25 +76,7 @@ protected:
     }
 
     // A run that does not end in time is killed and fails the test.
-    Outcome run(const QStringList &arguments)
-    {
-        QProcess process;
-        process.setProcessEnvironment(m_env);
-        process.setProcessChannelMode(QProcess::SeparateChannels);
-        process.setWorkingDirectory(m_work.path());
-        process.start(QStringLiteral(QUELVAR_QUELVAR), arguments);
-        const bool finished = process.waitForFinished(60000);
-        EXPECT_TRUE(finished) << "quelvar " << arguments.join(QLatin1Char(' ')).toStdString() << " did not end";
-        if (!finished) {
-            process.kill();
-            process.waitForFinished();
-        }
-        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
-        const Outcome outcome{process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
-                              QString::fromUtf8(process.readAllStandardError())};
-        e2etest::expectNoSanitizerReport(outcome.errors);
-        return outcome;
-    }
+    Outcome run(const QStringList &arguments) { return e2etest::runQuelvar(m_env, m_work.path(), arguments); }
 
     std::unique_ptr<testsupport::TempDir> m_registry;
     testsupport::TempDir m_data;
@@ -210,8 +183,9 @@ TEST_F(QuelvarRun, FailedRunsEndWithTheirCodes)
         const char *error;
     } cases[] = {
         {{text}, 1, "notes.txt is neither a script nor a Forms or Reports module"},
-        // No module of this build runs a command or opens a module.
-        {{QStringLiteral("SEARCH")}, 3, "SEARCH is not available in this build"},
+        // A command without its required options is refused.
+        {{QStringLiteral("SEARCH")}, 2, "Command line parameter <\"/FILES=\"> is required but was not found!"},
+        // No module of this build opens a module.
         {{form}, 3, "is not available in this build"},
     };
     for (const auto &c : cases) {

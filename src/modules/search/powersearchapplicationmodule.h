@@ -1,0 +1,116 @@
+#pragma once
+
+#include "model/search/powersearch.h"
+#include "model/search/powersearchproperties.h"
+#include "model/search/powersearchtypes.h"
+#include "shell/framework/applicationmodulereportable.h"
+
+#include <QString>
+
+#include <memory>
+
+class TApplicationFrame;
+class TExportBuilder;
+class TOracleModuleBase;
+class TOraclePowerSearchModule;
+
+// The power-search module: checks the parameters of a search, hands files,
+// options and criteria to its engine, runs it (on the engine's worker for a
+// page, on the calling thread for a command-line run with a report file) and
+// writes the search report as HTML, text, JSON, XML or workbook.
+class TPowerSearchApplicationModule : public TApplicationModuleReportable
+{
+    Q_OBJECT
+
+public:
+    explicit TPowerSearchApplicationModule(TApplicationManager *owner);
+    ~TPowerSearchApplicationModule() override;
+
+    void RunFromCLI(const TCLIParser &parser, bool &exitAfter) override;
+    // The options of a command-line run, in their order, into the module and its
+    // engine; out receives "OUT". Raises InvalidParameterException for a missing
+    // or invalid option.
+    void ReadCommandLine(const TCLIParser &parser, QString &out);
+
+    TJson GetReportData() override;
+    TTemplateType GetTemplateType() const override { return ttSearch; }
+
+    // Collects every problem of the current mode's parameters. Without a page
+    // (oldFrame nullptr) the problems raise InvalidParameterException; with one
+    // the answer is false (the page shows the problems once pages exist).
+    bool Validate(TApplicationFrame *oldFrame);
+    // Whether a searched file (itmobj nullptr), or one of its result items,
+    // passes the result filter.
+    bool FilterModule(const TOraclePowerSearchModule *modobj, const TOracleModuleBase *itmobj) const;
+
+    void ExportToHTML(const QString &filenm);
+    void ExportToTEXT(const QString &filenm);
+    void ExportToXML(const QString &filenm) { RunExportToFile(filenm, tofXML); }
+    void ExportToJSON(const QString &filenm) { RunExportToFile(filenm, tofJSON); }
+    void ExportToExcel(const QString &filenm) { RunExportToFile(filenm, tofExcel); }
+
+    TOraclePowerSearch *Search() const { return m_search.get(); }
+    TOraclePowerSearchProperties *SearchProperties() const { return m_searchProperties.get(); }
+
+    // One file path a line.
+    QString Files() const { return m_files; }
+    void SetFiles(const QString &files) { m_files = files; }
+    TPowerSearchFilterMode FilterMode() const { return m_filterMode; }
+    void SetFilterMode(TPowerSearchFilterMode mode) { m_filterMode = mode; }
+    QString TemplateFilename() const { return m_templateFilename; }
+    void SetTemplateFilename(const QString &fn) { m_templateFilename = fn; }
+    bool ShowHierarchical() const { return m_showHierarchical; }
+    void SetShowHierarchical(bool value) { m_showHierarchical = value; }
+
+    // The engine's options.
+    TPowerSearchMode SearchMode() const { return m_search->SearchMode; }
+    void SetSearchMode(TPowerSearchMode mode) { m_search->SearchMode = mode; }
+    QString SearchText() const { return m_search->SearchText; }
+    void SetSearchText(const QString &text) { m_search->SearchText = text; }
+    QString ReplaceWith() const { return m_search->ReplaceWith; }
+    void SetReplaceWith(const QString &text) { m_search->ReplaceWith = text; }
+    QString TargetDirectory() const { return m_search->TargetDirectory; }
+    void SetTargetDirectory(const QString &dir) { m_search->TargetDirectory = dir; }
+    QString DBConnection() const { return m_search->DBConnection; }
+    void SetDBConnection(const QString &db) { m_search->DBConnection = db; }
+    int AdjoiningLines() const { return m_search->AdjoiningLines; }
+    void SetAdjoiningLines(int lines) { m_search->AdjoiningLines = lines; }
+    bool IgnoreCase() const { return m_search->IgnoreCase; }
+    void SetIgnoreCase(bool value) { m_search->IgnoreCase = value; }
+    bool WholeWordsOnly() const { return m_search->WholeWordsOnly; }
+    void SetWholeWordsOnly(bool value) { m_search->WholeWordsOnly = value; }
+    bool IgnoreComments() const { return m_search->IgnoreComments; }
+    void SetIgnoreComments(bool value) { m_search->IgnoreComments = value; }
+    bool IgnoreStrings() const { return m_search->IgnoreStrings; }
+    void SetIgnoreStrings(bool value) { m_search->IgnoreStrings = value; }
+    bool IgnoreSubclassed() const { return m_search->IgnoreSubclassed; }
+    void SetIgnoreSubclassed(bool value) { m_search->IgnoreSubclassed = value; }
+    bool IgnoreWildcardSeparators() const { return m_search->IgnoreWildcardSeparators; }
+    void SetIgnoreWildcardSeparators(bool value) { m_search->IgnoreWildcardSeparators = value; }
+    bool SmartWhitespace() const { return m_search->SmartWhitespace; }
+    void SetSmartWhitespace(bool value) { m_search->SmartWhitespace = value; }
+    bool BinaryScanEnabled() const { return m_search->BinaryScanEnabled; }
+    void SetBinaryScanEnabled(bool value) { m_search->BinaryScanEnabled = value; }
+
+    // The parts every text-export template must hold.
+    static QStringList ExportTemplateParts();
+
+protected:
+    void DoInit() override;
+    void DoCleanup() override;
+    // The parameter page of the last search mode; raises "last search mode
+    // unknown" for a stored value outside the five modes.
+    TApplicationFrame *GetStartFrame() override;
+
+private:
+    void runWithReport(const QString &out, TOutputFormat format);
+    void startInteractive(bool &exitAfter);
+    void exportText(const QString &filenm, bool html);
+
+    std::unique_ptr<TOraclePowerSearch> m_search;
+    std::unique_ptr<TOraclePowerSearchProperties> m_searchProperties;
+    QString m_files;
+    TPowerSearchFilterMode m_filterMode = psfAll;
+    QString m_templateFilename;
+    bool m_showHierarchical = true;
+};
