@@ -90,8 +90,8 @@ QString canvasPictureName(const QString &canvasName)
 class TTreeRows
 {
 public:
-    TTreeRows(const TPropExplorerExporter &exporter, TExportBuilder &builder, bool html)
-        : m_exporter(exporter), m_builder(builder), m_html(html)
+    TTreeRows(TExportBuilder &builder, TOraclePropertyFilterMode mode, bool html)
+        : m_builder(builder), m_mode(mode), m_html(html)
     {
         int width = 0;
         if (!html && m_builder.GetTokenWidth(QStringLiteral("CONTENTROW"), QStringLiteral("PROPVAL"), width) &&
@@ -114,7 +114,7 @@ public:
             const int below = row ? level + 1 : level;
             for (const auto &node : object->Nodes())
                 addItem(node.get(), below);
-            for (TOracleModuleProperty *property : object->GetFilteredProperties(m_exporter.FilterMode()))
+            for (TOracleModuleProperty *property : object->GetFilteredProperties(m_mode))
                 addItem(property, below);
         } else if (const auto *property = dynamic_cast<const TOracleModuleProperty *>(item)) {
             addRow(item, level, QStringLiteral("prop"), property);
@@ -142,7 +142,13 @@ private:
         if (property) {
             inhImage = property->ImageValueFilename();
             inhText = property->ImageValueText();
-            const QStringList lines = valueLines(value);
+            QStringList lines;
+            if (property->HasLines()) {
+                for (const auto &line : property->Lines())
+                    lines << line->Text();
+            } else {
+                lines = valueLines(value);
+            }
             if (lines.size() > 1) {
                 encodeValue = false;
                 if (m_html)
@@ -160,8 +166,8 @@ private:
         m_builder.AddPart(QStringLiteral("CONTENTROW"), p);
     }
 
-    const TPropExplorerExporter &m_exporter;
     TExportBuilder &m_builder;
+    TOraclePropertyFilterMode m_mode;
     bool m_html;
     int m_propvalWidth = 0;
 };
@@ -325,7 +331,7 @@ void TPropExplorerExporter::exportText(const QString &filenm, bool html)
     header.AddParameter(QStringLiteral("FILTERMODE"), filterModeText(), html);
 
     builder.AddPart(QStringLiteral("HEADER"), header);
-    TTreeRows(*this, builder, html).addItem(root, 0);
+    PropExplorerAddRows(builder, root, m_filterMode, html);
     builder.AddPart(QStringLiteral("FOOTER"), header);
     builder.SaveToFile(filenm, html ? emUnicode : emAutodetect);
 }
@@ -362,7 +368,12 @@ QStringList TPropExplorerExporter::CanvasFilenames(const QString &filenm) const
 
 bool TPropExplorerExporter::FilterObject(const TOracleModuleBase *obj) const
 {
-    switch (m_filterMode) {
+    return PropExplorerFilterObject(obj, m_filterMode);
+}
+
+bool PropExplorerFilterObject(const TOracleModuleBase *obj, TOraclePropertyFilterMode mode)
+{
+    switch (mode) {
     case efmAll:
         return true;
     case efmChangedPropsOnly:
@@ -375,16 +386,22 @@ bool TPropExplorerExporter::FilterObject(const TOracleModuleBase *obj) const
     throw EPropExplorerError(QStringLiteral("unknown filtermode for propexplorer"));
 }
 
+void PropExplorerAddRows(TExportBuilder &builder, const TOracleModuleBase *root, TOraclePropertyFilterMode mode,
+                         bool html)
+{
+    TTreeRows(builder, mode, html).addItem(root, 0);
+}
+
 namespace {
 
 // The direct children of a report item, sorted and filtered, with every "<???>"
 // child replaced by its own children at the end of the list.
-QList<const TOracleModuleBase *> reportChildren(const TPropExplorerExporter &exporter, const TOracleModuleBase *item)
+QList<const TOracleModuleBase *> reportChildren(const TOracleModuleBase *item, TOraclePropertyFilterMode mode)
 {
     QList<const TOracleModuleBase *> children;
     const auto addFiltered = [&](const TOracleModuleBase *parent) {
         for (const TOracleModuleBase *child : parent->GetAllChildObjectsSorted())
-            if (exporter.FilterObject(child))
+            if (PropExplorerFilterObject(child, mode))
                 children.append(child);
     };
     addFiltered(item);
@@ -399,7 +416,7 @@ QList<const TOracleModuleBase *> reportChildren(const TPropExplorerExporter &exp
     return children;
 }
 
-TJson itemObject(const TPropExplorerExporter &exporter, const TOracleModuleBase *item, int depth)
+TJson itemObject(const TOracleModuleBase *item, TOraclePropertyFilterMode mode, int depth)
 {
     TJson o = TJson::object();
     const QString name = item->DisplayName();
@@ -412,7 +429,7 @@ TJson itemObject(const TPropExplorerExporter &exporter, const TOracleModuleBase 
     if (const auto *property = dynamic_cast<const TOracleModuleProperty *>(item)) {
         o["bold"] = false;
         o["HasChildren"] = false;
-        if (property->HasLines() && exporter.FilterMode() != efmObjectsOnly) {
+        if (property->HasLines() && mode != efmObjectsOnly) {
             o["Value"] = "";
             o["ValueHTML"] = "";
             TJson lines = TJson::array();
@@ -434,14 +451,14 @@ TJson itemObject(const TPropExplorerExporter &exporter, const TOracleModuleBase 
         return o;
     }
     o["bold"] = true;
-    const QList<const TOracleModuleBase *> children = reportChildren(exporter, item);
+    const QList<const TOracleModuleBase *> children = reportChildren(item, mode);
     if (children.isEmpty()) {
         o["HasChildren"] = false;
         return o;
     }
     TJson list = TJson::array();
     for (const TOracleModuleBase *child : children)
-        list.push_back(itemObject(exporter, child, depth + 1));
+        list.push_back(itemObject(child, mode, depth + 1));
     o["children"] = std::move(list);
     o["HasChildren"] = true;
     return o;
@@ -449,13 +466,20 @@ TJson itemObject(const TPropExplorerExporter &exporter, const TOracleModuleBase 
 
 } // namespace
 
+TJson PropExplorerItemObject(const TOracleModuleBase *item, TOraclePropertyFilterMode mode, int depth)
+{
+    if (mode != efmAll && mode != efmChangedPropsOnly && mode != efmObjectsOnly)
+        throw EPropExplorerError(QStringLiteral("unknown filter mode"));
+    return itemObject(item, mode, depth);
+}
+
 TJson TPropExplorerExporter::GetReportData(bool withCanvases) const
 {
     const TOracleModuleFile *root = m_loader->ModuleObject();
     if (!root)
         throw EPropExplorerError(QStringLiteral("No module is loaded"));
-    if (m_filterMode != efmAll && m_filterMode != efmChangedPropsOnly && m_filterMode != efmObjectsOnly)
-        throw EPropExplorerError(QStringLiteral("unknown filter mode"));
+    // The item objects check the filter mode before any part is built.
+    const TJson moduleObject = PropExplorerItemObject(root, m_filterMode);
     TJson data = TJson::object();
     data["ModuleInfo"] = TTemplateManager::ObjectToJSON(m_loader->ModuleInfo());
     const TReportingSystemInfo systemInfo;
@@ -472,6 +496,6 @@ TJson TPropExplorerExporter::GetReportData(bool withCanvases) const
         }
         data["Canvases"] = std::move(canvases);
     }
-    data["ModuleObject"] = itemObject(*this, root, 0);
+    data["ModuleObject"] = moduleObject;
     return data;
 }

@@ -123,3 +123,17 @@ QStringList GetCanvasFilenames(const QString &filenm, const QStringList &canvasN
 // The filter mode's name in the exports: "All Properties", "Changed properties
 // only", "Objects only".
 QString PropExplorerFilterModeText(TOraclePropertyFilterMode mode);
+
+// Whether a tree item passes a filter mode: every item with efmAll; all but
+// properties at their default with efmChangedPropsOnly; all but properties and
+// their lines with efmObjectsOnly.
+bool PropExplorerFilterObject(const TOracleModuleBase *obj, TOraclePropertyFilterMode mode);
+// The report object of a tree item at a depth and everything below it: children
+// sorted and filtered, unnamed ("<???>") items replaced by their own children.
+TJson PropExplorerItemObject(const TOracleModuleBase *item, TOraclePropertyFilterMode mode, int depth = 0);
+// One "CONTENTROW" part per item of the tree below root, which starts at level 0.
+// HTML rows are escaped and lay multi-line values out as a list; text rows
+// indent names and number and wrap the lines of multi-line values to the
+// width of the part's "PROPVAL" token.
+void PropExplorerAddRows(TExportBuilder &builder, const TOracleModuleBase *root, TOraclePropertyFilterMode mode,
+                         bool html);
