@@ -12,6 +12,7 @@
 
 #include <QBuffer>
 #include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -297,11 +298,19 @@ void TPropExplorerExporter::writeReportJson(const QString &filenm, bool xml)
 {
     TTemplateManager &manager = templateManager();
     SaveCanvasSnapshots(filenm);
-    const TJson data = GetReportData(true);
-    if (xml)
-        manager.SaveJSONAsXML(data, filenm);
-    else
-        manager.SaveJSONAsJSON(data, filenm);
+    try {
+        const TJson data = GetReportData(true);
+        if (xml)
+            manager.SaveJSONAsXML(data, filenm);
+        else
+            manager.SaveJSONAsJSON(data, filenm);
+    } catch (...) {
+        // Pictures without their report are left-overs of a failed export.
+        for (const TPropExplorerCanvasPicture &picture : m_canvasPictures)
+            QFile::remove(picture.filename);
+        m_canvasPictures.clear();
+        throw;
+    }
 }
 
 QString TPropExplorerExporter::filterModeText() const

@@ -1,6 +1,7 @@
 // The report rows and report objects of a small tree made in memory: filter
 // modes, unnamed objects, multi-line values in HTML and wrapped text.
 #include "../../model/tree/fakemodulehost.h"
+#include "explore_test_support.h"
 
 #include "modules/explore/propexplorerexporter.h"
 
@@ -56,25 +57,6 @@ protected:
 };
 
 const QString plainRow = QStringLiteral("{#ROWLEVELCLASS}|{#ROWCLASS}|{#OBJECTNAME}|{#PROPINH}|{#PROPVAL}\r\n");
-
-// A compact picture of a report object tree: one line per item with its depth,
-// state and value or numbered lines.
-QString outline(const TJson &item)
-{
-    QString text = QString::fromStdString(item["NameIndented"].get<std::string>());
-    if (!item["bold"].get<bool>()) {
-        text += QStringLiteral(" [%1] ").arg(QString::fromStdString(item["ValueIMGTXT"].get<std::string>()));
-        text += QString::fromStdString(item["Value"].get<std::string>());
-        if (item["HasLines"].get<bool>())
-            for (const TJson &line : item["Lines"])
-                text += QStringLiteral("%1:%2|").arg(line["Pos"].get<int>()).arg(QString::fromStdString(line["Text"]));
-    }
-    text += QLatin1Char('\n');
-    if (item["HasChildren"].get<bool>())
-        for (const TJson &child : item["children"])
-            text += outline(child);
-    return text;
-}
 
 TEST_F(ReportRows, TextRowsPerFilterModeLiftTheChildrenOfUnnamedObjects)
 {
@@ -179,7 +161,7 @@ TEST_F(ReportRows, ReportObjectsSortFilterAndLiftTheChildrenOfUnnamedObjects)
         {efmObjectsOnly, QStringLiteral("emp.fmb\n  Triggers\n    ON-<X>\n  Blocks\n    EMP\n      Items\n")},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(outline(PropExplorerItemObject(root.get(), c.mode)), c.outline) << c.mode;
+        EXPECT_EQ(exploretest::reportOutline(PropExplorerItemObject(root.get(), c.mode)), c.outline) << c.mode;
 
     const TJson items = PropExplorerItemObject(root.get(), efmObjectsOnly)["children"][1]["children"][0]["children"][0];
     EXPECT_EQ(items.dump(), R"({"Index":3,"Name":"Items","NameIndented":"      Items","IMG":"frmrdf_5.gif",)"
