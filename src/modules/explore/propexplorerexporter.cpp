@@ -28,6 +28,15 @@ std::string utf8(const QString &s)
     return s.toStdString();
 }
 
+// An object with room for its keys: a key added to a full object copies every
+// value held so far, and with them whole subtrees.
+TJson newObject(size_t keys)
+{
+    TJson o = TJson::object();
+    o.get_ref<TJson::object_t &>().reserve(keys);
+    return o;
+}
+
 TTemplateManager &templateManager()
 {
     if (!TemplateManager)
@@ -299,11 +308,11 @@ void TPropExplorerExporter::writeReportJson(const QString &filenm, bool xml)
     TTemplateManager &manager = templateManager();
     SaveCanvasSnapshots(filenm);
     try {
-        const TJson data = GetReportData(true);
+        // A JSON report is written item by item; an XML one is converted from the whole document.
         if (xml)
-            manager.SaveJSONAsXML(data, filenm);
+            manager.SaveJSONAsXML(GetReportData(true), filenm);
         else
-            manager.SaveJSONAsJSON(data, filenm);
+            WriteReportFile(filenm, reportJson(true));
     } catch (...) {
         // Pictures without their report are left-overs of a failed export.
         for (const TPropExplorerCanvasPicture &picture : m_canvasPictures)
@@ -425,9 +434,13 @@ QList<const TOracleModuleBase *> reportChildren(const TOracleModuleBase *item, T
     return children;
 }
 
-TJson itemObject(const TOracleModuleBase *item, TOraclePropertyFilterMode mode, int depth)
+// The keys of an item's report object up to its children: a property's whole
+// object; for any other item everything but "children" and "HasChildren",
+// which follow the keys given here. children receives its report children.
+TJson itemHead(const TOracleModuleBase *item, TOraclePropertyFilterMode mode, int depth,
+               QList<const TOracleModuleBase *> &children)
 {
-    TJson o = TJson::object();
+    TJson o = newObject(12);
     const QString name = item->DisplayName();
     o["Index"] = depth;
     o["Name"] = utf8(name);
@@ -444,7 +457,7 @@ TJson itemObject(const TOracleModuleBase *item, TOraclePropertyFilterMode mode, 
             TJson lines = TJson::array();
             int pos = 1;
             for (const auto &line : property->Lines()) {
-                TJson l = TJson::object();
+                TJson l = newObject(3);
                 l["Pos"] = pos++;
                 l["Text"] = utf8(line->Text());
                 l["HTML"] = utf8(HighlightMarkersToHTML(line->TextHL()));
@@ -460,7 +473,16 @@ TJson itemObject(const TOracleModuleBase *item, TOraclePropertyFilterMode mode, 
         return o;
     }
     o["bold"] = true;
-    const QList<const TOracleModuleBase *> children = reportChildren(item, mode);
+    children = reportChildren(item, mode);
+    return o;
+}
+
+TJson itemObject(const TOracleModuleBase *item, TOraclePropertyFilterMode mode, int depth)
+{
+    QList<const TOracleModuleBase *> children;
+    TJson o = itemHead(item, mode, depth, children);
+    if (dynamic_cast<const TOracleModuleProperty *>(item))
+        return o;
     if (children.isEmpty()) {
         o["HasChildren"] = false;
         return o;
@@ -473,23 +495,66 @@ TJson itemObject(const TOracleModuleBase *item, TOraclePropertyFilterMode mode, 
     return o;
 }
 
+std::string dumped(const TJson &json)
+{
+    return json.dump(-1, ' ', false, TJson::error_handler_t::replace);
+}
+
+// The report object of itemObject appended to out as compact JSON, written
+// item by item: a large module never stands in memory as one document.
+void writeItemObject(std::string &out, const TOracleModuleBase *item, TOraclePropertyFilterMode mode, int depth)
+{
+    QList<const TOracleModuleBase *> children;
+    const std::string head = dumped(itemHead(item, mode, depth, children));
+    if (dynamic_cast<const TOracleModuleProperty *>(item)) {
+        out += head;
+        return;
+    }
+    // The head is an object with keys: it ends in "}", which the last keys replace.
+    out.append(head, 0, head.size() - 1);
+    if (children.isEmpty()) {
+        out += R"(,"HasChildren":false})";
+        return;
+    }
+    out += R"(,"children":[)";
+    for (qsizetype i = 0; i < children.size(); ++i) {
+        if (i > 0)
+            out += ',';
+        writeItemObject(out, children.at(i), mode, depth + 1);
+    }
+    out += R"(],"HasChildren":true})";
+}
+
+} // namespace
+
+namespace {
+
+void checkFilterMode(TOraclePropertyFilterMode mode)
+{
+    if (mode != efmAll && mode != efmChangedPropsOnly && mode != efmObjectsOnly)
+        throw EPropExplorerError(QStringLiteral("unknown filter mode"));
+}
+
 } // namespace
 
 TJson PropExplorerItemObject(const TOracleModuleBase *item, TOraclePropertyFilterMode mode, int depth)
 {
-    if (mode != efmAll && mode != efmChangedPropsOnly && mode != efmObjectsOnly)
-        throw EPropExplorerError(QStringLiteral("unknown filter mode"));
+    checkFilterMode(mode);
     return itemObject(item, mode, depth);
 }
 
-TJson TPropExplorerExporter::GetReportData(bool withCanvases) const
+const TOracleModuleFile &TPropExplorerExporter::reportRoot() const
 {
     const TOracleModuleFile *root = m_loader->ModuleObject();
     if (!root)
         throw EPropExplorerError(QStringLiteral("No module is loaded"));
-    // The item objects check the filter mode before any part is built.
-    const TJson moduleObject = PropExplorerItemObject(root, m_filterMode);
-    TJson data = TJson::object();
+    checkFilterMode(m_filterMode);
+    return *root;
+}
+
+TJson TPropExplorerExporter::reportHead(bool withCanvases) const
+{
+    TJson data = newObject(5);
     data["ModuleInfo"] = TTemplateManager::ObjectToJSON(m_loader->ModuleInfo());
     const TReportingSystemInfo systemInfo;
     data["SystemInfo"] = TTemplateManager::ObjectToJSON(&systemInfo);
@@ -497,7 +562,7 @@ TJson TPropExplorerExporter::GetReportData(bool withCanvases) const
         data["HasCanvases"] = true;
         TJson canvases = TJson::array();
         for (const TPropExplorerCanvasPicture &picture : m_canvasPictures) {
-            TJson c = TJson::object();
+            TJson c = newObject(3);
             c["name"] = utf8(picture.name);
             c["filename"] = utf8(picture.filename);
             c["filenameshort"] = utf8(QFileInfo(picture.filename).fileName());
@@ -505,6 +570,24 @@ TJson TPropExplorerExporter::GetReportData(bool withCanvases) const
         }
         data["Canvases"] = std::move(canvases);
     }
-    data["ModuleObject"] = moduleObject;
     return data;
+}
+
+TJson TPropExplorerExporter::GetReportData(bool withCanvases) const
+{
+    const TOracleModuleFile &root = reportRoot();
+    TJson data = reportHead(withCanvases);
+    data["ModuleObject"] = itemObject(&root, m_filterMode, 0);
+    return data;
+}
+
+QByteArray TPropExplorerExporter::reportJson(bool withCanvases) const
+{
+    const TOracleModuleFile &root = reportRoot();
+    const std::string head = dumped(reportHead(withCanvases));
+    std::string json(head, 0, head.size() - 1);
+    json += R"(,"ModuleObject":)";
+    writeItemObject(json, &root, m_filterMode, 0);
+    json += '}';
+    return QByteArray::fromStdString(json);
 }

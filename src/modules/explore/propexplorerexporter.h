@@ -4,6 +4,7 @@
 #include "model/tree/propertytypes.h"
 #include "reporting/templates/templatemanager.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -13,6 +14,7 @@
 class TExportBuilder;
 class TFormsAPI;
 class TOracleModuleBase;
+class TOracleModuleFile;
 class TOracleModuleLoader;
 
 // A failure of the property explorer's load or export.
@@ -99,6 +101,12 @@ public:
 private:
     void exportText(const QString &filenm, bool html);
     void writeReportJson(const QString &filenm, bool xml);
+    // The loaded module's root; raises without one or with an unknown filter mode.
+    const TOracleModuleFile &reportRoot() const;
+    // The report data before "ModuleObject".
+    TJson reportHead(bool withCanvases) const;
+    // GetReportData as compact JSON text.
+    QByteArray reportJson(bool withCanvases) const;
     QString filterModeText() const;
 
     std::unique_ptr<TOracleModuleLoader> m_loader;

@@ -113,6 +113,15 @@ TEST_F(ExporterTest, JsonAndXmlReportsListThePicturesWrittenBesideThem)
         EXPECT_EQ(QImage(picture).format() == QImage::Format_Invalid, false) << picture.toStdString();
     }
 
+    // The report written item by item is the report data, in the same key order.
+    const TJson reportData = exporter.GetReportData(true);
+    EXPECT_TRUE(data["ModuleObject"] == reportData["ModuleObject"]);
+    EXPECT_TRUE(data["Canvases"] == reportData["Canvases"]);
+    EXPECT_TRUE(data["ModuleInfo"] == reportData["ModuleInfo"]);
+    exporter.SetFilterMode(efmChangedPropsOnly);
+    exporter.ExportTo(json);
+    EXPECT_TRUE(readJson(json)["ModuleObject"] == exporter.GetReportData(true)["ModuleObject"]);
+
     const QString xlsx = out(QStringLiteral("w.xlsx"));
     exporter.ExportTo(xlsx);
     EXPECT_FALSE(QFileInfo::exists(out(QStringLiteral("wMAIN_CANVAS.png"))));
