@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSaveFile>
 
 #include <exception>
 
@@ -312,7 +313,7 @@ void TPropExplorerExporter::writeReportJson(const QString &filenm, bool xml)
         if (xml)
             manager.SaveJSONAsXML(GetReportData(true), filenm);
         else
-            WriteReportFile(filenm, reportJson(true));
+            writeReportJsonFile(filenm, true);
     } catch (...) {
         // Pictures without their report are left-overs of a failed export.
         for (const TPropExplorerCanvasPicture &picture : m_canvasPictures)
@@ -500,9 +501,73 @@ std::string dumped(const TJson &json)
     return json.dump(-1, ' ', false, TJson::error_handler_t::replace);
 }
 
+// Text written to a file in pieces through a temporary file beside it, which
+// replaces the file only when everything was written.
+class TChunkedReportFile
+{
+public:
+    explicit TChunkedReportFile(const QString &fn) : m_file(fn)
+    {
+        if (!m_file.open(QIODevice::WriteOnly))
+            fail();
+        m_buffer.reserve(chunkSize + chunkSize / 4);
+    }
+
+    TChunkedReportFile &operator+=(const std::string &s)
+    {
+        m_buffer += s;
+        flushFull();
+        return *this;
+    }
+    TChunkedReportFile &operator+=(const char *s)
+    {
+        m_buffer += s;
+        return *this;
+    }
+    TChunkedReportFile &operator+=(char c)
+    {
+        m_buffer += c;
+        return *this;
+    }
+    void append(const std::string &s, size_t pos, size_t n)
+    {
+        m_buffer.append(s, pos, n);
+        flushFull();
+    }
+
+    void commit()
+    {
+        flush();
+        if (!m_file.commit())
+            fail();
+    }
+
+private:
+    static constexpr size_t chunkSize = 1 << 20;
+
+    void flushFull()
+    {
+        if (m_buffer.size() >= chunkSize)
+            flush();
+    }
+    void flush()
+    {
+        if (m_file.write(m_buffer.data(), qint64(m_buffer.size())) != qint64(m_buffer.size()))
+            fail();
+        m_buffer.clear();
+    }
+    [[noreturn]] void fail()
+    {
+        throw EPropExplorerError(QStringLiteral("Cannot write file \"%1\": %2").arg(m_file.fileName(), m_file.errorString()));
+    }
+
+    QSaveFile m_file;
+    std::string m_buffer;
+};
+
 // The report object of itemObject appended to out as compact JSON, written
 // item by item: a large module never stands in memory as one document.
-void writeItemObject(std::string &out, const TOracleModuleBase *item, TOraclePropertyFilterMode mode, int depth)
+void writeItemObject(TChunkedReportFile &out, const TOracleModuleBase *item, TOraclePropertyFilterMode mode, int depth)
 {
     QList<const TOracleModuleBase *> children;
     const std::string head = dumped(itemHead(item, mode, depth, children));
@@ -581,13 +646,14 @@ TJson TPropExplorerExporter::GetReportData(bool withCanvases) const
     return data;
 }
 
-QByteArray TPropExplorerExporter::reportJson(bool withCanvases) const
+void TPropExplorerExporter::writeReportJsonFile(const QString &filenm, bool withCanvases) const
 {
     const TOracleModuleFile &root = reportRoot();
     const std::string head = dumped(reportHead(withCanvases));
-    std::string json(head, 0, head.size() - 1);
+    TChunkedReportFile json(filenm);
+    json.append(head, 0, head.size() - 1);
     json += R"(,"ModuleObject":)";
     writeItemObject(json, &root, m_filterMode, 0);
     json += '}';
-    return QByteArray::fromStdString(json);
+    json.commit();
 }

@@ -4,7 +4,6 @@
 #include "model/tree/propertytypes.h"
 #include "reporting/templates/templatemanager.h"
 
-#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -105,8 +104,8 @@ private:
     const TOracleModuleFile &reportRoot() const;
     // The report data before "ModuleObject".
     TJson reportHead(bool withCanvases) const;
-    // GetReportData as compact JSON text.
-    QByteArray reportJson(bool withCanvases) const;
+    // GetReportData written as compact JSON, item by item.
+    void writeReportJsonFile(const QString &filenm, bool withCanvases) const;
     QString filterModeText() const;
 
     std::unique_ptr<TOracleModuleLoader> m_loader;
