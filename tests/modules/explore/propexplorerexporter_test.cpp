@@ -256,6 +256,7 @@ TEST_F(ExporterTest, RunsOnAWorkerThreadWithTheCallersApiObject)
             onWorker.LoadModule();
             usedCallersApi = onWorker.ModuleLoader().API() == &api;
             onWorker.ExportTo(report);
+            onWorker.ExportTo(out(QStringLiteral("w.htm")));
         } catch (const std::exception &e) {
             error = QString::fromUtf8(e.what());
         }
@@ -265,6 +266,7 @@ TEST_F(ExporterTest, RunsOnAWorkerThreadWithTheCallersApiObject)
     EXPECT_EQ(error, QString());
     EXPECT_TRUE(usedCallersApi);
     EXPECT_EQ(readJson(report)["Canvases"].size(), 3u);
+    EXPECT_TRUE(testsupport::readAll(out(QStringLiteral("w.htm"))).contains("MAIN_CANVAS"));
 }
 
 } // namespace
