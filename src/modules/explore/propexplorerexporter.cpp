@@ -157,7 +157,7 @@ private:
             if (property->HasLines()) {
                 for (const auto &line : property->Lines())
                     lines << line->Text();
-            } else {
+            } else if (value.contains(QLatin1Char('\n')) || value.contains(QLatin1Char('\r'))) {
                 lines = valueLines(value);
             }
             if (lines.size() > 1) {
