@@ -12,8 +12,10 @@
 
 #include <QBuffer>
 #include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSaveFile>
 
 #include <exception>
 
@@ -25,6 +27,15 @@ const QString unnamedItem = QStringLiteral("<?\?\?>");
 std::string utf8(const QString &s)
 {
     return s.toStdString();
+}
+
+// An object with room for its keys: a key added to a full object copies every
+// value held so far, and with them whole subtrees.
+TJson newObject(size_t keys)
+{
+    TJson o = TJson::object();
+    o.get_ref<TJson::object_t &>().reserve(keys);
+    return o;
 }
 
 TTemplateManager &templateManager()
@@ -90,8 +101,8 @@ QString canvasPictureName(const QString &canvasName)
 class TTreeRows
 {
 public:
-    TTreeRows(const TPropExplorerExporter &exporter, TExportBuilder &builder, bool html)
-        : m_exporter(exporter), m_builder(builder), m_html(html)
+    TTreeRows(TExportBuilder &builder, TOraclePropertyFilterMode mode, bool html)
+        : m_builder(builder), m_mode(mode), m_html(html)
     {
         int width = 0;
         if (!html && m_builder.GetTokenWidth(QStringLiteral("CONTENTROW"), QStringLiteral("PROPVAL"), width) &&
@@ -114,7 +125,7 @@ public:
             const int below = row ? level + 1 : level;
             for (const auto &node : object->Nodes())
                 addItem(node.get(), below);
-            for (TOracleModuleProperty *property : object->GetFilteredProperties(m_exporter.FilterMode()))
+            for (TOracleModuleProperty *property : object->GetFilteredProperties(m_mode))
                 addItem(property, below);
         } else if (const auto *property = dynamic_cast<const TOracleModuleProperty *>(item)) {
             addRow(item, level, QStringLiteral("prop"), property);
@@ -142,7 +153,13 @@ private:
         if (property) {
             inhImage = property->ImageValueFilename();
             inhText = property->ImageValueText();
-            const QStringList lines = valueLines(value);
+            QStringList lines;
+            if (property->HasLines()) {
+                for (const auto &line : property->Lines())
+                    lines << line->Text();
+            } else if (value.contains(QLatin1Char('\n')) || value.contains(QLatin1Char('\r'))) {
+                lines = valueLines(value);
+            }
             if (lines.size() > 1) {
                 encodeValue = false;
                 if (m_html)
@@ -160,8 +177,8 @@ private:
         m_builder.AddPart(QStringLiteral("CONTENTROW"), p);
     }
 
-    const TPropExplorerExporter &m_exporter;
     TExportBuilder &m_builder;
+    TOraclePropertyFilterMode m_mode;
     bool m_html;
     int m_propvalWidth = 0;
 };
@@ -291,11 +308,19 @@ void TPropExplorerExporter::writeReportJson(const QString &filenm, bool xml)
 {
     TTemplateManager &manager = templateManager();
     SaveCanvasSnapshots(filenm);
-    const TJson data = GetReportData(true);
-    if (xml)
-        manager.SaveJSONAsXML(data, filenm);
-    else
-        manager.SaveJSONAsJSON(data, filenm);
+    try {
+        // A JSON report is written item by item; an XML one is converted from the whole document.
+        if (xml)
+            manager.SaveJSONAsXML(GetReportData(true), filenm);
+        else
+            writeReportJsonFile(filenm, true);
+    } catch (...) {
+        // Pictures without their report are left-overs of a failed export.
+        for (const TPropExplorerCanvasPicture &picture : m_canvasPictures)
+            QFile::remove(picture.filename);
+        m_canvasPictures.clear();
+        throw;
+    }
 }
 
 QString TPropExplorerExporter::filterModeText() const
@@ -325,7 +350,7 @@ void TPropExplorerExporter::exportText(const QString &filenm, bool html)
     header.AddParameter(QStringLiteral("FILTERMODE"), filterModeText(), html);
 
     builder.AddPart(QStringLiteral("HEADER"), header);
-    TTreeRows(*this, builder, html).addItem(root, 0);
+    PropExplorerAddRows(builder, root, m_filterMode, html);
     builder.AddPart(QStringLiteral("FOOTER"), header);
     builder.SaveToFile(filenm, html ? emUnicode : emAutodetect);
 }
@@ -362,7 +387,12 @@ QStringList TPropExplorerExporter::CanvasFilenames(const QString &filenm) const
 
 bool TPropExplorerExporter::FilterObject(const TOracleModuleBase *obj) const
 {
-    switch (m_filterMode) {
+    return PropExplorerFilterObject(obj, m_filterMode);
+}
+
+bool PropExplorerFilterObject(const TOracleModuleBase *obj, TOraclePropertyFilterMode mode)
+{
+    switch (mode) {
     case efmAll:
         return true;
     case efmChangedPropsOnly:
@@ -375,16 +405,22 @@ bool TPropExplorerExporter::FilterObject(const TOracleModuleBase *obj) const
     throw EPropExplorerError(QStringLiteral("unknown filtermode for propexplorer"));
 }
 
+void PropExplorerAddRows(TExportBuilder &builder, const TOracleModuleBase *root, TOraclePropertyFilterMode mode,
+                         bool html)
+{
+    TTreeRows(builder, mode, html).addItem(root, 0);
+}
+
 namespace {
 
 // The direct children of a report item, sorted and filtered, with every "<???>"
 // child replaced by its own children at the end of the list.
-QList<const TOracleModuleBase *> reportChildren(const TPropExplorerExporter &exporter, const TOracleModuleBase *item)
+QList<const TOracleModuleBase *> reportChildren(const TOracleModuleBase *item, TOraclePropertyFilterMode mode)
 {
     QList<const TOracleModuleBase *> children;
     const auto addFiltered = [&](const TOracleModuleBase *parent) {
         for (const TOracleModuleBase *child : parent->GetAllChildObjectsSorted())
-            if (exporter.FilterObject(child))
+            if (PropExplorerFilterObject(child, mode))
                 children.append(child);
     };
     addFiltered(item);
@@ -399,9 +435,13 @@ QList<const TOracleModuleBase *> reportChildren(const TPropExplorerExporter &exp
     return children;
 }
 
-TJson itemObject(const TPropExplorerExporter &exporter, const TOracleModuleBase *item, int depth)
+// The keys of an item's report object up to its children: a property's whole
+// object; for any other item everything but "children" and "HasChildren",
+// which follow the keys given here. children receives its report children.
+TJson itemHead(const TOracleModuleBase *item, TOraclePropertyFilterMode mode, int depth,
+               QList<const TOracleModuleBase *> &children)
 {
-    TJson o = TJson::object();
+    TJson o = newObject(12);
     const QString name = item->DisplayName();
     o["Index"] = depth;
     o["Name"] = utf8(name);
@@ -412,13 +452,13 @@ TJson itemObject(const TPropExplorerExporter &exporter, const TOracleModuleBase 
     if (const auto *property = dynamic_cast<const TOracleModuleProperty *>(item)) {
         o["bold"] = false;
         o["HasChildren"] = false;
-        if (property->HasLines() && exporter.FilterMode() != efmObjectsOnly) {
+        if (property->HasLines() && mode != efmObjectsOnly) {
             o["Value"] = "";
             o["ValueHTML"] = "";
             TJson lines = TJson::array();
             int pos = 1;
             for (const auto &line : property->Lines()) {
-                TJson l = TJson::object();
+                TJson l = newObject(3);
                 l["Pos"] = pos++;
                 l["Text"] = utf8(line->Text());
                 l["HTML"] = utf8(HighlightMarkersToHTML(line->TextHL()));
@@ -434,29 +474,152 @@ TJson itemObject(const TPropExplorerExporter &exporter, const TOracleModuleBase 
         return o;
     }
     o["bold"] = true;
-    const QList<const TOracleModuleBase *> children = reportChildren(exporter, item);
+    children = reportChildren(item, mode);
+    return o;
+}
+
+TJson itemObject(const TOracleModuleBase *item, TOraclePropertyFilterMode mode, int depth)
+{
+    QList<const TOracleModuleBase *> children;
+    TJson o = itemHead(item, mode, depth, children);
+    if (dynamic_cast<const TOracleModuleProperty *>(item))
+        return o;
     if (children.isEmpty()) {
         o["HasChildren"] = false;
         return o;
     }
     TJson list = TJson::array();
     for (const TOracleModuleBase *child : children)
-        list.push_back(itemObject(exporter, child, depth + 1));
+        list.push_back(itemObject(child, mode, depth + 1));
     o["children"] = std::move(list);
     o["HasChildren"] = true;
     return o;
 }
 
+std::string dumped(const TJson &json)
+{
+    return json.dump(-1, ' ', false, TJson::error_handler_t::replace);
+}
+
+// Text written to a file in pieces through a temporary file beside it, which
+// replaces the file only when everything was written.
+class TChunkedReportFile
+{
+public:
+    explicit TChunkedReportFile(const QString &fn) : m_file(fn)
+    {
+        if (!m_file.open(QIODevice::WriteOnly))
+            fail();
+        m_buffer.reserve(chunkSize + chunkSize / 4);
+    }
+
+    TChunkedReportFile &operator+=(const std::string &s)
+    {
+        m_buffer += s;
+        flushFull();
+        return *this;
+    }
+    TChunkedReportFile &operator+=(const char *s)
+    {
+        m_buffer += s;
+        return *this;
+    }
+    TChunkedReportFile &operator+=(char c)
+    {
+        m_buffer += c;
+        return *this;
+    }
+    void append(const std::string &s, size_t pos, size_t n)
+    {
+        m_buffer.append(s, pos, n);
+        flushFull();
+    }
+
+    void commit()
+    {
+        flush();
+        if (!m_file.commit())
+            fail();
+    }
+
+private:
+    static constexpr size_t chunkSize = 1 << 20;
+
+    void flushFull()
+    {
+        if (m_buffer.size() >= chunkSize)
+            flush();
+    }
+    void flush()
+    {
+        if (m_file.write(m_buffer.data(), qint64(m_buffer.size())) != qint64(m_buffer.size()))
+            fail();
+        m_buffer.clear();
+    }
+    [[noreturn]] void fail()
+    {
+        throw EPropExplorerError(QStringLiteral("Cannot write file \"%1\": %2").arg(m_file.fileName(), m_file.errorString()));
+    }
+
+    QSaveFile m_file;
+    std::string m_buffer;
+};
+
+// The report object of itemObject appended to out as compact JSON, written
+// item by item: a large module never stands in memory as one document.
+void writeItemObject(TChunkedReportFile &out, const TOracleModuleBase *item, TOraclePropertyFilterMode mode, int depth)
+{
+    QList<const TOracleModuleBase *> children;
+    const std::string head = dumped(itemHead(item, mode, depth, children));
+    if (dynamic_cast<const TOracleModuleProperty *>(item)) {
+        out += head;
+        return;
+    }
+    // The head is an object with keys: it ends in "}", which the last keys replace.
+    out.append(head, 0, head.size() - 1);
+    if (children.isEmpty()) {
+        out += R"(,"HasChildren":false})";
+        return;
+    }
+    out += R"(,"children":[)";
+    for (qsizetype i = 0; i < children.size(); ++i) {
+        if (i > 0)
+            out += ',';
+        writeItemObject(out, children.at(i), mode, depth + 1);
+    }
+    out += R"(],"HasChildren":true})";
+}
+
 } // namespace
 
-TJson TPropExplorerExporter::GetReportData(bool withCanvases) const
+namespace {
+
+void checkFilterMode(TOraclePropertyFilterMode mode)
+{
+    if (mode != efmAll && mode != efmChangedPropsOnly && mode != efmObjectsOnly)
+        throw EPropExplorerError(QStringLiteral("unknown filter mode"));
+}
+
+} // namespace
+
+TJson PropExplorerItemObject(const TOracleModuleBase *item, TOraclePropertyFilterMode mode, int depth)
+{
+    checkFilterMode(mode);
+    return itemObject(item, mode, depth);
+}
+
+const TOracleModuleFile &TPropExplorerExporter::reportRoot() const
 {
     const TOracleModuleFile *root = m_loader->ModuleObject();
     if (!root)
         throw EPropExplorerError(QStringLiteral("No module is loaded"));
-    if (m_filterMode != efmAll && m_filterMode != efmChangedPropsOnly && m_filterMode != efmObjectsOnly)
-        throw EPropExplorerError(QStringLiteral("unknown filter mode"));
-    TJson data = TJson::object();
+    checkFilterMode(m_filterMode);
+    return *root;
+}
+
+TJson TPropExplorerExporter::reportHead(bool withCanvases) const
+{
+    TJson data = newObject(5);
     data["ModuleInfo"] = TTemplateManager::ObjectToJSON(m_loader->ModuleInfo());
     const TReportingSystemInfo systemInfo;
     data["SystemInfo"] = TTemplateManager::ObjectToJSON(&systemInfo);
@@ -464,7 +627,7 @@ TJson TPropExplorerExporter::GetReportData(bool withCanvases) const
         data["HasCanvases"] = true;
         TJson canvases = TJson::array();
         for (const TPropExplorerCanvasPicture &picture : m_canvasPictures) {
-            TJson c = TJson::object();
+            TJson c = newObject(3);
             c["name"] = utf8(picture.name);
             c["filename"] = utf8(picture.filename);
             c["filenameshort"] = utf8(QFileInfo(picture.filename).fileName());
@@ -472,6 +635,25 @@ TJson TPropExplorerExporter::GetReportData(bool withCanvases) const
         }
         data["Canvases"] = std::move(canvases);
     }
-    data["ModuleObject"] = itemObject(*this, root, 0);
     return data;
+}
+
+TJson TPropExplorerExporter::GetReportData(bool withCanvases) const
+{
+    const TOracleModuleFile &root = reportRoot();
+    TJson data = reportHead(withCanvases);
+    data["ModuleObject"] = itemObject(&root, m_filterMode, 0);
+    return data;
+}
+
+void TPropExplorerExporter::writeReportJsonFile(const QString &filenm, bool withCanvases) const
+{
+    const TOracleModuleFile &root = reportRoot();
+    const std::string head = dumped(reportHead(withCanvases));
+    TChunkedReportFile json(filenm);
+    json.append(head, 0, head.size() - 1);
+    json += R"(,"ModuleObject":)";
+    writeItemObject(json, &root, m_filterMode, 0);
+    json += '}';
+    json.commit();
 }

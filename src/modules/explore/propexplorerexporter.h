@@ -13,6 +13,7 @@
 class TExportBuilder;
 class TFormsAPI;
 class TOracleModuleBase;
+class TOracleModuleFile;
 class TOracleModuleLoader;
 
 // A failure of the property explorer's load or export.
@@ -99,6 +100,12 @@ public:
 private:
     void exportText(const QString &filenm, bool html);
     void writeReportJson(const QString &filenm, bool xml);
+    // The loaded module's root; raises without one or with an unknown filter mode.
+    const TOracleModuleFile &reportRoot() const;
+    // The report data before "ModuleObject".
+    TJson reportHead(bool withCanvases) const;
+    // GetReportData written as compact JSON, item by item.
+    void writeReportJsonFile(const QString &filenm, bool withCanvases) const;
     QString filterModeText() const;
 
     std::unique_ptr<TOracleModuleLoader> m_loader;
@@ -123,3 +130,17 @@ QStringList GetCanvasFilenames(const QString &filenm, const QStringList &canvasN
 // The filter mode's name in the exports: "All Properties", "Changed properties
 // only", "Objects only".
 QString PropExplorerFilterModeText(TOraclePropertyFilterMode mode);
+
+// Whether a tree item passes a filter mode: every item with efmAll; all but
+// properties at their default with efmChangedPropsOnly; all but properties and
+// their lines with efmObjectsOnly.
+bool PropExplorerFilterObject(const TOracleModuleBase *obj, TOraclePropertyFilterMode mode);
+// The report object of a tree item at a depth and everything below it: children
+// sorted and filtered, unnamed ("<???>") items replaced by their own children.
+TJson PropExplorerItemObject(const TOracleModuleBase *item, TOraclePropertyFilterMode mode, int depth = 0);
+// One "CONTENTROW" part per item of the tree below root, which starts at level 0.
+// HTML rows are escaped and lay multi-line values out as a list; text rows
+// indent names and number and wrap the lines of multi-line values to the
+// width of the part's "PROPVAL" token.
+void PropExplorerAddRows(TExportBuilder &builder, const TOracleModuleBase *root, TOraclePropertyFilterMode mode,
+                         bool html);

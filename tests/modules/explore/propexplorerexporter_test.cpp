@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QRegularExpression>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -112,6 +113,15 @@ TEST_F(ExporterTest, JsonAndXmlReportsListThePicturesWrittenBesideThem)
         EXPECT_EQ(QImage(picture).format() == QImage::Format_Invalid, false) << picture.toStdString();
     }
 
+    // The report written item by item is the report data, in the same key order.
+    const TJson reportData = exporter.GetReportData(true);
+    EXPECT_TRUE(data["ModuleObject"] == reportData["ModuleObject"]);
+    EXPECT_TRUE(data["Canvases"] == reportData["Canvases"]);
+    EXPECT_TRUE(data["ModuleInfo"] == reportData["ModuleInfo"]);
+    exporter.SetFilterMode(efmChangedPropsOnly);
+    exporter.ExportTo(json);
+    EXPECT_TRUE(readJson(json)["ModuleObject"] == exporter.GetReportData(true)["ModuleObject"]);
+
     const QString xlsx = out(QStringLiteral("w.xlsx"));
     exporter.ExportTo(xlsx);
     EXPECT_FALSE(QFileInfo::exists(out(QStringLiteral("wMAIN_CANVAS.png"))));
@@ -137,6 +147,16 @@ TEST_F(ExporterTest, APictureThatCannotBeWrittenIsLeftOutOfTheReport)
     const TJson canvases = readJson(json)["Canvases"];
     ASSERT_EQ(canvases.size(), 2u);
     EXPECT_EQ(canvases[0]["name"], "DETAIL_TABS_PAGE_LINES");
+}
+
+// A report that cannot be written takes its pictures with it.
+TEST_F(ExporterTest, AFailedReportLeavesNoPictures)
+{
+    loadedOrders();
+    ASSERT_TRUE(QDir().mkpath(out(QStringLiteral("r.json"))));
+    EXPECT_THROW(exporter.ExportTo(out(QStringLiteral("r.json"))), QuelvarException);
+    EXPECT_EQ(QDir(m_out.path()).entryList(QDir::Files), QStringList());
+    EXPECT_TRUE(exporter.CanvasPictures().empty());
 }
 
 TEST_F(ExporterTest, CanvasPictureNamesStayBesideTheReportAndApart)
@@ -236,6 +256,7 @@ TEST_F(ExporterTest, RunsOnAWorkerThreadWithTheCallersApiObject)
             onWorker.LoadModule();
             usedCallersApi = onWorker.ModuleLoader().API() == &api;
             onWorker.ExportTo(report);
+            onWorker.ExportTo(out(QStringLiteral("w.htm")));
         } catch (const std::exception &e) {
             error = QString::fromUtf8(e.what());
         }
@@ -245,6 +266,77 @@ TEST_F(ExporterTest, RunsOnAWorkerThreadWithTheCallersApiObject)
     EXPECT_EQ(error, QString());
     EXPECT_TRUE(usedCallersApi);
     EXPECT_EQ(readJson(report)["Canvases"].size(), 3u);
+    EXPECT_TRUE(testsupport::readAll(out(QStringLiteral("w.htm"))).contains("MAIN_CANVAS"));
+}
+
+} // namespace
+
+namespace {
+
+// The text export with the module's folder and the dates masked.
+QString maskedText(const QString &file, const QString &folder)
+{
+    static const QRegularExpression date(QStringLiteral("\\d\\d-[A-Z][a-z][a-z]-\\d{4} \\d{1,2}:\\d\\d [AP]M"));
+    QString text = QString::fromUtf8(testsupport::readAll(file));
+    text.replace(folder, QStringLiteral("<folder>"));
+    text.replace(date, QStringLiteral("<date>"));
+    return text;
+}
+
+// The rows of a text export: every line below the header that starts a row.
+QStringList rowLines(const QString &text)
+{
+    QStringList rows;
+    for (const QString &line : text.split(QStringLiteral("\r\n")))
+        if (line.startsWith(QStringLiteral("orders.fmb")) || line.startsWith(QStringLiteral("  ")))
+            rows << line;
+    return rows;
+}
+
+// The sample form's report objects and text exports against reviewed ones: the
+// objects-only and changed-only filters in full; all properties are the
+// changed-only rows with the default properties added.
+TEST_F(ExporterTest, SampleFormReportsPerFilterMatchTheReviewedOnes)
+{
+    loadedOrders();
+    const struct
+    {
+        TOraclePropertyFilterMode mode;
+        const char *name;
+    } cases[] = {{efmChangedPropsOnly, "changed"}, {efmObjectsOnly, "objects"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        exporter.SetFilterMode(c.mode);
+        const QString name = QStringLiteral("orders_%1").arg(QLatin1String(c.name));
+        exploretest::expectMatchesGolden(exploretest::reportOutline(exporter.GetReportData(false)["ModuleObject"]),
+                                         name + QStringLiteral("_outline.txt"));
+        const QString text = out(name + QStringLiteral(".txt"));
+        exporter.ExportTo(text);
+        exploretest::expectMatchesGolden(maskedText(text, m_work.path()), name + QStringLiteral(".txt"));
+    }
+
+    exporter.SetFilterMode(efmChangedPropsOnly);
+    exporter.ExportTo(out(QStringLiteral("changed.txt")));
+    exporter.SetFilterMode(efmAll);
+    exporter.ExportTo(out(QStringLiteral("all.txt")));
+    const QStringList changed = rowLines(maskedText(out(QStringLiteral("changed.txt")), m_work.path()));
+    const QStringList all = rowLines(maskedText(out(QStringLiteral("all.txt")), m_work.path()));
+    int defaults = 0;
+    for (const TOracleModuleProperty *property : exporter.ModuleLoader().GetAllProperties())
+        defaults += property->ChangeType() == opctDefault ? 1 : 0;
+    // Every changed-only row is there in the same order; the others are default properties.
+    qsizetype next = 0;
+    int added = 0;
+    for (const QString &row : all) {
+        if (next < changed.size() && row == changed.at(next)) {
+            ++next;
+        } else {
+            ++added;
+            EXPECT_EQ(row.mid(51, 1), QStringLiteral("-")) << row.toStdString();
+        }
+    }
+    EXPECT_EQ(next, changed.size());
+    EXPECT_EQ(added, defaults);
 }
 
 } // namespace

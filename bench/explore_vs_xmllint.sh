@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# Times whole "quelvar EXPLORE MODULE=... OUT=..." runs (program start, module load,
+# report) for a JSON and an HTML report against the load of the same module alone
+# and against "xmllint --format" reading and writing the module's XML form, in one
+# run, for generated forms of 1,000 and 10,000 objects.
+#
+# Every time is a wall-clock time, the best of three runs. The load alone is the
+# module read into a fresh tree without process start (as bench/load_vs_xmllint.sh);
+# xmllint's is the whole process reading the XML form and writing it formatted.
+# The goal: each whole run takes at most 1.5 times the load alone.
+#
+# Usage: bench/explore_vs_xmllint.sh
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+cmake --preset release >/dev/null
+cmake --build --preset release -j3 --target quelvar bench_load standin_samples standin_homes shipped_data >/dev/null
+build=build/release
+bench=$build/bench/bench_load
+quelvar=$build/bin/quelvar
+home=$build/standin/homes/12c
+to_xml=$(find "$home" -name frmf2xml.sh | head -n 1)
+# The load benchmark reads the per-version metadata beside itself.
+cp data/*.xml "$build/bench/"
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+# A machine of its own for the program: an empty settings store, the 12c home, no display.
+export QUELVAR_REGISTRY_DIR="$work/registry" XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config"
+export ORACLE_HOME="$home"
+unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM
+
+now_ns() { date +%s%N; }
+
+# The best wall-clock time in milliseconds of three runs of a command.
+best_ms() {
+  local best="" start end ms
+  for _ in 1 2 3; do
+    start=$(now_ns)
+    "$@" >/dev/null 2>&1
+    end=$(now_ns)
+    ms=$(awk -v ns=$((end - start)) 'BEGIN { printf "%.3f", ns / 1e6 }')
+    best=$(awk -v x="$best" -v y="$ms" 'BEGIN { print (x == "" || y < x ? y : x) }')
+  done
+  echo "$best"
+}
+
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", (b > 0 ? a / b : 0) }'; }
+
+printf '%-8s %9s %9s %9s %11s %10s %10s %12s %12s\n' \
+  objects load_ms json_ms htm_ms xmllint_ms json/load htm/load json/xmllint htm/xmllint
+for size in 1000 10000; do
+  dir="$work/$size"
+  mkdir -p "$dir"
+  "$build/standin/bin/standin_samples" --out "$dir" --saved-by 122010400 --synthetic 1 "$size" >/dev/null
+  module="$dir/synth_0001.fmb"
+  "$to_xml" "$module" >/dev/null
+  xml="$dir/synth_0001_fmb.xml"
+  read -r _ _ load_ms < <("$bench" --home "$home" --load "$module" 3)
+  "$quelvar" EXPLORE "MODULE=$module" "OUT=$dir/r.json" || { echo "EXPLORE failed" >&2; exit 1; }
+  json_ms=$(best_ms "$quelvar" EXPLORE "MODULE=$module" "OUT=$dir/r.json")
+  htm_ms=$(best_ms "$quelvar" EXPLORE "MODULE=$module" "OUT=$dir/r.htm")
+  lint_ms=$(best_ms xmllint --format --output "$dir/formatted.xml" "$xml")
+  printf '%-8s %9.1f %9.1f %9.1f %11.1f %10s %10s %12s %12s\n' "$size" "$load_ms" "$json_ms" "$htm_ms" "$lint_ms" \
+    "$(ratio "$json_ms" "$load_ms")" "$(ratio "$htm_ms" "$load_ms")" \
+    "$(ratio "$json_ms" "$lint_ms")" "$(ratio "$htm_ms" "$lint_ms")"
+done
+echo "x/load = whole EXPLORE run / module load alone (goal: at most 1.5)"
+echo "x/xmllint = whole EXPLORE run / xmllint --format on the XML form (below 1: we are faster)"

@@ -1,0 +1,26 @@
+#include "modules/explore/explorecommand.h"
+
+#include "modules/explore/propexplorermodule.h"
+#include "shell/framework/applicationmodule.h"
+#include "shell/startup/commandtable.h"
+
+void RegisterExploreCommand(TCommandTable &commands)
+{
+    commands.setFactory(cmdModExplorer, [](TApplicationManager *manager) -> TApplicationModule * {
+        return TApplicationModule::create<TPropExplorerApplicationModule>(manager);
+    });
+    commands.addOptions(
+        cmdModExplorer,
+        {{QStringLiteral("MODULE=file"), QStringLiteral("The Forms or Reports module to list (required).")},
+         {QStringLiteral("OUT=file"),
+          QStringLiteral("The report: .htm, .html, .txt, .xml, .json or .xlsx; JSON and XML reports come with a "
+                         "PNG picture of every canvas beside them. Without it the module opens in the explorer's page, "
+                         "which this build does not have.")},
+         {QStringLiteral("FILTER=mode"),
+          QStringLiteral("ALL: every property (default); CHANGED: those not at their default; OBJECTS: none.")},
+         {QStringLiteral("USERID=connect"),
+          QStringLiteral("The database connection (user/password@alias) for modules that need one.")},
+         {QStringLiteral("TEMPLATE=file"), QStringLiteral("The template of an HTML or text report.")},
+         {QStringLiteral("SHOWPROGINFO"), QStringLiteral("Shows the programmer's information in the page.")},
+         {QStringLiteral("NOSTAT"), QStringLiteral("Accepted and ignored.")}});
+}

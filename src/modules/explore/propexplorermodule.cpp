@@ -1,0 +1,228 @@
+#include "modules/explore/propexplorermodule.h"
+
+#include "core/cli/cliparser.h"
+#include "core/system/systemexception.h"
+#include "core/tasks/tasklist.h"
+#include "model/canvas/modulecanvas.h"
+#include "model/loader/moduleloader.h"
+#include "modules/common/taskcommandline.h"
+#include "shell/settings/qvarsettings.h"
+
+#include <QFileInfo>
+#include <QStringList>
+
+namespace {
+
+const QString withCanvasesOption = QStringLiteral("WithCanvases");
+
+} // namespace
+
+TPropExplorerApplicationModule::TPropExplorerApplicationModule(TApplicationManager *owner)
+    : TApplicationModuleReportable(owner)
+{
+}
+
+TPropExplorerApplicationModule::~TPropExplorerApplicationModule() = default;
+
+void TPropExplorerApplicationModule::DoInit()
+{
+    setTitle(QStringLiteral("Property Explorer"));
+    m_exporter = std::make_unique<TPropExplorerExporter>();
+    m_exporter->SetTitle(Title());
+    m_showProgrammerInfo = false;
+    // The side-bar entries switch the file selection page between its recent lists.
+    AddSidebarItem(QStringLiteral("Recent files"), TApplicationModuleSidebarProc([](QObject *) {}), 25);
+    AddSidebarItem(QStringLiteral("Recent directories"), TApplicationModuleSidebarProc([](QObject *) {}), 26);
+}
+
+void TPropExplorerApplicationModule::DoCleanup()
+{
+    m_exporter.reset();
+}
+
+TOracleModuleLoader *TPropExplorerApplicationModule::ModuleLoader() const
+{
+    return &m_exporter->ModuleLoader();
+}
+
+QString TPropExplorerApplicationModule::Filename() const
+{
+    return m_exporter->Filename();
+}
+
+void TPropExplorerApplicationModule::setFilename(const QString &filename)
+{
+    m_exporter->SetFilename(filename);
+}
+
+QString TPropExplorerApplicationModule::DBConnection() const
+{
+    return m_exporter->DBConnection();
+}
+
+void TPropExplorerApplicationModule::setDBConnection(const QString &connection)
+{
+    m_exporter->SetDBConnection(connection);
+}
+
+TOraclePropertyFilterMode TPropExplorerApplicationModule::FilterMode() const
+{
+    return m_exporter->FilterMode();
+}
+
+void TPropExplorerApplicationModule::setFilterMode(TOraclePropertyFilterMode mode)
+{
+    m_exporter->SetFilterMode(mode);
+}
+
+QString TPropExplorerApplicationModule::Template() const
+{
+    return m_exporter->Template();
+}
+
+void TPropExplorerApplicationModule::setTemplate(const QString &templateFile)
+{
+    m_exporter->SetTemplate(templateFile);
+}
+
+bool TPropExplorerApplicationModule::Validate(TApplicationFrame *oldFrame)
+{
+    QStringList problems;
+    const QString file = Filename();
+    if (file.isEmpty())
+        problems << QStringLiteral("Filename is required");
+    else if (!QFileInfo(file).isFile())
+        problems << QStringLiteral("File does not exist");
+    QString dbError;
+    if (!ValidateDBConnection(DBConnection(), dbError))
+        problems << dbError;
+    if (problems.isEmpty())
+        return true;
+    if (!oldFrame)
+        throw InvalidParameterException::fromProblems(problems);
+    return false;
+}
+
+void TPropExplorerApplicationModule::LoadModule()
+{
+    m_exporter->LoadModule();
+}
+
+void TPropExplorerApplicationModule::LoadAndShowModule(TApplicationFrame *curfrm)
+{
+    if (!Validate(curfrm))
+        return;
+    m_showProgrammerInfo = QvarSettings().PropExplorerPrgInfo();
+    throw SystemException(QStringLiteral("The property explorer's pages are not available in this build"));
+}
+
+void TPropExplorerApplicationModule::ExportTo(const QString &filenm)
+{
+    // The option the report data reads follows the format, as the single exports set it.
+    const QString ext = QFileInfo(filenm).suffix().toLower();
+    if (ext == QLatin1String("json") || ext == QLatin1String("xml"))
+        GetOrCreateExportOption(withCanvasesOption, true);
+    else if (ext == QLatin1String("xlsx"))
+        GetOrCreateExportOption(withCanvasesOption, false);
+    m_exporter->ExportTo(filenm);
+}
+
+void TPropExplorerApplicationModule::ExportToHTML(const QString &filenm)
+{
+    m_exporter->ExportToHTML(filenm);
+}
+
+void TPropExplorerApplicationModule::ExportToTEXT(const QString &filenm)
+{
+    m_exporter->ExportToTEXT(filenm);
+}
+
+void TPropExplorerApplicationModule::ExportToJSON(const QString &filenm)
+{
+    GetOrCreateExportOption(withCanvasesOption, true);
+    m_exporter->ExportToJSON(filenm);
+}
+
+void TPropExplorerApplicationModule::ExportToXML(const QString &filenm)
+{
+    GetOrCreateExportOption(withCanvasesOption, true);
+    m_exporter->ExportToXML(filenm);
+}
+
+void TPropExplorerApplicationModule::ExportToEXCEL(const QString &filenm)
+{
+    GetOrCreateExportOption(withCanvasesOption, false);
+    m_exporter->ExportToEXCEL(filenm);
+}
+
+QString TPropExplorerApplicationModule::GetCanvasFilename(const QString &filenm, const TOracleModuleCanvas *canvas) const
+{
+    const auto &canvases = ModuleLoader()->Canvases();
+    const QStringList files = m_exporter->CanvasFilenames(filenm);
+    for (size_t i = 0; i < canvases.size(); ++i)
+        if (canvases[i].get() == canvas)
+            return files.at(qsizetype(i));
+    return ::GetCanvasFilename(filenm, canvas->DisplayName());
+}
+
+void TPropExplorerApplicationModule::SaveCanvasSnapshots(const QString &filenm)
+{
+    m_exporter->SaveCanvasSnapshots(filenm);
+}
+
+bool TPropExplorerApplicationModule::FilterObject(const TOracleModuleBase *obj) const
+{
+    return m_exporter->FilterObject(obj);
+}
+
+void TPropExplorerApplicationModule::SaveModule()
+{
+    ModuleLoader()->Save();
+}
+
+void TPropExplorerApplicationModule::SaveAsModule(const QString &filenm)
+{
+    ModuleLoader()->SaveAs(filenm);
+}
+
+void TPropExplorerApplicationModule::WaitForLoadFinished()
+{
+    ModuleLoader()->TaskList()->WaitForFinish(true);
+}
+
+TJson TPropExplorerApplicationModule::GetReportData()
+{
+    return m_exporter->GetReportData(GetExportOptions(withCanvasesOption)->Value.toBool());
+}
+
+void TPropExplorerApplicationModule::RunFromCLI(const TCLIParser &parser, bool &exitAfter)
+{
+    setRunningFromCLI(true);
+    const QString out = parser.GetAndRemoveParameter(QStringLiteral("OUT"), QString());
+    setDBConnection(parser.GetAndRemoveParameter(QStringLiteral("USERID"), QString()));
+    m_showProgrammerInfo = parser.GetAndRemoveSwitchParameter(QStringLiteral("SHOWPROGINFO"));
+    parser.GetAndRemoveSwitchParameter(QStringLiteral("NOSTAT"));
+    setTemplate(parser.GetAndRemoveParameter(QStringLiteral("TEMPLATE"), QString()));
+    setFilename(parser.GetAndRemoveRequiredParameter(QStringLiteral("MODULE")));
+    const QString filter = ReadCommandLineChoice(parser, QStringLiteral("FILTER"), QStringLiteral("ALL"),
+                                                 {QStringLiteral("ALL"), QStringLiteral("CHANGED"), QStringLiteral("OBJECTS")},
+                                                 QStringLiteral("Property Explorer Invalid Parameter value"));
+    if (filter == QLatin1String("CHANGED"))
+        setFilterMode(efmChangedPropsOnly);
+    else if (filter == QLatin1String("OBJECTS"))
+        setFilterMode(efmObjectsOnly);
+    else
+        setFilterMode(efmAll);
+    Validate(nullptr);
+    if (out.isEmpty()) {
+        exitAfter = false;
+        LoadAndShowModule(nullptr);
+        return;
+    }
+    // Everything the export needs is checked before the module is loaded.
+    CheckCommandLineReport(out, Template(), {QStringLiteral("HEADER"), QStringLiteral("CONTENTROW"), QStringLiteral("FOOTER")},
+                           {Filename()});
+    m_exporter->SetExtractCanvasesFor(out);
+    LoadModule();
+    ExportTo(out);
+}
