@@ -371,6 +371,8 @@ int Compiler::allocate(const Type *type)
 {
     RoutineState &st = state();
     const int slot = st.slotCount++;
+    if (!isCompactElement(type))
+        st.scalarFrame = false;
     if (type->isAggregate())
         st.initSlots.emplace_back(slot, type);
     return slot;
@@ -1205,6 +1207,8 @@ void Compiler::parseRoutineBody(RoutineInfo *r, ClassInfo *cls)
         ps.readOnly = param.mode == ParamMode::Const;
         ps.isParam = true;
         ps.slot = state().slotCount++;
+        if (!ps.byRef && !isCompactElement(param.type))
+            state().scalarFrame = false;
     }
     if (r->result) {
         r->resultSlot = allocate(r->result);
@@ -1249,6 +1253,7 @@ void Compiler::parseRoutineBody(RoutineInfo *r, ClassInfo *cls)
     }
     r->body = std::move(body);
     r->frameSize = std::max(1, state().slotCount);
+    r->scalarFrame = state().scalarFrame;
     r->initSlots = state().initSlots;
     m_pendingInits = std::move(outerPending);
     popScope();

@@ -91,6 +91,7 @@ private:
         RoutineInfo *routine = nullptr; // nullptr: the main program
         int level = 0;
         int slotCount = 0;
+        bool scalarFrame = true; // every cell holds an integer, float, boolean, enumeration or var reference
         std::vector<std::pair<int, const Type *>> initSlots;
         ClassInfo *selfClass = nullptr;
         int loops = 0;

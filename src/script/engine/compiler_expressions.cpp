@@ -163,7 +163,7 @@ ExprPtr Compiler::makeConstantFromVariant(const Token &at, const Type *type, con
         break;
     case TypeKind::DynArray:
     case TypeKind::ArrayOfConst:
-        c->value.a = std::make_shared<ArrayData>();
+        c->value.a = newArray(type->element);
         break;
     default:
         break;
@@ -681,11 +681,20 @@ ExprPtr Compiler::parseSuffixes(ExprPtr e)
                     s->text = std::move(e);
                     s->index = std::move(index);
                     e = std::move(s);
+                } else if (isCompactElement(e->type->element) && e->type->kind != TypeKind::ArrayOfConst) {
+                    auto ix = node<ScalarIndexExpr>(at);
+                    ix->type = e->type->element;
+                    ix->low = e->type->kind == TypeKind::StaticArray ? e->type->low : 0;
+                    ix->assignable = e->assignable;
+                    ix->array = std::move(e);
+                    ix->index = std::move(index);
+                    e = std::move(ix);
                 } else if (e->type->element) {
                     auto ix = node<IndexExpr>(at);
                     ix->type = e->type->element;
                     ix->low = e->type->kind == TypeKind::StaticArray ? e->type->low : 0;
-                    ix->assignable = e->assignable || e->type->kind == TypeKind::DynArray;
+                    // an element is written through the array's cell: a call's result has none
+                    ix->assignable = e->assignable;
                     ix->array = std::move(e);
                     ix->index = std::move(index);
                     e = std::move(ix);

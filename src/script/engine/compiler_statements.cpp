@@ -19,14 +19,14 @@ struct ScaleStmt : Stmt
             const double v = value->evalFloat(f);
             if (divide && v == 0)
                 f.ctx->raise(*this, QStringLiteral("EDivByZero"), QStringLiteral("Division by zero"));
-            Value *cell = target->address(f);
-            cell->f = divide ? cell->f / v : cell->f * v;
+            double *cell = target->floatAddress(f);
+            *cell = divide ? *cell / v : *cell * v;
         } else {
             const qint64 v = value->evalInt(f);
             if (divide && v == 0)
                 f.ctx->raise(*this, QStringLiteral("EDivByZero"), QStringLiteral("Division by zero"));
-            Value *cell = target->address(f);
-            cell->i = divide ? cell->i / v : qint64(quint64(cell->i) * quint64(v));
+            qint64 *cell = target->intAddress(f);
+            *cell = divide ? *cell / v : qint64(quint64(*cell) * quint64(v));
         }
         return Flow::Normal;
     }
@@ -276,7 +276,8 @@ StmtPtr Compiler::parseFor()
         return loop;
     }
     variable = parseDesignator();
-    if (!variable->assignable)
+    // an element of a compact array has no cell the loop could hold on to
+    if (!variable->assignable || dynamic_cast<ScalarIndexExpr *>(variable.get()))
         errorAt(varAt, QStringLiteral("A variable is expected"));
     if (acceptWord("in")) {
         auto loop = node<ForInStmt>(at);

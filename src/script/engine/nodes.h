@@ -150,6 +150,9 @@ struct FieldExpr : CellExpr<FieldExpr>
     int index = 0;
     Value &cell(Frame &f, Value &scratch)
     {
+        // an object in a variable stays alive through it: no reference is taken
+        if (const Value *holder = object->address(f))
+            return checkedObject(f, *this, holder->o).fields[size_t(index)];
         scratch.o = object->evalObj(f);
         return checkedObject(f, *this, scratch.o).fields[size_t(index)];
     }
@@ -210,6 +213,56 @@ struct IndexExpr : CellExpr<IndexExpr>
         Value *base = array->address(f);
         return base ? &element(f, base) : nullptr;
     }
+};
+
+// An element of an array of a compact element type: read and written in place,
+// without a cell of its own.
+struct ScalarIndexExpr : Expr
+{
+    ExprPtr array;
+    ExprPtr index;
+    qint64 low = 0;
+
+    // The index is evaluated before the array, so a call in the index that
+    // replaces the array cannot leave a stale element behind.
+    Scalar &element(Frame &f, qint64 i, ArrayData *data)
+    {
+        const qint64 count = data ? qint64(data->scalars.size()) : 0;
+        if (i - low >= count)
+            f.ctx->raise(*this, QStringLiteral("Exception"), QStringLiteral("Upper bound exceeded! Index %1").arg(i));
+        if (i < low)
+            f.ctx->raise(*this, QStringLiteral("Exception"), QStringLiteral("Lower bound exceeded! Index %1").arg(i));
+        return data->scalars[size_t(i - low)];
+    }
+    Scalar read(Frame &f)
+    {
+        const qint64 i = index->evalInt(f);
+        if (Value *base = array->address(f))
+            return element(f, i, base->a.get());
+        Value holder;
+        array->evalInto(f, holder);
+        return element(f, i, holder.a.get());
+    }
+    Scalar &place(Frame &f)
+    {
+        const qint64 i = index->evalInt(f);
+        return element(f, i, array->address(f)->a.get());
+    }
+
+    qint64 evalInt(Frame &f) override { return read(f).i; }
+    double evalFloat(Frame &f) override
+    {
+        return type->kind == TypeKind::Float ? read(f).f : double(read(f).i);
+    }
+    void evalInto(Frame &f, Value &target) override
+    {
+        if (type->kind == TypeKind::Float)
+            target.f = read(f).f;
+        else
+            target.i = read(f).i;
+    }
+    qint64 *intAddress(Frame &f) override { return &place(f).i; }
+    double *floatAddress(Frame &f) override { return &place(f).f; }
 };
 
 struct StrIndexExpr : Expr
@@ -556,10 +609,15 @@ struct ArrayLiteralExpr : Expr
     std::vector<ExprPtr> items;
     void evalInto(Frame &f, Value &target) override
     {
-        auto data = std::make_shared<ArrayData>();
-        data->items.resize(items.size());
-        for (size_t i = 0; i < items.size(); ++i)
-            items[i]->evalInto(f, data->items[i]);
+        auto data = newArray(type->element, items.size());
+        for (size_t i = 0; i < items.size(); ++i) {
+            if (!data->compact)
+                items[i]->evalInto(f, data->items[i]);
+            else if (type->element->kind == TypeKind::Float)
+                data->scalars[i].f = items[i]->evalFloat(f);
+            else
+                data->scalars[i].i = items[i]->evalInt(f);
+        }
         target.a = std::move(data);
     }
 };
@@ -650,27 +708,27 @@ struct AssignLocalIntStmt : Stmt
 struct IntSlot
 {
     static qint64 eval(Expr &e, Frame &f) { return e.evalInt(f); }
-    static qint64 &in(Value &cell) { return cell.i; }
+    static qint64 &in(Expr &target, Frame &f) { return *target.intAddress(f); }
 };
 struct FloatSlot
 {
     static double eval(Expr &e, Frame &f) { return e.evalFloat(f); }
-    static double &in(Value &cell) { return cell.f; }
+    static double &in(Expr &target, Frame &f) { return *target.floatAddress(f); }
 };
 struct StrSlot
 {
     static QString eval(Expr &e, Frame &f) { return e.evalStr(f); }
-    static QString &in(Value &cell) { return cell.s; }
+    static QString &in(Expr &target, Frame &f) { return target.address(f)->s; }
 };
 struct VarSlot
 {
     static QVariant eval(Expr &e, Frame &f) { return e.evalVar(f); }
-    static QVariant &in(Value &cell) { return cell.v; }
+    static QVariant &in(Expr &target, Frame &f) { return target.address(f)->v; }
 };
 struct ObjSlot
 {
     static ObjRef eval(Expr &e, Frame &f) { return e.evalObj(f); }
-    static ObjRef &in(Value &cell) { return cell.o; }
+    static ObjRef &in(Expr &target, Frame &f) { return target.address(f)->o; }
 };
 
 // Evaluates the value first, then finds the target cell.
@@ -681,7 +739,7 @@ template <class Slot> struct AssignTypedStmt : Stmt
     Flow exec(Frame &f) override
     {
         auto v = Slot::eval(*value, f);
-        Slot::in(*target->address(f)) = std::move(v);
+        Slot::in(*target, f) = std::move(v);
         return Flow::Normal;
     }
 };
@@ -726,8 +784,8 @@ struct IncIntStmt : Stmt
     Flow exec(Frame &f) override
     {
         const qint64 d = delta->evalInt(f);
-        Value *cell = target->address(f);
-        cell->i = qint64(quint64(cell->i) + quint64(d));
+        qint64 *cell = target->intAddress(f);
+        *cell = qint64(quint64(*cell) + quint64(d));
         return Flow::Normal;
     }
 };
@@ -739,7 +797,7 @@ struct IncFloatStmt : Stmt
     Flow exec(Frame &f) override
     {
         const double d = delta->evalFloat(f);
-        target->address(f)->f += d;
+        *target->floatAddress(f) += d;
         return Flow::Normal;
     }
 };
@@ -824,10 +882,10 @@ struct ForStmt : Stmt
     {
         const qint64 first = from->evalInt(f);
         const qint64 last = to->evalInt(f);
-        Value *cell = variable->address(f);
+        qint64 *cell = variable->intAddress(f);
         if (!down) {
             for (qint64 i = first; i <= last; ++i) {
-                cell->i = i;
+                *cell = i;
                 poll(f);
                 const Flow flow = body ? body->exec(f) : Flow::Normal;
                 if (flow == Flow::Break)
@@ -837,7 +895,7 @@ struct ForStmt : Stmt
             }
         } else {
             for (qint64 i = first; i >= last; --i) {
-                cell->i = i;
+                *cell = i;
                 poll(f);
                 const Flow flow = body ? body->exec(f) : Flow::Normal;
                 if (flow == Flow::Break)

@@ -50,7 +50,7 @@ class FramePool
 {
 public:
     Value *acquire(int size);
-    void release(int size, Value *cells);
+    void release(int size, Value *cells, bool scalarOnly = false);
     ~FramePool();
 
 private:

@@ -69,10 +69,39 @@ struct Value
     std::shared_ptr<ArrayData> a; // arrays and records
 };
 
+// One element of a compact array: integers, booleans and enumerations in `i`,
+// floats in `f`.
+union Scalar {
+    qint64 i;
+    double f;
+};
+
+// Whether arrays of this element type keep their elements compact: eight
+// bytes each instead of a whole cell, which keeps large arrays of numbers small.
+inline bool isCompactElement(const Type *element)
+{
+    return element
+           && (element->kind == TypeKind::Integer || element->kind == TypeKind::Float
+               || element->kind == TypeKind::Boolean || element->kind == TypeKind::Enum);
+}
+
+// The elements of an array (or the fields of a record): cells, or scalars for
+// an array of a compact element type.
 struct ArrayData
 {
     std::vector<Value> items;
+    std::vector<Scalar> scalars;
+    bool compact = false;
+
+    size_t size() const { return compact ? scalars.size() : items.size(); }
+    // Element i as a cell: the element itself, or `scratch` holding a compact one.
+    const Value &cellAt(size_t i, Value &scratch) const;
+    // Grows or shrinks to `count` elements; new ones get the initial value of `element`.
+    void resize(size_t count, const Type *element);
 };
+
+// A new array of `count` elements of `element`, each with its initial value.
+std::shared_ptr<ArrayData> newArray(const Type *element, size_t count = 0);
 
 void initValue(Value &cell, const Type *type);
 void copyValue(Value &target, const Value &source, const Type *type);
@@ -170,6 +199,10 @@ struct Expr : Node
     virtual void evalInto(Frame &f, Value &target);
     // The cell of an assignable expression, else nullptr.
     virtual Value *address(Frame &) { return nullptr; }
+    // The storage of an assignable integer, boolean, enumeration or float: the
+    // member of its cell, or an element of a compact array (which has no cell).
+    virtual qint64 *intAddress(Frame &f) { return &address(f)->i; }
+    virtual double *floatAddress(Frame &f) { return &address(f)->f; }
     virtual bool isConstant() const { return false; }
 
     bool evalBool(Frame &f) { return evalInt(f) != 0; }
@@ -208,6 +241,7 @@ struct RoutineInfo
     const Type *result = nullptr; // nullptr: procedure
     int level = 1;                // nesting depth of its frame; globals are 0
     int frameSize = 0;
+    bool scalarFrame = false; // its frame holds scalars only: releasing it clears no text, variant or reference
     int resultSlot = -1;
     std::vector<std::pair<int, const Type *>> initSlots; // cells that need a value of their type
     StmtPtr body;

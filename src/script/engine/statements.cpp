@@ -72,7 +72,9 @@ Flow ForInStmt::exec(Frame &f)
     if (!items.a)
         return Flow::Normal;
     const Type *element = collection->type->element;
-    for (const Value &item : items.a->items) {
+    Value scratch;
+    for (size_t i = 0; i < items.a->size(); ++i) {
+        const Value &item = items.a->cellAt(i, scratch);
         if (!step([&] { copyValue(*variable->address(f), item, element ? element : variable->type); }))
             break;
     }
@@ -311,7 +313,7 @@ void BuiltinExpr::evalInto(Frame &f, Value &target)
     case Builtin::LengthArray: {
         Value v;
         args[0]->evalInto(f, v);
-        target.i = v.a ? qint64(v.a->items.size()) : 0;
+        target.i = v.a ? qint64(v.a->size()) : 0;
         break;
     }
     case Builtin::HighArray:
@@ -324,7 +326,7 @@ void BuiltinExpr::evalInto(Frame &f, Value &target)
         } else {
             Value v;
             args[0]->evalInto(f, v);
-            target.i = Builtin(id) == Builtin::HighArray ? (v.a ? qint64(v.a->items.size()) : 0) - 1 : 0;
+            target.i = Builtin(id) == Builtin::HighArray ? (v.a ? qint64(v.a->size()) : 0) - 1 : 0;
         }
         break;
     }
@@ -567,11 +569,8 @@ Flow BuiltinStmt::exec(Frame &f)
             break;
         }
         if (!cell->a)
-            cell->a = std::make_shared<ArrayData>();
-        const size_t old = cell->a->items.size();
-        cell->a->items.resize(size_t(length));
-        for (size_t i = old; i < size_t(length); ++i)
-            initValue(cell->a->items[i], args[0]->type->element);
+            cell->a = newArray(args[0]->type->element);
+        cell->a->resize(size_t(length), args[0]->type->element);
         break;
     }
     case Builtin::Delete: {
