@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include <algorithm>
 #include <utility>
 
 namespace script {
@@ -858,7 +859,7 @@ const Type *Compiler::parseType(const QString &name)
     if (m_tok.is("("))
         return parseEnum(name);
     if (m_tok.isWord("set"))
-        error(QStringLiteral("Sets are not supported"));
+        return parseSet(name);
     const Token at = m_tok;
     const QString typeName = expectIdentifier();
     const Type *t = typeByName(typeName.toLower());
@@ -883,6 +884,48 @@ const Type *Compiler::parseRecord(const QString &name)
             break;
     }
     expectWord("end");
+    return t;
+}
+
+// `set of TEnum`, `set of Boolean`, `set of 1..10`, `set of (a, b)`: at most
+// 64 elements, one bit each.
+const Type *Compiler::parseSet(const QString &name)
+{
+    expectWord("set");
+    expectWord("of");
+    const Token at = m_tok;
+    const Type *base = nullptr;
+    qint64 low = 0;
+    qint64 high = -1;
+    const Type *named = m_tok.kind == TokenKind::Identifier && !peek().is("..") ? typeByName(m_tok.key) : nullptr;
+    if (m_tok.is("(") || named) {
+        base = named ? named : parseEnum(QString());
+        if (named)
+            advance();
+        if (base->kind == TypeKind::Enum && !base->enumValues.isEmpty()) {
+            low = *std::min_element(base->enumValues.begin(), base->enumValues.end());
+            high = *std::max_element(base->enumValues.begin(), base->enumValues.end());
+        } else if (base->kind == TypeKind::Boolean) {
+            high = 1;
+        } else {
+            errorAt(at, QStringLiteral("A set needs an enumeration, a boolean or constant bounds"));
+        }
+    } else {
+        ExprPtr first = parseExpression();
+        expect("..");
+        ExprPtr last = parseExpression();
+        if (!first->isConstant() || !last->isConstant() || !first->type->isOrdinal() || first->type != last->type)
+            errorAt(at, QStringLiteral("A set needs an enumeration, a boolean or constant bounds"));
+        base = first->type;
+        low = static_cast<ConstExpr &>(*first).value.i;
+        high = static_cast<ConstExpr &>(*last).value.i;
+    }
+    if (high < low || quint64(high) - quint64(low) >= 64)
+        errorAt(at, QStringLiteral("A set may have at most 64 elements"));
+    Type *t = newType(TypeKind::Set, name.isEmpty() ? QStringLiteral("set of %1").arg(base->name) : name);
+    t->element = base;
+    t->low = low;
+    t->high = high;
     return t;
 }
 

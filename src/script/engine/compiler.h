@@ -158,6 +158,7 @@ private:
     const Type *parseClass(const QString &name);
     const Type *parseRecord(const QString &name);
     const Type *parseEnum(const QString &name);
+    const Type *parseSet(const QString &name);
     void parseRoutine();
     void parseParams(std::vector<ParamInfo> &params);
     void parseSignature(RoutineInfo *r, const QString &kind);

@@ -124,6 +124,8 @@ QList<Compiler::BuiltinInfo> Compiler::builtinList()
         {QStringLiteral("inc"), QString(), {QStringLiteral("Integer"), QStringLiteral("Integer")}},
         {QStringLiteral("dec"), QString(), {QStringLiteral("Integer"), QStringLiteral("Integer")}},
         {QStringLiteral("randomize"), QString(), {}},
+        {QStringLiteral("include"), QString(), {QStringLiteral("Variant"), QStringLiteral("Variant")}},
+        {QStringLiteral("exclude"), QString(), {QStringLiteral("Variant"), QStringLiteral("Variant")}},
         {QStringLiteral("assert"), QString(), {QStringLiteral("Boolean"), QStringLiteral("String")}},
     };
     list.append(special);
@@ -210,7 +212,10 @@ bool Compiler::assignableTo(const Type *to, const Type *from) const
     case TypeKind::Float:
         return f == TypeKind::Float || f == TypeKind::Integer || f == TypeKind::Variant;
     case TypeKind::Variant:
-        return f != TypeKind::Record && f != TypeKind::StaticArray && f != TypeKind::Void;
+        return f != TypeKind::Record && f != TypeKind::StaticArray && f != TypeKind::Void && f != TypeKind::Set;
+    case TypeKind::Set:
+        // sets of one base type and bounds, named or not
+        return f == TypeKind::Set && from->element == to->element && from->low == to->low && from->high == to->high;
     case TypeKind::Enum:
         return f == TypeKind::Variant;
     case TypeKind::Class:
@@ -229,9 +234,24 @@ bool Compiler::assignableTo(const Type *to, const Type *from) const
 ExprPtr Compiler::coerce(ExprPtr e, const Type *to, const Token &at)
 {
     const Type *from = e->type;
+    const TypeKind t = to->kind;
+    if (auto *literal = dynamic_cast<ArrayOfConstExpr *>(e.get())) {
+        if (t == TypeKind::Set) {
+            auto set = node<SetLiteralExpr>(at);
+            set->type = to;
+            for (size_t i = 0; i < literal->items.size(); ++i) {
+                ExprPtr last = literal->rangeEnds[i] ? coerce(std::move(literal->rangeEnds[i]), to->element, at) : nullptr;
+                set->items.emplace_back(coerce(std::move(literal->items[i]), to->element, at), std::move(last));
+            }
+            return set;
+        }
+        for (const ExprPtr &rangeEnd : literal->rangeEnds) {
+            if (rangeEnd)
+                errorAt(at, QStringLiteral("A range is only allowed in a set"));
+        }
+    }
     if (from == to)
         return e;
-    const TypeKind t = to->kind;
     const TypeKind f = from->kind;
     if (auto *literal = dynamic_cast<ArrayOfConstExpr *>(e.get())) {
         if (t == TypeKind::ArrayOfConst || t == TypeKind::Variant)
@@ -341,7 +361,8 @@ int Compiler::matchScore(const RoutineInfo &r, const std::vector<ExprPtr> &args)
         if (given == param.type || (given->kind == param.type->kind && given->kind != TypeKind::Class))
             score += 3;
         else if (dynamic_cast<const ArrayOfConstExpr *>(args[i].get())
-                 && (param.type->kind == TypeKind::ArrayOfConst || param.type->kind == TypeKind::DynArray))
+                 && (param.type->kind == TypeKind::ArrayOfConst || param.type->kind == TypeKind::DynArray
+                     || param.type->kind == TypeKind::Set))
             score += 2;
         else if (assignableTo(param.type, given))
             score += given->kind == TypeKind::Variant || param.type->kind == TypeKind::Variant ? 1 : 2;
@@ -462,6 +483,14 @@ ExprPtr Compiler::parseComparison()
                 continue;
             }
             ExprPtr right = parseAdditive();
+            if (right->type->kind == TypeKind::Set) {
+                auto in = node<SetInExpr>(at);
+                in->type = p.typeBoolean;
+                in->left = coerce(std::move(left), right->type->element, at);
+                in->right = std::move(right);
+                left = std::move(in);
+                continue;
+            }
             if (right->type->kind == TypeKind::Class) {
                 RoutineInfo *method = nullptr;
                 for (const ClassInfo *c = right->type->cls; c && !method; c = c->parent)
@@ -632,6 +661,7 @@ ExprPtr Compiler::parseArrayLiteral(const Token &at, const Type *)
     if (!m_tok.is("]")) {
         do {
             literal->items.push_back(parseExpression());
+            literal->rangeEnds.push_back(accept("..") ? parseExpression() : nullptr);
         } while (accept(","));
     }
     expect("]");
@@ -1179,6 +1209,25 @@ ExprPtr Compiler::makeBinary(const Token &at, const QString &op, ExprPtr left, E
             }
         }
         errorAt(at, QStringLiteral("There is no operator \"||\" for \"%1\" and \"%2\"").arg(left->type->name, right->type->name));
+    }
+    if (lk == TypeKind::Set || rk == TypeKind::Set) {
+        const Type *setType = lk == TypeKind::Set ? left->type : right->type;
+        if (op == QLatin1String("="))
+            return binary(node<EqIntExpr>(at), p.typeBoolean, setType);
+        if (op == QLatin1String("<>"))
+            return binary(node<NeIntExpr>(at), p.typeBoolean, setType);
+        static const std::pair<const char *, SetOp> setOps[] = {{"+", SetOp::Union}, {"-", SetOp::Difference},
+                                                                {"*", SetOp::Intersection}, {"<=", SetOp::Subset},
+                                                                {">=", SetOp::Superset}};
+        for (const auto &[name, setOp] : setOps) {
+            if (op == QLatin1String(name)) {
+                auto e = node<SetOpExpr>(at);
+                e->op = setOp;
+                const bool test = setOp == SetOp::Subset || setOp == SetOp::Superset;
+                return binary(std::move(e), test ? p.typeBoolean : setType, setType);
+            }
+        }
+        errorAt(at, QStringLiteral("No operator \"%1\" for sets").arg(op));
     }
     const bool comparison = op == QLatin1String("=") || op == QLatin1String("<>") || op == QLatin1String("<")
                             || op == QLatin1String(">") || op == QLatin1String("<=") || op == QLatin1String(">=");

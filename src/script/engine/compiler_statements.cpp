@@ -527,6 +527,7 @@ StmtPtr Compiler::makeAssignment(const Token &at, ExprPtr target, ExprPtr value)
     case TypeKind::Integer:
     case TypeKind::Boolean:
     case TypeKind::Enum:
+    case TypeKind::Set:
         if (const auto *loc = locOf<LocalLoc>(*target)) {
             auto s = node<AssignLocalIntStmt>(at);
             s->slot = loc->slot;
@@ -646,6 +647,15 @@ StmtPtr Compiler::parseBuiltinProcedure(const Token &at, QString key)
         ExprPtr delta = args.size() > 1 ? std::move(args[1]) : makeConstantFromVariant(at, p.typeInteger, 1);
         return makeCompoundAssignment(at, key == QLatin1String("inc") ? QStringLiteral("+=") : QStringLiteral("-="),
                                       std::move(args[0]), std::move(delta));
+    }
+    if (key == QLatin1String("include") || key == QLatin1String("exclude")) {
+        std::vector<ExprPtr> args = start(2, 2);
+        needVariable(args[0], {TypeKind::Set});
+        auto s = node<SetElementStmt>(at);
+        s->element = coerce(std::move(args[1]), args[0]->type->element, at);
+        s->target = std::move(args[0]);
+        s->include = key == QLatin1String("include");
+        return s;
     }
     if (key == QLatin1String("setlength")) {
         std::vector<ExprPtr> args = start(2, 2);

@@ -537,6 +537,75 @@ struct InListExpr : Expr
     }
 };
 
+// ---- sets: one bit per element of the base type, in the cell's `i`
+
+// `[a, b..c]` as a set: elements outside the base type are no members.
+struct SetLiteralExpr : Expr
+{
+    std::vector<std::pair<ExprPtr, ExprPtr>> items; // second: the range's end, or nullptr
+    qint64 evalInt(Frame &f) override
+    {
+        quint64 bits = 0;
+        for (const auto &[low, high] : items) {
+            const qint64 first = low->evalInt(f);
+            const qint64 last = high ? high->evalInt(f) : first;
+            for (qint64 ordinal = std::max(first, type->low); ordinal <= std::min(last, type->high); ++ordinal)
+                bits |= type->setBit(ordinal);
+        }
+        return qint64(bits);
+    }
+};
+
+enum class SetOp { Union, Difference, Intersection, Subset, Superset };
+
+struct SetOpExpr : BinaryExpr
+{
+    SetOp op = SetOp::Union;
+    qint64 evalInt(Frame &f) override
+    {
+        const quint64 a = quint64(left->evalInt(f));
+        const quint64 b = quint64(right->evalInt(f));
+        switch (op) {
+        case SetOp::Union:
+            return qint64(a | b);
+        case SetOp::Difference:
+            return qint64(a & ~b);
+        case SetOp::Intersection:
+            return qint64(a & b);
+        case SetOp::Subset:
+            return (a & ~b) == 0;
+        case SetOp::Superset:
+            return (b & ~a) == 0;
+        }
+        return 0;
+    }
+};
+
+// `x in s` on a set-typed right side.
+struct SetInExpr : BinaryExpr
+{
+    qint64 evalInt(Frame &f) override
+    {
+        const qint64 ordinal = left->evalInt(f);
+        return (quint64(right->evalInt(f)) & right->type->setBit(ordinal)) != 0;
+    }
+};
+
+// Include(s, x) and Exclude(s, x).
+struct SetElementStmt : Stmt
+{
+    ExprPtr target;
+    ExprPtr element;
+    bool include = true;
+    Flow exec(Frame &f) override
+    {
+        const quint64 bit = target->type->setBit(element->evalInt(f));
+        qint64 *cell = target->intAddress(f);
+        *cell = qint64(include ? quint64(*cell) | bit : quint64(*cell) & ~bit);
+        return Flow::Normal;
+    }
+};
+
 // ---- objects
 
 struct IsExpr : UnaryExpr
@@ -593,6 +662,8 @@ struct VariantMemberExpr : Expr
 struct ArrayOfConstExpr : Expr
 {
     std::vector<ExprPtr> items;
+    // `a..b` items, which only a set may take: the range's end, else nullptr
+    std::vector<ExprPtr> rangeEnds;
     void evalInto(Frame &f, Value &target) override
     {
         auto data = std::make_shared<ArrayData>();

@@ -74,6 +74,7 @@ void copyValue(Value &target, const Value &source, const Type *type)
     case TypeKind::Integer:
     case TypeKind::Boolean:
     case TypeKind::Enum:
+    case TypeKind::Set:
         target.i = source.i;
         break;
     case TypeKind::Float:
@@ -139,6 +140,15 @@ QVariant valueToVariant(const Value &cell, const Type *type)
             Value scratch;
             for (size_t i = 0; i < cell.a->size(); ++i)
                 list.append(valueToVariant(cell.a->cellAt(i, scratch), type->element ? type->element : type));
+        }
+        return list;
+    }
+    case TypeKind::Set: {
+        // the ordinals of its elements
+        QVariantList list;
+        for (qint64 ordinal = type->low; ordinal <= type->high; ++ordinal) {
+            if (quint64(cell.i) & type->setBit(ordinal))
+                list.append(ordinal);
         }
         return list;
     }
@@ -526,6 +536,7 @@ void Expr::evalInto(Frame &f, Value &target)
     case TypeKind::Integer:
     case TypeKind::Boolean:
     case TypeKind::Enum:
+    case TypeKind::Set:
         target.i = evalInt(f);
         break;
     case TypeKind::Float:

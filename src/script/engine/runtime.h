@@ -19,7 +19,7 @@
 
 namespace script {
 
-enum class TypeKind { Void, Integer, Float, String, Boolean, Variant, Enum, Record, StaticArray, DynArray, ArrayOfConst, Class, Nil };
+enum class TypeKind { Void, Integer, Float, String, Boolean, Variant, Enum, Record, StaticArray, DynArray, ArrayOfConst, Class, Nil, Set };
 
 struct ClassInfo;
 struct RoutineInfo;
@@ -37,8 +37,8 @@ struct Type
 {
     TypeKind kind = TypeKind::Void;
     QString name;
-    const Type *element = nullptr; // arrays
-    qint64 low = 0;                // static arrays
+    const Type *element = nullptr; // arrays; sets: the base type
+    qint64 low = 0;                // static arrays; sets: the ordinal of the first bit
     qint64 high = -1;
     std::vector<FieldInfo> fields; // records
     ClassInfo *cls = nullptr;      // classes
@@ -47,6 +47,11 @@ struct Type
 
     bool isOrdinal() const { return kind == TypeKind::Integer || kind == TypeKind::Boolean || kind == TypeKind::Enum; }
     bool isAggregate() const { return kind == TypeKind::Record || kind == TypeKind::StaticArray; }
+    // Sets: the bit of an element's ordinal, 0 for one outside the base type.
+    quint64 setBit(qint64 ordinal) const
+    {
+        return ordinal < low || ordinal > high ? 0 : quint64(1) << (ordinal - low);
+    }
     QString enumName(qint64 value) const;
 };
 
@@ -55,7 +60,8 @@ using ObjRef = std::shared_ptr<ScriptObject>;
 
 // One storage cell. The checker knows the type of every cell, so a typed node
 // reads the member of its type directly: integers, booleans and enumerations
-// in `i`, floats in `f`, a var parameter's target in `ref`.
+// in `i`, sets in `i` (one bit per element), floats in `f`, a var parameter's
+// target in `ref`.
 struct Value
 {
     union {
@@ -69,8 +75,8 @@ struct Value
     std::shared_ptr<ArrayData> a; // arrays and records
 };
 
-// One element of a compact array: integers, booleans and enumerations in `i`,
-// floats in `f`.
+// One element of a compact array: integers, booleans, enumerations and sets in
+// `i`, floats in `f`.
 union Scalar {
     qint64 i;
     double f;
@@ -82,7 +88,8 @@ inline bool isCompactElement(const Type *element)
 {
     return element
            && (element->kind == TypeKind::Integer || element->kind == TypeKind::Float
-               || element->kind == TypeKind::Boolean || element->kind == TypeKind::Enum);
+               || element->kind == TypeKind::Boolean || element->kind == TypeKind::Enum
+               || element->kind == TypeKind::Set);
 }
 
 // The elements of an array (or the fields of a record): cells, or scalars for

@@ -46,10 +46,14 @@ QDateTime fromDateTimeValue(double value)
 
 Flow ForInStmt::exec(Frame &f)
 {
+    Flow result = Flow::Normal;
+    // false when the loop ends: `break`, or `exit`, which the loop hands on
     const auto step = [&](auto assign) -> bool {
         assign();
         poll(f);
         const Flow flow = body ? body->exec(f) : Flow::Normal;
+        if (flow == Flow::Exit)
+            result = flow;
         return flow == Flow::Normal || flow == Flow::Continue;
     };
     if (enumType) {
@@ -57,7 +61,7 @@ Flow ForInStmt::exec(Frame &f)
             if (!step([&] { variable->address(f)->i = value; }))
                 break;
         }
-        return Flow::Normal;
+        return result;
     }
     if (collection->type->kind == TypeKind::String) {
         const QString text = collection->evalStr(f);
@@ -65,12 +69,21 @@ Flow ForInStmt::exec(Frame &f)
             if (!step([&] { variable->address(f)->s = QString(c); }))
                 break;
         }
-        return Flow::Normal;
+        return result;
+    }
+    if (collection->type->kind == TypeKind::Set) {
+        const Type &set = *collection->type;
+        const quint64 bits = quint64(collection->evalInt(f));
+        for (qint64 ordinal = set.low; ordinal <= set.high; ++ordinal) {
+            if ((bits & set.setBit(ordinal)) && !step([&] { variable->address(f)->i = ordinal; }))
+                break;
+        }
+        return result;
     }
     Value items;
     collection->evalInto(f, items);
     if (!items.a)
-        return Flow::Normal;
+        return result;
     const Type *element = collection->type->element;
     Value scratch;
     for (size_t i = 0; i < items.a->size(); ++i) {
@@ -78,7 +91,7 @@ Flow ForInStmt::exec(Frame &f)
         if (!step([&] { copyValue(*variable->address(f), item, element ? element : variable->type); }))
             break;
     }
-    return Flow::Normal;
+    return result;
 }
 
 Flow CaseStmt::exec(Frame &f)
