@@ -62,6 +62,9 @@ private:
 struct RunContext
 {
     FramePool frames;
+    quint64 serial = 0;  // tells runs apart that reuse one address
+    bool halting = false; // a halt unwinds the run: no destructor runs any more
+    ObjRef deferredError; // raised by a destructor its object's last reference ran, raised again at the next statement
     const Program *program = nullptr;
     Debugger *debugger = nullptr;
     const std::atomic<int> *request = nullptr; // nonzero: the debugger wants the run to stop by
@@ -83,9 +86,29 @@ struct RunContext
 
 inline void poll(Frame &f)
 {
-    if (f.ctx->request->load(std::memory_order_relaxed))
+    if (f.ctx->request->load(std::memory_order_relaxed) || f.ctx->deferredError) [[unlikely]]
         f.ctx->checkpoint();
 }
+
+// Marks the run whose objects this thread releases: an object whose last
+// reference goes runs its destructor in the run that made it, when that run is
+// the active one here.
+class ActiveRun
+{
+public:
+    explicit ActiveRun(RunContext &ctx);
+    ~ActiveRun();
+    ActiveRun(const ActiveRun &) = delete;
+    ActiveRun &operator=(const ActiveRun &) = delete;
+
+private:
+    RunContext *m_previous;
+};
+
+// A new script object of `cls` made in the run `ctx`. When its class has a
+// destructor of its own, the last reference runs it, unless `Free` or
+// `Destroy` did or the run is being halted.
+ObjRef makeObject(RunContext &ctx, const ClassInfo *cls);
 
 constexpr int maxRecursion = 16384;
 constexpr int maxExceptionNesting = 30;

@@ -409,8 +409,90 @@ private:
 
 void RunContext::checkpoint()
 {
-    if (debugger)
-        debugger->checkpoint();
+    if (debugger) {
+        try {
+            debugger->checkpoint();
+        } catch (const HaltSignal &) {
+            halting = true;
+            throw;
+        }
+    }
+    if (deferredError) {
+        ScriptThrow thrown{std::move(deferredError)};
+        deferredError.reset();
+        throw thrown;
+    }
+}
+
+void invokeMethod(Frame &f, const Node &site, const RoutineInfo *r, ScriptObject *self);
+
+namespace {
+
+thread_local RunContext *activeRun = nullptr;
+
+// The destructor of a class when it has one of its own, else nullptr.
+const RoutineInfo *ownDestructor(const ClassInfo *cls)
+{
+    const RoutineInfo *d = cls->vtable.empty() ? nullptr : cls->vtable[0];
+    return d && (d->body || (d->host && d->host->handler)) ? d : nullptr;
+}
+
+// Runs an object's destructor when its last reference goes. An error it raises
+// cannot leave the release that ran it; the run raises it at its next statement.
+struct LastReference
+{
+    RunContext *ctx;
+    quint64 serial;
+
+    void operator()(ScriptObject *object) const
+    {
+        if (object->destroyed || activeRun != ctx || ctx->serial != serial || ctx->halting) {
+            delete object;
+            return;
+        }
+        const ObjRef revived(object, *this); // alive (and `Self`) while its destructor runs
+        const RoutineInfo *destructor = ownDestructor(object->cls);
+        Node site;
+        site.line = destructor->line;
+        site.column = destructor->column;
+        site.source = destructor->source;
+        ObjRef pending = std::move(ctx->deferredError); // not raised inside this destructor
+        ctx->deferredError.reset();
+        try {
+            invokeMethod(*ctx->globalFrame, site, destructor, object);
+        } catch (const ScriptThrow &thrown) {
+            if (!pending)
+                pending = thrown.exception;
+        } catch (const HaltSignal &) {
+            ctx->halting = true;
+        } catch (const std::exception &e) {
+            if (!pending)
+                pending = ctx->makeError(QStringLiteral("Exception"), QString::fromUtf8(e.what()), 0);
+        }
+        ctx->deferredError = std::move(pending);
+        object->destroy();
+    }
+};
+
+} // namespace
+
+ActiveRun::ActiveRun(RunContext &ctx) : m_previous(activeRun)
+{
+    static std::atomic<quint64> runs{0};
+    ctx.serial = ++runs;
+    activeRun = &ctx;
+}
+
+ActiveRun::~ActiveRun()
+{
+    activeRun = m_previous;
+}
+
+ObjRef makeObject(RunContext &ctx, const ClassInfo *cls)
+{
+    if (!ownDestructor(cls))
+        return std::make_shared<ScriptObject>(cls);
+    return ObjRef(new ScriptObject(cls), LastReference{&ctx, ctx.serial});
 }
 
 const ClassInfo *RunContext::errorClass(const QString &name)
@@ -442,7 +524,7 @@ SourcePosition RunContext::positionOf(const Node &node) const
 
 ObjRef RunContext::makeError(const QString &className, const QString &message, qint64 code)
 {
-    auto error = std::make_shared<ScriptObject>(errorClass(className));
+    ObjRef error = makeObject(*this, errorClass(className));
     error->message = message;
     error->code = code;
     return error;
@@ -749,7 +831,7 @@ public:
     {
         if (!object)
             return {};
-        auto wrapper = std::make_shared<ScriptObject>(classFor(*object));
+        ObjRef wrapper = makeObject(*m_frame.ctx, classFor(*object));
         wrapper->owned = std::move(object);
         return wrapper;
     }
@@ -1033,7 +1115,7 @@ template <class Read> auto CallExpr::run(Frame &f, Read read)
     ScriptObject *self = nullptr;
     const RoutineInfo *r = routine;
     if (constructs) {
-        holder = std::make_shared<ScriptObject>(constructClass);
+        holder = makeObject(*f.ctx, constructClass);
         self = holder.get();
     } else if (routine->owner) {
         if (object) {
