@@ -312,6 +312,16 @@ void Compiler::setUpBuiltins()
     createError->params.push_back(ParamInfo{QStringLiteral("Msg"), p.typeString, ParamMode::Value, false, {}});
     createError->body = std::make_unique<SetMessageStmt>();
     p.exceptionClass->methods.push_back(createError);
+    RoutineInfo *createFormatted = newRoutine(QStringLiteral("CreateFmt"), m_tok);
+    createFormatted->owner = p.exceptionClass;
+    createFormatted->isConstructor = true;
+    createFormatted->defined = true;
+    createFormatted->frameSize = 2;
+    createFormatted->params.push_back(ParamInfo{QStringLiteral("Msg"), p.typeString, ParamMode::Value, false, {}});
+    createFormatted->params.push_back(
+        ParamInfo{QStringLiteral("Args"), p.typeArrayOfConst, ParamMode::Value, false, {}});
+    createFormatted->body = std::make_unique<SetFormattedMessageStmt>();
+    p.exceptionClass->methods.push_back(createFormatted);
     for (const char *n : {"EConvertError", "EInOutError", "EMaskError", "EDivByZero", "EAssertionFailed",
                           "EInvalidCast", "EVariantError"}) {
         Type *t = newType(TypeKind::Class, QLatin1String(n));

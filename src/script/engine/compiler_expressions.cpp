@@ -691,6 +691,18 @@ ExprPtr Compiler::parseSuffixes(ExprPtr e)
         }
         if (m_tok.is("[")) {
             const TypeKind kind = e->type->kind;
+            if (kind == TypeKind::Variant) {
+                advance();
+                do {
+                    auto element = node<VariantIndexExpr>(at);
+                    element->type = p.typeVariant;
+                    element->index = coerce(parseExpression(), p.typeInteger, at);
+                    element->array = std::move(e);
+                    e = std::move(element);
+                } while (accept(","));
+                expect("]");
+                continue;
+            }
             if (kind == TypeKind::Class) {
                 const PropertyInfo *property = e->type->cls->defaultProperty();
                 if (!property)

@@ -514,6 +514,16 @@ StmtPtr Compiler::makeAssignment(const Token &at, ExprPtr target, ExprPtr value)
         s->value = coerce(std::move(value), p.typeString, at);
         return s;
     }
+    if (dynamic_cast<VariantIndexExpr *>(target.get())) {
+        // one level deep: the variant array is written in its variable
+        std::unique_ptr<VariantIndexExpr> element(static_cast<VariantIndexExpr *>(target.release()));
+        if (!element->array->assignable || dynamic_cast<VariantIndexExpr *>(element->array.get()))
+            errorAt(at, QStringLiteral("Cannot assign to the left side"));
+        auto s = node<SetVariantElementStmt>(at);
+        s->value = coerce(std::move(value), p.typeVariant, at);
+        s->target = std::move(element);
+        return s;
+    }
     if (!target->assignable)
         errorAt(at, QStringLiteral("Cannot assign to the left side"));
     value = coerce(std::move(value), target->type, at);

@@ -265,6 +265,48 @@ struct ScalarIndexExpr : Expr
     double *floatAddress(Frame &f) override { return &place(f).f; }
 };
 
+// `v[i]` on a variant holding a variant array; indexes count from 0.
+struct VariantIndexExpr : Expr
+{
+    ExprPtr array;
+    ExprPtr index;
+    // The position of index `i` in `list`, raising when it is outside.
+    qsizetype position(Frame &f, const QVariant &list, qint64 i) const
+    {
+        if (list.typeId() != QMetaType::QVariantList)
+            f.ctx->raise(*this, QStringLiteral("EVariantError"), QStringLiteral("Variant is not an array"));
+        if (i < 0)
+            f.ctx->raise(*this, QStringLiteral("Exception"), QStringLiteral("Lower bound exceeded! Index %1").arg(i));
+        if (i >= static_cast<const QVariantList *>(list.constData())->size())
+            f.ctx->raise(*this, QStringLiteral("Exception"), QStringLiteral("Upper bound exceeded! Index %1").arg(i));
+        return qsizetype(i);
+    }
+    QVariant evalVar(Frame &f) override
+    {
+        const QVariant list = array->evalVar(f);
+        const qint64 i = index->evalInt(f);
+        return static_cast<const QVariantList *>(list.constData())->at(position(f, list, i));
+    }
+};
+
+// `v[i] := x`: writes the element of the variant array in its variable.
+struct SetVariantElementStmt : Stmt
+{
+    std::unique_ptr<VariantIndexExpr> target;
+    ExprPtr value;
+    Flow exec(Frame &f) override
+    {
+        QVariant v = value->evalVar(f);
+        const qint64 i = target->index->evalInt(f);
+        Value *cell = target->array->address(f);
+        if (!cell)
+            f.ctx->raise(*this, QStringLiteral("EVariantError"), QStringLiteral("Invalid variant operation"));
+        const qsizetype at = target->position(f, cell->v, i);
+        (*static_cast<QVariantList *>(cell->v.data()))[at] = std::move(v);
+        return Flow::Normal;
+    }
+};
+
 struct StrIndexExpr : Expr
 {
     ExprPtr text;
@@ -1054,6 +1096,12 @@ struct SetMessageStmt : Stmt
         f.self->message = f.cells[0].s;
         return Flow::Normal;
     }
+};
+
+// The body of Exception.CreateFmt(Msg, Args): the message is Format(Msg, Args).
+struct SetFormattedMessageStmt : Stmt
+{
+    Flow exec(Frame &f) override;
 };
 
 struct BuiltinStmt : Stmt

@@ -192,6 +192,17 @@ Flow AssertStmt::exec(Frame &f)
 
 // ---- Format
 
+// The items of an array of const as variants.
+static QVariantList arrayOfConstValues(const Value &list)
+{
+    QVariantList values;
+    if (list.a) {
+        for (const Value &item : list.a->items)
+            values.append(item.v);
+    }
+    return values;
+}
+
 static QString formatText(Frame &f, const Node &at, const QString &format, const QVariantList &args)
 {
     const auto invalid = [&]() {
@@ -309,16 +320,7 @@ void BuiltinExpr::evalInto(Frame &f, Value &target)
     const auto str = [&](size_t n) { return args[n]->evalStr(f); };
     const auto integer = [&](size_t n) { return args[n]->evalInt(f); };
     const auto real = [&](size_t n) { return args[n]->evalFloat(f); };
-    // The items of an array-of-const argument as variants.
-    const auto variants = [&](size_t n) {
-        const Value list = args[n]->evalValue(f);
-        QVariantList values;
-        if (list.a) {
-            for (const Value &item : list.a->items)
-                values.append(item.v);
-        }
-        return values;
-    };
+    const auto variants = [&](size_t n) { return arrayOfConstValues(args[n]->evalValue(f)); };
     const auto convertError = [&](const QString &message) {
         f.ctx->raise(*this, QStringLiteral("EConvertError"), message);
     };
@@ -569,6 +571,12 @@ QVariant BuiltinExpr::evalVar(Frame &f)
 ObjRef BuiltinExpr::evalObj(Frame &f)
 {
     return evalValue(f).o;
+}
+
+Flow SetFormattedMessageStmt::exec(Frame &f)
+{
+    f.self->message = formatText(f, *this, f.cells[0].s, arrayOfConstValues(f.cells[1]));
+    return Flow::Normal;
 }
 
 Flow BuiltinStmt::exec(Frame &f)
