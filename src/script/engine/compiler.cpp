@@ -6,6 +6,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <tuple>
 #include <utility>
 
 namespace script {
@@ -193,8 +194,59 @@ void Compiler::error(const QString &text)
 
 void Compiler::errorAt(const Token &at, const QString &text)
 {
+    ++m_errors;
     m_messages.append(CompileMessage{CompileMessage::Kind::Error, text, p.sources.value(at.source), at.line, at.column});
     throw CompileAbort{};
+}
+
+Compiler::RecoveryPoint Compiler::recoveryPoint()
+{
+    return RecoveryPoint{m_scopes.size(), m_states.size(), m_depth, state().loops, m_pendingInits.size()};
+}
+
+void Compiler::recover(const RecoveryPoint &point, std::initializer_list<const char *> terminators)
+{
+    if (m_errors >= maxErrors)
+        throw CompileAbort{};
+    while (m_scopes.size() > point.scopes)
+        m_scopes.pop_back(); // no hints: the text that would use its names was skipped
+    while (m_states.size() > point.states)
+        m_states.pop_back();
+    m_depth = point.depth;
+    state().loops = point.loops;
+    if (m_pendingInits.size() > point.pendingInits)
+        m_pendingInits.erase(m_pendingInits.begin() + qsizetype(point.pendingInits), m_pendingInits.end());
+    const auto atTerminator = [&] {
+        for (const char *t : terminators) {
+            if (m_tok.isWord(t))
+                return true;
+        }
+        return false;
+    };
+    // blocks opened while skipping are skipped whole
+    int depth = 0;
+    for (;;) {
+        try {
+            while (m_tok.kind != TokenKind::End) {
+                if (depth == 0 && m_tok.is(";")) {
+                    advance();
+                    return;
+                }
+                if (depth == 0 && atTerminator())
+                    return;
+                if (m_tok.isWord("begin") || m_tok.isWord("case") || m_tok.isWord("try") || m_tok.isWord("repeat"))
+                    ++depth;
+                else if ((m_tok.isWord("end") || m_tok.isWord("until")) && depth > 0)
+                    --depth;
+                advance();
+            }
+            return;
+        } catch (const CompileAbort &) {
+            // an error in the text skipped (a bad character, an include not found) counts too
+            if (m_errors >= maxErrors)
+                throw;
+        }
+    }
 }
 
 void Compiler::warning(const Token &at, const QString &text, CompileMessage::Kind kind)
@@ -359,6 +411,9 @@ Symbol &Compiler::declare(const QString &name, Symbol::Kind kind, const Token &a
     s.kind = kind;
     s.name = name;
     s.level = state().level;
+    s.line = at.line;
+    s.column = at.column;
+    s.source = at.source;
     return s;
 }
 
@@ -366,8 +421,10 @@ const Symbol *Compiler::lookup(const QString &key) const
 {
     for (auto it = m_scopes.rbegin(); it != m_scopes.rend(); ++it) {
         auto found = (*it)->names.constFind(key);
-        if (found != (*it)->names.constEnd())
+        if (found != (*it)->names.constEnd()) {
+            found.value().used = true;
             return &found.value();
+        }
     }
     return nullptr;
 }
@@ -398,7 +455,28 @@ void Compiler::pushScope(ClassInfo *selfClass)
 
 void Compiler::popScope()
 {
+    hintUnused(*m_scopes.back());
     m_scopes.pop_back();
+}
+
+void Compiler::hintUnused(const Scope &scope)
+{
+    std::vector<const Symbol *> unused;
+    for (const Symbol &s : scope.names) {
+        if (s.kind == Symbol::Kind::Variable && !s.used && !s.isParam
+            && s.name.compare(QLatin1String("Result"), Qt::CaseInsensitive) != 0)
+            unused.push_back(&s);
+    }
+    std::sort(unused.begin(), unused.end(), [](const Symbol *a, const Symbol *b) {
+        return std::tie(a->source, a->line, a->column) < std::tie(b->source, b->line, b->column);
+    });
+    for (const Symbol *s : unused) {
+        Token at;
+        at.line = s->line;
+        at.column = s->column;
+        at.source = s->source;
+        warning(at, QStringLiteral("Variable \"%1\" is declared but never used").arg(s->name), CompileMessage::Kind::Hint);
+    }
 }
 
 const QStringList &Compiler::keywordList()
@@ -633,11 +711,15 @@ bool Compiler::compile(const QString &text)
         m_sources.push_back(std::move(main));
         advance();
         parseTopLevel();
+        if (m_errors == 0)
+            hintUnused(*m_scopes.back());
     } catch (const CompileAbort &) {
         if (m_watchLine >= 0 && !m_snapshot.taken)
             takeSnapshot();
         return false;
     }
+    if (m_errors > 0)
+        return false;
     for (const RoutineInfo &r : p.routines) {
         if (!r.defined && !r.host && r.isForward) {
             Token at;
@@ -660,24 +742,34 @@ void Compiler::parseTopLevel()
 {
     auto main = node<BlockStmt>(m_tok);
     while (m_tok.kind != TokenKind::End) {
-        if (m_tok.isWord("end") && peek().is(".")) {
-            advance();
-            advance();
-            continue;
+        const RecoveryPoint point = recoveryPoint();
+        const bool routine = m_tok.isWord("procedure") || m_tok.isWord("function") || m_tok.isWord("constructor")
+                             || m_tok.isWord("destructor");
+        try {
+            if (m_tok.isWord("end") && peek().is(".")) {
+                advance();
+                advance();
+                continue;
+            }
+            if (accept(";"))
+                continue;
+            if (parseDeclaration()) {
+                for (StmtPtr &init : m_pendingInits)
+                    main->body.push_back(std::move(init));
+                m_pendingInits.clear();
+                continue;
+            }
+            StmtPtr s = parseStatement();
+            if (s)
+                main->body.push_back(std::move(s));
+            if (m_tok.kind != TokenKind::End && !accept(";") && !accept("."))
+                error(QStringLiteral("\";\" expected"));
+        } catch (const CompileAbort &) {
+            recover(point, {});
+            // a routine whose heading failed: its body goes with it
+            if (routine && m_tok.isWord("begin"))
+                recover(point, {});
         }
-        if (accept(";"))
-            continue;
-        if (parseDeclaration()) {
-            for (StmtPtr &init : m_pendingInits)
-                main->body.push_back(std::move(init));
-            m_pendingInits.clear();
-            continue;
-        }
-        StmtPtr s = parseStatement();
-        if (s)
-            main->body.push_back(std::move(s));
-        if (m_tok.kind != TokenKind::End && !accept(";") && !accept("."))
-            error(QStringLiteral("\";\" expected"));
     }
     p.main = std::move(main);
 }
@@ -1242,6 +1334,24 @@ Compiler::NestingGuard Compiler::enterNesting()
     return NestingGuard{m_depth};
 }
 
+// One declaration before a routine's "begin"; false when there is none.
+bool Compiler::parseLocalDeclaration()
+{
+    if (m_tok.isWord("declare")) {
+        advance();
+        parseVarSection(true);
+        return true;
+    }
+    if (parseDeclaration())
+        return true;
+    // PL/SQL local declarations after "is": "x integer := 1;"
+    if (m_tok.kind == TokenKind::Identifier && !isKeyword(m_tok.key)) {
+        parseVarSection(true);
+        return true;
+    }
+    return false;
+}
+
 void Compiler::parseRoutineBody(RoutineInfo *r, ClassInfo *cls)
 {
     const NestingGuard nesting = enterNesting();
@@ -1273,18 +1383,12 @@ void Compiler::parseRoutineBody(RoutineInfo *r, ClassInfo *cls)
     while (!m_tok.isWord("begin")) {
         if (m_tok.kind == TokenKind::End)
             error(QStringLiteral("\"begin\" expected"));
-        if (m_tok.isWord("declare")) {
-            advance();
-            parseVarSection(true);
-            continue;
-        }
-        if (!parseDeclaration()) {
-            // PL/SQL local declarations after "is": "x integer := 1;"
-            if (m_tok.kind == TokenKind::Identifier && !isKeyword(m_tok.key)) {
-                parseVarSection(true);
-                continue;
-            }
-            error(QStringLiteral("\"begin\" expected"));
+        const RecoveryPoint point = recoveryPoint();
+        try {
+            if (!parseLocalDeclaration())
+                error(QStringLiteral("\"begin\" expected"));
+        } catch (const CompileAbort &) {
+            recover(point, {"begin"});
         }
     }
     std::vector<StmtPtr> pending = std::move(m_pendingInits);

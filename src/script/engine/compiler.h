@@ -41,6 +41,10 @@ struct Symbol
     Value value; // constants
     std::vector<RoutineInfo *> routines;
     bool isParam = false;
+    mutable bool used = false; // named in the text after its declaration
+    int line = 0;              // where it was declared
+    int column = 0;
+    int source = 0;
 };
 
 struct Scope
@@ -120,6 +124,22 @@ private:
     bool isKeyword(const QString &key) const;
 
     // ---- messages
+    // Where a statement or declaration starts: what a failed parse of it leaves
+    // open is undone back to here.
+    struct RecoveryPoint
+    {
+        size_t scopes = 0;
+        size_t states = 0;
+        int depth = 0;
+        int loops = 0;
+        size_t pendingInits = 0;
+    };
+    RecoveryPoint recoveryPoint();
+    // After an error: back to the point and past the rest of the statement or
+    // declaration (its ";", or up to a word that ends the enclosing block), so
+    // the compile goes on and finds further errors. Gives up after maxErrors.
+    void recover(const RecoveryPoint &point, std::initializer_list<const char *> terminators);
+    static constexpr int maxErrors = 50;
     [[noreturn]] void error(const QString &text);
     [[noreturn]] void errorAt(const Token &at, const QString &text);
     void warning(const Token &at, const QString &text, CompileMessage::Kind kind = CompileMessage::Kind::Warning);
@@ -144,6 +164,8 @@ private:
     int allocate(const Type *type);
     void pushScope(ClassInfo *selfClass = nullptr);
     void popScope();
+    // The hints for the variables of a scope that nothing uses, in text order.
+    void hintUnused(const Scope &scope);
     void takeSnapshot();
     void checkWatch(const Token &t);
     QString typeName(const Type *t) const;
@@ -163,6 +185,7 @@ private:
     void parseParams(std::vector<ParamInfo> &params);
     void parseSignature(RoutineInfo *r, const QString &kind);
     void parseRoutineBody(RoutineInfo *routine, ClassInfo *cls);
+    bool parseLocalDeclaration();
     void parseUses();
     RoutineInfo *newRoutine(const QString &name, const Token &at);
     ClassInfo *newClass(const QString &name, ClassInfo *parent, Type *type);
@@ -232,6 +255,7 @@ private:
     std::vector<StmtPtr> m_pendingInits; // initial values of the variables just declared
     QHash<QString, const Type *> m_dynArrays;
     int m_depth = 0;
+    int m_errors = 0;
     bool m_inInterface = false;
     int m_watchLine = -1;
     int m_watchColumn = -1;

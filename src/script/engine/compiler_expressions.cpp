@@ -815,6 +815,7 @@ ExprPtr Compiler::parseIdentifier(const Token &at)
         auto found = (*it)->names.constFind(key);
         if (found != (*it)->names.constEnd()) {
             symbol = &found.value();
+            symbol->used = true;
             break;
         }
         if (ClassInfo *cls = (*it)->selfClass) {

@@ -104,24 +104,29 @@ std::unique_ptr<BlockStmt> Compiler::parseStatementList(std::initializer_list<co
             error(QStringLiteral("\"%1\" expected").arg(QLatin1String(*terminators.begin())));
         if (accept(";"))
             continue;
-        if (m_tok.isWord("var") || m_tok.isWord("const")) {
-            // a declaration among the statements: visible to the rest of the block
-            const bool isConst = m_tok.isWord("const");
-            advance();
-            if (isConst)
-                parseConstSection();
-            else
-                parseVarSection(false);
-            for (StmtPtr &init : m_pendingInits)
-                block->body.push_back(std::move(init));
-            m_pendingInits.clear();
-            continue;
+        const RecoveryPoint point = recoveryPoint();
+        try {
+            if (m_tok.isWord("var") || m_tok.isWord("const")) {
+                // a declaration among the statements: visible to the rest of the block
+                const bool isConst = m_tok.isWord("const");
+                advance();
+                if (isConst)
+                    parseConstSection();
+                else
+                    parseVarSection(false);
+                for (StmtPtr &init : m_pendingInits)
+                    block->body.push_back(std::move(init));
+                m_pendingInits.clear();
+                continue;
+            }
+            StmtPtr s = parseStatement();
+            if (s)
+                block->body.push_back(std::move(s));
+            if (!atTerminator() && !accept(";"))
+                error(QStringLiteral("\";\" expected"));
+        } catch (const CompileAbort &) {
+            recover(point, terminators);
         }
-        StmtPtr s = parseStatement();
-        if (s)
-            block->body.push_back(std::move(s));
-        if (!atTerminator() && !accept(";"))
-            error(QStringLiteral("\";\" expected"));
     }
     return block;
 }
@@ -221,6 +226,7 @@ StmtPtr Compiler::parseFor()
     if (acceptWord("var")) {
         const QString name = expectIdentifier();
         Symbol &s = declare(name, Symbol::Kind::Variable, varAt);
+        s.used = true; // the loop sets it
         s.type = nullptr; // typed by what it runs over
         if (accept(":=")) {
             ExprPtr from = parseExpression();
@@ -410,6 +416,7 @@ StmtPtr Compiler::parseTry()
         handler.cls = t->cls;
         if (!variable.isEmpty()) {
             Symbol &sym = declare(variable, Symbol::Kind::Variable, nameAt);
+            sym.used = true; // naming the exception is how a handler says which class it takes
             sym.type = t;
             sym.slot = allocate(t);
             sym.readOnly = true;
