@@ -738,6 +738,13 @@ bool Compiler::compile(const QString &text)
     return true;
 }
 
+void Compiler::takePendingInits(BlockStmt &block)
+{
+    for (StmtPtr &init : m_pendingInits)
+        block.body.push_back(std::move(init));
+    m_pendingInits.clear();
+}
+
 void Compiler::parseTopLevel()
 {
     auto main = node<BlockStmt>(m_tok);
@@ -754,9 +761,7 @@ void Compiler::parseTopLevel()
             if (accept(";"))
                 continue;
             if (parseDeclaration()) {
-                for (StmtPtr &init : m_pendingInits)
-                    main->body.push_back(std::move(init));
-                m_pendingInits.clear();
+                takePendingInits(*main);
                 continue;
             }
             StmtPtr s = parseStatement();

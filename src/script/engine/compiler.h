@@ -172,6 +172,8 @@ private:
 
     // ---- declarations
     void parseTopLevel();
+    // Moves the initial values of the variables just declared into the block.
+    void takePendingInits(BlockStmt &block);
     bool parseDeclaration();
     void parseVarSection(bool declareKeyword);
     void parseConstSection();

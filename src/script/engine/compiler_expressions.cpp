@@ -717,6 +717,15 @@ ExprPtr Compiler::parseSuffixes(ExprPtr e)
             do {
                 const Token iat = m_tok;
                 ExprPtr index = coerce(parseExpression(), p.typeInteger, iat);
+                // an element is written through the array's cell: a call's result has none
+                const auto makeElement = [&](auto ix) {
+                    ix->type = e->type->element;
+                    ix->low = e->type->kind == TypeKind::StaticArray ? e->type->low : 0;
+                    ix->assignable = e->assignable;
+                    ix->array = std::move(e);
+                    ix->index = std::move(index);
+                    e = std::move(ix);
+                };
                 if (e->type->kind == TypeKind::String) {
                     auto s = node<StrIndexExpr>(at);
                     s->type = p.typeString;
@@ -724,22 +733,9 @@ ExprPtr Compiler::parseSuffixes(ExprPtr e)
                     s->index = std::move(index);
                     e = std::move(s);
                 } else if (isCompactElement(e->type->element) && e->type->kind != TypeKind::ArrayOfConst) {
-                    auto ix = node<ScalarIndexExpr>(at);
-                    ix->type = e->type->element;
-                    ix->low = e->type->kind == TypeKind::StaticArray ? e->type->low : 0;
-                    ix->assignable = e->assignable;
-                    ix->array = std::move(e);
-                    ix->index = std::move(index);
-                    e = std::move(ix);
+                    makeElement(node<ScalarIndexExpr>(at));
                 } else if (e->type->element) {
-                    auto ix = node<IndexExpr>(at);
-                    ix->type = e->type->element;
-                    ix->low = e->type->kind == TypeKind::StaticArray ? e->type->low : 0;
-                    // an element is written through the array's cell: a call's result has none
-                    ix->assignable = e->assignable;
-                    ix->array = std::move(e);
-                    ix->index = std::move(index);
-                    e = std::move(ix);
+                    makeElement(node<IndexExpr>(at));
                 } else {
                     errorAt(at, QStringLiteral("Indexing needs an array or a text"));
                 }

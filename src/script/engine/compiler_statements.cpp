@@ -114,9 +114,7 @@ std::unique_ptr<BlockStmt> Compiler::parseStatementList(std::initializer_list<co
                     parseConstSection();
                 else
                     parseVarSection(false);
-                for (StmtPtr &init : m_pendingInits)
-                    block->body.push_back(std::move(init));
-                m_pendingInits.clear();
+                takePendingInits(*block);
                 continue;
             }
             StmtPtr s = parseStatement();

@@ -8,6 +8,7 @@
 
 #include <QLocale>
 
+#include <algorithm>
 #include <cmath>
 
 namespace script {
@@ -137,6 +138,15 @@ template <class Derived> struct CellExpr : Expr
 
 ScriptObject &checkedObject(Frame &f, const Node &at, const ObjRef &o);
 
+// Raises unless index `i` lies in the `count` elements from `low` on.
+inline void checkIndex(Frame &f, const Node &at, qint64 i, qint64 low, qint64 count)
+{
+    if (i - low >= count)
+        f.ctx->raise(at, QStringLiteral("Exception"), QStringLiteral("Upper bound exceeded! Index %1").arg(i));
+    if (i < low)
+        f.ctx->raise(at, QStringLiteral("Exception"), QStringLiteral("Lower bound exceeded! Index %1").arg(i));
+}
+
 struct SelfFieldExpr : CellExpr<SelfFieldExpr>
 {
     int index = 0;
@@ -192,11 +202,7 @@ struct IndexExpr : CellExpr<IndexExpr>
     {
         const qint64 i = index->evalInt(f);
         ArrayData *data = base->a.get();
-        const qint64 count = data ? qint64(data->items.size()) : 0;
-        if (i - low >= count)
-            f.ctx->raise(*this, QStringLiteral("Exception"), QStringLiteral("Upper bound exceeded! Index %1").arg(i));
-        if (i < low)
-            f.ctx->raise(*this, QStringLiteral("Exception"), QStringLiteral("Lower bound exceeded! Index %1").arg(i));
+        checkIndex(f, *this, i, low, data ? qint64(data->items.size()) : 0);
         return data->items[size_t(i - low)];
     }
     Value &cell(Frame &f, Value &scratch)
@@ -227,11 +233,7 @@ struct ScalarIndexExpr : Expr
     // replaces the array cannot leave a stale element behind.
     Scalar &element(Frame &f, qint64 i, ArrayData *data)
     {
-        const qint64 count = data ? qint64(data->scalars.size()) : 0;
-        if (i - low >= count)
-            f.ctx->raise(*this, QStringLiteral("Exception"), QStringLiteral("Upper bound exceeded! Index %1").arg(i));
-        if (i < low)
-            f.ctx->raise(*this, QStringLiteral("Exception"), QStringLiteral("Lower bound exceeded! Index %1").arg(i));
+        checkIndex(f, *this, i, low, data ? qint64(data->scalars.size()) : 0);
         return data->scalars[size_t(i - low)];
     }
     Scalar read(Frame &f)
@@ -275,10 +277,7 @@ struct VariantIndexExpr : Expr
     {
         if (list.typeId() != QMetaType::QVariantList)
             f.ctx->raise(*this, QStringLiteral("EVariantError"), QStringLiteral("Variant is not an array"));
-        if (i < 0)
-            f.ctx->raise(*this, QStringLiteral("Exception"), QStringLiteral("Lower bound exceeded! Index %1").arg(i));
-        if (i >= static_cast<const QVariantList *>(list.constData())->size())
-            f.ctx->raise(*this, QStringLiteral("Exception"), QStringLiteral("Upper bound exceeded! Index %1").arg(i));
+        checkIndex(f, *this, i, 0, static_cast<const QVariantList *>(list.constData())->size());
         return qsizetype(i);
     }
     QVariant evalVar(Frame &f) override
