@@ -195,13 +195,21 @@ void Compiler::error(const QString &text)
 void Compiler::errorAt(const Token &at, const QString &text)
 {
     ++m_errors;
+    m_blockDepthAtError = m_blockDepth;
     m_messages.append(CompileMessage{CompileMessage::Kind::Error, text, p.sources.value(at.source), at.line, at.column});
     throw CompileAbort{};
 }
 
 Compiler::RecoveryPoint Compiler::recoveryPoint()
 {
-    return RecoveryPoint{m_scopes.size(), m_states.size(), m_depth, state().loops, m_pendingInits.size()};
+    return RecoveryPoint{m_scopes.size(), m_states.size(), m_depth, state().loops, m_pendingInits.size(),
+                         m_blockDepth};
+}
+
+void Compiler::closeBlock(const char *word)
+{
+    expectWord(word);
+    --m_blockDepth;
 }
 
 void Compiler::recover(const RecoveryPoint &point, std::initializer_list<const char *> terminators)
@@ -223,8 +231,9 @@ void Compiler::recover(const RecoveryPoint &point, std::initializer_list<const c
         }
         return false;
     };
-    // blocks opened while skipping are skipped whole
-    int depth = 0;
+    // the blocks the error was in end first; blocks opened while skipping are skipped whole
+    int depth = std::max(0, m_blockDepthAtError - point.blockDepth);
+    m_blockDepth = point.blockDepth;
     for (;;) {
         try {
             while (m_tok.kind != TokenKind::End) {
@@ -980,15 +989,22 @@ const Type *Compiler::parseRecord(const QString &name)
     expectWord("record");
     Type *t = newType(TypeKind::Record, name.isEmpty() ? QStringLiteral("record") : name);
     while (!m_tok.isWord("end")) {
-        QStringList names{expectIdentifier()};
-        while (accept(","))
-            names.append(expectIdentifier());
-        expect(":");
-        const Type *fieldType = parseType();
-        for (const QString &n : names)
-            t->fields.push_back(FieldInfo{n, fieldType, int(t->fields.size()), Visibility::Public});
-        if (!accept(";"))
-            break;
+        const RecoveryPoint point = recoveryPoint();
+        try {
+            QStringList names{expectIdentifier()};
+            while (accept(","))
+                names.append(expectIdentifier());
+            expect(":");
+            const Type *fieldType = parseFieldType();
+            for (const QString &n : names)
+                t->fields.push_back(FieldInfo{n, fieldType, int(t->fields.size()), Visibility::Public});
+            if (!accept(";"))
+                break;
+        } catch (const CompileAbort &) {
+            if (m_tok.kind == TokenKind::End)
+                throw;
+            recover(point, {"end"});
+        }
     }
     expectWord("end");
     return t;
@@ -1102,98 +1118,123 @@ const Type *Compiler::parseClass(const QString &name)
             error(QStringLiteral("\"end\" expected"));
         if (acceptSection())
             continue;
-        if (m_tok.isWord("procedure") || m_tok.isWord("function") || m_tok.isWord("constructor")
-            || m_tok.isWord("destructor")) {
-            const QString kind = m_tok.key;
-            advance();
-            const Token mat = m_tok;
-            const QString methodName = expectIdentifier();
-            RoutineInfo *r = newRoutine(methodName, mat);
-            r->owner = c;
-            r->visibility = visibility;
-            r->isConstructor = kind == QLatin1String("constructor");
-            r->isDestructor = kind == QLatin1String("destructor");
-            parseSignature(r, kind);
-            expect(";");
-            for (;;) {
-                if (acceptWord("virtual")) {
-                    r->isVirtual = true;
-                    r->vtableIndex = int(c->vtable.size());
-                    c->vtable.push_back(r);
-                } else if (acceptWord("override")) {
-                    RoutineInfo *base = parent->findMethod(r->key);
-                    if (!base || base->vtableIndex < 0)
-                        errorAt(mat, QStringLiteral("No virtual method \"%1\" to override").arg(methodName));
-                    r->isVirtual = true;
-                    r->vtableIndex = base->vtableIndex;
-                    c->vtable[size_t(r->vtableIndex)] = r;
-                } else if (acceptWord("overload")) {
-                    r->overloaded = true;
-                } else if (acceptWord("abstract") || acceptWord("reintroduce")) {
-                } else {
-                    break;
-                }
-                expect(";");
-            }
-            c->methods.push_back(r);
-            continue;
+        const RecoveryPoint point = recoveryPoint();
+        try {
+            parseClassMember(c, parent, visibility);
+        } catch (const CompileAbort &) {
+            recover(point, {"end", "private", "protected", "public", "published"});
         }
-        if (acceptWord("property")) {
-            PropertyInfo prop;
-            const Token pat = m_tok;
-            prop.name = expectIdentifier();
-            prop.visibility = visibility;
-            if (accept("[")) {
-                std::vector<ParamInfo> indexes;
-                do {
-                    QStringList names{expectIdentifier()};
-                    while (accept(","))
-                        names.append(expectIdentifier());
-                    expect(":");
-                    const Type *it = parseType();
-                    for (int i = 0; i < names.size(); ++i)
-                        prop.indexTypes.append(it);
-                } while (accept(";"));
-                expect("]");
-            }
-            expect(":");
-            prop.type = parseType();
-            const auto accessor = [&](int *field, RoutineInfo **method) {
-                const Token aat = m_tok;
-                const QString accessorName = expectIdentifier().toLower();
-                if (const FieldInfo *fi = c->findField(accessorName)) {
-                    *field = fi->index;
-                    return;
-                }
-                *method = c->findMethod(accessorName);
-                if (!*method)
-                    errorAt(aat, QStringLiteral("Unknown accessor \"%1\"").arg(accessorName));
-            };
-            if (acceptWord("read"))
-                accessor(&prop.readField, &prop.reader);
-            if (acceptWord("write"))
-                accessor(&prop.writeField, &prop.writer);
-            expect(";");
-            if (acceptWord("default")) {
-                prop.isDefault = true;
-                expect(";");
-            }
-            Q_UNUSED(pat);
-            c->properties.push_back(prop);
-            continue;
-        }
-        // fields
-        std::vector<QString> names{expectIdentifier()};
-        while (accept(","))
-            names.push_back(expectIdentifier());
-        expect(":");
-        const Type *fieldType = parseType();
-        for (const QString &n : names)
-            c->fields.push_back(FieldInfo{n, fieldType, int(c->fields.size()), visibility});
-        expect(";");
     }
     expectWord("end");
     return t;
+}
+
+// A field's type. An unknown type name is reported and the field taken as a
+// variant, so the uses of the field give no errors of their own.
+const Type *Compiler::parseFieldType()
+{
+    const int errors = m_errors;
+    try {
+        return parseType();
+    } catch (const CompileAbort &) {
+        if (m_errors != errors + 1 || m_errors >= maxErrors || !m_tok.is(";"))
+            throw;
+        return p.typeVariant;
+    }
+}
+
+// One field, method or property of a class declaration.
+void Compiler::parseClassMember(ClassInfo *c, ClassInfo *parent, Visibility visibility)
+{
+    if (m_tok.isWord("procedure") || m_tok.isWord("function") || m_tok.isWord("constructor")
+        || m_tok.isWord("destructor")) {
+        const QString kind = m_tok.key;
+        advance();
+        const Token mat = m_tok;
+        const QString methodName = expectIdentifier();
+        RoutineInfo *r = newRoutine(methodName, mat);
+        r->owner = c;
+        r->visibility = visibility;
+        r->isConstructor = kind == QLatin1String("constructor");
+        r->isDestructor = kind == QLatin1String("destructor");
+        parseSignature(r, kind);
+        expect(";");
+        for (;;) {
+            if (acceptWord("virtual")) {
+                r->isVirtual = true;
+                r->vtableIndex = int(c->vtable.size());
+                c->vtable.push_back(r);
+            } else if (acceptWord("override")) {
+                RoutineInfo *base = parent->findMethod(r->key);
+                if (!base || base->vtableIndex < 0)
+                    errorAt(mat, QStringLiteral("No virtual method \"%1\" to override").arg(methodName));
+                r->isVirtual = true;
+                r->vtableIndex = base->vtableIndex;
+                c->vtable[size_t(r->vtableIndex)] = r;
+            } else if (acceptWord("overload")) {
+                r->overloaded = true;
+            } else if (acceptWord("abstract") || acceptWord("reintroduce")) {
+            } else {
+                break;
+            }
+            expect(";");
+        }
+        c->methods.push_back(r);
+        return;
+    }
+    if (acceptWord("property")) {
+        PropertyInfo prop;
+        const Token pat = m_tok;
+        prop.name = expectIdentifier();
+        prop.visibility = visibility;
+        if (accept("[")) {
+            std::vector<ParamInfo> indexes;
+            do {
+                QStringList names{expectIdentifier()};
+                while (accept(","))
+                    names.append(expectIdentifier());
+                expect(":");
+                const Type *it = parseType();
+                for (int i = 0; i < names.size(); ++i)
+                    prop.indexTypes.append(it);
+            } while (accept(";"));
+            expect("]");
+        }
+        expect(":");
+        prop.type = parseType();
+        const auto accessor = [&](int *field, RoutineInfo **method) {
+            const Token aat = m_tok;
+            const QString accessorName = expectIdentifier().toLower();
+            if (const FieldInfo *fi = c->findField(accessorName)) {
+                *field = fi->index;
+                return;
+            }
+            *method = c->findMethod(accessorName);
+            if (!*method)
+                errorAt(aat, QStringLiteral("Unknown accessor \"%1\"").arg(accessorName));
+        };
+        if (acceptWord("read"))
+            accessor(&prop.readField, &prop.reader);
+        if (acceptWord("write"))
+            accessor(&prop.writeField, &prop.writer);
+        expect(";");
+        if (acceptWord("default")) {
+            prop.isDefault = true;
+            expect(";");
+        }
+        Q_UNUSED(pat);
+        c->properties.push_back(prop);
+        return;
+    }
+    // fields
+    std::vector<QString> names{expectIdentifier()};
+    while (accept(","))
+        names.push_back(expectIdentifier());
+    expect(":");
+    const Type *fieldType = parseFieldType();
+    for (const QString &n : names)
+        c->fields.push_back(FieldInfo{n, fieldType, int(c->fields.size()), visibility});
+    expect(";");
 }
 
 // The optional parameter list and, for a function, the result type after ":" or "return".
@@ -1399,8 +1440,9 @@ void Compiler::parseRoutineBody(RoutineInfo *r, ClassInfo *cls)
     std::vector<StmtPtr> pending = std::move(m_pendingInits);
     m_pendingInits.clear();
     advance();
+    openBlock();
     std::unique_ptr<BlockStmt> body = parseStatementList({"end"});
-    expectWord("end");
+    closeBlock("end");
     if (m_tok.kind == TokenKind::Identifier && !isKeyword(m_tok.key))
         advance(); // "end Name;"
     if (!m_tok.is(".") )

@@ -133,7 +133,12 @@ private:
         int depth = 0;
         int loops = 0;
         size_t pendingInits = 0;
+        int blockDepth = 0;
     };
+    // begin, case, try and repeat blocks the parse is in: an error inside one
+    // skips to its end before the statement around it goes on.
+    void openBlock() { ++m_blockDepth; }
+    void closeBlock(const char *word);
     RecoveryPoint recoveryPoint();
     // After an error: back to the point and past the rest of the statement or
     // declaration (its ";", or up to a word that ends the enclosing block), so
@@ -180,6 +185,8 @@ private:
     void parseTypeSection();
     const Type *parseType(const QString &name = QString());
     const Type *parseClass(const QString &name);
+    void parseClassMember(ClassInfo *c, ClassInfo *parent, Visibility visibility);
+    const Type *parseFieldType();
     const Type *parseRecord(const QString &name);
     const Type *parseEnum(const QString &name);
     const Type *parseSet(const QString &name);
@@ -258,6 +265,8 @@ private:
     QHash<QString, const Type *> m_dynArrays;
     int m_depth = 0;
     int m_errors = 0;
+    int m_blockDepth = 0;
+    int m_blockDepthAtError = 0;
     bool m_inInterface = false;
     int m_watchLine = -1;
     int m_watchColumn = -1;

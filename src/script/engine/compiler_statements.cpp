@@ -132,10 +132,11 @@ std::unique_ptr<BlockStmt> Compiler::parseStatementList(std::initializer_list<co
 StmtPtr Compiler::parseBlock()
 {
     expectWord("begin");
+    openBlock();
     pushScope();
     std::unique_ptr<BlockStmt> block = parseStatementList({"end"});
     popScope();
-    expectWord("end");
+    closeBlock("end");
     return block;
 }
 
@@ -164,8 +165,9 @@ StmtPtr Compiler::parseDeclareBlock()
         block->body.push_back(std::move(init));
     m_pendingInits = std::move(saved);
     advance();
+    openBlock();
     std::unique_ptr<BlockStmt> body = parseStatementList({"end"});
-    expectWord("end");
+    closeBlock("end");
     popScope();
     block->body.push_back(std::move(body));
     return block;
@@ -205,10 +207,11 @@ StmtPtr Compiler::parseRepeat()
 {
     auto s = node<RepeatStmt>(m_tok);
     advance();
+    openBlock();
     ++state().loops;
     s->body = parseStatementList({"until"});
     --state().loops;
-    expectWord("until");
+    closeBlock("until");
     const Token at = m_tok;
     s->condition = coerce(parseExpression(), p.typeBoolean, at);
     return s;
@@ -338,6 +341,7 @@ StmtPtr Compiler::parseCase()
 {
     auto s = node<CaseStmt>(m_tok);
     advance();
+    openBlock();
     const Token at = m_tok;
     s->selector = parseExpression();
     if (s->selector->type->kind == TypeKind::Variant)
@@ -371,7 +375,7 @@ StmtPtr Compiler::parseCase()
     }
     if (acceptWord("else") || acceptWord("otherwise"))
         s->otherwise = parseStatementList({"end"});
-    expectWord("end");
+    closeBlock("end");
     return s;
 }
 
@@ -379,12 +383,13 @@ StmtPtr Compiler::parseTry()
 {
     const Token at = m_tok;
     advance();
+    openBlock();
     std::unique_ptr<BlockStmt> body = parseStatementList({"except", "finally"});
     if (acceptWord("finally")) {
         auto s = node<TryFinallyStmt>(at);
         s->body = std::move(body);
         s->final = parseStatementList({"end"});
-        expectWord("end");
+        closeBlock("end");
         return s;
     }
     expectWord("except");
@@ -392,7 +397,7 @@ StmtPtr Compiler::parseTry()
     s->body = std::move(body);
     if (!m_tok.isWord("on")) {
         s->otherwise = parseStatementList({"end"});
-        expectWord("end");
+        closeBlock("end");
         return s;
     }
     s->hasHandlers = true;
@@ -429,7 +434,7 @@ StmtPtr Compiler::parseTry()
     }
     if (acceptWord("else"))
         s->otherwise = parseStatementList({"end"});
-    expectWord("end");
+    closeBlock("end");
     return s;
 }
 
