@@ -354,35 +354,29 @@ void Compiler::setUpBuiltins()
     destroy->frameSize = 1;
     p.rootClass->methods.push_back(destroy);
     p.rootClass->vtable.push_back(destroy);
-    RoutineInfo *create = newRoutine(QStringLiteral("Create"), m_tok);
-    create->owner = p.rootClass;
-    create->isConstructor = true;
-    create->defined = true;
-    create->frameSize = 1;
-    p.rootClass->methods.push_back(create);
+    // a constructor of the engine's own: its parameters are value parameters of these types
+    const auto addConstructor = [&](ClassInfo *cls, const QString &name,
+                                    std::initializer_list<std::pair<const char *, const Type *>> params) {
+        RoutineInfo *r = newRoutine(name, m_tok);
+        r->owner = cls;
+        r->isConstructor = true;
+        r->defined = true;
+        for (const auto &[paramName, paramType] : params)
+            r->params.push_back(ParamInfo{QLatin1String(paramName), paramType, ParamMode::Value, false, {}});
+        r->frameSize = std::max(1, int(r->params.size()));
+        cls->methods.push_back(r);
+        return r;
+    };
+    addConstructor(p.rootClass, QStringLiteral("Create"), {});
     addType(rootType->name, rootType);
 
     Type *exceptionType = newType(TypeKind::Class, QStringLiteral("Exception"));
     p.exceptionClass = newClass(exceptionType->name, p.rootClass, exceptionType);
     addType(exceptionType->name, exceptionType);
-    RoutineInfo *createError = newRoutine(QStringLiteral("Create"), m_tok);
-    createError->owner = p.exceptionClass;
-    createError->isConstructor = true;
-    createError->defined = true;
-    createError->frameSize = 1;
-    createError->params.push_back(ParamInfo{QStringLiteral("Msg"), p.typeString, ParamMode::Value, false, {}});
-    createError->body = std::make_unique<SetMessageStmt>();
-    p.exceptionClass->methods.push_back(createError);
-    RoutineInfo *createFormatted = newRoutine(QStringLiteral("CreateFmt"), m_tok);
-    createFormatted->owner = p.exceptionClass;
-    createFormatted->isConstructor = true;
-    createFormatted->defined = true;
-    createFormatted->frameSize = 2;
-    createFormatted->params.push_back(ParamInfo{QStringLiteral("Msg"), p.typeString, ParamMode::Value, false, {}});
-    createFormatted->params.push_back(
-        ParamInfo{QStringLiteral("Args"), p.typeArrayOfConst, ParamMode::Value, false, {}});
-    createFormatted->body = std::make_unique<SetFormattedMessageStmt>();
-    p.exceptionClass->methods.push_back(createFormatted);
+    addConstructor(p.exceptionClass, QStringLiteral("Create"), {{"Msg", p.typeString}})->body =
+        std::make_unique<SetMessageStmt>();
+    addConstructor(p.exceptionClass, QStringLiteral("CreateFmt"), {{"Msg", p.typeString}, {"Args", p.typeArrayOfConst}})
+        ->body = std::make_unique<SetFormattedMessageStmt>();
     for (const char *n : {"EConvertError", "EInOutError", "EMaskError", "EDivByZero", "EAssertionFailed",
                           "EInvalidCast", "EVariantError"}) {
         Type *t = newType(TypeKind::Class, QLatin1String(n));
