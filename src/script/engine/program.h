@@ -44,19 +44,26 @@ struct CallRecord
     const Node *site;
 };
 
-// Frames of a run are reused: a call takes its cells from here and gives them
-// back cleared, so a call costs no allocation once the run has warmed up.
+// The cells of the frames of a run. Calls end in the reverse order they
+// start, so a call takes the cells above its caller's and gives them back
+// cleared: a call costs no allocation once the run has reached its depth.
 class FramePool
 {
 public:
     Value *acquire(int size);
+    // `cells` are the last ones acquired; `scalarOnly`: they hold no text, variant or reference.
     void release(int size, Value *cells, bool scalarOnly = false);
-    ~FramePool();
 
 private:
-    static constexpr int maxPooledSize = 16;
-    static constexpr size_t maxPooledPerSize = 256;
-    std::vector<Value *> m_free[maxPooledSize + 1];
+    static constexpr size_t blockCells = 4096;
+    struct Block
+    {
+        std::unique_ptr<Value[]> cells;
+        size_t size = 0;
+        size_t used = 0;
+    };
+    std::vector<Block> m_blocks;
+    size_t m_current = 0; // the block the last frame is in; the ones after it are empty
 };
 
 struct RunContext

@@ -339,29 +339,37 @@ ScriptObject &checkedObject(Frame &f, const Node &at, const ObjRef &o)
 
 Value *FramePool::acquire(int size)
 {
-    if (size <= maxPooledSize && !m_free[size].empty()) {
-        Value *cells = m_free[size].back();
-        m_free[size].pop_back();
-        return cells;
+    const size_t count = size_t(size);
+    if (!m_blocks.empty()) {
+        Block &block = m_blocks[m_current];
+        if (block.used + count <= block.size) {
+            Value *cells = block.cells.get() + block.used;
+            block.used += count;
+            return cells;
+        }
+        if (block.used > 0)
+            ++m_current; // the frames in this block stay where they are
     }
-    return new Value[size_t(size)];
+    // an empty block, big enough for the frame
+    const size_t capacity = std::max(count, blockCells);
+    if (m_current == m_blocks.size())
+        m_blocks.push_back(Block{std::make_unique<Value[]>(capacity), capacity, 0});
+    else if (m_blocks[m_current].size < count)
+        m_blocks[m_current] = Block{std::make_unique<Value[]>(capacity), capacity, 0};
+    Block &block = m_blocks[m_current];
+    block.used = count;
+    return block.cells.get();
 }
 
 void FramePool::release(int size, Value *cells, bool scalarOnly)
 {
-    if (size > maxPooledSize || m_free[size].size() >= maxPooledPerSize) {
-        delete[] cells;
-        return;
-    }
-    if (scalarOnly) {
-        for (int i = 0; i < size; ++i)
-            cells[i].i = 0;
-        m_free[size].push_back(cells);
-        return;
-    }
+    // Clearing may free an object whose destructor runs: its frames go above
+    // these cells and are given back before the clearing goes on.
     for (int i = 0; i < size; ++i) {
         Value &c = cells[i];
         c.i = 0;
+        if (scalarOnly)
+            continue;
         if (!c.s.isNull())
             c.s = QString();
         if (c.v.isValid())
@@ -371,15 +379,11 @@ void FramePool::release(int size, Value *cells, bool scalarOnly)
         if (c.a)
             c.a.reset();
     }
-    m_free[size].push_back(cells);
-}
-
-FramePool::~FramePool()
-{
-    for (std::vector<Value *> &list : m_free) {
-        for (Value *cells : list)
-            delete[] cells;
-    }
+    Block &block = m_blocks[m_current];
+    Q_ASSERT(cells == block.cells.get() + block.used - size_t(size));
+    block.used -= size_t(size);
+    if (block.used == 0 && m_current > 0)
+        --m_current;
 }
 
 namespace {
