@@ -5,6 +5,8 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include <algorithm>
+#include <tuple>
 #include <utility>
 
 namespace script {
@@ -192,8 +194,68 @@ void Compiler::error(const QString &text)
 
 void Compiler::errorAt(const Token &at, const QString &text)
 {
+    ++m_errors;
+    m_blockDepthAtError = m_blockDepth;
     m_messages.append(CompileMessage{CompileMessage::Kind::Error, text, p.sources.value(at.source), at.line, at.column});
     throw CompileAbort{};
+}
+
+Compiler::RecoveryPoint Compiler::recoveryPoint()
+{
+    return RecoveryPoint{m_scopes.size(), m_states.size(), m_depth, state().loops, m_pendingInits.size(),
+                         m_blockDepth};
+}
+
+void Compiler::closeBlock(const char *word)
+{
+    expectWord(word);
+    --m_blockDepth;
+}
+
+void Compiler::recover(const RecoveryPoint &point, std::initializer_list<const char *> terminators)
+{
+    if (m_errors >= maxErrors)
+        throw CompileAbort{};
+    while (m_scopes.size() > point.scopes)
+        m_scopes.pop_back(); // no hints: the text that would use its names was skipped
+    while (m_states.size() > point.states)
+        m_states.pop_back();
+    m_depth = point.depth;
+    state().loops = point.loops;
+    if (m_pendingInits.size() > point.pendingInits)
+        m_pendingInits.erase(m_pendingInits.begin() + qsizetype(point.pendingInits), m_pendingInits.end());
+    const auto atTerminator = [&] {
+        for (const char *t : terminators) {
+            if (m_tok.isWord(t))
+                return true;
+        }
+        return false;
+    };
+    // the blocks the error was in end first; blocks opened while skipping are skipped whole
+    int depth = std::max(0, m_blockDepthAtError - point.blockDepth);
+    m_blockDepth = point.blockDepth;
+    for (;;) {
+        try {
+            while (m_tok.kind != TokenKind::End) {
+                if (depth == 0 && m_tok.is(";")) {
+                    advance();
+                    return;
+                }
+                if (depth == 0 && atTerminator())
+                    return;
+                if (m_tok.isWord("begin") || m_tok.isWord("case") || m_tok.isWord("try") || m_tok.isWord("repeat"))
+                    ++depth;
+                else if ((m_tok.isWord("end") || m_tok.isWord("until")) && depth > 0)
+                    --depth;
+                advance();
+            }
+            return;
+        } catch (const CompileAbort &) {
+            // an error in the text skipped (a bad character, an include not found) counts too
+            if (m_errors >= maxErrors)
+                throw;
+        }
+    }
 }
 
 void Compiler::warning(const Token &at, const QString &text, CompileMessage::Kind kind)
@@ -292,25 +354,29 @@ void Compiler::setUpBuiltins()
     destroy->frameSize = 1;
     p.rootClass->methods.push_back(destroy);
     p.rootClass->vtable.push_back(destroy);
-    RoutineInfo *create = newRoutine(QStringLiteral("Create"), m_tok);
-    create->owner = p.rootClass;
-    create->isConstructor = true;
-    create->defined = true;
-    create->frameSize = 1;
-    p.rootClass->methods.push_back(create);
+    // a constructor of the engine's own: its parameters are value parameters of these types
+    const auto addConstructor = [&](ClassInfo *cls, const QString &name,
+                                    std::initializer_list<std::pair<const char *, const Type *>> params) {
+        RoutineInfo *r = newRoutine(name, m_tok);
+        r->owner = cls;
+        r->isConstructor = true;
+        r->defined = true;
+        for (const auto &[paramName, paramType] : params)
+            r->params.push_back(ParamInfo{QLatin1String(paramName), paramType, ParamMode::Value, false, {}});
+        r->frameSize = std::max(1, int(r->params.size()));
+        cls->methods.push_back(r);
+        return r;
+    };
+    addConstructor(p.rootClass, QStringLiteral("Create"), {});
     addType(rootType->name, rootType);
 
     Type *exceptionType = newType(TypeKind::Class, QStringLiteral("Exception"));
     p.exceptionClass = newClass(exceptionType->name, p.rootClass, exceptionType);
     addType(exceptionType->name, exceptionType);
-    RoutineInfo *createError = newRoutine(QStringLiteral("Create"), m_tok);
-    createError->owner = p.exceptionClass;
-    createError->isConstructor = true;
-    createError->defined = true;
-    createError->frameSize = 1;
-    createError->params.push_back(ParamInfo{QStringLiteral("Msg"), p.typeString, ParamMode::Value, false, {}});
-    createError->body = std::make_unique<SetMessageStmt>();
-    p.exceptionClass->methods.push_back(createError);
+    addConstructor(p.exceptionClass, QStringLiteral("Create"), {{"Msg", p.typeString}})->body =
+        std::make_unique<SetMessageStmt>();
+    addConstructor(p.exceptionClass, QStringLiteral("CreateFmt"), {{"Msg", p.typeString}, {"Args", p.typeArrayOfConst}})
+        ->body = std::make_unique<SetFormattedMessageStmt>();
     for (const char *n : {"EConvertError", "EInOutError", "EMaskError", "EDivByZero", "EAssertionFailed",
                           "EInvalidCast", "EVariantError"}) {
         Type *t = newType(TypeKind::Class, QLatin1String(n));
@@ -348,6 +414,9 @@ Symbol &Compiler::declare(const QString &name, Symbol::Kind kind, const Token &a
     s.kind = kind;
     s.name = name;
     s.level = state().level;
+    s.line = at.line;
+    s.column = at.column;
+    s.source = at.source;
     return s;
 }
 
@@ -355,8 +424,10 @@ const Symbol *Compiler::lookup(const QString &key) const
 {
     for (auto it = m_scopes.rbegin(); it != m_scopes.rend(); ++it) {
         auto found = (*it)->names.constFind(key);
-        if (found != (*it)->names.constEnd())
+        if (found != (*it)->names.constEnd()) {
+            found.value().used = true;
             return &found.value();
+        }
     }
     return nullptr;
 }
@@ -371,6 +442,8 @@ int Compiler::allocate(const Type *type)
 {
     RoutineState &st = state();
     const int slot = st.slotCount++;
+    if (!isCompactElement(type))
+        st.scalarFrame = false;
     if (type->isAggregate())
         st.initSlots.emplace_back(slot, type);
     return slot;
@@ -385,7 +458,28 @@ void Compiler::pushScope(ClassInfo *selfClass)
 
 void Compiler::popScope()
 {
+    hintUnused(*m_scopes.back());
     m_scopes.pop_back();
+}
+
+void Compiler::hintUnused(const Scope &scope)
+{
+    std::vector<const Symbol *> unused;
+    for (const Symbol &s : scope.names) {
+        if (s.kind == Symbol::Kind::Variable && !s.used && !s.isParam
+            && s.name.compare(QLatin1String("Result"), Qt::CaseInsensitive) != 0)
+            unused.push_back(&s);
+    }
+    std::sort(unused.begin(), unused.end(), [](const Symbol *a, const Symbol *b) {
+        return std::tie(a->source, a->line, a->column) < std::tie(b->source, b->line, b->column);
+    });
+    for (const Symbol *s : unused) {
+        Token at;
+        at.line = s->line;
+        at.column = s->column;
+        at.source = s->source;
+        warning(at, QStringLiteral("Variable \"%1\" is declared but never used").arg(s->name), CompileMessage::Kind::Hint);
+    }
 }
 
 const QStringList &Compiler::keywordList()
@@ -620,11 +714,15 @@ bool Compiler::compile(const QString &text)
         m_sources.push_back(std::move(main));
         advance();
         parseTopLevel();
+        if (m_errors == 0)
+            hintUnused(*m_scopes.back());
     } catch (const CompileAbort &) {
         if (m_watchLine >= 0 && !m_snapshot.taken)
             takeSnapshot();
         return false;
     }
+    if (m_errors > 0)
+        return false;
     for (const RoutineInfo &r : p.routines) {
         if (!r.defined && !r.host && r.isForward) {
             Token at;
@@ -643,28 +741,43 @@ bool Compiler::compile(const QString &text)
     return true;
 }
 
+void Compiler::takePendingInits(BlockStmt &block)
+{
+    for (StmtPtr &init : m_pendingInits)
+        block.body.push_back(std::move(init));
+    m_pendingInits.clear();
+}
+
 void Compiler::parseTopLevel()
 {
     auto main = node<BlockStmt>(m_tok);
     while (m_tok.kind != TokenKind::End) {
-        if (m_tok.isWord("end") && peek().is(".")) {
-            advance();
-            advance();
-            continue;
+        const RecoveryPoint point = recoveryPoint();
+        const bool routine = m_tok.isWord("procedure") || m_tok.isWord("function") || m_tok.isWord("constructor")
+                             || m_tok.isWord("destructor");
+        try {
+            if (m_tok.isWord("end") && peek().is(".")) {
+                advance();
+                advance();
+                continue;
+            }
+            if (accept(";"))
+                continue;
+            if (parseDeclaration()) {
+                takePendingInits(*main);
+                continue;
+            }
+            StmtPtr s = parseStatement();
+            if (s)
+                main->body.push_back(std::move(s));
+            if (m_tok.kind != TokenKind::End && !accept(";") && !accept("."))
+                error(QStringLiteral("\";\" expected"));
+        } catch (const CompileAbort &) {
+            recover(point, {});
+            // a routine whose heading failed: its body goes with it
+            if (routine && m_tok.isWord("begin"))
+                recover(point, {});
         }
-        if (accept(";"))
-            continue;
-        if (parseDeclaration()) {
-            for (StmtPtr &init : m_pendingInits)
-                main->body.push_back(std::move(init));
-            m_pendingInits.clear();
-            continue;
-        }
-        StmtPtr s = parseStatement();
-        if (s)
-            main->body.push_back(std::move(s));
-        if (m_tok.kind != TokenKind::End && !accept(";") && !accept("."))
-            error(QStringLiteral("\";\" expected"));
     }
     p.main = std::move(main);
 }
@@ -856,7 +969,7 @@ const Type *Compiler::parseType(const QString &name)
     if (m_tok.is("("))
         return parseEnum(name);
     if (m_tok.isWord("set"))
-        error(QStringLiteral("Sets are not supported"));
+        return parseSet(name);
     const Token at = m_tok;
     const QString typeName = expectIdentifier();
     const Type *t = typeByName(typeName.toLower());
@@ -870,17 +983,66 @@ const Type *Compiler::parseRecord(const QString &name)
     expectWord("record");
     Type *t = newType(TypeKind::Record, name.isEmpty() ? QStringLiteral("record") : name);
     while (!m_tok.isWord("end")) {
-        QStringList names{expectIdentifier()};
-        while (accept(","))
-            names.append(expectIdentifier());
-        expect(":");
-        const Type *fieldType = parseType();
-        for (const QString &n : names)
-            t->fields.push_back(FieldInfo{n, fieldType, int(t->fields.size()), Visibility::Public});
-        if (!accept(";"))
-            break;
+        const RecoveryPoint point = recoveryPoint();
+        try {
+            QStringList names{expectIdentifier()};
+            while (accept(","))
+                names.append(expectIdentifier());
+            expect(":");
+            const Type *fieldType = parseFieldType();
+            for (const QString &n : names)
+                t->fields.push_back(FieldInfo{n, fieldType, int(t->fields.size()), Visibility::Public});
+            if (!accept(";"))
+                break;
+        } catch (const CompileAbort &) {
+            if (m_tok.kind == TokenKind::End)
+                throw;
+            recover(point, {"end"});
+        }
     }
     expectWord("end");
+    return t;
+}
+
+// `set of TEnum`, `set of Boolean`, `set of 1..10`, `set of (a, b)`: at most
+// 64 elements, one bit each.
+const Type *Compiler::parseSet(const QString &name)
+{
+    expectWord("set");
+    expectWord("of");
+    const Token at = m_tok;
+    const Type *base = nullptr;
+    qint64 low = 0;
+    qint64 high = -1;
+    const Type *named = m_tok.kind == TokenKind::Identifier && !peek().is("..") ? typeByName(m_tok.key) : nullptr;
+    if (m_tok.is("(") || named) {
+        base = named ? named : parseEnum(QString());
+        if (named)
+            advance();
+        if (base->kind == TypeKind::Enum && !base->enumValues.isEmpty()) {
+            low = *std::min_element(base->enumValues.begin(), base->enumValues.end());
+            high = *std::max_element(base->enumValues.begin(), base->enumValues.end());
+        } else if (base->kind == TypeKind::Boolean) {
+            high = 1;
+        } else {
+            errorAt(at, QStringLiteral("A set needs an enumeration, a boolean or constant bounds"));
+        }
+    } else {
+        ExprPtr first = parseExpression();
+        expect("..");
+        ExprPtr last = parseExpression();
+        if (!first->isConstant() || !last->isConstant() || !first->type->isOrdinal() || first->type != last->type)
+            errorAt(at, QStringLiteral("A set needs an enumeration, a boolean or constant bounds"));
+        base = first->type;
+        low = static_cast<ConstExpr &>(*first).value.i;
+        high = static_cast<ConstExpr &>(*last).value.i;
+    }
+    if (high < low || quint64(high) - quint64(low) >= 64)
+        errorAt(at, QStringLiteral("A set may have at most 64 elements"));
+    Type *t = newType(TypeKind::Set, name.isEmpty() ? QStringLiteral("set of %1").arg(base->name) : name);
+    t->element = base;
+    t->low = low;
+    t->high = high;
     return t;
 }
 
@@ -950,98 +1112,123 @@ const Type *Compiler::parseClass(const QString &name)
             error(QStringLiteral("\"end\" expected"));
         if (acceptSection())
             continue;
-        if (m_tok.isWord("procedure") || m_tok.isWord("function") || m_tok.isWord("constructor")
-            || m_tok.isWord("destructor")) {
-            const QString kind = m_tok.key;
-            advance();
-            const Token mat = m_tok;
-            const QString methodName = expectIdentifier();
-            RoutineInfo *r = newRoutine(methodName, mat);
-            r->owner = c;
-            r->visibility = visibility;
-            r->isConstructor = kind == QLatin1String("constructor");
-            r->isDestructor = kind == QLatin1String("destructor");
-            parseSignature(r, kind);
-            expect(";");
-            for (;;) {
-                if (acceptWord("virtual")) {
-                    r->isVirtual = true;
-                    r->vtableIndex = int(c->vtable.size());
-                    c->vtable.push_back(r);
-                } else if (acceptWord("override")) {
-                    RoutineInfo *base = parent->findMethod(r->key);
-                    if (!base || base->vtableIndex < 0)
-                        errorAt(mat, QStringLiteral("No virtual method \"%1\" to override").arg(methodName));
-                    r->isVirtual = true;
-                    r->vtableIndex = base->vtableIndex;
-                    c->vtable[size_t(r->vtableIndex)] = r;
-                } else if (acceptWord("overload")) {
-                    r->overloaded = true;
-                } else if (acceptWord("abstract") || acceptWord("reintroduce")) {
-                } else {
-                    break;
-                }
-                expect(";");
-            }
-            c->methods.push_back(r);
-            continue;
+        const RecoveryPoint point = recoveryPoint();
+        try {
+            parseClassMember(c, parent, visibility);
+        } catch (const CompileAbort &) {
+            recover(point, {"end", "private", "protected", "public", "published"});
         }
-        if (acceptWord("property")) {
-            PropertyInfo prop;
-            const Token pat = m_tok;
-            prop.name = expectIdentifier();
-            prop.visibility = visibility;
-            if (accept("[")) {
-                std::vector<ParamInfo> indexes;
-                do {
-                    QStringList names{expectIdentifier()};
-                    while (accept(","))
-                        names.append(expectIdentifier());
-                    expect(":");
-                    const Type *it = parseType();
-                    for (int i = 0; i < names.size(); ++i)
-                        prop.indexTypes.append(it);
-                } while (accept(";"));
-                expect("]");
-            }
-            expect(":");
-            prop.type = parseType();
-            const auto accessor = [&](int *field, RoutineInfo **method) {
-                const Token aat = m_tok;
-                const QString accessorName = expectIdentifier().toLower();
-                if (const FieldInfo *fi = c->findField(accessorName)) {
-                    *field = fi->index;
-                    return;
-                }
-                *method = c->findMethod(accessorName);
-                if (!*method)
-                    errorAt(aat, QStringLiteral("Unknown accessor \"%1\"").arg(accessorName));
-            };
-            if (acceptWord("read"))
-                accessor(&prop.readField, &prop.reader);
-            if (acceptWord("write"))
-                accessor(&prop.writeField, &prop.writer);
-            expect(";");
-            if (acceptWord("default")) {
-                prop.isDefault = true;
-                expect(";");
-            }
-            Q_UNUSED(pat);
-            c->properties.push_back(prop);
-            continue;
-        }
-        // fields
-        std::vector<QString> names{expectIdentifier()};
-        while (accept(","))
-            names.push_back(expectIdentifier());
-        expect(":");
-        const Type *fieldType = parseType();
-        for (const QString &n : names)
-            c->fields.push_back(FieldInfo{n, fieldType, int(c->fields.size()), visibility});
-        expect(";");
     }
     expectWord("end");
     return t;
+}
+
+// A field's type. An unknown type name is reported and the field taken as a
+// variant, so the uses of the field give no errors of their own.
+const Type *Compiler::parseFieldType()
+{
+    const int errors = m_errors;
+    try {
+        return parseType();
+    } catch (const CompileAbort &) {
+        if (m_errors != errors + 1 || m_errors >= maxErrors || !m_tok.is(";"))
+            throw;
+        return p.typeVariant;
+    }
+}
+
+// One field, method or property of a class declaration.
+void Compiler::parseClassMember(ClassInfo *c, ClassInfo *parent, Visibility visibility)
+{
+    if (m_tok.isWord("procedure") || m_tok.isWord("function") || m_tok.isWord("constructor")
+        || m_tok.isWord("destructor")) {
+        const QString kind = m_tok.key;
+        advance();
+        const Token mat = m_tok;
+        const QString methodName = expectIdentifier();
+        RoutineInfo *r = newRoutine(methodName, mat);
+        r->owner = c;
+        r->visibility = visibility;
+        r->isConstructor = kind == QLatin1String("constructor");
+        r->isDestructor = kind == QLatin1String("destructor");
+        parseSignature(r, kind);
+        expect(";");
+        for (;;) {
+            if (acceptWord("virtual")) {
+                r->isVirtual = true;
+                r->vtableIndex = int(c->vtable.size());
+                c->vtable.push_back(r);
+            } else if (acceptWord("override")) {
+                RoutineInfo *base = parent->findMethod(r->key);
+                if (!base || base->vtableIndex < 0)
+                    errorAt(mat, QStringLiteral("No virtual method \"%1\" to override").arg(methodName));
+                r->isVirtual = true;
+                r->vtableIndex = base->vtableIndex;
+                c->vtable[size_t(r->vtableIndex)] = r;
+            } else if (acceptWord("overload")) {
+                r->overloaded = true;
+            } else if (acceptWord("abstract") || acceptWord("reintroduce")) {
+            } else {
+                break;
+            }
+            expect(";");
+        }
+        c->methods.push_back(r);
+        return;
+    }
+    if (acceptWord("property")) {
+        PropertyInfo prop;
+        const Token pat = m_tok;
+        prop.name = expectIdentifier();
+        prop.visibility = visibility;
+        if (accept("[")) {
+            std::vector<ParamInfo> indexes;
+            do {
+                QStringList names{expectIdentifier()};
+                while (accept(","))
+                    names.append(expectIdentifier());
+                expect(":");
+                const Type *it = parseType();
+                for (int i = 0; i < names.size(); ++i)
+                    prop.indexTypes.append(it);
+            } while (accept(";"));
+            expect("]");
+        }
+        expect(":");
+        prop.type = parseType();
+        const auto accessor = [&](int *field, RoutineInfo **method) {
+            const Token aat = m_tok;
+            const QString accessorName = expectIdentifier().toLower();
+            if (const FieldInfo *fi = c->findField(accessorName)) {
+                *field = fi->index;
+                return;
+            }
+            *method = c->findMethod(accessorName);
+            if (!*method)
+                errorAt(aat, QStringLiteral("Unknown accessor \"%1\"").arg(accessorName));
+        };
+        if (acceptWord("read"))
+            accessor(&prop.readField, &prop.reader);
+        if (acceptWord("write"))
+            accessor(&prop.writeField, &prop.writer);
+        expect(";");
+        if (acceptWord("default")) {
+            prop.isDefault = true;
+            expect(";");
+        }
+        Q_UNUSED(pat);
+        c->properties.push_back(prop);
+        return;
+    }
+    // fields
+    std::vector<QString> names{expectIdentifier()};
+    while (accept(","))
+        names.push_back(expectIdentifier());
+    expect(":");
+    const Type *fieldType = parseFieldType();
+    for (const QString &n : names)
+        c->fields.push_back(FieldInfo{n, fieldType, int(c->fields.size()), visibility});
+    expect(";");
 }
 
 // The optional parameter list and, for a function, the result type after ":" or "return".
@@ -1187,6 +1374,24 @@ Compiler::NestingGuard Compiler::enterNesting()
     return NestingGuard{m_depth};
 }
 
+// One declaration before a routine's "begin"; false when there is none.
+bool Compiler::parseLocalDeclaration()
+{
+    if (m_tok.isWord("declare")) {
+        advance();
+        parseVarSection(true);
+        return true;
+    }
+    if (parseDeclaration())
+        return true;
+    // PL/SQL local declarations after "is": "x integer := 1;"
+    if (m_tok.kind == TokenKind::Identifier && !isKeyword(m_tok.key)) {
+        parseVarSection(true);
+        return true;
+    }
+    return false;
+}
+
 void Compiler::parseRoutineBody(RoutineInfo *r, ClassInfo *cls)
 {
     const NestingGuard nesting = enterNesting();
@@ -1205,6 +1410,8 @@ void Compiler::parseRoutineBody(RoutineInfo *r, ClassInfo *cls)
         ps.readOnly = param.mode == ParamMode::Const;
         ps.isParam = true;
         ps.slot = state().slotCount++;
+        if (!ps.byRef && !isCompactElement(param.type))
+            state().scalarFrame = false;
     }
     if (r->result) {
         r->resultSlot = allocate(r->result);
@@ -1216,25 +1423,20 @@ void Compiler::parseRoutineBody(RoutineInfo *r, ClassInfo *cls)
     while (!m_tok.isWord("begin")) {
         if (m_tok.kind == TokenKind::End)
             error(QStringLiteral("\"begin\" expected"));
-        if (m_tok.isWord("declare")) {
-            advance();
-            parseVarSection(true);
-            continue;
-        }
-        if (!parseDeclaration()) {
-            // PL/SQL local declarations after "is": "x integer := 1;"
-            if (m_tok.kind == TokenKind::Identifier && !isKeyword(m_tok.key)) {
-                parseVarSection(true);
-                continue;
-            }
-            error(QStringLiteral("\"begin\" expected"));
+        const RecoveryPoint point = recoveryPoint();
+        try {
+            if (!parseLocalDeclaration())
+                error(QStringLiteral("\"begin\" expected"));
+        } catch (const CompileAbort &) {
+            recover(point, {"begin"});
         }
     }
     std::vector<StmtPtr> pending = std::move(m_pendingInits);
     m_pendingInits.clear();
     advance();
+    openBlock();
     std::unique_ptr<BlockStmt> body = parseStatementList({"end"});
-    expectWord("end");
+    closeBlock("end");
     if (m_tok.kind == TokenKind::Identifier && !isKeyword(m_tok.key))
         advance(); // "end Name;"
     if (!m_tok.is(".") )
@@ -1249,6 +1451,7 @@ void Compiler::parseRoutineBody(RoutineInfo *r, ClassInfo *cls)
     }
     r->body = std::move(body);
     r->frameSize = std::max(1, state().slotCount);
+    r->scalarFrame = state().scalarFrame;
     r->initSlots = state().initSlots;
     m_pendingInits = std::move(outerPending);
     popScope();

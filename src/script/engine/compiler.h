@@ -41,6 +41,10 @@ struct Symbol
     Value value; // constants
     std::vector<RoutineInfo *> routines;
     bool isParam = false;
+    mutable bool used = false; // named in the text after its declaration
+    int line = 0;              // where it was declared
+    int column = 0;
+    int source = 0;
 };
 
 struct Scope
@@ -91,6 +95,7 @@ private:
         RoutineInfo *routine = nullptr; // nullptr: the main program
         int level = 0;
         int slotCount = 0;
+        bool scalarFrame = true; // every cell holds an integer, float, boolean, enumeration or var reference
         std::vector<std::pair<int, const Type *>> initSlots;
         ClassInfo *selfClass = nullptr;
         int loops = 0;
@@ -119,6 +124,27 @@ private:
     bool isKeyword(const QString &key) const;
 
     // ---- messages
+    // Where a statement or declaration starts: what a failed parse of it leaves
+    // open is undone back to here.
+    struct RecoveryPoint
+    {
+        size_t scopes = 0;
+        size_t states = 0;
+        int depth = 0;
+        int loops = 0;
+        size_t pendingInits = 0;
+        int blockDepth = 0;
+    };
+    // begin, case, try and repeat blocks the parse is in: an error inside one
+    // skips to its end before the statement around it goes on.
+    void openBlock() { ++m_blockDepth; }
+    void closeBlock(const char *word);
+    RecoveryPoint recoveryPoint();
+    // After an error: back to the point and past the rest of the statement or
+    // declaration (its ";", or up to a word that ends the enclosing block), so
+    // the compile goes on and finds further errors. Gives up after maxErrors.
+    void recover(const RecoveryPoint &point, std::initializer_list<const char *> terminators);
+    static constexpr int maxErrors = 50;
     [[noreturn]] void error(const QString &text);
     [[noreturn]] void errorAt(const Token &at, const QString &text);
     void warning(const Token &at, const QString &text, CompileMessage::Kind kind = CompileMessage::Kind::Warning);
@@ -143,24 +169,32 @@ private:
     int allocate(const Type *type);
     void pushScope(ClassInfo *selfClass = nullptr);
     void popScope();
+    // The hints for the variables of a scope that nothing uses, in text order.
+    void hintUnused(const Scope &scope);
     void takeSnapshot();
     void checkWatch(const Token &t);
     QString typeName(const Type *t) const;
 
     // ---- declarations
     void parseTopLevel();
+    // Moves the initial values of the variables just declared into the block.
+    void takePendingInits(BlockStmt &block);
     bool parseDeclaration();
     void parseVarSection(bool declareKeyword);
     void parseConstSection();
     void parseTypeSection();
     const Type *parseType(const QString &name = QString());
     const Type *parseClass(const QString &name);
+    void parseClassMember(ClassInfo *c, ClassInfo *parent, Visibility visibility);
+    const Type *parseFieldType();
     const Type *parseRecord(const QString &name);
     const Type *parseEnum(const QString &name);
+    const Type *parseSet(const QString &name);
     void parseRoutine();
     void parseParams(std::vector<ParamInfo> &params);
     void parseSignature(RoutineInfo *r, const QString &kind);
     void parseRoutineBody(RoutineInfo *routine, ClassInfo *cls);
+    bool parseLocalDeclaration();
     void parseUses();
     RoutineInfo *newRoutine(const QString &name, const Token &at);
     ClassInfo *newClass(const QString &name, ClassInfo *parent, Type *type);
@@ -230,6 +264,9 @@ private:
     std::vector<StmtPtr> m_pendingInits; // initial values of the variables just declared
     QHash<QString, const Type *> m_dynArrays;
     int m_depth = 0;
+    int m_errors = 0;
+    int m_blockDepth = 0;
+    int m_blockDepthAtError = 0;
     bool m_inInterface = false;
     int m_watchLine = -1;
     int m_watchColumn = -1;

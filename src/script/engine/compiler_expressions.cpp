@@ -124,6 +124,8 @@ QList<Compiler::BuiltinInfo> Compiler::builtinList()
         {QStringLiteral("inc"), QString(), {QStringLiteral("Integer"), QStringLiteral("Integer")}},
         {QStringLiteral("dec"), QString(), {QStringLiteral("Integer"), QStringLiteral("Integer")}},
         {QStringLiteral("randomize"), QString(), {}},
+        {QStringLiteral("include"), QString(), {QStringLiteral("Variant"), QStringLiteral("Variant")}},
+        {QStringLiteral("exclude"), QString(), {QStringLiteral("Variant"), QStringLiteral("Variant")}},
         {QStringLiteral("assert"), QString(), {QStringLiteral("Boolean"), QStringLiteral("String")}},
     };
     list.append(special);
@@ -163,7 +165,7 @@ ExprPtr Compiler::makeConstantFromVariant(const Token &at, const Type *type, con
         break;
     case TypeKind::DynArray:
     case TypeKind::ArrayOfConst:
-        c->value.a = std::make_shared<ArrayData>();
+        c->value.a = newArray(type->element);
         break;
     default:
         break;
@@ -210,7 +212,10 @@ bool Compiler::assignableTo(const Type *to, const Type *from) const
     case TypeKind::Float:
         return f == TypeKind::Float || f == TypeKind::Integer || f == TypeKind::Variant;
     case TypeKind::Variant:
-        return f != TypeKind::Record && f != TypeKind::StaticArray && f != TypeKind::Void;
+        return f != TypeKind::Record && f != TypeKind::StaticArray && f != TypeKind::Void && f != TypeKind::Set;
+    case TypeKind::Set:
+        // sets of one base type and bounds, named or not
+        return f == TypeKind::Set && from->element == to->element && from->low == to->low && from->high == to->high;
     case TypeKind::Enum:
         return f == TypeKind::Variant;
     case TypeKind::Class:
@@ -229,9 +234,24 @@ bool Compiler::assignableTo(const Type *to, const Type *from) const
 ExprPtr Compiler::coerce(ExprPtr e, const Type *to, const Token &at)
 {
     const Type *from = e->type;
+    const TypeKind t = to->kind;
+    if (auto *literal = dynamic_cast<ArrayOfConstExpr *>(e.get())) {
+        if (t == TypeKind::Set) {
+            auto set = node<SetLiteralExpr>(at);
+            set->type = to;
+            for (size_t i = 0; i < literal->items.size(); ++i) {
+                ExprPtr last = literal->rangeEnds[i] ? coerce(std::move(literal->rangeEnds[i]), to->element, at) : nullptr;
+                set->items.emplace_back(coerce(std::move(literal->items[i]), to->element, at), std::move(last));
+            }
+            return set;
+        }
+        for (const ExprPtr &rangeEnd : literal->rangeEnds) {
+            if (rangeEnd)
+                errorAt(at, QStringLiteral("A range is only allowed in a set"));
+        }
+    }
     if (from == to)
         return e;
-    const TypeKind t = to->kind;
     const TypeKind f = from->kind;
     if (auto *literal = dynamic_cast<ArrayOfConstExpr *>(e.get())) {
         if (t == TypeKind::ArrayOfConst || t == TypeKind::Variant)
@@ -341,7 +361,8 @@ int Compiler::matchScore(const RoutineInfo &r, const std::vector<ExprPtr> &args)
         if (given == param.type || (given->kind == param.type->kind && given->kind != TypeKind::Class))
             score += 3;
         else if (dynamic_cast<const ArrayOfConstExpr *>(args[i].get())
-                 && (param.type->kind == TypeKind::ArrayOfConst || param.type->kind == TypeKind::DynArray))
+                 && (param.type->kind == TypeKind::ArrayOfConst || param.type->kind == TypeKind::DynArray
+                     || param.type->kind == TypeKind::Set))
             score += 2;
         else if (assignableTo(param.type, given))
             score += given->kind == TypeKind::Variant || param.type->kind == TypeKind::Variant ? 1 : 2;
@@ -462,6 +483,14 @@ ExprPtr Compiler::parseComparison()
                 continue;
             }
             ExprPtr right = parseAdditive();
+            if (right->type->kind == TypeKind::Set) {
+                auto in = node<SetInExpr>(at);
+                in->type = p.typeBoolean;
+                in->left = coerce(std::move(left), right->type->element, at);
+                in->right = std::move(right);
+                left = std::move(in);
+                continue;
+            }
             if (right->type->kind == TypeKind::Class) {
                 RoutineInfo *method = nullptr;
                 for (const ClassInfo *c = right->type->cls; c && !method; c = c->parent)
@@ -632,6 +661,7 @@ ExprPtr Compiler::parseArrayLiteral(const Token &at, const Type *)
     if (!m_tok.is("]")) {
         do {
             literal->items.push_back(parseExpression());
+            literal->rangeEnds.push_back(accept("..") ? parseExpression() : nullptr);
         } while (accept(","));
     }
     expect("]");
@@ -661,6 +691,18 @@ ExprPtr Compiler::parseSuffixes(ExprPtr e)
         }
         if (m_tok.is("[")) {
             const TypeKind kind = e->type->kind;
+            if (kind == TypeKind::Variant) {
+                advance();
+                do {
+                    auto element = node<VariantIndexExpr>(at);
+                    element->type = p.typeVariant;
+                    element->index = coerce(parseExpression(), p.typeInteger, at);
+                    element->array = std::move(e);
+                    e = std::move(element);
+                } while (accept(","));
+                expect("]");
+                continue;
+            }
             if (kind == TypeKind::Class) {
                 const PropertyInfo *property = e->type->cls->defaultProperty();
                 if (!property)
@@ -675,20 +717,25 @@ ExprPtr Compiler::parseSuffixes(ExprPtr e)
             do {
                 const Token iat = m_tok;
                 ExprPtr index = coerce(parseExpression(), p.typeInteger, iat);
+                // an element is written through the array's cell: a call's result has none
+                const auto makeElement = [&](auto ix) {
+                    ix->type = e->type->element;
+                    ix->low = e->type->kind == TypeKind::StaticArray ? e->type->low : 0;
+                    ix->assignable = e->assignable;
+                    ix->array = std::move(e);
+                    ix->index = std::move(index);
+                    e = std::move(ix);
+                };
                 if (e->type->kind == TypeKind::String) {
                     auto s = node<StrIndexExpr>(at);
                     s->type = p.typeString;
                     s->text = std::move(e);
                     s->index = std::move(index);
                     e = std::move(s);
+                } else if (isCompactElement(e->type->element) && e->type->kind != TypeKind::ArrayOfConst) {
+                    makeElement(node<ScalarIndexExpr>(at));
                 } else if (e->type->element) {
-                    auto ix = node<IndexExpr>(at);
-                    ix->type = e->type->element;
-                    ix->low = e->type->kind == TypeKind::StaticArray ? e->type->low : 0;
-                    ix->assignable = e->assignable || e->type->kind == TypeKind::DynArray;
-                    ix->array = std::move(e);
-                    ix->index = std::move(index);
-                    e = std::move(ix);
+                    makeElement(node<IndexExpr>(at));
                 } else {
                     errorAt(at, QStringLiteral("Indexing needs an array or a text"));
                 }
@@ -764,6 +811,7 @@ ExprPtr Compiler::parseIdentifier(const Token &at)
         auto found = (*it)->names.constFind(key);
         if (found != (*it)->names.constEnd()) {
             symbol = &found.value();
+            symbol->used = true;
             break;
         }
         if (ClassInfo *cls = (*it)->selfClass) {
@@ -1170,6 +1218,25 @@ ExprPtr Compiler::makeBinary(const Token &at, const QString &op, ExprPtr left, E
             }
         }
         errorAt(at, QStringLiteral("There is no operator \"||\" for \"%1\" and \"%2\"").arg(left->type->name, right->type->name));
+    }
+    if (lk == TypeKind::Set || rk == TypeKind::Set) {
+        const Type *setType = lk == TypeKind::Set ? left->type : right->type;
+        if (op == QLatin1String("="))
+            return binary(node<EqIntExpr>(at), p.typeBoolean, setType);
+        if (op == QLatin1String("<>"))
+            return binary(node<NeIntExpr>(at), p.typeBoolean, setType);
+        static const std::pair<const char *, SetOp> setOps[] = {{"+", SetOp::Union}, {"-", SetOp::Difference},
+                                                                {"*", SetOp::Intersection}, {"<=", SetOp::Subset},
+                                                                {">=", SetOp::Superset}};
+        for (const auto &[name, setOp] : setOps) {
+            if (op == QLatin1String(name)) {
+                auto e = node<SetOpExpr>(at);
+                e->op = setOp;
+                const bool test = setOp == SetOp::Subset || setOp == SetOp::Superset;
+                return binary(std::move(e), test ? p.typeBoolean : setType, setType);
+            }
+        }
+        errorAt(at, QStringLiteral("No operator \"%1\" for sets").arg(op));
     }
     const bool comparison = op == QLatin1String("=") || op == QLatin1String("<>") || op == QLatin1String("<")
                             || op == QLatin1String(">") || op == QLatin1String("<=") || op == QLatin1String(">=");

@@ -19,14 +19,14 @@ struct ScaleStmt : Stmt
             const double v = value->evalFloat(f);
             if (divide && v == 0)
                 f.ctx->raise(*this, QStringLiteral("EDivByZero"), QStringLiteral("Division by zero"));
-            Value *cell = target->address(f);
-            cell->f = divide ? cell->f / v : cell->f * v;
+            double *cell = target->floatAddress(f);
+            *cell = divide ? *cell / v : *cell * v;
         } else {
             const qint64 v = value->evalInt(f);
             if (divide && v == 0)
                 f.ctx->raise(*this, QStringLiteral("EDivByZero"), QStringLiteral("Division by zero"));
-            Value *cell = target->address(f);
-            cell->i = divide ? cell->i / v : qint64(quint64(cell->i) * quint64(v));
+            qint64 *cell = target->intAddress(f);
+            *cell = divide ? *cell / v : qint64(quint64(*cell) * quint64(v));
         }
         return Flow::Normal;
     }
@@ -104,24 +104,27 @@ std::unique_ptr<BlockStmt> Compiler::parseStatementList(std::initializer_list<co
             error(QStringLiteral("\"%1\" expected").arg(QLatin1String(*terminators.begin())));
         if (accept(";"))
             continue;
-        if (m_tok.isWord("var") || m_tok.isWord("const")) {
-            // a declaration among the statements: visible to the rest of the block
-            const bool isConst = m_tok.isWord("const");
-            advance();
-            if (isConst)
-                parseConstSection();
-            else
-                parseVarSection(false);
-            for (StmtPtr &init : m_pendingInits)
-                block->body.push_back(std::move(init));
-            m_pendingInits.clear();
-            continue;
+        const RecoveryPoint point = recoveryPoint();
+        try {
+            if (m_tok.isWord("var") || m_tok.isWord("const")) {
+                // a declaration among the statements: visible to the rest of the block
+                const bool isConst = m_tok.isWord("const");
+                advance();
+                if (isConst)
+                    parseConstSection();
+                else
+                    parseVarSection(false);
+                takePendingInits(*block);
+                continue;
+            }
+            StmtPtr s = parseStatement();
+            if (s)
+                block->body.push_back(std::move(s));
+            if (!atTerminator() && !accept(";"))
+                error(QStringLiteral("\";\" expected"));
+        } catch (const CompileAbort &) {
+            recover(point, terminators);
         }
-        StmtPtr s = parseStatement();
-        if (s)
-            block->body.push_back(std::move(s));
-        if (!atTerminator() && !accept(";"))
-            error(QStringLiteral("\";\" expected"));
     }
     return block;
 }
@@ -129,10 +132,11 @@ std::unique_ptr<BlockStmt> Compiler::parseStatementList(std::initializer_list<co
 StmtPtr Compiler::parseBlock()
 {
     expectWord("begin");
+    openBlock();
     pushScope();
     std::unique_ptr<BlockStmt> block = parseStatementList({"end"});
     popScope();
-    expectWord("end");
+    closeBlock("end");
     return block;
 }
 
@@ -161,8 +165,9 @@ StmtPtr Compiler::parseDeclareBlock()
         block->body.push_back(std::move(init));
     m_pendingInits = std::move(saved);
     advance();
+    openBlock();
     std::unique_ptr<BlockStmt> body = parseStatementList({"end"});
-    expectWord("end");
+    closeBlock("end");
     popScope();
     block->body.push_back(std::move(body));
     return block;
@@ -202,10 +207,11 @@ StmtPtr Compiler::parseRepeat()
 {
     auto s = node<RepeatStmt>(m_tok);
     advance();
+    openBlock();
     ++state().loops;
     s->body = parseStatementList({"until"});
     --state().loops;
-    expectWord("until");
+    closeBlock("until");
     const Token at = m_tok;
     s->condition = coerce(parseExpression(), p.typeBoolean, at);
     return s;
@@ -221,6 +227,7 @@ StmtPtr Compiler::parseFor()
     if (acceptWord("var")) {
         const QString name = expectIdentifier();
         Symbol &s = declare(name, Symbol::Kind::Variable, varAt);
+        s.used = true; // the loop sets it
         s.type = nullptr; // typed by what it runs over
         if (accept(":=")) {
             ExprPtr from = parseExpression();
@@ -276,7 +283,8 @@ StmtPtr Compiler::parseFor()
         return loop;
     }
     variable = parseDesignator();
-    if (!variable->assignable)
+    // an element of a compact array has no cell the loop could hold on to
+    if (!variable->assignable || dynamic_cast<ScalarIndexExpr *>(variable.get()))
         errorAt(varAt, QStringLiteral("A variable is expected"));
     if (acceptWord("in")) {
         auto loop = node<ForInStmt>(at);
@@ -333,6 +341,7 @@ StmtPtr Compiler::parseCase()
 {
     auto s = node<CaseStmt>(m_tok);
     advance();
+    openBlock();
     const Token at = m_tok;
     s->selector = parseExpression();
     if (s->selector->type->kind == TypeKind::Variant)
@@ -366,7 +375,7 @@ StmtPtr Compiler::parseCase()
     }
     if (acceptWord("else") || acceptWord("otherwise"))
         s->otherwise = parseStatementList({"end"});
-    expectWord("end");
+    closeBlock("end");
     return s;
 }
 
@@ -374,12 +383,13 @@ StmtPtr Compiler::parseTry()
 {
     const Token at = m_tok;
     advance();
+    openBlock();
     std::unique_ptr<BlockStmt> body = parseStatementList({"except", "finally"});
     if (acceptWord("finally")) {
         auto s = node<TryFinallyStmt>(at);
         s->body = std::move(body);
         s->final = parseStatementList({"end"});
-        expectWord("end");
+        closeBlock("end");
         return s;
     }
     expectWord("except");
@@ -387,7 +397,7 @@ StmtPtr Compiler::parseTry()
     s->body = std::move(body);
     if (!m_tok.isWord("on")) {
         s->otherwise = parseStatementList({"end"});
-        expectWord("end");
+        closeBlock("end");
         return s;
     }
     s->hasHandlers = true;
@@ -409,6 +419,7 @@ StmtPtr Compiler::parseTry()
         handler.cls = t->cls;
         if (!variable.isEmpty()) {
             Symbol &sym = declare(variable, Symbol::Kind::Variable, nameAt);
+            sym.used = true; // naming the exception is how a handler says which class it takes
             sym.type = t;
             sym.slot = allocate(t);
             sym.readOnly = true;
@@ -423,7 +434,7 @@ StmtPtr Compiler::parseTry()
     }
     if (acceptWord("else"))
         s->otherwise = parseStatementList({"end"});
-    expectWord("end");
+    closeBlock("end");
     return s;
 }
 
@@ -513,6 +524,16 @@ StmtPtr Compiler::makeAssignment(const Token &at, ExprPtr target, ExprPtr value)
         s->value = coerce(std::move(value), p.typeString, at);
         return s;
     }
+    if (dynamic_cast<VariantIndexExpr *>(target.get())) {
+        // one level deep: the variant array is written in its variable
+        std::unique_ptr<VariantIndexExpr> element(static_cast<VariantIndexExpr *>(target.release()));
+        if (!element->array->assignable || dynamic_cast<VariantIndexExpr *>(element->array.get()))
+            errorAt(at, QStringLiteral("Cannot assign to the left side"));
+        auto s = node<SetVariantElementStmt>(at);
+        s->value = coerce(std::move(value), p.typeVariant, at);
+        s->target = std::move(element);
+        return s;
+    }
     if (!target->assignable)
         errorAt(at, QStringLiteral("Cannot assign to the left side"));
     value = coerce(std::move(value), target->type, at);
@@ -526,6 +547,7 @@ StmtPtr Compiler::makeAssignment(const Token &at, ExprPtr target, ExprPtr value)
     case TypeKind::Integer:
     case TypeKind::Boolean:
     case TypeKind::Enum:
+    case TypeKind::Set:
         if (const auto *loc = locOf<LocalLoc>(*target)) {
             auto s = node<AssignLocalIntStmt>(at);
             s->slot = loc->slot;
@@ -645,6 +667,15 @@ StmtPtr Compiler::parseBuiltinProcedure(const Token &at, QString key)
         ExprPtr delta = args.size() > 1 ? std::move(args[1]) : makeConstantFromVariant(at, p.typeInteger, 1);
         return makeCompoundAssignment(at, key == QLatin1String("inc") ? QStringLiteral("+=") : QStringLiteral("-="),
                                       std::move(args[0]), std::move(delta));
+    }
+    if (key == QLatin1String("include") || key == QLatin1String("exclude")) {
+        std::vector<ExprPtr> args = start(2, 2);
+        needVariable(args[0], {TypeKind::Set});
+        auto s = node<SetElementStmt>(at);
+        s->element = coerce(std::move(args[1]), args[0]->type->element, at);
+        s->target = std::move(args[0]);
+        s->include = key == QLatin1String("include");
+        return s;
     }
     if (key == QLatin1String("setlength")) {
         std::vector<ExprPtr> args = start(2, 2);

@@ -69,6 +69,7 @@ RunResult ScriptEngine::run(const CompiledProgram &compiled, Debugger *debugger,
     static const std::atomic<int> never{0};
     const Program &p = compiled.program();
     RunContext ctx;
+    const ActiveRun active(ctx);
     ctx.program = &p;
     ctx.debugger = debugger;
     ctx.request = debugger ? &debugger->request() : &never;
@@ -97,6 +98,13 @@ RunResult ScriptEngine::run(const CompiledProgram &compiled, Debugger *debugger,
     // the objects the run holds are released before the run reports its end
     globals.reset();
     ctx.handling.clear();
+    if (ctx.deferredError && result.status == RunResult::Status::Finished) {
+        // a destructor that the release of the last objects ran failed
+        const ScriptObject &e = *ctx.deferredError;
+        result.status = RunResult::Status::Failed;
+        result.error = EscapedError{e.cls->name, e.message, e.raisedAt, e.callStack};
+    }
+    ctx.deferredError.reset();
     if (debugger)
         debugger->end(result.status == RunResult::Status::Halted);
     return result;

@@ -8,6 +8,7 @@
 
 #include <QLocale>
 
+#include <algorithm>
 #include <cmath>
 
 namespace script {
@@ -137,6 +138,15 @@ template <class Derived> struct CellExpr : Expr
 
 ScriptObject &checkedObject(Frame &f, const Node &at, const ObjRef &o);
 
+// Raises unless index `i` lies in the `count` elements from `low` on.
+inline void checkIndex(Frame &f, const Node &at, qint64 i, qint64 low, qint64 count)
+{
+    if (i - low >= count)
+        f.ctx->raise(at, QStringLiteral("Exception"), QStringLiteral("Upper bound exceeded! Index %1").arg(i));
+    if (i < low)
+        f.ctx->raise(at, QStringLiteral("Exception"), QStringLiteral("Lower bound exceeded! Index %1").arg(i));
+}
+
 struct SelfFieldExpr : CellExpr<SelfFieldExpr>
 {
     int index = 0;
@@ -150,6 +160,9 @@ struct FieldExpr : CellExpr<FieldExpr>
     int index = 0;
     Value &cell(Frame &f, Value &scratch)
     {
+        // an object in a variable stays alive through it: no reference is taken
+        if (const Value *holder = object->address(f))
+            return checkedObject(f, *this, holder->o).fields[size_t(index)];
         scratch.o = object->evalObj(f);
         return checkedObject(f, *this, scratch.o).fields[size_t(index)];
     }
@@ -189,11 +202,7 @@ struct IndexExpr : CellExpr<IndexExpr>
     {
         const qint64 i = index->evalInt(f);
         ArrayData *data = base->a.get();
-        const qint64 count = data ? qint64(data->items.size()) : 0;
-        if (i - low >= count)
-            f.ctx->raise(*this, QStringLiteral("Exception"), QStringLiteral("Upper bound exceeded! Index %1").arg(i));
-        if (i < low)
-            f.ctx->raise(*this, QStringLiteral("Exception"), QStringLiteral("Lower bound exceeded! Index %1").arg(i));
+        checkIndex(f, *this, i, low, data ? qint64(data->items.size()) : 0);
         return data->items[size_t(i - low)];
     }
     Value &cell(Frame &f, Value &scratch)
@@ -209,6 +218,91 @@ struct IndexExpr : CellExpr<IndexExpr>
     {
         Value *base = array->address(f);
         return base ? &element(f, base) : nullptr;
+    }
+};
+
+// An element of an array of a compact element type: read and written in place,
+// without a cell of its own.
+struct ScalarIndexExpr : Expr
+{
+    ExprPtr array;
+    ExprPtr index;
+    qint64 low = 0;
+
+    // The index is evaluated before the array, so a call in the index that
+    // replaces the array cannot leave a stale element behind.
+    Scalar &element(Frame &f, qint64 i, ArrayData *data)
+    {
+        checkIndex(f, *this, i, low, data ? qint64(data->scalars.size()) : 0);
+        return data->scalars[size_t(i - low)];
+    }
+    Scalar read(Frame &f)
+    {
+        const qint64 i = index->evalInt(f);
+        if (Value *base = array->address(f))
+            return element(f, i, base->a.get());
+        Value holder;
+        array->evalInto(f, holder);
+        return element(f, i, holder.a.get());
+    }
+    Scalar &place(Frame &f)
+    {
+        const qint64 i = index->evalInt(f);
+        return element(f, i, array->address(f)->a.get());
+    }
+
+    qint64 evalInt(Frame &f) override { return read(f).i; }
+    double evalFloat(Frame &f) override
+    {
+        return type->kind == TypeKind::Float ? read(f).f : double(read(f).i);
+    }
+    void evalInto(Frame &f, Value &target) override
+    {
+        if (type->kind == TypeKind::Float)
+            target.f = read(f).f;
+        else
+            target.i = read(f).i;
+    }
+    qint64 *intAddress(Frame &f) override { return &place(f).i; }
+    double *floatAddress(Frame &f) override { return &place(f).f; }
+};
+
+// `v[i]` on a variant holding a variant array; indexes count from 0.
+struct VariantIndexExpr : Expr
+{
+    ExprPtr array;
+    ExprPtr index;
+    // The position of index `i` in `list`, raising when it is outside.
+    qsizetype position(Frame &f, const QVariant &list, qint64 i) const
+    {
+        if (list.typeId() != QMetaType::QVariantList)
+            f.ctx->raise(*this, QStringLiteral("EVariantError"), QStringLiteral("Variant is not an array"));
+        checkIndex(f, *this, i, 0, static_cast<const QVariantList *>(list.constData())->size());
+        return qsizetype(i);
+    }
+    QVariant evalVar(Frame &f) override
+    {
+        const QVariant list = array->evalVar(f);
+        const qint64 i = index->evalInt(f);
+        return static_cast<const QVariantList *>(list.constData())->at(position(f, list, i));
+    }
+};
+
+// `v[i] := x`: writes the element of the variant array in its variable.
+struct SetVariantElementStmt : Stmt
+{
+    std::unique_ptr<VariantIndexExpr> target;
+    ExprPtr value;
+    Flow exec(Frame &f) override
+    {
+        QVariant v = value->evalVar(f);
+        const qint64 i = target->index->evalInt(f);
+        Value *cell = target->array->address(f);
+        if (!cell)
+            f.ctx->raise(*this, QStringLiteral("EVariantError"), QStringLiteral("Invalid variant operation"));
+        const qsizetype at = target->position(f, cell->v, i);
+        (*static_cast<QVariantList *>(cell->v.data()))[at] = std::move(v);
+        return Flow::Normal;
     }
 };
 
@@ -484,6 +578,75 @@ struct InListExpr : Expr
     }
 };
 
+// ---- sets: one bit per element of the base type, in the cell's `i`
+
+// `[a, b..c]` as a set: elements outside the base type are no members.
+struct SetLiteralExpr : Expr
+{
+    std::vector<std::pair<ExprPtr, ExprPtr>> items; // second: the range's end, or nullptr
+    qint64 evalInt(Frame &f) override
+    {
+        quint64 bits = 0;
+        for (const auto &[low, high] : items) {
+            const qint64 first = low->evalInt(f);
+            const qint64 last = high ? high->evalInt(f) : first;
+            for (qint64 ordinal = std::max(first, type->low); ordinal <= std::min(last, type->high); ++ordinal)
+                bits |= type->setBit(ordinal);
+        }
+        return qint64(bits);
+    }
+};
+
+enum class SetOp { Union, Difference, Intersection, Subset, Superset };
+
+struct SetOpExpr : BinaryExpr
+{
+    SetOp op = SetOp::Union;
+    qint64 evalInt(Frame &f) override
+    {
+        const quint64 a = quint64(left->evalInt(f));
+        const quint64 b = quint64(right->evalInt(f));
+        switch (op) {
+        case SetOp::Union:
+            return qint64(a | b);
+        case SetOp::Difference:
+            return qint64(a & ~b);
+        case SetOp::Intersection:
+            return qint64(a & b);
+        case SetOp::Subset:
+            return (a & ~b) == 0;
+        case SetOp::Superset:
+            return (b & ~a) == 0;
+        }
+        return 0;
+    }
+};
+
+// `x in s` on a set-typed right side.
+struct SetInExpr : BinaryExpr
+{
+    qint64 evalInt(Frame &f) override
+    {
+        const qint64 ordinal = left->evalInt(f);
+        return (quint64(right->evalInt(f)) & right->type->setBit(ordinal)) != 0;
+    }
+};
+
+// Include(s, x) and Exclude(s, x).
+struct SetElementStmt : Stmt
+{
+    ExprPtr target;
+    ExprPtr element;
+    bool include = true;
+    Flow exec(Frame &f) override
+    {
+        const quint64 bit = target->type->setBit(element->evalInt(f));
+        qint64 *cell = target->intAddress(f);
+        *cell = qint64(include ? quint64(*cell) | bit : quint64(*cell) & ~bit);
+        return Flow::Normal;
+    }
+};
+
 // ---- objects
 
 struct IsExpr : UnaryExpr
@@ -540,6 +703,8 @@ struct VariantMemberExpr : Expr
 struct ArrayOfConstExpr : Expr
 {
     std::vector<ExprPtr> items;
+    // `a..b` items, which only a set may take: the range's end, else nullptr
+    std::vector<ExprPtr> rangeEnds;
     void evalInto(Frame &f, Value &target) override
     {
         auto data = std::make_shared<ArrayData>();
@@ -556,10 +721,15 @@ struct ArrayLiteralExpr : Expr
     std::vector<ExprPtr> items;
     void evalInto(Frame &f, Value &target) override
     {
-        auto data = std::make_shared<ArrayData>();
-        data->items.resize(items.size());
-        for (size_t i = 0; i < items.size(); ++i)
-            items[i]->evalInto(f, data->items[i]);
+        auto data = newArray(type->element, items.size());
+        for (size_t i = 0; i < items.size(); ++i) {
+            if (!data->compact)
+                items[i]->evalInto(f, data->items[i]);
+            else if (type->element->kind == TypeKind::Float)
+                data->scalars[i].f = items[i]->evalFloat(f);
+            else
+                data->scalars[i].i = items[i]->evalInt(f);
+        }
         target.a = std::move(data);
     }
 };
@@ -650,27 +820,27 @@ struct AssignLocalIntStmt : Stmt
 struct IntSlot
 {
     static qint64 eval(Expr &e, Frame &f) { return e.evalInt(f); }
-    static qint64 &in(Value &cell) { return cell.i; }
+    static qint64 &in(Expr &target, Frame &f) { return *target.intAddress(f); }
 };
 struct FloatSlot
 {
     static double eval(Expr &e, Frame &f) { return e.evalFloat(f); }
-    static double &in(Value &cell) { return cell.f; }
+    static double &in(Expr &target, Frame &f) { return *target.floatAddress(f); }
 };
 struct StrSlot
 {
     static QString eval(Expr &e, Frame &f) { return e.evalStr(f); }
-    static QString &in(Value &cell) { return cell.s; }
+    static QString &in(Expr &target, Frame &f) { return target.address(f)->s; }
 };
 struct VarSlot
 {
     static QVariant eval(Expr &e, Frame &f) { return e.evalVar(f); }
-    static QVariant &in(Value &cell) { return cell.v; }
+    static QVariant &in(Expr &target, Frame &f) { return target.address(f)->v; }
 };
 struct ObjSlot
 {
     static ObjRef eval(Expr &e, Frame &f) { return e.evalObj(f); }
-    static ObjRef &in(Value &cell) { return cell.o; }
+    static ObjRef &in(Expr &target, Frame &f) { return target.address(f)->o; }
 };
 
 // Evaluates the value first, then finds the target cell.
@@ -681,7 +851,7 @@ template <class Slot> struct AssignTypedStmt : Stmt
     Flow exec(Frame &f) override
     {
         auto v = Slot::eval(*value, f);
-        Slot::in(*target->address(f)) = std::move(v);
+        Slot::in(*target, f) = std::move(v);
         return Flow::Normal;
     }
 };
@@ -726,8 +896,8 @@ struct IncIntStmt : Stmt
     Flow exec(Frame &f) override
     {
         const qint64 d = delta->evalInt(f);
-        Value *cell = target->address(f);
-        cell->i = qint64(quint64(cell->i) + quint64(d));
+        qint64 *cell = target->intAddress(f);
+        *cell = qint64(quint64(*cell) + quint64(d));
         return Flow::Normal;
     }
 };
@@ -739,7 +909,7 @@ struct IncFloatStmt : Stmt
     Flow exec(Frame &f) override
     {
         const double d = delta->evalFloat(f);
-        target->address(f)->f += d;
+        *target->floatAddress(f) += d;
         return Flow::Normal;
     }
 };
@@ -824,10 +994,10 @@ struct ForStmt : Stmt
     {
         const qint64 first = from->evalInt(f);
         const qint64 last = to->evalInt(f);
-        Value *cell = variable->address(f);
+        qint64 *cell = variable->intAddress(f);
         if (!down) {
             for (qint64 i = first; i <= last; ++i) {
-                cell->i = i;
+                *cell = i;
                 poll(f);
                 const Flow flow = body ? body->exec(f) : Flow::Normal;
                 if (flow == Flow::Break)
@@ -837,7 +1007,7 @@ struct ForStmt : Stmt
             }
         } else {
             for (qint64 i = first; i >= last; --i) {
-                cell->i = i;
+                *cell = i;
                 poll(f);
                 const Flow flow = body ? body->exec(f) : Flow::Normal;
                 if (flow == Flow::Break)
@@ -925,6 +1095,12 @@ struct SetMessageStmt : Stmt
         f.self->message = f.cells[0].s;
         return Flow::Normal;
     }
+};
+
+// The body of Exception.CreateFmt(Msg, Args): the message is Format(Msg, Args).
+struct SetFormattedMessageStmt : Stmt
+{
+    Flow exec(Frame &f) override;
 };
 
 struct BuiltinStmt : Stmt

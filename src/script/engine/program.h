@@ -44,24 +44,34 @@ struct CallRecord
     const Node *site;
 };
 
-// Frames of a run are reused: a call takes its cells from here and gives them
-// back cleared, so a call costs no allocation once the run has warmed up.
+// The cells of the frames of a run. Calls end in the reverse order they
+// start, so a call takes the cells above its caller's and gives them back
+// cleared: a call costs no allocation once the run has reached its depth.
 class FramePool
 {
 public:
     Value *acquire(int size);
-    void release(int size, Value *cells);
-    ~FramePool();
+    // `cells` are the last ones acquired; `scalarOnly`: they hold no text, variant or reference.
+    void release(int size, Value *cells, bool scalarOnly = false);
 
 private:
-    static constexpr int maxPooledSize = 16;
-    static constexpr size_t maxPooledPerSize = 256;
-    std::vector<Value *> m_free[maxPooledSize + 1];
+    static constexpr size_t blockCells = 4096;
+    struct Block
+    {
+        std::unique_ptr<Value[]> cells;
+        size_t size = 0;
+        size_t used = 0;
+    };
+    std::vector<Block> m_blocks;
+    size_t m_current = 0; // the block the last frame is in; the ones after it are empty
 };
 
 struct RunContext
 {
     FramePool frames;
+    quint64 serial = 0;  // tells runs apart that reuse one address
+    bool halting = false; // a halt unwinds the run: no destructor runs any more
+    ObjRef deferredError; // raised by a destructor its object's last reference ran, raised again at the next statement
     const Program *program = nullptr;
     Debugger *debugger = nullptr;
     const std::atomic<int> *request = nullptr; // nonzero: the debugger wants the run to stop by
@@ -83,9 +93,29 @@ struct RunContext
 
 inline void poll(Frame &f)
 {
-    if (f.ctx->request->load(std::memory_order_relaxed))
+    if (f.ctx->request->load(std::memory_order_relaxed) || f.ctx->deferredError) [[unlikely]]
         f.ctx->checkpoint();
 }
+
+// Marks the run whose objects this thread releases: an object whose last
+// reference goes runs its destructor in the run that made it, when that run is
+// the active one here.
+class ActiveRun
+{
+public:
+    explicit ActiveRun(RunContext &ctx);
+    ~ActiveRun();
+    ActiveRun(const ActiveRun &) = delete;
+    ActiveRun &operator=(const ActiveRun &) = delete;
+
+private:
+    RunContext *m_previous;
+};
+
+// A new script object of `cls` made in the run `ctx`. When its class has a
+// destructor of its own, the last reference runs it, unless `Free` or
+// `Destroy` did or the run is being halted.
+ObjRef makeObject(RunContext &ctx, const ClassInfo *cls);
 
 constexpr int maxRecursion = 16384;
 constexpr int maxExceptionNesting = 30;

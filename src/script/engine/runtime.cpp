@@ -21,6 +21,34 @@ QString Type::enumName(qint64 value) const
     return at >= 0 ? enumNames.at(at) : QString::number(value);
 }
 
+const Value &ArrayData::cellAt(size_t i, Value &scratch) const
+{
+    if (!compact)
+        return items[i];
+    scratch.i = scalars[i].i;
+    return scratch;
+}
+
+void ArrayData::resize(size_t count, const Type *element)
+{
+    if (compact) {
+        scalars.resize(count); // zero: 0, 0.0, False and the first element
+        return;
+    }
+    const size_t old = items.size();
+    items.resize(count);
+    for (size_t i = old; i < count; ++i)
+        initValue(items[i], element);
+}
+
+std::shared_ptr<ArrayData> newArray(const Type *element, size_t count)
+{
+    auto data = std::make_shared<ArrayData>();
+    data->compact = isCompactElement(element);
+    data->resize(count, element);
+    return data;
+}
+
 void initValue(Value &cell, const Type *type)
 {
     switch (type->kind) {
@@ -32,14 +60,9 @@ void initValue(Value &cell, const Type *type)
         cell.a = std::move(data);
         break;
     }
-    case TypeKind::StaticArray: {
-        auto data = std::make_shared<ArrayData>();
-        data->items.resize(size_t(std::max<qint64>(0, type->high - type->low + 1)));
-        for (Value &item : data->items)
-            initValue(item, type->element);
-        cell.a = std::move(data);
+    case TypeKind::StaticArray:
+        cell.a = newArray(type->element, size_t(std::max<qint64>(0, type->high - type->low + 1)));
         break;
-    }
     default:
         break;
     }
@@ -51,6 +74,7 @@ void copyValue(Value &target, const Value &source, const Type *type)
     case TypeKind::Integer:
     case TypeKind::Boolean:
     case TypeKind::Enum:
+    case TypeKind::Set:
         target.i = source.i;
         break;
     case TypeKind::Float:
@@ -70,7 +94,10 @@ void copyValue(Value &target, const Value &source, const Type *type)
     case TypeKind::StaticArray: {
         // value types: a copy of every element
         auto data = std::make_shared<ArrayData>();
-        if (source.a) {
+        if (source.a && source.a->compact) {
+            data->compact = true;
+            data->scalars = source.a->scalars;
+        } else if (source.a) {
             data->items.resize(source.a->items.size());
             const bool record = type->kind == TypeKind::Record;
             for (size_t i = 0; i < data->items.size(); ++i)
@@ -110,8 +137,18 @@ QVariant valueToVariant(const Value &cell, const Type *type)
     case TypeKind::ArrayOfConst: {
         QVariantList list;
         if (cell.a) {
-            for (const Value &item : cell.a->items)
-                list.append(valueToVariant(item, type->element ? type->element : type));
+            Value scratch;
+            for (size_t i = 0; i < cell.a->size(); ++i)
+                list.append(valueToVariant(cell.a->cellAt(i, scratch), type->element ? type->element : type));
+        }
+        return list;
+    }
+    case TypeKind::Set: {
+        // the ordinals of its elements
+        QVariantList list;
+        for (qint64 ordinal = type->low; ordinal <= type->high; ++ordinal) {
+            if (quint64(cell.i) & type->setBit(ordinal))
+                list.append(ordinal);
         }
         return list;
     }
@@ -302,23 +339,37 @@ ScriptObject &checkedObject(Frame &f, const Node &at, const ObjRef &o)
 
 Value *FramePool::acquire(int size)
 {
-    if (size <= maxPooledSize && !m_free[size].empty()) {
-        Value *cells = m_free[size].back();
-        m_free[size].pop_back();
-        return cells;
+    const size_t count = size_t(size);
+    if (!m_blocks.empty()) {
+        Block &block = m_blocks[m_current];
+        if (block.used + count <= block.size) {
+            Value *cells = block.cells.get() + block.used;
+            block.used += count;
+            return cells;
+        }
+        if (block.used > 0)
+            ++m_current; // the frames in this block stay where they are
     }
-    return new Value[size_t(size)];
+    // an empty block, big enough for the frame
+    const size_t capacity = std::max(count, blockCells);
+    if (m_current == m_blocks.size())
+        m_blocks.push_back(Block{std::make_unique<Value[]>(capacity), capacity, 0});
+    else if (m_blocks[m_current].size < count)
+        m_blocks[m_current] = Block{std::make_unique<Value[]>(capacity), capacity, 0};
+    Block &block = m_blocks[m_current];
+    block.used = count;
+    return block.cells.get();
 }
 
-void FramePool::release(int size, Value *cells)
+void FramePool::release(int size, Value *cells, bool scalarOnly)
 {
-    if (size > maxPooledSize || m_free[size].size() >= maxPooledPerSize) {
-        delete[] cells;
-        return;
-    }
+    // Clearing may free an object whose destructor runs: its frames go above
+    // these cells and are given back before the clearing goes on.
     for (int i = 0; i < size; ++i) {
         Value &c = cells[i];
         c.i = 0;
+        if (scalarOnly)
+            continue;
         if (!c.s.isNull())
             c.s = QString();
         if (c.v.isValid())
@@ -328,15 +379,11 @@ void FramePool::release(int size, Value *cells)
         if (c.a)
             c.a.reset();
     }
-    m_free[size].push_back(cells);
-}
-
-FramePool::~FramePool()
-{
-    for (std::vector<Value *> &list : m_free) {
-        for (Value *cells : list)
-            delete[] cells;
-    }
+    Block &block = m_blocks[m_current];
+    Q_ASSERT(cells == block.cells.get() + block.used - size_t(size));
+    block.used -= size_t(size);
+    if (block.used == 0 && m_current > 0)
+        --m_current;
 }
 
 namespace {
@@ -345,8 +392,11 @@ namespace {
 class PooledFrame
 {
 public:
-    PooledFrame(FramePool &pool, int size) : m_pool(pool), m_size(size), m_cells(pool.acquire(size)) {}
-    ~PooledFrame() { m_pool.release(m_size, m_cells); }
+    PooledFrame(FramePool &pool, int size, bool scalarOnly = false)
+        : m_pool(pool), m_size(size), m_scalarOnly(scalarOnly), m_cells(pool.acquire(size))
+    {
+    }
+    ~PooledFrame() { m_pool.release(m_size, m_cells, m_scalarOnly); }
     PooledFrame(const PooledFrame &) = delete;
     PooledFrame &operator=(const PooledFrame &) = delete;
     Value *get() const { return m_cells; }
@@ -355,6 +405,7 @@ public:
 private:
     FramePool &m_pool;
     int m_size;
+    bool m_scalarOnly;
     Value *m_cells;
 };
 
@@ -362,8 +413,90 @@ private:
 
 void RunContext::checkpoint()
 {
-    if (debugger)
-        debugger->checkpoint();
+    if (debugger) {
+        try {
+            debugger->checkpoint();
+        } catch (const HaltSignal &) {
+            halting = true;
+            throw;
+        }
+    }
+    if (deferredError) {
+        ScriptThrow thrown{std::move(deferredError)};
+        deferredError.reset();
+        throw thrown;
+    }
+}
+
+void invokeMethod(Frame &f, const Node &site, const RoutineInfo *r, ScriptObject *self);
+
+namespace {
+
+thread_local RunContext *activeRun = nullptr;
+
+// The destructor of a class when it has one of its own, else nullptr.
+const RoutineInfo *ownDestructor(const ClassInfo *cls)
+{
+    const RoutineInfo *d = cls->vtable.empty() ? nullptr : cls->vtable[0];
+    return d && (d->body || (d->host && d->host->handler)) ? d : nullptr;
+}
+
+// Runs an object's destructor when its last reference goes. An error it raises
+// cannot leave the release that ran it; the run raises it at its next statement.
+struct LastReference
+{
+    RunContext *ctx;
+    quint64 serial;
+
+    void operator()(ScriptObject *object) const
+    {
+        if (object->destroyed || activeRun != ctx || ctx->serial != serial || ctx->halting) {
+            delete object;
+            return;
+        }
+        const ObjRef revived(object, *this); // alive (and `Self`) while its destructor runs
+        const RoutineInfo *destructor = ownDestructor(object->cls);
+        Node site;
+        site.line = destructor->line;
+        site.column = destructor->column;
+        site.source = destructor->source;
+        ObjRef pending = std::move(ctx->deferredError); // not raised inside this destructor
+        ctx->deferredError.reset();
+        try {
+            invokeMethod(*ctx->globalFrame, site, destructor, object);
+        } catch (const ScriptThrow &thrown) {
+            if (!pending)
+                pending = thrown.exception;
+        } catch (const HaltSignal &) {
+            ctx->halting = true;
+        } catch (const std::exception &e) {
+            if (!pending)
+                pending = ctx->makeError(QStringLiteral("Exception"), QString::fromUtf8(e.what()), 0);
+        }
+        ctx->deferredError = std::move(pending);
+        object->destroy();
+    }
+};
+
+} // namespace
+
+ActiveRun::ActiveRun(RunContext &ctx) : m_previous(activeRun)
+{
+    static std::atomic<quint64> runs{0};
+    ctx.serial = ++runs;
+    activeRun = &ctx;
+}
+
+ActiveRun::~ActiveRun()
+{
+    activeRun = m_previous;
+}
+
+ObjRef makeObject(RunContext &ctx, const ClassInfo *cls)
+{
+    if (!ownDestructor(cls))
+        return std::make_shared<ScriptObject>(cls);
+    return ObjRef(new ScriptObject(cls), LastReference{&ctx, ctx.serial});
 }
 
 const ClassInfo *RunContext::errorClass(const QString &name)
@@ -395,7 +528,7 @@ SourcePosition RunContext::positionOf(const Node &node) const
 
 ObjRef RunContext::makeError(const QString &className, const QString &message, qint64 code)
 {
-    auto error = std::make_shared<ScriptObject>(errorClass(className));
+    ObjRef error = makeObject(*this, errorClass(className));
     error->message = message;
     error->code = code;
     return error;
@@ -489,6 +622,7 @@ void Expr::evalInto(Frame &f, Value &target)
     case TypeKind::Integer:
     case TypeKind::Boolean:
     case TypeKind::Enum:
+    case TypeKind::Set:
         target.i = evalInt(f);
         break;
     case TypeKind::Float:
@@ -666,8 +800,11 @@ public:
         const auto [cell, type] = argument(param);
         QVariantList list;
         if (cell->a) {
-            for (const Value &item : cell->a->items)
+            Value scratch;
+            for (size_t i = 0; i < cell->a->size(); ++i) {
+                const Value &item = cell->a->cellAt(i, scratch);
                 list.append(type->element ? valueToVariant(item, type->element) : item.v);
+            }
         }
         return list;
     }
@@ -698,7 +835,7 @@ public:
     {
         if (!object)
             return {};
-        auto wrapper = std::make_shared<ScriptObject>(classFor(*object));
+        ObjRef wrapper = makeObject(*m_frame.ctx, classFor(*object));
         wrapper->owned = std::move(object);
         return wrapper;
     }
@@ -783,10 +920,16 @@ private:
             break;
         case TypeKind::DynArray:
         case TypeKind::ArrayOfConst: {
-            auto data = std::make_shared<ArrayData>();
-            for (const QVariant &item : value.toList()) {
-                Value &cell = data->items.emplace_back();
-                storeVariant(cell, type->element ? type->element : m_frame.ctx->program->typeVariant, item);
+            const Type *element = type->element ? type->element : m_frame.ctx->program->typeVariant;
+            const QVariantList items = value.toList();
+            auto data = newArray(element, size_t(items.size()));
+            Value cell;
+            for (qsizetype i = 0; i < items.size(); ++i) {
+                storeVariant(cell, element, items.at(i));
+                if (data->compact)
+                    data->scalars[size_t(i)].i = cell.i;
+                else
+                    std::swap(data->items[size_t(i)], cell);
             }
             target.a = std::move(data);
             break;
@@ -928,9 +1071,47 @@ void invokeMethod(Frame &f, const Node &site, const RoutineInfo *r, ScriptObject
         invokeHost(f, site, r, self, cells, nullptr, nullptr);
         return;
     }
-    PooledFrame cells(f.ctx->frames, std::max(1, r->frameSize));
+    PooledFrame cells(f.ctx->frames, std::max(1, r->frameSize), r->scalarFrame);
     invokeScript(f, site, r, self, f.ctx->globalFrame, cells.get());
 }
+
+namespace {
+
+// Var arguments without a cell of their own (elements of compact arrays) pass
+// a cell of the call's that is written back to the element when the call
+// returns normally.
+class VarProxies
+{
+public:
+    Value *cellFor(Frame &f, const std::vector<ExprPtr> &args, size_t index)
+    {
+        if (Value *cell = args[index]->address(f))
+            return cell;
+        if (!m_cells)
+            m_cells = std::make_unique<std::vector<std::pair<size_t, Value>>>();
+        m_cells->reserve(args.size()); // the cells handed out must not move
+        Value &cell = m_cells->emplace_back(index, Value()).second;
+        args[index]->evalInto(f, cell);
+        return &cell;
+    }
+    void writeBack(Frame &f, const std::vector<ExprPtr> &args)
+    {
+        if (!m_cells)
+            return;
+        for (const auto &[index, cell] : *m_cells) {
+            Expr &target = *args[index];
+            if (target.type->kind == TypeKind::Float)
+                *target.floatAddress(f) = cell.f;
+            else
+                *target.intAddress(f) = cell.i;
+        }
+    }
+
+private:
+    std::unique_ptr<std::vector<std::pair<size_t, Value>>> m_cells;
+};
+
+} // namespace
 
 template <class Read> auto CallExpr::run(Frame &f, Read read)
 {
@@ -938,7 +1119,7 @@ template <class Read> auto CallExpr::run(Frame &f, Read read)
     ScriptObject *self = nullptr;
     const RoutineInfo *r = routine;
     if (constructs) {
-        holder = std::make_shared<ScriptObject>(constructClass);
+        holder = makeObject(*f.ctx, constructClass);
         self = holder.get();
     } else if (routine->owner) {
         if (object) {
@@ -950,25 +1131,27 @@ template <class Read> auto CallExpr::run(Frame &f, Read read)
         if (dispatch && r->vtableIndex >= 0)
             r = self->cls->vtable[size_t(r->vtableIndex)];
     }
+    VarProxies proxies;
     if (r->host) {
         Value scratch;
         std::vector<Value> cells(r->params.size());
         for (size_t i = 0; i < r->params.size(); ++i) {
             if (r->params[i].mode == ParamMode::Var)
-                cells[i].ref = args[i]->address(f);
+                cells[i].ref = proxies.cellFor(f, args, i);
             else
                 args[i]->evalInto(f, cells[i]);
         }
         invokeHost(f, *this, r, self, cells, &scratch, constructs ? self : nullptr);
+        proxies.writeBack(f, args);
         if (r->isDestructor && self)
             self->destroy();
         return read(scratch, holder);
     }
-    PooledFrame cells(f.ctx->frames, std::max(1, r->frameSize));
+    PooledFrame cells(f.ctx->frames, std::max(1, r->frameSize), r->scalarFrame);
     for (size_t i = 0; i < r->params.size(); ++i) {
         const ParamInfo &param = r->params[i];
         if (param.mode == ParamMode::Var) {
-            cells[i].ref = args[i]->address(f);
+            cells[i].ref = proxies.cellFor(f, args, i);
             continue;
         }
         switch (param.type->kind) {
@@ -988,7 +1171,14 @@ template <class Read> auto CallExpr::run(Frame &f, Read read)
     Frame *outer = &f;
     for (int i = 0; i < hops; ++i)
         outer = outer->outer;
-    invokeScript(f, *this, r, self, outer, cells.get());
+    try {
+        invokeScript(f, *this, r, self, outer, cells.get());
+    } catch (...) {
+        // a script routine writes its var parameters as it goes, so an error leaves what it wrote
+        proxies.writeBack(f, args);
+        throw;
+    }
+    proxies.writeBack(f, args);
     if (r->isDestructor && self)
         self->destroy();
     // a procedure has no result cell: the reader of its (void) result gets a cleared one

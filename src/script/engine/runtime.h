@@ -19,7 +19,7 @@
 
 namespace script {
 
-enum class TypeKind { Void, Integer, Float, String, Boolean, Variant, Enum, Record, StaticArray, DynArray, ArrayOfConst, Class, Nil };
+enum class TypeKind { Void, Integer, Float, String, Boolean, Variant, Enum, Record, StaticArray, DynArray, ArrayOfConst, Class, Nil, Set };
 
 struct ClassInfo;
 struct RoutineInfo;
@@ -37,8 +37,8 @@ struct Type
 {
     TypeKind kind = TypeKind::Void;
     QString name;
-    const Type *element = nullptr; // arrays
-    qint64 low = 0;                // static arrays
+    const Type *element = nullptr; // arrays; sets: the base type
+    qint64 low = 0;                // static arrays; sets: the ordinal of the first bit
     qint64 high = -1;
     std::vector<FieldInfo> fields; // records
     ClassInfo *cls = nullptr;      // classes
@@ -47,6 +47,11 @@ struct Type
 
     bool isOrdinal() const { return kind == TypeKind::Integer || kind == TypeKind::Boolean || kind == TypeKind::Enum; }
     bool isAggregate() const { return kind == TypeKind::Record || kind == TypeKind::StaticArray; }
+    // Sets: the bit of an element's ordinal, 0 for one outside the base type.
+    quint64 setBit(qint64 ordinal) const
+    {
+        return ordinal < low || ordinal > high ? 0 : quint64(1) << (ordinal - low);
+    }
     QString enumName(qint64 value) const;
 };
 
@@ -55,7 +60,8 @@ using ObjRef = std::shared_ptr<ScriptObject>;
 
 // One storage cell. The checker knows the type of every cell, so a typed node
 // reads the member of its type directly: integers, booleans and enumerations
-// in `i`, floats in `f`, a var parameter's target in `ref`.
+// in `i`, sets in `i` (one bit per element), floats in `f`, a var parameter's
+// target in `ref`.
 struct Value
 {
     union {
@@ -69,10 +75,40 @@ struct Value
     std::shared_ptr<ArrayData> a; // arrays and records
 };
 
+// One element of a compact array: integers, booleans, enumerations and sets in
+// `i`, floats in `f`.
+union Scalar {
+    qint64 i;
+    double f;
+};
+
+// Whether arrays of this element type keep their elements compact: eight
+// bytes each instead of a whole cell, which keeps large arrays of numbers small.
+inline bool isCompactElement(const Type *element)
+{
+    return element
+           && (element->kind == TypeKind::Integer || element->kind == TypeKind::Float
+               || element->kind == TypeKind::Boolean || element->kind == TypeKind::Enum
+               || element->kind == TypeKind::Set);
+}
+
+// The elements of an array (or the fields of a record): cells, or scalars for
+// an array of a compact element type.
 struct ArrayData
 {
     std::vector<Value> items;
+    std::vector<Scalar> scalars;
+    bool compact = false;
+
+    size_t size() const { return compact ? scalars.size() : items.size(); }
+    // Element i as a cell: the element itself, or `scratch` holding a compact one.
+    const Value &cellAt(size_t i, Value &scratch) const;
+    // Grows or shrinks to `count` elements; new ones get the initial value of `element`.
+    void resize(size_t count, const Type *element);
 };
+
+// A new array of `count` elements of `element`, each with its initial value.
+std::shared_ptr<ArrayData> newArray(const Type *element, size_t count = 0);
 
 void initValue(Value &cell, const Type *type);
 void copyValue(Value &target, const Value &source, const Type *type);
@@ -170,6 +206,10 @@ struct Expr : Node
     virtual void evalInto(Frame &f, Value &target);
     // The cell of an assignable expression, else nullptr.
     virtual Value *address(Frame &) { return nullptr; }
+    // The storage of an assignable integer, boolean, enumeration or float: the
+    // member of its cell, or an element of a compact array (which has no cell).
+    virtual qint64 *intAddress(Frame &f) { return &address(f)->i; }
+    virtual double *floatAddress(Frame &f) { return &address(f)->f; }
     virtual bool isConstant() const { return false; }
 
     bool evalBool(Frame &f) { return evalInt(f) != 0; }
@@ -208,6 +248,7 @@ struct RoutineInfo
     const Type *result = nullptr; // nullptr: procedure
     int level = 1;                // nesting depth of its frame; globals are 0
     int frameSize = 0;
+    bool scalarFrame = false; // its frame holds scalars only: releasing it clears no text, variant or reference
     int resultSlot = -1;
     std::vector<std::pair<int, const Type *>> initSlots; // cells that need a value of their type
     StmtPtr body;

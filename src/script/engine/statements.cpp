@@ -46,10 +46,14 @@ QDateTime fromDateTimeValue(double value)
 
 Flow ForInStmt::exec(Frame &f)
 {
+    Flow result = Flow::Normal;
+    // false when the loop ends: `break`, or `exit`, which the loop hands on
     const auto step = [&](auto assign) -> bool {
         assign();
         poll(f);
         const Flow flow = body ? body->exec(f) : Flow::Normal;
+        if (flow == Flow::Exit)
+            result = flow;
         return flow == Flow::Normal || flow == Flow::Continue;
     };
     if (enumType) {
@@ -57,7 +61,7 @@ Flow ForInStmt::exec(Frame &f)
             if (!step([&] { variable->address(f)->i = value; }))
                 break;
         }
-        return Flow::Normal;
+        return result;
     }
     if (collection->type->kind == TypeKind::String) {
         const QString text = collection->evalStr(f);
@@ -65,18 +69,29 @@ Flow ForInStmt::exec(Frame &f)
             if (!step([&] { variable->address(f)->s = QString(c); }))
                 break;
         }
-        return Flow::Normal;
+        return result;
+    }
+    if (collection->type->kind == TypeKind::Set) {
+        const Type &set = *collection->type;
+        const quint64 bits = quint64(collection->evalInt(f));
+        for (qint64 ordinal = set.low; ordinal <= set.high; ++ordinal) {
+            if ((bits & set.setBit(ordinal)) && !step([&] { variable->address(f)->i = ordinal; }))
+                break;
+        }
+        return result;
     }
     Value items;
     collection->evalInto(f, items);
     if (!items.a)
-        return Flow::Normal;
+        return result;
     const Type *element = collection->type->element;
-    for (const Value &item : items.a->items) {
+    Value scratch;
+    for (size_t i = 0; i < items.a->size(); ++i) {
+        const Value &item = items.a->cellAt(i, scratch);
         if (!step([&] { copyValue(*variable->address(f), item, element ? element : variable->type); }))
             break;
     }
-    return Flow::Normal;
+    return result;
 }
 
 Flow CaseStmt::exec(Frame &f)
@@ -176,6 +191,17 @@ Flow AssertStmt::exec(Frame &f)
 }
 
 // ---- Format
+
+// The items of an array of const as variants.
+static QVariantList arrayOfConstValues(const Value &list)
+{
+    QVariantList values;
+    if (list.a) {
+        for (const Value &item : list.a->items)
+            values.append(item.v);
+    }
+    return values;
+}
 
 static QString formatText(Frame &f, const Node &at, const QString &format, const QVariantList &args)
 {
@@ -294,16 +320,7 @@ void BuiltinExpr::evalInto(Frame &f, Value &target)
     const auto str = [&](size_t n) { return args[n]->evalStr(f); };
     const auto integer = [&](size_t n) { return args[n]->evalInt(f); };
     const auto real = [&](size_t n) { return args[n]->evalFloat(f); };
-    // The items of an array-of-const argument as variants.
-    const auto variants = [&](size_t n) {
-        const Value list = args[n]->evalValue(f);
-        QVariantList values;
-        if (list.a) {
-            for (const Value &item : list.a->items)
-                values.append(item.v);
-        }
-        return values;
-    };
+    const auto variants = [&](size_t n) { return arrayOfConstValues(args[n]->evalValue(f)); };
     const auto convertError = [&](const QString &message) {
         f.ctx->raise(*this, QStringLiteral("EConvertError"), message);
     };
@@ -311,7 +328,7 @@ void BuiltinExpr::evalInto(Frame &f, Value &target)
     case Builtin::LengthArray: {
         Value v;
         args[0]->evalInto(f, v);
-        target.i = v.a ? qint64(v.a->items.size()) : 0;
+        target.i = v.a ? qint64(v.a->size()) : 0;
         break;
     }
     case Builtin::HighArray:
@@ -324,7 +341,7 @@ void BuiltinExpr::evalInto(Frame &f, Value &target)
         } else {
             Value v;
             args[0]->evalInto(f, v);
-            target.i = Builtin(id) == Builtin::HighArray ? (v.a ? qint64(v.a->items.size()) : 0) - 1 : 0;
+            target.i = Builtin(id) == Builtin::HighArray ? (v.a ? qint64(v.a->size()) : 0) - 1 : 0;
         }
         break;
     }
@@ -556,6 +573,12 @@ ObjRef BuiltinExpr::evalObj(Frame &f)
     return evalValue(f).o;
 }
 
+Flow SetFormattedMessageStmt::exec(Frame &f)
+{
+    f.self->message = formatText(f, *this, f.cells[0].s, arrayOfConstValues(f.cells[1]));
+    return Flow::Normal;
+}
+
 Flow BuiltinStmt::exec(Frame &f)
 {
     switch (Builtin(id)) {
@@ -567,11 +590,8 @@ Flow BuiltinStmt::exec(Frame &f)
             break;
         }
         if (!cell->a)
-            cell->a = std::make_shared<ArrayData>();
-        const size_t old = cell->a->items.size();
-        cell->a->items.resize(size_t(length));
-        for (size_t i = old; i < size_t(length); ++i)
-            initValue(cell->a->items[i], args[0]->type->element);
+            cell->a = newArray(args[0]->type->element);
+        cell->a->resize(size_t(length), args[0]->type->element);
         break;
     }
     case Builtin::Delete: {
