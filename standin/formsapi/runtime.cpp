@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <unistd.h>  // environ
+
 namespace d2fsim {
 
 std::int32_t builder_version(int code)
@@ -260,9 +262,77 @@ Runtime &runtime()
     return r;
 }
 
+namespace {
+// The STANDIN_FAIL setting, read again only when the environment changed. Every
+// entry point asks it and tests change it while the library is loaded, but looking
+// it up by name on every call would cost as much as a simple entry point itself. So
+// the setting is read once and kept with a few marks of the environment that any
+// change of it moves, each checked at once: setenv and putenv add an entry at the
+// end or replace an entry's pointer, unsetenv shifts the entries after the one it
+// removes, clearenv drops the whole array. The marks are the array, the number of
+// entries (its last entry and the end mark after it) and the variable's own entry.
+// Callers hold the lock.
+class FailureSetting {
+public:
+    // nullptr when nothing is injected.
+    const char *value()
+    {
+        if (!m_read || changed())
+            read();
+        return m_value.empty() ? nullptr : m_value.c_str();
+    }
+
+private:
+    bool changed() const
+    {
+        char **env = environ;
+        if (env != m_array)
+            return true;
+        if (!env)
+            return false;
+        if (env[m_count] != nullptr || (m_count > 0 && env[m_count - 1] != m_last))
+            return true;
+        return m_index != kNone && env[m_index] != m_entry;
+    }
+
+    void read()
+    {
+        static constexpr std::string_view kName = "STANDIN_FAIL=";
+        m_array = environ;
+        m_count = 0;
+        m_last = nullptr;
+        m_index = kNone;
+        m_entry = nullptr;
+        m_value.clear();
+        for (char **entry = m_array; entry && *entry; ++entry, ++m_count) {
+            m_last = *entry;
+            if (m_index == kNone && std::strncmp(*entry, kName.data(), kName.size()) == 0) {
+                m_index = m_count;
+                m_entry = *entry;
+                m_value = *entry + kName.size();
+            }
+        }
+        m_read = true;
+    }
+
+    static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+    char **m_array = nullptr;
+    std::size_t m_count = 0;
+    const char *m_last = nullptr;
+    std::size_t m_index = kNone;
+    const char *m_entry = nullptr;
+    std::string m_value;
+    bool m_read = false;
+};
+}  // namespace
+
 std::optional<d2fstatus> injected(const char *entry)
 {
-    std::optional<std::string> named = standin::injected_failure(entry);
+    static FailureSetting setting;
+    const char *value = setting.value();
+    if (!value)
+        return std::nullopt;
+    std::optional<std::string> named = standin::injected_failure(entry, value);
     if (!named)
         return std::nullopt;
     char *end = nullptr;
