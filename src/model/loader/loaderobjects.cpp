@@ -13,6 +13,12 @@
 
 #include <QSet>
 
+#include <algorithm>
+#include <memory>
+#include <mutex>
+#include <unordered_map>
+#include <vector>
+
 namespace loaderobjects {
 
 const TFORMSAPI_PROPNAMEEntry *propertyRow(qint32 pnum)
@@ -25,6 +31,41 @@ const TFORMSAPI_PROPNAMEEntry *propertyRow(qint32 pnum)
 bool isProp(qint32 pnum, qint32 constant)
 {
     return constant >= 0 && pnum == constant;
+}
+
+using PropertyNumbers = std::vector<qint32>;
+
+// The property numbers that objects of a type have. The library answers HasProp by
+// an object's type alone, so the first object of each type asks every number and
+// the later ones walk the list kept for their type. The lists are kept per Forms
+// version, whose numbers differ; an object without a type of its own asks every
+// number each time.
+std::shared_ptr<const PropertyNumbers> typeProperties(TFormsAPI &api, d2fob handle, int d2xxo)
+{
+    static std::mutex mutex;
+    static int version = -1;
+    static std::unordered_map<int, std::shared_ptr<const PropertyNumbers>> lists;
+    const bool keep = d2xxo >= 0 && d2xxo != D2FFO_UNDEFINED;
+    if (keep) {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (version != CurrentFormsAPIVersion) {
+            lists.clear();
+            version = CurrentFormsAPIVersion;
+        }
+        if (auto found = lists.find(d2xxo); found != lists.end())
+            return found->second;
+    }
+    auto numbers = std::make_shared<PropertyNumbers>();
+    const int last = std::min(D2FP_MAX, FormsPropertyRows - 1);
+    for (qint32 pnum = 1; pnum <= last; ++pnum)
+        if (api.Generic_HasProp(handle, pnum))
+            numbers->push_back(pnum);
+    if (keep) {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (version == CurrentFormsAPIVersion)
+            lists.emplace(d2xxo, numbers);
+    }
+    return numbers;
 }
 
 // Reads one Forms object and its lists. The handles of the objects being read
@@ -115,10 +156,8 @@ void FormsExtractor::extract(TOracleModuleObject &object)
         }
     }
 
-    const int last = std::min(D2FP_MAX, FormsPropertyRows - 1);
-    for (qint32 pnum = 1; pnum <= last; ++pnum) {
-        if (!m_api.Generic_HasProp(handle, pnum))
-            continue;
+    const std::shared_ptr<const PropertyNumbers> numbers = typeProperties(m_api, handle, d2xxo);
+    for (const qint32 pnum : *numbers) {
         const qint32 type = FormsPropertyTable[size_t(pnum)].datatype;
         if (type == D2FP_TYP_BOOLEAN) {
             if (!isProp(pnum, D2FP_DIRTY_INFO))
