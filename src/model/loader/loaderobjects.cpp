@@ -81,6 +81,7 @@ public:
 private:
     void extractChain(TOracleModuleNode &node, d2fob first);
     void addObjectProperty(TOracleModuleObject &object, d2fob handle, qint32 pnum);
+    void addProperty(TOracleModuleObject &object, qint32 pnum, const QVariant &value);
     bool isLinkProperty(qint32 pnum) const;
     static bool listedBelow(const TOracleModuleObject &object, d2fob ref);
 
@@ -161,11 +162,11 @@ void FormsExtractor::extract(TOracleModuleObject &object)
         const qint32 type = FormsPropertyTable[size_t(pnum)].datatype;
         if (type == D2FP_TYP_BOOLEAN) {
             if (!isProp(pnum, D2FP_DIRTY_INFO))
-                object.AddProperty(pnum, m_api.Generic_GetBoolProp(handle, pnum));
+                addProperty(object, pnum, m_api.Generic_GetBoolProp(handle, pnum));
         } else if (type == D2FP_TYP_NUMBER) {
-            object.AddProperty(pnum, qint32(m_api.Generic_GetNumProp(handle, pnum)));
+            addProperty(object, pnum, qint32(m_api.Generic_GetNumProp(handle, pnum)));
         } else if (type == D2FP_TYP_TEXT) {
-            object.AddProperty(pnum, m_api.Generic_GetTextProp(handle, pnum));
+            addProperty(object, pnum, m_api.Generic_GetTextProp(handle, pnum));
         } else if (type == D2FP_TYP_OBJECT) {
             addObjectProperty(object, handle, pnum);
         }
@@ -173,19 +174,31 @@ void FormsExtractor::extract(TOracleModuleObject &object)
     m_path.remove(handle);
 }
 
+void FormsExtractor::addProperty(TOracleModuleObject &object, qint32 pnum, const QVariant &value)
+{
+    // An object that is not subclassed inherits nothing: each of its properties is
+    // default or changed, which one question answers. The status of a subclassed
+    // object's property is asked whole.
+    const d2fob handle = d2fob(object.OracleObject());
+    const TOraclePropertyChangeType status =
+        object.IsSubclassed() ? m_loader.GetPropertyStatus(handle, pnum)
+                              : (m_api.Generic_IspropDefault(handle, pnum) ? opctDefault : opctChanged);
+    object.AddProperty(pnum, value, status);
+}
+
 void FormsExtractor::addObjectProperty(TOracleModuleObject &object, d2fob handle, qint32 pnum)
 {
     const d2fob ref = m_api.Generic_GetObjProp(handle, pnum);
     if (isProp(pnum, D2FP_OWNER) || isProp(pnum, d2fp_next) || isProp(pnum, d2fp_previous)
         || isProp(pnum, D2FP_MODULE) || isProp(pnum, D2FP_SOURCE)) {
-        object.AddProperty(pnum, qint64(ref));
+        addProperty(object, pnum, qint64(ref));
         return;
     }
     if (isProp(pnum, D2FP_VIS_STATE))
         return;
     if (ref == 0) {
         if (!FormsPropertyTable[size_t(pnum)].multiobj)
-            object.AddProperty(pnum, qint64(0));
+            addProperty(object, pnum, qint64(0));
         return;
     }
     const bool owned = m_api.Generic_HasProp(ref, D2FP_OWNER) && m_api.Generic_GetObjProp(ref, D2FP_OWNER) == handle;
@@ -194,11 +207,11 @@ void FormsExtractor::addObjectProperty(TOracleModuleObject &object, d2fob handle
     // the same objects twice.
     const bool listed = !FormsPropertyTable[size_t(pnum)].multiobj && listedBelow(object, ref);
     if (listed || (!owned && !(CurrentFormsAPIVersion == 7 && isProp(pnum, D2FP_COL_SPEC)))) {
-        object.AddProperty(pnum, qint64(ref));
+        addProperty(object, pnum, qint64(ref));
         return;
     }
     if (isLinkProperty(pnum)) {
-        object.AddProperty(pnum, qint64(ref));
+        addProperty(object, pnum, qint64(ref));
         return;
     }
     TOracleModuleNode *node = object.AddNode(D2FFOToObjectType(m_api.Generic_QueryType(ref)), pnum);
