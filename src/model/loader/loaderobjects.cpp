@@ -33,39 +33,65 @@ bool isProp(qint32 pnum, qint32 constant)
     return constant >= 0 && pnum == constant;
 }
 
+// Answers the library gives from its metadata alone, asked once per Forms version
+// and kept for the process: the numbers differ between versions, never within one.
+template <class Key, class Value>
+class PerVersionAnswers
+{
+public:
+    template <class Ask>
+    Value get(const Key &key, Ask ask)
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            if (m_version != CurrentFormsAPIVersion) {
+                m_answers.clear();
+                m_version = CurrentFormsAPIVersion;
+            }
+            if (auto found = m_answers.find(key); found != m_answers.end())
+                return found->second;
+        }
+        Value answer = ask();
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_version == CurrentFormsAPIVersion)
+            m_answers.emplace(key, answer);
+        return answer;
+    }
+
+private:
+    std::mutex m_mutex;
+    int m_version = -1;
+    std::unordered_map<Key, Value> m_answers;
+};
+
 using PropertyNumbers = std::vector<qint32>;
 
 // The property numbers that objects of a type have. The library answers HasProp by
 // an object's type alone, so the first object of each type asks every number and
-// the later ones walk the list kept for their type. The lists are kept per Forms
-// version, whose numbers differ; an object without a type of its own asks every
-// number each time.
+// the later ones walk the list kept for their type. An object without a type of its
+// own asks every number each time.
 std::shared_ptr<const PropertyNumbers> typeProperties(TFormsAPI &api, d2fob handle, int d2xxo)
 {
-    static std::mutex mutex;
-    static int version = -1;
-    static std::unordered_map<int, std::shared_ptr<const PropertyNumbers>> lists;
-    const bool keep = d2xxo >= 0 && d2xxo != D2FFO_UNDEFINED;
-    if (keep) {
-        std::lock_guard<std::mutex> lock(mutex);
-        if (version != CurrentFormsAPIVersion) {
-            lists.clear();
-            version = CurrentFormsAPIVersion;
-        }
-        if (auto found = lists.find(d2xxo); found != lists.end())
-            return found->second;
-    }
-    auto numbers = std::make_shared<PropertyNumbers>();
-    const int last = std::min(D2FP_MAX, FormsPropertyRows - 1);
-    for (qint32 pnum = 1; pnum <= last; ++pnum)
-        if (api.Generic_HasProp(handle, pnum))
-            numbers->push_back(pnum);
-    if (keep) {
-        std::lock_guard<std::mutex> lock(mutex);
-        if (version == CurrentFormsAPIVersion)
-            lists.emplace(d2xxo, numbers);
-    }
-    return numbers;
+    const auto ask = [&] {
+        auto numbers = std::make_shared<PropertyNumbers>();
+        const int last = std::min(D2FP_MAX, FormsPropertyRows - 1);
+        for (qint32 pnum = 1; pnum <= last; ++pnum)
+            if (api.Generic_HasProp(handle, pnum))
+                numbers->push_back(pnum);
+        return std::shared_ptr<const PropertyNumbers>(std::move(numbers));
+    };
+    if (d2xxo < 0 || d2xxo == D2FFO_UNDEFINED)
+        return ask();
+    static PerVersionAnswers<int, std::shared_ptr<const PropertyNumbers>> lists;
+    return lists.get(d2xxo, ask);
+}
+
+// Whether the library names the values of a property; every number property of a
+// load asks it.
+bool hasValueNames(TFormsAPI &api, qint32 pnum)
+{
+    static PerVersionAnswers<qint32, bool> answers;
+    return answers.get(pnum, [&] { return api.Property_HasValueNames(pnum); });
 }
 
 // Reads one Forms object and its lists. The handles of the objects being read
@@ -413,7 +439,7 @@ TOraclePropertyChangeType TOracleModuleLoader::GetPropertyStatus(qint64 obj, qin
 
 bool TOracleModuleLoader::GetFormsValueName(qint32 pnum, qint32 value, QString &label)
 {
-    if (!api().Property_HasValueNames(pnum))
+    if (!hasValueNames(api(), pnum))
         return false;
     QString text;
     if (!api().Property_GetValueNameOrValue(pnum, value, text))
