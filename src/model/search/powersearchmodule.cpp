@@ -271,6 +271,9 @@ void TOraclePowerSearchModule::ProcessItem()
         } catch (...) {
         }
     }
+    // The tokenizer keeps the capacity of the longest text it read; a run holds many
+    // processed items, so the next use makes a fresh one.
+    m_tokenizerStore.reset();
     m_processed = true;
 }
 
