@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 
 #include <unistd.h>  // environ
 
@@ -34,12 +35,13 @@ Meta::Meta(int code) : version([code]() -> const md::FormsVersion & {
         byName_.emplace(p.name, &p);
     }
     typeByNumber_.assign(256, nullptr);
+    typeProperties_.resize(version.objectTypeCount);
     for (std::size_t i = 0; i < version.objectTypeCount; ++i) {
         const md::ObjectType &t = version.objectTypes[i];
         if (t.number >= 0 && t.number < 256)
             typeByNumber_[static_cast<std::size_t>(t.number)] = &t;
         typeByName_.emplace(t.name, &t);
-        auto &props = typeProperties_[&t];
+        auto &props = typeProperties_[i];
         for (std::size_t k = 0; k < t.propertyCount; ++k) {
             int n = t.properties[k].property;
             if (n < 0)
@@ -88,14 +90,14 @@ const md::ObjectType *Meta::type(std::string_view name) const
 
 bool Meta::has(const md::ObjectType *type, d2fpnum n, const char8_t **defaultValue) const
 {
-    if (!type)
+    // Every type this library hands out lies in its version's type table.
+    const std::less<const md::ObjectType *> before;
+    if (!type || before(type, version.objectTypes) || !before(type, version.objectTypes + version.objectTypeCount))
         return false;
-    auto t = typeProperties_.find(type);
-    if (t == typeProperties_.end())
+    const std::vector<TypeProperty> &props = typeProperties_[static_cast<std::size_t>(type - version.objectTypes)];
+    if (n < 0 || static_cast<std::size_t>(n) >= props.size())
         return false;
-    if (n < 0 || static_cast<std::size_t>(n) >= t->second.size())
-        return false;
-    const TypeProperty &p = t->second[static_cast<std::size_t>(n)];
+    const TypeProperty &p = props[static_cast<std::size_t>(n)];
     if (!p.present)
         return false;
     if (defaultValue)
