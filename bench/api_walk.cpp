@@ -13,16 +13,14 @@
 // home (build/<preset>/standin/homes/<version>); the metadata files (data/*.xml) must
 // lie beside the program; the registry store goes to a temporary folder so that the
 // run leaves the user's settings alone.
-#include "core/startup/startuporder.h"
+#include "benchprocess.h"
 #include "oracleapi/api/formsapi.h"
 #include "oracleapi/install/formsapiactivation.h"
 #include "oracleapi/metadata/formsmetadata.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
@@ -127,11 +125,7 @@ int run(const QStringList &files, int runs)
 
 int main(int argc, char **argv)
 {
-    // The metadata files are found beside the program, as the programs find theirs.
-    QCoreApplication app(argc, argv);
-    QTemporaryDir registry;
-    qputenv("QUELVAR_REGISTRY_DIR", registry.path().toLocal8Bit());
-    StartupOrder startup;
+    BenchProcess process(argc, argv);
 
     QString home;
     int runs = 3;

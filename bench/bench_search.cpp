@@ -19,7 +19,7 @@
 // HOME is a simulated Oracle home (build/<preset>/standin/homes/<version>), needed for
 // module files; the metadata files (data/*.xml) must lie beside the program, and the
 // registry store goes to a temporary folder so that the run leaves the user's settings alone.
-#include "core/startup/startuporder.h"
+#include "benchprocess.h"
 #include "model/loader/moduleloader.h"
 #include "model/search/powersearch.h"
 #include "model/tree/moduleproperty.h"
@@ -29,7 +29,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -208,11 +207,7 @@ BENCHMARK(BM_Search)->ArgsProduct({{0, 1, 2}, {0, 1}})->Unit(benchmark::kMillise
 
 int main(int argc, char **argv)
 {
-    // The metadata files are found beside the program, as the programs find theirs.
-    QCoreApplication app(argc, argv);
-    QTemporaryDir registry;
-    qputenv("QUELVAR_REGISTRY_DIR", registry.path().toLocal8Bit());
-    StartupOrder startup;
+    BenchProcess process(argc, argv);
     using namespace benchsearch;
     if (argc >= 3 && std::strcmp(argv[1], "--home") == 0) {
         try {

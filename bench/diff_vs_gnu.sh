@@ -43,7 +43,8 @@ time_gnu() {
 # Peak resident memory of a command in KB.
 peak_kb() {
   /usr/bin/time -f %M -o "$work/peak" "$@" >/dev/null || [ $? -eq 1 ]
-  cat "$work/peak"
+  # GNU time notes a non-zero exit status on a line before the figure.
+  tail -n 1 "$work/peak"
 }
 
 echo "Generating text pairs ..."

@@ -46,7 +46,8 @@ time_xmllint() {
 # Peak resident memory of a command in KB.
 peak_kb() {
   /usr/bin/time -f %M -o "$work/peak" "$@" >/dev/null
-  cat "$work/peak"
+  # GNU time notes a non-zero exit status on a line before the figure.
+  tail -n 1 "$work/peak"
 }
 
 printf '%-8s %9s %11s %10s %12s %9s %10s %11s %9s %9s\n' objects tree_objs tree_props ours_ms xmllint_ms ratio \
