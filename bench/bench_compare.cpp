@@ -7,13 +7,17 @@
 //
 //   bench_compare --home HOME --pool POOL [benchmark options]   2-way and 3-way runs under Google Benchmark
 //   bench_compare --home HOME --pool POOL --write DIR           writes DIR/old, DIR/new and DIR/base
+//   bench_compare --home HOME --pool POOL --write DIR --changed PERCENT
+//                                                               writes DIR/old (the pool's modules) and
+//                                                               DIR/new, in which the first PERCENT of every
+//                                                               hundred modules are edited
 //   bench_compare --home HOME --run OLD NEW [BASE] [N]          compares the folders N times (3 by
 //                                                               default) and prints the best time in ms
 //
 // HOME is a simulated Oracle home (build/<preset>/standin/homes/<version>); the metadata
 // files (data/*.xml) must lie beside the program; the registry store goes to a temporary
 // folder so that the run leaves the user's settings alone.
-#include "core/startup/startuporder.h"
+#include "benchprocess.h"
 #include "model/compare/comparehandler.h"
 #include "model/loader/moduleloader.h"
 #include "model/tree/moduleobject.h"
@@ -23,7 +27,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -33,6 +36,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <stdexcept>
 #include <vector>
 
 namespace benchcompare {
@@ -83,6 +87,24 @@ void writeTrees(const QString &pool, const QString &root)
         else
             copyFile(original, root + QStringLiteral("/old") + rel);
         if (kind >= 2 && kind < 4)
+            writeEdited(original, root + QStringLiteral("/new") + rel, int(m));
+        else
+            copyFile(original, root + QStringLiteral("/new") + rel);
+    }
+}
+
+// Folders d0..d9/e0..e9 as above: old holds the pool's modules, new the same with the
+// first `percent` of every hundred edited. Nothing is on one side only.
+void writeChangedTrees(const QString &pool, const QString &root, int percent)
+{
+    const QStringList modules = QDir(pool).entryList({QStringLiteral("*.fmb")}, QDir::Files, QDir::Name);
+    if (modules.isEmpty())
+        throw std::runtime_error("no modules in " + pool.toStdString());
+    for (qsizetype m = 0; m < modules.size(); ++m) {
+        const QString original = pool + QLatin1Char('/') + modules[m];
+        const QString rel = QStringLiteral("/d%1/e%2/").arg(m % 10).arg((m / 10) % 10) + modules[m];
+        copyFile(original, root + QStringLiteral("/old") + rel);
+        if (int(m % 100) < percent)
             writeEdited(original, root + QStringLiteral("/new") + rel, int(m));
         else
             copyFile(original, root + QStringLiteral("/new") + rel);
@@ -140,15 +162,12 @@ int timedRuns(const QString &oldDir, const QString &newDir, const QString &baseD
 
 int main(int argc, char **argv)
 {
-    // The metadata files are found beside the program, as the programs find theirs.
-    QCoreApplication app(argc, argv);
-    QTemporaryDir registry;
-    qputenv("QUELVAR_REGISTRY_DIR", registry.path().toLocal8Bit());
-    StartupOrder startup;
+    BenchProcess process(argc, argv);
 
     QString home;
     QString pool;
     QString writeTo;
+    int changedPercent = -1;
     QStringList runArgs;
     std::vector<char *> rest{argv[0]};
     for (int i = 1; i < argc; ++i) {
@@ -158,6 +177,8 @@ int main(int argc, char **argv)
             pool = QString::fromLocal8Bit(argv[++i]);
         else if (!std::strcmp(argv[i], "--write") && i + 1 < argc)
             writeTo = QString::fromLocal8Bit(argv[++i]);
+        else if (!std::strcmp(argv[i], "--changed") && i + 1 < argc)
+            changedPercent = std::clamp(std::atoi(argv[++i]), 0, 100);
         else if (!std::strcmp(argv[i], "--run"))
             for (++i; i < argc; ++i)
                 runArgs << QString::fromLocal8Bit(argv[i]);
@@ -165,7 +186,8 @@ int main(int argc, char **argv)
             rest.push_back(argv[i]);
     }
     if (home.isEmpty() || (runArgs.isEmpty() && pool.isEmpty()) || (!runArgs.isEmpty() && runArgs.size() < 2)) {
-        std::fprintf(stderr, "usage: bench_compare --home HOME (--pool POOL [--write DIR] | --run OLD NEW [BASE] [N])\n");
+        std::fprintf(stderr, "usage: bench_compare --home HOME (--pool POOL [--write DIR [--changed PERCENT]] | --run "
+                             "OLD NEW [BASE] [N])\n");
         return 2;
     }
     try {
@@ -176,7 +198,10 @@ int main(int argc, char **argv)
             return benchcompare::timedRuns(runArgs[0], runArgs[1], base, runs);
         }
         if (!writeTo.isEmpty()) {
-            benchcompare::writeTrees(pool, writeTo);
+            if (changedPercent >= 0)
+                benchcompare::writeChangedTrees(pool, writeTo, changedPercent);
+            else
+                benchcompare::writeTrees(pool, writeTo);
             return 0;
         }
         QTemporaryDir trees;

@@ -8,17 +8,15 @@
 // HOME is a simulated Oracle home (build/<preset>/standin/homes/<version>); the metadata
 // files (data/*.xml) must lie beside the program; the registry store goes to a temporary
 // folder so that the run leaves the user's settings alone.
-#include "core/startup/startuporder.h"
+#include "benchprocess.h"
 #include "model/loader/moduleloader.h"
 #include "oracleapi/api/formsapi.h"
 #include "oracleapi/install/formsapiactivation.h"
 
 #include <benchmark/benchmark.h>
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QTemporaryDir>
 
 #include <cstdio>
 #include <cstring>
@@ -61,11 +59,7 @@ int timedLoads(const QString &file, int runs)
 
 int main(int argc, char **argv)
 {
-    // The metadata files are found beside the program, as the programs find theirs.
-    QCoreApplication app(argc, argv);
-    QTemporaryDir registry;
-    qputenv("QUELVAR_REGISTRY_DIR", registry.path().toLocal8Bit());
-    StartupOrder startup;
+    BenchProcess process(argc, argv);
 
     QString home;
     QString loadFile;

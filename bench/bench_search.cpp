@@ -8,7 +8,8 @@
 //                                         name a line
 //   bench_search [--home HOME] --count DIR MODE [RUNS]
 //                                         searches every file (*.sql, *.fmb) of DIR RUNS times
-//                                         (3 by default), MODE "literal" or "regex", and prints
+//                                         (3 by default), MODE "literal", "multi" (the word and
+//                                         a word found nowhere, as two terms) or "regex", and prints
 //                                         the hit count and the best time in ms
 //   bench_search --home HOME --plant DIR NTH TEXTDIR
 //                                         plants the word twice into every NTH module (*.fmb,
@@ -18,7 +19,7 @@
 // HOME is a simulated Oracle home (build/<preset>/standin/homes/<version>), needed for
 // module files; the metadata files (data/*.xml) must lie beside the program, and the
 // registry store goes to a temporary folder so that the run leaves the user's settings alone.
-#include "core/startup/startuporder.h"
+#include "benchprocess.h"
 #include "model/loader/moduleloader.h"
 #include "model/search/powersearch.h"
 #include "model/tree/moduleproperty.h"
@@ -28,7 +29,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -47,6 +47,8 @@ constexpr int kUnitsPerFile = 200;
 // The word, and an expression that finds it (and nothing else in the sets).
 const char *const kWord = "zqxNeedle";
 const char *const kExpression = "zqx[a-z]+dle";
+// The second term of a multi-term search; it stands in no file.
+const char *const kAbsentWord = "qqxAbsent";
 
 struct SetSpec
 {
@@ -151,12 +153,26 @@ int plant(const QString &dir, int nth, const QString &textDir)
     return 0;
 }
 
+enum class Mode { Literal, Multi, Regex };
+
 // One run over the files; the hit count.
-int search(const QString &files, bool regex)
+int search(const QString &files, Mode mode)
 {
     TOraclePowerSearch engine;
-    engine.SearchMode = regex ? psAdvancedSearch : psSimpleSearch;
-    engine.SearchText = QLatin1String(regex ? kExpression : kWord);
+    switch (mode) {
+    case Mode::Literal:
+        engine.SearchMode = psSimpleSearch;
+        engine.SearchText = QLatin1String(kWord);
+        break;
+    case Mode::Multi:
+        engine.SearchMode = psMultiSearch;
+        engine.SearchText = QLatin1String(kWord) + QLatin1Char('\n') + QLatin1String(kAbsentWord);
+        break;
+    case Mode::Regex:
+        engine.SearchMode = psAdvancedSearch;
+        engine.SearchText = QLatin1String(kExpression);
+        break;
+    }
     engine.SetFilesToProcess(files);
     engine.Run();
     return engine.GetFindHits();
@@ -181,7 +197,7 @@ void BM_Search(benchmark::State &state)
     const QString files = fileList(setsDir().path() + QLatin1Char('/') + QLatin1String(spec.name));
     int hits = 0;
     for (auto _ : state)
-        hits = search(files, regex);
+        hits = search(files, regex ? Mode::Regex : Mode::Literal);
     state.counters["hits"] = hits;
     state.SetLabel(std::string(spec.name) + (regex ? " regex" : " literal"));
 }
@@ -191,11 +207,7 @@ BENCHMARK(BM_Search)->ArgsProduct({{0, 1, 2}, {0, 1}})->Unit(benchmark::kMillise
 
 int main(int argc, char **argv)
 {
-    // The metadata files are found beside the program, as the programs find theirs.
-    QCoreApplication app(argc, argv);
-    QTemporaryDir registry;
-    qputenv("QUELVAR_REGISTRY_DIR", registry.path().toLocal8Bit());
-    StartupOrder startup;
+    BenchProcess process(argc, argv);
     using namespace benchsearch;
     if (argc >= 3 && std::strcmp(argv[1], "--home") == 0) {
         try {
@@ -226,14 +238,16 @@ int main(int argc, char **argv)
     }
     if (argc >= 4 && std::strcmp(argv[1], "--count") == 0) {
         const QString files = fileList(QString::fromLocal8Bit(argv[2]));
-        const bool regex = std::strcmp(argv[3], "regex") == 0;
+        const Mode mode = std::strcmp(argv[3], "regex") == 0   ? Mode::Regex
+                          : std::strcmp(argv[3], "multi") == 0 ? Mode::Multi
+                                                               : Mode::Literal;
         const int runs = argc >= 5 ? std::atoi(argv[4]) : 3;
         int hits = 0;
         qint64 best = -1;
         for (int r = 0; r < runs; ++r) {
             QElapsedTimer timer;
             timer.start();
-            hits = search(files, regex);
+            hits = search(files, mode);
             const qint64 ns = timer.nsecsElapsed();
             if (best < 0 || ns < best)
                 best = ns;

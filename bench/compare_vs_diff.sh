@@ -12,6 +12,13 @@
 # text forms and writes its output (to a file). The 3-way compare is timed against two
 # diff -r runs (old and new against the base).
 #
+# Two further pairs of trees give the goals: one with 1 % of the modules changed (2-way
+# against diff -r), and one with every module changed, timed against the floor: two
+# api_walk runs (old and new), the load of every module and a read of every property
+# through the library alone, which any engine working through the library pays.
+#
+# The script ends with one line per goal: "goal NAME: RATIO (limit LIMIT)".
+#
 # Usage: bench/compare_vs_diff.sh [MODULES [OBJECTS]]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -19,9 +26,10 @@ modules=${1:-1000}
 objects=${2:-60}
 
 cmake --preset release >/dev/null
-cmake --build --preset release --target bench_compare standin_samples standin_homes shipped_data >/dev/null
+cmake --build --preset release --target bench_compare api_walk standin_samples standin_homes shipped_data >/dev/null
 build=build/release
 bench=$build/bench/bench_compare
+floor=$build/bench/api_walk
 home=$build/standin/homes/12c
 to_xml=$(find "$home" -name frmf2xml.sh | head -n 1)
 # The program reads the per-version metadata beside itself.
@@ -30,16 +38,15 @@ cp data/*.xml "$build/bench/"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-now_ns() { date +%s%N; }
-
-# Best wall-clock time in ms of three runs of the command.
+# Best wall-clock time in ms of three runs of the command, timed with the shell's own
+# clock (no process is started to read it).
 best_ms() {
   local best="" start end ms
   for _ in 1 2 3; do
-    start=$(now_ns)
+    start=${EPOCHREALTIME/./}
     "$@" >"$work/out" 2>&1 || [ $? -eq 1 ]
-    end=$(now_ns)
-    ms=$(awk -v ns=$((end - start)) 'BEGIN { printf "%.3f", ns / 1e6 }')
+    end=${EPOCHREALTIME/./}
+    ms=$(awk -v us=$((10#$end - 10#$start)) 'BEGIN { printf "%.3f", us / 1e3 }')
     best=$(awk -v b="$best" -v m="$ms" 'BEGIN { print (b == "" || m < b ? m : b) }')
   done
   echo "$best"
@@ -53,24 +60,41 @@ diff_3way() {
 echo "Generating $modules modules of $objects objects ..."
 "$build/standin/bin/standin_samples" --out "$work/pool" --saved-by 122010400 --synthetic "$modules" "$objects" >/dev/null
 "$bench" --home "$home" --pool "$work/pool" --write "$work/trees"
+"$bench" --home "$home" --pool "$work/pool" --write "$work/one" --changed 1
+"$bench" --home "$home" --pool "$work/pool" --write "$work/all" --changed 100
 
 echo "Writing their text forms ..."
-(cd "$work/trees" && find . -name '*.fmb') | while read -r rel; do
-  "$to_xml" "$work/trees/$rel" >/dev/null
-  xml="${rel%.fmb}_fmb.xml"
-  mkdir -p "$work/text/$(dirname "$rel")"
-  mv "$work/trees/$xml" "$work/text/$xml"
-done
+# $1 tree folder, $2 folder of its text forms.
+write_text() {
+  (cd "$1" && find . -name '*.fmb') | while read -r rel; do
+    "$to_xml" "$1/$rel" >/dev/null
+    xml="${rel%.fmb}_fmb.xml"
+    mkdir -p "$2/$(dirname "$rel")"
+    mv "$1/$xml" "$2/$xml"
+  done
+}
+write_text "$work/trees" "$work/text"
+write_text "$work/one" "$work/text_one"
 
 ours2=$("$bench" --home "$home" --run "$work/trees/old" "$work/trees/new" "" 3)
 gnu2=$(best_ms diff -r "$work/text/old" "$work/text/new")
 ours3=$("$bench" --home "$home" --run "$work/trees/old" "$work/trees/new" "$work/trees/base" 3)
 gnu3=$(best_ms diff_3way)
 
-printf '%-8s %12s %12s %9s\n' compare ours_ms diff_ms ratio
-for row in "2-way $ours2 $gnu2" "3-way $ours3 $gnu3"; do
+ours_one=$("$bench" --home "$home" --run "$work/one/old" "$work/one/new" "" 3)
+gnu_one=$(best_ms diff -r "$work/text_one/old" "$work/text_one/new")
+ours_all=$("$bench" --home "$home" --run "$work/all/old" "$work/all/new" "" 3)
+read -r _ _ _ floor_old < <("$floor" --home "$home" --runs 3 $(find "$work/all/old" -mindepth 2 -maxdepth 2 -type d | sort))
+read -r _ _ _ floor_new < <("$floor" --home "$home" --runs 3 $(find "$work/all/new" -mindepth 2 -maxdepth 2 -type d | sort))
+floor_all=$(awk -v a="$floor_old" -v b="$floor_new" 'BEGIN { printf "%.3f", a + b }')
+
+printf '%-14s %12s %12s %9s\n' compare ours_ms peer_ms ratio
+ratio_of() { awk -v o="$1" -v g="$2" 'BEGIN { printf "%.3f", (g > 0 ? o / g : 0) }'; }
+for row in "2-way $ours2 $gnu2" "3-way $ours3 $gnu3" "2-way-1pct $ours_one $gnu_one" \
+  "2-way-all/floor $ours_all $floor_all"; do
   set -- $row
-  ratio=$(awk -v o="$2" -v g="$3" 'BEGIN { printf "%.3f", (g > 0 ? o / g : 0) }')
-  printf '%-8s %12.3f %12.3f %9s\n' "$1" "$2" "$3" "$ratio"
+  printf '%-14s %12.3f %12.3f %9s\n' "$1" "$2" "$3" "$(ratio_of "$2" "$3")"
 done
-echo "ratio = our time / time of diff -r (below 1: we are faster)"
+echo "ratio = our time / time of diff -r (below 1: we are faster); 2-way-all/floor: our time / two api_walk runs"
+echo "goal dircompare-1pct: $(ratio_of "$ours_one" "$gnu_one") (limit 2)"
+echo "goal dircompare-all-floor: $(ratio_of "$ours_all" "$floor_all") (limit 2)"

@@ -11,7 +11,14 @@
 #
 # Both times are wall-clock times of the whole job over one set: ours runs the engine
 # (quick byte scan, load, tree, search, hit lines), rg prints its matches (to a file).
-# Each is the best of RUNS runs (3 by default).
+# Each is the best of RUNS runs (3 by default); rg's runs are timed without starting a
+# timer process per run. Module sets are also timed against the floor, api_walk: the
+# load of every module and a read of every property through the library alone, which
+# any engine working through the library pays (floor_ratio = our time / its time).
+# The three modes are a literal word, two literal terms (multi) and a regular
+# expression; rg gets the same (-F -e WORD -e TERM for multi).
+#
+# The script ends with one line per goal: "goal NAME: RATIO (limit LIMIT)".
 #
 # Usage: bench/search_vs_rg.sh [MODULES [OBJECTS [RUNS]]]
 #        exit code 1 when a literal hit count differs
@@ -25,9 +32,10 @@ objects=${2:-200}
 runs=${3:-3}
 
 cmake --preset release >/dev/null
-cmake --build --preset release --target bench_search standin_samples standin_homes >/dev/null
+cmake --build --preset release --target bench_search api_walk standin_samples standin_homes >/dev/null
 build=build/release
 bench=$build/bench/bench_search
+floor=$build/bench/api_walk
 home=$build/standin/homes/12c
 # The program reads the per-version metadata beside itself.
 cp data/*.xml "$build/bench/"
@@ -35,43 +43,53 @@ cp data/*.xml "$build/bench/"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-now_ns() { date +%s%N; }
-
-# Runs rg RUNS times over a set; prints the match count and the best time in ms.
+# Runs rg RUNS times over a set; prints the match count and the best time in ms. The
+# shell's own clock (in microseconds) times each run: no process is started to read it.
 time_rg() {
   local best="" start end ms
   for _ in $(seq "$runs"); do
-    start=$(now_ns)
+    start=${EPOCHREALTIME/./}
     rg -j1 --no-config -o -i "$@" >"$work/out" || true
-    end=$(now_ns)
-    ms=$(awk -v ns=$((end - start)) 'BEGIN { printf "%.3f", ns / 1e6 }')
+    end=${EPOCHREALTIME/./}
+    ms=$(awk -v us=$((10#$end - 10#$start)) 'BEGIN { printf "%.3f", us / 1e3 }')
     best=$(awk -v x="${best:-$ms}" -v y="$ms" 'BEGIN { print (y < x ? y : x) }')
   done
   echo "$(wc -l <"$work/out") $best"
 }
 
-printf '%-7s %-12s %-8s %10s %10s %8s %9s %9s\n' kind set mode ours_ms rg_ms ratio ours_hit rg_hit
+printf '%-7s %-12s %-8s %10s %10s %8s %10s %11s %9s %9s\n' kind set mode ours_ms rg_ms ratio floor_ms floor_ratio \
+  ours_hit rg_hit
 failed=0
+declare -A ratios floor_ratios
 
-# Times one set in both modes and prints its lines. $1 kind, $2 set, $3 folder we search,
-# $4 folder rg searches.
+# Times one set in every mode and prints its lines. $1 kind, $2 set, $3 folder we
+# search, $4 folder rg searches.
 compare() {
   local kind=$1 set=$2 ours_dir=$3 rg_dir=$4 mode ours_hits ours_ms rg_hits rg_ms ratio mark
-  for mode in literal regex; do
+  local floor_ms="" floor_ratio="-" _m _o _p
+  if [ "$kind" = module ]; then
+    read -r _m _o _p floor_ms < <("$floor" --home "$home" --runs "$runs" "$ours_dir")
+  fi
+  for mode in literal multi regex; do
     read -r ours_hits ours_ms < <("$bench" --home "$home" --count "$ours_dir" "$mode" "$runs")
-    if [ "$mode" = literal ]; then
-      read -r rg_hits rg_ms < <(time_rg -F -e zqxNeedle "$rg_dir")
-    else
-      read -r rg_hits rg_ms < <(time_rg -e 'zqx[a-z]+dle' "$rg_dir")
-    fi
+    case $mode in
+      literal) read -r rg_hits rg_ms < <(time_rg -F -e zqxNeedle "$rg_dir") ;;
+      multi) read -r rg_hits rg_ms < <(time_rg -F -e zqxNeedle -e qqxAbsent "$rg_dir") ;;
+      regex) read -r rg_hits rg_ms < <(time_rg -e 'zqx[a-z]+dle' "$rg_dir") ;;
+    esac
     ratio=$(awk -v o="$ours_ms" -v g="$rg_ms" 'BEGIN { printf "%.3f", (g > 0 ? o / g : 0) }')
+    ratios[$kind/$set/$mode]=$ratio
+    if [ -n "$floor_ms" ]; then
+      floor_ratio=$(awk -v o="$ours_ms" -v f="$floor_ms" 'BEGIN { printf "%.3f", (f > 0 ? o / f : 0) }')
+      floor_ratios[$set/$mode]=$floor_ratio
+    fi
     mark=""
     if [ "$ours_hits" != "$rg_hits" ]; then
       mark="  COUNT DIFFERS"
-      if [ "$mode" = literal ]; then failed=1; fi
+      if [ "$mode" != regex ]; then failed=1; fi
     fi
-    printf '%-7s %-12s %-8s %10.3f %10.3f %8s %9s %9s%s\n' "$kind" "$set" "$mode" "$ours_ms" "$rg_ms" \
-      "$ratio" "$ours_hits" "$rg_hits" "$mark"
+    printf '%-7s %-12s %-8s %10.3f %10.3f %8s %10s %11s %9s %9s%s\n' "$kind" "$set" "$mode" "$ours_ms" "$rg_ms" \
+      "$ratio" "${floor_ms:--}" "$floor_ratio" "$ours_hits" "$rg_hits" "$mark"
   done
 }
 
@@ -94,8 +112,22 @@ for spec in word-1pct:100 word-10pct:10 word-100pct:1; do
 done
 
 echo "ratio = our time / time of rg -j1 (below 1: we are faster); module sets: rg reads the text forms"
+echo "floor_ratio = our time / api_walk's time over the same modules"
+
+max_of() { printf '%s\n' "$@" | awk 'NR == 1 || $1 > m { m = $1 } END { printf "%.3f", m }'; }
+text_ratios=()
+for key in "${!ratios[@]}"; do
+  case $key in text/*) text_ratios+=("${ratios[$key]}") ;; esac
+done
+echo "goal search-1pct-literal: ${ratios[module/word-1pct/literal]} (limit 2)"
+echo "goal search-1pct-multi: ${ratios[module/word-1pct/multi]} (limit 2)"
+echo "goal search-1pct-regex: ${ratios[module/word-1pct/regex]} (limit 2)"
+echo "goal search-100pct-floor: $(max_of "${floor_ratios[word-100pct/literal]}" "${floor_ratios[word-100pct/multi]}" \
+  "${floor_ratios[word-100pct/regex]}") (limit 1.5)"
+echo "goal text-search: $(max_of "${text_ratios[@]}") (limit 2)"
+
 if [ "$failed" -ne 0 ]; then
   echo "literal hit counts differ from rg -o -i -F" >&2
   exit 1
 fi
-echo "literal hit counts equal rg -o -i -F's for every set"
+echo "literal and multi-term hit counts equal rg -o -i -F's for every set"

@@ -6,6 +6,9 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+
+#include <unistd.h>  // environ
 
 namespace d2fsim {
 
@@ -32,12 +35,13 @@ Meta::Meta(int code) : version([code]() -> const md::FormsVersion & {
         byName_.emplace(p.name, &p);
     }
     typeByNumber_.assign(256, nullptr);
+    typeProperties_.resize(version.objectTypeCount);
     for (std::size_t i = 0; i < version.objectTypeCount; ++i) {
         const md::ObjectType &t = version.objectTypes[i];
         if (t.number >= 0 && t.number < 256)
             typeByNumber_[static_cast<std::size_t>(t.number)] = &t;
         typeByName_.emplace(t.name, &t);
-        auto &props = typeProperties_[&t];
+        auto &props = typeProperties_[i];
         for (std::size_t k = 0; k < t.propertyCount; ++k) {
             int n = t.properties[k].property;
             if (n < 0)
@@ -86,14 +90,14 @@ const md::ObjectType *Meta::type(std::string_view name) const
 
 bool Meta::has(const md::ObjectType *type, d2fpnum n, const char8_t **defaultValue) const
 {
-    if (!type)
+    // Every type this library hands out lies in its version's type table.
+    const std::less<const md::ObjectType *> before;
+    if (!type || before(type, version.objectTypes) || !before(type, version.objectTypes + version.objectTypeCount))
         return false;
-    auto t = typeProperties_.find(type);
-    if (t == typeProperties_.end())
+    const std::vector<TypeProperty> &props = typeProperties_[static_cast<std::size_t>(type - version.objectTypes)];
+    if (n < 0 || static_cast<std::size_t>(n) >= props.size())
         return false;
-    if (n < 0 || static_cast<std::size_t>(n) >= t->second.size())
-        return false;
-    const TypeProperty &p = t->second[static_cast<std::size_t>(n)];
+    const TypeProperty &p = props[static_cast<std::size_t>(n)];
     if (!p.present)
         return false;
     if (defaultValue)
@@ -260,9 +264,77 @@ Runtime &runtime()
     return r;
 }
 
+namespace {
+// The STANDIN_FAIL setting, read again only when the environment changed. Every
+// entry point asks it and tests change it while the library is loaded, but looking
+// it up by name on every call would cost as much as a simple entry point itself. So
+// the setting is read once and kept with a few marks of the environment that any
+// change of it moves, each checked at once: setenv and putenv add an entry at the
+// end or replace an entry's pointer, unsetenv shifts the entries after the one it
+// removes, clearenv drops the whole array. The marks are the array, the number of
+// entries (its last entry and the end mark after it) and the variable's own entry.
+// Callers hold the lock.
+class FailureSetting {
+public:
+    // nullptr when nothing is injected.
+    const char *value()
+    {
+        if (!m_read || changed())
+            read();
+        return m_value.empty() ? nullptr : m_value.c_str();
+    }
+
+private:
+    bool changed() const
+    {
+        char **env = environ;
+        if (env != m_array)
+            return true;
+        if (!env)
+            return false;
+        if (env[m_count] != nullptr || (m_count > 0 && env[m_count - 1] != m_last))
+            return true;
+        return m_index != kNone && env[m_index] != m_entry;
+    }
+
+    void read()
+    {
+        static constexpr std::string_view kName = "STANDIN_FAIL=";
+        m_array = environ;
+        m_count = 0;
+        m_last = nullptr;
+        m_index = kNone;
+        m_entry = nullptr;
+        m_value.clear();
+        for (char **entry = m_array; entry && *entry; ++entry, ++m_count) {
+            m_last = *entry;
+            if (m_index == kNone && std::strncmp(*entry, kName.data(), kName.size()) == 0) {
+                m_index = m_count;
+                m_entry = *entry;
+                m_value = *entry + kName.size();
+            }
+        }
+        m_read = true;
+    }
+
+    static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+    char **m_array = nullptr;
+    std::size_t m_count = 0;
+    const char *m_last = nullptr;
+    std::size_t m_index = kNone;
+    const char *m_entry = nullptr;
+    std::string m_value;
+    bool m_read = false;
+};
+}  // namespace
+
 std::optional<d2fstatus> injected(const char *entry)
 {
-    std::optional<std::string> named = standin::injected_failure(entry);
+    static FailureSetting setting;
+    const char *value = setting.value();
+    if (!value)
+        return std::nullopt;
+    std::optional<std::string> named = standin::injected_failure(entry, value);
     if (!named)
         return std::nullopt;
     char *end = nullptr;

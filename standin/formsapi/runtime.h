@@ -62,7 +62,8 @@ private:
         bool present = false;
         const char8_t *defaultValue = nullptr;
     };
-    std::unordered_map<const md::ObjectType *, std::vector<TypeProperty>> typeProperties_;
+    // Indexed by the type's position in the version's type table.
+    std::vector<std::vector<TypeProperty>> typeProperties_;
     std::unordered_map<std::string_view, int> values_;
 };
 const Meta &meta();

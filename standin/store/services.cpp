@@ -163,9 +163,13 @@ bool check_connect(const std::string &connect, const std::string &home, std::str
 
 std::optional<std::string> injected_failure(std::string_view entryPoint)
 {
-    // Every entry point asks this, so the usual case (nothing injected) returns
-    // before any allocation and the list is walked in place rather than split.
-    const char *value = std::getenv("STANDIN_FAIL");
+    return injected_failure(entryPoint, std::getenv("STANDIN_FAIL"));
+}
+
+std::optional<std::string> injected_failure(std::string_view entryPoint, const char *value)
+{
+    // The usual case (nothing injected) returns before any allocation, and the list
+    // is walked in place rather than split.
     if (!value || !*value)
         return std::nullopt;
     std::string_view rest(value);

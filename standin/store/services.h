@@ -36,6 +36,8 @@ std::string tns_database_file(const std::string &alias, const std::string &home)
 // STANDIN_NO_OUTPUT=<tool>[,...]: the tool does its work but writes no output file.
 // Tools are named by their file name, with or without its extension.
 std::optional<std::string> injected_failure(std::string_view entryPoint);
+// The same for a STANDIN_FAIL value read before (nullptr when unset).
+std::optional<std::string> injected_failure(std::string_view entryPoint, const char *setting);
 std::optional<long long> injected_hang(const std::string &tool);
 bool injected_no_output(const std::string &tool);
 

@@ -281,6 +281,34 @@ TEST(StandinLibrary, InjectedFailuresAnswerTheirStatus)
     EXPECT_EQ(getNum(lib.ctx(), form, lib.property("D2FP_OBJ_COUNT"), &n), 0);
 }
 
+TEST(StandinLibrary, InjectedFailuresFollowEveryChangeOfTheEnvironment)
+{
+    // The library reads the setting once and again only when the environment moved:
+    // a value replaced in place and entries shifted by an earlier removal must count.
+    Library lib(QStringLiteral("12c"));
+    testsupport::TempDir dir;
+    const QString file = copySample(dir, QStringLiteral("12c"), QStringLiteral("customers.fmb"));
+    copySample(dir, QStringLiteral("12c"), QStringLiteral("orders_lib.pll"));
+    const d2fob form = lib.load(file);
+    int32_t n = 0;
+    auto getNum = lib.fn<d2fobgn_GetNumProp_t>("d2fobgn_GetNumProp");
+    const auto status = [&] { return getNum(lib.ctx(), form, lib.property("D2FP_OBJ_COUNT"), &n); };
+    {
+        ScopedEnv before("STANDIN_TEST_EARLIER_VARIABLE", "1");
+        ScopedEnv fail("STANDIN_FAIL", "d2fobgn_GetNumProp:123");
+        EXPECT_EQ(status(), 123);
+        qputenv("STANDIN_FAIL", "d2fobgn_GetNumProp:124");
+        EXPECT_EQ(status(), 124);
+        qunsetenv("STANDIN_TEST_EARLIER_VARIABLE");
+        EXPECT_EQ(status(), 124);
+        qputenv("STANDIN_FAIL", "d2fobgn_GetNumProp:125");
+        EXPECT_EQ(status(), 125);
+        qputenv("STANDIN_FAIL", "d2fobgt_GetTextProp");
+        EXPECT_EQ(status(), 0);
+    }
+    EXPECT_EQ(status(), 0);
+}
+
 TEST(StandinLibrary, InjectedSaveFailureLeavesTheTargetUnchanged)
 {
     Library lib(QStringLiteral("12c"));

@@ -13,6 +13,12 @@
 
 #include <QSet>
 
+#include <algorithm>
+#include <memory>
+#include <mutex>
+#include <unordered_map>
+#include <vector>
+
 namespace loaderobjects {
 
 const TFORMSAPI_PROPNAMEEntry *propertyRow(qint32 pnum)
@@ -25,6 +31,67 @@ const TFORMSAPI_PROPNAMEEntry *propertyRow(qint32 pnum)
 bool isProp(qint32 pnum, qint32 constant)
 {
     return constant >= 0 && pnum == constant;
+}
+
+// Answers the library gives from its metadata alone, asked once per Forms version
+// and kept for the process: the numbers differ between versions, never within one.
+template <class Key, class Value>
+class PerVersionAnswers
+{
+public:
+    template <class Ask>
+    Value get(const Key &key, Ask ask)
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            if (m_version != CurrentFormsAPIVersion) {
+                m_answers.clear();
+                m_version = CurrentFormsAPIVersion;
+            }
+            if (auto found = m_answers.find(key); found != m_answers.end())
+                return found->second;
+        }
+        Value answer = ask();
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_version == CurrentFormsAPIVersion)
+            m_answers.emplace(key, answer);
+        return answer;
+    }
+
+private:
+    std::mutex m_mutex;
+    int m_version = -1;
+    std::unordered_map<Key, Value> m_answers;
+};
+
+using PropertyNumbers = std::vector<qint32>;
+
+// The property numbers that objects of a type have. The library answers HasProp by
+// an object's type alone, so the first object of each type asks every number and
+// the later ones walk the list kept for their type. An object without a type of its
+// own asks every number each time.
+std::shared_ptr<const PropertyNumbers> typeProperties(TFormsAPI &api, d2fob handle, int d2xxo)
+{
+    const auto ask = [&] {
+        auto numbers = std::make_shared<PropertyNumbers>();
+        const int last = std::min(D2FP_MAX, FormsPropertyRows - 1);
+        for (qint32 pnum = 1; pnum <= last; ++pnum)
+            if (api.Generic_HasProp(handle, pnum))
+                numbers->push_back(pnum);
+        return std::shared_ptr<const PropertyNumbers>(std::move(numbers));
+    };
+    if (d2xxo < 0 || d2xxo == D2FFO_UNDEFINED)
+        return ask();
+    static PerVersionAnswers<int, std::shared_ptr<const PropertyNumbers>> lists;
+    return lists.get(d2xxo, ask);
+}
+
+// Whether the library names the values of a property; every number property of a
+// load asks it.
+bool hasValueNames(TFormsAPI &api, qint32 pnum)
+{
+    static PerVersionAnswers<qint32, bool> answers;
+    return answers.get(pnum, [&] { return api.Property_HasValueNames(pnum); });
 }
 
 // Reads one Forms object and its lists. The handles of the objects being read
@@ -40,6 +107,7 @@ public:
 private:
     void extractChain(TOracleModuleNode &node, d2fob first);
     void addObjectProperty(TOracleModuleObject &object, d2fob handle, qint32 pnum);
+    void addProperty(TOracleModuleObject &object, qint32 pnum, const QVariant &value);
     bool isLinkProperty(qint32 pnum) const;
     static bool listedBelow(const TOracleModuleObject &object, d2fob ref);
 
@@ -115,18 +183,16 @@ void FormsExtractor::extract(TOracleModuleObject &object)
         }
     }
 
-    const int last = std::min(D2FP_MAX, FormsPropertyRows - 1);
-    for (qint32 pnum = 1; pnum <= last; ++pnum) {
-        if (!m_api.Generic_HasProp(handle, pnum))
-            continue;
+    const std::shared_ptr<const PropertyNumbers> numbers = typeProperties(m_api, handle, d2xxo);
+    for (const qint32 pnum : *numbers) {
         const qint32 type = FormsPropertyTable[size_t(pnum)].datatype;
         if (type == D2FP_TYP_BOOLEAN) {
             if (!isProp(pnum, D2FP_DIRTY_INFO))
-                object.AddProperty(pnum, m_api.Generic_GetBoolProp(handle, pnum));
+                addProperty(object, pnum, m_api.Generic_GetBoolProp(handle, pnum));
         } else if (type == D2FP_TYP_NUMBER) {
-            object.AddProperty(pnum, qint32(m_api.Generic_GetNumProp(handle, pnum)));
+            addProperty(object, pnum, qint32(m_api.Generic_GetNumProp(handle, pnum)));
         } else if (type == D2FP_TYP_TEXT) {
-            object.AddProperty(pnum, m_api.Generic_GetTextProp(handle, pnum));
+            addProperty(object, pnum, m_api.Generic_GetTextProp(handle, pnum));
         } else if (type == D2FP_TYP_OBJECT) {
             addObjectProperty(object, handle, pnum);
         }
@@ -134,19 +200,31 @@ void FormsExtractor::extract(TOracleModuleObject &object)
     m_path.remove(handle);
 }
 
+void FormsExtractor::addProperty(TOracleModuleObject &object, qint32 pnum, const QVariant &value)
+{
+    // An object that is not subclassed inherits nothing: each of its properties is
+    // default or changed, which one question answers. The status of a subclassed
+    // object's property is asked whole.
+    const d2fob handle = d2fob(object.OracleObject());
+    const TOraclePropertyChangeType status =
+        object.IsSubclassed() ? m_loader.GetPropertyStatus(handle, pnum)
+                              : (m_api.Generic_IspropDefault(handle, pnum) ? opctDefault : opctChanged);
+    object.AddProperty(pnum, value, status);
+}
+
 void FormsExtractor::addObjectProperty(TOracleModuleObject &object, d2fob handle, qint32 pnum)
 {
     const d2fob ref = m_api.Generic_GetObjProp(handle, pnum);
     if (isProp(pnum, D2FP_OWNER) || isProp(pnum, d2fp_next) || isProp(pnum, d2fp_previous)
         || isProp(pnum, D2FP_MODULE) || isProp(pnum, D2FP_SOURCE)) {
-        object.AddProperty(pnum, qint64(ref));
+        addProperty(object, pnum, qint64(ref));
         return;
     }
     if (isProp(pnum, D2FP_VIS_STATE))
         return;
     if (ref == 0) {
         if (!FormsPropertyTable[size_t(pnum)].multiobj)
-            object.AddProperty(pnum, qint64(0));
+            addProperty(object, pnum, qint64(0));
         return;
     }
     const bool owned = m_api.Generic_HasProp(ref, D2FP_OWNER) && m_api.Generic_GetObjProp(ref, D2FP_OWNER) == handle;
@@ -155,11 +233,11 @@ void FormsExtractor::addObjectProperty(TOracleModuleObject &object, d2fob handle
     // the same objects twice.
     const bool listed = !FormsPropertyTable[size_t(pnum)].multiobj && listedBelow(object, ref);
     if (listed || (!owned && !(CurrentFormsAPIVersion == 7 && isProp(pnum, D2FP_COL_SPEC)))) {
-        object.AddProperty(pnum, qint64(ref));
+        addProperty(object, pnum, qint64(ref));
         return;
     }
     if (isLinkProperty(pnum)) {
-        object.AddProperty(pnum, qint64(ref));
+        addProperty(object, pnum, qint64(ref));
         return;
     }
     TOracleModuleNode *node = object.AddNode(D2FFOToObjectType(m_api.Generic_QueryType(ref)), pnum);
@@ -361,7 +439,7 @@ TOraclePropertyChangeType TOracleModuleLoader::GetPropertyStatus(qint64 obj, qin
 
 bool TOracleModuleLoader::GetFormsValueName(qint32 pnum, qint32 value, QString &label)
 {
-    if (!api().Property_HasValueNames(pnum))
+    if (!hasValueNames(api(), pnum))
         return false;
     QString text;
     if (!api().Property_GetValueNameOrValue(pnum, value, text))

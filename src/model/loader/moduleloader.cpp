@@ -78,7 +78,6 @@ using namespace moduleloader;
 
 TOracleModuleLoader::TOracleModuleLoader(QObject *AOwner)
     : QObject(AOwner),
-      m_tokenizer(std::make_unique<TPLSQLParser>(psPLSQL)),
       m_linkProperties(CreateOracleModuleLinkProperties()),
       // Built once with the numbers of the installation active now; the load step
       // builds it again, so that a loader made before an activation uses the
@@ -435,6 +434,16 @@ void TOracleModuleLoader::FreeModule()
         return;
     m_isFreed = true;
     releaseModule();
+    // The tokenizer keeps the capacity of the longest text it read. Searches and
+    // compares hold many freed loaders; the next use makes a fresh one.
+    m_tokenizer.reset();
+}
+
+TPLSQLParser &TOracleModuleLoader::Tokenizer()
+{
+    if (!m_tokenizer)
+        m_tokenizer = std::make_unique<TPLSQLParser>(psPLSQL);
+    return *m_tokenizer;
 }
 
 void TOracleModuleLoader::releaseModule()

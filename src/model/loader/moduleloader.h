@@ -153,7 +153,7 @@ public:
     // --- the tree's host
     bool HasAPI() const override { return m_api != nullptr; }
     int FormsVersionCode() const override;
-    TPLSQLParser &Tokenizer() override { return *m_tokenizer; }
+    TPLSQLParser &Tokenizer() override;
     const std::vector<TOracleModuleLinkProperty> &LinkProperties() const override { return m_linkProperties; }
     void DoModuleChanged(TOracleChangeSender Sender, TOracleModuleBase *item,
                          TOracleModuleChangeType changetype) override;

@@ -258,6 +258,120 @@ QString TOraclePowerSearch::BuildQuickSearchText() const
     return longest.size() < 3 ? QString() : longest;
 }
 
+QStringList TOraclePowerSearch::BuildQuickSearchWords() const
+{
+    switch (SearchMode) {
+    case psSimpleSearch:
+    case psSearchReplace: {
+        const QString word = BuildQuickSearchText();
+        return word.isEmpty() ? QStringList() : QStringList{word};
+    }
+    case psMultiSearch: {
+        // Any term may hit: a file is searched when it holds the word of any term.
+        QStringList words;
+        TOraclePowerSearch term;
+        term.SearchMode = psSimpleSearch;
+        for (const QString &line : StringCollection->AdjustLineBreaks(SearchText).split(QStringLiteral("\r\n"))) {
+            if (StringCollection->Trim(line, QLatin1Char(' ')).isEmpty())
+                continue;
+            term.SearchText = line;
+            const QString word = term.BuildQuickSearchText();
+            if (word.isEmpty())
+                return {};
+            words << word;
+        }
+        return words;
+    }
+    case psAdvancedSearch: {
+        const QString word = RequiredExpressionWord(SearchText);
+        return word.isEmpty() ? QStringList() : QStringList{word};
+    }
+    case psPropertySearch:
+        return {};
+    }
+    return {};
+}
+
+QString TOraclePowerSearch::RequiredExpressionWord(const QString &pattern)
+{
+    const auto isWordChar = [](QChar c) {
+        return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
+               || (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('_');
+    };
+    // Alternatives make every part optional; comments (extended syntax) hide text.
+    if (pattern.contains(QLatin1Char('|')) || pattern.contains(QLatin1Char('#')))
+        return {};
+    QString longest;
+    QString run;
+    const auto endRun = [&] {
+        if (run.size() > longest.size())
+            longest = run;
+        run.clear();
+    };
+    int depth = 0;
+    for (qsizetype i = 0; i < pattern.size(); ++i) {
+        const QChar c = pattern[i];
+        // Blanks are no part of an extended expression, not even between a letter
+        // and its quantifier.
+        if (c.isSpace())
+            continue;
+        if (isWordChar(c)) {
+            if (depth == 0)
+                run += c;
+            continue;
+        }
+        // A quantifier makes the letter before it optional (?, *, {0,...}) or repeats
+        // it (+, {n}): either way the run ends there, without the letter when it may
+        // be left out.
+        if (c == QLatin1Char('?') || c == QLatin1Char('*') || c == QLatin1Char('{')) {
+            if (!run.isEmpty())
+                run.chop(1);
+            endRun();
+            // The counts of a repetition are no letters of the text.
+            if (c == QLatin1Char('{')) {
+                i = pattern.indexOf(QLatin1Char('}'), i);
+                if (i < 0)
+                    return {};
+            }
+            continue;
+        }
+        endRun();
+        if (c == QLatin1Char('\\')) {
+            if (i + 1 >= pattern.size())
+                return {};
+            const QChar next = pattern[i + 1];
+            // Simple classes and escaped punctuation; any other escape may stand for
+            // letters of its own (\x41, \p{..}, \Q..\E, back references).
+            if (!QStringLiteral("wWdDsSbB").contains(next) && (isWordChar(next) || next.unicode() > 127))
+                return {};
+            ++i;
+        } else if (c == QLatin1Char('[')) {
+            // Skipped whole; a "]" right after the opening (or after "^") belongs to the class.
+            qsizetype j = i + 1;
+            if (j < pattern.size() && pattern[j] == QLatin1Char('^'))
+                ++j;
+            if (j < pattern.size() && pattern[j] == QLatin1Char(']'))
+                ++j;
+            for (; j < pattern.size() && pattern[j] != QLatin1Char(']'); ++j) {
+                if (pattern[j] == QLatin1Char('\\'))
+                    ++j;
+                else if (pattern[j] == QLatin1Char('[') && j + 1 < pattern.size() && pattern[j + 1] == QLatin1Char(':'))
+                    return {};
+            }
+            if (j >= pattern.size())
+                return {};
+            i = j;
+        } else if (c == QLatin1Char('(')) {
+            ++depth;
+        } else if (c == QLatin1Char(')')) {
+            if (--depth < 0)
+                return {};
+        }
+    }
+    endRun();
+    return longest.size() < 3 ? QString() : longest;
+}
+
 QString TOraclePowerSearch::GetDisplaySearchText() const
 {
     QString text;
@@ -363,6 +477,7 @@ void TOraclePowerSearch::startRun()
 {
     try {
         m_quickSearchText = BuildQuickSearchText();
+        m_quickSearchWords = BuildQuickSearchWords();
         const QString pattern = BuildSearchExpression();
         QRegularExpression::PatternOptions options = QRegularExpression::NoPatternOption;
         if (SearchMode == psAdvancedSearch)

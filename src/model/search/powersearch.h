@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QRegularExpression>
 #include <QString>
+#include <QStringList>
 
 #include <exception>
 #include <functional>
@@ -59,6 +60,17 @@ public:
     QString BuildSearchExpression() const;
     // The pre-filter word of the simple and replace modes; empty otherwise.
     QString BuildQuickSearchText() const;
+    // The pre-filter words of any mode: a file that holds none of them (ignoring case)
+    // cannot hit. Empty when the mode has no safe pre-filter. The simple and replace
+    // modes give their quick search text, the multi-term mode one word per term (none
+    // when a term has no word), the regular-expression mode the longest word that
+    // every match must contain.
+    QStringList BuildQuickSearchWords() const;
+    // The longest run of word characters (at least three) that every match of the
+    // expression (extended syntax: blanks are ignored) contains, read conservatively: empty for any construct whose matches
+    // need not contain its letters (alternatives, optional parts, groups, escapes
+    // other than the simple classes, comments).
+    static QString RequiredExpressionWord(const QString &pattern);
     // The search text for captions, at most 20 characters.
     QString GetDisplaySearchText() const;
 
@@ -97,6 +109,7 @@ public:
 
     // Built at the start of each run.
     const QString &QuickSearchText() const { return m_quickSearchText; }
+    const QStringList &QuickSearchWords() const { return m_quickSearchWords; }
     const QRegularExpression &SearchExpression() const { return m_expression; }
 
     int GetFindHits() const;
@@ -131,6 +144,7 @@ private:
     TPowerSearchLoaderFactory m_loaderFactory;
     std::unique_ptr<TOracleModuleChangeList> m_changeList;
     QString m_quickSearchText;
+    QStringList m_quickSearchWords;
     QRegularExpression m_expression;
 };
 

@@ -217,12 +217,15 @@ void TOraclePowerSearchModule::ResetItem()
 
 bool TOraclePowerSearchModule::BinarySearch() const
 {
-    const QString word = StringCollection->UpperCase(m_owner->QuickSearchText());
-    if (word.isEmpty())
+    QStringList words;
+    for (const QString &word : m_owner->QuickSearchWords())
+        words << StringCollection->UpperCase(word);
+    if (words.isEmpty() || std::any_of(words.begin(), words.end(), [](const QString &w) { return w.isEmpty(); }))
         return true;
     // Only a word of plain characters is sure to stand in the file byte for byte.
-    if (!std::all_of(word.begin(), word.end(), isPlainWordChar))
-        return true;
+    for (const QString &word : words)
+        if (!std::all_of(word.begin(), word.end(), isPlainWordChar))
+            return true;
     // Module values may come from elsewhere: inherited ones from the modules they
     // are inherited from, defaults from the library. The scan cannot see those.
     const TOracleModuleType kind = GetModuleTypeByFilename(m_filename);
@@ -234,16 +237,27 @@ bool TOraclePowerSearchModule::BinarySearch() const
     if (!file.open(QIODevice::ReadOnly))
         return true; // the load reports what is wrong with the file
     const QByteArray bytes = file.readAll();
-    if (bytes.size() < word.size())
+    const qsizetype shortest =
+        std::min_element(words.begin(), words.end(), [](const QString &a, const QString &b) {
+            return a.size() < b.size();
+        })->size();
+    if (bytes.size() < shortest)
         return true;
     // UTF-16 text holds no single-byte words: decode it and look there.
-    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF"))
-        return StringCollection->ContainsIC(word, StringCollection->LoadStr(m_filename));
-    QByteArray pattern = word.toLatin1();
-    for (char &c : pattern)
-        c = char(uchar(c) & ~0x20u);
+    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
+        const QString text = StringCollection->LoadStr(m_filename);
+        return std::any_of(words.begin(), words.end(),
+                           [&](const QString &word) { return StringCollection->ContainsIC(word, text); });
+    }
     const auto match = [](char fileByte, char wordByte) { return char(uchar(fileByte) & ~0x20u) == wordByte; };
-    return std::search(bytes.begin(), bytes.end(), pattern.begin(), pattern.end(), match) != bytes.end();
+    for (const QString &word : words) {
+        QByteArray pattern = word.toLatin1();
+        for (char &c : pattern)
+            c = char(uchar(c) & ~0x20u);
+        if (std::search(bytes.begin(), bytes.end(), pattern.begin(), pattern.end(), match) != bytes.end())
+            return true;
+    }
+    return false;
 }
 
 void TOraclePowerSearchModule::ProcessItem()
@@ -271,13 +285,16 @@ void TOraclePowerSearchModule::ProcessItem()
         } catch (...) {
         }
     }
+    // The tokenizer keeps the capacity of the longest text it read; a run holds many
+    // processed items, so the next use makes a fresh one.
+    m_tokenizerStore.reset();
     m_processed = true;
 }
 
 void TOraclePowerSearchModule::processSteps()
 {
     SetState(pisProcessing, DisplayText(), DisplayGrayText());
-    if (!m_owner->QuickSearchText().isEmpty() && m_owner->BinaryScanEnabled && !BinarySearch()) {
+    if (!m_owner->QuickSearchWords().isEmpty() && m_owner->BinaryScanEnabled && !BinarySearch()) {
         m_processed = true;
         SetState(pisSuccess, QString(), QString());
         return;

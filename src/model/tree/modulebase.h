@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -176,10 +177,12 @@ template <class Item>
 std::unique_ptr<TOracleModuleBase> TakeFromOwnedList(std::vector<std::unique_ptr<Item>> &list,
                                                      const TOracleModuleBase *child)
 {
-    for (auto it = list.begin(); it != list.end(); ++it)
+    // Searched from the end: lists are mostly pruned from last to first, so the item
+    // is found at once and nothing after it has to move.
+    for (auto it = list.rbegin(); it != list.rend(); ++it)
         if (it->get() == child) {
             std::unique_ptr<TOracleModuleBase> taken = std::move(*it);
-            list.erase(it);
+            list.erase(std::next(it).base());
             return taken;
         }
     return nullptr;

@@ -71,6 +71,13 @@ TOracleModuleProperty *TOracleModuleObject::AddProperty(qint32 d2xp, const QVari
     return m_properties.back().get();
 }
 
+TOracleModuleProperty *TOracleModuleObject::AddProperty(qint32 d2xp, const QVariant &value,
+                                                       TOraclePropertyChangeType changeType)
+{
+    m_properties.push_back(std::make_unique<TOracleModuleProperty>(this, d2xp, value, changeType));
+    return m_properties.back().get();
+}
+
 TOracleModuleNode *TOracleModuleObject::AddNode(TOracleObjectType objType, qint32 propd2xp)
 {
     m_nodes.push_back(std::make_unique<TOracleModuleNode>(this, objType, propd2xp));

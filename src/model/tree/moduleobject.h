@@ -50,6 +50,8 @@ public:
     const std::vector<std::unique_ptr<TOracleModuleProperty>> &Properties() const { return m_properties; }
     const std::vector<std::unique_ptr<TOracleModuleNode>> &Nodes() const { return m_nodes; }
     TOracleModuleProperty *AddProperty(qint32 d2xp, const QVariant &value);
+    // The same with the property's status known to the caller.
+    TOracleModuleProperty *AddProperty(qint32 d2xp, const QVariant &value, TOraclePropertyChangeType changeType);
     TOracleModuleNode *AddNode(TOracleObjectType objType, qint32 propd2xp);
     // When the property is listed: unlists it, notifies omctDeleted on it and frees it.
     void RemoveProperty(TOracleChangeSender Sender, TOracleModuleProperty *prop);

@@ -126,6 +126,14 @@ TOracleModuleProperty::TOracleModuleProperty(TOracleModuleObject *parent, qint32
     updateDisplay();
 }
 
+TOracleModuleProperty::TOracleModuleProperty(TOracleModuleObject *parent, qint32 d2xp, const QVariant &value,
+                                             TOraclePropertyChangeType changeType)
+    : TOracleModuleBase(parent ? parent->ModuleLoader() : nullptr, parent), m_d2xp(d2xp), m_changeType(changeType)
+{
+    m_value = typedValue(value);
+    updateDisplayText();
+}
+
 TOracleModuleProperty::~TOracleModuleProperty()
 {
     FreeOwnedList(m_lines);
@@ -382,6 +390,12 @@ void TOracleModuleProperty::splitLines(const QString &text)
 
 void TOracleModuleProperty::updateDisplay()
 {
+    updateDisplayText();
+    updateChangeType();
+}
+
+void TOracleModuleProperty::updateDisplayText()
+{
     TOracleModuleHost *loader = ModuleLoader();
     const TOracleModuleType moduleType = ModuleType();
     m_displayValueHL.clear();
@@ -441,7 +455,6 @@ void TOracleModuleProperty::updateDisplay()
         break;
     }
     }
-    updateChangeType();
 }
 
 void TOracleModuleProperty::updateChangeType()

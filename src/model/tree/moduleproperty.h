@@ -30,6 +30,9 @@ class TOracleModuleProperty : public TOracleModuleBase
 public:
     // d2xp is 0 for the single content property of an SQL, text or code file.
     TOracleModuleProperty(TOracleModuleObject *parent, qint32 d2xp, const QVariant &value);
+    // The same with a status its reader knows already, so the module is not asked again.
+    TOracleModuleProperty(TOracleModuleObject *parent, qint32 d2xp, const QVariant &value,
+                          TOraclePropertyChangeType changeType);
     // Frees the lines from last to first.
     ~TOracleModuleProperty() override;
 
@@ -106,6 +109,8 @@ private:
     QVariant typedValue(const QVariant &value) const;
     // Display value, highlighted value, lines and change state from the value.
     void updateDisplay();
+    // The same without the change state.
+    void updateDisplayText();
     void updateChangeType();
     void removeLines();
     void splitLines(const QString &text);

@@ -124,6 +124,66 @@ TEST(PowerSearchExpression, QuickSearchText)
     }
 }
 
+TEST(PowerSearchExpression, QuickSearchWordsOfEveryMode)
+{
+    struct Case
+    {
+        TPowerSearchMode mode;
+        const char *text;
+        QStringList words;
+    };
+    const Case cases[] = {
+        {psSimpleSearch, "foo.bar", {"foo"}},
+        {psSimpleSearch, "ab", {}},
+        {psSearchReplace, "longword \"x\"", {"longword"}},
+        {psMultiSearch, "needle\nhaystack", {"needle", "haystack"}},
+        {psMultiSearch, "needle\n\nhaystack\n", {"needle", "haystack"}},
+        // A term without a word may match anything: no file can be skipped.
+        {psMultiSearch, "needle\nx := 1", {}},
+        {psAdvancedSearch, "zqx[a-z]+dle", {"zqx"}},
+        {psAdvancedSearch, "a|longword", {}},
+        {psPropertySearch, "longword", {}},
+    };
+    TOraclePowerSearch engine;
+    for (const Case &c : cases) {
+        engine.SearchMode = c.mode;
+        engine.SearchText = QString::fromUtf8(c.text);
+        EXPECT_EQ(engine.BuildQuickSearchWords(), c.words) << c.text;
+    }
+}
+
+TEST(PowerSearchExpression, RequiredExpressionWordTakesOnlyLettersEveryMatchHolds)
+{
+    const struct
+    {
+        const char *pattern;
+        const char *word;
+    } cases[] = {
+        {"needle", "needle"},
+        {"zqx[a-z]+dle", "zqx"},
+        {"^select\\s+ename\\b", "select"},
+        {"colou?r_name", "r_name"},      // the letter before ? may be left out
+        {"abcd*ef", "abc"},
+        {"abcd{0,2}xy", "abc"},
+        {"x{1000}", ""},                 // a count is no letter of the text
+        {"ab+cdef", "cdef"},
+        {"needle ?x", "needl"},          // blanks are ignored, also before a quantifier
+        {"pre[]abc]post", "post"},       // a "]" first in a class belongs to it
+        {"pre\\.post", "post"},
+        {"(needle)?abc", "abc"},         // nothing inside groups
+        {"needle|pin", ""},              // alternatives
+        {"needle # comment", ""},        // comments
+        {"\\x41bcdef", ""},            // escapes that stand for letters
+        {"\\Qneedle\\E", ""},
+        {"[[:alpha:]]needle", ""},
+        {"ab", ""},                      // too short to scan for
+        {"needle)", ""},                 // unbalanced
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(TOraclePowerSearch::RequiredExpressionWord(QString::fromUtf8(c.pattern)), QString::fromUtf8(c.word))
+            << c.pattern;
+}
+
 TEST(PowerSearchExpression, DisplaySearchText)
 {
     TOraclePowerSearch engine;

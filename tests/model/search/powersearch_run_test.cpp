@@ -155,6 +155,39 @@ TEST_F(TextSearch, QuickScanSkipsFilesWithoutTheWordButNotUnicodeOnes)
     EXPECT_EQ(engine.GetFindHits(), 2);
 }
 
+TEST_F(TextSearch, QuickScanOfMultiTermAndExpressionSearchesKeepsEveryHit)
+{
+    const QString without = write(QStringLiteral("without.txt"), QStringLiteral("nothing to see"));
+    const QString first = write(QStringLiteral("first.txt"), QStringLiteral("a NEEDLE here"));
+    const QString second = write(QStringLiteral("second.txt"), QStringLiteral("a pin and zqxNeedle"));
+    const struct
+    {
+        TPowerSearchMode mode;
+        const char *text;
+        int hits[3];
+    } cases[] = {
+        {psMultiSearch, "needle\npin", {0, 1, 2}},
+        {psAdvancedSearch, "zqx[a-z]+dle", {0, 0, 1}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        for (const bool scan : {true, false}) {
+            TOraclePowerSearch search;
+            search.SearchMode = c.mode;
+            search.SearchText = QString::fromUtf8(c.text);
+            search.BinaryScanEnabled = scan;
+            search.SetFilesToProcess(QStringList{without, first, second}.join(QLatin1Char('\n')));
+            search.Run();
+            const auto &items = search.Modules();
+            for (int i = 0; i < 3; ++i)
+                EXPECT_EQ(items[i]->FindHits(), c.hits[i]) << i << (scan ? " with" : " without") << " the scan";
+            if (scan) {
+                EXPECT_EQ(items[0]->ModuleLoader(), nullptr) << "skipped without loading";
+            }
+        }
+    }
+}
+
 TEST_F(TextSearch, ItemErrorsDoNotEndTheRun)
 {
     const QString good = write(QStringLiteral("good.txt"), QStringLiteral("needle"));
