@@ -352,21 +352,21 @@ TJson TPowerSearchApplicationModule::GetReportData()
     TJson json = TJson::object();
     const TReportingSystemInfo info;
     json["SystemInfo"] = TTemplateManager::ObjectToJSON(&info);
-    json["SearchTerm"] = utf8(m_search->GetDisplaySearchText());
+    json["SearchTerm"] = powersearchreport::utf8(m_search->GetDisplaySearchText());
     const auto &modules = m_search->Modules();
     json["SearchModuleCount"] = modules.size();
     json["SearchModuleHits"] =
         std::count_if(modules.begin(), modules.end(), [](const TOraclePowerSearchModule *m) { return m->FindHits() > 0; });
     json["SearchTotalHits"] = m_search->GetFindHits();
-    json["SearchMode"] = utf8(reportModeText(SearchMode()));
+    json["SearchMode"] = powersearchreport::utf8(reportModeText(SearchMode()));
     if (SearchMode() == psSearchReplace)
-        json["SearchReplace"] = utf8(ReplaceWith());
+        json["SearchReplace"] = powersearchreport::utf8(ReplaceWith());
     TJson array = TJson::array();
     for (const TOraclePowerSearchModule *modobj : modules) {
         if (!FilterModule(modobj, nullptr))
             continue;
         TJson entry = TJson::object();
-        entry["ModuleValue"] = utf8(modobj->DisplayText());
+        entry["ModuleValue"] = powersearchreport::utf8(modobj->DisplayText());
         entry["ModuleInfo"] = moduleInfoJSON(modobj);
         const TPowerSearchLoader *loader = modobj->ModuleLoader();
         entry["ModuleObject"] = loader && loader->ModuleObject() ? searchItemToJSON(modobj, loader->ModuleObject(), 0)
