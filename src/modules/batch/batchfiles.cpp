@@ -9,6 +9,8 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 
+#include <utility>
+
 QString BatchReplaceExtension(const QString &file, const QString &extension)
 {
     const QFileInfo info(file);

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <any>
+#include <utility>
 
 QString BatchExceptionMessage(const std::exception &e)
 {

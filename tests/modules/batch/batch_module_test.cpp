@@ -259,6 +259,11 @@ TEST_F(BatchReport, TextExportsWithTheShippedAndAnOwnTemplate)
     EXPECT_TRUE(text.contains(QStringLiteral("COMPILEALL=Y TARGETDIR=<bin>")));
     EXPECT_TRUE(text.contains(QStringLiteral("scott@orcl")));
     EXPECT_FALSE(text.contains(QStringLiteral("tiger")));
+    // A connect string without an alias shows its user alone.
+    module->setDBConnection(QStringLiteral("scott/tiger"));
+    module->ExportToTEXT(txt);
+    EXPECT_TRUE(QString::fromUtf8(contentOf(txt)).remove(QLatin1Char('\r')).contains(QStringLiteral("Database:       scott\n")));
+    EXPECT_FALSE(QString::fromUtf8(contentOf(txt)).contains(QStringLiteral("tiger")));
 
     const QString own = work.write(QStringLiteral("own.txt"),
                                    "===#HEADER#===\n[{#ITEMCOUNT} {#FILTERMODE}]\n===#HEADER#===\n"
