@@ -35,6 +35,21 @@ bool onMainThread()
     return !app || QThread::currentThread() == app->thread();
 }
 
+// A field that the worker writes and the main thread reads, under its owner's mutex.
+template <typename T>
+T readGuarded(QMutex &mutex, const T &field)
+{
+    QMutexLocker lock(&mutex);
+    return field;
+}
+
+template <typename T>
+void writeGuarded(QMutex &mutex, T &field, const T &value)
+{
+    QMutexLocker lock(&mutex);
+    field = value;
+}
+
 // The same path however it was written, for telling outputs apart.
 QString pathIdentity(const QString &path)
 {
@@ -58,38 +73,32 @@ TOracleBatchAdminLineItem::~TOracleBatchAdminLineItem()
 
 QString TOracleBatchAdminLineItem::Text() const
 {
-    QMutexLocker lock(&m_mutex);
-    return m_text;
+    return readGuarded(m_mutex, m_text);
 }
 
 void TOracleBatchAdminLineItem::setText(const QString &value)
 {
-    QMutexLocker lock(&m_mutex);
-    m_text = value;
+    writeGuarded(m_mutex, m_text, value);
 }
 
 QString TOracleBatchAdminLineItem::GrayText() const
 {
-    QMutexLocker lock(&m_mutex);
-    return m_grayText;
+    return readGuarded(m_mutex, m_grayText);
 }
 
 void TOracleBatchAdminLineItem::setGrayText(const QString &value)
 {
-    QMutexLocker lock(&m_mutex);
-    m_grayText = value;
+    writeGuarded(m_mutex, m_grayText, value);
 }
 
 int TOracleBatchAdminLineItem::ImageIndex() const
 {
-    QMutexLocker lock(&m_mutex);
-    return m_imageIndex;
+    return readGuarded(m_mutex, m_imageIndex);
 }
 
 void TOracleBatchAdminLineItem::setImageIndex(int value)
 {
-    QMutexLocker lock(&m_mutex);
-    m_imageIndex = value;
+    writeGuarded(m_mutex, m_imageIndex, value);
 }
 
 QString TOracleBatchAdminLineItem::ImageFilename() const
@@ -155,59 +164,45 @@ bool TOracleBatchAdminItemBase::ReadOnly() const
 
 TBatchItemState TOracleBatchAdminItemBase::ItemState() const
 {
-    QMutexLocker lock(&m_mutex);
-    return m_state;
+    return readGuarded(m_mutex, m_state);
 }
 
 void TOracleBatchAdminItemBase::setItemState(TBatchItemState value)
 {
-    {
-        QMutexLocker lock(&m_mutex);
-        m_state = value;
-    }
+    writeGuarded(m_mutex, m_state, value);
     SignalEvent(bieChanged, nullptr);
 }
 
 QString TOracleBatchAdminItemBase::DisplayText() const
 {
-    QMutexLocker lock(&m_mutex);
-    return m_displayText;
+    return readGuarded(m_mutex, m_displayText);
 }
 
 void TOracleBatchAdminItemBase::setDisplayText(const QString &value)
 {
-    {
-        QMutexLocker lock(&m_mutex);
-        m_displayText = value;
-    }
+    writeGuarded(m_mutex, m_displayText, value);
     SignalEvent(bieChanged, nullptr);
 }
 
 QString TOracleBatchAdminItemBase::DisplayGrayText() const
 {
-    QMutexLocker lock(&m_mutex);
-    return m_displayGrayText;
+    return readGuarded(m_mutex, m_displayGrayText);
 }
 
 void TOracleBatchAdminItemBase::setDisplayGrayText(const QString &value)
 {
-    {
-        QMutexLocker lock(&m_mutex);
-        m_displayGrayText = value;
-    }
+    writeGuarded(m_mutex, m_displayGrayText, value);
     SignalEvent(bieChanged, nullptr);
 }
 
 qint64 TOracleBatchAdminItemBase::Duration() const
 {
-    QMutexLocker lock(&m_mutex);
-    return m_duration;
+    return readGuarded(m_mutex, m_duration);
 }
 
 QList<TOracleBatchAdminLineItem *> TOracleBatchAdminItemBase::Lines() const
 {
-    QMutexLocker lock(&m_mutex);
-    return m_lines;
+    return readGuarded(m_mutex, m_lines);
 }
 
 int TOracleBatchAdminItemBase::LineCount() const
