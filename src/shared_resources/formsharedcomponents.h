@@ -53,8 +53,8 @@ public:
     void SetImageListFormsReportsSubclassIndex(int index) { m_subclassIndex = index; }
 
 private:
-    // One past the highest image of the object-type list.
-    int m_subclassIndex = 98;
+    // The number of object-type images (0 to 98); the subclassed copies follow them.
+    int m_subclassIndex = 99;
 };
 
 // The program's one shared UI-resources object.

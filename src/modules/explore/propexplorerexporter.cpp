@@ -1,0 +1,477 @@
+#include "modules/explore/propexplorerexporter.h"
+
+#include "core/plsql/highlightmarkers.h"
+#include "core/text/stringcollection.h"
+#include "model/canvas/modulecanvas.h"
+#include "model/loader/moduleloader.h"
+#include "model/tree/moduleobject.h"
+#include "model/tree/moduleproperty.h"
+#include "reporting/exportbuilder/exportbuilder.h"
+#include "reporting/templates/reportingsysteminfo.h"
+#include "shell/settings/qvarsettings.h"
+
+#include <QBuffer>
+#include <QDateTime>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <exception>
+
+namespace {
+
+const QString crlf = QStringLiteral("\r\n");
+const QString unnamedItem = QStringLiteral("<?\?\?>");
+
+std::string utf8(const QString &s)
+{
+    return s.toStdString();
+}
+
+TTemplateManager &templateManager()
+{
+    if (!TemplateManager)
+        throw EPropExplorerError(QStringLiteral("The report template manager is not running"));
+    return *TemplateManager;
+}
+
+QStringList valueLines(const QString &value)
+{
+    static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));
+    return value.split(lineBreak);
+}
+
+// "0001:" and the line, wrapped into pieces of at most width - 5 characters;
+// the continuations start with five blanks. A width that leaves no room for
+// text wraps nothing.
+QString wrappedLines(const QStringList &lines, int width)
+{
+    const int room = width - 5;
+    QStringList out;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QString number = QStringLiteral("%1:").arg(i + 1, 4, 10, QLatin1Char('0'));
+        const QString &line = lines.at(i);
+        if (room <= 0 || line.size() <= room) {
+            out << number + line;
+            continue;
+        }
+        out << number + line.left(room);
+        for (qsizetype at = room; at < line.size(); at += room)
+            out << QStringLiteral("     ") + line.mid(at, room);
+    }
+    return out.join(crlf);
+}
+
+QString htmlLines(const QStringList &lines)
+{
+    QString out = QStringLiteral("<dl class=\"mlprop\">");
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        out += QStringLiteral("<dt>%1:</dt><dd>").arg(i + 1, 4, 10, QLatin1Char('0')) + TextToHTML(lines.at(i)) +
+               QStringLiteral("&nbsp;</dd>") + crlf;
+    return out + QStringLiteral("</dl>");
+}
+
+QString imageTag(const QString &file)
+{
+    return file.isEmpty() ? QString() : QStringLiteral("<img src=\"") + file + QStringLiteral("\" />");
+}
+
+QString canvasPictureName(const QString &canvasName)
+{
+    if (canvasName == QLatin1String(".") || canvasName == QLatin1String(".."))
+        return QStringLiteral("_");
+    QString name = canvasName;
+    for (QChar &c : name)
+        if (c == QLatin1Char('/') || c.category() == QChar::Other_Control)
+            c = QLatin1Char('_');
+    return name;
+}
+
+// The rows of one export-builder export of the tree.
+class TTreeRows
+{
+public:
+    TTreeRows(const TPropExplorerExporter &exporter, TExportBuilder &builder, bool html)
+        : m_exporter(exporter), m_builder(builder), m_html(html)
+    {
+        int width = 0;
+        if (!html && m_builder.GetTokenWidth(QStringLiteral("CONTENTROW"), QStringLiteral("PROPVAL"), width) &&
+            width > 0)
+            m_propvalWidth = width;
+    }
+
+    void addItem(const TOracleModuleBase *item, int level)
+    {
+        if (const auto *node = dynamic_cast<const TOracleModuleNode *>(item)) {
+            const bool row = node->DisplayName() != unnamedItem;
+            if (row)
+                addRow(item, level, QStringLiteral("nod"));
+            for (const auto &object : node->Objects())
+                addItem(object.get(), row ? level + 1 : level);
+        } else if (const auto *object = dynamic_cast<const TOracleModuleObject *>(item)) {
+            const bool row = object->DisplayName() != unnamedItem;
+            if (row)
+                addRow(item, level, QStringLiteral("obj"));
+            const int below = row ? level + 1 : level;
+            for (const auto &node : object->Nodes())
+                addItem(node.get(), below);
+            for (TOracleModuleProperty *property : object->GetFilteredProperties(m_exporter.FilterMode()))
+                addItem(property, below);
+        } else if (const auto *property = dynamic_cast<const TOracleModuleProperty *>(item)) {
+            addRow(item, level, QStringLiteral("prop"), property);
+        } else {
+            throw EPropExplorerError(QStringLiteral("unhandled TOracleModuleObjectXXX type!"));
+        }
+    }
+
+private:
+    void addRow(const TOracleModuleBase *item, int level, const QString &rowClass,
+                const TOracleModuleProperty *property = nullptr)
+    {
+        TExportBuilderParameters p;
+        p.AddParameter(QStringLiteral("ROWLEVELCLASS"), QStringLiteral("lvl") + QString::number(level));
+        const QString indent = m_html ? QString() : QString(2 * level, QLatin1Char(' '));
+        p.AddParameter(QStringLiteral("OBJECTNAME"), indent + item->DisplayName(), m_html);
+        const QString image = item->ImageFilename();
+        p.AddParameter(QStringLiteral("OBJECTIMAGE"), imageTag(image));
+        p.AddParameter(QStringLiteral("OBJECTIMAGEURL"), image);
+        p.AddParameter(QStringLiteral("ROWCLASS"), rowClass);
+        QString inhImage;
+        QString inhText;
+        QString value = item->DisplayValue();
+        bool encodeValue = m_html;
+        if (property) {
+            inhImage = property->ImageValueFilename();
+            inhText = property->ImageValueText();
+            const QStringList lines = valueLines(value);
+            if (lines.size() > 1) {
+                encodeValue = false;
+                if (m_html)
+                    value = htmlLines(lines);
+                else if (m_propvalWidth > 0)
+                    value = wrappedLines(lines, m_propvalWidth);
+                else
+                    value = lines.join(crlf);
+            }
+        }
+        p.AddParameter(QStringLiteral("PROPVAL"), value, encodeValue);
+        p.AddParameter(QStringLiteral("PROPINHIMAGE"), imageTag(inhImage));
+        p.AddParameter(QStringLiteral("PROPINHURL"), inhImage);
+        p.AddParameter(QStringLiteral("PROPINH"), inhText, m_html);
+        m_builder.AddPart(QStringLiteral("CONTENTROW"), p);
+    }
+
+    const TPropExplorerExporter &m_exporter;
+    TExportBuilder &m_builder;
+    bool m_html;
+    int m_propvalWidth = 0;
+};
+
+} // namespace
+
+QString PropExplorerFilterModeText(TOraclePropertyFilterMode mode)
+{
+    switch (mode) {
+    case efmAll:
+        return QStringLiteral("All Properties");
+    case efmChangedPropsOnly:
+        return QStringLiteral("Changed properties only");
+    case efmObjectsOnly:
+        return QStringLiteral("Objects only");
+    }
+    throw EPropExplorerError(QStringLiteral("unknown filtermode"));
+}
+
+QString GetCanvasFilename(const QString &filenm, const QString &canvasName)
+{
+    const QFileInfo info(filenm);
+    const QString suffix = info.suffix();
+    const QString base = suffix.isEmpty() ? filenm : filenm.left(filenm.size() - suffix.size() - 1);
+    return base + canvasPictureName(canvasName) + QStringLiteral(".png");
+}
+
+QStringList GetCanvasFilenames(const QString &filenm, const QStringList &canvasNames)
+{
+    QStringList files;
+    QStringList taken;
+    for (const QString &name : canvasNames) {
+        const QString safe = canvasPictureName(name);
+        QString unique = safe;
+        for (int n = 2; taken.contains(unique, Qt::CaseInsensitive); ++n)
+            unique = safe + QStringLiteral("_%1").arg(n);
+        taken << unique;
+        files << GetCanvasFilename(filenm, unique);
+    }
+    return files;
+}
+
+TPropExplorerExporter::TPropExplorerExporter(TFormsAPI *api) : m_loader(std::make_unique<TOracleModuleLoader>())
+{
+    if (api)
+        m_loader->SetAPI(api);
+    // The reports list the lines of multi-line values.
+    m_loader->SetExtractMultiLineProperties(true);
+}
+
+TPropExplorerExporter::~TPropExplorerExporter() = default;
+
+QString TPropExplorerExporter::Filename() const
+{
+    if (m_loader->ModuleObject() && !m_loader->Filename().isEmpty())
+        return m_loader->Filename();
+    return m_filename;
+}
+
+void TPropExplorerExporter::SetExtractCanvasesFor(const QString &filenm)
+{
+    const QString ext = QFileInfo(filenm).suffix().toLower();
+    m_loader->SetExtractCanvases(ext == QLatin1String("json") || ext == QLatin1String("xml"));
+}
+
+void TPropExplorerExporter::LoadModule()
+{
+    const QString file = m_filename.isEmpty() ? m_loader->Filename() : m_filename;
+    m_canvasPictures.clear();
+    m_loader->SetDBConnection(m_dbConnection);
+    m_loader->Load(file);
+    if (!m_loader->ModuleObject() || m_loader->LoadStatus() == mlsFailed) {
+        const QString reason = m_loader->LoadError();
+        throw EPropExplorerError(reason.isEmpty()
+                                     ? QStringLiteral("The module \"%1\" could not be loaded").arg(file)
+                                     : QStringLiteral("The module \"%1\" could not be loaded: %2").arg(file, reason));
+    }
+}
+
+void TPropExplorerExporter::ExportTo(const QString &filenm)
+{
+    const QString suffix = QFileInfo(filenm).suffix();
+    const QString ext = suffix.toLower();
+    if (ext == QLatin1String("xml"))
+        ExportToXML(filenm);
+    else if (ext == QLatin1String("htm") || ext == QLatin1String("html"))
+        ExportToHTML(filenm);
+    else if (ext == QLatin1String("txt"))
+        ExportToTEXT(filenm);
+    else if (ext == QLatin1String("json"))
+        ExportToJSON(filenm);
+    else if (ext == QLatin1String("xlsx"))
+        ExportToEXCEL(filenm);
+    else
+        throw EPropExplorerError(QStringLiteral("[%1] is an unhandled file extension for exporting the result!")
+                                     .arg(suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix));
+}
+
+void TPropExplorerExporter::ExportToHTML(const QString &filenm)
+{
+    exportText(filenm, true);
+}
+
+void TPropExplorerExporter::ExportToTEXT(const QString &filenm)
+{
+    exportText(filenm, false);
+}
+
+void TPropExplorerExporter::ExportToJSON(const QString &filenm)
+{
+    writeReportJson(filenm, false);
+}
+
+void TPropExplorerExporter::ExportToXML(const QString &filenm)
+{
+    writeReportJson(filenm, true);
+}
+
+void TPropExplorerExporter::ExportToEXCEL(const QString &filenm)
+{
+    TTemplateManager &manager = templateManager();
+    manager.SaveReportXLS(ttExplorer, TTemplateManager::JSONToString(GetReportData(false)), filenm,
+                          m_reportTemplate);
+}
+
+void TPropExplorerExporter::writeReportJson(const QString &filenm, bool xml)
+{
+    TTemplateManager &manager = templateManager();
+    SaveCanvasSnapshots(filenm);
+    const TJson data = GetReportData(true);
+    if (xml)
+        manager.SaveJSONAsXML(data, filenm);
+    else
+        manager.SaveJSONAsJSON(data, filenm);
+}
+
+QString TPropExplorerExporter::filterModeText() const
+{
+    return PropExplorerFilterModeText(m_filterMode);
+}
+
+void TPropExplorerExporter::exportText(const QString &filenm, bool html)
+{
+    const TOracleModuleFile *root = m_loader->ModuleObject();
+    if (!root)
+        throw EPropExplorerError(QStringLiteral("No module is loaded"));
+    TExportBuilder builder;
+    if (!m_template.isEmpty())
+        builder.LoadTemplate(m_template);
+    else
+        builder.LoadDefaultTemplate(html ? QStringLiteral("PropExplorer.htm") : QStringLiteral("PropExplorer.txt"));
+
+    TExportBuilderParameters header;
+    header.AddParameter(QStringLiteral("BASEDIRECTORY"), GetExportHTMLBaseLocation(), html);
+    header.AddParameter(QStringLiteral("TITLE"), m_title, html);
+    header.AddParameter(QStringLiteral("FILENAME"), Filename(), html);
+    header.AddParameter(QStringLiteral("FILEDATE"), StringCollection->DateTimeShortOracle(m_loader->FileDate()), html);
+    header.AddParameter(QStringLiteral("FILESIZE"), QString::number(m_loader->FileSize()), html);
+    header.AddParameter(QStringLiteral("CURRENTDATE"),
+                        StringCollection->DateTimeShortOracle(QDateTime::currentDateTime()), html);
+    header.AddParameter(QStringLiteral("FILTERMODE"), filterModeText(), html);
+
+    builder.AddPart(QStringLiteral("HEADER"), header);
+    TTreeRows(*this, builder, html).addItem(root, 0);
+    builder.AddPart(QStringLiteral("FOOTER"), header);
+    builder.SaveToFile(filenm, html ? emUnicode : emAutodetect);
+}
+
+const std::vector<TPropExplorerCanvasPicture> &TPropExplorerExporter::SaveCanvasSnapshots(const QString &filenm)
+{
+    m_canvasPictures.clear();
+    const QStringList files = CanvasFilenames(filenm);
+    const auto &canvases = m_loader->Canvases();
+    for (size_t i = 0; i < canvases.size(); ++i) {
+        const TOracleModuleCanvas &canvas = *canvases[i];
+        const QString &file = files.at(qsizetype(i));
+        try {
+            QByteArray png;
+            QBuffer buffer(&png);
+            buffer.open(QIODevice::WriteOnly);
+            canvas.SaveAsPNGToStream(buffer);
+            WriteReportFile(file, png);
+            m_canvasPictures.push_back({canvas.DisplayName(), file});
+        } catch (const std::exception &) {
+            // A picture that cannot be written is left out; the report lists only those written.
+        }
+    }
+    return m_canvasPictures;
+}
+
+QStringList TPropExplorerExporter::CanvasFilenames(const QString &filenm) const
+{
+    QStringList names;
+    for (const auto &canvas : m_loader->Canvases())
+        names << canvas->DisplayName();
+    return GetCanvasFilenames(filenm, names);
+}
+
+bool TPropExplorerExporter::FilterObject(const TOracleModuleBase *obj) const
+{
+    switch (m_filterMode) {
+    case efmAll:
+        return true;
+    case efmChangedPropsOnly:
+        if (const auto *property = dynamic_cast<const TOracleModuleProperty *>(obj))
+            return property->ChangeType() != opctDefault;
+        return true;
+    case efmObjectsOnly:
+        return !dynamic_cast<const TOracleModuleProperty *>(obj) && !dynamic_cast<const TOracleModuleLine *>(obj);
+    }
+    throw EPropExplorerError(QStringLiteral("unknown filtermode for propexplorer"));
+}
+
+namespace {
+
+// The direct children of a report item, sorted and filtered, with every "<???>"
+// child replaced by its own children at the end of the list.
+QList<const TOracleModuleBase *> reportChildren(const TPropExplorerExporter &exporter, const TOracleModuleBase *item)
+{
+    QList<const TOracleModuleBase *> children;
+    const auto addFiltered = [&](const TOracleModuleBase *parent) {
+        for (const TOracleModuleBase *child : parent->GetAllChildObjectsSorted())
+            if (exporter.FilterObject(child))
+                children.append(child);
+    };
+    addFiltered(item);
+    for (qsizetype i = 0; i < children.size();) {
+        if (children.at(i)->DisplayName() == unnamedItem) {
+            const TOracleModuleBase *unnamed = children.takeAt(i);
+            addFiltered(unnamed);
+        } else {
+            ++i;
+        }
+    }
+    return children;
+}
+
+TJson itemObject(const TPropExplorerExporter &exporter, const TOracleModuleBase *item, int depth)
+{
+    TJson o = TJson::object();
+    const QString name = item->DisplayName();
+    o["Index"] = depth;
+    o["Name"] = utf8(name);
+    o["NameIndented"] = utf8(QString(2 * depth, QLatin1Char(' ')) + name);
+    o["IMG"] = utf8(item->ImageFilename());
+    o["ValueIMG"] = utf8(item->ImageValueFilename());
+    o["ValueIMGTXT"] = utf8(item->ImageValueText());
+    if (const auto *property = dynamic_cast<const TOracleModuleProperty *>(item)) {
+        o["bold"] = false;
+        o["HasChildren"] = false;
+        if (property->HasLines() && exporter.FilterMode() != efmObjectsOnly) {
+            o["Value"] = "";
+            o["ValueHTML"] = "";
+            TJson lines = TJson::array();
+            int pos = 1;
+            for (const auto &line : property->Lines()) {
+                TJson l = TJson::object();
+                l["Pos"] = pos++;
+                l["Text"] = utf8(line->Text());
+                l["HTML"] = utf8(HighlightMarkersToHTML(line->TextHL()));
+                lines.push_back(std::move(l));
+            }
+            o["Lines"] = std::move(lines);
+            o["HasLines"] = true;
+        } else {
+            o["Value"] = utf8(property->DisplayValue());
+            o["ValueHTML"] = utf8(HighlightMarkersToHTML(property->DisplayValueHL()));
+            o["HasLines"] = false;
+        }
+        return o;
+    }
+    o["bold"] = true;
+    const QList<const TOracleModuleBase *> children = reportChildren(exporter, item);
+    if (children.isEmpty()) {
+        o["HasChildren"] = false;
+        return o;
+    }
+    TJson list = TJson::array();
+    for (const TOracleModuleBase *child : children)
+        list.push_back(itemObject(exporter, child, depth + 1));
+    o["children"] = std::move(list);
+    o["HasChildren"] = true;
+    return o;
+}
+
+} // namespace
+
+TJson TPropExplorerExporter::GetReportData(bool withCanvases) const
+{
+    const TOracleModuleFile *root = m_loader->ModuleObject();
+    if (!root)
+        throw EPropExplorerError(QStringLiteral("No module is loaded"));
+    if (m_filterMode != efmAll && m_filterMode != efmChangedPropsOnly && m_filterMode != efmObjectsOnly)
+        throw EPropExplorerError(QStringLiteral("unknown filter mode"));
+    TJson data = TJson::object();
+    data["ModuleInfo"] = TTemplateManager::ObjectToJSON(m_loader->ModuleInfo());
+    const TReportingSystemInfo systemInfo;
+    data["SystemInfo"] = TTemplateManager::ObjectToJSON(&systemInfo);
+    if (withCanvases && m_loader->ExtractCanvases() && !m_canvasPictures.empty()) {
+        data["HasCanvases"] = true;
+        TJson canvases = TJson::array();
+        for (const TPropExplorerCanvasPicture &picture : m_canvasPictures) {
+            TJson c = TJson::object();
+            c["name"] = utf8(picture.name);
+            c["filename"] = utf8(picture.filename);
+            c["filenameshort"] = utf8(QFileInfo(picture.filename).fileName());
+            canvases.push_back(std::move(c));
+        }
+        data["Canvases"] = std::move(canvases);
+    }
+    data["ModuleObject"] = itemObject(*this, root, 0);
+    return data;
+}

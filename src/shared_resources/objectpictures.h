@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QtGlobal>
+
+#include <vector>
+
+// A small picture whose pixels are indexes into a colour table, the form a GIF file holds.
+struct TPalettePicture
+{
+    int Width = 0;
+    int Height = 0;
+    std::vector<quint32> Palette;  // 0xRRGGBB per entry, at most 256 entries
+    int TransparentIndex = -1;     // the entry that shows the background, or -1
+    std::vector<quint8> Pixels;    // row by row, Width * Height entries
+};
+
+// The GIF file of a picture (version 89a, one frame, LZW-compressed).
+QByteArray EncodeGif(const TPalettePicture &picture);
+
+// The picture of an object-type image index, as the HTML exports show it: a
+// tile in a colour of its own with the index on it.
+TPalettePicture ObjectTypePicture(int imageindex);
+// The same with the subclass sign (the picture of the overlay image) drawn over it.
+TPalettePicture SubclassedObjectTypePicture(int imageindex);
+
+// Writes the picture of every object-type image and of its subclassed copy into folder
+// (created when missing), under the names GetImageFilename gives them; raises
+// QuelvarException when a file cannot be written.
+void WriteObjectTypePictures(const QString &folder);

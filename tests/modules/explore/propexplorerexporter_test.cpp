@@ -1,0 +1,250 @@
+#include "explore_test_support.h"
+
+#include "modules/explore/propexplorerexporter.h"
+
+#include "model/loader/moduleloader.h"
+#include "model/tree/moduleobject.h"
+#include "model/tree/moduleproperty.h"
+#include "oracleapi/api/formsapi.h"
+#include "test_support.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+using exploretest::ExploreTest;
+using testsupport::expectRaises;
+
+TJson readJson(const QString &file)
+{
+    return TJson::parse(testsupport::readAll(file).toStdString());
+}
+
+std::vector<std::string> keysOf(const TJson &object)
+{
+    std::vector<std::string> keys;
+    for (const auto &item : object.items())
+        keys.push_back(item.key());
+    return keys;
+}
+
+class ExporterTest : public ExploreTest
+{
+protected:
+    // The sample form loaded with its canvases rendered.
+    TPropExplorerExporter &loadedOrders(const QString &report = QStringLiteral("r.json"))
+    {
+        exporter.SetFilename(sample(QStringLiteral("orders.fmb")));
+        exporter.SetExtractCanvasesFor(report);
+        exporter.LoadModule();
+        return exporter;
+    }
+
+    TPropExplorerExporter exporter;
+};
+
+TEST_F(ExporterTest, ExportToChoosesTheWriterByTheExtensionInAnyCase)
+{
+    loadedOrders();
+    struct Case
+    {
+        const char *name;
+        QByteArray start;
+    };
+    const Case cases[] = {{"r.xml", "<?xml"},
+                          {"r.htm", "\xEF\xBB\xBF<!DOCTYPE html>"},
+                          {"r.Html", "\xEF\xBB\xBF<!DOCTYPE html>"},
+                          {"r.TXT", "Property Explorer"},
+                          {"r.json", "{"},
+                          {"r.XLSX", "PK"}};
+    for (const Case &c : cases) {
+        const QString file = out(QLatin1String(c.name));
+        exporter.ExportTo(file);
+        EXPECT_TRUE(testsupport::readAll(file).startsWith(c.start)) << c.name;
+    }
+    for (const char *name : {"r.xls", "r.csv", "r"}) {
+        const QString file = out(QLatin1String(name));
+        const QString suffix = QFileInfo(file).suffix();
+        expectRaises<EPropExplorerError>(
+            [&] { exporter.ExportTo(file); },
+            QStringLiteral("[%1] is an unhandled file extension for exporting the result!")
+                .arg(suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix),
+            name);
+        EXPECT_FALSE(QFileInfo::exists(file)) << name;
+    }
+}
+
+// JSON and XML reports name exactly the pictures written beside them; the
+// workbook names none, and a load without canvas rendering has none to name.
+TEST_F(ExporterTest, JsonAndXmlReportsListThePicturesWrittenBesideThem)
+{
+    loadedOrders(QStringLiteral("r.xml"));
+    // The first export of the loaded module is an XML one.
+    const QString xml = out(QStringLiteral("r.xml"));
+    exporter.ExportTo(xml);
+    const QByteArray xmlText = testsupport::readAll(xml);
+    EXPECT_TRUE(xmlText.contains("HasCanvases=\"True\"")) << xmlText.left(400).toStdString();
+    EXPECT_TRUE(xmlText.contains("rDETAIL_TABS_PAGE_NOTES.png"));
+
+    const QString json = out(QStringLiteral("r.json"));
+    exporter.ExportTo(json);
+    const TJson data = readJson(json);
+    EXPECT_EQ(keysOf(data), (std::vector<std::string>{"ModuleInfo", "SystemInfo", "HasCanvases", "Canvases",
+                                                      "ModuleObject"}));
+    const QStringList names = {QStringLiteral("MAIN_CANVAS"), QStringLiteral("DETAIL_TABS_PAGE_LINES"),
+                               QStringLiteral("DETAIL_TABS_PAGE_NOTES")};
+    ASSERT_EQ(data["Canvases"].size(), size_t(names.size()));
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        const TJson &canvas = data["Canvases"][size_t(i)];
+        EXPECT_EQ(keysOf(canvas), (std::vector<std::string>{"name", "filename", "filenameshort"}));
+        EXPECT_EQ(QString::fromStdString(canvas["name"]), names[i]);
+        const QString picture = QString::fromStdString(canvas["filename"]);
+        EXPECT_EQ(picture, out(QStringLiteral("r") + names[i] + QStringLiteral(".png")));
+        EXPECT_EQ(QString::fromStdString(canvas["filenameshort"]), QFileInfo(picture).fileName());
+        EXPECT_EQ(QImage(picture).format() == QImage::Format_Invalid, false) << picture.toStdString();
+    }
+
+    const QString xlsx = out(QStringLiteral("w.xlsx"));
+    exporter.ExportTo(xlsx);
+    EXPECT_FALSE(QFileInfo::exists(out(QStringLiteral("wMAIN_CANVAS.png"))));
+    EXPECT_FALSE(exporter.GetReportData(false).contains("Canvases"));
+
+    TPropExplorerExporter plain;
+    plain.SetFilename(sample(QStringLiteral("orders.fmb")));
+    plain.LoadModule();
+    const QString bare = out(QStringLiteral("bare.json"));
+    plain.ExportTo(bare);
+    EXPECT_FALSE(readJson(bare).contains("HasCanvases"));
+    EXPECT_FALSE(QFileInfo::exists(out(QStringLiteral("bareMAIN_CANVAS.png"))));
+}
+
+// A picture that cannot be written is left out of the report, which still lists the others.
+TEST_F(ExporterTest, APictureThatCannotBeWrittenIsLeftOutOfTheReport)
+{
+    loadedOrders();
+    // A folder where one picture should go keeps that picture from being written.
+    ASSERT_TRUE(QDir().mkpath(out(QStringLiteral("rMAIN_CANVAS.png"))));
+    const QString json = out(QStringLiteral("r.json"));
+    exporter.ExportTo(json);
+    const TJson canvases = readJson(json)["Canvases"];
+    ASSERT_EQ(canvases.size(), 2u);
+    EXPECT_EQ(canvases[0]["name"], "DETAIL_TABS_PAGE_LINES");
+}
+
+TEST_F(ExporterTest, CanvasPictureNamesStayBesideTheReportAndApart)
+{
+    struct Case
+    {
+        const char *what;
+        QStringList names;
+        QStringList files;
+    };
+    const Case cases[] = {
+        {"plain", {QStringLiteral("MAIN")}, {QStringLiteral("/d/r.MAIN.png")}},
+        {"slash and control characters",
+         {QStringLiteral("A/B"), QStringLiteral("C\tD\x01")},
+         {QStringLiteral("/d/r.A_B.png"), QStringLiteral("/d/r.C_D_.png")}},
+        {"dot names", {QStringLiteral("."), QStringLiteral("..")}, {QStringLiteral("/d/r._.png"), QStringLiteral("/d/r.__2.png")}},
+        {"duplicates in any case",
+         {QStringLiteral("T_P"), QStringLiteral("t_p"), QStringLiteral("T_P"), QStringLiteral("T_P_2")},
+         {QStringLiteral("/d/r.T_P.png"), QStringLiteral("/d/r.t_p_2.png"), QStringLiteral("/d/r.T_P_3.png"),
+          QStringLiteral("/d/r.T_P_2_2.png")}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(GetCanvasFilenames(QStringLiteral("/d/r..json"), c.names), c.files) << c.what;
+    EXPECT_EQ(GetCanvasFilename(QStringLiteral("/d.x/report"), QStringLiteral("C")), QStringLiteral("/d.x/reportC.png"));
+}
+
+TEST_F(ExporterTest, FilterObjectByMode)
+{
+    loadedOrders();
+    const TOracleModuleFile *root = exporter.ModuleLoader().ModuleObject();
+    ASSERT_NE(root, nullptr);
+    const TOracleModuleProperty *defaulted = nullptr;
+    const TOracleModuleProperty *changed = nullptr;
+    const TOracleModuleLine *line = nullptr;
+    for (const TOracleModuleProperty *property : exporter.ModuleLoader().GetAllProperties()) {
+        if (!defaulted && property->ChangeType() == opctDefault)
+            defaulted = property;
+        if (!changed && property->ChangeType() == opctChanged)
+            changed = property;
+        if (!line && property->HasLines())
+            line = property->Lines().front().get();
+    }
+    ASSERT_TRUE(defaulted && changed && line);
+    struct Case
+    {
+        TOraclePropertyFilterMode mode;
+        bool object, node, defaulted, changed, line;
+    };
+    const Case cases[] = {{efmAll, true, true, true, true, true},
+                          {efmChangedPropsOnly, true, true, false, true, true},
+                          {efmObjectsOnly, true, true, false, false, false}};
+    for (const Case &c : cases) {
+        exporter.SetFilterMode(c.mode);
+        EXPECT_EQ(exporter.FilterObject(root), c.object) << c.mode;
+        EXPECT_EQ(exporter.FilterObject(root->Nodes().front().get()), c.node) << c.mode;
+        EXPECT_EQ(exporter.FilterObject(defaulted), c.defaulted) << c.mode;
+        EXPECT_EQ(exporter.FilterObject(changed), c.changed) << c.mode;
+        EXPECT_EQ(exporter.FilterObject(line), c.line) << c.mode;
+    }
+    exporter.SetFilterMode(TOraclePropertyFilterMode(3));
+    expectRaises<EPropExplorerError>([&] { exporter.FilterObject(root); },
+                                     QStringLiteral("unknown filtermode for propexplorer"));
+    expectRaises<EPropExplorerError>([&] { exporter.GetReportData(true); }, QStringLiteral("unknown filter mode"));
+    expectRaises<EPropExplorerError>([&] { exporter.ExportToTEXT(out(QStringLiteral("f.txt"))); },
+                                     QStringLiteral("unknown filtermode"));
+}
+
+// A load that ends without a usable module raises, so that nothing is exported.
+TEST_F(ExporterTest, AFailedLoadRaises)
+{
+    const QString broken = m_work.write(QStringLiteral("broken.fmb"), "not a module");
+    for (const QString &file : {broken, sample(QStringLiteral("db_lib.pll"))}) {
+        TPropExplorerExporter failing;
+        failing.SetFilename(file);
+        EXPECT_THROW(failing.LoadModule(), QuelvarException) << file.toStdString();
+    }
+    // The same library loads once connected.
+    TPropExplorerExporter connected;
+    connected.SetFilename(sample(QStringLiteral("db_lib.pll")));
+    connected.SetDBConnection(QStringLiteral("scott/tiger@orcl"));
+    connected.LoadModule();
+    EXPECT_NE(connected.ModuleLoader().ModuleObject(), nullptr);
+}
+
+// Load and export run on a worker thread through an API object the caller owns.
+TEST_F(ExporterTest, RunsOnAWorkerThreadWithTheCallersApiObject)
+{
+    TFormsAPI api;
+    const QString report = out(QStringLiteral("w.json"));
+    bool usedCallersApi = false;
+    QString error;
+    std::unique_ptr<QThread> worker(QThread::create([&] {
+        try {
+            TPropExplorerExporter onWorker(&api);
+            onWorker.SetFilename(sample(QStringLiteral("orders.fmb")));
+            onWorker.SetExtractCanvasesFor(report);
+            onWorker.LoadModule();
+            usedCallersApi = onWorker.ModuleLoader().API() == &api;
+            onWorker.ExportTo(report);
+        } catch (const std::exception &e) {
+            error = QString::fromUtf8(e.what());
+        }
+    }));
+    worker->start();
+    ASSERT_TRUE(worker->wait());
+    EXPECT_EQ(error, QString());
+    EXPECT_TRUE(usedCallersApi);
+    EXPECT_EQ(readJson(report)["Canvases"].size(), 3u);
+}
+
+} // namespace
