@@ -119,6 +119,16 @@ TEST_F(QuelvarBatch, ConvertToXMLAndBackAndCheckTheVersions)
     EXPECT_EQ(text.count(QStringLiteral("SUCCESS")), 2) << text.toStdString();
 }
 
+TEST_F(QuelvarBatch, ExtractThePropertiesOfEveryModule)
+{
+    const Outcome outcome = run({"MODE=EXTRACT", "DIRECTORY=" + src(), "FILEMASK=*.fmb;*.mmb;*.olb",
+                                 "TARGETDIR=" + path("props"), "OUT=" + path("r.xlsx")});
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.errors.toStdString();
+    for (const char *name : {"orders.htm", "customers.htm", "orders_menu.htm", "standard.htm"})
+        EXPECT_TRUE(QFileInfo(path("props/") + QLatin1String(name)).isFile()) << name;
+    EXPECT_TRUE(testsupport::readAll(path("r.xlsx")).startsWith("PK"));
+}
+
 TEST_F(QuelvarBatch, LibraryOperationSavesEveryModule)
 {
     const Outcome outcome = run({"MODE=LIBRARYMANAGER", "OPERATION=replace", "EXISTINGLIBRARY=orders_lib.pll",

@@ -3,6 +3,8 @@
 #include "core/process/childprocess.h"
 #include "core/system/conversions.h"
 #include "modules/batch/batchfiles.h"
+#include "modules/explore/propexplorerexporter.h"
+#include "model/tree/propertytypes.h"
 #include "oracleapi/api/formsapi.h"
 #include "oracleapi/api/oraclefiletype.h"
 #include "oracleapi/convert/formscompiler.h"
@@ -22,7 +24,7 @@
 
 int BatchToolTimeoutMs = 20000;
 
-namespace {
+namespace batchitems {
 
 const QString compileFailedText = QStringLiteral("Compilation failed, executable has not been generated!");
 
@@ -68,7 +70,8 @@ void addCompileFailure(TOracleBatchAdminItemBase &item, const QString &logFile)
     item.AddLine(text, QString(), -1);
 }
 
-} // namespace
+} // namespace batchitems
+
 
 TOracleBatchAdminItemBase *CreateBatchAdminItem(int batchType, TOracleBatchAdmin *owner)
 {
@@ -173,11 +176,11 @@ void TOracleBatchAdminItemCompiler::DoProcessItem()
 
 QString TOracleBatchAdminItemCompiler::compileModule(bool compileAll)
 {
-    TFormsAPI &api = requireAPI(*this);
+    TFormsAPI &api = batchitems::requireAPI(*this);
     const QString errorFile = BatchReplaceExtension(Filename(), QStringLiteral(".err"));
     const QString compiled = FilenameCompiled();
     BatchDeleteIfExists(errorFile);
-    const LoadedModule loaded(api, Filename());
+    const batchitems::LoadedModule loaded(api, Filename());
 
     if (compileAll) {
         for (const TFormsObjectEntry &entry : api.api_getallobjects(loaded.module(), false)) {
@@ -219,7 +222,7 @@ QString TOracleBatchAdminItemCompiler::compileModule(bool compileAll)
         generated = false;
     }
     if (!generated || !QFileInfo::exists(compiled)) {
-        addCompileFailure(*this, errorFile);
+        batchitems::addCompileFailure(*this, errorFile);
         return {};
     }
     QFile::remove(errorFile);
@@ -228,7 +231,7 @@ QString TOracleBatchAdminItemCompiler::compileModule(bool compileAll)
 
 QString TOracleBatchAdminItemCompiler::compileLibrary(const ToolRunFolder &work)
 {
-    TFormsAPI &api = requireAPI(*this);
+    TFormsAPI &api = batchitems::requireAPI(*this);
     const QString errorFile = BatchReplaceExtension(Filename(), QStringLiteral(".err"));
     BatchDeleteIfExists(errorFile);
     // The compiler writes into a private folder; the executable is put in
@@ -243,7 +246,7 @@ QString TOracleBatchAdminItemCompiler::compileLibrary(const ToolRunFolder &work)
     arguments << QStringLiteral("OUTPUT_FILE=") + output;
     RunAndWait(GetFormsCompilerPath(CurrentFormsAPIVersion), arguments, ShowModeHidden, BatchToolTimeoutMs);
     if (!QFileInfo::exists(output)) {
-        addCompileFailure(*this, errorFile);
+        batchitems::addCompileFailure(*this, errorFile);
         return {};
     }
     return output;
@@ -251,7 +254,7 @@ QString TOracleBatchAdminItemCompiler::compileLibrary(const ToolRunFolder &work)
 
 QString TOracleBatchAdminItemCompiler::compileReport(const ToolRunFolder &work)
 {
-    TFormsAPI &api = requireAPI(*this);
+    TFormsAPI &api = batchitems::requireAPI(*this);
     // The converter runs in a private folder (its working folder), where it
     // writes the executable and its "reports.log"; the connect string goes
     // through its command file rather than its command line.
@@ -263,7 +266,7 @@ QString TOracleBatchAdminItemCompiler::compileReport(const ToolRunFolder &work)
                                 QStringLiteral("batch=yes"), QStringLiteral("overwrite=yes")};
     RunReportsConverter(QStringLiteral("compiling report: "), arguments, BatchToolTimeoutMs, work);
     if (!QFileInfo::exists(output)) {
-        addCompileFailure(*this, log);
+        batchitems::addCompileFailure(*this, log);
         return {};
     }
     return output;
@@ -273,7 +276,7 @@ QString TOracleBatchAdminItemCompiler::compileReport(const ToolRunFolder &work)
 
 void TOracleBatchAdminItemConverter::DoProcessItem()
 {
-    TFormsAPI &api = requireAPI(*this);
+    TFormsAPI &api = batchitems::requireAPI(*this);
     const QString targetDir = BatchAdmin()->Parameter(QStringLiteral("TARGETDIR"));
     bool numeric = false;
     const int mode = BatchAdmin()->Parameter(QStringLiteral("CONVERTMODE"), QStringLiteral("0")).toInt(&numeric);
@@ -375,7 +378,7 @@ int TOracleBatchAdminItemVersionChecker::ModuleVersion() const
 void TOracleBatchAdminItemVersionChecker::DoProcessItem()
 {
     try {
-        TFormsAPI &api = requireAPI(*this);
+        TFormsAPI &api = batchitems::requireAPI(*this);
         const int version = api.API_ModuleVersion(Filename(), false);
         m_moduleVersion = version;
         // The library answers 0 for a file it cannot read: no version is older than ours.
@@ -398,7 +401,35 @@ void TOracleBatchAdminItemVersionChecker::DoProcessItem()
 
 void TOracleBatchAdminItemExtractProperty::DoProcessItem()
 {
-    throw BatchAdminError(QStringLiteral("Property extraction is not available in this build"));
+    TFormsAPI &api = batchitems::requireAPI(*this);
+    const TOracleBatchAdmin &engine = *BatchAdmin();
+    // The explorer's load and export without a module of the application
+    // manager, whose list and events belong to the main thread; the loads go
+    // through the engine's API object on this thread.
+    TPropExplorerExporter explorer(&api);
+    bool numeric = false;
+    const int filterMode = engine.Parameter(QStringLiteral("FILTERMODE"), QStringLiteral("0")).toInt(&numeric);
+    if (!numeric || filterMode < efmAll || filterMode > efmObjectsOnly)
+        throw BatchAdminError(QStringLiteral("unhandled filter mode"));
+    explorer.SetFilterMode(TOraclePropertyFilterMode(filterMode));
+    if (engine.Parameters().contains(QStringLiteral("TEMPLATE")))
+        explorer.SetReportTemplate(engine.Parameter(QStringLiteral("TEMPLATE")));
+    explorer.SetFilename(Filename());
+
+    const QString targetDir = engine.Parameter(QStringLiteral("TARGETDIR"));
+    const QString beside = targetDir.isEmpty()
+                               ? Filename()
+                               : QDir::cleanPath(targetDir + QLatin1Char('/') + QFileInfo(Filename()).fileName());
+    const QString output = BatchReplaceExtension(
+        beside, QLatin1Char('.') + engine.Parameter(QStringLiteral("FORMAT"), QStringLiteral("HTM")).toLower());
+    engine.CheckOutput(output, Filename());
+    BatchRefuseReadOnly(output);
+
+    explorer.SetExtractCanvasesFor(output);
+    explorer.LoadModule();
+    explorer.ExportTo(output);
+    BatchAdmin()->RecordOutput(output, Filename());
+    SetState(bisSuccess, QStringLiteral("Successfully completed"), QString());
 }
 
 // ---------------------------------------------------------------- library manager
@@ -406,7 +437,7 @@ void TOracleBatchAdminItemExtractProperty::DoProcessItem()
 void TOracleBatchAdminItemLibraryManager::DoProcessItem()
 {
     try {
-        TFormsAPI &api = requireAPI(*this);
+        TFormsAPI &api = batchitems::requireAPI(*this);
         const TOracleBatchAdmin &engine = *BatchAdmin();
         const QString library = engine.Parameter(QStringLiteral("LIBRARY"));
         const QString existingLibrary = engine.Parameter(QStringLiteral("EXISTINGLIBRARY"));
@@ -423,7 +454,7 @@ void TOracleBatchAdminItemLibraryManager::DoProcessItem()
         BatchAdmin()->CheckOutput(target, Filename(), true);
         BatchRefuseReadOnly(target);
 
-        const LoadedModule loaded(api, Filename());
+        const batchitems::LoadedModule loaded(api, Filename());
         const auto find = [&](const QString &path) -> d2fob {
             const QString name = QFileInfo(path).completeBaseName().toUpper();
             return name.isEmpty() ? 0 : api.Generic_FindObj(loaded.module(), name, D2FFO_ATT_LIB);

@@ -17,7 +17,7 @@
 #include <QFileInfo>
 #include <QLocale>
 
-namespace {
+namespace batchmodule {
 
 const QString invalidValueText = QStringLiteral("BatchAdmin invalid parameter value");
 
@@ -31,7 +31,8 @@ std::string utf8(const QString &s)
     return s.toStdString();
 }
 
-} // namespace
+} // namespace batchmodule
+
 
 QString BatchFileSizeText(qint64 size)
 {
@@ -206,7 +207,7 @@ QStringList TBatchAdminApplicationModule::CheckParameters()
             break;
         }
     } catch (const std::exception &e) {
-        problems << problemFromException(e);
+        problems << batchmodule::problemFromException(e);
     }
     QString refusal;
     if (!ValidateDBConnection(DBConnection(), refusal))
@@ -252,7 +253,7 @@ void TBatchAdminApplicationModule::RunFromCLI(const TCLIParser &parser, bool &ex
         parser, QStringLiteral("MODE"), QString(),
         {QStringLiteral("COMPILE"), QStringLiteral("CONVERT"), QStringLiteral("EXTRACT"), QStringLiteral("CHECKVERSION"),
          QStringLiteral("LIBRARYMANAGER")},
-        invalidValueText);
+        batchmodule::invalidValueText);
     QMap<QString, QString> &params = Parameters();
     params.clear();
     // Files of sub-folders keep their place below the target folder, so that
@@ -274,7 +275,7 @@ void TBatchAdminApplicationModule::RunFromCLI(const TCLIParser &parser, bool &ex
         const QStringList modes{QStringLiteral("binarytotext"), QStringLiteral("texttobinary"),
                                 QStringLiteral("binarytoxml"), QStringLiteral("xmltobinary")};
         const QString convertMode = ReadCommandLineChoice(parser, QStringLiteral("CONVERTMODE"), modes.first(), modes,
-                                                          invalidValueText, TChoiceCase::Lower);
+                                                          batchmodule::invalidValueText, TChoiceCase::Lower);
         params.insert(QStringLiteral("CONVERTMODE"), QString::number(modes.indexOf(convertMode)));
         params.insert(QStringLiteral("TARGETDIR"), targetDir);
     } else if (mode == u"EXTRACT") {
@@ -291,14 +292,14 @@ void TBatchAdminApplicationModule::RunFromCLI(const TCLIParser &parser, bool &ex
         const QStringList operations{QStringLiteral("add"), QStringLiteral("addifexists"), QStringLiteral("remove"),
                                      QStringLiteral("removeifexists"), QStringLiteral("replace")};
         const QString operation = ReadCommandLineChoice(parser, QStringLiteral("OPERATION"), operations.first(),
-                                                        operations, invalidValueText, TChoiceCase::Lower);
+                                                        operations, batchmodule::invalidValueText, TChoiceCase::Lower);
         params.insert(QStringLiteral("OPERATIONMODE"), QString::number(operations.indexOf(operation)));
     }
 
     const QStringList filters{QStringLiteral("ALL"), QStringLiteral("SUCCESS"), QStringLiteral("WARNING"),
                               QStringLiteral("WARNINGERROR"), QStringLiteral("ERROR")};
     m_filterMode = int(filters.indexOf(
-        ReadCommandLineChoice(parser, QStringLiteral("FILTER"), filters.first(), filters, invalidValueText)));
+        ReadCommandLineChoice(parser, QStringLiteral("FILTER"), filters.first(), filters, batchmodule::invalidValueText)));
 
     // The report is checked before any file is touched.
     if (!out.isEmpty())
@@ -366,10 +367,10 @@ TJson TBatchAdminApplicationModule::exportLineToJSON(const TOracleBatchAdminLine
 {
     TJson line = TJson::object();
     line["Index"] = 1;
-    line["Text"] = utf8(obj.Text());
-    line["TextGray"] = utf8(obj.GrayText());
-    line["TextIndented"] = utf8(QStringLiteral("  ") + obj.Text());
-    line["IMG"] = utf8(obj.ImageFilename());
+    line["Text"] = batchmodule::utf8(obj.Text());
+    line["TextGray"] = batchmodule::utf8(obj.GrayText());
+    line["TextIndented"] = batchmodule::utf8(QStringLiteral("  ") + obj.Text());
+    line["IMG"] = batchmodule::utf8(obj.ImageFilename());
     line["HasChildren"] = false;
     return line;
 }
@@ -378,14 +379,14 @@ TJson TBatchAdminApplicationModule::exportModuleToJSON(const TOracleBatchAdminIt
 {
     TJson module = TJson::object();
     module["Index"] = 0;
-    module["Filename"] = utf8(obj.Filename());
-    module["Value"] = utf8(obj.DisplayText());
+    module["Filename"] = batchmodule::utf8(obj.Filename());
+    module["Value"] = batchmodule::utf8(obj.DisplayText());
     module["Filesize"] = obj.Filesize();
-    module["FilesizeText"] = utf8(BatchFileSizeText(obj.Filesize()));
-    module["Filedate"] = utf8(StringCollection->DateTimeShortOracle(obj.Filedate()));
-    module["ValueGray"] = utf8(obj.DisplayGrayText());
-    module["IMG"] = utf8(obj.ImageFilename());
-    module["ValueIMG"] = utf8(obj.StateImageFilename());
+    module["FilesizeText"] = batchmodule::utf8(BatchFileSizeText(obj.Filesize()));
+    module["Filedate"] = batchmodule::utf8(StringCollection->DateTimeShortOracle(obj.Filedate()));
+    module["ValueGray"] = batchmodule::utf8(obj.DisplayGrayText());
+    module["IMG"] = batchmodule::utf8(obj.ImageFilename());
+    module["ValueIMG"] = batchmodule::utf8(obj.StateImageFilename());
     TJson lines = TJson::array();
     for (const TOracleBatchAdminLineItem *line : obj.Lines())
         lines.push_back(exportLineToJSON(*line));
@@ -398,7 +399,7 @@ TJson TBatchAdminApplicationModule::GetReportData()
     TJson data = TJson::object();
     const TReportingSystemInfo systemInfo;
     data["SystemInfo"] = TTemplateManager::ObjectToJSON(&systemInfo);
-    data["BatchMode"] = utf8(BatchModeReportName(BatchType()));
+    data["BatchMode"] = batchmodule::utf8(BatchModeReportName(BatchType()));
     data["ModuleCount"] = m_batch->BatchItems().size();
     TJson modules = TJson::array();
     for (const TOracleBatchAdminItemBase *item : m_batch->BatchItems())

@@ -27,7 +27,7 @@ QString BatchExceptionMessage(const std::exception &e)
     return QString::fromUtf8(e.what());
 }
 
-namespace {
+namespace batchengine {
 
 bool onMainThread()
 {
@@ -56,7 +56,8 @@ QString pathIdentity(const QString &path)
     return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
 }
 
-} // namespace
+} // namespace batchengine
+
 
 // ---------------------------------------------------------------- lines
 
@@ -73,32 +74,32 @@ TOracleBatchAdminLineItem::~TOracleBatchAdminLineItem()
 
 QString TOracleBatchAdminLineItem::Text() const
 {
-    return readGuarded(m_mutex, m_text);
+    return batchengine::readGuarded(m_mutex, m_text);
 }
 
 void TOracleBatchAdminLineItem::setText(const QString &value)
 {
-    writeGuarded(m_mutex, m_text, value);
+    batchengine::writeGuarded(m_mutex, m_text, value);
 }
 
 QString TOracleBatchAdminLineItem::GrayText() const
 {
-    return readGuarded(m_mutex, m_grayText);
+    return batchengine::readGuarded(m_mutex, m_grayText);
 }
 
 void TOracleBatchAdminLineItem::setGrayText(const QString &value)
 {
-    writeGuarded(m_mutex, m_grayText, value);
+    batchengine::writeGuarded(m_mutex, m_grayText, value);
 }
 
 int TOracleBatchAdminLineItem::ImageIndex() const
 {
-    return readGuarded(m_mutex, m_imageIndex);
+    return batchengine::readGuarded(m_mutex, m_imageIndex);
 }
 
 void TOracleBatchAdminLineItem::setImageIndex(int value)
 {
-    writeGuarded(m_mutex, m_imageIndex, value);
+    batchengine::writeGuarded(m_mutex, m_imageIndex, value);
 }
 
 QString TOracleBatchAdminLineItem::ImageFilename() const
@@ -164,45 +165,45 @@ bool TOracleBatchAdminItemBase::ReadOnly() const
 
 TBatchItemState TOracleBatchAdminItemBase::ItemState() const
 {
-    return readGuarded(m_mutex, m_state);
+    return batchengine::readGuarded(m_mutex, m_state);
 }
 
 void TOracleBatchAdminItemBase::setItemState(TBatchItemState value)
 {
-    writeGuarded(m_mutex, m_state, value);
+    batchengine::writeGuarded(m_mutex, m_state, value);
     SignalEvent(bieChanged, nullptr);
 }
 
 QString TOracleBatchAdminItemBase::DisplayText() const
 {
-    return readGuarded(m_mutex, m_displayText);
+    return batchengine::readGuarded(m_mutex, m_displayText);
 }
 
 void TOracleBatchAdminItemBase::setDisplayText(const QString &value)
 {
-    writeGuarded(m_mutex, m_displayText, value);
+    batchengine::writeGuarded(m_mutex, m_displayText, value);
     SignalEvent(bieChanged, nullptr);
 }
 
 QString TOracleBatchAdminItemBase::DisplayGrayText() const
 {
-    return readGuarded(m_mutex, m_displayGrayText);
+    return batchengine::readGuarded(m_mutex, m_displayGrayText);
 }
 
 void TOracleBatchAdminItemBase::setDisplayGrayText(const QString &value)
 {
-    writeGuarded(m_mutex, m_displayGrayText, value);
+    batchengine::writeGuarded(m_mutex, m_displayGrayText, value);
     SignalEvent(bieChanged, nullptr);
 }
 
 qint64 TOracleBatchAdminItemBase::Duration() const
 {
-    return readGuarded(m_mutex, m_duration);
+    return batchengine::readGuarded(m_mutex, m_duration);
 }
 
 QList<TOracleBatchAdminLineItem *> TOracleBatchAdminItemBase::Lines() const
 {
-    return readGuarded(m_mutex, m_lines);
+    return batchengine::readGuarded(m_mutex, m_lines);
 }
 
 int TOracleBatchAdminItemBase::LineCount() const
@@ -554,7 +555,7 @@ void TOracleBatchAdmin::deliverItemEvent(TOracleBatchAdminItemBase *item, TBatch
 {
     if (m_destroying)
         return;
-    if (onMainThread()) {
+    if (batchengine::onMainThread()) {
         notifyItemEvent(item, kind, line);
         return;
     }
@@ -581,12 +582,12 @@ void TOracleBatchAdmin::notifyItemEvent(TOracleBatchAdminItemBase *item, TBatchI
 
 void TOracleBatchAdmin::CheckOutput(const QString &output, const QString &source, bool mayBeInput) const
 {
-    const QString out = pathIdentity(output);
-    if (!mayBeInput && out == pathIdentity(source))
+    const QString out = batchengine::pathIdentity(output);
+    if (!mayBeInput && out == batchengine::pathIdentity(source))
         throw BatchAdminError(QStringLiteral("the output \"%1\" would replace its own input \"%2\"").arg(output, source));
     QMutexLocker lock(&m_outputsMutex);
     const auto found = m_writtenOutputs.constFind(out);
-    if (found != m_writtenOutputs.constEnd() && found.value() != pathIdentity(source))
+    if (found != m_writtenOutputs.constEnd() && found.value() != batchengine::pathIdentity(source))
         throw BatchAdminError(QStringLiteral("the output \"%1\" of \"%2\" was already written for \"%3\" in this run")
                                   .arg(output, source, found.value()));
 }
@@ -594,5 +595,5 @@ void TOracleBatchAdmin::CheckOutput(const QString &output, const QString &source
 void TOracleBatchAdmin::RecordOutput(const QString &output, const QString &source)
 {
     QMutexLocker lock(&m_outputsMutex);
-    m_writtenOutputs.insert(pathIdentity(output), pathIdentity(source));
+    m_writtenOutputs.insert(batchengine::pathIdentity(output), batchengine::pathIdentity(source));
 }

@@ -6,6 +6,8 @@
 
 #include "batch_test_support.h"
 
+#include "core/tasks/tasklist.h"
+#include "model/tree/propertytypes.h"
 #include "modules/batch/batchadminitems.h"
 
 #include <QDir>
@@ -220,6 +222,48 @@ TEST_F(BatchItems, LibraryOperations)
         EXPECT_EQ(linesOf(item(0)), c.lines) << c.operation << " " << c.library.toStdString();
         // Saved in every case.
         EXPECT_TRUE(QFileInfo(targetDir + QStringLiteral("/orders.fmb")).isFile()) << c.operation;
+    }
+}
+
+TEST_F(BatchItems, PropertyExtractionWritesOneReportPerModule)
+{
+    const QString orders = copySample(QStringLiteral("orders.fmb"));
+    const QString menu = copySample(QStringLiteral("orders_menu.mmb"));
+    const QString again = copySample(QStringLiteral("orders.fmb"), QStringLiteral("12c"), QStringLiteral("b/orders.fmb"));
+    const QString target = work.file(QStringLiteral("reports"));
+    QDir().mkpath(target);
+    engine->Parameters() = {{QStringLiteral("TARGETDIR"), target}};
+    runBatch(baExtractProperty, {orders, menu, again});
+    // Sorted: b/orders.fmb, orders.fmb, orders_menu.mmb; the second orders.htm is refused.
+    EXPECT_EQ(outcomeOf(item(0)), QStringLiteral("success: Successfully completed "));
+    EXPECT_EQ(item(1)->ItemState(), bisError);
+    EXPECT_TRUE(item(1)->DisplayGrayText().contains(again)) << item(1)->DisplayGrayText().toStdString();
+    EXPECT_EQ(outcomeOf(item(2)), QStringLiteral("success: Successfully completed "));
+    EXPECT_TRUE(contentOf(target + QStringLiteral("/orders.htm")).contains("ORDERS"));
+    EXPECT_TRUE(QFileInfo(target + QStringLiteral("/orders_menu.htm")).isFile());
+
+    // Beside the module, in the format asked for, with the explorer's filter.
+    engine->Parameters() = {{QStringLiteral("FORMAT"), QStringLiteral("JSON")},
+                            {QStringLiteral("FILTERMODE"), QString::number(efmObjectsOnly)}};
+    runBatch(baExtractProperty, {orders});
+    EXPECT_EQ(item(0)->ItemState(), bisSuccess) << outcomeOf(item(0)).toStdString();
+    EXPECT_TRUE(contentOf(work.file(QStringLiteral("orders.json"))).startsWith("{"));
+}
+
+TEST_F(BatchItems, PropertyExtractionOnTheWorker)
+{
+    QStringList files;
+    for (int i = 0; i < 3; ++i)
+        files << copySample(QStringLiteral("orders.fmb"), QStringLiteral("12c"), QStringLiteral("f%1.fmb").arg(i));
+    RecordedEvents recorded(*engine);
+    engine->setBatchType(baExtractProperty);
+    engine->SetFilesToProcess(files.join(QLatin1Char('\n')));
+    engine->RunAsync();
+    engine->Tasklist()->WaitForFinish(true);
+    EXPECT_EQ(recorded.ended, 1);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(outcomeOf(item(i)), QStringLiteral("success: Successfully completed "));
+        EXPECT_TRUE(QFileInfo(work.file(QStringLiteral("f%1.htm").arg(i))).isFile());
     }
 }
 
