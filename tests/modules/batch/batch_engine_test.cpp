@@ -205,6 +205,21 @@ TEST_F(BatchEngineRun, KindsWithoutWorkEndWithTheBaseError)
     EXPECT_TRUE(engine->OwnsAPI());
 }
 
+TEST_F(BatchEngineRun, AFlushRecreatesTheConnectedContextBeforeThe63rdLoadingItem)
+{
+    QStringList files;
+    for (int i = 0; i < 70; ++i)
+        files << work.file(QStringLiteral("f%1.fmb").arg(i, 2, 10, QLatin1Char('0')));
+    engine->setDBConnection(QStringLiteral("scott/tiger@orcl"));
+    runBatch(baUpgrade, files);
+    EXPECT_EQ(engine->PlannedSteps().count(QStringLiteral("Flushing API context ...")), 1);
+    for (const TOracleBatchAdminItemBase *itm : engine->BatchItems())
+        EXPECT_EQ(itm->ItemState(), bisError);
+    ASSERT_NE(engine->API(), nullptr);
+    EXPECT_TRUE(engine->OwnsAPI());
+    EXPECT_EQ(engine->API()->connection(), QStringLiteral("scott/tiger@orcl"));
+}
+
 TEST_F(BatchEngineRun, VersionCheckTellsNewerAndOlderModules)
 {
     activate(QStringLiteral("11g"));
