@@ -82,11 +82,49 @@ TEST_F(BatchItems, AFailedCompileKeepsTheLastGoodExecutable)
     compile({form, library}, QString());
     EXPECT_EQ(outcomeOf(item(0)), QStringLiteral("error: Error "));
     EXPECT_EQ(outcomeOf(item(1)), QStringLiteral("error: Error "));
-    EXPECT_EQ(linesOf(item(1)).size(), 1);
+    EXPECT_EQ(linesOf(item(1)), QStringList{"-1 Compilation failed, executable has not been generated!"});
+    EXPECT_EQ(linesOf(item(0)).size(), 1);
     EXPECT_EQ(contentOf(fmx), QByteArray("last good form"));
     EXPECT_EQ(contentOf(plx), QByteArray("last good library"));
     // Nothing of the run stays beside the modules.
     EXPECT_EQ(QDir(work.path()).entryList(QDir::Files | QDir::Hidden).size(), 4);
+}
+
+TEST_F(BatchItems, TheCompilersErrorFileBecomesALineAndGoes)
+{
+    // A library whose unit does not compile, made from its plain text form.
+    const QString text = work.write(QStringLiteral("broken.pld"), R"(DEFINE  F50MODULE
+   FORMAT_REVISION = 1
+   SAVED_BY = 122010400
+END
+
+DEFINE  D2FFO_LIBRARY_MODULE
+   LEVEL = 0
+   D2FP_NAME = <<"BROKEN">>
+END
+
+DEFINE  D2FFO_LIB_PROG_UNIT
+   LEVEL = 1
+   CHAIN = D2FP_LIB_PROG_UNIT
+   D2FP_NAME = <<"BROKEN">>
+   D2FP_PGU_TYP = <<"D2FC_PGTY_PROCEDURE">>
+   D2FP_PGU_TXT = <<"PROCEDURE broken IS
+BEGIN
+  IF x THEN
+    NULL;
+END broken;">>
+END
+)");
+    convert(bacTextToBinary, {text});
+    ASSERT_EQ(item(0)->ItemState(), bisSuccess) << outcomeOf(item(0)).toStdString();
+    compile({work.file(QStringLiteral("broken.pll"))}, QString());
+    EXPECT_EQ(outcomeOf(item(0)), QStringLiteral("error: Error "));
+    const QStringList lines = linesOf(item(0));
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_TRUE(lines.front().startsWith(QStringLiteral("-1 "))) << lines.front().toStdString();
+    EXPECT_NE(lines.front(), QStringLiteral("-1 Compilation failed, executable has not been generated!"));
+    EXPECT_FALSE(QFileInfo::exists(work.file(QStringLiteral("broken.err"))));
+    EXPECT_FALSE(QFileInfo::exists(work.file(QStringLiteral("broken.plx"))));
 }
 
 TEST_F(BatchItems, ReadOnlyExecutablesAreNeitherDeletedNorReplaced)
