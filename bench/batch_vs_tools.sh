@@ -18,7 +18,7 @@ objects=${2:-40}
 
 cmake --preset release >/dev/null
 cmake --build --preset release --target quelvar standin_samples standin_homes shipped_data >/dev/null
-build=build/release
+build=$PWD/build/release
 quelvar=$build/bin/quelvar
 home=$build/standin/homes/12c
 to_xml=$(find "$home" -name frmf2xml.sh | head -n 1)
@@ -39,7 +39,7 @@ best_ms() {
   for _ in 1 2 3; do
     rm -rf "$work/run" && cp -r "$work/pool" "$work/run"
     start=$(now_ns)
-    "$@" >"$work/out" 2>&1 || { echo "failed: $*" >&2; cat "$work/out" >&2; exit 1; }
+    "$@" >"$work/out" 2>&1 || { echo "failed ($?): $*" >&2; cat "$work/out" "$work/r.json" >&2 2>/dev/null; exit 1; }
     end=$(now_ns)
     ms=$(awk -v ns=$((end - start)) 'BEGIN { printf "%.3f", ns / 1e6 }')
     best=$(awk -v b="$best" -v m="$ms" 'BEGIN { print (b == "" || m < b ? m : b) }')
@@ -48,7 +48,7 @@ best_ms() {
 }
 
 batch() {
-  "$quelvar" BATCH DIRECTORY="$work/run" FILEMASK='*.fmb' TARGETDIR="$work/run/out" OUT="$work/run/r.json" "$@"
+  "$quelvar" BATCH DIRECTORY="$work/run" FILEMASK='*.fmb' TARGETDIR="$work/run/out" OUT="$work/r.json" "$@"
 }
 
 tools_xml() {
