@@ -431,10 +431,11 @@ void TOracleBatchAdmin::SetFilesToProcess(const QString &files)
     if (m_batchType < baCompile || m_batchType > baChangeColor)
         throw BatchAdminError(QStringLiteral("unhandled BatchAdminType"));
     m_items.clear();
-    QStringList lines = files.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
-    // A text that ends with a line break has no further file.
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
+    // A blank line names no file.
+    QStringList lines;
+    for (const QString &line : files.split(QRegularExpression(QStringLiteral("\r\n|\r|\n"))))
+        if (!line.trimmed().isEmpty())
+            lines << line;
     std::stable_sort(lines.begin(), lines.end(),
                      [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
     if (m_batchType == baCompile)

@@ -37,7 +37,7 @@ TEST(BatchEngineOrder, LibrariesComeFirstOnlyInACompile)
     for (const Case &c : cases) {
         TOracleBatchAdmin engine;
         engine.setBatchType(c.mode);
-        engine.SetFilesToProcess(QStringLiteral("/m/b.fmb\r\n/m/A.pll\r\n/m/a.fmb\r\n/m/C.pll\r\n"));
+        engine.SetFilesToProcess(QStringLiteral("/m/b.fmb\r\n/m/A.pll\r\n \n/m/a.fmb\r\n\r\n/m/C.pll\r\n"));
         EXPECT_EQ(namesOf(engine), c.expected) << c.mode;
     }
 }
