@@ -1,5 +1,7 @@
 #include "app/commandregistrations.h"
 
+#include "modules/batch/batchcommand.h"
+#include "modules/compare/comparecommand.h"
 #include "modules/explore/explorecommand.h"
 #include "modules/search/searchcommand.h"
 #include "script/runtime/scriptcommand.h"
@@ -7,6 +9,8 @@
 void RegisterCommandModules(TCommandTable &commands)
 {
     RegisterScriptCommand(commands);
+    RegisterCompareCommand(commands);
     RegisterExploreCommand(commands);
+    RegisterBatchCommand(commands);
     RegisterSearchCommand(commands);
 }

@@ -1,0 +1,90 @@
+#include "modules/batch/batchfiles.h"
+
+#include "core/text/stringcollection.h"
+#include "modules/batch/oraclebatchadmin.h"
+#include "oracleapi/convert/toolrunfolder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+#include <utility>
+
+QString BatchReplaceExtension(const QString &file, const QString &extension)
+{
+    const QFileInfo info(file);
+    const QString name = info.fileName();
+    const int dot = name.lastIndexOf(QLatin1Char('.'));
+    return file.left(file.size() - name.size()) + (dot < 0 ? name : name.left(dot)) + extension;
+}
+
+QString BatchTargetFilename(const TOracleBatchAdmin &engine, const QString &file)
+{
+    const QString targetDir = engine.Parameter(QStringLiteral("TARGETDIR"));
+    if (targetDir.isEmpty())
+        return file;
+    const QString sourceDir = engine.Parameter(QStringLiteral("SOURCEDIR"));
+    if (sourceDir.isEmpty())
+        return QDir::cleanPath(targetDir + QLatin1Char('/') + QFileInfo(file).fileName());
+    const QString prefix = QDir::cleanPath(QFileInfo(sourceDir).absoluteFilePath()) + QLatin1Char('/');
+    QString below = QDir::cleanPath(QFileInfo(file).absoluteFilePath());
+    if (below.startsWith(prefix, Qt::CaseInsensitive))
+        below = below.mid(prefix.size());
+    return QDir::cleanPath(targetDir + QLatin1Char('/') + below);
+}
+
+void BatchRefuseReadOnly(const QString &file)
+{
+    if (IsReadOnlyFile(file))
+        throw BatchAdminError(QStringLiteral("File is read only!"));
+}
+
+void BatchDeleteIfExists(const QString &file)
+{
+    if (!QFileInfo::exists(file))
+        return;
+    BatchRefuseReadOnly(file);
+    if (!QFile::remove(file))
+        throw BatchAdminError(QStringLiteral("File is read only!"));
+}
+
+QString BatchReadLogFile(const QString &file)
+{
+    QString text;
+    try {
+        text = StringCollection->LoadStr(file);
+    } catch (const std::exception &) {
+        return {};
+    }
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+}
+
+TBatchKeptFile::TBatchKeptFile(QString file) : m_file(std::move(file))
+{
+    const QFileInfo info(m_file);
+    if (!info.exists())
+        return;
+    for (int attempt = 0; attempt < 100 && m_kept.isEmpty(); ++attempt) {
+        const QString kept = info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".QVRkeep")
+                             + QString::number(QRandomGenerator::global()->bounded(99999999));
+        // A rename never replaces an existing file of the new name.
+        if (!QFileInfo::exists(kept) && QFile::rename(m_file, kept))
+            m_kept = kept;
+        else if (!QFileInfo::exists(kept))
+            break;
+    }
+    if (m_kept.isEmpty())
+        throw BatchAdminError(QStringLiteral("File is read only!"));
+}
+
+TBatchKeptFile::~TBatchKeptFile()
+{
+    if (m_kept.isEmpty())
+        return;
+    if (QFileInfo::exists(m_file))
+        QFile::remove(m_kept);
+    else
+        QFile::rename(m_kept, m_file);
+}

@@ -1,0 +1,309 @@
+// The item kinds on the simulated 12c installation: compiles through the
+// library, the Forms compiler and the Reports converter, conversions,
+// attached-library operations, and the rules that keep the user's files:
+// old outputs survive a failure, read-only files stay, two items never
+// write one file.
+
+#include "batch_test_support.h"
+
+#include "core/tasks/tasklist.h"
+#include "model/tree/propertytypes.h"
+#include "modules/batch/batchadminitems.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+namespace batchtest {
+namespace {
+
+class BatchItems : public BatchTest
+{
+protected:
+    void compile(const QStringList &files, const QString &targetDir)
+    {
+        engine->setDBConnection(QStringLiteral("scott/tiger@orcl"));
+        engine->Parameters().insert(QStringLiteral("TARGETDIR"), targetDir);
+        runBatch(baCompile, files);
+    }
+    void convert(int mode, const QStringList &files, const QString &targetDir = QString())
+    {
+        engine->Parameters().insert(QStringLiteral("CONVERTMODE"), QString::number(mode));
+        engine->Parameters().insert(QStringLiteral("TARGETDIR"), targetDir);
+        runBatch(baConvert, files);
+    }
+};
+
+TEST_F(BatchItems, CompileEveryKindIntoTheTargetFolder)
+{
+    const QStringList files{copySample(QStringLiteral("orders.fmb")), copySample(QStringLiteral("orders_menu.mmb")),
+                            copySample(QStringLiteral("orders_lib.pll")), copySample(QStringLiteral("emp_report.rdf")),
+                            copySample(QStringLiteral("standard.olb")), work.write(QStringLiteral("notes.txt"), "x")};
+    const QString target = work.file(QStringLiteral("bin"));
+    compile(files, target);
+    // Libraries first, then the rest ignoring case.
+    QStringList outcomes;
+    for (const TOracleBatchAdminItemBase *itm : engine->BatchItems())
+        outcomes << QFileInfo(itm->Filename()).fileName() + QStringLiteral(" ") + outcomeOf(itm).trimmed();
+    EXPECT_EQ(outcomes, (QStringList{
+                            "orders_lib.pll success: Success",
+                            "emp_report.rdf success: Success",
+                            "notes.txt error: Error (Batch compile only works for Oracle Forms and Reports modules)",
+                            "orders.fmb success: Success",
+                            "orders_menu.mmb success: Success",
+                            "standard.olb error: Error (Object Libraries can not be compiled!)",
+                        }));
+    for (const char *name : {"orders_lib.plx", "emp_report.rep", "orders.fmx", "orders_menu.mmx"}) {
+        EXPECT_TRUE(QFileInfo(target + QLatin1Char('/') + QLatin1String(name)).isFile()) << name;
+        EXPECT_FALSE(QFileInfo::exists(work.file(QLatin1String(name)))) << name;
+    }
+    EXPECT_TRUE(QDir(work.path()).entryList({QStringLiteral("*.err"), QStringLiteral("reports.log")}).isEmpty());
+}
+
+TEST_F(BatchItems, CompileWithoutTargetFolderKeyIsRefusedForEveryCompiledItem)
+{
+    const QString form = copySample(QStringLiteral("orders.fmb"));
+    engine->setDBConnection(QStringLiteral("scott/tiger@orcl"));
+    runBatch(baCompile, {form});
+    EXPECT_EQ(outcomeOf(item(0)), QStringLiteral("error: Error (TARGETDIR parameter is missing!)"));
+    EXPECT_FALSE(QFileInfo::exists(work.file(QStringLiteral("orders.fmx"))));
+}
+
+TEST_F(BatchItems, AFailedCompileKeepsTheLastGoodExecutable)
+{
+    const QString form = copySample(QStringLiteral("orders.fmb"));
+    const QString library = copySample(QStringLiteral("orders_lib.pll"));
+    const QString fmx = work.write(QStringLiteral("orders.fmx"), "last good form");
+    const QString plx = work.write(QStringLiteral("orders_lib.plx"), "last good library");
+    const testsupport::ScopedEnvironmentVariable failGenerate("STANDIN_FAIL", QStringLiteral("d2ffmdcf_CompileFile"));
+    const testsupport::ScopedEnvironmentVariable noOutput("STANDIN_NO_OUTPUT", QStringLiteral("frmcmp"));
+    compile({form, library}, QString());
+    EXPECT_EQ(outcomeOf(item(0)), QStringLiteral("error: Error "));
+    EXPECT_EQ(outcomeOf(item(1)), QStringLiteral("error: Error "));
+    EXPECT_EQ(linesOf(item(1)), QStringList{"-1 Compilation failed, executable has not been generated!"});
+    EXPECT_EQ(linesOf(item(0)).size(), 1);
+    EXPECT_EQ(contentOf(fmx), QByteArray("last good form"));
+    EXPECT_EQ(contentOf(plx), QByteArray("last good library"));
+    // Nothing of the run stays beside the modules.
+    EXPECT_EQ(QDir(work.path()).entryList(QDir::Files | QDir::Hidden).size(), 4);
+}
+
+TEST_F(BatchItems, TheCompilersErrorFileBecomesALineAndGoes)
+{
+    // A library whose unit does not compile, made from its plain text form.
+    const QString text = work.write(QStringLiteral("broken.pld"), R"(DEFINE  F50MODULE
+   FORMAT_REVISION = 1
+   SAVED_BY = 122010400
+END
+
+DEFINE  D2FFO_LIBRARY_MODULE
+   LEVEL = 0
+   D2FP_NAME = <<"BROKEN">>
+END
+
+DEFINE  D2FFO_LIB_PROG_UNIT
+   LEVEL = 1
+   CHAIN = D2FP_LIB_PROG_UNIT
+   D2FP_NAME = <<"BROKEN">>
+   D2FP_PGU_TYP = <<"D2FC_PGTY_PROCEDURE">>
+   D2FP_PGU_TXT = <<"PROCEDURE broken IS
+BEGIN
+  IF x THEN
+    NULL;
+END broken;">>
+END
+)");
+    convert(bacTextToBinary, {text});
+    ASSERT_EQ(item(0)->ItemState(), bisSuccess) << outcomeOf(item(0)).toStdString();
+    compile({work.file(QStringLiteral("broken.pll"))}, QString());
+    EXPECT_EQ(outcomeOf(item(0)), QStringLiteral("error: Error "));
+    const QStringList lines = linesOf(item(0));
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_TRUE(lines.front().startsWith(QStringLiteral("-1 "))) << lines.front().toStdString();
+    EXPECT_NE(lines.front(), QStringLiteral("-1 Compilation failed, executable has not been generated!"));
+    EXPECT_FALSE(QFileInfo::exists(work.file(QStringLiteral("broken.err"))));
+    EXPECT_FALSE(QFileInfo::exists(work.file(QStringLiteral("broken.plx"))));
+}
+
+TEST_F(BatchItems, ReadOnlyExecutablesAreNeitherDeletedNorReplaced)
+{
+    const QString form = copySample(QStringLiteral("orders.fmb"));
+    const QString fmx = work.write(QStringLiteral("orders.fmx"), "protected");
+    QFile::setPermissions(fmx, QFileDevice::ReadOwner | QFileDevice::ReadGroup);
+    compile({form}, QString());
+    EXPECT_EQ(outcomeOf(item(0)), QStringLiteral("error: Error (File is read only!)"));
+    EXPECT_EQ(contentOf(fmx), QByteArray("protected"));
+}
+
+TEST_F(BatchItems, AHungCompilerIsOneItemsTimeOut)
+{
+    const QString library = copySample(QStringLiteral("orders_lib.pll"));
+    const QString form = copySample(QStringLiteral("orders.fmb"));
+    const testsupport::ScopedValue<int> shortLimit(BatchToolTimeoutMs, 300);
+    const testsupport::ScopedEnvironmentVariable hang("STANDIN_HANG_MS", QStringLiteral("-1:frmcmp"));
+    compile({library, form}, QString());
+    EXPECT_EQ(outcomeOf(item(0)), QStringLiteral("error: Error (Operation timed out)"));
+    EXPECT_EQ(item(1)->ItemState(), bisSuccess) << outcomeOf(item(1)).toStdString();
+}
+
+TEST_F(BatchItems, SameNamedFilesOfTwoFoldersNeverOverwriteEachOther)
+{
+    const QString a = copySample(QStringLiteral("orders.fmb"), QStringLiteral("12c"), QStringLiteral("a/orders.fmb"));
+    const QString b = copySample(QStringLiteral("orders.fmb"), QStringLiteral("12c"), QStringLiteral("b/orders.fmb"));
+    const QString target = work.file(QStringLiteral("out"));
+    QDir().mkpath(target);
+    convert(bacBinaryToText, {a, b}, target);
+    EXPECT_EQ(item(0)->ItemState(), bisSuccess);
+    EXPECT_EQ(item(0)->DisplayText(), target + QStringLiteral("/orders.fmt"));
+    EXPECT_EQ(item(1)->ItemState(), bisError);
+    EXPECT_TRUE(item(1)->DisplayGrayText().contains(a) && item(1)->DisplayGrayText().contains(b))
+        << item(1)->DisplayGrayText().toStdString();
+
+    // With the source folder the sub-folders are repeated below the target.
+    engine->Parameters().insert(QStringLiteral("SOURCEDIR"), work.path());
+    compile({a, b}, target);
+    EXPECT_EQ(item(0)->ItemState(), bisSuccess);
+    EXPECT_EQ(item(1)->ItemState(), bisSuccess);
+    EXPECT_TRUE(QFileInfo(target + QStringLiteral("/a/orders.fmx")).isFile());
+    EXPECT_TRUE(QFileInfo(target + QStringLiteral("/b/orders.fmx")).isFile());
+}
+
+TEST_F(BatchItems, ConversionModesAndTheirRefusals)
+{
+    const QString form = copySample(QStringLiteral("orders.fmb"));
+    const QString text = work.write(QStringLiteral("notes.txt"), "x");
+    struct Case
+    {
+        int mode;
+        QString file;
+        QString outcome;
+    };
+    const QString refused = QStringLiteral("error: Error (Exception: invalid file extension for conversion, only %1 allowed)");
+    const Case cases[] = {
+        {bacBinaryToText, text, refused.arg(QStringLiteral("*.fmb/mmb/olb/pll/rdf/jsp"))},
+        {bacTextToBinary, form, refused.arg(QStringLiteral("*.fmt/mmt/olt/pld/rex"))},
+        {bacBinaryToXML, text, refused.arg(QStringLiteral("*.fmb/mmb/olb/rdf/jsp"))},
+        {bacXMLToBinary, form, refused.arg(QStringLiteral("*.xml"))},
+        {7, form, QStringLiteral("error: Error (Exception: unhandled conversion mode!)")},
+        {bacBinaryToText, form, QStringLiteral("success: ") + work.file(QStringLiteral("orders.fmt")) + QLatin1Char(' ')},
+        {bacBinaryToXML, form, QStringLiteral("success: ") + work.file(QStringLiteral("orders.xml")) + QLatin1Char(' ')},
+    };
+    for (const Case &c : cases) {
+        convert(c.mode, {c.file});
+        EXPECT_EQ(outcomeOf(item(0)), c.outcome) << c.mode;
+    }
+    // And back from both forms.
+    QFile::remove(form);
+    convert(bacTextToBinary, {work.file(QStringLiteral("orders.fmt"))});
+    EXPECT_EQ(item(0)->ItemState(), bisSuccess) << outcomeOf(item(0)).toStdString();
+    EXPECT_TRUE(QFileInfo(form).isFile());
+}
+
+TEST_F(BatchItems, ConversionToATargetFolderLeavesTheCounterpartBesideTheSource)
+{
+    const QString form = copySample(QStringLiteral("orders.fmb"));
+    const QString beside = work.write(QStringLiteral("orders.fmt"), "my own text form");
+    const QString target = work.file(QStringLiteral("text"));
+    QDir().mkpath(target);
+    convert(bacBinaryToText, {form}, target);
+    EXPECT_EQ(outcomeOf(item(0)), QStringLiteral("success: ") + target + QStringLiteral("/orders.fmt "));
+    EXPECT_EQ(contentOf(beside), QByteArray("my own text form"));
+    EXPECT_NE(contentOf(target + QStringLiteral("/orders.fmt")), QByteArray("my own text form"));
+
+    // A read-only target is refused before anything is written.
+    QFile::setPermissions(target + QStringLiteral("/orders.fmt"), QFileDevice::ReadOwner);
+    convert(bacBinaryToText, {form}, target);
+    EXPECT_EQ(outcomeOf(item(0)),
+              QStringLiteral("error: Error (Exception: target file could not be removed (no access/read only?))"));
+
+    // The target folder being the source's own folder needs no move.
+    convert(bacBinaryToText, {form}, work.path());
+    EXPECT_EQ(outcomeOf(item(0)), QStringLiteral("success: ") + beside + QLatin1Char(' '));
+}
+
+TEST_F(BatchItems, LibraryOperations)
+{
+    struct Case
+    {
+        int operation;
+        QString library;
+        QString existing;
+        QStringList lines;
+    };
+    const Case cases[] = {
+        {balmAdd, QStringLiteral("orders_lib.pll"), QString(), {"91 Library to attach already exists"}},
+        {balmAdd, QStringLiteral("db_lib.pll"), QString(), {"90 Library attached"}},
+        {balmAddIfExists, QStringLiteral("db_lib.pll"), QStringLiteral("nothere"), {"-1 Existing library not found"}},
+        {balmRemove, QStringLiteral("db_lib"), QString(), {"-1 Library not found"}},
+        {balmRemove, QStringLiteral("orders_lib"), QString(), {"90 Library removed"}},
+        {balmRemoveIfExists, QStringLiteral("db_lib"), QStringLiteral("orders_lib"), {"91 Library to remove not found"}},
+        {balmReplace, QStringLiteral("db_lib.pll"), QStringLiteral("orders_lib.pll"), {"90 Library has been replaced"}},
+        {balmReplace, QStringLiteral("orders_lib.pll"), QStringLiteral("orders_lib.pll"),
+         {"-1 Old library removed", "91 New library already exists"}},
+        {balmReplace, QStringLiteral("db_lib.pll"), QStringLiteral("nothere.pll"),
+         {"-1 Library to replace with not found in this module"}},
+    };
+    const QString targetDir = work.file(QStringLiteral("saved"));
+    for (const Case &c : cases) {
+        copySample(QStringLiteral("orders_lib.pll"));
+        copySample(QStringLiteral("db_lib.pll"));
+        const QString form = copySample(QStringLiteral("orders.fmb"));
+        QFile::remove(targetDir + QStringLiteral("/orders.fmb"));
+        engine->Parameters() = {{QStringLiteral("LIBRARY"), c.library},
+                                {QStringLiteral("EXISTINGLIBRARY"), c.existing},
+                                {QStringLiteral("OPERATIONMODE"), QString::number(c.operation)},
+                                {QStringLiteral("TARGETDIR"), targetDir}};
+        runBatch(baLibraryManager, {form});
+        EXPECT_EQ(outcomeOf(item(0)), QStringLiteral("success:  ")) << c.operation << " " << c.library.toStdString();
+        EXPECT_EQ(linesOf(item(0)), c.lines) << c.operation << " " << c.library.toStdString();
+        // Saved in every case.
+        EXPECT_TRUE(QFileInfo(targetDir + QStringLiteral("/orders.fmb")).isFile()) << c.operation;
+    }
+}
+
+TEST_F(BatchItems, PropertyExtractionWritesOneReportPerModule)
+{
+    const QString orders = copySample(QStringLiteral("orders.fmb"));
+    const QString menu = copySample(QStringLiteral("orders_menu.mmb"));
+    const QString again = copySample(QStringLiteral("orders.fmb"), QStringLiteral("12c"), QStringLiteral("b/orders.fmb"));
+    const QString target = work.file(QStringLiteral("reports"));
+    QDir().mkpath(target);
+    engine->Parameters() = {{QStringLiteral("TARGETDIR"), target}};
+    runBatch(baExtractProperty, {orders, menu, again});
+    // Sorted: b/orders.fmb, orders.fmb, orders_menu.mmb; the second orders.htm is refused.
+    EXPECT_EQ(outcomeOf(item(0)), QStringLiteral("success: Successfully completed "));
+    EXPECT_EQ(item(1)->ItemState(), bisError);
+    EXPECT_TRUE(item(1)->DisplayGrayText().contains(again)) << item(1)->DisplayGrayText().toStdString();
+    EXPECT_EQ(outcomeOf(item(2)), QStringLiteral("success: Successfully completed "));
+    EXPECT_TRUE(contentOf(target + QStringLiteral("/orders.htm")).contains("ORDERS"));
+    EXPECT_TRUE(QFileInfo(target + QStringLiteral("/orders_menu.htm")).isFile());
+
+    // Beside the module, in the format asked for, with the explorer's filter.
+    engine->Parameters() = {{QStringLiteral("FORMAT"), QStringLiteral("JSON")},
+                            {QStringLiteral("FILTERMODE"), QString::number(efmObjectsOnly)}};
+    runBatch(baExtractProperty, {orders});
+    EXPECT_EQ(item(0)->ItemState(), bisSuccess) << outcomeOf(item(0)).toStdString();
+    EXPECT_TRUE(contentOf(work.file(QStringLiteral("orders.json"))).startsWith("{"));
+}
+
+TEST_F(BatchItems, PropertyExtractionOnTheWorker)
+{
+    QStringList files;
+    for (int i = 0; i < 3; ++i)
+        files << copySample(QStringLiteral("orders.fmb"), QStringLiteral("12c"), QStringLiteral("f%1.fmb").arg(i));
+    RecordedEvents recorded(*engine);
+    engine->setBatchType(baExtractProperty);
+    engine->SetFilesToProcess(files.join(QLatin1Char('\n')));
+    engine->RunAsync();
+    engine->Tasklist()->WaitForFinish(true);
+    EXPECT_EQ(recorded.ended, 1);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(outcomeOf(item(i)), QStringLiteral("success: Successfully completed "));
+        EXPECT_TRUE(QFileInfo(work.file(QStringLiteral("f%1.htm").arg(i))).isFile());
+    }
+}
+
+} // namespace
+} // namespace batchtest
