@@ -1,8 +1,8 @@
 #include "app/commandregistrations.h"
 
+#include "modules/compare/comparecommand.h"
+
 void RegisterCommandModules(TCommandTable &commands)
 {
-    // No task module is part of this build yet: every command word answers
-    // that it is not available.
-    (void)commands;
+    RegisterCompareCommand(commands);
 }
