@@ -213,36 +213,27 @@ QString lineCountText(const QString &value)
     return QStringLiteral("(%1 lines)").arg(diffcore::splitLines(value).size());
 }
 
-QString lineChangeImage(const TDiffItem *item)
+// How an aligned line shows its change: the image of HTML rows, the first
+// character of text rows; a side without a line shows none.
+struct TLineMark
 {
-    if (!item)
-        return QString();
-    switch (item->Change) {
-    case ckAdd:
-        return imageTag(QStringLiteral("line_add.gif"));
-    case ckDelete:
-        return imageTag(QStringLiteral("line_del.gif"));
-    case ckModify:
-        return imageTag(QStringLiteral("line_mod.gif"));
-    case ckNone:
-        return QString();
-    }
-    throw SystemException(QStringLiteral("Unknwon property changetype"));
-}
+    QString image;
+    QChar character = QLatin1Char(' ');
+};
 
-QChar lineChangeChar(const TDiffItem *item)
+TLineMark lineMark(const TDiffItem *item)
 {
     if (!item)
-        return QLatin1Char(' ');
+        return {};
     switch (item->Change) {
     case ckAdd:
-        return QLatin1Char('+');
+        return {imageTag(QStringLiteral("line_add.gif")), QLatin1Char('+')};
     case ckDelete:
-        return QLatin1Char('-');
+        return {imageTag(QStringLiteral("line_del.gif")), QLatin1Char('-')};
     case ckModify:
-        return QLatin1Char('*');
+        return {imageTag(QStringLiteral("line_mod.gif")), QLatin1Char('*')};
     case ckNone:
-        return QLatin1Char(' ');
+        return {};
     }
     throw SystemException(QStringLiteral("Unknwon property changetype"));
 }
@@ -274,10 +265,11 @@ std::array<QString, 3> alignedValues(const std::array<QString, 3> &values, bool 
                 continue;
             const TDiffItem *item = row < lists[side]->Count() ? lists[side]->Items(row) : nullptr;
             const QString text = item ? QString::asprintf("%4.4d:", item->Line) + item->Text : QString();
+            const TLineMark mark = lineMark(item);
             if (htmlencode)
-                cells[side] = lineChangeImage(item) + TextToHTML(text) + QStringLiteral("<br/>");
+                cells[side] = mark.image + TextToHTML(text) + QStringLiteral("<br/>");
             else
-                cells[side] = lineChangeChar(item) + text;
+                cells[side] = mark.character + text;
             width = qMax(width, int(cells[side].size()));
         }
         for (int side = 0; side < 3; ++side) {
