@@ -141,6 +141,9 @@ TEST_F(QuelvarCompare, ThreeWayAndFolderComparesSucceed)
     EXPECT_EQ(folders.exitCode, 0) << folders.errors.toStdString();
     const QJsonDocument json = QJsonDocument::fromJson(testsupport::readAll(file("d.json")));
     EXPECT_EQ(json[QStringLiteral("Title")].toString(), QStringLiteral("old<>new"));
+
+    // Without a report the compare would open its result page, which this build lacks.
+    EXPECT_EQ(compare(filePair()).exitCode, 3);
 }
 
 TEST_F(QuelvarCompare, BadInputExitsWithUsageCodeAndWritesNothing)

@@ -5,7 +5,6 @@
 #include "reporting/templates/templatemanager.h"
 #include "shell/framework/applicationmodulereportable.h"
 
-#include <QPointer>
 #include <QString>
 #include <QStringList>
 

@@ -7,10 +7,13 @@
 #include "core/text/stringcollection.h"
 #include "model/compare/comparehandler.h"
 #include "model/compare/comparenodes.h"
+#include "model/compare/compareloader.h"
 #include "model/compare/compareloaderadapter.h"
 #include "model/diff/diffengine.h"
 #include "model/diff/diffitems.h"
 #include "model/diff/difftext.h"
+#include "model/loader/moduleloader.h"
+#include "model/tree/modulebase.h"
 #include "model/tree/moduleproperty.h"
 #include "reporting/exportbuilder/exportbuilder.h"
 #include "reporting/templates/reportingsysteminfo.h"
@@ -20,8 +23,11 @@
 #include <QFileInfo>
 
 #include <array>
+#include <initializer_list>
+#include <string>
 #include <typeinfo>
 #include <utility>
+#include <vector>
 
 namespace {
 

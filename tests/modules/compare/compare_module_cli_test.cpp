@@ -185,6 +185,22 @@ TEST_F(CompareModuleTest, OptionsAreReadInOrderAndLogged)
     EXPECT_TRUE(module->RunningFromCLI());
 }
 
+TEST_F(CompareModuleTest, DebugLogNeverShowsThePassword)
+{
+    const QString a = write(QStringLiteral("a.fmb"), QStringLiteral("form A\n"));
+    const QString b = write(QStringLiteral("b.fmb"), QStringLiteral("form A\n"));
+    const QString out = QStringLiteral("OUT=") + dir.file(QStringLiteral("r.json"));
+    for (const char *userid : {"scott/tiger@db", "scott/tiger"}) {
+        const QStringList log = runFromCLI({QStringLiteral("MODULE1=") + a, QStringLiteral("MODULE2=") + b,
+                                            QStringLiteral("USERID=") + QLatin1String(userid), out});
+        EXPECT_TRUE(log.filter(QStringLiteral("tiger")).isEmpty()) << userid;
+        EXPECT_TRUE(log.contains(QStringLiteral("  => DBConnection=") + QString::fromLatin1(userid).remove(QStringLiteral("/tiger"))))
+            << log.join(QLatin1Char('\n')).toStdString();
+        // The engine still connects with the whole connect string.
+        EXPECT_EQ(module->ModuleComparer()->ConnectionString(), QLatin1String(userid));
+    }
+}
+
 struct ModeCase
 {
     QStringList arguments;
