@@ -9,7 +9,8 @@
 # its process start, its checks and the text report; the engine is the same
 # directory compare without the program around it; diff -r -u compares the same
 # trees' XML text forms and writes its output to a file. Every time is the best
-# wall-clock time of three runs.
+# wall-clock time of five runs (the engine's in one process), since the whole run
+# starts a process each time and is the most exposed to a busy machine.
 #
 # Usage: bench/compare_report_vs_diff.sh [MODULES [OBJECTS]]
 set -euo pipefail
@@ -33,10 +34,10 @@ trap 'rm -rf "$work" "$registry"' EXIT
 
 now_ns() { date +%s%N; }
 
-# Best wall-clock time in ms of three runs of the command (exit code 1 of diff counts as success).
+# Best wall-clock time in ms of five runs of the command (exit code 1 of diff counts as success).
 best_ms() {
   local best="" start end ms
-  for _ in 1 2 3; do
+  for _ in 1 2 3 4 5; do
     start=$(now_ns)
     "$@" >"$work/out" 2>&1 || [ $? -eq 1 ]
     end=$(now_ns)
@@ -65,7 +66,7 @@ done
 
 whole=$(best_ms whole_run)
 [ -s "$work/r.txt" ] || { echo "the compare wrote no report" >&2; exit 1; }
-engine=$("$bench" --home "$home" --run "$work/trees/old" "$work/trees/new" "" 3)
+engine=$("$bench" --home "$home" --run "$work/trees/old" "$work/trees/new" "" 5)
 gnu=$(best_ms diff -r -u "$work/text/old" "$work/text/new")
 
 printf '%-22s %12s\n' run time_ms
