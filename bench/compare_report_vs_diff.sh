@@ -9,8 +9,9 @@
 # its process start, its checks and the text report; the engine is the same
 # directory compare without the program around it; diff -r -u compares the same
 # trees' XML text forms and writes its output to a file. Every time is the best
-# wall-clock time of five runs (the engine's in one process), since the whole run
-# starts a process each time and is the most exposed to a busy machine.
+# wall-clock time of five runs. The engine runs once in each of five processes of
+# its own, as in the whole run, so that neither side reuses a heap that an earlier
+# compare already grew; its time is what the benchmark program measures itself.
 #
 # Usage: bench/compare_report_vs_diff.sh [MODULES [OBJECTS]]
 set -euo pipefail
@@ -66,7 +67,11 @@ done
 
 whole=$(best_ms whole_run)
 [ -s "$work/r.txt" ] || { echo "the compare wrote no report" >&2; exit 1; }
-engine=$("$bench" --home "$home" --run "$work/trees/old" "$work/trees/new" "" 5)
+engine=""
+for _ in 1 2 3 4 5; do
+  ms=$("$bench" --home "$home" --run "$work/trees/old" "$work/trees/new" "" 1)
+  engine=$(awk -v b="$engine" -v m="$ms" 'BEGIN { print (b == "" || m < b ? m : b) }')
+done
 gnu=$(best_ms diff -r -u "$work/text/old" "$work/text/new")
 
 printf '%-22s %12s\n' run time_ms
