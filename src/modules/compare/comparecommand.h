@@ -1,0 +1,6 @@
+#pragma once
+
+class TCommandTable;
+
+// "COMPARE": the compare module runs it; the usage lists its options.
+void RegisterCompareCommand(TCommandTable &commands);

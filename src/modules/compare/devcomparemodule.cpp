@@ -1,0 +1,398 @@
+#include "modules/compare/devcomparemodule.h"
+
+#include "core/cli/cliparser.h"
+#include "core/system/conversions.h"
+#include "core/system/systemexception.h"
+#include "model/compare/comparehandler.h"
+#include "model/compare/comparenodes.h"
+#include "modules/common/taskcommandline.h"
+#include "shell/settings/qvarsettings.h"
+#include "shell/startup/consoleoutput.h"
+#include "shell/startup/exitcode.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+// Names are the same file or folder when their canonical paths (links
+// resolved) are equal in their case; a name that is not there is compared by
+// its clean absolute path.
+QString pathIdentity(const QString &name)
+{
+    const QFileInfo info(name);
+    const QString canonical = info.canonicalFilePath();
+    return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
+}
+
+bool samePath(const QString &a, const QString &b)
+{
+    return !a.isEmpty() && pathIdentity(a) == pathIdentity(b);
+}
+
+bool fileExists(const QString &name)
+{
+    const QFileInfo info(name);
+    return info.exists() && !info.isDir();
+}
+
+bool directoryExists(const QString &name)
+{
+    return QFileInfo(name).isDir();
+}
+
+// One side of the checks: "<what> name is required", else "<what> does not exist".
+void checkName(QStringList &problems, const QString &name, const QString &what, bool directory)
+{
+    if (name.isEmpty())
+        problems << what + QStringLiteral(" name is required");
+    else if (!(directory ? directoryExists(name) : fileExists(name)))
+        problems << what + QStringLiteral(" does not exist");
+}
+
+void checkSame(QStringList &problems, const QString &a, const QString &b, const QString &text)
+{
+    if (samePath(a, b))
+        problems << text;
+}
+
+} // namespace
+
+TDevCompareApplicationModule::TDevCompareApplicationModule(TApplicationManager *owner)
+    : TApplicationModuleReportable(owner)
+{
+}
+
+TDevCompareApplicationModule::~TDevCompareApplicationModule() = default;
+
+void TDevCompareApplicationModule::DoInit()
+{
+    setTitle(QStringLiteral("Compare"));
+    // The parameter pages are not part of this build: the items name no page yet.
+    AddSidebarItem(QStringLiteral("File Compare"), TFrameClass{}, 6);
+    AddSidebarItem(QStringLiteral("3 Way File Compare"), TFrameClass{}, 7);
+    AddSidebarItem(QStringLiteral("Directory Compare"), TFrameClass{}, 8);
+}
+
+TApplicationFrame *TDevCompareApplicationModule::GetStartFrame()
+{
+    const int mode = QvarSettings().DevCompareLastCompareMode();
+    if (mode < mcmFiles2Way || mode > mcmDirectory2Way)
+        throw SystemException(QStringLiteral("last compare mode unknown"));
+    // The parameter pages of the three modes come with the pages of the module.
+    return nullptr;
+}
+
+// --- engine preparation
+
+void TDevCompareApplicationModule::initEngine(bool directories, bool threeWay)
+{
+    m_moduleComparer.reset();
+    if (directories) {
+        auto engine = std::make_unique<TOracleModuleComparerDirectories>(nullptr, nullptr, m_services);
+        engine->SetDirectoryOld(m_directoryOld);
+        engine->SetDirectoryNew(m_directoryNew);
+        engine->SetDirectoryBase(threeWay ? m_directoryBase : QString());
+        m_moduleComparer = std::move(engine);
+    } else {
+        auto engine = std::make_unique<TOracleModuleComparerFiles>(nullptr, nullptr, m_services);
+        engine->SetFilenameOld(m_filenameOld);
+        engine->SetFilenameNew(m_filenameNew);
+        if (threeWay)
+            engine->SetFilenameBase(m_filenameBase);
+        m_moduleComparer = std::move(engine);
+    }
+    TOracleModuleComparerBaseHandler &engine = *m_moduleComparer;
+    engine.SetIs3WayCompare(threeWay);
+    engine.SetConnectionString(m_dbConnection);
+    engine.SetCaseInsensitive(m_caseInsensitive);
+    engine.SetIgnoreWhitespace(m_ignoreWhitespace);
+    engine.SetIgnorePropertyInheritance(m_ignorePropertyInheritance);
+    engine.SetIgnoreComments(m_ignoreComments);
+    engine.SetAdjoiningLines(m_adjoiningLines);
+}
+
+void TDevCompareApplicationModule::Init2WayCompare()
+{
+    initEngine(false, false);
+}
+
+void TDevCompareApplicationModule::Init3WayCompare()
+{
+    initEngine(false, true);
+}
+
+void TDevCompareApplicationModule::InitDirectory2WayCompare()
+{
+    initEngine(true, false);
+}
+
+void TDevCompareApplicationModule::InitDirectory3WayCompare()
+{
+    initEngine(true, true);
+}
+
+void TDevCompareApplicationModule::prepareEngine()
+{
+    switch (m_compareMode) {
+    case mcmFiles2Way:
+        Init2WayCompare();
+        return;
+    case mcmFiles3Way:
+        Init3WayCompare();
+        return;
+    case mcmDirectory2Way:
+        InitDirectory2WayCompare();
+        return;
+    case mcmDirectory3Way:
+        InitDirectory3WayCompare();
+        return;
+    }
+    throw SystemException(QStringLiteral("unknown compare mode"));
+}
+
+TOracleModuleComparerBaseHandler &TDevCompareApplicationModule::comparer() const
+{
+    if (!m_moduleComparer)
+        throw SystemException(QStringLiteral("There is no compare to report"));
+    return *m_moduleComparer;
+}
+
+bool TDevCompareApplicationModule::isFileCompare() const
+{
+    return m_compareMode == mcmFiles2Way || m_compareMode == mcmFiles3Way;
+}
+
+bool TDevCompareApplicationModule::isThreeWay() const
+{
+    return m_compareMode == mcmFiles3Way || m_compareMode == mcmDirectory3Way;
+}
+
+// --- checks
+
+QStringList TDevCompareApplicationModule::ValidationProblems() const
+{
+    QStringList problems;
+    switch (m_compareMode) {
+    case mcmFiles2Way:
+        checkName(problems, m_filenameOld, QStringLiteral("Old file"), false);
+        checkName(problems, m_filenameNew, QStringLiteral("New file"), false);
+        checkSame(problems, m_filenameOld, m_filenameNew,
+                  QStringLiteral("Old and new file name is the same, can't compare to itself"));
+        break;
+    case mcmFiles3Way:
+        checkName(problems, m_filenameOld, QStringLiteral("file #1"), false);
+        checkName(problems, m_filenameBase, QStringLiteral("Base file"), false);
+        checkName(problems, m_filenameNew, QStringLiteral("file #2"), false);
+        checkSame(problems, m_filenameOld, m_filenameBase,
+                  QStringLiteral("File #1 and base file name is the same, can't compare to itself"));
+        checkSame(problems, m_filenameNew, m_filenameBase,
+                  QStringLiteral("File #2 and base file name is the same, can't compare to itself"));
+        checkSame(problems, m_filenameOld, m_filenameNew,
+                  QStringLiteral("File #1 and #2 is the same, can't compare to itself"));
+        break;
+    case mcmDirectory2Way:
+        checkName(problems, m_directoryOld, QStringLiteral("Old directory"), true);
+        checkName(problems, m_directoryNew, QStringLiteral("New directory"), true);
+        checkSame(problems, m_directoryOld, m_directoryNew,
+                  QStringLiteral("Old and new directory is the same, can't compare to itself"));
+        break;
+    case mcmDirectory3Way:
+        // Three folders get the checks of two, and those of the base: a
+        // missing folder would otherwise compare as an empty one.
+        checkName(problems, m_directoryOld, QStringLiteral("Old directory"), true);
+        checkName(problems, m_directoryBase, QStringLiteral("Base directory"), true);
+        checkName(problems, m_directoryNew, QStringLiteral("New directory"), true);
+        checkSame(problems, m_directoryOld, m_directoryBase,
+                  QStringLiteral("Old and base directory is the same, can't compare to itself"));
+        checkSame(problems, m_directoryNew, m_directoryBase,
+                  QStringLiteral("New and base directory is the same, can't compare to itself"));
+        checkSame(problems, m_directoryOld, m_directoryNew,
+                  QStringLiteral("Old and new directory is the same, can't compare to itself"));
+        break;
+    }
+    QString err;
+    if (!ValidateDBConnection(m_dbConnection, err))
+        problems << err;
+    return problems;
+}
+
+bool TDevCompareApplicationModule::Validate(TApplicationFrame *oldFrame)
+{
+    const QStringList problems = ValidationProblems();
+    if (problems.isEmpty())
+        return true;
+    if (!oldFrame) {
+        QStringList lines;
+        for (const QString &problem : problems)
+            lines << QStringLiteral("\u25B8 ") + problem;
+        throw InvalidParameterException(QStringLiteral("Invalid parameter: ") + lines.join(QStringLiteral("\r\n")));
+    }
+    // The page's message panel comes with the parameter pages.
+    return false;
+}
+
+// --- runs
+
+TApplicationFrame *TDevCompareApplicationModule::RunCompare(TApplicationFrame *oldFrame)
+{
+    if (oldFrame) {
+        QvarSettings().setDevCompareLastCompareMode(m_compareMode);
+        QvarSettings().SaveSettings();
+    }
+    if (!Validate(oldFrame))
+        return nullptr;
+    prepareEngine();
+    // The result page and the difference viewer are not part of this build.
+    throw SystemException(QStringLiteral("The compare result page is not available in this build"));
+}
+
+void TDevCompareApplicationModule::RunCompare()
+{
+    prepareEngine();
+    m_moduleComparer->Compare();
+}
+
+bool TDevCompareApplicationModule::Reload()
+{
+    if (!m_moduleComparer || m_moduleComparer->IsRunning())
+        return false;
+    m_moduleComparer->ReloadAsync();
+    return true;
+}
+
+bool TDevCompareApplicationModule::FilterObject(const TOracleModuleComparerBase *obj) const
+{
+    const bool isLine = dynamic_cast<const TOracleModuleComparerLine *>(obj) != nullptr;
+    const auto *property = dynamic_cast<const TOracleModuleComparerProperty *>(obj);
+    const bool relevant = m_showUnchangedObjAndProps || obj->Changes() || obj->Changes2() || isLine;
+    switch (m_filterMode) {
+    case efmAll:
+        return relevant;
+    case efmChangedPropsOnly:
+        return property ? relevant && !property->IsAllDefault() : relevant;
+    case efmObjectsOnly:
+        return (property || isLine) ? false : relevant;
+    }
+    throw SystemException(QStringLiteral("unknown filtermode"));
+}
+
+// --- command line
+
+void TDevCompareApplicationModule::RunFromCLI(const TCLIParser &parser, bool &exitAfter)
+{
+    const auto log = [this](const QString &name, const QString &value) {
+        ConsoleLog(QStringLiteral("  => ") + name + QLatin1Char('=') + value);
+    };
+    ConsoleLog(className() + QStringLiteral(".RunFromCLI"));
+    setRunningFromCLI(true);
+
+    parser.GetAndRemoveParameter(QStringLiteral("PROP"), QString());
+    parser.GetAndRemoveSwitchParameter(QStringLiteral("IGNOREDEFAULTVALUES"));
+    parser.GetAndRemoveSwitchParameter(QStringLiteral("NOTRANSLATEPROPERTIES"));
+
+    m_templateFilename = parser.GetAndRemoveParameter(QStringLiteral("TEMPLATE"), QString());
+    log(QStringLiteral("Template"), m_templateFilename);
+
+    try {
+        m_adjoiningLines = ReadCommandLineWholeNumber(parser, QStringLiteral("ADJOININGLINES"), 2);
+        log(QStringLiteral("AdjoiningLines"), QString::number(m_adjoiningLines));
+    } catch (const InvalidParameterException &e) {
+        // The run goes on with the default; the person is told on the console too.
+        m_adjoiningLines = 2;
+        log(QStringLiteral("AdjoiningLines"), QStringLiteral("INVALID VALUE! - used default instead!"));
+        WriteStandardError(e.message() + QStringLiteral(": 2 adjoining lines are used instead\n"));
+    }
+
+    m_filenameOld = parser.GetAndRemoveParameter(QStringLiteral("MODULE1"), QString());
+    log(QStringLiteral("FilenameOld"), m_filenameOld);
+    m_directoryOld = parser.GetAndRemoveParameter(QStringLiteral("DIRECTORY1"), QString());
+    log(QStringLiteral("DirectoryOld"), m_directoryOld);
+    if (!m_filenameOld.isEmpty()) {
+        m_filenameNew = parser.GetAndRemoveRequiredParameter(QStringLiteral("MODULE2"));
+        log(QStringLiteral("FilenameNew"), m_filenameNew);
+        m_filenameBase = parser.GetAndRemoveParameter(QStringLiteral("MODULEBASE"), QString());
+        log(QStringLiteral("FilenameBase"), m_filenameBase);
+    } else if (!m_directoryOld.isEmpty()) {
+        m_directoryNew = parser.GetAndRemoveRequiredParameter(QStringLiteral("DIRECTORY2"));
+        log(QStringLiteral("DirectoryNew"), m_directoryNew);
+        m_directoryBase = parser.GetAndRemoveParameter(QStringLiteral("DIRECTORYBASE"), QString());
+        log(QStringLiteral("DirectoryBase"), m_directoryBase);
+    } else {
+        parser.GetAndRemoveRequiredParameter(QStringLiteral("MODULE1"));
+    }
+
+    m_showUnchangedObjAndProps = parser.GetAndRemoveSwitchParameter(QStringLiteral("SHOWUNCHANGED"));
+    log(QStringLiteral("ShowUnchangedObjAndProps"), BoolToYN(m_showUnchangedObjAndProps));
+    m_ignoreWhitespace = !parser.GetAndRemoveSwitchParameter(QStringLiteral("COMPAREWHITESPACES"));
+    log(QStringLiteral("IgnoreWhitespace"), BoolToYN(m_ignoreWhitespace));
+    m_ignorePropertyInheritance = parser.GetAndRemoveSwitchParameter(QStringLiteral("IGNOREPROPINHERITANCE"));
+    log(QStringLiteral("IgnorePropertyInheritance"), BoolToYN(m_ignorePropertyInheritance));
+    m_ignoreComments = parser.GetAndRemoveSwitchParameter(QStringLiteral("IGNORECOMMENTS"));
+    log(QStringLiteral("IgnoreComments"), BoolToYN(m_ignoreComments));
+    m_caseInsensitive = !parser.GetAndRemoveSwitchParameter(QStringLiteral("CASESENSITIVE"));
+    log(QStringLiteral("CaseInsensitive"), BoolToYN(m_caseInsensitive));
+
+    m_dbConnection = parser.GetAndRemoveParameter(QStringLiteral("USERID"), QString());
+    // The debug log never carries the password.
+    log(QStringLiteral("DBConnection"), RemoveDBPassword(m_dbConnection));
+
+    const QString filter = ReadCommandLineChoice(
+        parser, QStringLiteral("FILTER"), QStringLiteral("ALL"),
+        {QStringLiteral("ALL"), QStringLiteral("CHANGED"), QStringLiteral("OBJECTS")},
+        QStringLiteral("Compare invalid parameter value"));
+    m_filterMode = filter == QLatin1String("CHANGED") ? efmChangedPropsOnly
+                   : filter == QLatin1String("OBJECTS") ? efmObjectsOnly
+                                                         : efmAll;
+    log(QStringLiteral("FILTER"), filter);
+
+    if (!m_filenameOld.isEmpty())
+        m_compareMode = m_filenameBase.isEmpty() ? mcmFiles2Way : mcmFiles3Way;
+    else
+        m_compareMode = m_directoryBase.isEmpty() ? mcmDirectory2Way : mcmDirectory3Way;
+
+    Validate(nullptr);
+
+    const QString out = parser.GetAndRemoveParameter(QStringLiteral("OUT"), QString());
+    log(QStringLiteral("OUT"), out);
+    if (out.isEmpty()) {
+        exitAfter = false;
+        RunCompare(nullptr);
+        return;
+    }
+
+    // Everything about the report is checked before anything is loaded.
+    QStringList inputs;
+    if (isFileCompare()) {
+        inputs << m_filenameOld << m_filenameNew;
+        if (!m_filenameBase.isEmpty())
+            inputs << m_filenameBase;
+    }
+    const TOutputFormat format = CheckCommandLineReport(
+        out, m_templateFilename, {QStringLiteral("HEADER"), QStringLiteral("CONTENTROW"), QStringLiteral("FOOTER")},
+        inputs);
+
+    RunCompare();
+    switch (format) {
+    case tofHTML:
+        ExportToHTML(out);
+        break;
+    case tofTXT:
+        ExportToTEXT(out);
+        break;
+    case tofXML:
+        ExportToXML(out);
+        break;
+    case tofExcel:
+        ExportToExcel(out);
+        break;
+    case tofJSON:
+        ExportToJSON(out);
+        break;
+    default:
+        break;
+    }
+    // Files of a folder compare that failed to load are error rows of the report.
+    if (m_moduleComparer->HasLoadErrors())
+        MarkItemsFailed();
+}

@@ -1,0 +1,169 @@
+#pragma once
+
+#include "model/compare/comparetypes.h"
+#include "model/tree/propertytypes.h"
+#include "reporting/templates/templatemanager.h"
+#include "shell/framework/applicationmodulereportable.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class TApplicationFrame;
+class TExportBuilder;
+class TExportBuilderParameters;
+class TOracleModuleComparerBase;
+class TOracleModuleComparerBaseHandler;
+class TOracleModuleCompareServices;
+
+// The compare feature: two or three module files (or SQL, text and code files),
+// or two or three folder trees of them, compared by one engine per run, with
+// the compare report and its exports.
+class TDevCompareApplicationModule : public TApplicationModuleReportable
+{
+    Q_OBJECT
+    Q_PROPERTY(QString FilenameOld MEMBER m_filenameOld)
+    Q_PROPERTY(QString FilenameNew MEMBER m_filenameNew)
+    Q_PROPERTY(QString FilenameBase MEMBER m_filenameBase)
+    Q_PROPERTY(QString DirectoryOld MEMBER m_directoryOld)
+    Q_PROPERTY(QString DirectoryNew MEMBER m_directoryNew)
+    Q_PROPERTY(QString DirectoryBase MEMBER m_directoryBase)
+    Q_PROPERTY(QString DBConnection MEMBER m_dbConnection)
+    Q_PROPERTY(bool CaseInsensitive MEMBER m_caseInsensitive)
+    Q_PROPERTY(bool IgnoreWhitespace MEMBER m_ignoreWhitespace)
+    Q_PROPERTY(bool IgnorePropertyInheritance MEMBER m_ignorePropertyInheritance)
+    Q_PROPERTY(bool IgnoreComments MEMBER m_ignoreComments)
+    Q_PROPERTY(bool ShowUnchangedObjAndProps MEMBER m_showUnchangedObjAndProps)
+    Q_PROPERTY(QString TemplateFilename MEMBER m_templateFilename)
+    Q_PROPERTY(int AdjoiningLines MEMBER m_adjoiningLines)
+    Q_PROPERTY(bool ShowHierarchical MEMBER m_showHierarchical)
+
+public:
+    explicit TDevCompareApplicationModule(TApplicationManager *owner);
+    ~TDevCompareApplicationModule() override;
+
+    // --- fields
+    QString FilenameOld() const { return m_filenameOld; }
+    void setFilenameOld(const QString &value) { m_filenameOld = value; }
+    QString FilenameNew() const { return m_filenameNew; }
+    void setFilenameNew(const QString &value) { m_filenameNew = value; }
+    QString FilenameBase() const { return m_filenameBase; }
+    void setFilenameBase(const QString &value) { m_filenameBase = value; }
+    QString DirectoryOld() const { return m_directoryOld; }
+    void setDirectoryOld(const QString &value) { m_directoryOld = value; }
+    QString DirectoryNew() const { return m_directoryNew; }
+    void setDirectoryNew(const QString &value) { m_directoryNew = value; }
+    QString DirectoryBase() const { return m_directoryBase; }
+    void setDirectoryBase(const QString &value) { m_directoryBase = value; }
+    QString DBConnection() const { return m_dbConnection; }
+    void setDBConnection(const QString &value) { m_dbConnection = value; }
+    bool CaseInsensitive() const { return m_caseInsensitive; }
+    void setCaseInsensitive(bool value) { m_caseInsensitive = value; }
+    bool IgnoreWhitespace() const { return m_ignoreWhitespace; }
+    void setIgnoreWhitespace(bool value) { m_ignoreWhitespace = value; }
+    bool IgnorePropertyInheritance() const { return m_ignorePropertyInheritance; }
+    void setIgnorePropertyInheritance(bool value) { m_ignorePropertyInheritance = value; }
+    bool IgnoreComments() const { return m_ignoreComments; }
+    void setIgnoreComments(bool value) { m_ignoreComments = value; }
+    bool ShowUnchangedObjAndProps() const { return m_showUnchangedObjAndProps; }
+    void setShowUnchangedObjAndProps(bool value) { m_showUnchangedObjAndProps = value; }
+    QString TemplateFilename() const { return m_templateFilename; }
+    void setTemplateFilename(const QString &value) { m_templateFilename = value; }
+    TOraclePropertyFilterMode FilterMode() const { return m_filterMode; }
+    void setFilterMode(TOraclePropertyFilterMode value) { m_filterMode = value; }
+    TOracleModuleComparerMode CompareMode() const { return m_compareMode; }
+    void setCompareMode(TOracleModuleComparerMode value) { m_compareMode = value; }
+    int AdjoiningLines() const { return m_adjoiningLines; }
+    void setAdjoiningLines(int value) { m_adjoiningLines = value; }
+    bool ShowHierarchical() const { return m_showHierarchical; }
+    void setShowHierarchical(bool value) { m_showHierarchical = value; }
+    // The engine of the last run; nullptr before the first.
+    TOracleModuleComparerBaseHandler *ModuleComparer() const { return m_moduleComparer.get(); }
+
+    // Where the engines take their loaders and API from; the default services
+    // when unset.
+    void setCompareServices(std::shared_ptr<TOracleModuleCompareServices> services) { m_services = std::move(services); }
+
+    // --- framework
+    void RunFromCLI(const TCLIParser &parser, bool &exitAfter) override;
+    TJson GetReportData() override;
+    TTemplateType GetTemplateType() const override { return ttCompare; }
+
+    // --- runs
+    // The problems of the parameters of CompareMode, each one line, in the
+    // order they are checked.
+    QStringList ValidationProblems() const;
+    // True without problems. Without a page the problems raise
+    // "Invalid parameter: " and the "▸ " lines.
+    bool Validate(TApplicationFrame *oldFrame);
+    // The interactive run; nullptr when the parameters are invalid.
+    TApplicationFrame *RunCompare(TApplicationFrame *oldFrame);
+    // The command line's run: the engine prepared for CompareMode runs on the
+    // calling thread; its failures are raised.
+    void RunCompare();
+    void Init2WayCompare();
+    void Init3WayCompare();
+    void InitDirectory2WayCompare();
+    void InitDirectory3WayCompare();
+    // False while the engine runs (or before the first run); else the engine
+    // re-reads and re-compares everything in the background.
+    bool Reload();
+    // Whether a compare node is shown, reported and exported.
+    bool FilterObject(const TOracleModuleComparerBase *obj) const;
+
+    // --- exports
+    void ExportToHTML(const QString &filenm);
+    void ExportToTEXT(const QString &filenm);
+    void ExportToXML(const QString &filenm);
+    void ExportToJSON(const QString &filenm);
+    void ExportToExcel(const QString &filenm);
+
+    // The texts of a change set: one character, the image tag and class
+    // attribute of the first flag found, and every flag as words.
+    static QString ChangeKindToTXTChar(TOracleModuleComparerChanges changes);
+    static QString ChangeKindToHTML(TOracleModuleComparerChanges changes);
+    static QString ChangeKindToHTMLClass(TOracleModuleComparerChanges changes);
+    static QString ChangeKindToHTMLClass2(TOracleModuleComparerChanges changes);
+
+protected:
+    void DoInit() override;
+    TApplicationFrame *GetStartFrame() override;
+
+private:
+    // The engine of the mode, prepared with the module's names and options.
+    void prepareEngine();
+    void initEngine(bool directories, bool threeWay);
+    TOracleModuleComparerBaseHandler &comparer() const;
+    bool isFileCompare() const;
+    bool isThreeWay() const;
+
+    TJson nodeJSON(const TOracleModuleComparerBase *n, int level) const;
+    QList<TOracleModuleComparerBase *> reportChildren(const TOracleModuleComparerBase *n) const;
+    void exportText(const QString &filenm, bool htmlencode);
+    void exportHeaderFooter(TExportBuilder &eb, const QString &partname, bool htmlencode) const;
+    void exportHeaderFooterDir(TExportBuilder &eb, const QString &partname, bool htmlencode) const;
+    void addCommonHeader(TExportBuilderParameters &params, bool htmlencode) const;
+    void exportObject(TExportBuilder &eb, const TOracleModuleComparerBase *obj, bool htmlencode, int level) const;
+    void setRowValues(TExportBuilderParameters &params, const TOracleModuleComparerBase *obj, bool htmlencode) const;
+
+    QString m_filenameOld;
+    QString m_filenameNew;
+    QString m_filenameBase;
+    QString m_directoryOld;
+    QString m_directoryNew;
+    QString m_directoryBase;
+    QString m_dbConnection;
+    bool m_caseInsensitive = false;
+    bool m_ignoreWhitespace = false;
+    bool m_ignorePropertyInheritance = false;
+    bool m_ignoreComments = false;
+    bool m_showUnchangedObjAndProps = false;
+    QString m_templateFilename;
+    TOraclePropertyFilterMode m_filterMode = efmAll;
+    TOracleModuleComparerMode m_compareMode = mcmFiles2Way;
+    int m_adjoiningLines = 0;
+    bool m_showHierarchical = true;
+    std::unique_ptr<TOracleModuleComparerBaseHandler> m_moduleComparer;
+    std::shared_ptr<TOracleModuleCompareServices> m_services;
+};

@@ -1,0 +1,695 @@
+// The compare report (its data and its five exports) of the compare module.
+
+#include "modules/compare/devcomparemodule.h"
+
+#include "core/plsql/highlightmarkers.h"
+#include "core/system/systemexception.h"
+#include "core/text/stringcollection.h"
+#include "model/compare/comparehandler.h"
+#include "model/compare/comparenodes.h"
+#include "model/compare/compareloader.h"
+#include "model/compare/compareloaderadapter.h"
+#include "model/diff/diffengine.h"
+#include "model/diff/diffitems.h"
+#include "model/diff/difftext.h"
+#include "model/loader/moduleloader.h"
+#include "model/tree/modulebase.h"
+#include "model/tree/moduleproperty.h"
+#include "reporting/exportbuilder/exportbuilder.h"
+#include "reporting/templates/reportingsysteminfo.h"
+#include "shell/settings/qvarsettings.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+
+#include <array>
+#include <initializer_list>
+#include <string>
+#include <typeinfo>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// Written in two pieces so that no question-mark pair reads as a trigraph.
+const QString kUnnamedNode = QStringLiteral("<??" "?>");
+
+QString imageTag(const QString &file)
+{
+    return QStringLiteral("<img src=\"%1\">").arg(file);
+}
+
+QString closedImageTag(const QString &file)
+{
+    return QStringLiteral("<img src=\"%1\" />").arg(file);
+}
+
+QString classAttribute(const QString &word)
+{
+    return word.isEmpty() ? QString() : QStringLiteral(" class=\"%1\"").arg(word);
+}
+
+// The first flag of order that the set holds, as its text; fallback when none.
+QString firstFlag(TOracleModuleComparerChanges changes,
+                  std::initializer_list<std::pair<TOracleModuleComparerChangeType, const char *>> order,
+                  const QString &fallback = QString())
+{
+    for (const auto &[flag, text] : order) {
+        if (changes & flag)
+            return QString::fromUtf8(text);
+    }
+    return fallback;
+}
+
+bool isLineRow(const TOracleModuleComparerBase *n)
+{
+    return dynamic_cast<const TOracleModuleComparerLine *>(n) != nullptr;
+}
+
+// A value of several lines as one short line: the markers of a cut-off
+// element are closed again so the HTML made from it stays well formed.
+QString reducedValue(const QString &value)
+{
+    QString one = value;
+    one.remove(QLatin1Char('\r'));
+    one.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return StringCollection->Shorten(one, 40);
+}
+
+QString closeOpenMarkers(const QString &marked)
+{
+    bool hitOpen = false;
+    int tokensOpen = 0;
+    for (const QChar c : marked) {
+        const char16_t u = c.unicode();
+        if (u == HighlightMarker::HitStart)
+            hitOpen = true;
+        else if (u == HighlightMarker::HitEnd)
+            hitOpen = false;
+        else if (u == HighlightMarker::TokenEnd)
+            tokensOpen = qMax(0, tokensOpen - 1);
+        else if (HighlightMarker::isMarker(u))
+            ++tokensOpen;
+    }
+    QString closed = marked;
+    if (hitOpen)
+        closed += QChar(HighlightMarker::HitEnd);
+    closed += QString(tokensOpen, QChar(HighlightMarker::TokenEnd));
+    return closed;
+}
+
+// The side positions of the report's suffixes: "1" old; 2-way "2" new; 3-way
+// "2" base and "3" new.
+std::vector<std::pair<QString, int>> reportSides(bool threeWay)
+{
+    if (threeWay)
+        return {{QStringLiteral("1"), omotOld}, {QStringLiteral("2"), omotBase}, {QStringLiteral("3"), omotNew}};
+    return {{QStringLiteral("1"), omotOld}, {QStringLiteral("2"), omotNew}};
+}
+
+int linePos(const TOracleModuleComparerLine *line, int position)
+{
+    switch (position) {
+    case omotOld:
+        return line->LineOld();
+    case omotNew:
+        return line->LineNew();
+    default:
+        return line->LineBase();
+    }
+}
+
+QString folderShort(const QString &folder)
+{
+    QString name = folder;
+    if (name.endsWith(QLatin1Char('/')))
+        name.chop(1);
+    return name.mid(name.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+// The file facts of a loaded side; a loader that is no module loader (one a
+// caller supplied) is described by its file alone.
+TJson moduleInfoJSON(TOracleModuleCompareLoader *loader, const QString &filename, QString &shortName)
+{
+    if (auto *adapter = dynamic_cast<TOracleModuleCompareLoaderAdapter *>(loader)) {
+        if (TOracleModuleInfo *info = adapter->Loader().ModuleInfo()) {
+            shortName = info->FilenameShort();
+            return TTemplateManager::ObjectToJSON(info);
+        }
+    }
+    const QFileInfo file(filename);
+    shortName = file.fileName();
+    TJson json = TJson::object();
+    json["FileDate"] = file.lastModified().toString(Qt::ISODate).toStdString();
+    json["Filename"] = filename.toStdString();
+    json["FilenameShort"] = shortName.toStdString();
+    json["FileSize"] = file.size();
+    return json;
+}
+
+QString sideValue(const TOracleModuleComparerBase *n, int position)
+{
+    switch (position) {
+    case omotOld:
+        return n->ValueOld();
+    case omotNew:
+        return n->ValueNew();
+    default:
+        return n->ValueBase();
+    }
+}
+
+QString changeTypeText(TOracleModuleComparerChanges changes, bool images)
+{
+    static const std::array<std::pair<TOracleModuleComparerChangeType, std::pair<const char *, const char *>>, 4>
+        flags{{{mcAdded, {"+", "changes_add.gif"}},
+               {mcDeleted, {"-", "changes_del.gif"}},
+               {mcChanged, {"*", "changes_mod.gif"}},
+               {mcPositionChanged, {"P", "changes_pos.gif"}}}};
+    QString text;
+    for (const auto &[flag, texts] : flags) {
+        if (changes & flag)
+            text += images ? closedImageTag(QString::fromLatin1(texts.second)) : QString::fromLatin1(texts.first);
+    }
+    return text;
+}
+
+QString cellColor(const TOracleModuleComparerBase *n, int position)
+{
+    if (!n->GetModuleObjectByPos(position))
+        return QStringLiteral("cmpDeleted");
+    const TOracleModuleComparerSimpleChangeType type = position == omotOld   ? n->ModuleObjectOldChangeType()
+                                                       : position == omotNew ? n->ModuleObjectNewChangeType()
+                                                                             : n->ModuleObjectBaseChangeType();
+    switch (type) {
+    case mscAdded:
+        return QStringLiteral("cmpAdded");
+    case mscDeleted:
+        return QStringLiteral("cmpDeleted");
+    case mscChanged:
+        return QStringLiteral("cmpChanged");
+    case mscNone:
+        break;
+    }
+    return QString();
+}
+
+QString inheritanceText(const TOracleModuleProperty *property)
+{
+    if (!property)
+        return QString();
+    switch (property->ChangeType()) {
+    case opctDefault:
+        return QStringLiteral("-");
+    case opctChanged:
+        return QStringLiteral("+");
+    case opctInherited:
+        return QStringLiteral("=");
+    case opctChangeInherited:
+        return QStringLiteral("x");
+    }
+    throw SystemException(QStringLiteral("Unknwon property changetype"));
+}
+
+// The number of lines of a side's value for a row whose lines are rows of their own.
+QString lineCountText(const QString &value)
+{
+    if (value.isEmpty())
+        return QString();
+    return QStringLiteral("(%1 lines)").arg(diffcore::splitLines(value).size());
+}
+
+// How an aligned line shows its change: the image of HTML rows, the first
+// character of text rows; a side without a line shows none.
+struct TLineMark
+{
+    QString image;
+    QChar character = QLatin1Char(' ');
+};
+
+TLineMark lineMark(const TDiffItem *item)
+{
+    if (!item)
+        return {};
+    switch (item->Change) {
+    case ckAdd:
+        return {imageTag(QStringLiteral("line_add.gif")), QLatin1Char('+')};
+    case ckDelete:
+        return {imageTag(QStringLiteral("line_del.gif")), QLatin1Char('-')};
+    case ckModify:
+        return {imageTag(QStringLiteral("line_mod.gif")), QLatin1Char('*')};
+    case ckNone:
+        return {};
+    }
+    throw SystemException(QStringLiteral("Unknwon property changetype"));
+}
+
+// The values of several lines aligned row by row: old against new in a 2-way
+// compare (the base stays empty), both sides against the base in a 3-way one.
+// Each row of a side is "%4.4d:%s"; HTML rows carry the change image and end
+// in "<br/>", text rows start with the change character and are padded to the
+// widest side of the row.
+std::array<QString, 3> alignedValues(const std::array<QString, 3> &values, bool threeWay, bool caseInsensitive,
+                                     bool htmlencode)
+{
+    TDiffItemList items1(values[omotOld]);
+    TDiffItemList items2(values[omotNew]);
+    TDiffItemList base(values[omotBase]);
+    TDiff diff;
+    if (threeWay)
+        diff.CompareItems(items1, base, items2, caseInsensitive, false, -1);
+    else
+        diff.CompareItems(items1, items2, caseInsensitive, false, -1);
+    const std::array<const TDiffItemList *, 3> lists{&items1, &items2, &base};
+    const int rows = qMax(items1.Count(), items2.Count());
+    std::array<QString, 3> out;
+    for (int row = 0; row < rows; ++row) {
+        std::array<QString, 3> cells;
+        int width = 0;
+        for (int side = 0; side < 3; ++side) {
+            if (side == omotBase && !threeWay)
+                continue;
+            const TDiffItem *item = row < lists[side]->Count() ? lists[side]->Items(row) : nullptr;
+            const QString text = item ? QString::asprintf("%4.4d:", item->Line) + item->Text : QString();
+            const TLineMark mark = lineMark(item);
+            if (htmlencode)
+                cells[side] = mark.image + TextToHTML(text) + QStringLiteral("<br/>");
+            else
+                cells[side] = mark.character + text;
+            width = qMax(width, int(cells[side].size()));
+        }
+        for (int side = 0; side < 3; ++side) {
+            if (side == omotBase && !threeWay)
+                continue;
+            out[side] += htmlencode ? cells[side] : cells[side].leftJustified(width) + QStringLiteral("\r\n");
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+// --- change flags
+
+QString TDevCompareApplicationModule::ChangeKindToTXTChar(TOracleModuleComparerChanges changes)
+{
+    return firstFlag(changes,
+                     {{mcAdded, "+"}, {mcDeleted, "-"}, {mcError, "*"}, {mcChanged, "\u2260"}, {mcPositionChanged, "\u2195"}},
+                     QStringLiteral(" "));
+}
+
+QString TDevCompareApplicationModule::ChangeKindToHTML(TOracleModuleComparerChanges changes)
+{
+    const QString file = firstFlag(changes, {{mcAdded, "changes_add.gif"},
+                                             {mcDeleted, "changes_del.gif"},
+                                             {mcChanged, "changes_mod.gif"},
+                                             {mcPositionChanged, "changes_pos.gif"},
+                                             {mcError, "frmrdf_89.gif"}});
+    return file.isEmpty() ? QString() : imageTag(file);
+}
+
+QString TDevCompareApplicationModule::ChangeKindToHTMLClass(TOracleModuleComparerChanges changes)
+{
+    return classAttribute(firstFlag(
+        changes, {{mcAdded, "add"}, {mcDeleted, "del"}, {mcChanged, "mod"}, {mcError, "err"}, {mcPositionChanged, "pos"}}));
+}
+
+QString TDevCompareApplicationModule::ChangeKindToHTMLClass2(TOracleModuleComparerChanges changes)
+{
+    static const std::array<std::pair<TOracleModuleComparerChangeType, const char *>, 10> words{{
+        {mcAdded, "add"},
+        {mcDeleted, "del"},
+        {mcChanged, "mod"},
+        {mcError, "err"},
+        {mcPositionChanged, "pos"},
+        {mcChildAdded, "addchld"},
+        {mcChildDeleted, "delchld"},
+        {mcChildChanged, "modchld"},
+        {mcChildError, "errchld"},
+        {mcChildPositionChanged, "poschld"},
+    }};
+    QStringList list;
+    for (const auto &[flag, word] : words) {
+        if (changes & flag)
+            list << QString::fromLatin1(word);
+    }
+    return list.join(QLatin1Char(' '));
+}
+
+// --- report data
+
+TJson TDevCompareApplicationModule::GetReportData()
+{
+    TOracleModuleComparerBaseHandler &engine = comparer();
+    TJson json = TJson::object();
+    const TReportingSystemInfo systemInfo;
+    json["SystemInfo"] = TTemplateManager::ObjectToJSON(&systemInfo);
+    QStringList shortNames;
+    const auto addModuleInfo = [&](const char *key, TOracleModuleCompareLoader *loader, const QString &filename) {
+        QString shortName;
+        json[key] = moduleInfoJSON(loader, filename, shortName);
+        shortNames << shortName;
+    };
+    int directoryKey = 0;
+    const auto addDirectory = [&](const QString &folder) {
+        ++directoryKey;
+        json["Directory" + std::to_string(directoryKey)] = folder.toStdString();
+        json["DirectoryShort" + std::to_string(directoryKey)] = folderShort(folder).toStdString();
+        shortNames << folderShort(folder);
+    };
+    switch (m_compareMode) {
+    case mcmFiles2Way:
+    case mcmFiles3Way: {
+        auto &files = dynamic_cast<TOracleModuleComparerFiles &>(engine);
+        json["Is3Way"] = m_compareMode == mcmFiles3Way;
+        json["IsFiles"] = true;
+        addModuleInfo("ModuleInfo1", files.ModuleLoaderOld(), files.FilenameOld());
+        if (m_compareMode == mcmFiles3Way) {
+            addModuleInfo("ModuleInfo2", files.ModuleLoaderBase(), files.FilenameBase());
+            addModuleInfo("ModuleInfo3", files.ModuleLoaderNew(), files.FilenameNew());
+        } else {
+            addModuleInfo("ModuleInfo2", files.ModuleLoaderNew(), files.FilenameNew());
+        }
+        break;
+    }
+    case mcmDirectory2Way:
+    case mcmDirectory3Way: {
+        auto &directories = dynamic_cast<TOracleModuleComparerDirectories &>(engine);
+        json["Is3Way"] = m_compareMode == mcmDirectory3Way;
+        json["IsFiles"] = false;
+        addDirectory(directories.DirectoryOld());
+        if (m_compareMode == mcmDirectory3Way)
+            addDirectory(directories.DirectoryBase());
+        addDirectory(directories.DirectoryNew());
+        break;
+    }
+    default:
+        throw SystemException(QStringLiteral("unhandled compare mode!"));
+    }
+    json["Title"] = shortNames.join(QStringLiteral("<>")).toStdString();
+    if (engine.ModuleObject())
+        json["Tree"] = nodeJSON(engine.ModuleObject(), 0);
+    return json;
+}
+
+QList<TOracleModuleComparerBase *> TDevCompareApplicationModule::reportChildren(const TOracleModuleComparerBase *n) const
+{
+    QList<TOracleModuleComparerBase *> children = n->GetAllChildObjectsSorted();
+    bool changed = true;
+    while (changed) {
+        changed = false;
+        for (qsizetype i = children.size() - 1; i >= 0; --i) {
+            TOracleModuleComparerBase *child = children[i];
+            if (!FilterObject(child)) {
+                children.removeAt(i);
+                changed = true;
+            } else if (child->DisplayName() == kUnnamedNode) {
+                children.removeAt(i);
+                children.append(child->GetAllChildObjectsSorted());
+                changed = true;
+            }
+        }
+    }
+    return children;
+}
+
+TJson TDevCompareApplicationModule::nodeJSON(const TOracleModuleComparerBase *n, int level) const
+{
+    const bool threeWay = isThreeWay();
+    const auto *property = dynamic_cast<const TOracleModuleComparerProperty *>(n);
+    const auto *line = dynamic_cast<const TOracleModuleComparerLine *>(n);
+    TJson json = TJson::object();
+    json["Index"] = level;
+    json["Name"] = n->DisplayName().toStdString();
+    json["NameIndented"] = (QString(2 * level, QLatin1Char(' ')) + n->DisplayName()).toStdString();
+    json["IMG"] = n->ImageFilename().toStdString();
+    json["ChangesTXT"] = ChangeKindToTXTChar(n->Changes()).toStdString();
+    json["ChangesHTML"] = ChangeKindToHTML(n->Changes()).toStdString();
+    json["Changes2TXT"] = ChangeKindToTXTChar(n->Changes2()).toStdString();
+    json["Changes2HTML"] = ChangeKindToHTML(n->Changes2()).toStdString();
+    if (property) {
+        json["bold"] = false;
+        json["IsCode"] = property->IsSourceCode();
+    } else if (line) {
+        json["bold"] = false;
+        json["IsLine"] = true;
+    } else {
+        json["bold"] = true;
+    }
+    for (const auto &[suffix, position] : reportSides(threeWay)) {
+        const std::string s = suffix.toStdString();
+        const TOracleModuleBase *object = n->GetModuleObjectByPos(position);
+        TOracleModuleComparerChanges set;
+        if (position == omotOld)
+            set = object ? n->Changes() : TOracleModuleComparerChanges(mcDeleted);
+        else if (position == omotNew)
+            set = !threeWay ? n->Changes() : object ? n->Changes2() : TOracleModuleComparerChanges(mcDeleted);
+        else {
+            set = object ? n->Changes() : TOracleModuleComparerChanges(mcDeleted);
+            if (n->Changes2() & mcChanged)
+                set |= mcChanged;
+        }
+        json["ChangeClass" + s] = ChangeKindToHTMLClass(set).toStdString();
+        json["ChangeClassTXT" + s] = ChangeKindToHTMLClass2(set).toStdString();
+        if (object) {
+            QString value = object->DisplayValue();
+            QString marked = object->DisplayValueHL();
+            if (marked.contains(QLatin1Char('\n'))) {
+                value = reducedValue(value);
+                marked = closeOpenMarkers(reducedValue(marked));
+            }
+            json["Value" + s] = value.toStdString();
+            json["ValueHTML" + s] = HighlightMarkersToHTML(marked).toStdString();
+            json["ValueIMG" + s] = object->ImageValueFilename().toStdString();
+            json["ValueIMGTXT" + s] = object->ImageValueText().toStdString();
+            if (line)
+                json["Pos" + s] = linePos(line, position);
+        } else {
+            for (const char *key : {"Value", "ValueHTML", "ValueIMG", "ValueIMGTXT"})
+                json[key + s] = "";
+        }
+    }
+    const QList<TOracleModuleComparerBase *> children = reportChildren(n);
+    if (children.isEmpty()) {
+        json["HasChildren"] = false;
+    } else {
+        TJson array = TJson::array();
+        for (const TOracleModuleComparerBase *child : children)
+            array.push_back(nodeJSON(child, level + 1));
+        json["children"] = std::move(array);
+        json["HasChildren"] = true;
+    }
+    return json;
+}
+
+// --- file exports through the framework
+
+void TDevCompareApplicationModule::ExportToXML(const QString &filenm)
+{
+    GetOrCreateExportOption(QStringLiteral("WithCanvases"), false);
+    RunExportToFile(filenm, tofXML);
+}
+
+void TDevCompareApplicationModule::ExportToJSON(const QString &filenm)
+{
+    GetOrCreateExportOption(QStringLiteral("WithCanvases"), false);
+    RunExportToFile(filenm, tofJSON);
+}
+
+void TDevCompareApplicationModule::ExportToExcel(const QString &filenm)
+{
+    GetOrCreateExportOption(QStringLiteral("WithCanvases"), false);
+    RunExportToFile(filenm, tofExcel);
+}
+
+// --- HTML and text exports
+
+void TDevCompareApplicationModule::ExportToHTML(const QString &filenm)
+{
+    exportText(filenm, true);
+}
+
+void TDevCompareApplicationModule::ExportToTEXT(const QString &filenm)
+{
+    exportText(filenm, false);
+}
+
+void TDevCompareApplicationModule::exportText(const QString &filenm, bool htmlencode)
+{
+    TOracleModuleComparerBaseHandler &engine = comparer();
+    TExportBuilder eb;
+    if (!m_templateFilename.isEmpty()) {
+        eb.LoadTemplate(m_templateFilename);
+    } else {
+        const QString kind = isFileCompare() && htmlencode ? QStringLiteral("File") : QStringLiteral("Dir");
+        const QString ways = isThreeWay() ? QStringLiteral("3Way") : QStringLiteral("2Way");
+        eb.LoadDefaultTemplate(QStringLiteral("DevCompare") + kind + ways
+                               + (htmlencode ? QStringLiteral(".htm") : QStringLiteral(".txt")));
+    }
+    const auto header = [&](const QString &part) {
+        if (isFileCompare())
+            exportHeaderFooter(eb, part, htmlencode);
+        else
+            exportHeaderFooterDir(eb, part, htmlencode);
+    };
+    header(QStringLiteral("HEADER"));
+    if (engine.ModuleObject())
+        exportObject(eb, engine.ModuleObject(), htmlencode, 0);
+    header(QStringLiteral("FOOTER"));
+    eb.SaveToFile(filenm, htmlencode ? emUnicode : emAutodetect);
+}
+
+void TDevCompareApplicationModule::addCommonHeader(TExportBuilderParameters &params, bool htmlencode) const
+{
+    params.AddParameter(QStringLiteral("BASEDIRECTORY"), GetExportHTMLBaseLocation(), htmlencode);
+    params.AddParameter(QStringLiteral("TITLE"), Title(), htmlencode);
+    QString filter;
+    switch (m_filterMode) {
+    case efmAll:
+        filter = QStringLiteral("All Properties");
+        break;
+    case efmChangedPropsOnly:
+        filter = QStringLiteral("Changed properties only");
+        break;
+    case efmObjectsOnly:
+        filter = QStringLiteral("Objects only");
+        break;
+    default:
+        throw SystemException(QStringLiteral("unknown filtermode"));
+    }
+    params.AddParameter(QStringLiteral("FILTERMODE"), filter, htmlencode);
+    params.AddParameter(QStringLiteral("CURRENTDATE"),
+                        StringCollection->DateTimeShortOracle(QDateTime::currentDateTime()), htmlencode);
+}
+
+void TDevCompareApplicationModule::exportHeaderFooter(TExportBuilder &eb, const QString &partname,
+                                                      bool htmlencode) const
+{
+    TExportBuilderParameters params;
+    addCommonHeader(params, htmlencode);
+    const auto addFile = [&](const QString &suffix, const QString &filename) {
+        const QFileInfo info(filename);
+        params.AddParameter(QStringLiteral("FILENAME") + suffix, filename, htmlencode);
+        params.AddParameter(QStringLiteral("FILEDATE") + suffix,
+                            StringCollection->DateTimeShortOracle(info.lastModified()), htmlencode);
+        params.AddParameter(QStringLiteral("FILESIZE") + suffix, QString::number(info.size()), htmlencode);
+    };
+    addFile(QStringLiteral("OLD"), m_filenameOld);
+    addFile(QStringLiteral("NEW"), m_filenameNew);
+    if (isThreeWay())
+        addFile(QStringLiteral("BASE"), m_filenameBase);
+    eb.AddPart(partname, params);
+}
+
+void TDevCompareApplicationModule::exportHeaderFooterDir(TExportBuilder &eb, const QString &partname,
+                                                         bool htmlencode) const
+{
+    TExportBuilderParameters params;
+    addCommonHeader(params, htmlencode);
+    params.AddParameter(QStringLiteral("DIRECTORYOLD"), m_directoryOld, htmlencode);
+    params.AddParameter(QStringLiteral("DIRECTORYNEW"), m_directoryNew, htmlencode);
+    if (isThreeWay())
+        params.AddParameter(QStringLiteral("DIRECTORYBASE"), m_directoryBase, htmlencode);
+    eb.AddPart(partname, params);
+}
+
+void TDevCompareApplicationModule::setRowValues(TExportBuilderParameters &params, const TOracleModuleComparerBase *obj,
+                                                bool htmlencode) const
+{
+    static const std::array<std::pair<const char *, int>, 3> sides{
+        {{"OLD", omotOld}, {"NEW", omotNew}, {"BASE", omotBase}}};
+    const bool threeWay = isThreeWay();
+    std::array<QString, 3> values;
+    for (const auto &[name, position] : sides)
+        values[position] = sideValue(obj, position);
+    const auto *property = dynamic_cast<const TOracleModuleComparerProperty *>(obj);
+    std::array<QString, 3> cells;
+    if (property && property->HasLines()) {
+        for (int side = 0; side < 3; ++side)
+            cells[side] = lineCountText(values[side]);
+    } else if (values[omotOld].contains(QLatin1Char('\n')) || values[omotNew].contains(QLatin1Char('\n'))
+               || values[omotBase].contains(QLatin1Char('\n'))) {
+        cells = alignedValues(values, threeWay, m_caseInsensitive, htmlencode);
+    } else {
+        for (int side = 0; side < 3; ++side)
+            cells[side] = htmlencode ? TextToHTML(values[side]) : values[side];
+    }
+    for (const auto &[name, position] : sides) {
+        const QString side = QString::fromLatin1(name);
+        params.AddParameter(QStringLiteral("VAL") + side, cells[position]);
+        params.AddParameter(side + QStringLiteral("CELLCOLOR"), cellColor(obj, position));
+        const int image = position == omotOld   ? obj->ImageIndexOld()
+                          : position == omotNew ? obj->ImageIndexNew()
+                                                : obj->ImageIndexBase();
+        const QString imageFile = position == omotOld   ? obj->ImageFilenameOld()
+                                  : position == omotNew ? obj->ImageFilenameNew()
+                                                        : obj->ImageFilenameBase();
+        params.AddParameter(QStringLiteral("VAL") + side + QStringLiteral("IMGURL"), image < 0 ? QString() : imageFile);
+        params.AddParameter(QStringLiteral("PROPINH") + side, QStringLiteral(" "));
+    }
+}
+
+void TDevCompareApplicationModule::exportObject(TExportBuilder &eb, const TOracleModuleComparerBase *obj,
+                                                bool htmlencode, int level) const
+{
+    const bool lineRow = isLineRow(obj);
+    if (!m_showUnchangedObjAndProps && !obj->Changes() && !obj->Changes2() && !lineRow)
+        return;
+    TExportBuilderParameters params;
+    const QString name = obj->DisplayName();
+    params.AddParameter(QStringLiteral("OBJECTNAME"),
+                        htmlencode ? name : QString(2 * level, QLatin1Char(' ')) + name, htmlencode);
+    setRowValues(params, obj, htmlencode);
+    params.AddParameter(QStringLiteral("ROWLEVELCLASS"), QStringLiteral("lvl") + QString::number(level));
+    const bool hasImage = obj->ImageIndex() >= 0;
+    params.AddParameter(QStringLiteral("OBJECTIMAGE"), hasImage ? closedImageTag(obj->ImageFilename()) : QString());
+    params.AddParameter(QStringLiteral("OBJECTIMAGEURL"), hasImage ? obj->ImageFilename() : QString());
+    params.AddParameter(QStringLiteral("CHANGETYPE1"), changeTypeText(obj->Changes(), false));
+    params.AddParameter(QStringLiteral("CHANGETYPE1IMAGES"), changeTypeText(obj->Changes(), true));
+    params.AddParameter(QStringLiteral("CHANGETYPE2"), changeTypeText(obj->Changes2(), false));
+    params.AddParameter(QStringLiteral("CHANGETYPE2IMAGES"), changeTypeText(obj->Changes2(), true));
+
+    // A node or object named "<???>" adds no row: its children take its place.
+    const auto addNamedRow = [&]() {
+        if (name == kUnnamedNode)
+            return level;
+        eb.AddPart(QStringLiteral("CONTENTROW"), params);
+        return level + 1;
+    };
+
+    if (const auto *directory = dynamic_cast<const TOracleModuleComparerDirectory *>(obj)) {
+        params.AddParameter(QStringLiteral("ROWCLASS"), QStringLiteral("dir"));
+        eb.AddPart(QStringLiteral("CONTENTROW"), params);
+        for (const auto &sub : directory->Directories())
+            exportObject(eb, sub.get(), htmlencode, level + 1);
+        for (const auto &file : directory->Files())
+            exportObject(eb, file.get(), htmlencode, level + 1);
+    } else if (const auto *object = dynamic_cast<const TOracleModuleComparerObject *>(obj)) {
+        params.AddParameter(QStringLiteral("ROWCLASS"), QStringLiteral("obj"));
+        const int childLevel = addNamedRow();
+        for (const auto &node : object->Nodes())
+            exportObject(eb, node.get(), htmlencode, childLevel);
+        for (const TOracleModuleComparerProperty *property : object->GetFilteredProperties(m_filterMode))
+            exportObject(eb, property, htmlencode, childLevel);
+    } else if (const auto *node = dynamic_cast<const TOracleModuleComparerNode *>(obj)) {
+        params.AddParameter(QStringLiteral("ROWCLASS"), QStringLiteral("nod"));
+        const int childLevel = addNamedRow();
+        for (const auto &child : node->Objects())
+            exportObject(eb, child.get(), htmlencode, childLevel);
+    } else if (const auto *property = dynamic_cast<const TOracleModuleComparerProperty *>(obj)) {
+        params.AddParameter(QStringLiteral("ROWCLASS"),
+                            property->HasLines() ? QStringLiteral("prop proplines") : QStringLiteral("prop"));
+        params.AddParameter(QStringLiteral("PROPINHOLD"), inheritanceText(property->PropertyOld()));
+        params.AddParameter(QStringLiteral("PROPINHNEW"), inheritanceText(property->PropertyNew()));
+        params.AddParameter(QStringLiteral("PROPINHBASE"), inheritanceText(property->PropertyBase()));
+        eb.AddPart(QStringLiteral("CONTENTROW"), params);
+        for (const auto &changedLine : property->ChangedLines())
+            exportObject(eb, changedLine.get(), htmlencode, level + 1);
+    } else if (lineRow) {
+        params.AddParameter(QStringLiteral("ROWCLASS"), QStringLiteral("lin"));
+        eb.AddPart(QStringLiteral("CONTENTROW"), params);
+    } else {
+        throw SystemException(QStringLiteral("unhandled type for export: ") + QString::fromLatin1(typeid(*obj).name())
+                              + QLatin1Char('!'));
+    }
+}

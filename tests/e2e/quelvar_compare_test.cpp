@@ -1,0 +1,201 @@
+// Runs "quelvar COMPARE" as a user at a console does, on the simulated 12c
+// home: a sample form against a changed copy made with the console converter,
+// in every report format, with bad input, damaged files and a connect string.
+#include "e2e_test_support.h"
+#include "test_support.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+#include <QXmlStreamReader>
+
+#include <gtest/gtest.h>
+
+namespace quelvarcomparee2e {
+
+struct Outcome
+{
+    int exitCode = -1;
+    QString errors;
+};
+
+class QuelvarCompare : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_env = QProcessEnvironment::systemEnvironment();
+        for (const char *name : {"ORACLE_HOME", "NLS_LANG", "FORMS_PATH", "FORMS90_PATH", "FORMS60_PATH",
+                                 "FORMS50_PATH", "TNS_ADMIN", "STANDIN_FAIL", "STANDIN_NO_OUTPUT", "STANDIN_HANG_MS",
+                                 "DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+            m_env.remove(QLatin1String(name));
+        m_env.insert(QStringLiteral("ORACLE_HOME"), e2etest::homeOf(QStringLiteral("12c")));
+        m_env.insert(QStringLiteral("QUELVAR_REGISTRY_DIR"), m_data.file(QStringLiteral("registry")));
+        m_env.insert(QStringLiteral("XDG_DATA_HOME"), m_data.path());
+        m_env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_data.file(QStringLiteral("config")));
+        m_env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_data.path());
+        m_env.insert(QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin"));
+
+        // old/customers.fmb, and new/customers.fmb with its title changed to a
+        // text that HTML must escape.
+        QDir(m_work.path()).mkpath(QStringLiteral("old"));
+        QDir(m_work.path()).mkpath(QStringLiteral("new"));
+        const QString sample = QStringLiteral(QUELVAR_BINARY_DIR "/standin/samples/12c/customers.fmb");
+        ASSERT_TRUE(QFile::copy(sample, file("old/customers.fmb")));
+        ASSERT_TRUE(QFile::copy(sample, file("new/customers.fmb")));
+        ASSERT_EQ(tool(QStringLiteral(QUELVAR_BREVANT), {QStringLiteral("8"), file("new/customers.fmb")}), 0);
+        const QString text = file("new/customers.fmt");
+        QByteArray form = testsupport::readAll(text);
+        ASSERT_TRUE(form.contains("<<\"Customers\">>"));
+        form.replace("<<\"Customers\">>", "<<\"Clients <b>&</b>\">>");
+        m_work.write(QStringLiteral("new/customers.fmt"), form);
+        QFile::remove(file("new/customers.fmb"));
+        ASSERT_EQ(tool(QStringLiteral(QUELVAR_BREVANT), {QStringLiteral("8"), text}), 0);
+        QFile::remove(text);
+    }
+
+    QString file(const char *name) const { return m_work.file(QLatin1String(name)); }
+
+    int tool(const QString &program, const QStringList &arguments)
+    {
+        QProcess process;
+        process.setProcessEnvironment(m_env);
+        process.setWorkingDirectory(m_work.path());
+        process.start(program, arguments);
+        EXPECT_TRUE(process.waitForFinished(60000));
+        return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    }
+
+    Outcome compare(const QStringList &arguments)
+    {
+        QProcess process;
+        process.setProcessEnvironment(m_env);
+        process.setWorkingDirectory(m_work.path());
+        process.start(QStringLiteral(QUELVAR_QUELVAR), QStringList{QStringLiteral("COMPARE")} + arguments);
+        const bool finished = process.waitForFinished(60000);
+        EXPECT_TRUE(finished) << arguments.join(QLatin1Char(' ')).toStdString();
+        if (!finished) {
+            process.kill();
+            process.waitForFinished();
+        }
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+        const Outcome outcome{process.exitCode(), QString::fromUtf8(process.readAllStandardError())};
+        e2etest::expectNoSanitizerReport(outcome.errors);
+        return outcome;
+    }
+
+    QStringList filePair() const
+    {
+        return {QStringLiteral("MODULE1=") + file("old/customers.fmb"), QStringLiteral("MODULE2=") + file("new/customers.fmb")};
+    }
+
+    testsupport::TempDir m_work;
+    testsupport::TempDir m_data;
+    QProcessEnvironment m_env;
+};
+
+TEST_F(QuelvarCompare, EveryFormatIsWrittenAndReadsBack)
+{
+    for (const char *name : {"r.htm", "r.txt", "r.json", "r.xml", "r.xlsx"}) {
+        const Outcome outcome = compare(filePair() << QStringLiteral("OUT=") + file(name));
+        EXPECT_EQ(outcome.exitCode, 0) << name << outcome.errors.toStdString();
+    }
+    const QString html = QString::fromUtf8(testsupport::readAll(file("r.htm")));
+    EXPECT_TRUE(html.contains(QStringLiteral("Clients &lt;b&gt;&amp;&lt;/b&gt;"))) << html.toStdString();
+    EXPECT_FALSE(html.contains(QStringLiteral("<b>&")));
+    const QString text = QString::fromUtf8(testsupport::readAll(file("r.txt")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Clients <b>&</b>"))) << text.toStdString();
+
+    QJsonParseError error;
+    const QJsonDocument json = QJsonDocument::fromJson(testsupport::readAll(file("r.json")), &error);
+    EXPECT_EQ(error.error, QJsonParseError::NoError) << error.errorString().toStdString();
+    EXPECT_EQ(json[QStringLiteral("Title")].toString(), QStringLiteral("customers.fmb<>customers.fmb"));
+    EXPECT_FALSE(json[QStringLiteral("Is3Way")].toBool());
+
+    QXmlStreamReader xml(testsupport::readAll(file("r.xml")));
+    while (!xml.atEnd())
+        xml.readNext();
+    EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+    EXPECT_TRUE(testsupport::readAll(file("r.xlsx")).startsWith("PK\x03\x04"));
+}
+
+TEST_F(QuelvarCompare, ThreeWayAndFolderComparesSucceed)
+{
+    QStringList threeWay = filePair();
+    threeWay << QStringLiteral("MODULEBASE=") + file("old/customers.fmb");
+    // The base is file #1 itself.
+    EXPECT_EQ(compare(threeWay << QStringLiteral("OUT=") + file("t.txt")).exitCode, 2);
+    QFile::copy(file("old/customers.fmb"), file("base.fmb"));
+    QStringList arguments = filePair();
+    arguments << QStringLiteral("MODULEBASE=") + file("base.fmb") << QStringLiteral("OUT=") + file("t.txt");
+    EXPECT_EQ(compare(arguments).exitCode, 0);
+    EXPECT_TRUE(QString::fromUtf8(testsupport::readAll(file("t.txt"))).contains(QStringLiteral("Clients")));
+
+    const Outcome folders = compare({QStringLiteral("DIRECTORY1=") + file("old"), QStringLiteral("DIRECTORY2=") + file("new/"),
+                                     QStringLiteral("OUT=") + file("d.json")});
+    EXPECT_EQ(folders.exitCode, 0) << folders.errors.toStdString();
+    const QJsonDocument json = QJsonDocument::fromJson(testsupport::readAll(file("d.json")));
+    EXPECT_EQ(json[QStringLiteral("Title")].toString(), QStringLiteral("old<>new"));
+
+    // Without a report the compare would open its result page, which this build lacks.
+    EXPECT_EQ(compare(filePair()).exitCode, 3);
+}
+
+TEST_F(QuelvarCompare, BadInputExitsWithUsageCodeAndWritesNothing)
+{
+    const struct
+    {
+        QStringList arguments;
+        const char *message;
+    } cases[] = {
+        {{QStringLiteral("MODULE1=") + file("old/customers.fmb"), QStringLiteral("OUT=") + file("x.htm")},
+         "Command line parameter <\"/MODULE2=\"> is required but was not found!"},
+        {filePair() << QStringLiteral("FILTER=none") << QStringLiteral("OUT=") + file("x.htm"),
+         "Compare invalid parameter value <\"/FILTER=NONE\">"},
+        {filePair() << QStringLiteral("OUT=") + file("x.csv"), "Export failed, unhandled file extension <\".CSV\">"},
+        {{QStringLiteral("MODULE1=") + file("old/none.fmb"), QStringLiteral("MODULE2=") + file("new/customers.fmb"),
+          QStringLiteral("OUT=") + file("x.htm")},
+         "Invalid parameter: \u25B8 Old file does not exist"},
+    };
+    for (const auto &c : cases) {
+        const Outcome outcome = compare(c.arguments);
+        EXPECT_EQ(outcome.exitCode, 2) << c.message;
+        EXPECT_TRUE(outcome.errors.contains(QString::fromUtf8(c.message))) << outcome.errors.toStdString();
+    }
+    EXPECT_EQ(QDir(m_work.path()).entryList(QDir::Files), QStringList());
+}
+
+TEST_F(QuelvarCompare, DamagedFileFailsAFileCompareAndIsAnErrorRowOfAFolderCompare)
+{
+    // One changed byte breaks the module's check.
+    QByteArray form = testsupport::readAll(file("new/customers.fmb"));
+    form.replace("Clients", "Clientz");
+    m_work.write(QStringLiteral("new/customers.fmb"), form);
+    const Outcome single = compare(filePair() << QStringLiteral("OUT=") + file("f.htm"));
+    EXPECT_EQ(single.exitCode, 3) << single.errors.toStdString();
+    EXPECT_FALSE(QFile::exists(file("f.htm")));
+
+    const Outcome folders = compare({QStringLiteral("DIRECTORY1=") + file("old"), QStringLiteral("DIRECTORY2=") + file("new"),
+                                     QStringLiteral("OUT=") + file("d.txt")});
+    EXPECT_EQ(folders.exitCode, 4) << folders.errors.toStdString();
+    const QString report = QString::fromUtf8(testsupport::readAll(file("d.txt")));
+    EXPECT_TRUE(report.contains(QStringLiteral("customers.fmb"))) << report.toStdString();
+}
+
+TEST_F(QuelvarCompare, DebugLogShowsTheConnectionWithoutPassword)
+{
+    const QString log = file("debug.log");
+    const Outcome outcome = compare(filePair() << QStringLiteral("USERID=scott/tiger@ORCL")
+                                               << QStringLiteral("DEBUGLOG=") + log << QStringLiteral("OUT=") + file("r.txt"));
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.errors.toStdString();
+    const QString text = QString::fromUtf8(testsupport::readAll(log));
+    EXPECT_TRUE(text.contains(QStringLiteral("  => DBConnection=scott@ORCL"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("tiger"), Qt::CaseInsensitive)) << text.toStdString();
+}
+
+} // namespace quelvarcomparee2e

@@ -1,0 +1,389 @@
+#include "compare_module_test_support.h"
+
+#include "core/system/systemexception.h"
+#include "model/compare/comparehandler.h"
+#include "model/compare/comparenodes.h"
+#include "reporting/xlsx/xlsxworkbook.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+
+#include <pugixml.hpp>
+
+namespace comparemoduletest {
+namespace {
+
+using comparetest::kNewForm;
+using comparetest::kOldForm;
+using comparetest::kOldSide;
+
+class CompareReportTest : public CompareModuleTest
+{
+protected:
+    QString exportedText(bool html)
+    {
+        const QString file = dir.file(html ? QStringLiteral("r.htm") : QStringLiteral("r.txt"));
+        if (html)
+            module->ExportToHTML(file);
+        else
+            module->ExportToTEXT(file);
+        return QString::fromUtf8(testsupport::readAll(file));
+    }
+
+    // The report node at a path of display names below the root.
+    static const TJson *child(const TJson &node, const QStringList &path)
+    {
+        const TJson *at = &node;
+        for (const QString &name : path) {
+            const TJson *found = nullptr;
+            if (at->contains("children")) {
+                for (const TJson &c : (*at)["children"])
+                    if (c["Name"] == name.toStdString())
+                        found = &c;
+            }
+            if (!found)
+                return nullptr;
+            at = found;
+        }
+        return at;
+    }
+
+    static QStringList childNames(const TJson &node)
+    {
+        QStringList names;
+        if (node.contains("children"))
+            for (const TJson &c : node["children"])
+                names << QString::fromStdString(c["Name"].get<std::string>());
+        return names;
+    }
+
+    static QStringList keys(const TJson &node)
+    {
+        QStringList names;
+        for (auto it = node.begin(); it != node.end(); ++it)
+            names << QString::fromStdString(it.key());
+        return names;
+    }
+};
+
+struct FlagCase
+{
+    TOracleModuleComparerChanges changes;
+    const char *txt;
+    const char *html;
+    const char *cls;
+    const char *words;
+};
+
+TEST_F(CompareReportTest, ChangeFlagTextsTakeTheFirstFlagOfTheirOwnOrder)
+{
+    const FlagCase cases[] = {
+        {{}, " ", "", "", ""},
+        {mcAdded, "+", "<img src=\"changes_add.gif\">", " class=\"add\"", "add"},
+        {mcDeleted, "-", "<img src=\"changes_del.gif\">", " class=\"del\"", "del"},
+        {mcChanged, "\u2260", "<img src=\"changes_mod.gif\">", " class=\"mod\"", "mod"},
+        {mcPositionChanged, "\u2195", "<img src=\"changes_pos.gif\">", " class=\"pos\"", "pos"},
+        {mcError, "*", "<img src=\"frmrdf_89.gif\">", " class=\"err\"", "err"},
+        {mcChildAdded | mcChildDeleted, " ", "", "", "addchld delchld"},
+        {mcChildChanged | mcChildError | mcChildPositionChanged, " ", "", "", "modchld errchld poschld"},
+        {mcChanged | mcError, "*", "<img src=\"changes_mod.gif\">", " class=\"mod\"", "mod err"},
+        {mcPositionChanged | mcError, "*", "<img src=\"changes_pos.gif\">", " class=\"err\"", "err pos"},
+        {mcChanged | mcPositionChanged, "\u2260", "<img src=\"changes_mod.gif\">", " class=\"mod\"", "mod pos"},
+        {mcAdded | mcDeleted | mcChildAdded, "+", "<img src=\"changes_add.gif\">", " class=\"add\"", "add del addchld"},
+    };
+    for (const FlagCase &c : cases) {
+        const QString what = TDevCompareApplicationModule::ChangeKindToHTMLClass2(c.changes);
+        EXPECT_EQ(TDevCompareApplicationModule::ChangeKindToTXTChar(c.changes), QString::fromUtf8(c.txt)) << c.words;
+        EXPECT_EQ(TDevCompareApplicationModule::ChangeKindToHTML(c.changes), QString::fromUtf8(c.html)) << c.words;
+        EXPECT_EQ(TDevCompareApplicationModule::ChangeKindToHTMLClass(c.changes), QString::fromUtf8(c.cls)) << c.words;
+        EXPECT_EQ(what, QString::fromUtf8(c.words));
+    }
+}
+
+TEST_F(CompareReportTest, FilterObjectByModeAndKind)
+{
+    compareFiles(QStringLiteral("form F\nblock B\n  item I width=1 !height=2 x=3\n  item U width=1\n"),
+                 QStringLiteral("form F\nblock B\n  item I width=2 !height=3 x=3\n  item U width=1\n"));
+    const auto node = [&](const char *path) {
+        QList<TOracleModuleComparerBase *> pending{module->ModuleComparer()->ModuleObject()};
+        while (!pending.isEmpty()) {
+            TOracleModuleComparerBase *n = pending.takeFirst();
+            if (n->GetPath(true, false, QStringLiteral("/")) == QLatin1String(path))
+                return n;
+            n->AddChildObjects(pending);
+        }
+        ADD_FAILURE() << path;
+        return static_cast<TOracleModuleComparerBase *>(nullptr);
+    };
+    TOracleModuleComparerBase *item = node("/Blocks/B/Items/I");
+    TOracleModuleComparerBase *width = node("/Blocks/B/Items/I/Width");
+    TOracleModuleComparerBase *height = node("/Blocks/B/Items/I/Height");
+    TOracleModuleComparerBase *same = node("/Blocks/B/Items/I/X Position");
+    TOracleModuleComparerBase *unchanged = node("/Blocks/B/Items/U");
+    ASSERT_TRUE(item && width && height && same && unchanged);
+    struct Case
+    {
+        TOraclePropertyFilterMode mode;
+        bool showUnchanged;
+        std::array<bool, 5> expected; // item, width, height (default), same, unchanged item
+    };
+    const Case cases[] = {
+        {efmAll, false, {true, true, true, false, false}},
+        {efmAll, true, {true, true, true, true, true}},
+        {efmChangedPropsOnly, false, {true, true, false, false, false}},
+        {efmChangedPropsOnly, true, {true, true, false, true, true}},
+        {efmObjectsOnly, false, {true, false, false, false, false}},
+        {efmObjectsOnly, true, {true, false, false, false, true}},
+    };
+    for (const Case &c : cases) {
+        module->setFilterMode(c.mode);
+        module->setShowUnchangedObjAndProps(c.showUnchanged);
+        const std::array<bool, 5> got{module->FilterObject(item), module->FilterObject(width),
+                                      module->FilterObject(height), module->FilterObject(same),
+                                      module->FilterObject(unchanged)};
+        EXPECT_EQ(got, c.expected) << c.mode << " " << c.showUnchanged;
+    }
+}
+
+TEST_F(CompareReportTest, TwoWayFileReportData)
+{
+    compareFiles(QLatin1String(kOldForm), QLatin1String(kNewForm));
+    const TJson data = module->GetReportData();
+    EXPECT_EQ(keys(data), (QStringList{QStringLiteral("SystemInfo"), QStringLiteral("Is3Way"), QStringLiteral("IsFiles"),
+                                       QStringLiteral("ModuleInfo1"), QStringLiteral("ModuleInfo2"),
+                                       QStringLiteral("Title"), QStringLiteral("Tree")}));
+    EXPECT_EQ(data["Is3Way"], false);
+    EXPECT_EQ(data["IsFiles"], true);
+    EXPECT_EQ(data["Title"], "emp.fmb<>emp.fmb");
+    EXPECT_EQ(data["ModuleInfo2"]["Filename"], module->FilenameNew().toStdString());
+    const TJson &tree = data["Tree"];
+    EXPECT_EQ(tree["Index"], 0);
+    EXPECT_EQ(tree["bold"], true);
+
+    // SAL is gone from the new side: its property keeps its own changes for
+    // side 2; JOB is new: side 1 has no object and reads as deleted.
+    const TJson *salName = child(tree, {"Blocks", "EMP", "Items", "SAL", "Name"});
+    ASSERT_NE(salName, nullptr);
+    EXPECT_EQ((*salName)["Index"], 5);
+    EXPECT_EQ((*salName)["NameIndented"], "          Name");
+    EXPECT_EQ((*salName)["bold"], false);
+    EXPECT_EQ((*salName)["ChangeClass2"], " class=\"del\"");
+    EXPECT_EQ((*salName)["Value1"], "SAL");
+    EXPECT_EQ((*salName)["Value2"], "");
+    EXPECT_EQ((*salName)["ValueIMG2"], "");
+    EXPECT_EQ((*salName)["HasChildren"], false);
+    const TJson *jobName = child(tree, {"Blocks", "EMP", "Items", "JOB", "Name"});
+    ASSERT_NE(jobName, nullptr);
+    EXPECT_EQ((*jobName)["ChangeClass1"], " class=\"del\"");
+    EXPECT_EQ((*jobName)["ChangeClassTXT1"], "del");
+    EXPECT_EQ((*jobName)["ChangeClass2"], " class=\"add\"");
+    EXPECT_FALSE(jobName->contains("ValueHTML3"));
+
+    // A value of several lines is one short line, and its HTML stays whole.
+    const TJson *text = child(tree, {"Blocks", "DEPT", "Triggers", "WHEN-NEW-BLOCK-INSTANCE", "Trigger Text"});
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ((*text)["IsCode"], true);
+    const QString html = QString::fromStdString((*text)["ValueHTML1"].get<std::string>());
+    EXPECT_EQ(html.count(QStringLiteral("<span")), html.count(QStringLiteral("</span>")));
+    EXPECT_TRUE(html.contains(QStringLiteral("...")));
+    EXPECT_EQ((*text)["Value1"], "begin   go_item('DNAME');   null; end;");
+    const TJson &line = (*text)["children"][0];
+    EXPECT_EQ(line["IsLine"], true);
+    EXPECT_EQ(line["Pos1"], 2);
+    EXPECT_EQ(line["Value2"], "  go_item('LOC');");
+}
+
+TEST_F(CompareReportTest, ThreeWayFileReportNamesBaseSecond)
+{
+    compareFiles(QLatin1String(kOldSide), QLatin1String(kNewForm), QLatin1String(kOldForm));
+    const TJson data = module->GetReportData();
+    EXPECT_EQ(keys(data).mid(1, 6), (QStringList{QStringLiteral("Is3Way"), QStringLiteral("IsFiles"),
+                                                 QStringLiteral("ModuleInfo1"), QStringLiteral("ModuleInfo2"),
+                                                 QStringLiteral("ModuleInfo3"), QStringLiteral("Title")}));
+    EXPECT_EQ(data["ModuleInfo2"]["Filename"], module->FilenameBase().toStdString());
+    EXPECT_EQ(data["ModuleInfo3"]["Filename"], module->FilenameNew().toStdString());
+    // COMM exists on the old side only: base and new sides read as deleted.
+    const TJson *comm = child(data["Tree"], {"Blocks", "EMP", "Items", "COMM"});
+    ASSERT_NE(comm, nullptr);
+    EXPECT_EQ((*comm)["ChangeClass1"], " class=\"add\"");
+    EXPECT_EQ((*comm)["ChangeClass2"], " class=\"del\"");
+    EXPECT_EQ((*comm)["ChangeClass3"], " class=\"del\"");
+}
+
+TEST_F(CompareReportTest, DirectoryReportsNameTheirFolders)
+{
+    for (const char *folder : {"one/", "base", "two"})
+        write(QLatin1String(folder) + QStringLiteral("/emp.fmb"), QLatin1String(kOldForm));
+    write(QStringLiteral("two/emp.fmb"), QLatin1String(kNewForm));
+    module->setDirectoryOld(dir.file(QStringLiteral("one/")));
+    module->setDirectoryNew(dir.file(QStringLiteral("two")));
+    module->setDirectoryBase(dir.file(QStringLiteral("base")));
+    module->setCompareMode(mcmDirectory3Way);
+    module->RunCompare();
+    TJson data = module->GetReportData();
+    EXPECT_EQ(keys(data).mid(1), (QStringList{QStringLiteral("Is3Way"), QStringLiteral("IsFiles"),
+                                              QStringLiteral("Directory1"), QStringLiteral("DirectoryShort1"),
+                                              QStringLiteral("Directory2"), QStringLiteral("DirectoryShort2"),
+                                              QStringLiteral("Directory3"), QStringLiteral("DirectoryShort3"),
+                                              QStringLiteral("Title"), QStringLiteral("Tree")}));
+    EXPECT_EQ(data["Is3Way"], true);
+    EXPECT_EQ(data["IsFiles"], false);
+    EXPECT_EQ(data["Directory1"], dir.file(QStringLiteral("one/")).toStdString());
+    EXPECT_EQ(data["Title"], "one<>base<>two");
+
+    module->setCompareMode(mcmDirectory2Way);
+    module->RunCompare();
+    data = module->GetReportData();
+    EXPECT_EQ(data["Title"], "one<>two");
+    EXPECT_FALSE(data.contains("Directory3"));
+    const QString text = exportedText(false);
+    EXPECT_TRUE(text.contains(QStringLiteral("emp.fmb"))) << text.toStdString();
+    const QString html = exportedText(true);
+    EXPECT_TRUE(html.contains(QStringLiteral("<tr class=\"dir lvl0\">"))) << html.toStdString();
+}
+
+TEST_F(CompareReportTest, UnnamedChildrenTakeTheirParentsPlaceAtTheEnd)
+{
+    compareFiles(QStringLiteral("form F\nblock <??" "?>\n  item X width=1\nblock A\n  item Y width=1\n"),
+                 QStringLiteral("form F\nblock <??" "?>\n  item X width=2\nblock A\n  item Y width=2\n"));
+    const TJson data = module->GetReportData();
+    const TJson *blocks = child(data["Tree"], {"Blocks"});
+    ASSERT_NE(blocks, nullptr);
+    EXPECT_EQ(childNames(*blocks), (QStringList{QStringLiteral("A"), QStringLiteral("Items")}));
+    EXPECT_EQ((*blocks)["children"][1]["Index"], 2);
+    const QString text = exportedText(false);
+    EXPECT_FALSE(text.contains(QStringLiteral("<??" "?>")));
+    // The rows skip the unnamed object in place: its list follows its parent's.
+    EXPECT_LT(text.indexOf(QStringLiteral("\r\n") + QString(12, QLatin1Char(' ')) + QStringLiteral("Items")),
+              text.indexOf(QStringLiteral("\r\n") + QString(12, QLatin1Char(' ')) + QStringLiteral("A ")))
+        << text.toStdString();
+}
+
+TEST_F(CompareReportTest, ObjectsOnlyLeavesPropertiesAndLinesOut)
+{
+    compareFiles(QLatin1String(kOldForm), QLatin1String(kNewForm));
+    module->setFilterMode(efmObjectsOnly);
+    const QString json = QString::fromStdString(module->GetReportData().dump());
+    EXPECT_FALSE(json.contains(QStringLiteral("\"IsLine\"")));
+    EXPECT_FALSE(json.contains(QStringLiteral("\"IsCode\"")));
+    const QString html = exportedText(true);
+    EXPECT_FALSE(html.contains(QStringLiteral("class=\"prop")));
+    EXPECT_FALSE(html.contains(QStringLiteral("class=\"lin")));
+    EXPECT_TRUE(html.contains(QStringLiteral("SAL")));
+}
+
+TEST_F(CompareReportTest, UnchangedCompareWritesHeaderAndFooterOnly)
+{
+    compareFiles(QLatin1String(kOldForm), QLatin1String(kOldForm));
+    const QString text = exportedText(false);
+    const QStringList lines = text.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    EXPECT_EQ(lines.size(), 3) << text.toStdString();
+    EXPECT_TRUE(lines.first().startsWith(QStringLiteral("Compare (All Properties), ")));
+    const QString html = exportedText(true);
+    EXPECT_FALSE(html.contains(QStringLiteral("<tr class=")));
+    EXPECT_TRUE(html.contains(QStringLiteral("</html>")));
+}
+
+TEST_F(CompareReportTest, ValuesOfSeveralLinesAreAlignedRowByRow)
+{
+    // A trigger only in the old file and one only in the new file: no line
+    // rows, so the values themselves are aligned.
+    compareFiles(QStringLiteral("form F\nblock B\n  trigger T1 text=a|b|c\n"),
+                 QStringLiteral("form F\nblock B\n  trigger T2 text=long+line|b\n"));
+    const QString text = exportedText(false);
+    EXPECT_TRUE(text.contains(QStringLiteral("-0001:a")) && text.contains(QStringLiteral("-0003:c"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("+0001:long line"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("+0001:a")));
+
+    const QString html = exportedText(true);
+    EXPECT_TRUE(html.contains(QStringLiteral("<img src=\"line_del.gif\">0001:a<br/>"))) << html.toStdString();
+    EXPECT_TRUE(html.contains(QStringLiteral("<img src=\"line_add.gif\">0001:long line<br/>")));
+}
+
+TEST_F(CompareReportTest, ThreeWayAlignmentPadsTheSidesOfARowToOneWidth)
+{
+    // The trigger exists in file #1 alone: no line rows, its value is aligned
+    // against the empty base, and every side's rows are as wide as the widest.
+    compareFiles(QStringLiteral("form F\nblock B\n  trigger T text=a|bbbbbbbb|c\n"), QStringLiteral("form F\nblock B\n"),
+                 QStringLiteral("form F\nblock B\n"));
+    module->setTemplateFilename(write(QStringLiteral("raw.txt"),
+                                      QStringLiteral("===#HEADER#===\n===#HEADER#===\n===#CONTENTROW#===\n"
+                                                     "{#OBJECTNAME}=[{#VALOLD}|{#VALBASE}|{#VALNEW}]\n"
+                                                     "===#CONTENTROW#===\n===#FOOTER#===\n===#FOOTER#===\n")));
+    const QString text = exportedText(false);
+    // Each row's three cells are padded to the widest of that row.
+    const QString blanks = QStringLiteral("       \r\n              \r\n       \r\n");
+    EXPECT_TRUE(text.contains(QStringLiteral("Trigger Text=[+0001:a\r\n+0002:bbbbbbbb\r\n+0003:c\r\n|") + blanks
+                              + QLatin1Char('|') + blanks + QLatin1Char(']')))
+        << text.toStdString();
+}
+
+TEST_F(CompareReportTest, HtmlEscapesModuleText)
+{
+    compareFiles(QStringLiteral("form F\nblock B\n  item I prompt=a<b>&c\n"),
+                 QStringLiteral("form F\nblock B\n  item I prompt=x\"y\n"));
+    const QString html = exportedText(true);
+    EXPECT_TRUE(html.contains(QStringLiteral("a&lt;b&gt;&amp;c"))) << html.toStdString();
+    EXPECT_FALSE(html.contains(QStringLiteral("a<b>")));
+}
+
+TEST_F(CompareReportTest, FrameworkExportsCarryNoCanvasesAndReadBack)
+{
+    compareFiles(QLatin1String(kOldForm), QLatin1String(kNewForm));
+    const QString json = dir.file(QStringLiteral("r.json"));
+    module->ExportToJSON(json);
+    EXPECT_EQ(module->GetExportOptions(QStringLiteral("WithCanvases"))->Value, QVariant(false));
+    const TJson parsed = TJson::parse(testsupport::readAll(json).toStdString());
+    EXPECT_EQ(parsed["Title"], "emp.fmb<>emp.fmb");
+
+    const QString xml = dir.file(QStringLiteral("r.xml"));
+    module->ExportToXML(xml);
+    pugi::xml_document doc;
+    EXPECT_TRUE(doc.load_file(xml.toLocal8Bit().constData()));
+
+    const QString xlsx = dir.file(QStringLiteral("r.xlsx"));
+    module->ExportToExcel(xlsx);
+    TXlsxWorkbook workbook;
+    workbook.Load(xlsx);
+    ASSERT_EQ(workbook.SheetCount(), 1);
+    EXPECT_EQ(workbook.CellText(0, 0, 0), QStringLiteral("Compare emp.fmb<>emp.fmb"));
+    bool sawJob = false;
+    for (const auto &[row, cells] : workbook.Rows(0))
+        sawJob = sawJob || workbook.CellText(0, row, 1).trimmed() == QLatin1String("JOB");
+    EXPECT_TRUE(sawJob);
+}
+
+TEST_F(CompareReportTest, ShippedMustacheReportsRender)
+{
+    compareFiles(QLatin1String(kOldForm), QLatin1String(kNewForm));
+    const QString htm = dir.file(QStringLiteral("m.htm"));
+    module->RunExportToFile(htm, tofHTML);
+    const QString html = QString::fromUtf8(testsupport::readAll(htm));
+    EXPECT_TRUE(html.contains(QStringLiteral("Compare emp.fmb&lt;&gt;emp.fmb"))) << html.toStdString();
+    EXPECT_TRUE(html.contains(QStringLiteral("NEWBLOCK")));
+    const QString txt = dir.file(QStringLiteral("m.txt"));
+    module->RunExportToFile(txt, tofTXT);
+    const QString text = QString::fromUtf8(testsupport::readAll(txt));
+    EXPECT_TRUE(text.contains(QStringLiteral("Compare emp.fmb<>emp.fmb"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("JOB")));
+}
+
+} // namespace
+} // namespace comparemoduletest
+
+namespace comparemoduletest {
+namespace {
+
+TEST(CompareReportPictures, ShippedPicturesAreReadableImages)
+{
+    for (const char *name : {"changes_add.gif", "changes_del.gif", "changes_mod.gif", "changes_pos.gif", "line_add.gif",
+                             "line_del.gif", "line_mod.gif"}) {
+        const QImage image(GetApplicationBaseDir() + QStringLiteral("HTMLPictures/") + QLatin1String(name));
+        EXPECT_FALSE(image.isNull()) << name;
+        EXPECT_TRUE(image.hasAlphaChannel()) << name;
+    }
+}
+
+} // namespace
+} // namespace comparemoduletest
