@@ -81,7 +81,7 @@ QString htmlLines(const QStringList &lines)
     return out + QStringLiteral("</dl>");
 }
 
-QString imageTag(const QString &file)
+QString explorerImageTag(const QString &file)
 {
     return file.isEmpty() ? QString() : QStringLiteral("<img src=\"") + file + QStringLiteral("\" />");
 }
@@ -143,7 +143,7 @@ private:
         const QString indent = m_html ? QString() : QString(2 * level, QLatin1Char(' '));
         p.AddParameter(QStringLiteral("OBJECTNAME"), indent + item->DisplayName(), m_html);
         const QString image = item->ImageFilename();
-        p.AddParameter(QStringLiteral("OBJECTIMAGE"), imageTag(image));
+        p.AddParameter(QStringLiteral("OBJECTIMAGE"), explorerImageTag(image));
         p.AddParameter(QStringLiteral("OBJECTIMAGEURL"), image);
         p.AddParameter(QStringLiteral("ROWCLASS"), rowClass);
         QString inhImage;
@@ -171,7 +171,7 @@ private:
             }
         }
         p.AddParameter(QStringLiteral("PROPVAL"), value, encodeValue);
-        p.AddParameter(QStringLiteral("PROPINHIMAGE"), imageTag(inhImage));
+        p.AddParameter(QStringLiteral("PROPINHIMAGE"), explorerImageTag(inhImage));
         p.AddParameter(QStringLiteral("PROPINHURL"), inhImage);
         p.AddParameter(QStringLiteral("PROPINH"), inhText, m_html);
         m_builder.AddPart(QStringLiteral("CONTENTROW"), p);
