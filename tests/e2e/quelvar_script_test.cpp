@@ -7,12 +7,14 @@
 
 #include "core/text/stringcollection.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -80,6 +82,27 @@ protected:
 const QString Info = QStringLiteral(" [Info]    ");
 const QString Error = QStringLiteral(" [Error]   ");
 const QString None(11, QLatin1Char(' '));
+
+TEST_F(QuelvarScriptRun, AProgramStartedWithoutWaitingEndsWithTheRun)
+{
+    // The started shell writes its process id, then waits far longer than the run.
+    const QString pidFile = m_work.file(QStringLiteral("child.pid"));
+    script(QStringLiteral("job.p2s"),
+           QStringLiteral("LogAdd(Host('sh -c \"echo $$ > %1; exec sleep 60\"', False));\r\n"
+                          "Host('sh -c \"while [ ! -s %1 ]; do sleep 0.01; done\"', True);\r\n")
+               .arg(pidFile));
+    const ScriptOutcome outcome = run({QStringLiteral("RUN=job.p2s")});
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.errors.toStdString();
+    QDeadlineTimer written(10000);
+    qint64 pid = 0;
+    while (!written.hasExpired() && (pid = QString::fromLatin1(testsupport::readAll(pidFile)).trimmed().toLongLong()) == 0)
+        QThread::msleep(10);
+    ASSERT_GT(pid, 0);
+    QDeadlineTimer gone(10000);
+    while (!testsupport::processEnded(pid) && !gone.hasExpired())
+        QThread::msleep(10);
+    EXPECT_TRUE(testsupport::processEnded(pid)) << "the started program outlived the run";
+}
 
 } // namespace quelvarscripte2e
 

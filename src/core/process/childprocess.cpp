@@ -191,6 +191,20 @@ bool waitDelivering(QProcess &process, const QDeadlineTimer &deadline)
     return process.state() == QProcess::NotRunning;
 }
 
+void bindToUs(QProcess &process)
+{
+    const pid_t parent = ::getpid();
+    process.setChildProcessModifier([parent] {
+        // A session of its own: signals meant for our terminal do not reach the child.
+        ::setsid();
+        // The child dies with us, even when we are killed; should we have died
+        // before this line, it goes at once.
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != parent)
+            ::_exit(127);
+    });
+}
+
 } // namespace childprocess_detail
 
 ProcessTimeoutError::ProcessTimeoutError() : SystemException(QStringLiteral("Operation timed out")) {}
@@ -220,16 +234,7 @@ int RunAndWait(const QString &program, const QStringList &arguments, int showMod
             environment.insert(variable.section(QLatin1Char('='), 0, 0), variable.section(QLatin1Char('='), 1));
         process.setProcessEnvironment(environment);
     }
-    const pid_t parent = ::getpid();
-    process.setChildProcessModifier([parent] {
-        // A session of its own: signals meant for our terminal do not reach the child.
-        ::setsid();
-        // The child dies with us, even when we are killed; should we have died
-        // before this line, it goes at once.
-        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-        if (::getppid() != parent)
-            ::_exit(127);
-    });
+    childprocess_detail::bindToUs(process);
 
     const QDeadlineTimer deadline(milliseconds < 0 ? QDeadlineTimer(QDeadlineTimer::Forever)
                                                    : QDeadlineTimer(milliseconds, Qt::PreciseTimer));
@@ -251,6 +256,34 @@ int RunAndWait(const QString &program, const QStringList &arguments, int showMod
     if (process.exitStatus() == QProcess::CrashExit)
         return -1;
     return process.exitCode();
+}
+
+bool StartChild(const QString &program, const QStringList &arguments)
+{
+    QCoreApplication *application = QCoreApplication::instance();
+    if (!application || QThread::currentThread() != application->thread())
+        throw SystemException(QStringLiteral("A child process can only be started on the application's thread"));
+    if (program.isEmpty())
+        return false;
+    // The process object belongs to the application, which ends a child still
+    // running when it quits; the child also dies with us when we are killed.
+    auto *process = new QProcess(application);
+    process->setProgram(program);
+    process->setArguments(arguments);
+    process->setStandardInputFile(QProcess::nullDevice());
+    process->setProcessChannelMode(QProcess::ForwardedChannels);
+    childprocess_detail::bindToUs(*process);
+    QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
+    QObject::connect(application, &QCoreApplication::aboutToQuit, process, [process] {
+        process->kill();
+        process->waitForFinished(-1);
+    });
+    process->start();
+    if (!process->waitForStarted(-1)) {
+        delete process;
+        return false;
+    }
+    return true;
 }
 
 int RunAndWait(const QString &commandLine, int showMode, int milliseconds)

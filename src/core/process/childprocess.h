@@ -44,6 +44,13 @@ int RunAndWait(const QString &commandLine, int showMode, int milliseconds);
 int RunAndWait(const QString &program, const QStringList &arguments, int showMode, int milliseconds,
                const ChildRunOptions &options = {});
 
+// Starts the program with its arguments and returns at once (false when it
+// could not be started). The child runs beside us in a session of its own and
+// ends with this program at the latest: when the application quits or we are
+// killed. Call it on the application's thread, which reaps the child; elsewhere
+// it raises SystemException.
+bool StartChild(const QString &program, const QStringList &arguments);
+
 // Hands an HTML file or address to the desktop's HTML viewer, from which the
 // user prints it; no time limit. Returns RunAndWait's result.
 int PrintHTMLPreview(const QString &file);

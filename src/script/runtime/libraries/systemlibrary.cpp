@@ -41,7 +41,7 @@ int HostCommand(const QString &cmd, bool wait, bool hidden)
     if (arguments.isEmpty())
         return -1;
     const QString program = arguments.takeFirst();
-    return QProcess::startDetached(program, arguments) ? 0 : -1;
+    return StartChild(program, arguments) ? 0 : -1;
 }
 
 void TScriptFunctions_System::Init()

@@ -14,6 +14,6 @@ public:
 };
 
 // Host's step on the main thread: with wait the program's exit code (-1 when
-// it cannot start), without wait 0 once the program has started detached
-// (-1 when it cannot). The command is split by the double-quote rules.
+// it cannot start), without wait 0 once the program has started (-1 when it
+// cannot); such a program ends with ours at the latest. The command is split by the double-quote rules.
 int HostCommand(const QString &cmd, bool wait, bool hidden);
