@@ -5,6 +5,9 @@
 //                                                       prints the object and property counts and
 //                                                       the best time in ms
 //
+// --lines and --canvases (before --load) also read the lines of multi-line values and the
+// canvases' pictures, as the property explorer's reports do.
+//
 // HOME is a simulated Oracle home (build/<preset>/standin/homes/<version>); the metadata
 // files (data/*.xml) must lie beside the program; the registry store goes to a temporary
 // folder so that the run leaves the user's settings alone.
@@ -26,11 +29,16 @@
 
 namespace benchload {
 
+bool withLines = false;
+bool withCanvases = false;
+
 // One load into a fresh loader; the API object is shared, as the engines share theirs.
 void loadOnce(TFormsAPI &api, const QString &file, int *objects = nullptr, int *properties = nullptr)
 {
     TOracleModuleLoader loader;
     loader.SetAPI(&api);
+    loader.SetExtractMultiLineProperties(withLines);
+    loader.SetExtractCanvases(withCanvases);
     loader.Load(file);
     if (objects)
         *objects = loader.ModuleObject()->ObjectCount();
@@ -75,6 +83,10 @@ int main(int argc, char **argv)
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--home") && i + 1 < argc) {
             home = QString::fromLocal8Bit(argv[++i]);
+        } else if (!std::strcmp(argv[i], "--lines")) {
+            benchload::withLines = true;
+        } else if (!std::strcmp(argv[i], "--canvases")) {
+            benchload::withCanvases = true;
         } else if (!std::strcmp(argv[i], "--load") && i + 1 < argc) {
             loadFile = QString::fromLocal8Bit(argv[++i]);
             if (i + 1 < argc && argv[i + 1][0] != '-')
