@@ -19,12 +19,15 @@
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace benchload {
@@ -69,8 +72,13 @@ int timedLoads(const QString &file, int runs)
 
 int main(int argc, char **argv)
 {
+    // Canvas pictures are drawn, which needs a GUI application (without a display here).
+    const bool gui = std::any_of(argv + 1, argv + argc, [](const char *a) { return !std::strcmp(a, "--canvases"); });
+    if (gui && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     // The metadata files are found beside the program, as the programs find theirs.
-    QCoreApplication app(argc, argv);
+    std::unique_ptr<QCoreApplication> app =
+        gui ? std::make_unique<QGuiApplication>(argc, argv) : std::make_unique<QCoreApplication>(argc, argv);
     QTemporaryDir registry;
     qputenv("QUELVAR_REGISTRY_DIR", registry.path().toLocal8Bit());
     StartupOrder startup;

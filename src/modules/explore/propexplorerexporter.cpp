@@ -541,6 +541,13 @@ public:
         m_buffer.append(s, pos, n);
         flushFull();
     }
+    // The text not written yet, for appending in place; flushFull writes it once it is large.
+    std::string &buffer() { return m_buffer; }
+    void flushFull()
+    {
+        if (m_buffer.size() >= chunkSize)
+            flush();
+    }
 
     void commit()
     {
@@ -552,11 +559,6 @@ public:
 private:
     static constexpr size_t chunkSize = 1 << 20;
 
-    void flushFull()
-    {
-        if (m_buffer.size() >= chunkSize)
-            flush();
-    }
     void flush()
     {
         if (m_file.write(m_buffer.data(), qint64(m_buffer.size())) != qint64(m_buffer.size()))
@@ -590,23 +592,31 @@ public:
         m_out += name;
         m_out += "\":";
     }
-    void value(const QString &s) { value(s.toUtf8()); }
-    void value(const QByteArray &utf8)
+    // The text as UTF-8, escaped; UTF-8 is made only for the runs beyond ASCII.
+    void value(QStringView s)
     {
         m_out += '"';
-        const char *run = utf8.constData();
-        const char *end = run + utf8.size();
-        for (const char *p = run; p < end; ++p) {
-            const auto c = static_cast<unsigned char>(*p);
-            if (c >= 0x20 && c != '"' && c != '\\')
+        const qsizetype n = s.size();
+        for (qsizetype i = 0; i < n;) {
+            const char16_t c = s[i].unicode();
+            if (c >= 0x80) {
+                qsizetype end = i + 1;
+                while (end < n && s[end].unicode() >= 0x80)
+                    ++end;
+                const QByteArray utf8 = s.sliced(i, end - i).toUtf8();
+                m_out.append(utf8.constData(), size_t(utf8.size()));
+                i = end;
                 continue;
-            m_out.append(run, size_t(p - run));
-            escaped(*p);
-            run = p + 1;
+            }
+            if (c >= 0x20 && c != u'"' && c != u'\\')
+                m_out += char(c);
+            else
+                escaped(char(c));
+            ++i;
         }
-        m_out.append(run, size_t(end - run));
         m_out += '"';
     }
+    void value(const QString &s) { value(QStringView(s)); }
     void value(bool b) { m_out += b ? "true" : "false"; }
     void value(int i) { m_out += std::to_string(i); }
     template <typename T>
@@ -707,9 +717,8 @@ void writeItemHead(std::string &out, const TOracleModuleBase *item, TOraclePrope
 void writeItemObject(TChunkedReportFile &out, const TOracleModuleBase *item, TOraclePropertyFilterMode mode, int depth)
 {
     QList<const TOracleModuleBase *> children;
-    std::string head;
-    writeItemHead(head, item, mode, depth, children);
-    out += head;
+    writeItemHead(out.buffer(), item, mode, depth, children);
+    out.flushFull();
     if (dynamic_cast<const TOracleModuleProperty *>(item))
         return;
     if (children.isEmpty()) {
