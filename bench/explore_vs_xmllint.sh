@@ -59,9 +59,9 @@ for size in 1000 10000; do
   module="$dir/synth_0001.fmb"
   "$to_xml" "$module" >/dev/null
   xml="$dir/synth_0001_fmb.xml"
-  read -r _ _ plain_ms < <("$bench" --home "$home" --load "$module" 3)
-  read -r _ _ json_load_ms < <("$bench" --home "$home" --lines --canvases --load "$module" 3)
-  read -r _ _ htm_load_ms < <("$bench" --home "$home" --lines --load "$module" 3)
+  read -r _ _ plain_ms < <("$bench" --home "$home" --load "$module" 3 2>/dev/null)
+  read -r _ _ json_load_ms < <("$bench" --home "$home" --lines --canvases --load "$module" 3 2>/dev/null)
+  read -r _ _ htm_load_ms < <("$bench" --home "$home" --lines --load "$module" 3 2>/dev/null)
   "$quelvar" EXPLORE "MODULE=$module" "OUT=$dir/r.json" || { echo "EXPLORE failed" >&2; exit 1; }
   json_ms=$(best_ms "$quelvar" EXPLORE "MODULE=$module" "OUT=$dir/r.json")
   htm_ms=$(best_ms "$quelvar" EXPLORE "MODULE=$module" "OUT=$dir/r.htm")

@@ -17,7 +17,9 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <exception>
+#include <string>
 
 namespace {
 
@@ -592,27 +594,34 @@ public:
         m_out += name;
         m_out += "\":";
     }
-    // The text as UTF-8, escaped; UTF-8 is made only for the runs beyond ASCII.
+    // The text as UTF-8, escaped: runs of plain ASCII are copied as they are,
+    // and UTF-8 is made only for the runs beyond ASCII.
     void value(QStringView s)
     {
         m_out += '"';
+        const char16_t *text = s.utf16();
         const qsizetype n = s.size();
         for (qsizetype i = 0; i < n;) {
-            const char16_t c = s[i].unicode();
-            if (c >= 0x80) {
-                qsizetype end = i + 1;
-                while (end < n && s[end].unicode() >= 0x80)
-                    ++end;
-                const QByteArray utf8 = s.sliced(i, end - i).toUtf8();
-                m_out.append(utf8.constData(), size_t(utf8.size()));
+            qsizetype end = i;
+            while (end < n && text[end] >= 0x20 && text[end] < 0x80 && text[end] != u'"' && text[end] != u'\\')
+                ++end;
+            if (end > i) {
+                const size_t at = m_out.size();
+                m_out.resize(at + size_t(end - i));
+                std::copy(text + i, text + end, m_out.begin() + qsizetype(at));
                 i = end;
                 continue;
             }
-            if (c >= 0x20 && c != u'"' && c != u'\\')
-                m_out += char(c);
-            else
-                escaped(char(c));
-            ++i;
+            if (text[i] < 0x80) {
+                escaped(char(text[i]));
+                ++i;
+                continue;
+            }
+            while (end < n && text[end] >= 0x80)
+                ++end;
+            const QByteArray utf8 = s.sliced(i, end - i).toUtf8();
+            m_out.append(utf8.constData(), size_t(utf8.size()));
+            i = end;
         }
         m_out += '"';
     }

@@ -241,9 +241,8 @@ namespace {
 // Names are compared upper-cased; the names written are almost always upper-case ASCII already.
 QString upperName(const QString &name)
 {
-    const bool upper = std::all_of(name.cbegin(), name.cend(), [](QChar c) {
-        return c.unicode() < 0x80 && !(c.unicode() >= u'a' && c.unicode() <= u'z');
-    });
+    const char16_t *text = QStringView(name).utf16();
+    const bool upper = std::all_of(text, text + name.size(), [](char16_t c) { return c < u'a' || (c > u'z' && c < 0x80); });
     return upper ? name : name.toUpper();
 }
 
