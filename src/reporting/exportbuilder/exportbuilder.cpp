@@ -257,6 +257,8 @@ void TExportBuilderParameters::AddParameter(const QString &ParamName, const QStr
             old = std::move(value);
             return;
         }
+    if (fParameters.empty())
+        fParameters.reserve(16);
     fParameters.emplace_back(std::move(name), std::move(value));
 }
 
