@@ -62,7 +62,8 @@ for size in 1000 10000; do
   read -r _ _ plain_ms < <("$bench" --home "$home" --load "$module" 3 2>/dev/null)
   read -r _ _ json_load_ms < <("$bench" --home "$home" --lines --canvases --load "$module" 3 2>/dev/null)
   read -r _ _ htm_load_ms < <("$bench" --home "$home" --lines --load "$module" 3 2>/dev/null)
-  "$quelvar" EXPLORE "MODULE=$module" "OUT=$dir/r.json" || { echo "EXPLORE failed" >&2; exit 1; }
+  "$quelvar" EXPLORE "MODULE=$module" "OUT=$dir/r.json" >"$dir/first.log" 2>&1 ||
+    { cat "$dir/first.log" >&2; echo "EXPLORE failed" >&2; exit 1; }
   json_ms=$(best_ms "$quelvar" EXPLORE "MODULE=$module" "OUT=$dir/r.json")
   htm_ms=$(best_ms "$quelvar" EXPLORE "MODULE=$module" "OUT=$dir/r.htm")
   lint_ms=$(best_ms xmllint --format --output "$dir/formatted.xml" "$xml")
