@@ -5,6 +5,9 @@
 //                                                       prints the object and property counts and
 //                                                       the best time in ms
 //
+// --lines and --canvases (before --load) also read the lines of multi-line values and the
+// canvases' pictures, as the property explorer's reports do.
+//
 // HOME is a simulated Oracle home (build/<preset>/standin/homes/<version>); the metadata
 // files (data/*.xml) must lie beside the program; the registry store goes to a temporary
 // folder so that the run leaves the user's settings alone.
@@ -18,17 +21,24 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace benchload {
+
+bool withLines = false;
+bool withCanvases = false;
 
 // One load into a fresh loader; the API object is shared, as the engines share theirs.
 void loadOnce(TFormsAPI &api, const QString &file, int *objects = nullptr, int *properties = nullptr)
 {
     TOracleModuleLoader loader;
     loader.SetAPI(&api);
+    loader.SetExtractMultiLineProperties(withLines);
+    loader.SetExtractCanvases(withCanvases);
     loader.Load(file);
     if (objects)
         *objects = loader.ModuleObject()->ObjectCount();
@@ -59,7 +69,9 @@ int timedLoads(const QString &file, int runs)
 
 int main(int argc, char **argv)
 {
-    BenchProcess process(argc, argv);
+    // Canvas pictures are drawn, which needs a GUI application (without a display here).
+    const bool gui = std::any_of(argv + 1, argv + argc, [](const char *a) { return !std::strcmp(a, "--canvases"); });
+    BenchProcess process(argc, argv, gui);
 
     QString home;
     QString loadFile;
@@ -69,6 +81,10 @@ int main(int argc, char **argv)
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--home") && i + 1 < argc) {
             home = QString::fromLocal8Bit(argv[++i]);
+        } else if (!std::strcmp(argv[i], "--lines")) {
+            benchload::withLines = true;
+        } else if (!std::strcmp(argv[i], "--canvases")) {
+            benchload::withCanvases = true;
         } else if (!std::strcmp(argv[i], "--load") && i + 1 < argc) {
             loadFile = QString::fromLocal8Bit(argv[++i]);
             if (i + 1 < argc && argv[i + 1][0] != '-')

@@ -172,4 +172,36 @@ TEST_F(ExportBuilderTest, htmlParametersAreEncodedAndTheTextIsSaved)
     EXPECT_EQ(testsupport::readAll(out), QByteArray("\xEF\xBB\xBF<td>a&lt;b&gt; &amp; &quot;c&quot;</td>7\r\n"));
 }
 
+TEST_F(ExportBuilderTest, aStreamedFileHoldsWhatSaveWouldWrite)
+{
+    // Rows enough to be written in several pieces, one surrogate pair per row.
+    const auto build = [](TExportBuilder &b) {
+        b.AddTextPart(QStringLiteral("ROW"), QStringLiteral("<td>{#V}</td>\r\n"));
+        for (int i = 0; i < 60000; ++i) {
+            TExportBuilderParameters params;
+            params.AddParameter(QStringLiteral("v"), QString::number(i) + QString::fromUcs4(U"\U0001F600 <x>"), true);
+            b.AddPart(QStringLiteral("ROW"), params);
+        }
+    };
+    const QString saved = dir.file(QStringLiteral("saved.htm"));
+    build(builder);
+    builder.SaveToFile(saved, emUnicode);
+
+    const QString streamed = dir.write(QStringLiteral("streamed.htm"), "old");
+    TExportBuilder b;
+    b.StreamToFile(streamed);
+    build(b);
+    EXPECT_EQ(testsupport::readAll(streamed), "old");
+    b.CommitFile();
+    EXPECT_EQ(testsupport::readAll(streamed), testsupport::readAll(saved));
+
+    // Nothing committed: the old file stays.
+    {
+        TExportBuilder unfinished;
+        unfinished.StreamToFile(streamed);
+        build(unfinished);
+    }
+    EXPECT_EQ(testsupport::readAll(streamed), testsupport::readAll(saved));
+}
+
 } // namespace

@@ -2,12 +2,34 @@
 
 #include "core/text/stringcollection.h"
 
+#include <algorithm>
+
 namespace textkit {
 
 QString escapeForHtml(const QString &s, bool escapeQuotes)
 {
     if (s.isEmpty())
         return QString();
+    // Most texts need no escape: they are returned as they are.
+    if (s.front().unicode() > 32 && s.back().unicode() > 32) {
+        const bool plain = std::none_of(s.cbegin(), s.cend(), [escapeQuotes](QChar c) {
+            switch (c.unicode()) {
+            case u'&':
+            case u'\t':
+            case u'<':
+            case u'>':
+            case u'\r':
+            case 0x1AFE:
+                return true;
+            case u'"':
+                return escapeQuotes;
+            default:
+                return false;
+            }
+        });
+        if (plain)
+            return s;
+    }
     // Marks the leading blanks; the mark is then written as &nbsp;, wherever it stands.
     constexpr QChar leadingBlankMark(0x1AFE);
     QString r = s;

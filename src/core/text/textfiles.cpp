@@ -2,6 +2,7 @@
 
 #include "core/text/ansicodepage.h"
 #include "core/text/stringcollection.h"
+#include "core/text/utf8filewriter.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -75,17 +76,23 @@ QByteArray encodeForSave(const QString &s, TSaveEncodingMode savemode)
     return utf8Mark + toUtf8Checked(s);
 }
 
-void writeReplacing(const QString &fn, const QByteArray &bytes)
+// Opens file, written beside fn and renamed over it by commit: a failure
+// anywhere leaves the old file untouched.
+void openReplacing(QSaveFile &file)
 {
+    const QString fn = file.fileName();
     // A read-only file is not replaced, even in a writable folder.
     const QFileInfo info(fn);
     if (info.exists() && !info.isWritable())
         raiseFileError(QStringLiteral("Cannot create file"), fn, QStringLiteral("Permission denied"));
-    // Written beside the target and renamed over it: a failure anywhere leaves
-    // the old file untouched.
-    QSaveFile file(fn);
     if (!file.open(QIODevice::WriteOnly))
         raiseFileError(QStringLiteral("Cannot create file"), fn, file.errorString());
+}
+
+void writeReplacing(const QString &fn, const QByteArray &bytes)
+{
+    QSaveFile file(fn);
+    openReplacing(file);
     if (file.write(bytes) != bytes.size()) {
         const QString reason = file.errorString();
         file.cancelWriting();
@@ -98,6 +105,51 @@ void writeReplacing(const QString &fn, const QByteArray &bytes)
 } // namespace textkit
 
 using namespace textkit;
+
+TUtf8FileWriter::TUtf8FileWriter(const QString &fn) : m_file(fn)
+{
+    openReplacing(m_file);
+}
+
+void TUtf8FileWriter::Write(QStringView text)
+{
+    if (text.isEmpty())
+        return;
+    QString joined;
+    if (!m_pending.isEmpty()) {
+        joined = m_pending + text.toString();
+        text = joined;
+        m_pending.clear();
+    }
+    if (text.back().isHighSurrogate()) {
+        m_pending = text.back();
+        text.chop(1);
+    }
+    if (!text.isValidUtf16())
+        throw TextError(QStringLiteral("The text holds an unpaired surrogate and cannot be written as UTF-8"));
+    if (!m_started && !text.isEmpty()) {
+        m_started = true;
+        writeBytes(utf8Mark);
+    }
+    writeBytes(text.toUtf8());
+}
+
+void TUtf8FileWriter::Commit()
+{
+    if (!m_pending.isEmpty())
+        throw TextError(QStringLiteral("The text holds an unpaired surrogate and cannot be written as UTF-8"));
+    if (!m_file.commit())
+        raiseFileError(QStringLiteral("Cannot write file"), m_file.fileName(), m_file.errorString());
+}
+
+void TUtf8FileWriter::writeBytes(const QByteArray &bytes)
+{
+    if (m_file.write(bytes) != bytes.size()) {
+        const QString reason = m_file.errorString();
+        m_file.cancelWriting();
+        raiseFileError(QStringLiteral("Cannot write file"), m_file.fileName(), reason);
+    }
+}
 
 QString TStringCollection::LoadStr(const QString &fn) const
 {

@@ -17,7 +17,9 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <exception>
+#include <string>
 
 namespace {
 
@@ -349,10 +351,17 @@ void TPropExplorerExporter::exportText(const QString &filenm, bool html)
                         StringCollection->DateTimeShortOracle(QDateTime::currentDateTime()), html);
     header.AddParameter(QStringLiteral("FILTERMODE"), filterModeText(), html);
 
+    // An HTML report is UTF-8 whatever it holds, so it is written as it is built;
+    // a text report's encoding depends on the whole text.
+    if (html)
+        builder.StreamToFile(filenm);
     builder.AddPart(QStringLiteral("HEADER"), header);
     PropExplorerAddRows(builder, root, m_filterMode, html);
     builder.AddPart(QStringLiteral("FOOTER"), header);
-    builder.SaveToFile(filenm, html ? emUnicode : emAutodetect);
+    if (html)
+        builder.CommitFile();
+    else
+        builder.SaveToFile(filenm, emAutodetect);
 }
 
 const std::vector<TPropExplorerCanvasPicture> &TPropExplorerExporter::SaveCanvasSnapshots(const QString &filenm)
@@ -534,6 +543,13 @@ public:
         m_buffer.append(s, pos, n);
         flushFull();
     }
+    // The text not written yet, for appending in place; flushFull writes it once it is large.
+    std::string &buffer() { return m_buffer; }
+    void flushFull()
+    {
+        if (m_buffer.size() >= chunkSize)
+            flush();
+    }
 
     void commit()
     {
@@ -545,11 +561,6 @@ public:
 private:
     static constexpr size_t chunkSize = 1 << 20;
 
-    void flushFull()
-    {
-        if (m_buffer.size() >= chunkSize)
-            flush();
-    }
     void flush()
     {
         if (m_file.write(m_buffer.data(), qint64(m_buffer.size())) != qint64(m_buffer.size()))
@@ -565,18 +576,160 @@ private:
     std::string m_buffer;
 };
 
+// Compact JSON text, as dumped() writes it, appended key by key without
+// building a document first: a report holds hundreds of thousands of items.
+class TJsonText
+{
+public:
+    explicit TJsonText(std::string &out) : m_out(out) {}
+
+    void open() { m_out += '{'; m_first = true; }
+    void close() { m_out += '}'; }
+    void key(const char *name)
+    {
+        if (!m_first)
+            m_out += ',';
+        m_first = false;
+        m_out += '"';
+        m_out += name;
+        m_out += "\":";
+    }
+    // The text as UTF-8, escaped: runs of plain ASCII are copied as they are,
+    // and UTF-8 is made only for the runs beyond ASCII.
+    void value(QStringView s)
+    {
+        m_out += '"';
+        const char16_t *text = s.utf16();
+        const qsizetype n = s.size();
+        for (qsizetype i = 0; i < n;) {
+            qsizetype end = i;
+            while (end < n && text[end] >= 0x20 && text[end] < 0x80 && text[end] != u'"' && text[end] != u'\\')
+                ++end;
+            if (end > i) {
+                const size_t at = m_out.size();
+                m_out.resize(at + size_t(end - i));
+                std::copy(text + i, text + end, m_out.begin() + qsizetype(at));
+                i = end;
+                continue;
+            }
+            if (text[i] < 0x80) {
+                escaped(char(text[i]));
+                ++i;
+                continue;
+            }
+            while (end < n && text[end] >= 0x80)
+                ++end;
+            const QByteArray utf8 = s.sliced(i, end - i).toUtf8();
+            m_out.append(utf8.constData(), size_t(utf8.size()));
+            i = end;
+        }
+        m_out += '"';
+    }
+    void value(const QString &s) { value(QStringView(s)); }
+    void value(bool b) { m_out += b ? "true" : "false"; }
+    void value(int i) { m_out += std::to_string(i); }
+    template <typename T>
+    void item(const char *name, const T &v)
+    {
+        key(name);
+        value(v);
+    }
+
+private:
+    void escaped(char c)
+    {
+        switch (c) {
+        case '"':
+            m_out += "\\\"";
+            return;
+        case '\\':
+            m_out += "\\\\";
+            return;
+        case '\b':
+            m_out += "\\b";
+            return;
+        case '\f':
+            m_out += "\\f";
+            return;
+        case '\n':
+            m_out += "\\n";
+            return;
+        case '\r':
+            m_out += "\\r";
+            return;
+        case '\t':
+            m_out += "\\t";
+            return;
+        default:
+            break;
+        }
+        // The other control characters, as \u00XX in lower-case hex digits.
+        static const char hex[] = "0123456789abcdef";
+        m_out += "\\u00";
+        m_out += hex[(c >> 4) & 0xF];
+        m_out += hex[c & 0xF];
+    }
+
+    std::string &m_out;
+    bool m_first = true;
+};
+
+// The keys of itemHead as JSON text, the object left open for the keys that
+// follow; a property's object is closed.
+void writeItemHead(std::string &out, const TOracleModuleBase *item, TOraclePropertyFilterMode mode, int depth,
+                   QList<const TOracleModuleBase *> &children)
+{
+    TJsonText o(out);
+    o.open();
+    const QString name = item->DisplayName();
+    o.item("Index", depth);
+    o.item("Name", name);
+    o.item("NameIndented", QString(2 * depth, QLatin1Char(' ')) + name);
+    o.item("IMG", item->ImageFilename());
+    o.item("ValueIMG", item->ImageValueFilename());
+    o.item("ValueIMGTXT", item->ImageValueText());
+    if (const auto *property = dynamic_cast<const TOracleModuleProperty *>(item)) {
+        o.item("bold", false);
+        o.item("HasChildren", false);
+        if (property->HasLines() && mode != efmObjectsOnly) {
+            o.item("Value", QString());
+            o.item("ValueHTML", QString());
+            o.key("Lines");
+            out += '[';
+            int pos = 1;
+            for (const auto &line : property->Lines()) {
+                if (pos > 1)
+                    out += ',';
+                TJsonText l(out);
+                l.open();
+                l.item("Pos", pos++);
+                l.item("Text", line->Text());
+                l.item("HTML", HighlightMarkersToHTML(line->TextHL()));
+                l.close();
+            }
+            out += ']';
+            o.item("HasLines", true);
+        } else {
+            o.item("Value", property->DisplayValue());
+            o.item("ValueHTML", HighlightMarkersToHTML(property->DisplayValueHL()));
+            o.item("HasLines", false);
+        }
+        o.close();
+        return;
+    }
+    o.item("bold", true);
+    children = reportChildren(item, mode);
+}
+
 // The report object of itemObject appended to out as compact JSON, written
 // item by item: a large module never stands in memory as one document.
 void writeItemObject(TChunkedReportFile &out, const TOracleModuleBase *item, TOraclePropertyFilterMode mode, int depth)
 {
     QList<const TOracleModuleBase *> children;
-    const std::string head = dumped(itemHead(item, mode, depth, children));
-    if (dynamic_cast<const TOracleModuleProperty *>(item)) {
-        out += head;
+    writeItemHead(out.buffer(), item, mode, depth, children);
+    out.flushFull();
+    if (dynamic_cast<const TOracleModuleProperty *>(item))
         return;
-    }
-    // The head is an object with keys: it ends in "}", which the last keys replace.
-    out.append(head, 0, head.size() - 1);
     if (children.isEmpty()) {
         out += R"(,"HasChildren":false})";
         return;

@@ -4,9 +4,12 @@
 
 #include "core/system/applicationbasedir.h"
 #include "core/system/conversions.h"
+#include "core/text/utf8filewriter.h"
 
 #include <QFileInfo>
 
+#include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -163,6 +166,8 @@ QString TExportBuilderToken::ProcessToken(const QString &value) const
         return fNullValue;
     if (!fNotNullValue.isEmpty())
         return fNotNullValue;
+    if (fcharactercase == csNone && fPrefix.isEmpty() && fPostfix.isEmpty())
+        return value;
     QString v = value;
     if (fcharactercase == csUpper)
         v = v.toUpper();
@@ -179,6 +184,29 @@ TExportBuilderTextPart::TExportBuilderTextPart(TExportBuilder *owner, const QStr
         including << QFileInfo(owner->fFilename).absoluteFilePath();
     fText = owner->expandIncludes(text, baseDir, including);
     parseTokens();
+    cutSegments();
+}
+
+void TExportBuilderTextPart::cutSegments()
+{
+    qsizetype pos = 0;
+    while (true) {
+        const qsizetype open = fText.indexOf(QLatin1String("{#"), pos);
+        const qsizetype close = open < 0 ? -1 : fText.indexOf(QLatin1Char('}'), open + 2);
+        if (close < 0)
+            break;
+        const TExportBuilderToken *token = Token(fText.mid(open + 2, close - open - 2));
+        if (token) {
+            if (open > pos)
+                fSegments.push_back({fText.mid(pos, open - pos), false, {}});
+            fSegments.push_back({QString(), true, *token});
+        } else {
+            fSegments.push_back({fText.mid(pos, close + 1 - pos), false, {}});
+        }
+        pos = close + 1;
+    }
+    if (pos < fText.size())
+        fSegments.push_back({fText.mid(pos), false, {}});
 }
 
 void TExportBuilderTextPart::parseTokens()
@@ -208,23 +236,50 @@ const TExportBuilderToken *TExportBuilderTextPart::Token(const QString &name) co
     return found == fTokens.constEnd() ? nullptr : &found.value();
 }
 
+namespace {
+
+// Names are compared upper-cased; the names written are almost always upper-case ASCII already.
+QString upperName(const QString &name)
+{
+    const char16_t *text = QStringView(name).utf16();
+    const bool upper = std::all_of(text, text + name.size(), [](char16_t c) { return c < u'a' || (c > u'z' && c < 0x80); });
+    return upper ? name : name.toUpper();
+}
+
+} // namespace
+
 void TExportBuilderParameters::AddParameter(const QString &ParamName, const QString &ParamValue, bool htmlencode)
 {
-    fParameters.insert(ParamName.toUpper(), htmlencode ? TextToHTML(ParamValue) : ParamValue);
+    QString name = upperName(ParamName);
+    QString value = htmlencode ? TextToHTML(ParamValue) : ParamValue;
+    for (auto &[known, old] : fParameters)
+        if (known == name) {
+            old = std::move(value);
+            return;
+        }
+    if (fParameters.empty())
+        fParameters.reserve(16);
+    fParameters.emplace_back(std::move(name), std::move(value));
 }
 
 bool TExportBuilderParameters::GetParameter(const QString &ParamName, QString &value) const
 {
-    auto found = fParameters.constFind(ParamName.toUpper());
-    if (found == fParameters.constEnd())
+    const auto find = [this, &value](const QString &name) {
+        for (const auto &[known, v] : fParameters)
+            if (known == name) {
+                value = v;
+                return true;
+            }
         return false;
-    value = found.value();
-    return true;
+    };
+    // The name as given first: a part's tokens ask by their upper-case names.
+    return find(ParamName) || find(upperName(ParamName));
 }
 
 void TExportBuilderParameters::RemoveParameter(const QString &ParamName)
 {
-    fParameters.remove(ParamName.toUpper());
+    const QString name = upperName(ParamName);
+    std::erase_if(fParameters, [&name](const auto &parameter) { return parameter.first == name; });
 }
 
 void TExportBuilderParameters::ClearParameters()
@@ -351,43 +406,35 @@ void TExportBuilder::AddPart(const QString &PartName, const TExportBuilderParame
     const TExportBuilderTextPart *part = findPart(PartName);
     if (!part)
         throw EExportBuilderError(QStringLiteral("Textpart of the name <\"%1\"> not found.").arg(PartName));
-    // One pass over the part: each token is replaced where it stands and the
-    // values written are never scanned again.
-    const QString &text = part->Text();
-    QString row;
-    row.reserve(text.size() * 2);
+    // Each token is replaced where it stands and the values written are never
+    // scanned again. A part without columns is written straight to the text.
+    QString columnRow;
+    QString &row = part->HasColumns() ? columnRow : fStringBuilder;
     std::vector<Column> columns;
-    qsizetype pos = 0;
-    while (true) {
-        const qsizetype open = text.indexOf(QLatin1String("{#"), pos);
-        const qsizetype close = open < 0 ? -1 : text.indexOf(QLatin1Char('}'), open + 2);
-        if (close < 0) {
-            row += QStringView(text).mid(pos);
-            break;
+    QString value;
+    for (const TExportBuilderTextPart::Segment &segment : part->Segments()) {
+        if (!segment.isToken) {
+            row += segment.literal;
+            continue;
         }
-        row += QStringView(text).mid(pos, open - pos);
-        const QString name = text.mid(open + 2, close - open - 2);
-        const TExportBuilderToken *token = part->Token(name);
-        QString value;
-        if (!token || !Params.GetParameter(name, value)) {
-            row += QStringView(text).mid(open, close - open + 1);
+        const TExportBuilderToken &token = segment.token;
+        if (!Params.GetParameter(token.fName, value)) {
+            row += QStringLiteral("{#") + token.fName + QLatin1Char('}');
+            continue;
+        }
+        const QString v = token.ProcessToken(value);
+        if (token.fWidth < 0) {
+            row += v.leftJustified(-token.fWidth, QLatin1Char(' '), true);
+        } else if (token.fWidth > 0) {
+            columns.push_back({row.size(), token.fWidth, v});
+            row += QString(token.fWidth, QLatin1Char(' '));
         } else {
-            const QString v = token->ProcessToken(value);
-            if (token->fWidth < 0) {
-                const int w = -token->fWidth;
-                row += v.leftJustified(w, QLatin1Char(' '), true);
-            } else if (token->fWidth > 0) {
-                columns.push_back({row.size(), token->fWidth, v});
-                row += QString(token->fWidth, QLatin1Char(' '));
-            } else {
-                row += v;
-            }
+            row += v;
         }
-        pos = close + 1;
     }
-    if (!columns.empty())
-        row = expandColumns(row, columns);
-    fStringBuilder += row;
+    if (part->HasColumns())
+        fStringBuilder += expandColumns(columnRow, columns);
+    flushStream();
 }
 
 void TExportBuilder::AddPart(const QString &PartName)
@@ -396,11 +443,13 @@ void TExportBuilder::AddPart(const QString &PartName)
     if (!part)
         throw EExportBuilderError(QStringLiteral("Textpart of the name <\"%1\"> not found.").arg(PartName));
     fStringBuilder += part->Text();
+    flushStream();
 }
 
 void TExportBuilder::Add(const QString &s)
 {
     fStringBuilder += s;
+    flushStream();
 }
 
 void TExportBuilder::Add(int i)
@@ -439,4 +488,30 @@ void TExportBuilder::AddLine(const QDateTime &dt)
 void TExportBuilder::SaveToFile(const QString &fname, TSaveEncodingMode encoding) const
 {
     StringCollection->SaveStr(fStringBuilder, fname, encoding);
+}
+
+void TExportBuilder::StreamToFile(const QString &fname)
+{
+    fStream = std::make_unique<TUtf8FileWriter>(fname);
+    flushStream();
+}
+
+void TExportBuilder::CommitFile()
+{
+    if (!fStream)
+        throw EExportBuilderError(QStringLiteral("No file is being written"));
+    fStream->Write(fStringBuilder);
+    fStringBuilder.clear();
+    fStream->Commit();
+    fStream.reset();
+}
+
+void TExportBuilder::flushStream()
+{
+    // Pieces of about a megabyte: few writes, and the text never grows large.
+    constexpr qsizetype pieceSize = 1 << 20;
+    if (!fStream || fStringBuilder.size() < pieceSize)
+        return;
+    fStream->Write(fStringBuilder);
+    fStringBuilder.resize(0);
 }

@@ -10,14 +10,16 @@
 #include "core/text/stringcollection.h"
 
 #include <QDateTime>
-#include <QHash>
 #include <QMap>
 #include <QString>
 #include <QStringList>
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 class TExportBuilder;
+class TUtf8FileWriter;
 
 enum TExportBuilderCharacterCase { csNone, csUpper, csLower };
 
@@ -46,12 +48,25 @@ public:
     bool HasColumns() const { return fHasColumns; }
     const TExportBuilderToken *Token(const QString &name) const;
 
+    // The text cut at its tokens: literal text, or a token to replace (an
+    // unknown token stays as written). Parts are filled once per report row,
+    // so the text is not searched again for each.
+    struct Segment
+    {
+        QString literal;
+        bool isToken = false;
+        TExportBuilderToken token;
+    };
+    const std::vector<Segment> &Segments() const { return fSegments; }
+
 private:
     void parseTokens();
+    void cutSegments();
 
     TExportBuilder *fOwner;
     QString fText;
     QMap<QString, TExportBuilderToken> fTokens;
+    std::vector<Segment> fSegments;
     bool fHasColumns = false;
 };
 
@@ -66,7 +81,8 @@ public:
     void ClearParameters();
 
 private:
-    QHash<QString, QString> fParameters;
+    // A part call holds a handful of values: a list searched in order beats hashing them.
+    std::vector<std::pair<QString, QString>> fParameters;
 };
 
 class TExportBuilder
@@ -103,6 +119,12 @@ public:
 
     QString GetText() const { return fStringBuilder; }
     void SaveToFile(const QString &fname, TSaveEncodingMode encoding) const;
+    // SaveToFile with emUnicode for a text too large to hold whole: the text
+    // built so far and all added later go to fname in pieces (GetText keeps
+    // only what is not written yet); CommitFile completes the file, which
+    // stays as it was until then.
+    void StreamToFile(const QString &fname);
+    void CommitFile();
 
     const QString &Filename() const { return fFilename; }
 
@@ -115,5 +137,8 @@ private:
 
     QString fFilename;
     QMap<QString, std::shared_ptr<TExportBuilderTextPart>> fTextParts;
+    void flushStream();
+
     QString fStringBuilder;
+    std::unique_ptr<TUtf8FileWriter> fStream;
 };

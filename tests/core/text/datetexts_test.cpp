@@ -180,6 +180,9 @@ TEST(DateTexts, TextToHtml)
         {"x\r\n", "x<br/>", "x<br/>"},
         {QString("a\u1AFEb"), "a&nbsp;b", "a&nbsp;b"},
         {"&lt;", "&amp;lt;", "&amp;lt;"},
+        {"plain text", "plain text", "plain text"},
+        {"a\rb\n", "a\rb", "a\rb"},
+        {"a\u00A0b", "a\u00A0b", "a\u00A0b"},
     };
     for (const auto &c : cases) {
         EXPECT_EQ(TextToHTML(c.text), c.html) << c.text.toStdString();

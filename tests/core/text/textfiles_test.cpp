@@ -1,4 +1,5 @@
 #include "core/text/ansicodepage.h"
+#include "core/text/utf8filewriter.h"
 #include "text_test_support.h"
 #include "test_support.h"
 
@@ -135,6 +136,42 @@ TEST(TextFiles, TextsThatWouldNotReadBackAsWrittenAreKeptOrRefused)
     const QString utf8 = dir.write("utf8.txt", bytes({0xEF, 0xBB, 0xBF, 'x'}));
     EXPECT_THROW(sc().SaveAppendStr(loneSurrogate, utf8), TextError);
     EXPECT_EQ(testsupport::readAll(utf8), bytes({0xEF, 0xBB, 0xBF, 'x'}));
+}
+
+TEST(TextFiles, WriterInPiecesWritesWhatSaveWritesAsUnicode)
+{
+    const QString pair = QString::fromUcs4(U"\U0001F600");
+    const QString texts[] = {"", "abc", QString("caf\u00E9 ") + pair + "\r\nx" + pair,
+                             QString("a") + QChar(0xD800) + "b", QString("a") + QChar(0xD800),
+                             QString(QChar(0xDC00)) + "a"};
+    testsupport::TempDir dir;
+    const QString expectedFile = dir.file("whole.txt");
+    const QByteArray old("old content");
+    for (const QString &text : texts) {
+        bool refused = false;
+        try {
+            sc().SaveStr(text, expectedFile, emUnicode);
+        } catch (const TextError &) {
+            refused = true;
+        }
+        // Every cut into two pieces, a surrogate pair's halves apart among them.
+        for (qsizetype cut = 0; cut <= text.size(); ++cut) {
+            const QString fn = dir.write("pieces.txt", old);
+            const auto writeInPieces = [&] {
+                TUtf8FileWriter writer(fn);
+                writer.Write(QStringView(text).left(cut));
+                writer.Write(QStringView(text).mid(cut));
+                writer.Commit();
+            };
+            if (refused) {
+                EXPECT_THROW(writeInPieces(), TextError) << cut;
+                EXPECT_EQ(testsupport::readAll(fn), old) << cut;
+            } else {
+                writeInPieces();
+                EXPECT_EQ(testsupport::readAll(fn), testsupport::readAll(expectedFile)) << cut;
+            }
+        }
+    }
 }
 
 TEST(TextFiles, LoadDecodesByByteOrderMark)

@@ -118,6 +118,11 @@ TEST_F(ExporterTest, JsonAndXmlReportsListThePicturesWrittenBesideThem)
     EXPECT_TRUE(data["ModuleObject"] == reportData["ModuleObject"]);
     EXPECT_TRUE(data["Canvases"] == reportData["Canvases"]);
     EXPECT_TRUE(data["ModuleInfo"] == reportData["ModuleInfo"]);
+    // Byte for byte, the escapes of the module's texts too (the report date may differ).
+    EXPECT_TRUE(testsupport::readAll(json).endsWith(
+        QByteArray::fromStdString(R"(,"ModuleObject":)" +
+                                  reportData["ModuleObject"].dump(-1, ' ', false, TJson::error_handler_t::replace) +
+                                  "}")));
     exporter.SetFilterMode(efmChangedPropsOnly);
     exporter.ExportTo(json);
     EXPECT_TRUE(readJson(json)["ModuleObject"] == exporter.GetReportData(true)["ModuleObject"]);

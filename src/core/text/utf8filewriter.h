@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QSaveFile>
+#include <QString>
+#include <QStringView>
+
+// A text file written piece by piece as UTF-8 with its byte-order mark, the
+// file TStringCollection::SaveStr writes with emUnicode, for texts too large to
+// hold whole. It is written beside the file and renamed over it by Commit: a
+// failure, or no Commit, leaves the old file as it was. An empty text gives an
+// empty file. Raises TextFileError, and TextError for an unpaired surrogate.
+class TUtf8FileWriter
+{
+public:
+    explicit TUtf8FileWriter(const QString &fn);
+    TUtf8FileWriter(const TUtf8FileWriter &) = delete;
+    TUtf8FileWriter &operator=(const TUtf8FileWriter &) = delete;
+
+    // Appends text; a surrogate pair may be split between two calls.
+    void Write(QStringView text);
+    void Commit();
+
+private:
+    void writeBytes(const QByteArray &bytes);
+
+    QSaveFile m_file;
+    // A high surrogate that ended the last piece, waiting for its low half.
+    QString m_pending;
+    bool m_started = false;
+};
