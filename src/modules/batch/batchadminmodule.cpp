@@ -6,6 +6,7 @@
 #include "core/tasks/tasklist.h"
 #include "core/text/stringcollection.h"
 #include "modules/common/taskcommandline.h"
+#include "modules/common/reportexport.h"
 #include "reporting/exportbuilder/exportbuilder.h"
 #include "reporting/templates/reportingsysteminfo.h"
 #include "reporting/templates/templatemanager.h"
@@ -302,8 +303,9 @@ void TBatchAdminApplicationModule::RunFromCLI(const TCLIParser &parser, bool &ex
         ReadCommandLineChoice(parser, QStringLiteral("FILTER"), filters.first(), filters, batchmodule::invalidValueText)));
 
     // The report is checked before any file is touched.
+    TOutputFormat format = tofAutodetect;
     if (!out.isEmpty())
-        CheckCommandLineReport(out, m_templateFilename, RequiredTemplateParts(), files);
+        format = CheckCommandLineReport(out, m_templateFilename, RequiredTemplateParts(), files);
     m_batch->SetFilesToProcess(m_files);
     Validate(nullptr);
 
@@ -315,26 +317,7 @@ void TBatchAdminApplicationModule::RunFromCLI(const TCLIParser &parser, bool &ex
     }
 
     m_batch->Run();
-    switch (OutputFormatOfFileName(out)) {
-    case tofHTML:
-        ExportToHTML(out);
-        break;
-    case tofTXT:
-        ExportToTEXT(out);
-        break;
-    case tofXML:
-        ExportToXML(out);
-        break;
-    case tofExcel:
-        ExportToExcel(out);
-        break;
-    case tofJSON:
-        ExportToJSON(out);
-        break;
-    default:
-        throw SystemException(QStringLiteral("Export failed, unhandled file extension <\".")
-                              + QFileInfo(out).suffix().toUpper() + QStringLiteral("\">"));
-    }
+    ExportReportAs(*this, out, format);
     for (const TOracleBatchAdminItemBase *item : m_batch->BatchItems())
         if (item->ItemState() == bisError) {
             MarkItemsFailed();

@@ -6,6 +6,7 @@
 #include "model/compare/comparehandler.h"
 #include "model/compare/comparenodes.h"
 #include "modules/common/taskcommandline.h"
+#include "modules/common/reportexport.h"
 #include "shell/settings/qvarsettings.h"
 #include "shell/startup/consoleoutput.h"
 #include "shell/startup/exitcode.h"
@@ -373,25 +374,7 @@ void TDevCompareApplicationModule::RunFromCLI(const TCLIParser &parser, bool &ex
         inputs);
 
     RunCompare();
-    switch (format) {
-    case tofHTML:
-        ExportToHTML(out);
-        break;
-    case tofTXT:
-        ExportToTEXT(out);
-        break;
-    case tofXML:
-        ExportToXML(out);
-        break;
-    case tofExcel:
-        ExportToExcel(out);
-        break;
-    case tofJSON:
-        ExportToJSON(out);
-        break;
-    default:
-        break;
-    }
+    ExportReportAs(*this, out, format);
     // Files of a folder compare that failed to load are error rows of the report.
     if (m_moduleComparer->HasLoadErrors())
         MarkItemsFailed();

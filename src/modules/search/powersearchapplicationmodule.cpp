@@ -5,6 +5,7 @@
 #include "core/system/systemexception.h"
 #include "model/search/powersearchmodule.h"
 #include "modules/common/taskcommandline.h"
+#include "modules/common/reportexport.h"
 #include "shell/framework/applicationframe.h"
 #include "shell/framework/applicationmanager.h"
 #include "shell/settings/qvarsettings.h"
@@ -220,14 +221,7 @@ void TPowerSearchApplicationModule::runWithReport(const QString &out, TOutputFor
     } catch (const PowerSearchException &e) {
         throw InvalidParameterException(e.message());
     }
-    switch (format) {
-    case tofHTML: ExportToHTML(out); break;
-    case tofTXT: ExportToTEXT(out); break;
-    case tofXML: ExportToXML(out); break;
-    case tofJSON: ExportToJSON(out); break;
-    case tofExcel: ExportToExcel(out); break;
-    case tofAutodetect: break;
-    }
+    ExportReportAs(*this, out, format);
     const auto &modules = m_search->Modules();
     if (std::any_of(modules.begin(), modules.end(),
                     [](const TOraclePowerSearchModule *item) { return item->ItemState() == pisError; }))
