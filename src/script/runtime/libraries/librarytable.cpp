@@ -2,6 +2,8 @@
 
 #include "script/runtime/libraries/internallibrary.h"
 #include "script/runtime/libraries/logginglibrary.h"
+#include "script/runtime/libraries/stringbuilderlibrary.h"
+#include "script/runtime/libraries/stringlistlibrary.h"
 #include "script/runtime/libraries/systemlibrary.h"
 
 namespace scriptlibraries {
@@ -20,8 +22,8 @@ const std::array<TScriptLibrarySlot, ScriptLibraryCount> &ScriptLibrarySlots()
     static const std::array<TScriptLibrarySlot, ScriptLibraryCount> table{{
         {"TScriptFunctions_System", "System", make<TScriptFunctions_System>},
         {"TScriptFunctions_Dialogs", "Dialogs", nullptr},
-        {"TScriptFunctions_StringList", "StringList", nullptr},
-        {"TScriptFunctions_StringBuilder", "StringBuilder", nullptr},
+        {"TScriptFunctions_StringList", "StringList", make<TScriptFunctions_StringList>},
+        {"TScriptFunctions_StringBuilder", "StringBuilder", make<TScriptFunctions_StringBuilder>},
         {"TScriptFunctions_StringFunctions", "String Handling", nullptr},
         {"TScriptFunctions_FormsAPI", "Oracle FormsAPI", nullptr},
         {"TScriptFunctions_ReportsAPI", "Oracle ReportsAPI", nullptr},
