@@ -2,7 +2,9 @@
 
 #include "script/runtime/libraries/internallibrary.h"
 #include "script/runtime/libraries/logginglibrary.h"
+#include "script/runtime/libraries/regexprlibrary.h"
 #include "script/runtime/libraries/stringbuilderlibrary.h"
+#include "script/runtime/libraries/stringlibrary.h"
 #include "script/runtime/libraries/stringlistlibrary.h"
 #include "script/runtime/libraries/systemlibrary.h"
 
@@ -24,10 +26,10 @@ const std::array<TScriptLibrarySlot, ScriptLibraryCount> &ScriptLibrarySlots()
         {"TScriptFunctions_Dialogs", "Dialogs", nullptr},
         {"TScriptFunctions_StringList", "StringList", make<TScriptFunctions_StringList>},
         {"TScriptFunctions_StringBuilder", "StringBuilder", make<TScriptFunctions_StringBuilder>},
-        {"TScriptFunctions_StringFunctions", "String Handling", nullptr},
+        {"TScriptFunctions_StringFunctions", "String Handling", make<TScriptFunctions_StringFunctions>},
         {"TScriptFunctions_FormsAPI", "Oracle FormsAPI", nullptr},
         {"TScriptFunctions_ReportsAPI", "Oracle ReportsAPI", nullptr},
-        {"TScriptFunctions_RegExpression", "Regular Expressions", nullptr},
+        {"TScriptFunctions_RegExpression", "Regular Expressions", make<TScriptFunctions_RegExpression>},
         {"TScriptFunctions_Internal", "Internal", make<TScriptFunctions_Internal>},
         {"TScriptFunctions_Conversion", "Conversion", nullptr},
         {"TScriptFunctions_DateTime", "Date/Time", nullptr},
