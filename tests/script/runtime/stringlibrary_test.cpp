@@ -6,15 +6,7 @@
 #include "core/plsql/editortabsize.h"
 
 using textlibtest::TextLibrariesTest;
-
-namespace {
-
-QString q(const char *text)
-{
-    return QString::fromUtf8(text);
-}
-
-} // namespace
+using textlibtest::q;
 
 TEST_F(TextLibrariesTest, StringFunctionsFollowTheCopyRule)
 {

@@ -12,6 +12,12 @@
 
 namespace textlibtest {
 
+// A script text or an expected value from UTF-8 source.
+inline QString q(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
 // One expression or statement list and the lines it logs.
 struct ScriptCase
 {
