@@ -1,8 +1,16 @@
 #include "script/runtime/scriptfunctionsunit.h"
 
+#include "script/runtime/libraries/comlibrary.h"
+#include "script/runtime/libraries/conversionlibrary.h"
+#include "script/runtime/libraries/datetimelibrary.h"
 #include "script/runtime/libraries/internallibrary.h"
 #include "script/runtime/libraries/logginglibrary.h"
+#include "script/runtime/libraries/regexprlibrary.h"
+#include "script/runtime/libraries/stringbuilderlibrary.h"
+#include "script/runtime/libraries/stringlibrary.h"
+#include "script/runtime/libraries/stringlistlibrary.h"
 #include "script/runtime/libraries/systemlibrary.h"
+#include "script/runtime/libraries/variantslibrary.h"
 
 namespace scriptlibraries {
 
@@ -20,20 +28,20 @@ const std::array<TScriptLibrarySlot, ScriptLibraryCount> &ScriptLibrarySlots()
     static const std::array<TScriptLibrarySlot, ScriptLibraryCount> table{{
         {"TScriptFunctions_System", "System", make<TScriptFunctions_System>},
         {"TScriptFunctions_Dialogs", "Dialogs", nullptr},
-        {"TScriptFunctions_StringList", "StringList", nullptr},
-        {"TScriptFunctions_StringBuilder", "StringBuilder", nullptr},
-        {"TScriptFunctions_StringFunctions", "String Handling", nullptr},
+        {"TScriptFunctions_StringList", "StringList", make<TScriptFunctions_StringList>},
+        {"TScriptFunctions_StringBuilder", "StringBuilder", make<TScriptFunctions_StringBuilder>},
+        {"TScriptFunctions_StringFunctions", "String Handling", make<TScriptFunctions_StringFunctions>},
         {"TScriptFunctions_FormsAPI", "Oracle FormsAPI", nullptr},
         {"TScriptFunctions_ReportsAPI", "Oracle ReportsAPI", nullptr},
-        {"TScriptFunctions_RegExpression", "Regular Expressions", nullptr},
+        {"TScriptFunctions_RegExpression", "Regular Expressions", make<TScriptFunctions_RegExpression>},
         {"TScriptFunctions_Internal", "Internal", make<TScriptFunctions_Internal>},
-        {"TScriptFunctions_Conversion", "Conversion", nullptr},
-        {"TScriptFunctions_DateTime", "Date/Time", nullptr},
+        {"TScriptFunctions_Conversion", "Conversion", make<TScriptFunctions_Conversion>},
+        {"TScriptFunctions_DateTime", "Date/Time", make<TScriptFunctions_DateTime>},
         {"TScriptFunctions_File", "File Handling", nullptr},
         {"TScriptFunctions_LoggingErrorHandling", "Logging & Error Handling", make<TScriptFunctions_LoggingErrorHandling>},
         {"TScriptFunctions_ModuleLog", "ModuleLog", nullptr},
-        {"TScriptFunctions_COM", "OLE/COM/COM+", nullptr},
-        {"TScriptFunctions_Variants", "Variants", nullptr},
+        {"TScriptFunctions_COM", "OLE/COM/COM+", make<TScriptFunctions_COM>},
+        {"TScriptFunctions_Variants", "Variants", make<TScriptFunctions_Variants>},
         {"TScriptFunctions_Oracle", "Oracle", nullptr},
         {"TScriptFunctions_ParamScreen", "ParameterScreen", nullptr},
         {"TScriptFunctions_IniFile", "IniFile", nullptr},

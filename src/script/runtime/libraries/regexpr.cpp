@@ -76,6 +76,13 @@ bool TRegExpr::Exec(const QString &input)
     return search(0);
 }
 
+void TRegExpr::SetInputString(const QString &input)
+{
+    m_input = input;
+    m_hasMatch = false;
+    m_match = QRegularExpressionMatch();
+}
+
 bool TRegExpr::ExecPos(int offset)
 {
     if (offset < 1)
