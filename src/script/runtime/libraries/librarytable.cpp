@@ -2,7 +2,11 @@
 
 #include "script/runtime/libraries/internallibrary.h"
 #include "script/runtime/libraries/logginglibrary.h"
+#include "script/runtime/libraries/memstorelibrary.h"
+#include "script/runtime/libraries/oraclelibrary.h"
+#include "script/runtime/libraries/plsqlparserlibrary.h"
 #include "script/runtime/libraries/systemlibrary.h"
+#include "script/runtime/libraries/xmllibrary.h"
 
 namespace scriptlibraries {
 
@@ -34,12 +38,12 @@ const std::array<TScriptLibrarySlot, ScriptLibraryCount> &ScriptLibrarySlots()
         {"TScriptFunctions_ModuleLog", "ModuleLog", nullptr},
         {"TScriptFunctions_COM", "OLE/COM/COM+", nullptr},
         {"TScriptFunctions_Variants", "Variants", nullptr},
-        {"TScriptFunctions_Oracle", "Oracle", nullptr},
+        {"TScriptFunctions_Oracle", "Oracle", make<TScriptFunctions_Oracle>},
         {"TScriptFunctions_ParamScreen", "ParameterScreen", nullptr},
         {"TScriptFunctions_IniFile", "IniFile", nullptr},
-        {"TScriptFunctions_MemStore", "MemStore", nullptr},
-        {"TScriptFunctions_XML", "XML", nullptr},
-        {"TScriptFunctions_PLSQLParser", "PLSQLParser", nullptr},
+        {"TScriptFunctions_MemStore", "MemStore", make<TScriptFunctions_MemStore>},
+        {"TScriptFunctions_XML", "XML", make<TScriptFunctions_XML>},
+        {"TScriptFunctions_PLSQLParser", "PLSQLParser", make<TScriptFunctions_PLSQLParser>},
     }};
     return table;
 }
