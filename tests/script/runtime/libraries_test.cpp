@@ -51,7 +51,9 @@ TEST_F(ScriptModuleTest, TheLibrariesFillTheirSlotsAndMapTheirElements)
     const auto &libraries = m_module->Libraries();
     ASSERT_EQ(libraries.size(), 22u);
     const QMap<int, QString> filled{{0, QStringLiteral("System")}, {8, QStringLiteral("Internal")},
-                                    {12, QStringLiteral("Logging & Error Handling")}};
+                                    {12, QStringLiteral("Logging & Error Handling")},
+                                    {16, QStringLiteral("Oracle")}, {19, QStringLiteral("MemStore")},
+                                    {20, QStringLiteral("XML")}, {21, QStringLiteral("PLSQLParser")}};
     for (int i = 0; i < 22; ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(QString::fromLatin1(ScriptLibrarySlots().at(size_t(i)).unitName).isEmpty(), false);

@@ -96,9 +96,10 @@ QString scanMarkers(const QString &sql, QStringList &names)
             const QString name = sql.mid(i + 1, j - i - 1);
             const auto known = std::find_if(names.cbegin(), names.cend(),
                                             [&](const QString &k) { return k.compare(name, Qt::CaseInsensitive) == 0; });
+            const QString spelling = known == names.cend() ? name : *known;
             if (known == names.cend())
                 names.append(name);
-            out += QLatin1Char(':') + (known == names.cend() ? name : *known);
+            out += QLatin1Char(':') + spelling;
             i = j;
         } else {
             out += c;
@@ -480,18 +481,17 @@ void TOraQueryObject::Exec(const QString &text, const QVariantList &params)
 {
     if (!m_session)
         throw EOraError(QStringLiteral("Session is not defined"), 0);
-    ++m_generation;
-    m_result = {};
-    m_row = 0;
-    m_eof = true;
-    m_result = m_session->Query(text, params);
-    m_eof = m_result.rows.empty();
+    m_state->replaced = true;
+    m_state = std::make_shared<State>();
+    m_state->result = m_session->Query(text, params);
+    m_state->eof = m_state->result.rows.empty();
 }
 
 int TOraQueryObject::FieldIndex(const QString &name) const
 {
-    for (qsizetype i = 0; i < m_result.fields.size(); ++i) {
-        if (m_result.fields.at(i).compare(name, Qt::CaseInsensitive) == 0)
+    const QStringList &fields = m_state->result.fields;
+    for (qsizetype i = 0; i < fields.size(); ++i) {
+        if (fields.at(i).compare(name, Qt::CaseInsensitive) == 0)
             return int(i);
     }
     throw script::HostError(QStringLiteral("Field '%1' not found").arg(name));
@@ -499,64 +499,61 @@ int TOraQueryObject::FieldIndex(const QString &name) const
 
 void TOraQueryObject::First()
 {
-    m_row = 0;
-    m_eof = m_result.rows.empty();
+    m_state->row = 0;
+    m_state->eof = m_state->result.rows.empty();
 }
 
 void TOraQueryObject::Last()
 {
-    m_row = std::max(0, int(m_result.rows.size()) - 1);
-    m_eof = m_result.rows.empty();
+    m_state->row = std::max(0, int(m_state->result.rows.size()) - 1);
+    m_state->eof = m_state->result.rows.empty();
 }
 
 void TOraQueryObject::Next()
 {
-    if (m_row + 1 < int(m_result.rows.size()))
-        ++m_row;
+    if (m_state->row + 1 < int(m_state->result.rows.size()))
+        ++m_state->row;
     else
-        m_eof = true;
+        m_state->eof = true;
 }
 
 void TOraQueryObject::Prior()
 {
-    if (m_row > 0)
-        --m_row;
-    m_eof = m_result.rows.empty();
+    if (m_state->row > 0)
+        --m_state->row;
+    m_state->eof = m_state->result.rows.empty();
 }
 
-QVariant TOraQueryObject::Value(int field) const
+QVariant TOraQueryObject::State::value(int field) const
 {
-    if (m_row >= int(m_result.rows.size()))
+    if (row >= int(result.rows.size()))
         return scriptoracle::nullValue();
-    return m_result.rows[std::size_t(m_row)].value(field);
+    return result.rows[std::size_t(row)].value(field);
 }
 
 // ---- views
 
 namespace scriptoracle {
 
-// A field of a query's current row. It reads the row at each access and
-// raises once its query is freed or has run another statement.
+// A field of a query's current row, read at each access.
 class TOraFieldView : public script::HostObject
 {
 public:
-    TOraFieldView(const TOraQueryObject &query, int index)
-        : m_query(&query), m_alive(query.liveness()), m_index(index), m_generation(query.generation())
+    TOraFieldView(std::shared_ptr<const TOraQueryObject::State> state, int index)
+        : m_state(std::move(state)), m_index(index)
     {
     }
     QString hostClassName() const override { return QStringLiteral("TOraField"); }
     QVariant value() const
     {
-        if (m_alive.expired() || m_query->generation() != m_generation)
-            throw script::HostError(QStringLiteral("Field is no longer valid: its query was freed or executed again"));
-        return m_query->Value(m_index);
+        if (m_state->replaced)
+            throw script::HostError(QStringLiteral("Field is no longer valid: its query was executed again"));
+        return m_state->value(m_index);
     }
 
 private:
-    const TOraQueryObject *m_query;
-    std::weak_ptr<const void> m_alive;
+    std::shared_ptr<const TOraQueryObject::State> m_state;
     int m_index;
-    quint64 m_generation;
 };
 
 // A parameter of the last statement a session ran, with the value it had then.
@@ -652,7 +649,7 @@ void TScriptFunctions_Oracle::Init()
         query(call).Exec(call.asString(text), arrayArg(call));
     }, Visibility::Public), {{text, String}, {paramsName, ArrayOfConst}});
     const auto fieldView = [](HostCall &call, int index) {
-        call.setResultObject(call.wrapOwned(std::make_unique<TOraFieldView>(query(call), index)));
+        call.setResultObject(call.wrapOwned(std::make_unique<TOraFieldView>(query(call).state(), index)));
     };
     params(ExposeMethod(queryClass, QStringLiteral("FieldByName"), QStringLiteral("TOraField"), [fieldView](HostCall &call) {
         fieldView(call, query(call).FieldIndex(call.asString(QStringLiteral("Name"))));

@@ -81,30 +81,36 @@ private:
 class TOraQueryObject : public script::HostObject
 {
 public:
+    // One execution's rows and position. Field views share it, so a field
+    // read after its query was dropped still sees its row; a new execution
+    // marks it replaced, and the views of it raise.
+    struct State
+    {
+        TOraSessionObject::ResultSet result;
+        int row = 0;
+        bool eof = true;
+        bool replaced = false;
+        QVariant value(int field) const;
+    };
+
     explicit TOraQueryObject(TOraSessionObject &session);
     ~TOraQueryObject() override;
     QString hostClassName() const override { return QStringLiteral("TOraQuery"); }
 
     void Exec(const QString &text, const QVariantList &params);
     int FieldIndex(const QString &name) const;
-    int FieldCount() const { return int(m_result.fields.size()); }
+    int FieldCount() const { return int(m_state->result.fields.size()); }
     void First();
     void Last();
     void Next();
     void Prior();
-    bool Eof() const { return m_eof; }
-    // The value of a field in the current row; Null without a current row.
-    QVariant Value(int field) const;
-    // Changes with every execution, so field views can tell a replaced result set.
-    quint64 generation() const { return m_generation; }
+    bool Eof() const { return m_state->eof; }
+    std::shared_ptr<const State> state() const { return m_state; }
     void sessionGone() { m_session = nullptr; }
 
 private:
     TOraSessionObject *m_session;
-    TOraSessionObject::ResultSet m_result;
-    int m_row = 0;
-    bool m_eof = true;
-    quint64 m_generation = 0;
+    std::shared_ptr<State> m_state = std::make_shared<State>();
 };
 
 // The 17th library, "Oracle": sessions, queries, fields and parameters.
