@@ -51,7 +51,9 @@ TEST_F(ScriptModuleTest, TheLibrariesFillTheirSlotsAndMapTheirElements)
     const auto &libraries = m_module->Libraries();
     ASSERT_EQ(libraries.size(), 22u);
     QMap<int, QString> filled{{0, QStringLiteral("System")}, {8, QStringLiteral("Internal")},
-                              {12, QStringLiteral("Logging & Error Handling")}};
+                              {12, QStringLiteral("Logging & Error Handling")},
+                              {16, QStringLiteral("Oracle")}, {19, QStringLiteral("MemStore")},
+                              {20, QStringLiteral("XML")}, {21, QStringLiteral("PLSQLParser")}};
     // The text, file, conversion, date and INI libraries.
     for (const int slot : {2, 3, 4, 7, 9, 10, 14, 15})
         filled.insert(slot, QString::fromLatin1(ScriptLibrarySlots().at(size_t(slot)).unitName));

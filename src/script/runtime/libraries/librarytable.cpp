@@ -5,12 +5,16 @@
 #include "script/runtime/libraries/datetimelibrary.h"
 #include "script/runtime/libraries/internallibrary.h"
 #include "script/runtime/libraries/logginglibrary.h"
+#include "script/runtime/libraries/memstorelibrary.h"
+#include "script/runtime/libraries/oraclelibrary.h"
+#include "script/runtime/libraries/plsqlparserlibrary.h"
 #include "script/runtime/libraries/regexprlibrary.h"
 #include "script/runtime/libraries/stringbuilderlibrary.h"
 #include "script/runtime/libraries/stringlibrary.h"
 #include "script/runtime/libraries/stringlistlibrary.h"
 #include "script/runtime/libraries/systemlibrary.h"
 #include "script/runtime/libraries/variantslibrary.h"
+#include "script/runtime/libraries/xmllibrary.h"
 
 namespace scriptlibraries {
 
@@ -42,12 +46,12 @@ const std::array<TScriptLibrarySlot, ScriptLibraryCount> &ScriptLibrarySlots()
         {"TScriptFunctions_ModuleLog", "ModuleLog", nullptr},
         {"TScriptFunctions_COM", "OLE/COM/COM+", make<TScriptFunctions_COM>},
         {"TScriptFunctions_Variants", "Variants", make<TScriptFunctions_Variants>},
-        {"TScriptFunctions_Oracle", "Oracle", nullptr},
+        {"TScriptFunctions_Oracle", "Oracle", make<TScriptFunctions_Oracle>},
         {"TScriptFunctions_ParamScreen", "ParameterScreen", nullptr},
         {"TScriptFunctions_IniFile", "IniFile", nullptr},
-        {"TScriptFunctions_MemStore", "MemStore", nullptr},
-        {"TScriptFunctions_XML", "XML", nullptr},
-        {"TScriptFunctions_PLSQLParser", "PLSQLParser", nullptr},
+        {"TScriptFunctions_MemStore", "MemStore", make<TScriptFunctions_MemStore>},
+        {"TScriptFunctions_XML", "XML", make<TScriptFunctions_XML>},
+        {"TScriptFunctions_PLSQLParser", "PLSQLParser", make<TScriptFunctions_PLSQLParser>},
     }};
     return table;
 }
