@@ -3,6 +3,7 @@
 #include "script/runtime/libraries/comlibrary.h"
 #include "script/runtime/libraries/conversionlibrary.h"
 #include "script/runtime/libraries/datetimelibrary.h"
+#include "script/runtime/libraries/inifilelibrary.h"
 #include "script/runtime/libraries/internallibrary.h"
 #include "script/runtime/libraries/logginglibrary.h"
 #include "script/runtime/libraries/regexprlibrary.h"
@@ -44,7 +45,7 @@ const std::array<TScriptLibrarySlot, ScriptLibraryCount> &ScriptLibrarySlots()
         {"TScriptFunctions_Variants", "Variants", make<TScriptFunctions_Variants>},
         {"TScriptFunctions_Oracle", "Oracle", nullptr},
         {"TScriptFunctions_ParamScreen", "ParameterScreen", nullptr},
-        {"TScriptFunctions_IniFile", "IniFile", nullptr},
+        {"TScriptFunctions_IniFile", "IniFile", make<TScriptFunctions_IniFile>},
         {"TScriptFunctions_MemStore", "MemStore", nullptr},
         {"TScriptFunctions_XML", "XML", nullptr},
         {"TScriptFunctions_PLSQLParser", "PLSQLParser", nullptr},
