@@ -53,7 +53,7 @@ TEST_F(ScriptModuleTest, TheLibrariesFillTheirSlotsAndMapTheirElements)
     QMap<int, QString> filled{{0, QStringLiteral("System")}, {8, QStringLiteral("Internal")},
                               {12, QStringLiteral("Logging & Error Handling")}};
     // The text, file, conversion, date and INI libraries.
-    for (const int slot : {2, 3, 4, 7, 9, 10, 14, 15, 18})
+    for (const int slot : {2, 3, 4, 7, 9, 10, 11, 14, 15, 18})
         filled.insert(slot, QString::fromLatin1(ScriptLibrarySlots().at(size_t(slot)).unitName));
     for (int i = 0; i < 22; ++i) {
         SCOPED_TRACE(i);
