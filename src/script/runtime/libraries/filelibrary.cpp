@@ -7,6 +7,7 @@
 #include "core/text/ansicodepage.h"
 #include "core/text/stringcollection.h"
 #include "script/runtime/libraries/datetimelibrary.h"
+#include "script/runtime/libraries/libraryparams.h"
 #include "script/runtime/libraries/stringlist.h"
 #include "script/runtime/scriptrunner.h"
 
@@ -394,12 +395,9 @@ void TScriptFunctions_File::Init()
         ExposeConstant(QString::fromLatin1(name), value);
 
     const auto function = [this](const QString &name, const QString &resultType, script::HostHandler handler,
-                                 std::initializer_list<std::pair<QString, QString>> params) -> HostFunction & {
-        HostFunction &f = resultType.isEmpty() ? ExposeProcedure(name, std::move(handler))
-                                               : ExposeFunction(name, resultType, std::move(handler));
-        for (const auto &[param, type] : params)
-            ExposeParam(f, param, type);
-        return f;
+                                 std::initializer_list<ParamSpec> params) -> HostFunction & {
+        return WithParams(resultType.isEmpty() ? ExposeProcedure(name, std::move(handler))
+                                               : ExposeFunction(name, resultType, std::move(handler)), params);
     };
     const std::pair<QString, QString> fileNameParam{QStringLiteral("FileName"), String};
     const std::pair<QString, QString> handleParam{QStringLiteral("Handle"), Integer};

@@ -2,6 +2,7 @@
 
 #include "core/text/inidocument.h"
 #include "script/runtime/libraries/conversionlibrary.h"
+#include "script/runtime/libraries/libraryparams.h"
 #include "script/runtime/libraries/stringlist.h"
 
 namespace scriptinifile {
@@ -147,12 +148,10 @@ void TScriptFunctions_IniFile::Init()
     ExposeProperty(cls, QStringLiteral("Filename"), String, QStringLiteral("_GetFilename"), QString(),
                    Visibility::Published);
     const auto method = [&](const QString &name, const QString &result, script::HostHandler handler,
-                            std::initializer_list<std::pair<QString, QString>> params) -> HostFunction & {
-        HostFunction &f = result.isEmpty() ? ExposeMethod(cls, name, std::move(handler), Visibility::Public)
-                                           : ExposeMethod(cls, name, result, std::move(handler), Visibility::Public);
-        for (const auto &[param, type] : params)
-            ExposeParam(f, param, type);
-        return f;
+                            std::initializer_list<ParamSpec> params) -> HostFunction & {
+        return WithParams(result.isEmpty() ? ExposeMethod(cls, name, std::move(handler), Visibility::Public)
+                                           : ExposeMethod(cls, name, result, std::move(handler), Visibility::Public),
+                          params);
     };
     const std::pair<QString, QString> section{Section, String};
     const std::pair<QString, QString> ident{Ident, String};
