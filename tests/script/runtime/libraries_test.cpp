@@ -55,7 +55,7 @@ TEST_F(ScriptModuleTest, TheLibrariesFillTheirSlotsAndMapTheirElements)
                               {16, QStringLiteral("Oracle")}, {19, QStringLiteral("MemStore")},
                               {20, QStringLiteral("XML")}, {21, QStringLiteral("PLSQLParser")}};
     // The text, file, conversion, date and INI libraries.
-    for (const int slot : {2, 3, 4, 7, 9, 10, 14, 15})
+    for (const int slot : {2, 3, 4, 7, 9, 10, 11, 14, 15, 18})
         filled.insert(slot, QString::fromLatin1(ScriptLibrarySlots().at(size_t(slot)).unitName));
     for (int i = 0; i < 22; ++i) {
         SCOPED_TRACE(i);

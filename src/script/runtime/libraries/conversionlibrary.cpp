@@ -3,6 +3,7 @@
 #include "core/system/systemexception.h"
 #include "core/text/stringcollection.h"
 #include "script/runtime/libraries/datetimelibrary.h"
+#include "script/runtime/libraries/libraryparams.h"
 #include "script/runtime/libraries/stringlist.h"
 
 #include <QLocale>
@@ -185,10 +186,8 @@ void TScriptFunctions_Conversion::Init()
     using script::HostFunction;
     SetScriptUnitName(QStringLiteral("Conversion"));
     const auto internal = [this](const QString &name, const QString &result,
-                                 std::initializer_list<std::pair<QString, QString>> params) {
-        HostFunction &f = ExposeInternalFunction(name, result);
-        for (const auto &[param, type] : params)
-            ExposeParam(f, param, type);
+                                 std::initializer_list<ParamSpec> params) {
+        WithParams(ExposeInternalFunction(name, result), params);
     };
     const QString Any = QStringLiteral("any");
     internal(QStringLiteral("FloatToStr"), String, {{QStringLiteral("Value"), Float}});

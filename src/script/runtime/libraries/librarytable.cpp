@@ -3,6 +3,8 @@
 #include "script/runtime/libraries/comlibrary.h"
 #include "script/runtime/libraries/conversionlibrary.h"
 #include "script/runtime/libraries/datetimelibrary.h"
+#include "script/runtime/libraries/filelibrary.h"
+#include "script/runtime/libraries/inifilelibrary.h"
 #include "script/runtime/libraries/internallibrary.h"
 #include "script/runtime/libraries/logginglibrary.h"
 #include "script/runtime/libraries/memstorelibrary.h"
@@ -41,14 +43,14 @@ const std::array<TScriptLibrarySlot, ScriptLibraryCount> &ScriptLibrarySlots()
         {"TScriptFunctions_Internal", "Internal", make<TScriptFunctions_Internal>},
         {"TScriptFunctions_Conversion", "Conversion", make<TScriptFunctions_Conversion>},
         {"TScriptFunctions_DateTime", "Date/Time", make<TScriptFunctions_DateTime>},
-        {"TScriptFunctions_File", "File Handling", nullptr},
+        {"TScriptFunctions_File", "File Handling", make<TScriptFunctions_File>},
         {"TScriptFunctions_LoggingErrorHandling", "Logging & Error Handling", make<TScriptFunctions_LoggingErrorHandling>},
         {"TScriptFunctions_ModuleLog", "ModuleLog", nullptr},
         {"TScriptFunctions_COM", "OLE/COM/COM+", make<TScriptFunctions_COM>},
         {"TScriptFunctions_Variants", "Variants", make<TScriptFunctions_Variants>},
         {"TScriptFunctions_Oracle", "Oracle", make<TScriptFunctions_Oracle>},
         {"TScriptFunctions_ParamScreen", "ParameterScreen", nullptr},
-        {"TScriptFunctions_IniFile", "IniFile", nullptr},
+        {"TScriptFunctions_IniFile", "IniFile", make<TScriptFunctions_IniFile>},
         {"TScriptFunctions_MemStore", "MemStore", make<TScriptFunctions_MemStore>},
         {"TScriptFunctions_XML", "XML", make<TScriptFunctions_XML>},
         {"TScriptFunctions_PLSQLParser", "PLSQLParser", make<TScriptFunctions_PLSQLParser>},

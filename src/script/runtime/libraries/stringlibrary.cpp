@@ -4,6 +4,7 @@
 #include "core/plsql/plsqltext.h"
 #include "core/system/widemask.h"
 #include "core/text/stringcollection.h"
+#include "script/runtime/libraries/libraryparams.h"
 #include "script/runtime/libraries/regexpr.h"
 #include "script/runtime/libraries/stringlistlibrary.h"
 
@@ -247,12 +248,9 @@ void TScriptFunctions_StringFunctions::Init()
 
     // Registers a function whose parameters all come after it, in order.
     const auto function = [this](const QString &name, const QString &resultType, script::HostHandler handler,
-                                 std::initializer_list<std::pair<QString, QString>> params) -> HostFunction & {
-        HostFunction &f = resultType.isEmpty() ? ExposeProcedure(name, std::move(handler))
-                                               : ExposeFunction(name, resultType, std::move(handler));
-        for (const auto &[param, type] : params)
-            ExposeParam(f, param, type);
-        return f;
+                                 std::initializer_list<ParamSpec> params) -> HostFunction & {
+        return WithParams(resultType.isEmpty() ? ExposeProcedure(name, std::move(handler))
+                                               : ExposeFunction(name, resultType, std::move(handler)), params);
     };
     const std::pair<QString, QString> s{QStringLiteral("s"), String};
 
