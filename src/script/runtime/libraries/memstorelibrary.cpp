@@ -1,6 +1,7 @@
 #include "script/runtime/libraries/memstorelibrary.h"
 
 #include "script/runtime/libraries/libraryargs.h"
+#include "script/runtime/libraries/stringlist.h"
 #include "script/runtime/memstore/memstore.h"
 
 #include <QMetaEnum>
@@ -153,6 +154,23 @@ void TScriptFunctions_MemStore::Init()
     method(QStringLiteral("SwapRow"), QString(), [](HostCall &call) {
         table(call).SwapRow(intArg(call, QStringLiteral("r1")), intArg(call, QStringLiteral("r2")));
     }, {{QStringLiteral("r1"), Integer}, {QStringLiteral("r2"), Integer}});
+    // Needs the script class of the StringList library, which registers
+    // before this one when it is built.
+    if (ScriptUnit().findClass(QStringLiteral("TStringList"))) {
+        method(QStringLiteral("RowsToStringList"), QStringLiteral("TStringList"), [](HostCall &call) {
+            bool withObjects = false;
+            const auto entries = table(call).RowsToStrings(call.asVariant(QStringLiteral("colstring")),
+                                                           call.asVariant(QStringLiteral("colobject")), withObjects);
+            auto list = std::make_unique<TStringList>();
+            for (const auto &[text, tag] : entries) {
+                if (withObjects)
+                    list->AddObject(text, tag);
+                else
+                    list->Add(text);
+            }
+            SetStringListResult(call, std::move(list));
+        }, {{QStringLiteral("colstring"), Variant}, {QStringLiteral("colobject"), Variant}});
+    }
     method(QStringLiteral("LookupRow"), Integer, [](HostCall &call) {
         call.setResult(qint64(table(call).LookupRow(intArg(call, QStringLiteral("col")), call.asVariant(QStringLiteral("value")))));
     }, {{QStringLiteral("col"), Integer}, {QStringLiteral("value"), Variant}});

@@ -2,6 +2,9 @@
 
 #include "script/runtime/libraries/libraryargs.h"
 #include "script/runtime/libraries/plsqlparserobject.h"
+#include "script/runtime/libraries/regexpr.h"
+
+#include <QRegularExpression>
 
 namespace scriptplsql {
 
@@ -143,6 +146,23 @@ void TScriptFunctions_PLSQLParser::Init()
     ExposeParam(findEx, QStringLiteral("IgnoreComments"), Boolean, false);
     ExposeParam(findEx, QStringLiteral("IgnoreStrings"), Boolean, false);
     findEx.setOverloaded();
+    // The prepared-expression form needs the script class of the Regular
+    // Expressions library, which registers before this one when it is built.
+    if (ScriptUnit().findClass(QStringLiteral("TRegExpr"))) {
+        HostFunction &findRegex = method(QStringLiteral("FindEx"), Boolean, [](HostCall &call) {
+            auto *regex = dynamic_cast<TRegExpr *>(call.asHostObject(QStringLiteral("regex")));
+            if (!regex)
+                throw script::HostError(QStringLiteral("Parameter 'regex' must be a regular expression, not nil"));
+            regex->Compile();
+            const QRegularExpression prepared(regex->Expression(), regex->ModifierI() ? QRegularExpression::CaseInsensitiveOption
+                                                                                      : QRegularExpression::NoPatternOption);
+            call.setResult(self(call).FindEx(prepared, call.asBoolean(QStringLiteral("ignoreComments")),
+                                             call.asBoolean(QStringLiteral("ignoreStrings"))));
+        }, {{QStringLiteral("regex"), QStringLiteral("TRegExpr")}});
+        ExposeParam(findRegex, QStringLiteral("ignoreComments"), Boolean, false);
+        ExposeParam(findRegex, QStringLiteral("ignoreStrings"), Boolean, false);
+        findRegex.setOverloaded();
+    }
     procedure(QStringLiteral("FindExResultsClear"), &TPLSQLParser::FindExResultsClear);
     method(QStringLiteral("FindExResultsDelete"), QString(), [](HostCall &call) {
         TScriptPLSQLParser &parser = self(call);
