@@ -12,12 +12,8 @@ using script::HostCall;
 using script::HostFunction;
 using script::ParamMode;
 using script::Visibility;
+using namespace ScriptTypeNames;
 
-const QString String = QStringLiteral("string");
-const QString Integer = QStringLiteral("integer");
-const QString Boolean = QStringLiteral("boolean");
-const QString Variant = QStringLiteral("variant");
-const QString ArrayOfConst = QStringLiteral("array of const");
 const QString MemStoreName = QStringLiteral("TMemStore");
 const QString ColumnName = QStringLiteral("TMemStoreColumn");
 
@@ -62,11 +58,6 @@ void TScriptFunctions_MemStore::Init()
     ExposeEnumeration(QMetaEnum::fromType<MemStoreEnums::TMemStoreSortType>());
     ExposeEnumeration(QMetaEnum::fromType<MemStoreEnums::TMemStoreDirection>());
 
-    const auto params = [](HostFunction &f, std::initializer_list<std::pair<QString, QString>> list) -> HostFunction & {
-        for (const auto &[name, type] : list)
-            ExposeParam(f, name, type);
-        return f;
-    };
     const auto constIndexes = [](HostFunction &f, std::initializer_list<std::pair<QString, QString>> list) -> HostFunction & {
         for (const auto &[name, type] : list)
             f.param(name, type, ParamMode::Const);
@@ -79,7 +70,7 @@ void TScriptFunctions_MemStore::Init()
     constIndexes(ExposeMethod(column, QStringLiteral("_GetValues"), Variant, [](HostCall &call) {
         call.setResult(call.self<TMemStoreColumn>().GetRow(intArg(call, QStringLiteral("row"))));
     }, Visibility::Private), {{QStringLiteral("row"), Integer}});
-    params(constIndexes(ExposeMethod(column, QStringLiteral("_SetValues"), [](HostCall &call) {
+    AddParams(constIndexes(ExposeMethod(column, QStringLiteral("_SetValues"), [](HostCall &call) {
         call.self<TMemStoreColumn>().SetRow(intArg(call, QStringLiteral("row")), call.asVariant(QStringLiteral("Value")));
     }, Visibility::Private), {{QStringLiteral("row"), Integer}}), {{QStringLiteral("Value"), Variant}});
     ExposeParam(ExposeProperty(column, QStringLiteral("Values"), Variant, QStringLiteral("_GetValues"),
@@ -92,7 +83,7 @@ void TScriptFunctions_MemStore::Init()
     ExposeMethod(column, QStringLiteral("_GetName"), String, [](HostCall &call) {
         call.setResult(call.self<TMemStoreColumn>().Name());
     }, Visibility::Private);
-    params(ExposeMethod(column, QStringLiteral("_SetName"), [](HostCall &call) {
+    AddParams(ExposeMethod(column, QStringLiteral("_SetName"), [](HostCall &call) {
         call.self<TMemStoreColumn>().SetName(call.asString(QStringLiteral("Value")));
     }, Visibility::Private), {{QStringLiteral("Value"), String}});
     ExposeProperty(column, QStringLiteral("Name"), String, QStringLiteral("_GetName"), QStringLiteral("_SetName"),
@@ -101,7 +92,7 @@ void TScriptFunctions_MemStore::Init()
     script::HostClass &store = ScriptUnit().hostClass(MemStoreName);
     const auto method = [&](const QString &name, const QString &resultType, script::HostHandler handler,
                             std::initializer_list<std::pair<QString, QString>> list) -> HostFunction & {
-        return params(ExposeMethod(store, name, resultType, std::move(handler), Visibility::Public), list);
+        return AddParams(ExposeMethod(store, name, resultType, std::move(handler), Visibility::Public), list);
     };
     ExposeConstructor(store, QStringLiteral("Create"), [](HostCall &call) { call.setConstructed(std::make_unique<TMemStore>()); });
     ExposeDestructor(store, QStringLiteral("Destroy"), [](HostCall &call) { table(call).Clear(); });
@@ -226,7 +217,7 @@ void TScriptFunctions_MemStore::Init()
     const auto accessor = [&](const QString &name, const QString &resultType, script::HostHandler handler,
                               std::initializer_list<std::pair<QString, QString>> indexes,
                               std::initializer_list<std::pair<QString, QString>> values) {
-        params(constIndexes(ExposeMethod(store, name, resultType, std::move(handler), Visibility::Private), indexes), values);
+        AddParams(constIndexes(ExposeMethod(store, name, resultType, std::move(handler), Visibility::Private), indexes), values);
     };
     const auto property = [&](const QString &name, const QString &type, bool writable,
                               std::initializer_list<std::pair<QString, QString>> indexes) {

@@ -12,10 +12,8 @@ using script::HostCall;
 using script::HostFunction;
 using script::ParamMode;
 using script::Visibility;
+using namespace ScriptTypeNames;
 
-const QString String = QStringLiteral("string");
-const QString Integer = QStringLiteral("integer");
-const QString Boolean = QStringLiteral("boolean");
 const QString TokenTypeName = QStringLiteral("TPLSQLTokenType");
 
 static_assert(int(PLSQLScriptEnums::ttUnknown) == int(::ttUnknown) && int(PLSQLScriptEnums::ttEOL) == int(::ttEOL));
@@ -56,10 +54,7 @@ void TScriptFunctions_PLSQLParser::Init()
     const auto method = [&](const QString &name, const QString &resultType, script::HostHandler handler,
                             std::initializer_list<std::pair<QString, QString>> params,
                             Visibility visibility = Visibility::Public) -> HostFunction & {
-        HostFunction &f = ExposeMethod(cls, name, resultType, std::move(handler), visibility);
-        for (const auto &[paramName, type] : params)
-            ExposeParam(f, paramName, type);
-        return f;
+        return AddParams(ExposeMethod(cls, name, resultType, std::move(handler), visibility), params);
     };
     // idx -> integer, the tokenizer's one-index queries
     const auto indexFunction = [&](const QString &name, int (TPLSQLParser::*op)(int) const) {
