@@ -29,10 +29,16 @@ int elementCount(const TScriptGlobalUnit &unit, const QStringList &classes, cons
 TEST_F(DataLibraryTest, TheDataLibrariesRegisterTheirElementCounts)
 {
     const TScriptGlobalUnit &unit = m_module->ScriptUnit();
+    // RowsToStringList and the second FindEx take the script classes of the
+    // StringList and Regular Expressions libraries; without them each library
+    // lacks that one element.
+    const int missingList = unit.findClass(QStringLiteral("TStringList")) ? 0 : 1;
+    const int missingRegex = unit.findClass(QStringLiteral("TRegExpr")) ? 0 : 1;
     const auto &libraries = m_module->Libraries();
-    EXPECT_EQ(elementCount(unit, {QStringLiteral("TMemStoreColumn"), QStringLiteral("TMemStore")}, libraries.at(19).get()), 58);
+    EXPECT_EQ(elementCount(unit, {QStringLiteral("TMemStoreColumn"), QStringLiteral("TMemStore")}, libraries.at(19).get()),
+              58 - missingList);
     EXPECT_EQ(elementCount(unit, {QStringLiteral("TXMLNode"), QStringLiteral("TXMLParser")}, libraries.at(20).get()), 65);
-    EXPECT_EQ(elementCount(unit, {QStringLiteral("TPLSQLParser")}, libraries.at(21).get()), 96);
+    EXPECT_EQ(elementCount(unit, {QStringLiteral("TPLSQLParser")}, libraries.at(21).get()), 96 - missingRegex);
 
     const script::HostClass *parser = unit.findClass(QStringLiteral("TPLSQLParser"));
     ASSERT_NE(parser, nullptr);
@@ -54,7 +60,7 @@ TEST_F(DataLibraryTest, TheDataLibrariesRegisterTheirElementCounts)
             EXPECT_TRUE(m.isOverride);
         }
     }
-    EXPECT_EQ(findEx, 2);
+    EXPECT_EQ(findEx, 2 - missingRegex);
     const script::HostClass *xmlParser = unit.findClass(QStringLiteral("TXMLParser"));
     ASSERT_NE(xmlParser, nullptr);
     EXPECT_EQ(xmlParser->ancestor.toStdString(), "TXMLNode");

@@ -1,6 +1,7 @@
 #include "script/runtime/libraries/memstorelibrary.h"
 
 #include "script/runtime/libraries/libraryargs.h"
+#include "script/runtime/libraries/stringlist.h"
 #include "script/runtime/memstore/memstore.h"
 
 #include <QMetaEnum>
@@ -11,12 +12,8 @@ using script::HostCall;
 using script::HostFunction;
 using script::ParamMode;
 using script::Visibility;
+using namespace ScriptTypeNames;
 
-const QString String = QStringLiteral("string");
-const QString Integer = QStringLiteral("integer");
-const QString Boolean = QStringLiteral("boolean");
-const QString Variant = QStringLiteral("variant");
-const QString ArrayOfConst = QStringLiteral("array of const");
 const QString MemStoreName = QStringLiteral("TMemStore");
 const QString ColumnName = QStringLiteral("TMemStoreColumn");
 
@@ -61,11 +58,6 @@ void TScriptFunctions_MemStore::Init()
     ExposeEnumeration(QMetaEnum::fromType<MemStoreEnums::TMemStoreSortType>());
     ExposeEnumeration(QMetaEnum::fromType<MemStoreEnums::TMemStoreDirection>());
 
-    const auto params = [](HostFunction &f, std::initializer_list<std::pair<QString, QString>> list) -> HostFunction & {
-        for (const auto &[name, type] : list)
-            ExposeParam(f, name, type);
-        return f;
-    };
     const auto constIndexes = [](HostFunction &f, std::initializer_list<std::pair<QString, QString>> list) -> HostFunction & {
         for (const auto &[name, type] : list)
             f.param(name, type, ParamMode::Const);
@@ -78,7 +70,7 @@ void TScriptFunctions_MemStore::Init()
     constIndexes(ExposeMethod(column, QStringLiteral("_GetValues"), Variant, [](HostCall &call) {
         call.setResult(call.self<TMemStoreColumn>().GetRow(intArg(call, QStringLiteral("row"))));
     }, Visibility::Private), {{QStringLiteral("row"), Integer}});
-    params(constIndexes(ExposeMethod(column, QStringLiteral("_SetValues"), [](HostCall &call) {
+    AddParams(constIndexes(ExposeMethod(column, QStringLiteral("_SetValues"), [](HostCall &call) {
         call.self<TMemStoreColumn>().SetRow(intArg(call, QStringLiteral("row")), call.asVariant(QStringLiteral("Value")));
     }, Visibility::Private), {{QStringLiteral("row"), Integer}}), {{QStringLiteral("Value"), Variant}});
     ExposeParam(ExposeProperty(column, QStringLiteral("Values"), Variant, QStringLiteral("_GetValues"),
@@ -91,7 +83,7 @@ void TScriptFunctions_MemStore::Init()
     ExposeMethod(column, QStringLiteral("_GetName"), String, [](HostCall &call) {
         call.setResult(call.self<TMemStoreColumn>().Name());
     }, Visibility::Private);
-    params(ExposeMethod(column, QStringLiteral("_SetName"), [](HostCall &call) {
+    AddParams(ExposeMethod(column, QStringLiteral("_SetName"), [](HostCall &call) {
         call.self<TMemStoreColumn>().SetName(call.asString(QStringLiteral("Value")));
     }, Visibility::Private), {{QStringLiteral("Value"), String}});
     ExposeProperty(column, QStringLiteral("Name"), String, QStringLiteral("_GetName"), QStringLiteral("_SetName"),
@@ -100,7 +92,7 @@ void TScriptFunctions_MemStore::Init()
     script::HostClass &store = ScriptUnit().hostClass(MemStoreName);
     const auto method = [&](const QString &name, const QString &resultType, script::HostHandler handler,
                             std::initializer_list<std::pair<QString, QString>> list) -> HostFunction & {
-        return params(ExposeMethod(store, name, resultType, std::move(handler), Visibility::Public), list);
+        return AddParams(ExposeMethod(store, name, resultType, std::move(handler), Visibility::Public), list);
     };
     ExposeConstructor(store, QStringLiteral("Create"), [](HostCall &call) { call.setConstructed(std::make_unique<TMemStore>()); });
     ExposeDestructor(store, QStringLiteral("Destroy"), [](HostCall &call) { table(call).Clear(); });
@@ -153,6 +145,23 @@ void TScriptFunctions_MemStore::Init()
     method(QStringLiteral("SwapRow"), QString(), [](HostCall &call) {
         table(call).SwapRow(intArg(call, QStringLiteral("r1")), intArg(call, QStringLiteral("r2")));
     }, {{QStringLiteral("r1"), Integer}, {QStringLiteral("r2"), Integer}});
+    // Needs the script class of the StringList library, which registers
+    // before this one when it is built.
+    if (ScriptUnit().findClass(QStringLiteral("TStringList"))) {
+        method(QStringLiteral("RowsToStringList"), QStringLiteral("TStringList"), [](HostCall &call) {
+            bool withObjects = false;
+            const auto entries = table(call).RowsToStrings(call.asVariant(QStringLiteral("colstring")),
+                                                           call.asVariant(QStringLiteral("colobject")), withObjects);
+            auto list = std::make_unique<TStringList>();
+            for (const auto &[text, tag] : entries) {
+                if (withObjects)
+                    list->AddObject(text, tag);
+                else
+                    list->Add(text);
+            }
+            SetStringListResult(call, std::move(list));
+        }, {{QStringLiteral("colstring"), Variant}, {QStringLiteral("colobject"), Variant}});
+    }
     method(QStringLiteral("LookupRow"), Integer, [](HostCall &call) {
         call.setResult(qint64(table(call).LookupRow(intArg(call, QStringLiteral("col")), call.asVariant(QStringLiteral("value")))));
     }, {{QStringLiteral("col"), Integer}, {QStringLiteral("value"), Variant}});
@@ -208,7 +217,7 @@ void TScriptFunctions_MemStore::Init()
     const auto accessor = [&](const QString &name, const QString &resultType, script::HostHandler handler,
                               std::initializer_list<std::pair<QString, QString>> indexes,
                               std::initializer_list<std::pair<QString, QString>> values) {
-        params(constIndexes(ExposeMethod(store, name, resultType, std::move(handler), Visibility::Private), indexes), values);
+        AddParams(constIndexes(ExposeMethod(store, name, resultType, std::move(handler), Visibility::Private), indexes), values);
     };
     const auto property = [&](const QString &name, const QString &type, bool writable,
                               std::initializer_list<std::pair<QString, QString>> indexes) {

@@ -22,14 +22,9 @@ namespace scriptoracle {
 using script::HostCall;
 using script::HostFunction;
 using script::Visibility;
+using namespace ScriptTypeNames;
 
-const QString String = QStringLiteral("string");
-const QString Integer = QStringLiteral("integer");
-const QString Boolean = QStringLiteral("boolean");
-const QString Variant = QStringLiteral("variant");
-const QString Float = QStringLiteral("float");
 const QString DateTime = QStringLiteral("tdatetime");
-const QString ArrayOfConst = QStringLiteral("array of const");
 
 const QString UnknownAlias = QStringLiteral("ORA-12154: TNS:could not resolve the connect identifier specified");
 const QString LogonDenied = QStringLiteral("ORA-01017: invalid username/password; logon denied");
@@ -217,17 +212,6 @@ double asDateTime(const QVariant &v)
     }
 }
 
-bool isIntegerKind(const QVariant &v)
-{
-    switch (v.typeId()) {
-    case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong:
-    case QMetaType::Short: case QMetaType::UShort: case QMetaType::Char: case QMetaType::SChar: case QMetaType::UChar:
-        return true;
-    default:
-        return false;
-    }
-}
-
 // Prepares the statement and binds values by position to its markers;
 // returns the marker names. "Result" is bound in and out, as text when it
 // got no value.
@@ -242,7 +226,7 @@ QStringList prepare(QSqlQuery &query, const QString &text, const QVariantList &p
         QVariant value;
         if (i < params.size()) {
             const QVariant &given = params.at(i);
-            value = isNull(given) ? QVariant() : (isIntegerKind(given) ? QVariant(given.toLongLong()) : given);
+            value = isNull(given) ? QVariant() : (IsIntegerVariant(given) ? QVariant(given.toLongLong()) : given);
         }
         if (isResult && !value.isValid())
             value = QVariant(QMetaType(QMetaType::QString));
@@ -390,24 +374,13 @@ void TOraSessionObject::trackTransaction(const QString &text)
         m_inTransaction = false;
 }
 
-void TOraSessionObject::Commit()
+void TOraSessionObject::endTransaction(bool commit)
 {
     requireConnection();
     if (!m_inTransaction)
         return;
     QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
-    if (!db.commit())
-        throw EOraError(db.lastError().text(), db.lastError().nativeErrorCode().toLongLong());
-    m_inTransaction = false;
-}
-
-void TOraSessionObject::Rollback()
-{
-    requireConnection();
-    if (!m_inTransaction)
-        return;
-    QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
-    if (!db.rollback())
+    if (!(commit ? db.commit() : db.rollback()))
         throw EOraError(db.lastError().text(), db.lastError().nativeErrorCode().toLongLong());
     m_inTransaction = false;
 }
@@ -584,11 +557,6 @@ void TScriptFunctions_Oracle::Init()
 {
     using namespace scriptoracle;
     SetScriptUnitName(QStringLiteral("Oracle"));
-    const auto params = [](HostFunction &f, std::initializer_list<std::pair<QString, QString>> list) -> HostFunction & {
-        for (const auto &[name, type] : list)
-            ExposeParam(f, name, type);
-        return f;
-    };
     const QString text = QStringLiteral("Text");
     const QString paramsName = QStringLiteral("Params");
     const auto arrayArg = [paramsName](const HostCall &call) { return ConvertArrayOfConstParam(call, paramsName); };
@@ -607,16 +575,16 @@ void TScriptFunctions_Oracle::Init()
     });
     ExposeParam(create, QStringLiteral("ConnectString"), String, QString());
     ExposeDestructor(sessionClass, QStringLiteral("Destroy"), [](HostCall &) {});
-    params(ExposeMethod(sessionClass, QStringLiteral("Connect"), [](HostCall &call) {
+    AddParams(ExposeMethod(sessionClass, QStringLiteral("Connect"), [](HostCall &call) {
         session(call).Connect(call.asString(QStringLiteral("connstring")));
     }, Visibility::Public), {{QStringLiteral("connstring"), String}});
     ExposeMethod(sessionClass, QStringLiteral("Disconnect"), [](HostCall &call) { session(call).Disconnect(); }, Visibility::Public);
     ExposeMethod(sessionClass, QStringLiteral("Commit"), [](HostCall &call) { session(call).Commit(); }, Visibility::Public);
     ExposeMethod(sessionClass, QStringLiteral("Rollback"), [](HostCall &call) { session(call).Rollback(); }, Visibility::Public);
-    params(ExposeMethod(sessionClass, QStringLiteral("ExecSQLP"), Variant, [text, arrayArg](HostCall &call) {
+    AddParams(ExposeMethod(sessionClass, QStringLiteral("ExecSQLP"), Variant, [text, arrayArg](HostCall &call) {
         call.setResult(session(call).ExecSQL(call.asString(text), arrayArg(call)));
     }, Visibility::Public), {{text, String}, {paramsName, ArrayOfConst}});
-    params(ExposeMethod(sessionClass, QStringLiteral("ExecSQL"), Variant, [text](HostCall &call) {
+    AddParams(ExposeMethod(sessionClass, QStringLiteral("ExecSQL"), Variant, [text](HostCall &call) {
         call.setResult(session(call).ExecSQL(call.asString(text), {}));
     }, Visibility::Public), {{text, String}});
     const auto newQuery = [](HostCall &call, const QString &sql, const QVariantList &values) {
@@ -624,13 +592,13 @@ void TScriptFunctions_Oracle::Init()
         created->Exec(sql, values);
         call.setResultObject(call.wrapOwned(std::move(created)));
     };
-    params(ExposeMethod(sessionClass, QStringLiteral("ExecQuery"), QStringLiteral("TOraQuery"), [text, newQuery](HostCall &call) {
+    AddParams(ExposeMethod(sessionClass, QStringLiteral("ExecQuery"), QStringLiteral("TOraQuery"), [text, newQuery](HostCall &call) {
         newQuery(call, call.asString(text), {});
     }, Visibility::Public), {{text, String}});
-    params(ExposeMethod(sessionClass, QStringLiteral("ExecQueryP"), QStringLiteral("TOraQuery"), [text, arrayArg, newQuery](HostCall &call) {
+    AddParams(ExposeMethod(sessionClass, QStringLiteral("ExecQueryP"), QStringLiteral("TOraQuery"), [text, arrayArg, newQuery](HostCall &call) {
         newQuery(call, call.asString(text), arrayArg(call));
     }, Visibility::Public), {{text, String}, {paramsName, ArrayOfConst}});
-    params(ExposeMethod(sessionClass, QStringLiteral("ParamByName"), QStringLiteral("TOraParam"), [](HostCall &call) {
+    AddParams(ExposeMethod(sessionClass, QStringLiteral("ParamByName"), QStringLiteral("TOraParam"), [](HostCall &call) {
         const QVariant value = session(call).ParamValue(call.asString(QStringLiteral("Name")));
         call.setResultObject(call.wrapOwned(std::make_unique<TOraParamView>(value)));
     }, Visibility::Public), {{QStringLiteral("Name"), String}});
@@ -643,15 +611,15 @@ void TScriptFunctions_Oracle::Init()
     });
     ExposeParam(queryCreate, QStringLiteral("os"), QStringLiteral("TOraSession"));
     ExposeDestructor(queryClass, QStringLiteral("Destroy"), [](HostCall &) {});
-    params(ExposeMethod(queryClass, QStringLiteral("ExecQuery"), [text](HostCall &call) { query(call).Exec(call.asString(text), {}); },
+    AddParams(ExposeMethod(queryClass, QStringLiteral("ExecQuery"), [text](HostCall &call) { query(call).Exec(call.asString(text), {}); },
                         Visibility::Public), {{text, String}});
-    params(ExposeMethod(queryClass, QStringLiteral("ExecQueryP"), [text, arrayArg](HostCall &call) {
+    AddParams(ExposeMethod(queryClass, QStringLiteral("ExecQueryP"), [text, arrayArg](HostCall &call) {
         query(call).Exec(call.asString(text), arrayArg(call));
     }, Visibility::Public), {{text, String}, {paramsName, ArrayOfConst}});
     const auto fieldView = [](HostCall &call, int index) {
         call.setResultObject(call.wrapOwned(std::make_unique<TOraFieldView>(query(call).state(), index)));
     };
-    params(ExposeMethod(queryClass, QStringLiteral("FieldByName"), QStringLiteral("TOraField"), [fieldView](HostCall &call) {
+    AddParams(ExposeMethod(queryClass, QStringLiteral("FieldByName"), QStringLiteral("TOraField"), [fieldView](HostCall &call) {
         fieldView(call, query(call).FieldIndex(call.asString(QStringLiteral("Name"))));
     }, Visibility::Public), {{QStringLiteral("Name"), String}});
     ExposeMethod(queryClass, QStringLiteral("First"), [](HostCall &call) { query(call).First(); }, Visibility::Public);

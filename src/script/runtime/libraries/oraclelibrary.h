@@ -47,8 +47,9 @@ public:
     void Connect(const QString &connectString);
     void Disconnect();
     bool Connected() const { return m_connected; }
-    void Commit();
-    void Rollback();
+    // Commit and Rollback act on a transaction the script's SQL opened; without one they do nothing.
+    void Commit() { endTransaction(true); }
+    void Rollback() { endTransaction(false); }
     // Runs a statement; the value of its "Result" parameter, else Null.
     QVariant ExecSQL(const QString &text, const QVariantList &params);
     QVariant ParamValue(const QString &name) const;
@@ -66,6 +67,7 @@ public:
 
 private:
     void requireConnection() const;
+    void endTransaction(bool commit);
     void trackTransaction(const QString &text);
 
     QString m_connectionName;

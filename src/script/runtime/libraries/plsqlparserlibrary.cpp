@@ -2,6 +2,9 @@
 
 #include "script/runtime/libraries/libraryargs.h"
 #include "script/runtime/libraries/plsqlparserobject.h"
+#include "script/runtime/libraries/regexpr.h"
+
+#include <QRegularExpression>
 
 namespace scriptplsql {
 
@@ -9,10 +12,8 @@ using script::HostCall;
 using script::HostFunction;
 using script::ParamMode;
 using script::Visibility;
+using namespace ScriptTypeNames;
 
-const QString String = QStringLiteral("string");
-const QString Integer = QStringLiteral("integer");
-const QString Boolean = QStringLiteral("boolean");
 const QString TokenTypeName = QStringLiteral("TPLSQLTokenType");
 
 static_assert(int(PLSQLScriptEnums::ttUnknown) == int(::ttUnknown) && int(PLSQLScriptEnums::ttEOL) == int(::ttEOL));
@@ -53,10 +54,7 @@ void TScriptFunctions_PLSQLParser::Init()
     const auto method = [&](const QString &name, const QString &resultType, script::HostHandler handler,
                             std::initializer_list<std::pair<QString, QString>> params,
                             Visibility visibility = Visibility::Public) -> HostFunction & {
-        HostFunction &f = ExposeMethod(cls, name, resultType, std::move(handler), visibility);
-        for (const auto &[paramName, type] : params)
-            ExposeParam(f, paramName, type);
-        return f;
+        return AddParams(ExposeMethod(cls, name, resultType, std::move(handler), visibility), params);
     };
     // idx -> integer, the tokenizer's one-index queries
     const auto indexFunction = [&](const QString &name, int (TPLSQLParser::*op)(int) const) {
@@ -143,6 +141,23 @@ void TScriptFunctions_PLSQLParser::Init()
     ExposeParam(findEx, QStringLiteral("IgnoreComments"), Boolean, false);
     ExposeParam(findEx, QStringLiteral("IgnoreStrings"), Boolean, false);
     findEx.setOverloaded();
+    // The prepared-expression form needs the script class of the Regular
+    // Expressions library, which registers before this one when it is built.
+    if (ScriptUnit().findClass(QStringLiteral("TRegExpr"))) {
+        HostFunction &findRegex = method(QStringLiteral("FindEx"), Boolean, [](HostCall &call) {
+            auto *regex = dynamic_cast<TRegExpr *>(call.asHostObject(QStringLiteral("regex")));
+            if (!regex)
+                throw script::HostError(QStringLiteral("Parameter 'regex' must be a regular expression, not nil"));
+            regex->Compile();
+            const QRegularExpression prepared(regex->Expression(), regex->ModifierI() ? QRegularExpression::CaseInsensitiveOption
+                                                                                      : QRegularExpression::NoPatternOption);
+            call.setResult(self(call).FindEx(prepared, call.asBoolean(QStringLiteral("ignoreComments")),
+                                             call.asBoolean(QStringLiteral("ignoreStrings"))));
+        }, {{QStringLiteral("regex"), QStringLiteral("TRegExpr")}});
+        ExposeParam(findRegex, QStringLiteral("ignoreComments"), Boolean, false);
+        ExposeParam(findRegex, QStringLiteral("ignoreStrings"), Boolean, false);
+        findRegex.setOverloaded();
+    }
     procedure(QStringLiteral("FindExResultsClear"), &TPLSQLParser::FindExResultsClear);
     method(QStringLiteral("FindExResultsDelete"), QString(), [](HostCall &call) {
         TScriptPLSQLParser &parser = self(call);

@@ -10,11 +10,8 @@ using script::HostCall;
 using script::HostFunction;
 using script::ParamMode;
 using script::Visibility;
+using namespace ScriptTypeNames;
 
-const QString String = QStringLiteral("string");
-const QString Integer = QStringLiteral("integer");
-const QString Boolean = QStringLiteral("boolean");
-const QString Variant = QStringLiteral("variant");
 const QString NodeClass = QStringLiteral("TXMLNode");
 const QString ParserClass = QStringLiteral("TXMLParser");
 
@@ -98,14 +95,9 @@ void TScriptFunctions_XML::Init()
     SetScriptUnitName(QStringLiteral("XML"));
 
     script::HostClass &nodeClass = ScriptUnit().hostClass(NodeClass);
-    const auto params = [](HostFunction &f, std::initializer_list<std::pair<QString, QString>> list) -> HostFunction & {
-        for (const auto &[name, type] : list)
-            ExposeParam(f, name, type);
-        return f;
-    };
     const auto method = [&](script::HostClass &cls, const QString &name, const QString &resultType, script::HostHandler handler,
                             std::initializer_list<std::pair<QString, QString>> list) -> HostFunction & {
-        return params(ExposeMethod(cls, name, resultType, std::move(handler), Visibility::Public), list);
+        return AddParams(ExposeMethod(cls, name, resultType, std::move(handler), Visibility::Public), list);
     };
     const auto getter = [&](script::HostClass &cls, const QString &name, const QString &type, script::HostHandler handler,
                             const QString &indexType = QString()) {
@@ -144,19 +136,15 @@ void TScriptFunctions_XML::Init()
     // compared exactly; any other kind reads empty and writes nothing.
     const auto attributeIndex = [](const HostCall &call) -> std::variant<std::monostate, qint64, QString> {
         const QVariant index = call.asVariant(QStringLiteral("Index"));
-        switch (index.typeId()) {
-        case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong:
-        case QMetaType::Short: case QMetaType::UShort: case QMetaType::Char: case QMetaType::SChar: case QMetaType::UChar: {
+        if (IsIntegerVariant(index)) {
             const qint64 position = index.toLongLong();
             if (position < 0)
                 throw EXMLListError(QStringLiteral("List index out of bounds (%1)").arg(position));
             return position;
         }
-        case QMetaType::QString:
+        if (index.typeId() == QMetaType::QString)
             return index.toString();
-        default:
-            return std::monostate();
-        }
+        return std::monostate();
     };
     getter(nodeClass, QStringLiteral("Attribute"), String, [attributeIndex](HostCall &call) {
         const auto index = attributeIndex(call);

@@ -1,6 +1,7 @@
 #include "script/runtime/memstore/memstore.h"
 
 #include "core/text/stringcollection.h"
+#include "script/runtime/libraries/libraryargs.h"
 #include "script/engine/nodes.h"
 
 #include <QLocale>
@@ -26,26 +27,6 @@ bool isUnassigned(const QVariant &v)
 bool isNull(const QVariant &v)
 {
     return v.isValid() && v.typeId() == QMetaType::Nullptr;
-}
-
-bool isIntegerKind(const QVariant &v)
-{
-    switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Char:
-    case QMetaType::SChar:
-    case QMetaType::UChar:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-        return true;
-    default:
-        return false;
-    }
 }
 
 bool isFloatKind(const QVariant &v)
@@ -125,7 +106,7 @@ int compareNumbers(const Number &a, const Number &b)
 
 bool isNumberKind(const QVariant &v)
 {
-    return isIntegerKind(v) || isFloatKind(v) || v.typeId() == QMetaType::Bool;
+    return IsIntegerVariant(v) || isFloatKind(v) || v.typeId() == QMetaType::Bool;
 }
 
 // Unassigned equals only Unassigned, Null only Null; other values compare
@@ -197,7 +178,7 @@ int TMemStore::FindColumnByName(const QString &name) const
 int TMemStore::ResolveColumn(const QVariant &col) const
 {
     qint64 k = -1;
-    if (isIntegerKind(col)) {
+    if (IsIntegerVariant(col)) {
         k = col.toLongLong();
     } else if (isFloatKind(col)) {
         const double d = std::trunc(col.toDouble());
