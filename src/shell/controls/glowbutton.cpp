@@ -1,6 +1,7 @@
 #include "shell/controls/glowbutton.h"
 
 #include "shared_resources/imagelist.h"
+#include "shell/controls/ownerdrawpanel.h"
 #include "shell/controls/vclfont.h"
 
 #include <QAction>
@@ -12,7 +13,6 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
-#include <QRegion>
 #include <QToolTip>
 
 #include <algorithm>
@@ -152,12 +152,7 @@ void TGlowButton::showMenuMessage()
         m_menuRequested = false;
         return;
     }
-    QPoint anchor(0, height());
-    if (m_popupAlignment == paCenter)
-        anchor.setX(width() / 2);
-    else if (m_popupAlignment == paRight)
-        anchor.setX(width());
-    anchor = mapToGlobal(anchor);
+    const QPoint anchor = TPopupMenuX::AnchorBelow(*this, m_popupAlignment);
     repaint();
     m_popup = true;
     emit OnPopup();
@@ -184,11 +179,7 @@ QImage TGlowButton::render()
     QImage bmp(w, h, QImage::Format_ARGB32);
     bmp.fill(Qt::black);
     QPainter p(&bmp);
-    if (QWidget *parent = parentWidget()) {
-        const QRegion region = QRegion(geometry()) & QRegion(parent->rect());
-        if (!region.isEmpty())
-            parent->render(&p, region.boundingRect().topLeft() - pos(), region, QWidget::DrawWindowBackground);
-    }
+    PaintParentImage(*this, p);
     const bool pressed = m_buttonDown || (m_down && !m_dropDownMenu);
     const bool lit = m_btnIdx != -1 || pressed || hasFocus();
     const int a = pressed ? 1 : 0;
