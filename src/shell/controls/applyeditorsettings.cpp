@@ -9,6 +9,7 @@
 
 #include <QFontDatabase>
 #include <QSet>
+#include <QStringList>
 
 namespace {
 
@@ -44,14 +45,18 @@ void colourStyles(QsciLexer &lexer, const QList<int> &styles, TColor colour, boo
 QFont EditorFont(const QString &name, int points)
 {
     LoadCanvasFonts();
-    const QString family = CanvasFontFamily(name);
+    // The program's substitute first, so that editors look alike on every machine;
+    // then the family itself; else the system's fixed-pitch face. The setting keeps
+    // its name in every case.
+    const QStringList families = QFontDatabase::families();
+    const QString substitute = CanvasFontFamily(name);
     QFont font;
-    if (QFontDatabase::families().contains(family)) {
-        font = QFont(family);
-    } else {
-        // The setting keeps its name; the editor shows the system's fixed-pitch face.
+    if (families.contains(substitute) && QFontDatabase::isFixedPitch(substitute))
+        font = QFont(substitute);
+    else if (families.contains(name, Qt::CaseInsensitive))
+        font = QFont(name);
+    else
         font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    }
     font.setPixelSize(PointsToPixels(points));
     font.setFixedPitch(true);
     return font;

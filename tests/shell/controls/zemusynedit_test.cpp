@@ -6,8 +6,10 @@
 #include "../shell_test_support.h"
 #include "shared_resources/formsharedcomponents.h"
 #include "shell/controls/applyeditorsettings.h"
+#include "shell/controls/vclfont.h"
 #include "shell/controls/zemusynedit.h"
 
+#include <QFontDatabase>
 #include <QImage>
 #include <QLabel>
 #include <QPainter>
@@ -204,6 +206,30 @@ TEST_F(ScrollBox, WheelScrollsByPixels)
         EXPECT_EQ(m_box.verticalScrollBar()->value(), c.vertical) << c.angle.x() << "," << c.angle.y();
         EXPECT_EQ(m_box.horizontalScrollBar()->value(), c.horizontal) << c.angle.x() << "," << c.angle.y();
     }
+}
+
+TEST(EditorFont, SubstituteThenFamilyThenSystemFixedFont)
+{
+    EXPECT_EQ(EditorFont(QStringLiteral("Courier New"), 8).family(), QLatin1String("DejaVu Sans Mono"));
+    EXPECT_EQ(EditorFont(QStringLiteral("Courier New"), 8).pixelSize(), 11);
+    EXPECT_EQ(EditorFont(QStringLiteral("No Such Face"), 10).family(),
+              QFontDatabase::systemFont(QFontDatabase::FixedFont).family());
+    EXPECT_EQ(EditorFont(QStringLiteral("No Such Face"), 10).pixelSize(), 13);
+}
+
+TEST(ControlColoursAndFonts, OneConversion)
+{
+    const std::pair<TColor, QColor> colours[] = {
+        {0x0000FF, QColor(255, 0, 0)},          {0x123456, QColor(0x56, 0x34, 0x12)},
+        {0xFF00000F, QColor(0xF0, 0xF0, 0xF0)}, {0xFF000008, QColor(0, 0, 0)},
+        {0xFF000005, QColor(255, 255, 255)},    {0xFF0000FF, QColor(0, 0, 0)},
+    };
+    for (const auto &[value, colour] : colours)
+        EXPECT_EQ(TColorToQColor(value), colour) << value;
+    for (const char *name : {"Tahoma", "MS Sans Serif"})
+        EXPECT_EQ(VclFont(QLatin1String(name), 8).family(), QLatin1String("DejaVu Sans")) << name;
+    EXPECT_EQ(VclFont(QStringLiteral("Tahoma"), 8).pixelSize(), 11);
+    EXPECT_TRUE(VclFont(QStringLiteral("Tahoma"), 8, true).bold());
 }
 
 class EditorSettings : public ::testing::Test
