@@ -86,15 +86,21 @@ void TOwnerDrawPanel::paintEvent(QPaintEvent *)
 
 void TOwnerDrawPanel::DrawParentImage(QPainter &canvas)
 {
-    QWidget *parent = parentWidget();
+    PaintParentImage(*this, canvas);
+}
+
+void PaintParentImage(QWidget &control, QPainter &canvas)
+{
+    QWidget *parent = control.parentWidget();
     if (!parent)
         return;
     canvas.save();
     // Only the parent's own painting: its background and paint event, no children
     // (this control among them).
-    const QRegion region = QRegion(geometry()) & QRegion(parent->rect());
+    const QRegion region = QRegion(control.geometry()) & QRegion(parent->rect());
     if (!region.isEmpty())
-        parent->render(&canvas, region.boundingRect().topLeft() - pos(), region, QWidget::DrawWindowBackground);
+        parent->render(&canvas, region.boundingRect().topLeft() - control.pos(), region,
+                       QWidget::DrawWindowBackground);
     canvas.restore();
 }
 

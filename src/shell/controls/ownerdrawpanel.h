@@ -75,6 +75,10 @@ private:
     TBorderStyle m_borderStyle = bsNone;
 };
 
+// Paints the part of control's parent under the control into canvas: the parent's
+// background and its own painting, not its children; nothing without a parent.
+void PaintParentImage(QWidget &control, QPainter &canvas);
+
 // The colour of a TColor value taken as stored: red from the low byte, even for a
 // system colour.
 QRgb StoredColorRgb(TColor color);

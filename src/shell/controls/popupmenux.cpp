@@ -85,6 +85,16 @@ QPoint TPopupMenuX::AlignedTopLeft(QPoint anchor, int menuWidth, TPopupAlignment
     }
 }
 
+QPoint TPopupMenuX::AnchorBelow(const QWidget &control, TPopupAlignment alignment)
+{
+    QPoint anchor(0, control.height());
+    if (alignment == paCenter)
+        anchor.setX(control.width() / 2);
+    else if (alignment == paRight)
+        anchor.setX(control.width());
+    return control.mapToGlobal(anchor);
+}
+
 void TPopupMenuX::Popup(int X, int Y)
 {
     popup(AlignedTopLeft(QPoint(X, Y), sizeHint().width(), m_alignment));

@@ -43,6 +43,9 @@ public:
 
     // Opens the menu at a screen point, placed by Alignment.
     void Popup(int X, int Y);
+    // The screen point below a control where its drop-down menu is anchored: the
+    // bottom-left, bottom centre or bottom-right by alignment.
+    static QPoint AnchorBelow(const QWidget &control, TPopupAlignment alignment);
     // The top-left at which the menu of the given width opens for an anchor point.
     static QPoint AlignedTopLeft(QPoint anchor, int menuWidth, TPopupAlignment alignment);
 

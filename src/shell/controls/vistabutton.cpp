@@ -226,11 +226,9 @@ QImage TVistaButton::render()
     const int h = std::max(1, height());
     QImage bmp(w, h, QImage::Format_RGB32);
     bmp.fill(Qt::black);
-    if (QWidget *parent = parentWidget()) {
+    {
         QPainter p(&bmp);
-        const QRegion region = QRegion(geometry()) & QRegion(parent->rect());
-        if (!region.isEmpty())
-            parent->render(&p, region.boundingRect().topLeft() - pos(), region, QWidget::DrawWindowBackground);
+        PaintParentImage(*this, p);
     }
 
     const bool menu = m_dropDownMenu;
@@ -361,12 +359,7 @@ void TVistaButton::showMenuMessage()
     TPopupMenuX *menu = m_dropDownMenu;
     if (!menu)
         return;
-    QPoint anchor(0, height());
-    if (m_popupAlignment == paCenter)
-        anchor.setX(width() / 2);
-    else if (m_popupAlignment == paRight)
-        anchor.setX(width());
-    anchor = mapToGlobal(anchor);
+    const QPoint anchor = TPopupMenuX::AnchorBelow(*this, m_popupAlignment);
     paintNow();
     m_popup = true;
     emit OnPopup();
