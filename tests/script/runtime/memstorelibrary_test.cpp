@@ -165,6 +165,26 @@ TEST(MemStore, SortsByKindAndDirectionAndChangesNothingOnFailure)
     EXPECT_EQ(rowsOf(*t), (QStringList{QStringLiteral("3,1"), QStringLiteral("x,2"), QStringLiteral("1,3")}));
 }
 
+TEST(MemStore, RowsBecomeStringsWithOrWithoutTags)
+{
+    auto t = table({QStringLiteral("s"), QStringLiteral("o")}, {{QStringLiteral("a"), 7}, {QStringLiteral("b"), 2.6}});
+    for (const QVariant &plain : {QVariant(-1), QVariant(QStringLiteral("-1"))}) {
+        bool withObjects = true;
+        const auto entries = t->RowsToStrings(0, plain, withObjects);
+        EXPECT_FALSE(withObjects);
+        ASSERT_EQ(entries.size(), 2);
+        EXPECT_EQ(entries.at(1).first, QStringLiteral("b"));
+    }
+    bool withObjects = false;
+    const auto tagged = t->RowsToStrings(QStringLiteral("S"), QStringLiteral("o"), withObjects);
+    EXPECT_TRUE(withObjects);
+    EXPECT_EQ(tagged.at(0).second, 7);
+    EXPECT_EQ(tagged.at(1).second, 3);
+    t->AddRow({QStringLiteral("c"), QStringLiteral("x")});
+    testsupport::expectRaises<script::HostError>([&] { t->RowsToStrings(0, 1, withObjects); },
+                                                  QStringLiteral("Could not convert variant of type (String) into type (Double)"));
+}
+
 TEST(MemStore, CsvRoundTripsQuotedFieldsAndReadsItsEdgeCases)
 {
     auto t = table({QStringLiteral("a"), QStringLiteral("b,c")}, {{QStringLiteral("say \"hi\""), QStringLiteral("x\r\ny")},

@@ -1,6 +1,7 @@
 // The Oracle library on the simulated database, and the alias lookup it uses.
 #include "datalibs_test_support.h"
 
+#include "oracleapi/install/formsapistate.h"
 #include "oracleapi/tns/tnsnames.h"
 #include "script/runtime/libraries/oraclelibrary.h"
 
@@ -39,7 +40,10 @@ protected:
     }
     void TearDown() override
     {
-        qputenv("TNS_ADMIN", m_oldAdmin);
+        if (m_oldAdmin.isEmpty())
+            qunsetenv("TNS_ADMIN");
+        else
+            qputenv("TNS_ADMIN", m_oldAdmin);
         DataLibraryTest::TearDown();
     }
     void writeTnsNames(const QString &text)
@@ -60,6 +64,20 @@ TEST(TnsNames, EntriesOpenAtTheStartOfALine)
     EXPECT_EQ(TNSDescriptionValue(entries.at(0).description, QStringLiteral("sqlite_file")), QStringLiteral("/x/y.db"));
     EXPECT_EQ(entries.at(1).names, QStringList{QStringLiteral("C")});
     EXPECT_EQ(TNSDescriptionValue(entries.at(1).description, QStringLiteral("E")), QStringLiteral("F"));
+}
+
+TEST(TnsNames, WithoutTnsAdminOrAnActiveHomeTheFileIsAnError)
+{
+    if (!CurrentOracleHome.isEmpty())
+        GTEST_SKIP() << "a home is active in this process";
+    const QByteArray old = qgetenv("TNS_ADMIN");
+    qunsetenv("TNS_ADMIN");
+    const QString name = GetTNSFileName();
+    const QStringList aliases = GetTNSAliasList();
+    if (!old.isEmpty())
+        qputenv("TNS_ADMIN", old);
+    EXPECT_TRUE(name.startsWith(QStringLiteral("<TNS-Exception:")) && name.endsWith(QLatin1Char('>'))) << name.toStdString();
+    EXPECT_TRUE(aliases.isEmpty());
 }
 
 TEST(OraStatements, ConnectStringsAndMarkersSplitAsTheDatabaseReadsThem)

@@ -4,7 +4,6 @@
 #include "script/engine/nodes.h"
 #include "script/runtime/libraries/libraryargs.h"
 
-#include <QAtomicInteger>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
@@ -12,10 +11,11 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QTimeZone>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <optional>
 
 namespace scriptoracle {
 

@@ -4,12 +4,15 @@
 #include "script/runtime/libraries/libraryargs.h"
 #include "script/engine/nodes.h"
 
+#include <QFile>
 #include <QLocale>
+#include <QSaveFile>
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 #include <numeric>
+#include <optional>
 #include <variant>
 
 namespace {
@@ -41,6 +44,23 @@ QString asciiUpper(QString s)
             c = QChar(c.unicode() - 32);
     }
     return s;
+}
+
+// Compares by UTF-16 code units with a to z folded to upper case; a text
+// that is a prefix of the other sorts first.
+int compareAsciiUpper(const QString &a, const QString &b)
+{
+    const auto fold = [](char16_t c) { return c >= u'a' && c <= u'z' ? char16_t(c - 32) : c; };
+    const qsizetype n = std::min(a.size(), b.size());
+    const QChar *x = a.constData();
+    const QChar *y = b.constData();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t cx = fold(x[i].unicode());
+        const char16_t cy = fold(y[i].unicode());
+        if (cx != cy)
+            return cx < cy ? -1 : 1;
+    }
+    return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
 }
 
 QString cellText(const QVariant &v)
@@ -270,20 +290,19 @@ void TMemStore::SetRowCount(int count)
 {
     if (count < 0)
         throw EMemStore(RowOutOfRange);
-    const int old = fRowCount;
     fRowCount = count;
     if (count == 0) {
         std::vector<QVariant>().swap(fcells);
         return;
     }
     const std::size_t needed = std::size_t(count) * fColumns.size();
-    if (fcells.size() < needed) {
-        // Grow in steps of 100 rows so that rows appended one by one rarely reallocate.
-        fcells.reserve(std::size_t(count + 100) * fColumns.size());
-        fcells.resize(needed);
+    if (fcells.capacity() < needed) {
+        // Room for 100 more rows at least, and geometric growth beyond, so
+        // that rows appended one by one reallocate rarely and in linear time.
+        fcells.reserve(std::max(std::size_t(count + 100) * fColumns.size(), fcells.capacity() * 2));
     }
-    for (std::size_t i = std::size_t(old) * fColumns.size(); i < needed; ++i)
-        fcells[i] = QVariant();
+    // The array always holds exactly RowCount x ColumnCount cells, so the
+    // cells a larger count brings in are new, Unassigned ones.
     fcells.resize(needed);
 }
 
@@ -431,19 +450,20 @@ void TMemStore::SortRows(const QVariant &col, TMemStoreSortType sorttype, TMemSt
         std::vector<QString> keys;
         keys.reserve(order.size());
         for (int r = 0; r < fRowCount; ++r)
-            keys.push_back(asciiUpper(cellText(cell(r, k))));
-        sortBy(std::move(keys), [](const QString &a, const QString &b) { return QString::compare(a, b, Qt::CaseSensitive); });
+            keys.push_back(cellText(cell(r, k)));
+        sortBy(std::move(keys), compareAsciiUpper);
         break;
     }
     }
     // Move whole rows into their new order.
     const std::size_t c = fColumns.size();
-    std::vector<QVariant> sorted(std::size_t(fRowCount) * c);
+    std::vector<QVariant> sorted;
+    sorted.reserve(fcells.capacity());
     for (std::size_t r = 0; r < order.size(); ++r) {
         for (std::size_t j = 0; j < c; ++j)
-            sorted[r * c + j] = std::move(fcells[std::size_t(order[r]) * c + j]);
+            sorted.push_back(std::move(fcells[std::size_t(order[r]) * c + j]));
     }
-    std::move(sorted.begin(), sorted.end(), fcells.begin());
+    fcells.swap(sorted);
 }
 
 QList<std::pair<QString, qint64>> TMemStore::RowsToStrings(const QVariant &colstring, const QVariant &colobject,
@@ -586,6 +606,21 @@ void TMemStore::SetCell(int row, const QVariant &column, const QVariant &value)
 
 namespace {
 
+// The file's text as the text toolkit reads it. A file of ASCII bytes only
+// (no byte-order mark, nothing above 0x7F) reads the same in every ANSI code
+// page, so it is taken directly, without the code-page conversion.
+QString loadText(const QString &fn)
+{
+    QFile file(fn);
+    if (file.open(QIODevice::ReadOnly)) {
+        const QByteArray bytes = file.readAll();
+        const bool ascii = std::all_of(bytes.cbegin(), bytes.cend(), [](char c) { return (unsigned char)c < 0x80; });
+        if (ascii && file.error() == QFileDevice::NoError)
+            return QString::fromLatin1(bytes);
+    }
+    return StringCollection->LoadStr(fn);
+}
+
 void checkSeparators(const QString &separator, const QString &lineSeparator)
 {
     if (separator.isEmpty() || lineSeparator.isEmpty())
@@ -594,8 +629,21 @@ void checkSeparators(const QString &separator, const QString &lineSeparator)
 
 void appendField(QString &out, const QString &text, const QString &separator, const QString &lineSeparator)
 {
-    const bool quote = text.contains(separator) || text.contains(QLatin1Char('"')) || text.contains(QLatin1Char('\r'))
-        || text.contains(QLatin1Char('\n')) || text.contains(lineSeparator);
+    // One pass finds every character that may need quotes; the separators
+    // are then looked for only when their first character occurs.
+    const QChar sep0 = separator.at(0);
+    const QChar line0 = lineSeparator.at(0);
+    bool quote = false;
+    bool maybeSeparator = false;
+    for (const QChar c : text) {
+        if (c == QLatin1Char('"') || c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
+            quote = true;
+            break;
+        }
+        maybeSeparator = maybeSeparator || c == sep0 || c == line0;
+    }
+    if (!quote && maybeSeparator)
+        quote = text.contains(separator) || text.contains(lineSeparator);
     if (!quote) {
         out += text;
         return;
@@ -638,14 +686,23 @@ QString TMemStore::CSVText(bool includeHeaders, const QString &separator, const 
 void TMemStore::SaveAsCSV(const QString &fn, bool includeHeaders, const QString &separator,
                           const QString &lineSeparator) const
 {
-    StringCollection->SaveStr(CSVText(includeHeaders, separator, lineSeparator), fn, emAutodetect);
+    const QString text = CSVText(includeHeaders, separator, lineSeparator);
+    // ASCII text is the same in every ANSI code page: written directly, without
+    // the code-page round trip, through a temporary file as the toolkit saves.
+    const bool ascii = std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; });
+    if (ascii && !text.isEmpty()) {
+        QSaveFile file(fn);
+        if (file.open(QIODevice::WriteOnly) && file.write(text.toLatin1()) >= 0 && file.commit())
+            return;
+    }
+    StringCollection->SaveStr(text, fn, emAutodetect);
 }
 
 void TMemStore::LoadAsCSV(const QString &fn, bool headersFirstLine, const QString &separator,
                           const QString &lineSeparator)
 {
     checkSeparators(separator, lineSeparator);
-    LoadCSVText(StringCollection->LoadStr(fn), headersFirstLine, separator, lineSeparator);
+    LoadCSVText(loadText(fn), headersFirstLine, separator, lineSeparator);
 }
 
 void TMemStore::LoadCSVText(const QString &text, bool headersFirstLine, const QString &separator,
@@ -669,6 +726,9 @@ void TMemStore::LoadCSVText(const QString &text, bool headersFirstLine, const QS
         if (header && !fieldSeen && i >= ColumnCount())
             AddColumn(QString());
     };
+    // Room for every line's row at once, so that reading does not regrow the array.
+    const qsizetype lines = all.count(lineSeparator) + 1;
+    bool reserved = false;
     const auto storeField = [&](QString field) {
         fieldSeen = true;
         if (header) {
@@ -677,6 +737,10 @@ void TMemStore::LoadCSVText(const QString &text, bool headersFirstLine, const QS
         }
         while (i >= ColumnCount())
             AddColumn(QString::number(ColumnCount() + 1));
+        if (!reserved) {
+            fcells.reserve(std::size_t(lines) * fColumns.size());
+            reserved = true;
+        }
         if (r >= fRowCount)
             SetRowCount(r + 1);
         cell(r, i) = std::move(field);
