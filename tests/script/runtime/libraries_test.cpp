@@ -50,8 +50,9 @@ TEST_F(ScriptModuleTest, TheLibrariesFillTheirSlotsAndMapTheirElements)
 {
     const auto &libraries = m_module->Libraries();
     ASSERT_EQ(libraries.size(), 22u);
-    const QMap<int, QString> filled{{0, QStringLiteral("System")}, {8, QStringLiteral("Internal")},
-                                    {12, QStringLiteral("Logging & Error Handling")}};
+    const QMap<int, QString> filled{{0, QStringLiteral("System")}, {1, QStringLiteral("Dialogs")},
+                                    {8, QStringLiteral("Internal")}, {12, QStringLiteral("Logging & Error Handling")},
+                                    {13, QStringLiteral("ModuleLog")}, {17, QStringLiteral("ParameterScreen")}};
     for (int i = 0; i < 22; ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(QString::fromLatin1(ScriptLibrarySlots().at(size_t(i)).unitName).isEmpty(), false);

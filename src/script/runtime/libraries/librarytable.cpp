@@ -1,7 +1,10 @@
 #include "script/runtime/scriptfunctionsunit.h"
 
+#include "script/runtime/libraries/dialogslibrary.h"
 #include "script/runtime/libraries/internallibrary.h"
 #include "script/runtime/libraries/logginglibrary.h"
+#include "script/runtime/libraries/moduleloglibrary.h"
+#include "script/runtime/libraries/paramscreenlibrary.h"
 #include "script/runtime/libraries/systemlibrary.h"
 
 namespace scriptlibraries {
@@ -19,7 +22,7 @@ const std::array<TScriptLibrarySlot, ScriptLibraryCount> &ScriptLibrarySlots()
     using scriptlibraries::make;
     static const std::array<TScriptLibrarySlot, ScriptLibraryCount> table{{
         {"TScriptFunctions_System", "System", make<TScriptFunctions_System>},
-        {"TScriptFunctions_Dialogs", "Dialogs", nullptr},
+        {"TScriptFunctions_Dialogs", "Dialogs", make<TScriptFunctions_Dialogs>},
         {"TScriptFunctions_StringList", "StringList", nullptr},
         {"TScriptFunctions_StringBuilder", "StringBuilder", nullptr},
         {"TScriptFunctions_StringFunctions", "String Handling", nullptr},
@@ -31,11 +34,11 @@ const std::array<TScriptLibrarySlot, ScriptLibraryCount> &ScriptLibrarySlots()
         {"TScriptFunctions_DateTime", "Date/Time", nullptr},
         {"TScriptFunctions_File", "File Handling", nullptr},
         {"TScriptFunctions_LoggingErrorHandling", "Logging & Error Handling", make<TScriptFunctions_LoggingErrorHandling>},
-        {"TScriptFunctions_ModuleLog", "ModuleLog", nullptr},
+        {"TScriptFunctions_ModuleLog", "ModuleLog", make<TScriptFunctions_ModuleLog>},
         {"TScriptFunctions_COM", "OLE/COM/COM+", nullptr},
         {"TScriptFunctions_Variants", "Variants", nullptr},
         {"TScriptFunctions_Oracle", "Oracle", nullptr},
-        {"TScriptFunctions_ParamScreen", "ParameterScreen", nullptr},
+        {"TScriptFunctions_ParamScreen", "ParameterScreen", make<TScriptFunctions_ParamScreen>},
         {"TScriptFunctions_IniFile", "IniFile", nullptr},
         {"TScriptFunctions_MemStore", "MemStore", nullptr},
         {"TScriptFunctions_XML", "XML", nullptr},

@@ -1,0 +1,350 @@
+// Parameter screens and the ParameterScreen library: the modal dialog, the
+// embedded screen of a window manager, saved values and the screen's errors.
+#include "runtime_test_support.h"
+#include "ui_test_support.h"
+
+#include "script/runtime/paramscreen/paramscreen.h"
+#include "script/runtime/paramscreen/scriptwindowmanager.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+using runtimetest::noneLine;
+
+namespace paramscreentest {
+
+// Embeds screens into a container of its own and counts the releases.
+class TestWindowManager : public IScriptWindowManager
+{
+public:
+    TestWindowManager() { new QVBoxLayout(&container); }
+
+    QWidget *GetParamScreenParent() override { return &container; }
+    void ReleaseParamScreenParent(QWidget *parent) override
+    {
+        ++released;
+        EXPECT_EQ(parent, &container);
+    }
+
+    QPushButton *button(const QString &text) const
+    {
+        for (QPushButton *b : container.findChildren<QPushButton *>()) {
+            if (b->text() == text)
+                return b;
+        }
+        return nullptr;
+    }
+
+    QWidget container;
+    int released = 0;
+};
+
+// A saved script whose screens read and write the registry store.
+class ParamScreenTest : public runtimetest::ScriptModuleTest
+{
+protected:
+    void SetUp() override
+    {
+        ScriptModuleTest::SetUp();
+        m_module->SetFilename(m_files.file(QStringLiteral("job.p2s")));
+    }
+
+    QString saved(const QString &name) const
+    {
+        QString value;
+        return m_module->TryGetParameter(name, value) ? value : QStringLiteral("<none>");
+    }
+
+    // A screen of one board with a field of every kind but the label.
+    static QString everyKind()
+    {
+        return QStringLiteral(
+            "var s := TParamScreen.Create;\r\n"
+            "var b := s.AddBoard('Input', picModules);\r\n"
+            "b.AddParam(parCheckBox, 'Check', 'Check it', 'yes');\r\n"
+            "b.AddParam(parFiles, 'Files', 'Files', 'a.fmb,b.fmb', C_FD_FMB);\r\n"
+            "b.AddParam(parString, 'Name', 'Name', 'n').IsNewGroup := True;\r\n"
+            "b.AddParam(parInteger, 'Count', 'Count', '5', '1-10');\r\n"
+            "b.AddParam(parRadioGroup, 'Mode', 'Mode', '', 'one'#13#10'two');\r\n"
+            "b.AddParam(parComboListbox, 'Pick', 'Pick', 'TWO', 'one'#13#10'two');\r\n"
+            "b.AddParam(parDatabaseLogon, 'Logon', 'Logon', 'scott/ti@ger@db');\r\n"
+            "b.AddParam(parPathname, 'Dir', 'Dir', '\"/tmp\"');\r\n"
+            "b.AddParam(parLabel, 'Info', '<b>Read</b> <a href=\"x\">this</a>');\r\n");
+    }
+};
+
+} // namespace paramscreentest
+
+using paramscreentest::ParamScreenTest;
+using paramscreentest::TestWindowManager;
+
+TEST_F(ParamScreenTest, ConfirmingTheDialogShowsAndSavesEveryKind)
+{
+    QvarSettings().setSaveDatabasePasswords(true);
+    uitest::WindowAnswers answers;
+    answers.modal<TParamScreenFRM>([](TParamScreenFRM &form) {
+        EXPECT_EQ(form.windowTitle(), QStringLiteral("Run"));
+        EXPECT_TRUE(form.findChild<QCheckBox *>()->isChecked());
+        EXPECT_EQ(form.findChild<QListWidget *>()->count(), 2);
+        EXPECT_EQ(form.findChild<QSpinBox *>()->value(), 5);
+        EXPECT_EQ(form.findChild<QSpinBox *>()->maximum(), 10);
+        const QList<QLineEdit *> edits = form.findChildren<QLineEdit *>();
+        QStringList texts;
+        for (const QLineEdit *edit : edits)
+            texts.append(edit->text());
+        EXPECT_TRUE(texts.contains(QStringLiteral("ti@ger"))) << texts.join(QLatin1Char(',')).toStdString();
+        form.BitBtn2->click();
+    });
+    ASSERT_TRUE(run(everyKind() + QStringLiteral("LogAdd(s.ShowParamScreen('Run')); LogAdd(s.Param[2].DisplayHeight);\r\n"
+                                                 "LogAdd(s.Caption);")));
+    EXPECT_EQ(answers.answered(), 1);
+    EXPECT_EQ(scriptLines(), (QStringList{noneLine(QStringLiteral("-1")), noneLine(QStringLiteral("33")),
+                                          noneLine(QStringLiteral("Run"))}));
+    const QMap<QString, QString> values = m_module->Parameters();
+    EXPECT_EQ(values.value(QStringLiteral("CHECK")), QStringLiteral("Y"));
+    EXPECT_EQ(values.value(QStringLiteral("FILES")), QStringLiteral("a.fmb\r\nb.fmb\r\n"));
+    EXPECT_EQ(values.value(QStringLiteral("NAME")), QStringLiteral("n"));
+    EXPECT_EQ(values.value(QStringLiteral("COUNT")), QStringLiteral("5"));
+    EXPECT_EQ(values.value(QStringLiteral("MODE")), QString());
+    EXPECT_EQ(values.value(QStringLiteral("PICK")), QStringLiteral("two"));
+    EXPECT_EQ(values.value(QStringLiteral("DIR")), QStringLiteral("/tmp/"));
+    EXPECT_EQ(values.value(QStringLiteral("INFO")), QString());
+    // The logon is stored scrambled and reads back whole.
+    EXPECT_NE(saved(QStringLiteral("Logon")), QStringLiteral("scott/ti@ger@db"));
+    EXPECT_EQ(QvarSettings().DecodeDB(saved(QStringLiteral("Logon"))), QStringLiteral("scott/ti@ger@db"));
+    EXPECT_EQ(saved(QStringLiteral("Files")), QStringLiteral("a.fmb\r\nb.fmb\r\n"));
+
+    // The next run starts from the saved values.
+    ASSERT_TRUE(run(everyKind() + QStringLiteral("LogAdd(s.ParamValue('logon')); LogAdd(s.ParamValue('Pick'));")));
+    EXPECT_EQ(scriptLines(), (QStringList{noneLine(QStringLiteral("scott/ti@ger@db")), noneLine(QStringLiteral("two"))}));
+}
+
+TEST_F(ParamScreenTest, ALogonIsSavedWithoutItsPasswordWhenPasswordsAreNotKept)
+{
+    QvarSettings().setSaveDatabasePasswords(false);
+    uitest::WindowAnswers answers;
+    answers.modal<TParamScreenFRM>([](TParamScreenFRM &form) { form.BitBtn2->click(); });
+    ASSERT_TRUE(run(QStringLiteral("var s := TParamScreen.Create;\r\n"
+                                   "s.AddBoard('b', picNone).AddParam(parDatabaseLogon, 'Logon', 'Logon', 'u/p@db');\r\n"
+                                   "s.ShowParamScreen; LogAdd(s.ParamValue('Logon'));")));
+    EXPECT_EQ(scriptLines(), QStringList{noneLine(QStringLiteral("u/p@db"))});
+    EXPECT_EQ(QvarSettings().DecodeDB(saved(QStringLiteral("Logon"))), QStringLiteral("u@db"));
+}
+
+TEST_F(ParamScreenTest, ControlsShowTheValueAndReadBackTheirOwnForm)
+{
+    struct Case
+    {
+        QString kind;
+        QString value;
+        QString values;
+        std::function<void(TParamScreenFRM &)> change;
+        QString expected;
+    };
+    const QList<Case> cases{
+        {QStringLiteral("parCheckBox"), QStringLiteral("yes"), QString(), [](TParamScreenFRM &f) {
+             EXPECT_TRUE(f.findChild<QCheckBox *>()->isChecked());
+         }, QStringLiteral("Y")},
+        {QStringLiteral("parCheckBox"), QStringLiteral("No"), QString(), [](TParamScreenFRM &) {}, QStringLiteral("N")},
+        {QStringLiteral("parDatabaseLogon"), QStringLiteral("scott/tiger@db"), QString(), [](TParamScreenFRM &f) {
+             for (QLineEdit *edit : f.findChildren<QLineEdit *>()) {
+                 if (edit->echoMode() == QLineEdit::Password) {
+                     EXPECT_EQ(edit->text(), QStringLiteral("tiger"));
+                     edit->clear();
+                 }
+             }
+         }, QStringLiteral("scott@db")},
+        {QStringLiteral("parDatabaseLogon"), QStringLiteral("scott"), QString(), [](TParamScreenFRM &) {},
+         QStringLiteral("scott")},
+        {QStringLiteral("parFiles"), QStringLiteral("x.fmb\r\ny.fmb\r\n"), QString(), [](TParamScreenFRM &f) {
+             EXPECT_EQ(f.findChild<QListWidget *>()->count(), 2);
+         }, QStringLiteral("x.fmb\r\ny.fmb\r\n")},
+        {QStringLiteral("parInteger"), QStringLiteral("not a number"), QStringLiteral("-"), [](TParamScreenFRM &f) {
+             EXPECT_EQ(f.findChild<QSpinBox *>()->value(), 7);
+             EXPECT_EQ(f.findChild<QSpinBox *>()->minimum(), INT_MIN);
+         }, QStringLiteral("7")},
+        {QStringLiteral("parInteger"), QStringLiteral("40"), QStringLiteral("5-"), [](TParamScreenFRM &f) {
+             EXPECT_EQ(f.findChild<QSpinBox *>()->minimum(), 5);
+             EXPECT_EQ(f.findChild<QSpinBox *>()->maximum(), INT_MAX);
+         }, QStringLiteral("40")},
+        {QStringLiteral("parCombobox"), QStringLiteral("free text"), QStringLiteral("a"), [](TParamScreenFRM &) {},
+         QStringLiteral("free text")},
+        {QStringLiteral("parComboListbox"), QStringLiteral("free text"), QStringLiteral("a"), [](TParamScreenFRM &) {},
+         QString()},
+        {QStringLiteral("parRadioGroup"), QStringLiteral("B"), QStringLiteral("a\r\nb"), [](TParamScreenFRM &) {},
+         QStringLiteral("b")},
+        {QStringLiteral("parMemo"), QStringLiteral("l1\r\nl2"), QString(), [](TParamScreenFRM &) {}, QStringLiteral("l1\r\nl2")},
+        {QStringLiteral("parFilename"), QStringLiteral("\"/a b/c.fmb\""), QString(), [](TParamScreenFRM &) {},
+         QStringLiteral("/a b/c.fmb")},
+        {QStringLiteral("parPathname"), QString(), QString(), [](TParamScreenFRM &) {}, QString()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.kind.toStdString() + " " + c.value.toStdString());
+        // The saved value stands in for the default of 7.
+        m_module->SetParameter(QStringLiteral("F"), c.kind == QLatin1String("parDatabaseLogon")
+                                                        ? QvarSettings().EncodeDB(c.value) : c.value, true);
+        uitest::WindowAnswers answers;
+        answers.modal<TParamScreenFRM>([&c](TParamScreenFRM &form) {
+            c.change(form);
+            form.BitBtn2->click();
+        });
+        m_module->SetScript(QStringLiteral("var s := TParamScreen.Create;\r\n"
+                                           "s.AddBoard('b', picNone).AddParam(%1, 'F', 'F', '7', '%2');\r\n"
+                                           "s.ShowParamScreen;")
+                                .arg(c.kind, QString(c.values).replace(QStringLiteral("\r\n"), QStringLiteral("'#13#10'"))));
+        ASSERT_TRUE(m_module->Execute());
+        m_module->WaitForRunEnd();
+        EXPECT_EQ(answers.answered(), 1);
+        // The module keeps a logon as it stores it: scrambled.
+        const QString kept = m_module->Parameters().value(QStringLiteral("F"));
+        EXPECT_EQ(c.kind == QLatin1String("parDatabaseLogon") ? QvarSettings().DecodeDB(kept) : kept, c.expected)
+            << m_module->LogText().toStdString();
+    }
+}
+
+TEST_F(ParamScreenTest, CancelLeavesValuesAndStorageAlone)
+{
+    uitest::WindowAnswers answers;
+    answers.modal<TParamScreenFRM>([](TParamScreenFRM &form) {
+        form.findChild<QLineEdit *>()->setText(QStringLiteral("changed"));
+        form.BitBtn1->click();
+    });
+    ASSERT_TRUE(run(QStringLiteral("var s := TParamScreen.Create;\r\n"
+                                   "s.AddBoard('b', picOptions).AddParam(parString, 'Name', 'Name', 'kept');\r\n"
+                                   "LogAdd(s.ShowParamScreen); LogAdd(s.ParamValue('NAME'));")));
+    EXPECT_EQ(scriptLines(), (QStringList{noneLine(QStringLiteral("0")), noneLine(QStringLiteral("kept"))}));
+    EXPECT_TRUE(m_module->Parameters().isEmpty());
+    EXPECT_EQ(saved(QStringLiteral("Name")), QStringLiteral("<none>"));
+    EXPECT_EQ(m_module->ParamScreenResult(), 0);
+}
+
+TEST_F(ParamScreenTest, AScreenWithoutBoardsIsTwoHundredPixelsHigh)
+{
+    int height = 0;
+    uitest::WindowAnswers answers;
+    answers.modal<TParamScreenFRM>([&height](TParamScreenFRM &form) {
+        height = form.height();
+        EXPECT_EQ(form.windowTitle(), QStringLiteral("Parameters ..."));
+        form.BitBtn1->click();
+    });
+    ASSERT_TRUE(run(QStringLiteral("var s := TParamScreen.Create; s.Caption := 'Parameters ...'; LogAdd(s.ShowParamScreen);")));
+    EXPECT_EQ(height, 200);
+    EXPECT_EQ(scriptLines(), QStringList{noneLine(QStringLiteral("0"))});
+}
+
+TEST_F(ParamScreenTest, AnEmbeddedScreenWaitsForItsPageAndIsReleasedInEveryCase)
+{
+    TestWindowManager manager;
+    m_module->SetWindowManager(&manager);
+    const QString script = QStringLiteral("var s := TParamScreen.Create;\r\n"
+                                          "s.AddBoard('b', picDisplay).AddParam(parString, 'Name', 'Name', 'value');\r\n"
+                                          "LogAdd(s.ShowParamScreen);\r\n");
+    {
+        uitest::WindowAnswers answers;
+        answers.when([&manager] {
+            QPushButton *ok = manager.button(QStringLiteral("OK"));
+            if (!ok)
+                return false;
+            ok->click();
+            return true;
+        });
+        ASSERT_TRUE(run(script));
+        EXPECT_EQ(scriptLines(), QStringList{noneLine(QStringLiteral("-1"))});
+        EXPECT_EQ(m_module->ParamScreenResult(), 1);
+        EXPECT_EQ(manager.released, 1);
+        EXPECT_EQ(saved(QStringLiteral("Name")), QStringLiteral("value"));
+        EXPECT_EQ(manager.button(QStringLiteral("OK")), nullptr);
+    }
+    {
+        uitest::WindowAnswers answers;
+        answers.when([&manager] {
+            QPushButton *cancel = manager.button(QStringLiteral("Cancel"));
+            if (!cancel)
+                return false;
+            cancel->click();
+            return true;
+        });
+        ASSERT_TRUE(run(script));
+        EXPECT_EQ(scriptLines(), QStringList{noneLine(QStringLiteral("0"))});
+        EXPECT_EQ(m_module->ParamScreenResult(), 2);
+        EXPECT_EQ(manager.released, 2);
+    }
+    {
+        m_module->ClearParameters();
+        uitest::WindowAnswers answers;
+        answers.when([this, &manager] {
+            if (!manager.button(QStringLiteral("OK")))
+                return false;
+            m_module->Halt();
+            return true;
+        });
+        ASSERT_TRUE(run(script));
+        EXPECT_EQ(m_module->ParamScreenResult(), 0);
+        EXPECT_EQ(manager.released, 3);
+        EXPECT_TRUE(m_module->Parameters().isEmpty());
+        EXPECT_EQ(manager.button(QStringLiteral("OK")), nullptr);
+    }
+    m_module->SetWindowManager(nullptr);
+}
+
+TEST_F(ParamScreenTest, RunsThatShowNoScreenUseDefaultsAndStoreNothing)
+{
+    m_module->SetParameter(QStringLiteral("Name"), QStringLiteral("saved"), true);
+    m_module->SetShowParameterScreens(false);
+    ASSERT_TRUE(run(QStringLiteral("var s := TParamScreen.Create(True); LogAdd(s.UseRegistry);\r\n"
+                                   "s.AddBoard('b', picNone).AddParam(parString, 'Name', 'Name');\r\n"
+                                   "LogAdd(s.ShowParamScreen); LogAdd(s.ParamValue('Name') = '');")));
+    EXPECT_EQ(scriptLines(), (QStringList{noneLine(QStringLiteral("0")), noneLine(QStringLiteral("-1")),
+                                          noneLine(QStringLiteral("-1"))}));
+}
+
+TEST_F(ParamScreenTest, ScreenErrorsReachTheScript)
+{
+    QStringList script{QStringLiteral("var s := TParamScreen.Create; var b := s.AddBoard('b', picNone);\r\n"
+                                      "b.AddParam(parString, 'Name', 'Name');")};
+    for (const QString &call : {QStringLiteral("b.AddParam(parMemo, 'NAME', 'x')"), QStringLiteral("s.ParamByName('other')"),
+                                QStringLiteral("LogAdd(s.ParamValue('other'))"), QStringLiteral("LogAdd(s.Param[1].Name)"),
+                                QStringLiteral("LogAdd(s.Board[-1].Title)"), QStringLiteral("LogAdd(b.Param[3].Name)")})
+        script.append(QStringLiteral("try %1; except LogAdd(GetError(ErrPlain)); end;").arg(call));
+    ASSERT_TRUE(run(script.join(QStringLiteral("\r\n"))));
+    EXPECT_EQ(scriptLines(), (QStringList{noneLine(QStringLiteral("Field with Name NAME already exists!")),
+                                          noneLine(QStringLiteral("Parameter other not found!")),
+                                          noneLine(QStringLiteral("Parameter other not found!")),
+                                          noneLine(QStringLiteral("List index out of bounds (1)")),
+                                          noneLine(QStringLiteral("List index out of bounds (-1)")),
+                                          noneLine(QStringLiteral("List index out of bounds (3)"))}));
+}
+
+TEST_F(ParamScreenTest, LoggedScreensHideLogonPasswordsAndKeepLongNamesWhole)
+{
+    ASSERT_TRUE(run(QStringLiteral(
+        "var s := TParamScreen.Create; var b := s.AddBoard('b', picNone);\r\n"
+        "b.AddParam(parString, 'Short', 'p', 'v');\r\n"
+        "b.AddParam(parDatabaseLogon, 'ALogonFieldNameOver20', 'p', 'scott/tiger@db');\r\n"
+        "s.LogParamScreen; LogParamScreen(s);")));
+    const QStringList once{noneLine(QStringLiteral("Short               v")),
+                           noneLine(QStringLiteral("ALogonFieldNameOver20 scott@db"))};
+    EXPECT_EQ(scriptLines(), once + once);
+}
+
+TEST_F(ParamScreenTest, FieldsKeepWhatTheScriptSetsOnThem)
+{
+    ASSERT_TRUE(run(QStringLiteral(
+        "var s := TParamScreen.Create; var b := s.AddBoard('t', picRegistry);\r\n"
+        "var f := b.AddParam(parString, 'F', 'p');\r\n"
+        "LogAdd(f.Value = ''); LogAdd(f.Values = ''); LogAdd(f.Enabled); LogAdd(f.DisplayHeight);\r\n"
+        "f.DefaultValue := 'd'; LogAdd(f.Value = ''); f.Mandantory := True; LogAdd(f.Mandantory);\r\n"
+        "f.DisplayHeight := 50; f.IsNewGroup := True; LogAdd(f.DisplayHeight);\r\n"
+        "b.Visible := False; b.Title := 'u'; b.PictureType := picProperties;\r\n"
+        "LogAdd(b.ParamCount); LogAdd(s.BoardCount); LogAdd(s.ParamCount); LogAdd(s.LeftStart); LogAdd(s.DefaultWidth);\r\n"
+        "LogAdd(s.Board[0].Title); LogAdd(Ord(s.Board[0].PictureType)); LogAdd(b.Param[0].Name);")));
+    QStringList expected;
+    for (const char *line : {"-1", "-1", "-1", "0", "-1", "-1", "57", "1", "1", "1", "100", "600", "u", "5", "F"})
+        expected.append(noneLine(QString::fromLatin1(line)));
+    EXPECT_EQ(scriptLines(), expected);
+}
