@@ -348,3 +348,65 @@ TEST_F(ParamScreenTest, FieldsKeepWhatTheScriptSetsOnThem)
         expected.append(noneLine(QString::fromLatin1(line)));
     EXPECT_EQ(scriptLines(), expected);
 }
+
+TEST_F(ParamScreenTest, TheParameterScreenLibraryRegistersNinetyFiveElements)
+{
+    const TScriptGlobalUnit &unit = m_module->ScriptUnit();
+    const TScriptFunctionsUnit *library = m_module->Libraries().at(17).get();
+    ASSERT_NE(library, nullptr);
+    int count = 0;
+    for (auto it = unit.ConstantMap.cbegin(); it != unit.ConstantMap.cend(); ++it)
+        count += it.value() == library ? 1 : 0;
+    EXPECT_EQ(count, 13);
+    for (auto it = unit.EnumerationMap.cbegin(); it != unit.EnumerationMap.cend(); ++it)
+        count += it.value() == library ? 1 : 0;
+    EXPECT_EQ(unit.findConstant(QStringLiteral("C_FD_FMBMMB"))->value.toString(),
+              QStringLiteral("Forms Files (*.FMB,*.MMB)|*.FMB;*.MMB|Forms Modules (*.FMB)|*.FMB|Menu Modules (*.MMB)|*.MMB|"));
+    for (const char *name : {"TParamField", "TParamBoard", "TParamScreen"}) {
+        const script::HostClass *cls = unit.findClass(QString::fromLatin1(name));
+        ASSERT_NE(cls, nullptr) << name;
+        count += 1 + int(cls->methods.size() + cls->properties.size());
+        for (const script::HostMethod &m : cls->methods)
+            EXPECT_EQ(m.visibility, m.name.startsWith(QLatin1Char('_')) ? script::Visibility::Private : script::Visibility::Public)
+                << name << "." << m.name.toStdString();
+    }
+    EXPECT_EQ(count, 95);
+}
+
+TEST_F(ParamScreenTest, AScriptUsingEveryElementOfTheThreeLibrariesCompiles)
+{
+    m_module->SetScript(QStringLiteral(
+        "var e: TModuleLogEntry; var t: TModuleLogTaskItem; var ii: TModuleLogInfoItem; var inf: TModuleLogInfo;\r\n"
+        "var ic: TModuleLogIcon := mliDirectory; var st: TModuleLogTaskStatus := mltsCompletedInfo;\r\n"
+        "var dm: TModuleLogDisplayMode := mldmShow; var s: string; var n: integer; var b: boolean;\r\n"
+        "e := ModuleLogAddTaskItem('a', '', 'x', 'n', mliFileFMB); e := ModuleLogAddInfoItem('b', 'a', 'y');\r\n"
+        "ModuleLogSave('x.txt', ''); b := ModuleLogRemoveItem(e); b := ModuleLogRemoveItem('a'); ModuleLogClear;\r\n"
+        "ModuleLogDisplayMode(dm); ModuleLogSetTaskProgress('a', st, 't', 'n', 5); ModuleLogShowColumn(1, 'c', -1);\r\n"
+        "n := ModuleLogLoadCustomIcon('f.png'); b := ModuleLogFindItem('a', e);\r\n"
+        "s := e.ID; e.Text := s; e.TextHTML := s; e.IconCustomIndex := 1; e.Progress := 2; e.Icon := ic; st := e.Status;\r\n"
+        "e.StatusIcon := ic; e.StatusText := s; e.StatusNote := s; e.Note := s; e.Data1 := s; e.Data2HTML := s;\r\n"
+        "e.Data3Note := s; e.Data4 := e.Data5 + e.Data5HTML + e.Data5Note + e.Data1HTML + e.Data1Note;\r\n"
+        "e := e.Parent; e := e.AddTaskItem('c', 'x'); e := e.AddInfoItem('d', 'y', 'n', mliInfo); e.SetTaskProgress(st, 's');\r\n"
+        "t := nil; ii := nil; inf := nil;\r\n"
+        "Debug('m'); WarnAlert('m'); ErrorAlert('m'); b := ConfirmAlert('m'); b := YesNoAlert('m');\r\n"
+        "s := AskString('p', 'd'); s := AskMemo('p', 'd'); s := AskPassword('p', 'd'); n := AskNumber('p', 1);\r\n"
+        "var f: float := AskFloat('p', 1.5); var d: tdatetime := AskDate('p', Now); s := AskDirectory('p', 'd');\r\n"
+        "s := AskFilename('p', 'd', C_FD_ALL + C_FD_FMB + C_FD_MMB + C_FD_PLL + C_FD_OLB + C_FD_FORMS + C_FD_DEV);\r\n"
+        "s := AskSaveFilename('p', 'd', C_FD_RDF + C_FD_REPORTS + C_FD_XML + C_FD_TXT + C_FD_SQL + C_FD_FMBMMB);\r\n"
+        "var ps := TParamScreen.Create(False); var pb: TParamBoard := ps.AddBoard('t', picProperties);\r\n"
+        "var pf: TParamField := pb.AddParam(parPLSQL, 'a', 'b', 'c', 'd');\r\n"
+        "pf.Enabled := pf.IsNewGroup and pf.Mandantory; pf.DisplayHeight := 3; s := pf.Name; pf.Hint := s;\r\n"
+        "pf.Value := pf.Values; pf.Values := pf.Prompt; pf.Prompt := pf.DefaultValue; pf.DefaultValue := s;\r\n"
+        "pb.Title := pb.Title; pb.Visible := not pb.Visible; pb.PictureType := picNone; pf := pb.Param[0]; n := pb.ParamCount;\r\n"
+        "b := ps.ShowParamScreen('c'); ps.ClearRegistry; ps.LogParamScreen; s := ps.ParamValue('a'); pf := ps.ParamByName('a');\r\n"
+        "n := ps.ParamCount + ps.BoardCount; pf := ps.Param[0]; pb := ps.Board[0]; ps.Caption := 'c'; ps.DefaultWidth := 1;\r\n"
+        "ps.LeftStart := 2; ps.CanCancel := ps.CanDefault; ps.CanDefault := True; ps.UseRegistry := False; ps.Destroy;\r\n"
+        "var kinds: array of TParamTypeX := [parCheckBox, parFilename, parSaveFilename, parFiles, parPathname, parString,\r\n"
+        "  parInteger, parRadioGroup, parCombobox, parComboListbox, parDatabaseLogon, parMemo, parPLSQL, parLabel];\r\n"
+        "var pics: array of TPictureType := [picNone, picModules, picOptions, picRegistry, picDisplay, picProperties];\r\n"));
+    EXPECT_TRUE(m_module->Compile());
+    for (const TCompileErrorEntry &entry : m_module->CompileErrors()) {
+        if (entry.MessageType() == smError)
+            ADD_FAILURE() << entry.Line() << ": " << entry.Error().toStdString();
+    }
+}

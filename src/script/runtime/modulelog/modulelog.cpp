@@ -131,16 +131,6 @@ std::unique_ptr<TModuleLogEntry> TModuleLogEntry::TakeChild(TModuleLogEntry *ite
     return taken;
 }
 
-bool TModuleLogEntry::RemoveChild(TModuleLogEntry *item)
-{
-    std::unique_ptr<TModuleLogEntry> taken = TakeChild(item);
-    if (!taken)
-        return false;
-    // The caller owns the entry from here on.
-    (void)taken.release();
-    return true;
-}
-
 void TModuleLogEntry::GetAllChildren(std::vector<TModuleLogEntry *> &itmlist) const
 {
     for (const std::unique_ptr<TModuleLogEntry> &child : m_items) {

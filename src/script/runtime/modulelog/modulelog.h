@@ -104,8 +104,8 @@ public:
     virtual int GetProgress() const;
 
     void AddChild(std::unique_ptr<TModuleLogEntry> item);
-    // Takes the item out of the children without destroying it.
-    bool RemoveChild(TModuleLogEntry *item);
+    // Takes the item out of the children without destroying it; empty when
+    // it is not a child.
     std::unique_ptr<TModuleLogEntry> TakeChild(TModuleLogEntry *item);
     // Every descendant, depth first, each after its own descendants.
     void GetAllChildren(std::vector<TModuleLogEntry *> &itmlist) const;
