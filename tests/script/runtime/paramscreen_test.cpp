@@ -241,52 +241,39 @@ TEST_F(ParamScreenTest, AnEmbeddedScreenWaitsForItsPageAndIsReleasedInEveryCase)
 {
     TestWindowManager manager;
     m_module->SetWindowManager(&manager);
-    const QString script = QStringLiteral("var s := TParamScreen.Create;\r\n"
-                                          "s.AddBoard('b', picDisplay).AddParam(parString, 'Name', 'Name', 'value');\r\n"
-                                          "LogAdd(s.ShowParamScreen);\r\n");
+    struct Case
     {
-        uitest::WindowAnswers answers;
-        answers.when([&manager] {
-            QPushButton *ok = manager.button(QStringLiteral("OK"));
-            if (!ok)
-                return false;
-            ok->click();
-            return true;
-        });
-        ASSERT_TRUE(run(script));
-        EXPECT_EQ(scriptLines(), QStringList{noneLine(QStringLiteral("-1"))});
-        EXPECT_EQ(m_module->ParamScreenResult(), 1);
-        EXPECT_EQ(manager.released, 1);
-        EXPECT_EQ(saved(QStringLiteral("Name")), QStringLiteral("value"));
-        EXPECT_EQ(manager.button(QStringLiteral("OK")), nullptr);
-    }
-    {
-        uitest::WindowAnswers answers;
-        answers.when([&manager] {
-            QPushButton *cancel = manager.button(QStringLiteral("Cancel"));
-            if (!cancel)
-                return false;
-            cancel->click();
-            return true;
-        });
-        ASSERT_TRUE(run(script));
-        EXPECT_EQ(scriptLines(), QStringList{noneLine(QStringLiteral("0"))});
-        EXPECT_EQ(m_module->ParamScreenResult(), 2);
-        EXPECT_EQ(manager.released, 2);
-    }
-    {
+        QString press; // a button's text, or empty to halt the run
+        int result;
+        QString saved;
+    };
+    const QList<Case> cases{{QStringLiteral("OK"), 1, QStringLiteral("value")},
+                            {QStringLiteral("Cancel"), 2, QStringLiteral("<none>")},
+                            {QString(), 0, QStringLiteral("<none>")}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.result);
         m_module->ClearParameters();
+        const int released = manager.released;
         uitest::WindowAnswers answers;
-        answers.when([this, &manager] {
+        // The screen is there once its buttons are in the page.
+        answers.when([this, &manager, &c] {
             if (!manager.button(QStringLiteral("OK")))
                 return false;
-            m_module->Halt();
+            if (c.press.isEmpty())
+                m_module->Halt();
+            else
+                manager.button(c.press)->click();
             return true;
         });
-        ASSERT_TRUE(run(script));
-        EXPECT_EQ(m_module->ParamScreenResult(), 0);
-        EXPECT_EQ(manager.released, 3);
-        EXPECT_TRUE(m_module->Parameters().isEmpty());
+        ASSERT_TRUE(run(QStringLiteral("var s := TParamScreen.Create;\r\n"
+                                       "s.AddBoard('b', picDisplay).AddParam(parString, 'Name', 'Name', 'value');\r\n"
+                                       "LogAdd(s.ShowParamScreen);\r\n")));
+        EXPECT_EQ(answers.answered(), 1);
+        if (!c.press.isEmpty())
+            EXPECT_EQ(scriptLines(), QStringList{noneLine(c.result == 1 ? QStringLiteral("-1") : QStringLiteral("0"))});
+        EXPECT_EQ(m_module->ParamScreenResult(), c.result);
+        EXPECT_EQ(manager.released, released + 1);
+        EXPECT_EQ(saved(QStringLiteral("Name")), c.saved);
         EXPECT_EQ(manager.button(QStringLiteral("OK")), nullptr);
     }
     m_module->SetWindowManager(nullptr);

@@ -17,10 +17,12 @@
 
 namespace modulelog {
 
-bool onMainThread()
+// The main thread of a running application, which must keep delivering the
+// hand-offs of threads that hold the lock.
+bool deliversHandOffs()
 {
     const QCoreApplication *app = QCoreApplication::instance();
-    return !app || QThread::currentThread() == app->thread();
+    return app && QThread::currentThread() == app->thread();
 }
 
 QString newGuid()
@@ -336,7 +338,7 @@ TModuleLog::~TModuleLog()
 
 void TModuleLog::Lock() const
 {
-    if (!modulelog::onMainThread()) {
+    if (!modulelog::deliversHandOffs()) {
         m_lock.lock();
         return;
     }
