@@ -223,18 +223,38 @@ TEST_F(ParamScreenTest, CancelLeavesValuesAndStorageAlone)
     EXPECT_EQ(m_module->ParamScreenResult(), 0);
 }
 
-TEST_F(ParamScreenTest, AScreenWithoutBoardsIsTwoHundredPixelsHigh)
+TEST_F(ParamScreenTest, TheDialogIsAsHighAsItsBandsAndButtonsWithinItsBounds)
 {
-    int height = 0;
-    uitest::WindowAnswers answers;
-    answers.modal<TParamScreenFRM>([&height](TParamScreenFRM &form) {
-        height = form.height();
-        EXPECT_EQ(form.windowTitle(), QStringLiteral("Parameters ..."));
-        form.BitBtn1->click();
-    });
-    ASSERT_TRUE(run(QStringLiteral("var s := TParamScreen.Create; s.Caption := 'Parameters ...'; LogAdd(s.ShowParamScreen);")));
-    EXPECT_EQ(height, 200);
-    EXPECT_EQ(scriptLines(), QStringList{noneLine(QStringLiteral("0"))});
+    struct Case
+    {
+        QString boards;
+        int height;
+    };
+    // Bands: their rows, the 40-pixel strip and 4; then the button panel (43) and 25.
+    const QList<Case> cases{
+        {QString(), 200},
+        {QStringLiteral("b.AddParam(parString, 'a', 'a');"), 200},
+        {QStringLiteral("b.AddParam(parMemo, 'a', 'a'); b.AddParam(parMemo, 'b', 'b'); b.AddParam(parMemo, 'c', 'c');"),
+         300 + 44 + 43 + 25},
+        {QStringLiteral("b.AddParam(parMemo, 'a', 'a').IsNewGroup := True; b.AddParam(parFiles, 'b', 'b');"
+                        "b.AddParam(parCheckBox, 'c', 'c').DisplayHeight := 40;"),
+         107 + 150 + 40 + 44 + 43 + 25},
+        {QStringLiteral("b.AddParam(parMemo, 'a', 'a'); b.AddParam(parMemo, 'b', 'b'); b.Visible := False;"), 200},
+    };
+    for (const Case &c : cases) {
+        int height = 0;
+        uitest::WindowAnswers answers;
+        answers.modal<TParamScreenFRM>([&height](TParamScreenFRM &form) {
+            height = form.height();
+            EXPECT_EQ(form.windowTitle(), QStringLiteral("Parameters ..."));
+            form.BitBtn1->click();
+        });
+        const QString board = c.boards.isEmpty() ? QString() : QStringLiteral("var b := s.AddBoard('b', picNone); ") + c.boards;
+        ASSERT_TRUE(run(QStringLiteral("var s := TParamScreen.Create; s.Caption := 'Parameters ...'; %1\r\n"
+                                       "LogAdd(s.ShowParamScreen);").arg(board)));
+        EXPECT_EQ(height, c.height) << c.boards.toStdString();
+        EXPECT_EQ(scriptLines(), QStringList{noneLine(QStringLiteral("0"))});
+    }
 }
 
 TEST_F(ParamScreenTest, AnEmbeddedScreenWaitsForItsPageAndIsReleasedInEveryCase)
@@ -296,7 +316,8 @@ TEST_F(ParamScreenTest, ScreenErrorsReachTheScript)
                                       "b.AddParam(parString, 'Name', 'Name');")};
     for (const QString &call : {QStringLiteral("b.AddParam(parMemo, 'NAME', 'x')"), QStringLiteral("s.ParamByName('other')"),
                                 QStringLiteral("LogAdd(s.ParamValue('other'))"), QStringLiteral("LogAdd(s.Param[1].Name)"),
-                                QStringLiteral("LogAdd(s.Board[-1].Title)"), QStringLiteral("LogAdd(b.Param[3].Name)")})
+                                QStringLiteral("LogAdd(s.Board[-1].Title)"), QStringLiteral("LogAdd(b.Param[3].Name)"),
+                                QStringLiteral("var f := b.Param[0]; s.Free; LogAdd(f.Name)")})
         script.append(QStringLiteral("try %1; except LogAdd(GetError(ErrPlain)); end;").arg(call));
     ASSERT_TRUE(run(script.join(QStringLiteral("\r\n"))));
     EXPECT_EQ(scriptLines(), (QStringList{noneLine(QStringLiteral("Field with Name NAME already exists!")),
@@ -304,7 +325,8 @@ TEST_F(ParamScreenTest, ScreenErrorsReachTheScript)
                                           noneLine(QStringLiteral("Parameter other not found!")),
                                           noneLine(QStringLiteral("List index out of bounds (1)")),
                                           noneLine(QStringLiteral("List index out of bounds (-1)")),
-                                          noneLine(QStringLiteral("List index out of bounds (3)"))}));
+                                          noneLine(QStringLiteral("List index out of bounds (3)")),
+                                          noneLine(QStringLiteral("Object of class \"TParamField\" was already freed"))}));
 }
 
 TEST_F(ParamScreenTest, LoggedScreensHideLogonPasswordsAndKeepLongNamesWhole)

@@ -175,10 +175,7 @@ void TScriptFunctions_ParamScreen::Init()
         return QVariant(qint64(b.picturetype));
     }, [](TParamBoard &b, const HostCall &call) { b.picturetype = TPictureType(call.asInteger(Value)); });
     boards.indexed(QStringLiteral("Param"), FieldClass, [returnNotOwned](TParamBoard &b, HostCall &call) {
-        const qint64 index = call.asInteger(Index);
-        if (index < 0 || index >= b.ParamCount())
-            throw script::HostError(QStringLiteral("List index out of bounds (%1)").arg(index), QStringLiteral("EListError"));
-        return returnNotOwned(call, b.Param.at(size_t(index)));
+        return returnNotOwned(call, b.GetParam(call.asInteger(Index)));
     });
     boards.property(QStringLiteral("ParamCount"), Integer, [](TParamBoard &b, HostCall &) {
         return QVariant(qint64(b.ParamCount()));
@@ -205,10 +202,10 @@ void TScriptFunctions_ParamScreen::Init()
         return QVariant(qint64(s.BoardCount()));
     });
     screens.indexed(QStringLiteral("Param"), FieldClass, [returnNotOwned](TParamScreen &s, HostCall &call) {
-        return returnNotOwned(call, s.GetParam(int(call.asInteger(Index))));
+        return returnNotOwned(call, s.GetParam(call.asInteger(Index)));
     });
     screens.indexed(QStringLiteral("Board"), BoardClass, [returnNotOwned](TParamScreen &s, HostCall &call) {
-        return returnNotOwned(call, s.GetBoard(int(call.asInteger(Index))));
+        return returnNotOwned(call, s.GetBoard(call.asInteger(Index)));
     });
     textProperty(screens, QStringLiteral("Caption"), &TParamScreen::Caption);
     integerProperty(screens, QStringLiteral("DefaultWidth"), &TParamScreen::DefaultWidth);

@@ -59,9 +59,12 @@ constexpr int fromEdge(int distance)
     return -distance - 1;
 }
 
-QString listIndexError(int index)
+// The list's own error for an index outside it.
+template <class List>
+void checkIndex(const List &list, qint64 index)
 {
-    return QStringLiteral("List index out of bounds (%1)").arg(index);
+    if (index < 0 || index >= qint64(list.size()))
+        throw script::HostError(QStringLiteral("List index out of bounds (%1)").arg(index), QStringLiteral("EListError"));
 }
 
 QString trimQuotes(const QString &s)
@@ -620,6 +623,12 @@ TParamBoard::~TParamBoard()
         field->ParamBoard = nullptr;
 }
 
+TParamField *TParamBoard::GetParam(qint64 index) const
+{
+    paramscreen::checkIndex(Param, index);
+    return Param.at(size_t(index));
+}
+
 TParamField *TParamBoard::addparam(TParamTypeX paramtype, const QString &paramname, const QString &Caption,
                                    const QString &defaultvalue, const QString &values)
 {
@@ -681,17 +690,15 @@ QString TParamScreen::ParamValue(const QString &paramname) const
     return ParamByName(paramname)->value;
 }
 
-TParamField *TParamScreen::GetParam(int index) const
+TParamField *TParamScreen::GetParam(qint64 index) const
 {
-    if (index < 0 || index >= ParamCount())
-        throw SystemException(paramscreen::listIndexError(index));
+    paramscreen::checkIndex(m_params, index);
     return m_params.at(size_t(index));
 }
 
-TParamBoard *TParamScreen::GetBoard(int index) const
+TParamBoard *TParamScreen::GetBoard(qint64 index) const
 {
-    if (index < 0 || index >= BoardCount())
-        throw SystemException(paramscreen::listIndexError(index));
+    paramscreen::checkIndex(m_boards, index);
     return m_boards.at(size_t(index)).get();
 }
 

@@ -145,6 +145,8 @@ public:
     TParamField *addparam(TParamTypeX paramtype, const QString &paramname, const QString &Caption,
                           const QString &defaultvalue, const QString &values);
     int ParamCount() const { return int(Param.size()); }
+    // Raises "List index out of bounds (N)" for an index outside the list.
+    TParamField *GetParam(qint64 index) const;
 
     QPointer<QWidget> fBandPanel;
     std::vector<TParamField *> Param;
@@ -172,8 +174,8 @@ public:
     QString ParamValue(const QString &paramname) const;
     bool ParamExists(const QString &paramname) const;
     // Raise "List index out of bounds (N)" for an index outside the list.
-    TParamField *GetParam(int index) const;
-    TParamBoard *GetBoard(int index) const;
+    TParamField *GetParam(qint64 index) const;
+    TParamBoard *GetBoard(qint64 index) const;
     int ParamCount() const { return int(m_params.size()); }
     int BoardCount() const { return int(m_boards.size()); }
     const std::vector<TParamField *> &Params() const { return m_params; }
