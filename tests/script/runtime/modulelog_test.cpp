@@ -42,16 +42,19 @@ protected:
         return entry;
     }
 
+    // A receiver on the main thread that reads the log as a pane does.
     void receive()
     {
-        m_log.SetOnItemChanged([this](TModuleLog *, TModuleLogEntry *item, TModuleLogChangeType type) {
+        m_log.SetOnItemChanged([this](TModuleLog *log, TModuleLogEntry *item, TModuleLogChangeType type) {
             m_changes.append({item, type, QThread::currentThread() == QCoreApplication::instance()->thread()});
+            m_readTexts.append(item && type != mlcRemoved ? item->Text() : QString::number(log->Count()));
         });
     }
 
     shelltest::TemporaryRegistry m_registry;
     TModuleLog m_log;
     QList<Change> m_changes;
+    QStringList m_readTexts;
     testsupport::TempDir m_files;
 };
 
@@ -262,6 +265,7 @@ TEST_F(ModuleLogTest, ChangesFromAnotherThreadReachTheReceiverOnTheMainThread)
     }
     EXPECT_EQ(m_changes.at(0).item, entry);
     EXPECT_EQ(m_changes.at(3).item, nullptr);
+    EXPECT_EQ(m_readTexts, (QStringList{QString(), QStringLiteral("changed"), QStringLiteral("changed"), QStringLiteral("0")}));
 }
 
 TEST_F(ModuleLogTest, ExportWritesEveryEntryOnceDepthFirstWithItsLevel)

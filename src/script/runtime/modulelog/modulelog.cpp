@@ -342,6 +342,12 @@ void TModuleLog::Lock() const
         m_lock.lock();
         return;
     }
+    // A receiver runs while the lock's holder waits for it: the log is the
+    // receiver's until it returns, so that it can read the entries.
+    if (m_inReceiver > 0) {
+        ++m_borrowed;
+        return;
+    }
     // A runner may hold the lock while it waits for a step of this thread.
     while (!m_lock.try_lock_for(std::chrono::milliseconds(2)))
         QCoreApplication::processEvents(QEventLoop::AllEvents);
@@ -349,7 +355,26 @@ void TModuleLog::Lock() const
 
 void TModuleLog::Unlock() const
 {
+    if (m_borrowed > 0 && modulelog::deliversHandOffs()) {
+        --m_borrowed;
+        return;
+    }
     m_lock.unlock();
+}
+
+void TModuleLog::handOff(const std::function<void()> &call)
+{
+    TModuleLogLocker lock(*this);
+    RunInMainThread([&] {
+        ++m_inReceiver;
+        try {
+            call();
+        } catch (...) {
+            --m_inReceiver;
+            throw;
+        }
+        --m_inReceiver;
+    });
 }
 
 int TModuleLog::GetProgress() const
@@ -506,8 +531,7 @@ int TModuleLog::LoadCustomIcon(const QString &filename)
     int index = -1;
     if (!m_onIconAdded)
         return index;
-    TModuleLogLocker lock(*this);
-    RunInMainThread([&] { m_onIconAdded(this, filename, index); });
+    handOff([&] { m_onIconAdded(this, filename, index); });
     return index;
 }
 
@@ -593,14 +617,12 @@ void TModuleLog::DoItemChanged(TModuleLogEntry *item, TModuleLogChangeType chang
 {
     if (!m_onItemChanged)
         return;
-    TModuleLogLocker lock(*this);
-    RunInMainThread([&] { m_onItemChanged(this, item, changetype); });
+    handOff([&] { m_onItemChanged(this, item, changetype); });
 }
 
 void TModuleLog::DoColumnAdded(int dataid, const QString &title, int width)
 {
     if (!m_onColumnAdded)
         return;
-    TModuleLogLocker lock(*this);
-    RunInMainThread([&] { m_onColumnAdded(this, dataid, title, width); });
+    handOff([&] { m_onColumnAdded(this, dataid, title, width); });
 }

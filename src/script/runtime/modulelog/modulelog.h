@@ -258,11 +258,18 @@ private:
                              TModuleLogIcon icon);
     TModuleLogEntry *parentByID(const QString &parentid);
     void statusChanged(const TModuleLogEntry &item, int oldStatus, int newStatus);
+    // Runs a receiver on the main thread under the lock; the receiver may
+    // take the lock the waiting holder keeps.
+    void handOff(const std::function<void()> &call);
     void addReportedProgress(int delta);
 
     TNotifyModuleLogItemChanged m_onItemChanged;
     TNotifyModuleLogColumnAdded m_onColumnAdded;
     mutable std::recursive_timed_mutex m_lock;
+    // Main thread only: receivers running, and the takes of the lock they
+    // borrowed from the waiting holder.
+    int m_inReceiver = 0;
+    mutable int m_borrowed = 0;
     QHash<QString, TModuleLogEntry *> m_itemsByID;
     bool m_firstEntry = false;
     TNotifyModuleLogIconAdded m_onIconAdded;
