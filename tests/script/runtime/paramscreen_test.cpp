@@ -101,10 +101,11 @@ TEST_F(ParamScreenTest, ConfirmingTheDialogShowsAndSavesEveryKind)
         form.BitBtn2->click();
     });
     ASSERT_TRUE(run(everyKind() + QStringLiteral("LogAdd(s.ShowParamScreen('Run')); LogAdd(s.Param[2].DisplayHeight);\r\n"
-                                                 "LogAdd(s.Caption);")));
+                                                 "LogAdd(s.Caption); LogAdd(s.ParamByName('Info').DisplayHeight > 10);")));
     EXPECT_EQ(answers.answered(), 1);
+    // The label measured its text: more than its border.
     EXPECT_EQ(scriptLines(), (QStringList{noneLine(QStringLiteral("-1")), noneLine(QStringLiteral("33")),
-                                          noneLine(QStringLiteral("Run"))}));
+                                          noneLine(QStringLiteral("Run")), noneLine(QStringLiteral("-1"))}));
     const QMap<QString, QString> values = m_module->Parameters();
     EXPECT_EQ(values.value(QStringLiteral("CHECK")), QStringLiteral("Y"));
     EXPECT_EQ(values.value(QStringLiteral("FILES")), QStringLiteral("a.fmb\r\nb.fmb\r\n"));
