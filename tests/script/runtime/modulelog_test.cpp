@@ -311,6 +311,7 @@ TEST_F(ModuleLogTest, TheExtensionChoosesTheForm)
     const QString xml = StringCollection->LoadStr(m_files.file(QStringLiteral("f.Xml")));
     EXPECT_TRUE(xml.contains(QStringLiteral("<Entry class=\"TModuleLogTaskItem\" ID=\"X\">"))) << xml.toStdString();
     EXPECT_TRUE(xml.contains(QStringLiteral("<Data1>one</Data1>"))) << xml.toStdString();
+    EXPECT_TRUE(xml.contains(QStringLiteral("<Status>mltsInit</Status>"))) << xml.toStdString();
 }
 
 // --- The library ----------------------------------------------------------------

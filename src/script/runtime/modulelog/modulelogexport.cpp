@@ -38,13 +38,13 @@ struct Row
     QString dataNote[5];
     int status = 0;
     int progress = 0;
+    int reportedProgress = 0;
     TModuleLogIcon icon = mliNone;
     TModuleLogIcon statusIcon = mliNone;
     int iconCustomIndex = 0;
     quint32 statusIconCustomIndex = 0;
     QString statusText;
     QString statusNote;
-    int childCount = 0;
 };
 
 void collect(const TModuleLogEntry &entry, int level, QList<Row> &rows)
@@ -61,13 +61,13 @@ void collect(const TModuleLogEntry &entry, int level, QList<Row> &rows)
     }
     row.status = entry.Status();
     row.progress = entry.StoredProgress();
+    row.reportedProgress = entry.ReportedProgress();
     row.icon = entry.Icon();
     row.statusIcon = entry.StatusIcon();
     row.iconCustomIndex = entry.IconCustomIndex();
     row.statusIconCustomIndex = entry.StatusIconCustomIndex();
     row.statusText = entry.StatusText();
     row.statusNote = entry.StatusNote();
-    row.childCount = int(entry.Items().size());
     rows.append(row);
     for (const std::unique_ptr<TModuleLogEntry> &child : entry.Items())
         collect(*child, level + 1, rows);
@@ -105,6 +105,7 @@ void saveXml(const QList<Row> &rows, const QString &filename)
         xml.writeTextElement(QStringLiteral("StatusText"), row.statusText);
         xml.writeTextElement(QStringLiteral("StatusNote"), row.statusNote);
         xml.writeTextElement(QStringLiteral("Progress"), QString::number(row.progress));
+        xml.writeTextElement(QStringLiteral("ReportedProgress"), QString::number(row.reportedProgress));
         xml.writeTextElement(QStringLiteral("Icon"), enumText(icons, row.icon));
         xml.writeTextElement(QStringLiteral("IconCustomIndex"), QString::number(row.iconCustomIndex));
         xml.writeTextElement(QStringLiteral("StatusIcon"), enumText(icons, row.statusIcon));
