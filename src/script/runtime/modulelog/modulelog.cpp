@@ -13,7 +13,7 @@
 #include <QUuid>
 
 #include <algorithm>
-#include <chrono>
+#include <thread>
 
 namespace modulelog {
 
@@ -338,19 +338,32 @@ TModuleLog::~TModuleLog()
 
 void TModuleLog::Lock() const
 {
-    if (!modulelog::deliversHandOffs()) {
-        m_lock.lock();
-        return;
-    }
+    const std::thread::id me = std::this_thread::get_id();
+    const bool mainThread = modulelog::deliversHandOffs();
     // A receiver runs while the lock's holder waits for it: the log is the
     // receiver's until it returns, so that it can read the entries.
-    if (m_inReceiver > 0) {
+    if (mainThread && m_inReceiver > 0) {
         ++m_borrowed;
         return;
     }
-    // A runner may hold the lock while it waits for a step of this thread.
-    while (!m_lock.try_lock_for(std::chrono::milliseconds(2)))
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    std::unique_lock state(m_stateMutex);
+    const auto available = [&] { return m_depth == 0 || m_owner == me; };
+    if (!mainThread) {
+        m_stateChanged.wait(state, available);
+    } else {
+        // The holder may wait for a step of this thread: deliver it.
+        while (!available()) {
+            if (m_pendingHandOffs > 0) {
+                state.unlock();
+                QCoreApplication::processEvents(QEventLoop::AllEvents);
+                state.lock();
+            } else {
+                m_stateChanged.wait(state);
+            }
+        }
+    }
+    m_owner = me;
+    ++m_depth;
 }
 
 void TModuleLog::Unlock() const
@@ -359,22 +372,41 @@ void TModuleLog::Unlock() const
         --m_borrowed;
         return;
     }
-    m_lock.unlock();
+    std::lock_guard state(m_stateMutex);
+    if (--m_depth == 0) {
+        m_owner = std::thread::id();
+        m_stateChanged.notify_all();
+    }
 }
 
 void TModuleLog::handOff(const std::function<void()> &call)
 {
     TModuleLogLocker lock(*this);
-    RunInMainThread([&] {
-        ++m_inReceiver;
-        try {
-            call();
-        } catch (...) {
+    {
+        std::lock_guard state(m_stateMutex);
+        ++m_pendingHandOffs;
+        m_stateChanged.notify_all();
+    }
+    const auto done = [this] {
+        std::lock_guard state(m_stateMutex);
+        --m_pendingHandOffs;
+    };
+    try {
+        RunInMainThread([&] {
+            ++m_inReceiver;
+            try {
+                call();
+            } catch (...) {
+                --m_inReceiver;
+                throw;
+            }
             --m_inReceiver;
-            throw;
-        }
-        --m_inReceiver;
-    });
+        });
+    } catch (...) {
+        done();
+        throw;
+    }
+    done();
 }
 
 int TModuleLog::GetProgress() const

@@ -11,9 +11,11 @@
 #include <QObject>
 #include <QString>
 
+#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 namespace ModuleLogEnums {
@@ -265,7 +267,12 @@ private:
 
     TNotifyModuleLogItemChanged m_onItemChanged;
     TNotifyModuleLogColumnAdded m_onColumnAdded;
-    mutable std::recursive_timed_mutex m_lock;
+    // The lock: its holder and depth, and the hand-offs the holder waits on.
+    mutable std::mutex m_stateMutex;
+    mutable std::condition_variable m_stateChanged;
+    mutable std::thread::id m_owner;
+    mutable int m_depth = 0;
+    int m_pendingHandOffs = 0;
     // Main thread only: receivers running, and the takes of the lock they
     // borrowed from the waiting holder.
     int m_inReceiver = 0;
