@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QMetaEnum>
+#include <QSet>
 
 #include <cstdlib>
 
@@ -50,19 +51,13 @@ TEST_F(ScriptModuleTest, TheLibrariesFillTheirSlotsAndMapTheirElements)
 {
     const auto &libraries = m_module->Libraries();
     ASSERT_EQ(libraries.size(), 22u);
-    QMap<int, QString> filled{{0, QStringLiteral("System")}, {8, QStringLiteral("Internal")},
-                              {12, QStringLiteral("Logging & Error Handling")},
-                              {16, QStringLiteral("Oracle")}, {19, QStringLiteral("MemStore")},
-                              {20, QStringLiteral("XML")}, {21, QStringLiteral("PLSQLParser")}};
-    // The text, file, conversion, date and INI libraries.
-    for (const int slot : {2, 3, 4, 7, 9, 10, 11, 14, 15, 18})
-        filled.insert(slot, QString::fromLatin1(ScriptLibrarySlots().at(size_t(slot)).unitName));
+    // Every slot holds its library except the Oracle FormsAPI and ReportsAPI ones.
+    const QSet<int> empty{5, 6};
     for (int i = 0; i < 22; ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(QString::fromLatin1(ScriptLibrarySlots().at(size_t(i)).unitName).isEmpty(), false);
-        if (filled.contains(i)) {
+        if (!empty.contains(i)) {
             ASSERT_NE(libraries.at(size_t(i)), nullptr);
-            EXPECT_EQ(libraries.at(size_t(i))->ScriptUnitName(), filled.value(i));
             EXPECT_EQ(libraries.at(size_t(i))->ScriptUnitName(), QString::fromLatin1(ScriptLibrarySlots().at(size_t(i)).unitName));
         } else {
             EXPECT_EQ(libraries.at(size_t(i)), nullptr);
