@@ -6,9 +6,6 @@
 
 #include <QAction>
 #include <QCursor>
-#include <QEnterEvent>
-#include <QFocusEvent>
-#include <QKeyEvent>
 #include <QMetaObject>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -18,13 +15,8 @@
 #include <algorithm>
 
 TGlowButton::TGlowButton(QWidget *parent)
-    : QWidget(parent), m_font(VclFont(QStringLiteral("Tahoma"), 8))
+    : TPaintedButton(parent, false), m_font(VclFont(QStringLiteral("Tahoma"), 8))
 {
-    setAttribute(Qt::WA_OpaquePaintEvent);
-    setAttribute(Qt::WA_NoSystemBackground);
-    setMouseTracking(true);
-    setFocusPolicy(Qt::NoFocus);
-    resize(57, 27);
 }
 
 void TGlowButton::setCaption(const QString &value)
@@ -217,7 +209,7 @@ void TGlowButton::mousePressEvent(QMouseEvent *event)
         return;
     }
     m_buttonDown = true;
-    m_btnIdx = event->position().x() > width() - 20 ? 1 : 0;
+    m_btnIdx = partAt(event->position().x());
     if (m_dropDownMenu)
         postShowMenu();
     repaint();
@@ -245,7 +237,7 @@ void TGlowButton::mouseMoveEvent(QMouseEvent *event)
 {
     const bool held = event->buttons() & Qt::LeftButton;
     if (!m_buttonDown && rect().contains(event->position().toPoint())) {
-        const int part = event->position().x() > width() - 20 ? 1 : 0;
+        const int part = partAt(event->position().x());
         if (part != m_btnIdx) {
             m_btnIdx = part;
             update();
@@ -253,16 +245,6 @@ void TGlowButton::mouseMoveEvent(QMouseEvent *event)
         m_buttonDown = held;
     }
     QWidget::mouseMoveEvent(event);
-}
-
-void TGlowButton::enterEvent(QEnterEvent *event)
-{
-    m_popup = false;
-    m_buttonDown = false;
-    m_btnIdx = -1;
-    update();
-    QWidget::enterEvent(event);
-    emit OnMouseEnter();
 }
 
 void TGlowButton::leaveEvent(QEvent *event)
@@ -278,81 +260,3 @@ void TGlowButton::leaveEvent(QEvent *event)
     emit OnMouseLeave();
 }
 
-void TGlowButton::keyPressEvent(QKeyEvent *event)
-{
-    m_popup = false;
-    switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-    case Qt::Key_Space:
-        event->accept();
-        m_buttonDown = true;
-        m_btnIdx = 0;
-        repaint();
-        return;
-    case Qt::Key_Left:
-    case Qt::Key_Right:
-        event->accept();
-        focusNextPrevChild(event->key() == Qt::Key_Right);
-        return;
-    case Qt::Key_Up:
-    case Qt::Key_Down:
-        event->accept();
-        if (m_dropDownMenu) {
-            m_buttonDown = true;
-            m_btnIdx = 0;
-            repaint();
-        } else {
-            focusNextPrevChild(event->key() == Qt::Key_Down);
-        }
-        return;
-    default:
-        QWidget::keyPressEvent(event);
-    }
-}
-
-void TGlowButton::keyReleaseEvent(QKeyEvent *event)
-{
-    if (event->isAutoRepeat()) {
-        event->accept();
-        return;
-    }
-    m_popup = false;
-    switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-    case Qt::Key_Space:
-        event->accept();
-        if (m_dropDownMenu) {
-            postShowMenu();
-        } else {
-            m_btnIdx = -1;
-            m_buttonDown = false;
-            repaint();
-            Click();
-        }
-        return;
-    case Qt::Key_Up:
-    case Qt::Key_Down:
-        event->accept();
-        if (m_dropDownMenu) {
-            m_btnIdx = 0;
-            postShowMenu();
-        }
-        return;
-    default:
-        QWidget::keyReleaseEvent(event);
-    }
-}
-
-void TGlowButton::focusInEvent(QFocusEvent *event)
-{
-    update();
-    QWidget::focusInEvent(event);
-}
-
-void TGlowButton::focusOutEvent(QFocusEvent *event)
-{
-    update();
-    QWidget::focusOutEvent(event);
-}

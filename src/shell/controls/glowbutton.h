@@ -1,5 +1,6 @@
 #pragma once
 
+#include "shell/controls/paintedbutton.h"
 #include "shell/controls/popupmenux.h"
 #include "shell/controls/vistabutton.h"
 
@@ -16,7 +17,7 @@ class TImageList;
 // the glow image (three pixels higher) while the pointer is over it, it is pressed or
 // focused. It follows an action's image index and may open a drop-down menu; it
 // stays pressed until that menu closes. Its caption is not drawn: it is the hint.
-class TGlowButton : public QWidget
+class TGlowButton : public TPaintedButton
 {
     Q_OBJECT
 
@@ -29,7 +30,6 @@ public:
     void setDown(bool value);
     TPopupAlignment DropDownAlignment() const { return m_popupAlignment; }
     void setDropDownAlignment(TPopupAlignment value) { m_popupAlignment = value; }
-    TPopupMenuX *DropDownMenu() const { return m_dropDownMenu; }
     void setDropDownMenu(TPopupMenuX *menu);
     QFont Font() const { return m_font; }
     void setFont(const QFont &value) { m_font = value; update(); }
@@ -47,50 +47,32 @@ public:
     void setPopupOffset(int value) { m_popupOffset = value; }
     TTextAlign TextAlign() const { return m_textAlign; }
     void setTextAlign(TTextAlign value) { m_textAlign = value; }
-    bool TabStop() const { return focusPolicy() != Qt::NoFocus; }
-    void setTabStop(bool value) { setFocusPolicy(value ? Qt::StrongFocus : Qt::NoFocus); }
     QAction *Action() const { return m_action; }
     void setAction(QAction *action);
 
-    void Click();
+    void Click() override;
     void ShowPopup();
     void CloseMenu();
 
     QImage ButtonImage();
     QPoint GlyphPosition() const { return {m_glyphX, m_glyphY}; }
-    int HotPart() const { return m_btnIdx; }
-    bool ButtonDown() const { return m_buttonDown; }
-    bool PopupShowing() const { return m_popup; }
-
-signals:
-    void OnClick();
-    void OnPopup();
-    void OnMouseEnter();
-    void OnMouseLeave();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
-    void enterEvent(QEnterEvent *event) override;
     void leaveEvent(QEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
-    void keyReleaseEvent(QKeyEvent *event) override;
-    void focusInEvent(QFocusEvent *event) override;
-    void focusOutEvent(QFocusEvent *event) override;
 
 private:
     QImage render();
-    void postShowMenu();
+    void postShowMenu() override;
     void showMenuMessage();
     void menuClosed();
     void actionChanged();
 
     int m_glyphX = 0;
     int m_glyphY = 0;
-    int m_btnIdx = -1;
-    bool m_buttonDown = false;
     bool m_down = false;
     QFont m_font;
     TColor m_fontColor = 0x000000;
@@ -98,10 +80,8 @@ private:
     const TImageList *m_imagesGlow = nullptr;
     const TImageList *m_imagesDisabled = nullptr;
     int m_imageIndex = -1;
-    bool m_popup = false;
     bool m_menuRequested = false;
     TPopupAlignment m_popupAlignment = paLeft;
-    QPointer<TPopupMenuX> m_dropDownMenu;
     int m_popupOffset = 0;
     TTextAlign m_textAlign = taLeft;
     QString m_caption;

@@ -6,10 +6,7 @@
 #include "shell/controls/vclfont.h"
 
 #include <QAction>
-#include <QEnterEvent>
-#include <QFocusEvent>
 #include <QFontMetrics>
-#include <QKeyEvent>
 #include <QMetaObject>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -93,13 +90,8 @@ QRgb Blend(QRgb a, QRgb b, int p)
 }
 
 TVistaButton::TVistaButton(QWidget *parent)
-    : QWidget(parent), m_font(VclFont(QStringLiteral("Tahoma"), 8))
+    : TPaintedButton(parent, true), m_font(VclFont(QStringLiteral("Tahoma"), 8))
 {
-    setAttribute(Qt::WA_OpaquePaintEvent);
-    setAttribute(Qt::WA_NoSystemBackground);
-    setMouseTracking(true);
-    setFocusPolicy(Qt::NoFocus);
-    resize(57, 27);
 }
 
 #define VISTA_SETTER(setter, member, type) \
@@ -130,11 +122,6 @@ void TVistaButton::setDropDownMenu(TPopupMenuX *menu)
         disconnect(m_dropDownMenu, nullptr, this, nullptr);
     m_dropDownMenu = menu;
     update();
-}
-
-void TVistaButton::setTabStop(bool value)
-{
-    setFocusPolicy(value ? Qt::StrongFocus : Qt::NoFocus);
 }
 
 void TVistaButton::setAction(QAction *action)
@@ -381,7 +368,7 @@ void TVistaButton::mousePressEvent(QMouseEvent *event)
     if (event->button() == Qt::LeftButton) {
         m_popup = false;
         m_buttonDown = true;
-        m_btnIdx = event->position().x() > width() - 20 ? 1 : 0;
+        m_btnIdx = partAt(event->position().x());
         paintNow();
     }
     QWidget::mousePressEvent(event);
@@ -408,7 +395,7 @@ void TVistaButton::mouseMoveEvent(QMouseEvent *event)
 {
     const bool held = event->buttons() & Qt::LeftButton;
     if (!held && rect().contains(event->position().toPoint())) {
-        const int part = event->position().x() > width() - 20 ? 1 : 0;
+        const int part = partAt(event->position().x());
         if (part != m_btnIdx) {
             m_btnIdx = part;
             update();
@@ -416,16 +403,6 @@ void TVistaButton::mouseMoveEvent(QMouseEvent *event)
     }
     m_buttonDown = held;
     QWidget::mouseMoveEvent(event);
-}
-
-void TVistaButton::enterEvent(QEnterEvent *event)
-{
-    m_popup = false;
-    m_buttonDown = false;
-    m_btnIdx = -1;
-    update();
-    QWidget::enterEvent(event);
-    emit OnMouseEnter();
 }
 
 void TVistaButton::leaveEvent(QEvent *event)
@@ -437,86 +414,6 @@ void TVistaButton::leaveEvent(QEvent *event)
     }
     QWidget::leaveEvent(event);
     emit OnMouseLeave();
-}
-
-void TVistaButton::keyPressEvent(QKeyEvent *event)
-{
-    m_buttonDown = false;
-    m_popup = false;
-    switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-    case Qt::Key_Space:
-        event->accept();
-        m_buttonDown = true;
-        m_btnIdx = 0;
-        paintNow();
-        return;
-    case Qt::Key_Left:
-    case Qt::Key_Right:
-        event->accept();
-        focusNextPrevChild(event->key() == Qt::Key_Right);
-        return;
-    case Qt::Key_Up:
-    case Qt::Key_Down:
-        event->accept();
-        if (m_dropDownMenu) {
-            m_buttonDown = true;
-            m_btnIdx = 0;
-            paintNow();
-        } else {
-            focusNextPrevChild(event->key() == Qt::Key_Down);
-        }
-        return;
-    default:
-        QWidget::keyPressEvent(event);
-    }
-}
-
-void TVistaButton::keyReleaseEvent(QKeyEvent *event)
-{
-    if (event->isAutoRepeat()) {
-        event->accept();
-        return;
-    }
-    m_buttonDown = false;
-    m_popup = false;
-    switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-    case Qt::Key_Space:
-        event->accept();
-        if (m_dropDownMenu) {
-            postShowMenu();
-        } else {
-            m_btnIdx = -1;
-            paintNow();
-            Click();
-        }
-        return;
-    case Qt::Key_Up:
-    case Qt::Key_Down:
-        event->accept();
-        if (m_dropDownMenu) {
-            m_btnIdx = 0;
-            postShowMenu();
-        }
-        return;
-    default:
-        QWidget::keyReleaseEvent(event);
-    }
-}
-
-void TVistaButton::focusInEvent(QFocusEvent *event)
-{
-    update();
-    QWidget::focusInEvent(event);
-}
-
-void TVistaButton::focusOutEvent(QFocusEvent *event)
-{
-    update();
-    QWidget::focusOutEvent(event);
 }
 
 void TVistaButton::changeEvent(QEvent *event)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "shell/controls/paintedbutton.h"
 #include "shell/controls/popupmenux.h"
 #include "shared_resources/tcolor.h"
 
@@ -25,7 +26,7 @@ QRgb Blend(QRgb a, QRgb b, int p);
 // the pointer is over it, it is pressed or focused; only glyph and caption when flat
 // and idle, over the parent's image. It may show a bold title above its caption and
 // open a drop-down menu below itself after the mouse button or key is released.
-class TVistaButton : public QWidget
+class TVistaButton : public TPaintedButton
 {
     Q_OBJECT
 
@@ -40,7 +41,6 @@ public:
     void setDown(bool value);
     TPopupAlignment DropDownAlignment() const { return m_popupAlignment; }
     void setDropDownAlignment(TPopupAlignment value);
-    TPopupMenuX *DropDownMenu() const { return m_dropDownMenu; }
     void setDropDownMenu(TPopupMenuX *menu);
     bool Flat() const { return m_flat; }
     void setFlat(bool value);
@@ -62,15 +62,13 @@ public:
     void setPopupOffset(int value);
     TTextAlign TextAlign() const { return m_textAlign; }
     void setTextAlign(TTextAlign value);
-    bool TabStop() const { return focusPolicy() != Qt::NoFocus; }
-    void setTabStop(bool value);
     // The action the button follows (caption, enabled state, image index) and
     // triggers when clicked.
     QAction *Action() const { return m_action; }
     void setAction(QAction *action);
 
     // The normal click: OnClick, then the action.
-    void Click();
+    void Click() override;
     // Opens the drop-down menu as if the arrow were pressed.
     void ShowPopup();
 
@@ -81,35 +79,20 @@ public:
     QRect TextRect() const { return m_textRect; }
     QPoint GlyphPosition() const { return {m_glyphX, m_glyphY}; }
     QPoint ArrowPosition() const { return {m_arrowX, m_arrowY}; }
-    // The hot part: -1 none, 0 the button, 1 the arrow zone (the rightmost 20 pixels).
-    int HotPart() const { return m_btnIdx; }
-    bool ButtonDown() const { return m_buttonDown; }
-    bool PopupShowing() const { return m_popup; }
-
-signals:
-    void OnClick();
-    void OnPopup();
-    void OnMouseEnter();
-    void OnMouseLeave();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
-    void enterEvent(QEnterEvent *event) override;
     void leaveEvent(QEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
-    void keyReleaseEvent(QKeyEvent *event) override;
-    void focusInEvent(QFocusEvent *event) override;
-    void focusOutEvent(QFocusEvent *event) override;
     void changeEvent(QEvent *event) override;
 
 private:
     void layout();
     void paintNow();
     QImage render();
-    void postShowMenu();
+    void postShowMenu() override;
     void showMenuMessage();
     void actionChanged();
 
@@ -118,8 +101,6 @@ private:
     int m_glyphX = 0;
     int m_glyphY = 0;
     QRect m_textRect;
-    int m_btnIdx = -1;
-    bool m_buttonDown = false;
     TColor m_colorFrame = 0x808080;
     TColor m_colorFrameFocused = 0x58CAF2;
     TColor m_disabledColor = 0xC0C0C0;
@@ -132,9 +113,7 @@ private:
     int m_imageIndex = -1;
     int m_imageOffset = 4;
     int m_imageSpacing = 4;
-    bool m_popup = false;
     TPopupAlignment m_popupAlignment = paLeft;
-    QPointer<TPopupMenuX> m_dropDownMenu;
     int m_popupOffset = 0;
     TTextAlign m_textAlign = taLeft;
     QString m_caption;

@@ -2,6 +2,7 @@
 // real widgets.
 #include "controls_test_support.h"
 
+#include "shared_resources/imagelist.h"
 #include "shell/controls/popupmenux.h"
 #include "shell/controls/vistabutton.h"
 
