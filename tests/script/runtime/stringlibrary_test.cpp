@@ -130,6 +130,8 @@ TEST_F(TextLibrariesTest, StringFunctionErrorsAndFiles)
     expectScriptError(q("PLSQL_to_HTML('x');"), q("Exception"), q("**not yet implemented in V3.0!**"));
     expectScriptError(q("IsInside(1, ['x']);"), q("EVariantTypeCastError"),
                       q("Could not convert variant of type (String) into type (Double)"));
+    expectScriptError(q("var m: string; i: integer; for i := 1 to 200 do m := m + 'a*'; Like('a', m);"), q("EMaskError"),
+                      q("Error"));
     expectScriptError(q("SaveString('x', 'y.txt', TSaveEncodingMode(3));"), q("Exception"), q("Unknown encoding ... "));
     const QString file = m_files.file(QStringLiteral("text.txt"));
     expectOutputs({{q("SaveString('ab', '%1'); SaveAppendString('cd', '%1'); LogAdd(LoadString('%1'));").arg(file),

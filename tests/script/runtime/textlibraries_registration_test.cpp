@@ -4,6 +4,8 @@
 
 #include "script/runtime/scriptfunctionsunit.h"
 
+#include <QMap>
+
 using textlibtest::TextLibrariesTest;
 
 namespace {
