@@ -3,6 +3,7 @@
 #include "core/system/conversions.h"
 #include "core/xml/xmlnode.h"
 #include "core/xml/xmlparser.h"
+#include "script/workbench/statictextdelegate.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -15,46 +16,6 @@
 #include <functional>
 
 namespace {
-
-// Paints the caption and then the node's static text in grey.
-class StaticTextDelegate : public QStyledItemDelegate
-{
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-
-    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
-    {
-        QStyledItemDelegate::paint(painter, option, index);
-        const QString staticText = index.data(SimpleTreeModel::StaticTextRole).toString();
-        if (staticText.isEmpty())
-            return;
-        QStyleOptionViewItem opt = option;
-        initStyleOption(&opt, index);
-        const QWidget *widget = opt.widget;
-        QStyle *style = widget ? widget->style() : QApplication::style();
-        const QRect textRect = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, widget);
-        const int captionWidth = opt.fontMetrics.horizontalAdvance(opt.text) + opt.fontMetrics.averageCharWidth();
-        QRect rest = textRect.adjusted(captionWidth, 0, 0, 0);
-        if (rest.width() <= 0)
-            return;
-        painter->save();
-        painter->setFont(option.font);
-        painter->setPen(opt.state & QStyle::State_Selected ? opt.palette.color(QPalette::HighlightedText)
-                                                          : QColor(Qt::gray));
-        painter->drawText(rest, Qt::AlignVCenter | Qt::AlignLeft,
-                          option.fontMetrics.elidedText(staticText, Qt::ElideRight, rest.width()));
-        painter->restore();
-    }
-
-    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
-    {
-        QSize size = QStyledItemDelegate::sizeHint(option, index);
-        const QString staticText = index.data(SimpleTreeModel::StaticTextRole).toString();
-        if (!staticText.isEmpty())
-            size.rwidth() += option.fontMetrics.horizontalAdvance(staticText) + option.fontMetrics.averageCharWidth();
-        return size;
-    }
-};
 
 const QStringList &dataNames()
 {
@@ -201,7 +162,7 @@ TSimpleTreeViewComponent::TSimpleTreeViewComponent(QTreeView *tree)
 {
     if (m_tree) {
         m_tree->setModel(m_model.get());
-        m_tree->setItemDelegate(new StaticTextDelegate(m_tree));
+        m_tree->setItemDelegate(new StaticTextDelegate(SimpleTreeModel::StaticTextRole, m_tree));
     }
 }
 
