@@ -6,6 +6,7 @@
 #include <Qsci/qsciscintillabase.h>
 
 #include <QByteArray>
+#include <QStringList>
 
 namespace {
 
@@ -113,19 +114,26 @@ bool IsInStringOrComment(const QsciScintilla &editor, EditorPos pos)
     return style == TSynP2SSyn::StringStyle || style == TSynP2SSyn::CommentStyle;
 }
 
+namespace {
+
+bool isSignificant(const QsciScintilla &editor, const QString &lineText, EditorPos pos, bool skipStringsAndComments)
+{
+    return !isBlankChar(lineText.at(pos.column - 1))
+           && !(skipStringsAndComments && IsInStringOrComment(editor, pos));
+}
+
+} // namespace
+
 QChar FindPreviousSignificantChar(const QsciScintilla &editor, EditorPos &pos, bool SkipStringsAndComments)
 {
     for (int line = std::min(pos.line, editorLineCount(editor)); line >= 1; --line) {
         const QString text = editorLineText(editor, line);
         const int start = line == pos.line ? std::min(pos.column - 1, int(text.size())) : int(text.size());
         for (int column = start; column >= 1; --column) {
-            const QChar c = text.at(column - 1);
-            if (isBlankChar(c))
-                continue;
-            if (SkipStringsAndComments && IsInStringOrComment(editor, {column, line}))
-                continue;
-            pos = {column, line};
-            return c;
+            if (isSignificant(editor, text, {column, line}, SkipStringsAndComments)) {
+                pos = {column, line};
+                return text.at(column - 1);
+            }
         }
     }
     pos = {1, 1};
@@ -141,13 +149,10 @@ QChar FindNextSignificantChar(const QsciScintilla &editor, EditorPos &pos, bool 
         if (line != pos.line)
             column = 1;
         for (column = std::max(column, 1); column <= text.size(); ++column) {
-            const QChar c = text.at(column - 1);
-            if (isBlankChar(c))
-                continue;
-            if (SkipStringsAndComments && IsInStringOrComment(editor, {column, line}))
-                continue;
-            pos = {column, line};
-            return c;
+            if (isSignificant(editor, text, {column, line}, SkipStringsAndComments)) {
+                pos = {column, line};
+                return text.at(column - 1);
+            }
         }
     }
     pos = {1, 1};
@@ -200,4 +205,16 @@ void FindBracketPartner(const QsciScintilla &editor, EditorPos pos, QChar stop, 
             --depth;
         }
     }
+}
+
+void replaceEditorRange(QsciScintilla &editor, EditorPos from, EditorPos to, const QString &text)
+{
+    const long start = editorBytePosition(editor, from);
+    const QByteArray bytes = text.toUtf8();
+    editor.SendScintilla(QsciScintillaBase::SCI_BEGINUNDOACTION);
+    editor.SendScintilla(QsciScintillaBase::SCI_SETTARGETSTART, start);
+    editor.SendScintilla(QsciScintillaBase::SCI_SETTARGETEND, editorBytePosition(editor, to));
+    editor.SendScintilla(QsciScintillaBase::SCI_REPLACETARGET, bytes.size(), bytes.constData());
+    editor.SendScintilla(QsciScintillaBase::SCI_GOTOPOS, start + long(bytes.size()));
+    editor.SendScintilla(QsciScintillaBase::SCI_ENDUNDOACTION);
 }

@@ -51,6 +51,10 @@ QString GetTextBetween(const QsciScintilla &editor, EditorPos from, EditorPos to
 // is column 0, line 0 when there is none.
 void FindBracketPartner(const QsciScintilla &editor, EditorPos pos, QChar stop, EditorPos &match);
 
+// Replaces the text from `from` up to `to` (excluded) as one undo step and
+// leaves the caret after the new text.
+void replaceEditorRange(QsciScintilla &editor, EditorPos from, EditorPos to, const QString &text);
+
 bool isIdentifierChar(QChar c);
 bool isIdentifierStartChar(QChar c);
 bool isBlankChar(QChar c);

@@ -51,14 +51,6 @@ bool ExpandQuickCode(QsciScintilla &editor, const QList<QuickCode> &codes)
         QApplication::beep();
         return false;
     }
-    const long from = editorBytePosition(editor, {expansion->wordStart + 1, caret.line});
-    const long to = editorBytePosition(editor, caret);
-    const QByteArray bytes = expansion->text.toUtf8();
-    editor.SendScintilla(QsciScintillaBase::SCI_BEGINUNDOACTION);
-    editor.SendScintilla(QsciScintillaBase::SCI_SETTARGETSTART, from);
-    editor.SendScintilla(QsciScintillaBase::SCI_SETTARGETEND, to);
-    editor.SendScintilla(QsciScintillaBase::SCI_REPLACETARGET, bytes.size(), bytes.constData());
-    editor.SendScintilla(QsciScintillaBase::SCI_GOTOPOS, from + long(bytes.size()));
-    editor.SendScintilla(QsciScintillaBase::SCI_ENDUNDOACTION);
+    replaceEditorRange(editor, {expansion->wordStart + 1, caret.line}, caret, expansion->text);
     return true;
 }

@@ -264,15 +264,7 @@ void ScriptEditorAssist::insertProposal(const QString &text, const QString &temp
     const EditorPos caret = editorCaret(*m_editor);
     const ProposalInsertion ins = proposalInsertion(editorLineText(*m_editor, caret.line), caret.column - 1, text,
                                                     templateText, int(mode), editorLineEnd(*m_editor));
-    const long from = editorBytePosition(*m_editor, {ins.wordStart + 1, caret.line});
-    const long to = editorBytePosition(*m_editor, caret);
-    const QByteArray bytes = ins.text.toUtf8();
-    m_editor->SendScintilla(QsciScintillaBase::SCI_BEGINUNDOACTION);
-    m_editor->SendScintilla(QsciScintillaBase::SCI_SETTARGETSTART, from);
-    m_editor->SendScintilla(QsciScintillaBase::SCI_SETTARGETEND, to);
-    m_editor->SendScintilla(QsciScintillaBase::SCI_REPLACETARGET, bytes.size(), bytes.constData());
-    m_editor->SendScintilla(QsciScintillaBase::SCI_GOTOPOS, from + long(bytes.size()));
-    m_editor->SendScintilla(QsciScintillaBase::SCI_ENDUNDOACTION);
+    replaceEditorRange(*m_editor, {ins.wordStart + 1, caret.line}, caret, ins.text);
     const EditorPos target{ins.caretColumn + 1, caret.line + ins.caretLineOffset};
     if (target != EditorPos{ins.wordStart + 1, caret.line})
         setEditorCaret(*m_editor, target);

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QTest>
+#include <QTreeView>
 
 #include <gtest/gtest.h>
 
