@@ -151,10 +151,10 @@ const ScriptOutlineParser::Token *ScriptOutlineParser::tokenAt(int index) const
     return index >= 0 && index < int(m_tokens.size()) ? &m_tokens[size_t(index)] : nullptr;
 }
 
-bool ScriptOutlineParser::nextIs(const QString &upper) const
+bool ScriptOutlineParser::nextIs(QLatin1StringView word) const
 {
     const Token *t = tokenAt(m_pos);
-    return t && t->match == upper;
+    return t && t->is(word);
 }
 
 void ScriptOutlineParser::parse(const QString &text, TScriptStructureEntry &root)
@@ -164,14 +164,22 @@ void ScriptOutlineParser::parse(const QString &text, TScriptStructureEntry &root
     m_tokens.clear();
     m_tokens.reserve(size_t(m_tokenizer.Count()));
     static constexpr TPLSQLTokenTypes info{ttComment, ttCommentText, ttString, ttEOL, ttWhitespace};
+    // Lines and columns as the tokenizer counts them: a line ends with each
+    // line-end token, columns count from the character after it.
+    const QStringView all(m_tokenizer.Text());
+    int line = 1;
+    int lineStart = 1;
     for (int i = 0; i < m_tokenizer.Count(); ++i) {
         const TPLSQLTokenType type = m_tokenizer.GetTokenType(i);
+        const int position = m_tokenizer.GetTokenPosition(i);
+        const int length = m_tokenizer.GetTokenLength(i);
+        if (type == ttEOL) {
+            ++line;
+            lineStart = position + length;
+        }
         if (info.contains(type))
             continue;
-        Token t{m_tokenizer.GetToken(i), QString(), type, m_tokenizer.GetTokenLine(i), m_tokenizer.GetTokenColumn(i)};
-        if (type != ttStringText)
-            t.match = t.text.toUpper();
-        m_tokens.push_back(std::move(t));
+        m_tokens.push_back(Token{all.mid(position - 1, length), type, line, position - lineStart + 1});
     }
     root.Entries.clear();
     block(TopLevel, &root, 0);
@@ -188,10 +196,10 @@ TScriptStructureEntry *ScriptOutlineParser::entry(TScriptStructureEntry *parent,
     return parent->AddNode(caption, staticText, image, t ? t->line : 0, t ? t->column : 0);
 }
 
-QString ScriptOutlineParser::collect(const QString &stopWord)
+QString ScriptOutlineParser::collect(QLatin1StringView stopWord)
 {
     const Token *next = tokenAt(m_pos);
-    if (!next || next->match == QLatin1String("BEGIN") || next->text == QLatin1String(";"))
+    if (!next || next->is(QLatin1String("BEGIN")) || next->text == QLatin1String(";"))
         return {};
     QString result;
     int nesting = 0;
@@ -213,7 +221,7 @@ QString ScriptOutlineParser::collect(const QString &stopWord)
         if (!after)
             break;
         if (nesting <= 0
-            && (after->match == stopWord || after->text == QLatin1String(";") || after->match == QLatin1String("BEGIN")))
+            && (after->is(stopWord) || after->text == QLatin1String(";") || after->is(QLatin1String("BEGIN"))))
             break;
     }
     return result.trimmed();
@@ -236,57 +244,58 @@ void ScriptOutlineParser::block(Context context, TScriptStructureEntry *parent, 
     while (m_pos < int(m_tokens.size()) && !stopping()) {
         const int index = m_pos;
         const Token &t = m_tokens[size_t(index)];
-        const QString &m = t.match;
         ++m_pos;
         bool accumulate = true;
-        if (m == QLatin1String("INTERFACE")) {
+        if (t.is(QLatin1String("INTERFACE"))) {
             open(InterfaceSection, entry(parent, QStringLiteral("interface"), {}, index));
-        } else if (m == QLatin1String("IMPLEMENTATION")) {
+        } else if (t.is(QLatin1String("IMPLEMENTATION"))) {
             if (context == InterfaceSection) {
                 --m_pos;
                 return;
             }
             open(ImplementationSection, entry(parent, QStringLiteral("implementation"), {}, index));
-        } else if (m == QLatin1String("CLASS")) {
+        } else if (t.is(QLatin1String("CLASS"))) {
             const Token *before = tokenAt(index - 1);
             const Token *name = tokenAt(index - 2);
-            const QString className = before && before->text == QLatin1String("=") && name ? name->text : QString();
+            const QString className =
+                before && before->text == QLatin1String("=") && name ? name->text.toString() : QString();
             TScriptStructureEntry *e = parent->AddNode(keywordText(QStringLiteral("class")) + QLatin1Char(' ') + className,
                                                        {}, 6, t.line, t.column);
             open(ClassBody, e);
             pending.clear();
             accumulate = false;
-        } else if (m == QLatin1String("PROPERTY")) {
+        } else if (t.is(QLatin1String("PROPERTY"))) {
             if (context == ClassBody) {
                 const Token *next = tokenAt(m_pos);
-                entry(parent, QStringLiteral("property"), next ? next->text : QString(), index, 11);
+                entry(parent, QStringLiteral("property"), next ? next->text.toString() : QString(), index, 11);
             }
-        } else if (m == QLatin1String("PROCEDURE") || m == QLatin1String("FUNCTION")) {
+        } else if (t.is(QLatin1String("PROCEDURE")) || t.is(QLatin1String("FUNCTION"))) {
             if (inAny({VarSection, ConstSection, TypeSection, BeginBlock})) {
                 --m_pos;
                 return;
             }
-            const bool isFunction = m == QLatin1String("FUNCTION");
+            const bool isFunction = t.is(QLatin1String("FUNCTION"));
             const Token *name = tokenAt(m_pos);
             if (name)
                 ++m_pos;
-            const QString staticText = collect(QStringLiteral(";"));
+            const QString staticText = collect(QLatin1String(";"));
             TScriptStructureEntry *e = entry(parent, isFunction ? QStringLiteral("function") : QStringLiteral("procedure"),
-                                             name ? name->text : QString(), index, isFunction ? 2 : 1, staticText);
+                                             name ? name->text.toString() : QString(), index, isFunction ? 2 : 1,
+                                             staticText);
             if (const Token *semicolon = tokenAt(m_pos); semicolon && semicolon->text == QLatin1String(";"))
                 ++m_pos;
-            if (!nextIs(QStringLiteral("FORWARD")) && context != InterfaceSection && context != ClassBody)
+            if (!nextIs(QLatin1String("FORWARD")) && context != InterfaceSection && context != ClassBody)
                 open(isFunction ? FunctionBody : ProcedureBody, e);
-        } else if (m == QLatin1String("DECLARE") || m == QLatin1String("VAR")) {
+        } else if (t.is(QLatin1String("DECLARE")) || t.is(QLatin1String("VAR"))) {
             if (inAny({ConstSection, TypeSection})) {
                 --m_pos;
                 return;
             }
-            open(VarSection, entry(parent, t.text.toLower(), {}, index));
-        } else if (m == QLatin1String(":")) {
+            open(VarSection, entry(parent, t.text.toString().toLower(), {}, index));
+        } else if (t.is(QLatin1String(":"))) {
             if (context == CaseBlock) {
                 int start = index - 1;
-                while (start >= 0 && m_tokens[size_t(start)].match != QLatin1String("OF")
+                while (start >= 0 && !m_tokens[size_t(start)].is(QLatin1String("OF"))
                        && m_tokens[size_t(start)].text != QLatin1String(";"))
                     --start;
                 QString label;
@@ -294,10 +303,10 @@ void ScriptOutlineParser::block(Context context, TScriptStructureEntry *parent, 
                     label += m_tokens[size_t(i)].text;
                 open(CaseBranch, parent->AddNode(label.toLower(), {}, -1, t.line, t.column));
             }
-        } else if (m == QLatin1String(";")) {
+        } else if (t.is(QLatin1String(";"))) {
             if (inAny({CaseBranch, WhileStatement, ForStatement}))
                 return;
-        } else if (m == QLatin1String("TYPE")) {
+        } else if (t.is(QLatin1String("TYPE"))) {
             if (inAny({VarSection, ConstSection})) {
                 --m_pos;
                 return;
@@ -306,37 +315,37 @@ void ScriptOutlineParser::block(Context context, TScriptStructureEntry *parent, 
                 open(TypeSection, parent);
             else
                 open(TypeSection, entry(parent, QStringLiteral("type"), {}, index));
-        } else if (m == QLatin1String("REPEAT")) {
+        } else if (t.is(QLatin1String("REPEAT"))) {
             open(RepeatBlock, entry(parent, QStringLiteral("repeat"), {}, index));
             const int ending = endingToken();
-            const QString condition = collect(QStringLiteral(";"));
+            const QString condition = collect(QLatin1String(";"));
             entry(parent, QStringLiteral("until"), condition, ending);
-        } else if (m == QLatin1String("FOR") || m == QLatin1String("WHILE")) {
-            const bool isFor = m == QLatin1String("FOR");
-            const QString head = collect(QStringLiteral("DO"));
+        } else if (t.is(QLatin1String("FOR")) || t.is(QLatin1String("WHILE"))) {
+            const bool isFor = t.is(QLatin1String("FOR"));
+            const QString head = collect(QLatin1String("DO"));
             open(isFor ? ForStatement : WhileStatement,
                  entry(parent, isFor ? QStringLiteral("for") : QStringLiteral("while"), head, index));
-        } else if (m == QLatin1String("IF")) {
-            entry(parent, QStringLiteral("if"), collect(QStringLiteral("THEN")), index);
-        } else if (m == QLatin1String("ELSE")) {
-            if (nextIs(QStringLiteral("IF"))) {
+        } else if (t.is(QLatin1String("IF"))) {
+            entry(parent, QStringLiteral("if"), collect(QLatin1String("THEN")), index);
+        } else if (t.is(QLatin1String("ELSE"))) {
+            if (nextIs(QLatin1String("IF"))) {
                 ++m_pos;
-                entry(parent, QStringLiteral("else if"), collect(QStringLiteral("THEN")), index);
+                entry(parent, QStringLiteral("else if"), collect(QLatin1String("THEN")), index);
             } else {
                 entry(parent, QStringLiteral("else"), {}, index);
             }
-        } else if (m == QLatin1String("EXIT")) {
+        } else if (t.is(QLatin1String("EXIT"))) {
             entry(parent, QStringLiteral("exit"), {}, index);
-        } else if (m == QLatin1String("TRY")) {
+        } else if (t.is(QLatin1String("TRY"))) {
             open(TryBlock, entry(parent, QStringLiteral("try"), {}, index));
-        } else if (m == QLatin1String("EXCEPT") || m == QLatin1String("FINALLY")) {
+        } else if (t.is(QLatin1String("EXCEPT")) || t.is(QLatin1String("FINALLY"))) {
             if (context == TryBlock) {
                 --m_pos;
                 return;
             }
-            open(HandlerBlock, entry(parent, t.text.toLower(), {}, index));
+            open(HandlerBlock, entry(parent, t.text.toString().toLower(), {}, index));
             entry(parent, QStringLiteral("end"), {}, endingToken());
-        } else if (m == QLatin1String("CONST")) {
+        } else if (t.is(QLatin1String("CONST"))) {
             if (inAny({VarSection, TypeSection})) {
                 --m_pos;
                 return;
@@ -345,7 +354,7 @@ void ScriptOutlineParser::block(Context context, TScriptStructureEntry *parent, 
                 open(ConstSection, parent);
             else
                 open(ConstSection, entry(parent, QStringLiteral("const"), {}, index));
-        } else if (m == QLatin1String("BEGIN")) {
+        } else if (t.is(QLatin1String("BEGIN"))) {
             if (inAny({VarSection, ConstSection, TypeSection})) {
                 --m_pos;
                 return;
@@ -354,10 +363,10 @@ void ScriptOutlineParser::block(Context context, TScriptStructureEntry *parent, 
             entry(parent, QStringLiteral("end"), {}, endingToken());
             if (inAny({TopLevel, FunctionBody, ProcedureBody}))
                 return;
-        } else if (m == QLatin1String("CASE")) {
+        } else if (t.is(QLatin1String("CASE"))) {
             open(CaseBlock, entry(parent, QStringLiteral("case"), {}, index));
             entry(parent, QStringLiteral("end"), {}, endingToken());
-        } else if (m == QLatin1String("RECORD")) {
+        } else if (t.is(QLatin1String("RECORD"))) {
             TScriptStructureEntry *e =
                 parent->AddNode(pending + keywordText(QStringLiteral("record")), {}, -1, t.line, t.column);
             pending.clear();
@@ -365,12 +374,12 @@ void ScriptOutlineParser::block(Context context, TScriptStructureEntry *parent, 
             if (m_pos < int(m_tokens.size()))
                 ++m_pos;
             accumulate = false;
-        } else if (m == QLatin1String("END") || m == QLatin1String("UNTIL")) {
+        } else if (t.is(QLatin1String("END")) || t.is(QLatin1String("UNTIL"))) {
             return;
-        } else if (m == QLatin1String("FORWARD")) {
+        } else if (t.is(QLatin1String("FORWARD"))) {
             if (inAny({FunctionBody, ProcedureBody}))
                 return;
-        } else if (m == QLatin1String("USES")) {
+        } else if (t.is(QLatin1String("USES"))) {
             if (inAny({VarSection, ConstSection, TypeSection})) {
                 --m_pos;
                 return;
@@ -386,7 +395,8 @@ void ScriptOutlineParser::block(Context context, TScriptStructureEntry *parent, 
         }
         if (pending.isEmpty())
             pendingStart = index;
-        pending += (t.text.startsWith(QLatin1Char('\'')) ? t.text : t.text.toLower()) + QLatin1Char(' ');
+        pending += t.text.startsWith(QLatin1Char('\'')) ? t.text.toString() : t.text.toString().toLower();
+        pending += QLatin1Char(' ');
     }
 }
 

@@ -11,6 +11,7 @@
 #include <QModelIndex>
 #include <QPointer>
 #include <QString>
+#include <QStringView>
 #include <QThread>
 
 #include <atomic>
@@ -82,16 +83,20 @@ private:
     };
     struct Token
     {
-        QString text;
-        QString match; // upper case; empty for string contents
+        QStringView text; // into the tokenizer's text
         TPLSQLTokenType type;
         int line;
         int column;
+        // Whether the token is the word, ignoring case; string contents never are.
+        bool is(QLatin1StringView word) const
+        {
+            return type != ttStringText && text.compare(word, Qt::CaseInsensitive) == 0;
+        }
     };
 
     void block(Context context, TScriptStructureEntry *parent, int depth);
-    QString collect(const QString &stopWord);
-    bool nextIs(const QString &upper) const;
+    QString collect(QLatin1StringView stopWord);
+    bool nextIs(QLatin1StringView word) const;
     const Token *tokenAt(int index) const;
     TScriptStructureEntry *entry(TScriptStructureEntry *parent, const QString &keyword, const QString &rest,
                                  int tokenIndex, int image = -1, const QString &staticText = QString());
