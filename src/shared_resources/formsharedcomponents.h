@@ -3,6 +3,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <vector>
+
 // Kinds of files the program knows, decided from a path's extension alone.
 enum class TFileType {
     ftFormsModule,
@@ -40,6 +42,8 @@ TFileType GetFileType(const QString &path);
 class TFormSharedComponents
 {
 public:
+    TFormSharedComponents();
+
     // The index of a file's icon in the shared file-icon list, by its file kind.
     int GetFileIcon(const QString &fn) const;
     // The file name under which an image of the shared object-type image list is
@@ -50,11 +54,17 @@ public:
     // the image of a subclassed object is its normal image plus this offset.
     int ImageListFormsReportsSubclassIndex() const { return m_subclassIndex; }
     // Set by the owner of the image list when it builds the list.
-    void SetImageListFormsReportsSubclassIndex(int index) { m_subclassIndex = index; }
+    void SetImageListFormsReportsSubclassIndex(int index);
 
 private:
+    QString imageFilename(int imageindex) const;
+    // Reports name an image for every item: the names of the normal and the
+    // subclassed images are made once.
+    void buildImageFilenames();
+
     // The number of object-type images (0 to 98); the subclassed copies follow them.
     int m_subclassIndex = 99;
+    std::vector<QString> m_imageFilenames;
 };
 
 // The program's one shared UI-resources object.
