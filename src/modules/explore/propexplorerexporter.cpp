@@ -14,6 +14,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
 #include <QSaveFile>
 
@@ -145,7 +146,7 @@ private:
         const QString indent = m_html ? QString() : QString(2 * level, QLatin1Char(' '));
         p.AddParameter(QStringLiteral("OBJECTNAME"), indent + item->DisplayName(), m_html);
         const QString image = item->ImageFilename();
-        p.AddParameter(QStringLiteral("OBJECTIMAGE"), explorerImageTag(image));
+        p.AddParameter(QStringLiteral("OBJECTIMAGE"), imageTag(image));
         p.AddParameter(QStringLiteral("OBJECTIMAGEURL"), image);
         p.AddParameter(QStringLiteral("ROWCLASS"), rowClass);
         QString inhImage;
@@ -173,12 +174,22 @@ private:
             }
         }
         p.AddParameter(QStringLiteral("PROPVAL"), value, encodeValue);
-        p.AddParameter(QStringLiteral("PROPINHIMAGE"), explorerImageTag(inhImage));
+        p.AddParameter(QStringLiteral("PROPINHIMAGE"), imageTag(inhImage));
         p.AddParameter(QStringLiteral("PROPINHURL"), inhImage);
         p.AddParameter(QStringLiteral("PROPINH"), inhText, m_html);
         m_builder.AddPart(QStringLiteral("CONTENTROW"), p);
     }
 
+    // The rows name few distinct images: each tag is made once.
+    QString imageTag(const QString &file)
+    {
+        auto known = m_imageTags.constFind(file);
+        if (known == m_imageTags.constEnd())
+            known = m_imageTags.insert(file, explorerImageTag(file));
+        return *known;
+    }
+
+    QHash<QString, QString> m_imageTags;
     TExportBuilder &m_builder;
     TOraclePropertyFilterMode m_mode;
     bool m_html;
