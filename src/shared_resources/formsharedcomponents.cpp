@@ -214,6 +214,7 @@ struct TFormSharedComponents::ImageLists
 TFormSharedComponents::TFormSharedComponents()
     : m_subclassIndex(ObjectTypeImageCount)
 {
+    buildImageFilenames();
 }
 
 TFormSharedComponents::~TFormSharedComponents() = default;
@@ -249,13 +250,33 @@ int TFormSharedComponents::GetFileIcon(const QString &fn) const
     }
 }
 
+void TFormSharedComponents::SetImageListFormsReportsSubclassIndex(int index)
+{
+    m_subclassIndex = index;
+    buildImageFilenames();
+}
+
+QString TFormSharedComponents::imageFilename(int imageindex) const
+{
+    if (imageindex < m_subclassIndex)
+        return QStringLiteral("frmrdf_%1.gif").arg(imageindex);
+    return QStringLiteral("frmrdf_%1s.gif").arg(imageindex - m_subclassIndex);
+}
+
+void TFormSharedComponents::buildImageFilenames()
+{
+    m_imageFilenames.clear();
+    for (int i = 0; i < 2 * m_subclassIndex; ++i)
+        m_imageFilenames.push_back(imageFilename(i));
+}
+
 QString TFormSharedComponents::GetImageFilename(int imageindex) const
 {
     if (imageindex < 0)
         return {};
-    if (imageindex < m_subclassIndex)
-        return QStringLiteral("frmrdf_%1.gif").arg(imageindex);
-    return QStringLiteral("frmrdf_%1s.gif").arg(imageindex - m_subclassIndex);
+    if (size_t(imageindex) < m_imageFilenames.size())
+        return m_imageFilenames[size_t(imageindex)];
+    return imageFilename(imageindex);
 }
 
 QImage LoadUiPicture(const QString &name)

@@ -9,6 +9,7 @@
 #include <QtGlobal>
 
 #include <memory>
+#include <vector>
 
 class TSynFindEngine;
 
@@ -94,7 +95,8 @@ public:
     // number of object-type images. The image of a subclassed object is its normal
     // image plus this offset.
     int ImageListFormsReportsSubclassIndex() const { return m_subclassIndex; }
-    void SetImageListFormsReportsSubclassIndex(int index) { m_subclassIndex = index; }
+    // Set by the owner of the image list when it builds the list.
+    void SetImageListFormsReportsSubclassIndex(int index);
 
     // The image lists, built at the first use (main thread).
     const TImageList &ImageListFormsReports();
@@ -131,6 +133,11 @@ private:
     std::unique_ptr<ImageLists> m_lists;
     std::unique_ptr<TSynFindEngine> m_findEngine;
     QHash<QString, QImage> m_urlImageCache;
+    QString imageFilename(int imageindex) const;
+    // Reports name an image for every item: the names of the normal and the
+    // subclassed images are made once.
+    void buildImageFilenames();
+    std::vector<QString> m_imageFilenames;
 };
 
 // The program's one shared UI-resources object.
