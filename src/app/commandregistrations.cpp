@@ -5,6 +5,8 @@
 #include "modules/explore/explorecommand.h"
 #include "modules/search/searchcommand.h"
 #include "script/runtime/scriptcommand.h"
+#include "script/workbench/synhighlighterp2s.h"
+#include "shell/controls/zemusynedit.h"
 
 void RegisterCommandModules(TCommandTable &commands)
 {
@@ -13,4 +15,9 @@ void RegisterCommandModules(TCommandTable &commands)
     RegisterExploreCommand(commands);
     RegisterBatchCommand(commands);
     RegisterSearchCommand(commands);
+}
+
+void RegisterEditorHighlighters()
+{
+    SetScriptHighlighterFactory([](QObject *owner) -> TScriptHighlighterBase * { return new TSynP2SSyn(owner); });
 }

@@ -55,6 +55,7 @@ int main(int argc, char **argv)
     }
     TCommandTable commands = TCommandTable::standard();
     RegisterCommandModules(commands);
+    RegisterEditorHighlighters();
 
     int exitCode = ExitSuccess;
     {

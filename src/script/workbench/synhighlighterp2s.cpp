@@ -42,7 +42,7 @@ TRangeState rangeFromLineState(long state)
 
 } // namespace
 
-TSynP2SSyn::TSynP2SSyn(QObject *parent) : QsciLexerCustom(parent) {}
+TSynP2SSyn::TSynP2SSyn(QObject *parent) : TScriptHighlighterBase(parent) {}
 
 QString TSynP2SSyn::attributeStorageName(int style)
 {

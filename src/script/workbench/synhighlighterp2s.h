@@ -6,11 +6,13 @@
 // edit that opens or closes a comment restyles the lines after it.
 
 #include "script/workbench/p2sscanner.h"
+#include "shell/controls/zemusynedit.h"
 
 #include <Qsci/qscilexercustom.h>
 
 #include <QColor>
 #include <QFont>
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -25,7 +27,7 @@ constexpr TCommentStyles commentStyleBit(TCommentStyle style)
     return TCommentStyles(1u << unsigned(style));
 }
 
-class TSynP2SSyn : public QsciLexerCustom
+class TSynP2SSyn : public TScriptHighlighterBase
 {
     Q_OBJECT
 
@@ -81,6 +83,13 @@ public:
     TRangeState lineEndRange(int line) const;
 
     void styleText(int start, int end) override;
+
+    // The styles the editor settings colour, by kind.
+    QList<int> CommentStyles() const override { return {CommentStyle}; }
+    QList<int> DatatypeStyles() const override { return {DataTypeStyle}; }
+    QList<int> StringStyles() const override { return {StringStyle}; }
+    QList<int> IdentifierStyles() const override { return {IdentifierStyle}; }
+    QList<int> KeywordStyles() const override { return {KeyStyle}; }
 
 private:
     P2SScanner m_scanner;

@@ -1,8 +1,13 @@
 #include "script/workbench/synhighlighterp2s.h"
+#include "shell/controls/applyeditorsettings.h"
+#include "shell/controls/zemusynedit.h"
+#include "shell/settings/qvarsettings.h"
+#include "test_support.h"
 
 #include <Qsci/qsciscintilla.h>
 #include <Qsci/qsciscintillabase.h>
 
+#include <QColor>
 #include <QStringList>
 
 #include <gtest/gtest.h>
@@ -218,3 +223,23 @@ TEST_F(P2SEditor, ChangingCommentsChangesNoColour)
 }
 
 } // namespace
+
+// The editor settings colour the script highlighter that the editor control gets
+// from its factory, by the style kinds it names.
+TEST(P2SEditorSettings, TheEditorSettingsColourTheFactorysHighlighter)
+{
+    testsupport::TempDir registry;
+    testsupport::ScopedEnvironmentVariable store("QUELVAR_REGISTRY_DIR", registry.path());
+    CreateQvarSettings();
+    SetScriptHighlighterFactory([](QObject *owner) -> TScriptHighlighterBase * { return new TSynP2SSyn(owner); });
+    QvarSettings().setEditorHighlighterKeywordsColor(TColor(0x0000FF));
+    {
+        TZEMUSynEdit editor;
+        ApplyEditorSettings(editor, hlmP2S);
+        auto *lexer = qobject_cast<TSynP2SSyn *>(editor.lexer());
+        ASSERT_NE(lexer, nullptr);
+        EXPECT_EQ(lexer->color(TSynP2SSyn::KeyStyle), QColor(255, 0, 0));
+    }
+    SetScriptHighlighterFactory(nullptr);
+    DestroyQvarSettings();
+}
