@@ -50,7 +50,8 @@ TEST_F(ScriptModuleTest, TheLibrariesFillTheirSlotsAndMapTheirElements)
 {
     const auto &libraries = m_module->Libraries();
     ASSERT_EQ(libraries.size(), 22u);
-    const QMap<int, QString> filled{{0, QStringLiteral("System")}, {8, QStringLiteral("Internal")},
+    const QMap<int, QString> filled{{0, QStringLiteral("System")}, {5, QStringLiteral("Oracle FormsAPI")},
+                                    {6, QStringLiteral("Oracle ReportsAPI")}, {8, QStringLiteral("Internal")},
                                     {12, QStringLiteral("Logging & Error Handling")}};
     for (int i = 0; i < 22; ++i) {
         SCOPED_TRACE(i);

@@ -1,7 +1,9 @@
 #include "script/runtime/scriptfunctionsunit.h"
 
+#include "script/runtime/libraries/formsapilibrary.h"
 #include "script/runtime/libraries/internallibrary.h"
 #include "script/runtime/libraries/logginglibrary.h"
+#include "script/runtime/libraries/reportsapilibrary.h"
 #include "script/runtime/libraries/systemlibrary.h"
 
 namespace scriptlibraries {
@@ -23,8 +25,8 @@ const std::array<TScriptLibrarySlot, ScriptLibraryCount> &ScriptLibrarySlots()
         {"TScriptFunctions_StringList", "StringList", nullptr},
         {"TScriptFunctions_StringBuilder", "StringBuilder", nullptr},
         {"TScriptFunctions_StringFunctions", "String Handling", nullptr},
-        {"TScriptFunctions_FormsAPI", "Oracle FormsAPI", nullptr},
-        {"TScriptFunctions_ReportsAPI", "Oracle ReportsAPI", nullptr},
+        {"TScriptFunctions_FormsAPI", "Oracle FormsAPI", make<TScriptFunctions_FormsAPI>},
+        {"TScriptFunctions_ReportsAPI", "Oracle ReportsAPI", make<TScriptFunctions_ReportsAPI>},
         {"TScriptFunctions_RegExpression", "Regular Expressions", nullptr},
         {"TScriptFunctions_Internal", "Internal", make<TScriptFunctions_Internal>},
         {"TScriptFunctions_Conversion", "Conversion", nullptr},
