@@ -330,6 +330,33 @@ TEST_F(FormsAPILibraryTest, AVersionActivatedLaterChangesNoConstant)
               (QStringList{noneLine(QString::number(lastStatus)), noneLine(QString::number(lastType))}));
 }
 
+TEST_F(FormsAPILibraryTest, MissingRowsAreSkippedAndTheFirstOfARepeatedNameStays)
+{
+    // Metadata with holes and a repeated name, put back afterwards.
+    const auto properties = FormsPropertyTable;
+    const auto statuses = FormsErrorTable;
+    const QString repeated = FormsPropertyTable[2].propname;
+    FormsPropertyTable[3].propname.clear();
+    FormsPropertyTable[4].propname = repeated;
+    FormsErrorTable.resize(5);
+    TScriptApplicationModule *module = otherModule();
+    const oraclelibtest::ConstantList constants = constantsOf(*module, QStringLiteral("Oracle FormsAPI"));
+    const oraclelibtest::ConstantList expected = expectedFormsConstants();
+    FormsPropertyTable = properties;
+    FormsErrorTable = statuses;
+    EXPECT_EQ(constants, expected);
+    const auto valueOf = [&](const QString &name) {
+        for (const auto &[n, v] : constants) {
+            if (n == name)
+                return v;
+        }
+        return qint64(-1);
+    };
+    EXPECT_EQ(valueOf(repeated), 2);
+    EXPECT_EQ(valueOf(statuses.at(4).constname), 4);
+    EXPECT_EQ(valueOf(statuses.at(5).constname), -1);
+}
+
 TEST_F(FormsAPILibraryTest, WithoutAnActiveVersionOnlyTheFixedConstantsExistAndCallsFail)
 {
     CurrentFormsAPIVersion = -1;
@@ -454,6 +481,28 @@ TEST_F(FormsAPILibraryTest, ObjectsPropertiesAndTheirStatusThroughScripts)
                                   noneLine(QStringLiteral("-1")), noneLine(QStringLiteral("-1")),
                                   noneLine(QStringLiteral("0")), noneLine(QStringLiteral("Open=O")),
                                   noneLine(QStringLiteral("raised")), noneLine(QStringLiteral("keep=keep"))}));
+}
+
+TEST_F(FormsAPILibraryTest, SizesAreWrittenBackOnlyWhenTheCallSucceeds)
+{
+    const QString form = sample(QStringLiteral("orders.fmb"));
+    EXPECT_EQ(runLines(QStringLiteral(
+                  "var f: FormsObject := API_LoadModule('%1');\r\n"
+                  "var blk: FormsObject := Generic_FindObj(f, 'ORDERS', D2FFO_BLOCK);\r\n"
+                  "var fnt: FormsObject := API_GetFont(Generic_FindObj(blk, 'ID', D2FFO_ITEM), D2FC_VATY_COMMON);\r\n"
+                  "var crd: FormsObject := API_GetCoord(f);\r\n"
+                  "var w: integer := -7; var h: integer := -7;\r\n"
+                  "Font_StringSize('Order number', fnt, crd, w, h); LogAdd((w > 0) and (h > 0));\r\n"
+                  "var cw: integer := -7; var ch: integer := -7;\r\n"
+                  "Font_CharSize(w, h, fnt, crd, cw, ch); LogAdd((cw > 0) and (ch > 0));\r\n"
+                  "w := -7; h := -7; cw := -7; ch := -7;\r\n"
+                  "try Font_StringSize('x', 0, crd, w, h); except LogAdd('raised'); end;\r\n"
+                  "try Font_CharSize(10, 10, 0, crd, cw, ch); except LogAdd('raised'); end;\r\n"
+                  "LogAdd(w + h + cw + ch);\r\n")
+                  .arg(form)),
+              (QStringList{noneLine(QStringLiteral("-1")), noneLine(QStringLiteral("-1")),
+                           noneLine(QStringLiteral("raised")), noneLine(QStringLiteral("raised")),
+                           noneLine(QStringLiteral("-28"))}));
 }
 
 TEST_F(FormsAPILibraryTest, ObjectLibraryEntriesAreFoundByNameOfAnyType)
