@@ -55,9 +55,9 @@ protected:
         m_env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtime.path());
         m_env.insert(QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin"));
         m_env.insert(QStringLiteral("ORACLE_HOME"), e2etest::homeOf(key()));
-        const QString samples = QStringLiteral(QUELVAR_BINARY_DIR "/standin/samples/") + key();
-        for (const char *name : {"orders.fmb", "orders_lib.pll", "emp_report.rdf"})
-            ASSERT_TRUE(QFile::copy(samples + QLatin1Char('/') + QLatin1String(name), m_work.file(QLatin1String(name))));
+        const QDir samples(QStringLiteral(QUELVAR_BINARY_DIR "/standin/samples/") + key());
+        for (const QString &name : samples.entryList(QDir::Files))
+            ASSERT_TRUE(QFile::copy(samples.filePath(name), m_work.file(name))) << name.toStdString();
     }
 
     QString key() const { return QString::fromLatin1(GetParam()); }
