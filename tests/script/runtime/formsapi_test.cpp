@@ -1,5 +1,5 @@
 // The module's Forms API object on the simulated 12c home.
-#include "oraclelibrary_test_support.h"
+#include "../oracle/oraclelibrary_test_support.h"
 
 #include "oracleapi/api/formsapi.h"
 #include "oracleapi/api/formsapishared.h"

@@ -4,7 +4,7 @@
 // the home is activated before the script module is made, so that the
 // module's constants are those of that home's version.
 
-#include "runtime_test_support.h"
+#include "../runtime/runtime_test_support.h"
 
 #include "oracleapi/install/formsapiactivation.h"
 #include "oracleapi/install/formsapistate.h"
