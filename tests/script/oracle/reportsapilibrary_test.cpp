@@ -49,6 +49,39 @@ TEST_F(ReportsAPILibraryTest, ConstantsFollowTheReportsMetadataInOrder)
               (QStringList{noneLine(QString::number(D2RP_TYP_DATE)), noneLine(QStringLiteral("-1"))}));
 }
 
+TEST_F(ReportsAPILibraryTest, ElementsAreRegisteredInTheTablesOrder)
+{
+    const TScriptFunctionsUnit *library = m_module->Libraries().at(6).get();
+    QStringList names;
+    QStringList deprecated;
+    for (const script::HostFunction &f : m_module->ScriptUnit().functions()) {
+        if (m_module->ScriptUnit().FunctionMap.value(&f) != library)
+            continue;
+        names.append(f.name);
+        if (!f.deprecated.isEmpty())
+            deprecated.append(f.name + QLatin1Char(':') + f.deprecated);
+    }
+    EXPECT_EQ(names.join(QLatin1Char(' ')),
+              QStringLiteral(
+                  "RepAPI_LoadModule RepAPI_DestroyModule RepAPI_FreeModule RepAPI_SaveModule RepAPI_SaveRex "
+                  "RepAPI_GenerateModule RepAPI_GenerateModuleLog RepAPI_Version RepAPI_ConvertFile "
+                  "RepAPI_CloneDisplayTag RepAPI_GetPLSQL RepAPI_SetPLSQL RepAPI_GetPLSQLParser RepAPI_SetPLSQLParser "
+                  "RepAPI_GetModuleFilename RepProperty_PropertyIsReadOnly RepProperty_GetPropName "
+                  "RepProperty_GetPropType Repproperty_GetConstValue RepProperty_GetConstName RepProperty_GetValueName "
+                  "RepProperty_HasValueNames RepGeneric_GetBoolProp RepGeneric_GetNumProp RepGeneric_GetTextProp "
+                  "RepGeneric_GetObjProp RepGeneric_GetBlobProp RepGeneric_SetDateProp RepGeneric_GetDateProp "
+                  "RepGeneric_SetBoolProp RepGeneric_SetNumProp RepGeneric_SetTextProp RepGeneric_SetObjProp "
+                  "RepGeneric_SetBlobProp RepGeneric_Create RepGeneric_FindObj RepGeneric_Destroy RepGeneric_HasProp "
+                  "RepGeneric_QueryType RepGeneric_IspropDefault RepGeneric_GetConstValue RepGeneric_GetConstName "
+                  "RepGeneric_IsText RepGeneric_IsBool RepGeneric_IsNum RepGeneric_IsDate RepGeneric_IsObj "
+                  "RepGeneric_GetValue RepGeneric_SetValue RepGeneric_GetTranslatedValue RepGeneric_Replicate "
+                  "RepGeneric_Duplicate RepAPI_AttachLib RepAPI_DetachLib RepAPI_GetSubObjects "
+                  "RepAPI_GetSubObjectsrecursive RepAPI_GetAllItemObjects RepAPI_GetAllBoilerObjects "
+                  "RepAPI_GetAllUserParams RepAPI_GetObjectName RepAPI_GetObjectPath RepAPI_GetAllSourceObjects "
+                  "RepAPI_GetAllObjects"));
+    EXPECT_EQ(deprecated, QStringList{QStringLiteral("RepGeneric_GetTranslatedValue:use RepGeneric_GetValue() instead")});
+}
+
 TEST_F(ReportsAPILibraryTest, ReportsAreChangedSavedAndWrittenAsText)
 {
     const QString saved = m_files.file(QStringLiteral("emp_report2.rdf"));
