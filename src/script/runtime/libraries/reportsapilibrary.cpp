@@ -2,6 +2,7 @@
 
 #include "core/plsql/plsqlparser.h"
 #include "oracleapi/api/formsapi.h"
+#include "oracleapi/metadata/apiexceptions.h"
 #include "oracleapi/metadata/reportsmetadata.h"
 
 #include <algorithm>
@@ -251,10 +252,18 @@ void TScriptFunctions_ReportsAPI::Init()
     Expose(u"RepAPI_GetAllUserParams"_s, StringList, {module, withpaths}, [=, this](HostCall &c) {
         setListResult(c, API().RepAPI_getallUserParams(h(c, u"Module"_s), b(c, u"withpaths"_s)));
     });
-    // Objects without a name property give an empty name, never an error.
+    // Objects without a name give an empty name, never an error: also those
+    // whose kind lists the name property while the report holds none for them.
     Expose(u"RepAPI_GetObjectName"_s, String, {{u"obj"_s, Integer}}, [=, this](HostCall &c) {
-        const bool named = API().RepGeneric_HasProp(h(c, u"obj"_s), D2RP_NAME);
-        c.setResult(named ? API().RepGeneric_GetTextProp(h(c, u"obj"_s), D2RP_NAME) : QString());
+        QString name;
+        if (API().RepGeneric_HasProp(h(c, u"obj"_s), D2RP_NAME)) {
+            try {
+                name = API().RepGeneric_GetTextProp(h(c, u"obj"_s), D2RP_NAME);
+            } catch (const ReportsAPIException &) {
+                name.clear();
+            }
+        }
+        c.setResult(name);
     });
     Expose(u"RepAPI_GetObjectPath"_s, String, {{u"obj"_s, Integer}, {u"getshortpath"_s, Boolean, false}},
            [=, this](HostCall &c) {
