@@ -126,7 +126,6 @@ void TScriptFunctions_FormsAPI::exposeConstants()
 
 void TScriptFunctions_FormsAPI::flushAPIContext()
 {
-    using namespace oraclelibs;
     const TScriptRunner *runner = ApplicationModule().ScriptRunner();
     if (runner ? runner->APICreated() : ApplicationModule().APICreated())
         (runner ? runner->ScriptModule() : ApplicationModule()).FlushAPI();
