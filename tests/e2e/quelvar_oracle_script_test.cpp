@@ -55,6 +55,9 @@ protected:
         m_env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtime.path());
         m_env.insert(QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin"));
         m_env.insert(QStringLiteral("ORACLE_HOME"), e2etest::homeOf(key()));
+        // The saved form finds the modules it refers to on the Forms path.
+        for (const char *name : {"FORMS_PATH", "FORMS60_PATH"})
+            m_env.insert(QLatin1String(name), m_work.path());
         const QDir samples(QStringLiteral(QUELVAR_BINARY_DIR "/standin/samples/") + key());
         for (const QString &name : samples.entryList(QDir::Files))
             ASSERT_TRUE(QFile::copy(samples.filePath(name), m_work.file(name))) << name.toStdString();
