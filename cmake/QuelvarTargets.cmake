@@ -31,12 +31,15 @@ function(quelvar_library name)
   set_target_properties(${name} PROPERTIES AUTOMOC ON)
 endfunction()
 
-# quelvar_test(NAME DIR <folder> LINKS <targets...> LABEL <label> [GUI])
-# Builds every .cpp below <folder> into one GoogleTest program and registers its
-# tests with CTest under the given label.
+# quelvar_test(NAME DIR <folder> LINKS <targets...> LABEL <label> [GUI] [EXCLUDE <regex>])
+# Builds every .cpp below <folder> (but those matching EXCLUDE) into one GoogleTest
+# program and registers its tests with CTest under the given label.
 function(quelvar_test name)
-  cmake_parse_arguments(ARG "GUI" "DIR;LABEL" "LINKS" ${ARGN})
+  cmake_parse_arguments(ARG "GUI" "DIR;LABEL;EXCLUDE" "LINKS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${ARG_DIR}/*.cpp" "${ARG_DIR}/*.h")
+  if(ARG_EXCLUDE)
+    list(FILTER sources EXCLUDE REGEX "${ARG_EXCLUDE}")
+  endif()
   if(NOT sources MATCHES "\\.cpp")
     return()
   endif()

@@ -10,7 +10,7 @@ packages=(
   libicu-dev zlib1g-dev libjpeg-dev libgif-dev libzip-dev libpugixml-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth clang libclang-rt-14-dev libxml2-utils
-  ripgrep libkainjow-mustache-dev python3-openpyxl
+  ripgrep libkainjow-mustache-dev python3-openpyxl universal-ctags
   fonts-dejavu-core
 )
 

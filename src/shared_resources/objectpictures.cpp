@@ -13,8 +13,7 @@
 namespace objectpictures {
 
 constexpr int PictureSize = 16;
-// The object-type image whose opaque pixels mark a subclassed object.
-constexpr int SubclassOverlayIndex = 55;
+constexpr int SubclassOverlayIndex = SubclassOverlayImageIndex;
 
 enum PaletteEntry : quint8 {
     peBackground,

@@ -6,6 +6,11 @@
 
 #include <vector>
 
+// The number of object-type images; the subclassed copies follow them.
+inline constexpr int ObjectTypeImageCount = 99;
+// The object-type image whose opaque pixels mark a subclassed object.
+inline constexpr int SubclassOverlayImageIndex = 55;
+
 // A small picture whose pixels are indexes into a colour table, the form a GIF file holds.
 struct TPalettePicture
 {

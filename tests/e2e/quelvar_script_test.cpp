@@ -209,3 +209,76 @@ TEST_F(QuelvarScriptRun, TheScriptPageCannotBeShownYet)
         << outcome.errors.toStdString();
     EXPECT_FALSE(exists(QStringLiteral("job.log")));
 }
+
+TEST_F(QuelvarScriptRun, AModuleLogIsSavedAsTextAndHtml)
+{
+    using namespace quelvarscripte2e;
+    script(QStringLiteral("job.p2s"), QStringLiteral("var t := ModuleLogAddTaskItem('t1', '', 'orders.fmb');\r\n"
+                                                     "t.Data1 := 'a < b'; t.AddInfoItem('', 'compiled');\r\n"
+                                                     "t.SetTaskProgress(mltsCompleted, 'ok');\r\n"
+                                                     "ModuleLogSave('log.txt'); ModuleLogSave('log.htm');\r\n"
+                                                     "LogAdd(ModuleLogLoadCustomIcon('x.png'));\r\n"));
+    const ScriptOutcome outcome = run({QStringLiteral("RUN=job.p2s")});
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.errors.toStdString();
+    EXPECT_EQ(logLines(QStringLiteral("job.log")).value(1), None + QStringLiteral("-1"));
+    const QString text = StringCollection->LoadStr(m_work.file(QStringLiteral("log.txt")));
+    EXPECT_TRUE(text.contains(QStringLiteral("orders.fmb | a < b\r\n  compiled\r\n"))) << text.toStdString();
+    const QByteArray html = testsupport::readAll(m_work.file(QStringLiteral("log.htm")));
+    EXPECT_TRUE(html.startsWith("\xEF\xBB\xBF"));
+    EXPECT_TRUE(html.contains("<td class=\"name\">orders.fmb</td><td>a &lt; b</td>")) << html.toStdString();
+    EXPECT_TRUE(html.contains("class=\"obj lvl1\"")) << html.toStdString();
+    EXPECT_FALSE(html.contains("{#")) << html.toStdString();
+}
+
+TEST_F(QuelvarScriptRun, ParameterScreensTakeSameNamedArgumentsWithoutAWindow)
+{
+    using namespace quelvarscripte2e;
+    script(QStringLiteral("job.p2s"),
+           QStringLiteral("var s := TParamScreen.Create;\r\n"
+                          "var b := s.AddBoard('Target', picOptions);\r\n"
+                          "b.AddParam(parString, 'Target', 'Target', 'test');\r\n"
+                          "b.AddParam(parCheckBox, 'Quiet', 'Quiet', 'N');\r\n"
+                          "LogAdd(s.UseRegistry); LogAdd(s.ShowParamScreen);\r\n"
+                          "LogAdd(s.ParamValue('Target')); LogAdd(s.ParamValue('Quiet'));\r\n"));
+    const ScriptOutcome outcome = run({QStringLiteral("RUN=job.p2s"), QStringLiteral("TARGET=reports")});
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.errors.toStdString();
+    EXPECT_EQ(logLines(QStringLiteral("job.log")).mid(1, 4),
+              (QStringList{None + QStringLiteral("0"), None + QStringLiteral("-1"), None + QStringLiteral("reports"),
+                           None + QStringLiteral("N")}));
+}
+
+TEST_F(QuelvarScriptRun, AnUnattendedRunLogsMessagesAndRefusesQuestions)
+{
+    using namespace quelvarscripte2e;
+    script(QStringLiteral("job.p2s"), QStringLiteral("Debug('note'); WarnAlert('careful');\r\nLogAdd(ConfirmAlert('go?'));\r\n"));
+    const ScriptOutcome outcome = run({QStringLiteral("RUN=job.p2s")});
+    EXPECT_EQ(outcome.exitCode, 3) << outcome.errors.toStdString();
+    const QStringList lines = logLines(QStringLiteral("job.log"));
+    ASSERT_GE(lines.size(), 4) << lines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(lines.at(1), Info + QStringLiteral("note"));
+    EXPECT_EQ(lines.at(2), QStringLiteral(" [Warning] careful"));
+    EXPECT_TRUE(lines.at(3).startsWith(Error) && lines.at(3).contains(QStringLiteral("No dialog can be shown in an unattended script run")))
+        << lines.at(3).toStdString();
+}
+
+TEST_F(QuelvarScriptRun, SavedParametersAreReadBackOnTheNextRun)
+{
+    using namespace quelvarscripte2e;
+    script(QStringLiteral("save.p2s"),
+           QStringLiteral("RegistryWriteKey('\\\\HKEY_CURRENT_USER\\Software\\Karvel\\Quelvar\\Scripts\\job.p2s\\Target', 'saved');"));
+    ASSERT_EQ(run({QStringLiteral("RUN=save.p2s")}).exitCode, 0);
+    script(QStringLiteral("job.p2s"),
+           QStringLiteral("var s := TParamScreen.Create;\r\n"
+                          "s.AddBoard('b', picNone).AddParam(parString, 'Target', 'Target', 'test');\r\n"
+                          "LogAdd(s.ParamValue('Target'));\r\n"
+                          "try s.ShowParamScreen; except LogAdd(GetError(ErrPlain)); end;\r\n"));
+    // Without the switch the run neither reads nor writes saved values.
+    ScriptOutcome outcome = run({QStringLiteral("RUN=job.p2s")});
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.errors.toStdString();
+    EXPECT_EQ(logLines(QStringLiteral("job.log")).value(1), None + QStringLiteral("test"));
+    // With it, and no display to show the screen on, the value comes back and showing is refused.
+    outcome = run({QStringLiteral("RUN=job.p2s"), QStringLiteral("SHOWPARAMSCREEN")});
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.errors.toStdString();
+    EXPECT_EQ(logLines(QStringLiteral("job.log")).mid(1, 2),
+              (QStringList{None + QStringLiteral("saved"), None + QStringLiteral("No dialog can be shown in an unattended script run")}));
+}

@@ -160,9 +160,57 @@ void killRun(const std::vector<pid_t> &members, pid_t child)
     }
 }
 
+// Our own children as the kernel lists them, thread by thread; nothing when it
+// cannot tell (a kernel without these lists, or a thread that ended meanwhile).
+std::optional<std::vector<pid_t>> ownChildren()
+{
+    const QString tasks = QStringLiteral("/proc/self/task/");
+    const QStringList threads = QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    if (threads.isEmpty())
+        return std::nullopt;
+    std::vector<pid_t> children;
+    for (const QString &thread : threads) {
+        QFile file(tasks + thread + QStringLiteral("/children"));
+        if (!file.open(QIODevice::ReadOnly))
+            return std::nullopt;
+        for (const QByteArray &id : file.readAll().split(' ')) {
+            bool numeric = false;
+            const pid_t pid = pid_t(id.trimmed().toInt(&numeric));
+            if (numeric)
+                children.push_back(pid);
+        }
+    }
+    return children;
+}
+
+// Whether a process of the ended child's session lives on as our child. Only
+// such an orphan (given to us as the subreaper when its parent of the run died)
+// can lead to what the run left behind; without one the walk over every
+// process of the machine finds nothing.
+bool mayHaveLeftovers(pid_t child)
+{
+    const std::optional<std::vector<pid_t>> children = ownChildren();
+    if (!children)
+        return true;
+    const pid_t self = ::getpid();
+    for (const pid_t pid : *children) {
+        const std::optional<ProcessEntry> entry = entryOf(pid);
+        if (entry && entry->parent == self && entry->session == child && !isDead(entry->state))
+            return true;
+    }
+    return false;
+}
+
 void endRun(pid_t child)
 {
     killRun(stopRun(child), child);
+}
+
+// Ends what an ended child left running.
+void endLeftovers(pid_t child)
+{
+    if (mayHaveLeftovers(child))
+        endRun(child);
 }
 
 // Waits until the process ends or the deadline passes, delivering the calling
@@ -252,7 +300,7 @@ int RunAndWait(const QString &program, const QStringList &arguments, int showMod
     // What a hidden tool left running ends with it. A shown child may have
     // handed its file to a desktop program that the user closes.
     if (showMode == ShowModeHidden)
-        endRun(child);
+        endLeftovers(child);
     if (process.exitStatus() == QProcess::CrashExit)
         return -1;
     return process.exitCode();

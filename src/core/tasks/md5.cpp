@@ -54,23 +54,32 @@ void TMD5::Transform(quint32 (&Buf)[4], const quint8 *Block)
     for (int i = 0; i < 16; ++i)
         x[i] = readLE32(Block + 4 * i);
 
+    // The 64 steps written out: the compiler keeps every word in a register,
+    // which a loop that picks the round's function per step does not allow.
     quint32 a = Buf[0], b = Buf[1], c = Buf[2], d = Buf[3];
-    for (int i = 0; i < 64; ++i) {
-        const int round = i / 16;
-        quint32 f;
-        int k;
-        switch (round) {
-        case 0: f = (b & c) | (~b & d); k = i; break;
-        case 1: f = (d & b) | (~d & c); k = (5 * i + 1) % 16; break;
-        case 2: f = b ^ c ^ d; k = (3 * i + 5) % 16; break;
-        default: f = c ^ (b | ~d); k = (7 * i) % 16; break;
+    const auto step = [](auto function, quint32 &w, quint32 x2, quint32 y, quint32 z, quint32 data, int s) {
+        w += function(x2, y, z) + data;
+        w = rotateLeft(w, s) + x2;
+    };
+    const auto f1 = [](quint32 p, quint32 q, quint32 r) { return r ^ (p & (q ^ r)); };
+    const auto f2 = [](quint32 p, quint32 q, quint32 r) { return q ^ (r & (p ^ q)); };
+    const auto f3 = [](quint32 p, quint32 q, quint32 r) { return p ^ q ^ r; };
+    const auto f4 = [](quint32 p, quint32 q, quint32 r) { return q ^ (p | ~r); };
+    // Each round cycles the four words through the step's first place.
+    const auto round = [&](auto function, int firstStep, int wordStart, int wordStride) {
+        for (int j = 0; j < 16; j += 4) {
+            const int i = firstStep + j;
+            const int r = firstStep / 16;
+            step(function, a, b, c, d, x[(wordStart + wordStride * j) % 16] + kSines[i], kShifts[r][0]);
+            step(function, d, a, b, c, x[(wordStart + wordStride * (j + 1)) % 16] + kSines[i + 1], kShifts[r][1]);
+            step(function, c, d, a, b, x[(wordStart + wordStride * (j + 2)) % 16] + kSines[i + 2], kShifts[r][2]);
+            step(function, b, c, d, a, x[(wordStart + wordStride * (j + 3)) % 16] + kSines[i + 3], kShifts[r][3]);
         }
-        const quint32 next = b + rotateLeft(a + f + kSines[i] + x[k], kShifts[round][i % 4]);
-        a = d;
-        d = c;
-        c = b;
-        b = next;
-    }
+    };
+    round(f1, 0, 0, 1);
+    round(f2, 16, 1, 5);
+    round(f3, 32, 5, 3);
+    round(f4, 48, 0, 7);
     Buf[0] += a;
     Buf[1] += b;
     Buf[2] += c;

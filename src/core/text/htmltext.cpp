@@ -30,19 +30,58 @@ QString escapeForHtml(const QString &s, bool escapeQuotes)
         if (plain)
             return s;
     }
-    // Marks the leading blanks; the mark is then written as &nbsp;, wherever it stands.
-    constexpr QChar leadingBlankMark(0x1AFE);
-    QString r = s;
-    r.replace(u'&', QLatin1String("&amp;"));
-    r.replace(u'\t', QString(C_SPACES_IN_TAB, u' '));
-    for (qsizetype i = 0; i < r.size() && r[i] == u' '; ++i)
-        r[i] = leadingBlankMark;
-    r.replace(leadingBlankMark, QLatin1String("&nbsp;"));
-    r.replace(u'<', QLatin1String("&lt;"));
-    r.replace(u'>', QLatin1String("&gt;"));
-    if (escapeQuotes)
-        r.replace(u'"', QLatin1String("&quot;"));
-    r.replace(QLatin1String("\r\n"), QLatin1String("<br/>"));
+    // One pass: "&", "<", ">" (and '"') become entities; tabs become blanks;
+    // the blanks before the first other character and the mark U+1AFE become
+    // &nbsp;; "\r\n" becomes <br/>.
+    constexpr char16_t leadingBlankMark = 0x1AFE;
+    QString r;
+    r.reserve(s.size() + 16);
+    const char16_t *units = QStringView(s).utf16();
+    const qsizetype n = s.size();
+    bool leading = true;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = units[i];
+        if (leading && (c == u' ' || c == u'\t')) {
+            for (int k = c == u'\t' ? C_SPACES_IN_TAB : 1; k > 0; --k)
+                r += QLatin1String("&nbsp;");
+            continue;
+        }
+        leading = false;
+        switch (c) {
+        case u'&':
+            r += QLatin1String("&amp;");
+            break;
+        case u'\t':
+            r += QString(C_SPACES_IN_TAB, u' ');
+            break;
+        case leadingBlankMark:
+            r += QLatin1String("&nbsp;");
+            break;
+        case u'<':
+            r += QLatin1String("&lt;");
+            break;
+        case u'>':
+            r += QLatin1String("&gt;");
+            break;
+        case u'"':
+            if (escapeQuotes)
+                r += QLatin1String("&quot;");
+            else
+                r += QChar(c);
+            break;
+        case u'\r':
+            if (i + 1 < n && units[i + 1] == u'\n') {
+                r += QLatin1String("<br/>");
+                ++i;
+            } else {
+                r += QChar(c);
+            }
+            break;
+        default:
+            r += QChar(c);
+            break;
+        }
+    }
     // Control characters and blanks at either end are dropped.
     qsizetype start = 0;
     qsizetype end = r.size();
@@ -50,6 +89,8 @@ QString escapeForHtml(const QString &s, bool escapeQuotes)
         ++start;
     while (end > start && r[end - 1].unicode() <= 32)
         --end;
+    if (start == 0 && end == r.size())
+        return r;
     return r.mid(start, end - start);
 }
 

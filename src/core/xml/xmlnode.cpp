@@ -76,6 +76,14 @@ void TXMLNode::deleteNode(TXMLNode *node)
         throw EXMLListError(QStringLiteral("List index out of bounds (-1)"));
 }
 
+std::unique_ptr<TXMLNode> TXMLNode::takeNode(TXMLNode *node)
+{
+    std::unique_ptr<TXMLNode> taken = m_nodes.take(node);
+    if (taken)
+        taken->m_parent = nullptr;
+    return taken;
+}
+
 bool TXMLNode::moveto(TXMLNode *node)
 {
     if (!m_parent || !node)

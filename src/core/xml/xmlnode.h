@@ -145,6 +145,9 @@ public:
     void setCDATA(bool cdata) { m_cdata = cdata; }
 
     TXMLNode *parentNode() const { return m_parent; }
+    // Expires when the node is freed, so that holders outside the tree (script
+    // objects) can tell a freed node from a live one.
+    std::weak_ptr<const void> liveness() const { return m_alive; }
     // Changes only the reference; no child list is touched.
     void SetparentNode(TXMLNode *parent) { m_parent = parent; }
 
@@ -163,6 +166,9 @@ public:
     TXMLNode *addNode(std::unique_ptr<TXMLNode> node);
     TXMLNode *insertNode(int index, std::unique_ptr<TXMLNode> node);
     void deleteNode(TXMLNode *node);
+    // Takes the child out of the children without freeing it; null when it is
+    // not a child.
+    std::unique_ptr<TXMLNode> takeNode(TXMLNode *node);
     bool moveto(TXMLNode *node);
     std::unique_ptr<TXMLNode> cloneNode() const;
     void listChildren(TXMLNodeRefList &alist) const;
@@ -221,4 +227,5 @@ private:
     TXMLNode *m_parent = nullptr;
     TXMLNodeList m_nodes;
     TXMLAttributeList m_attributes;
+    std::shared_ptr<const char> m_alive = std::make_shared<const char>('\0');
 };

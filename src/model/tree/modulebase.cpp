@@ -7,6 +7,7 @@
 #include "shared_resources/formsharedcomponents.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace modulebase {
 
@@ -100,15 +101,42 @@ QList<TOracleModuleBase *> TOracleModuleBase::GetAllChildObjects() const
 QList<TOracleModuleBase *> TOracleModuleBase::GetAllChildObjectsSorted() const
 {
     QList<TOracleModuleBase *> list = GetAllChildObjects();
-    for (qsizetype i = 0; i < list.size(); ++i)
-        list[i]->SetInternalSortAdjust(int(i));
-    std::stable_sort(list.begin(), list.end(), [](const TOracleModuleBase *a, const TOracleModuleBase *b) {
-        if (!a || !b)
+    // The order of CompareTo outside the flat mode, with each child's sort facts
+    // read once rather than at every comparison: higher sort orders first, then
+    // by name where both sort by name, else in the natural order.
+    struct SortKey
+    {
+        TOracleModuleBase *item;
+        int sortOrder;
+        bool byName;
+        QString name;
+        qsizetype position;
+    };
+    std::vector<SortKey> keys;
+    keys.reserve(size_t(list.size()));
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        TOracleModuleBase *child = list.at(i);
+        if (!child) {
+            keys.push_back({nullptr, 0, false, QString(), i});
+            continue;
+        }
+        const bool byName = child->SortByName();
+        keys.push_back({child, child->SortOrder(), byName, byName ? child->DisplayName() : QString(), i});
+    }
+    std::stable_sort(keys.begin(), keys.end(), [](const SortKey &a, const SortKey &b) {
+        if (!a.item || !b.item)
             return false;
-        return a->CompareTo(b, false) < 0;
+        if (a.sortOrder != b.sortOrder)
+            return a.sortOrder > b.sortOrder;
+        if (a.byName && b.byName)
+            return modulebase::compareTextAscii(a.name, b.name) < 0;
+        return a.position < b.position;
     });
-    for (TOracleModuleBase *child : list)
-        child->SetInternalSortAdjust(0);
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        list[i] = keys[size_t(i)].item;
+        if (list[i])
+            list[i]->SetInternalSortAdjust(0);
+    }
     return list;
 }
 

@@ -105,12 +105,12 @@ TOracleBatchAdminItemBase *CreateBatchAdminItem(int batchType, TOracleBatchAdmin
 
 QString TOracleBatchAdminItemCompiler::FilenameCompiled() const
 {
-    switch (GetFileType(Filename())) {
+    switch (GetFileTypeOfFile(Filename())) {
     case TFileType::ftFormsModule:
         return BatchReplaceExtension(Filename(), QStringLiteral(".fmx"));
-    case TFileType::ftMenuModule:
+    case TFileType::ftFormsMenuModule:
         return BatchReplaceExtension(Filename(), QStringLiteral(".mmx"));
-    case TFileType::ftPLSQLLibrary:
+    case TFileType::ftFormsPLSQLLibrary:
         return BatchReplaceExtension(Filename(), QStringLiteral(".plx"));
     case TFileType::ftReportsModule:
         return BatchReplaceExtension(Filename(), QStringLiteral(".rep"));
@@ -130,10 +130,10 @@ void TOracleBatchAdminItemCompiler::DoProcessItem()
 {
     try {
         const bool compileAll = TextToBool(BatchAdmin()->Parameter(QStringLiteral("COMPILEALL"), QStringLiteral("Y")));
-        const TFileType type = GetFileType(Filename());
-        if (type == TFileType::ftObjectLibrary)
+        const TFileType type = GetFileTypeOfFile(Filename());
+        if (type == TFileType::ftFormsObjectLibrary)
             throw BatchAdminError(QStringLiteral("Object Libraries can not be compiled!"));
-        if (type != TFileType::ftFormsModule && type != TFileType::ftMenuModule && type != TFileType::ftPLSQLLibrary
+        if (type != TFileType::ftFormsModule && type != TFileType::ftFormsMenuModule && type != TFileType::ftFormsPLSQLLibrary
             && type != TFileType::ftReportsModule)
             throw BatchAdminError(QStringLiteral("Batch compile only works for Oracle Forms and Reports modules"));
 
@@ -149,7 +149,7 @@ void TOracleBatchAdminItemCompiler::DoProcessItem()
         const TBatchKeptFile keptCompiled(compiled);
         const ToolRunFolder work;
         QString fresh;
-        if (type == TFileType::ftPLSQLLibrary)
+        if (type == TFileType::ftFormsPLSQLLibrary)
             fresh = compileLibrary(work);
         else if (type == TFileType::ftReportsModule)
             fresh = compileReport(work);

@@ -440,7 +440,7 @@ void TOracleBatchAdmin::SetFilesToProcess(const QString &files)
                      [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
     if (m_batchType == baCompile)
         std::stable_partition(lines.begin(), lines.end(),
-                              [](const QString &f) { return GetFileType(f) == TFileType::ftPLSQLLibrary; });
+                              [](const QString &f) { return GetFileTypeOfFile(f) == TFileType::ftFormsPLSQLLibrary; });
     for (const QString &line : std::as_const(lines)) {
         TOracleBatchAdminItemBase *item = CreateBatchAdminItem(m_batchType, this);
         item->setFilename(line);

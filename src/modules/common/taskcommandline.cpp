@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
 #include <QSet>
 
@@ -28,13 +29,40 @@ QString fileIdentity(const QString &path)
     return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
 }
 
-void appendOnce(QStringList &files, QSet<QString> &seen, const QString &entry)
+// fileIdentity for many files: an existing file that is no link itself, named
+// without "." or ".." parts, is its folder's identity and its name, so each
+// folder is resolved once rather than each file part by part.
+class FileIdentities
+{
+public:
+    QString of(const QString &path)
+    {
+        const QFileInfo info(path);
+        const QString absolute = info.absoluteFilePath();
+        if (absolute == QDir::cleanPath(absolute) && !info.isSymLink() && info.exists()) {
+            const QString folder = info.absolutePath();
+            auto known = m_folders.constFind(folder);
+            if (known == m_folders.constEnd())
+                known = m_folders.insert(folder, QFileInfo(folder).canonicalFilePath());
+            if (!known->isEmpty())
+                return known->endsWith(QLatin1Char('/')) ? *known + info.fileName()
+                                                         : *known + QLatin1Char('/') + info.fileName();
+        }
+        return fileIdentity(path);
+    }
+
+private:
+    QHash<QString, QString> m_folders;
+};
+
+void appendOnce(QStringList &files, QSet<QString> &seen, FileIdentities &identities, const QString &entry)
 {
     const QString file = entry.trimmed();
     if (file.isEmpty())
         return;
-    if (!seen.contains(fileIdentity(file))) {
-        seen.insert(fileIdentity(file));
+    const QString identity = identities.of(file);
+    if (!seen.contains(identity)) {
+        seen.insert(identity);
         files.append(file);
     }
 }
@@ -62,8 +90,9 @@ QStringList ReadCommandLineFiles(const TCLIParser &parser)
     }
     QStringList files;
     QSet<QString> seen;
+    FileIdentities identities;
     for (const QString &entry : std::as_const(entries))
-        appendOnce(files, seen, entry);
+        appendOnce(files, seen, identities, entry);
     return files;
 }
 
@@ -112,9 +141,10 @@ TOutputFormat CheckCommandLineReport(const QString &out, const QString &template
                                                     .arg(templateFile, part));
         }
     }
-    const QString report = fileIdentity(out);
+    FileIdentities identities;
+    const QString report = identities.of(out);
     for (const QString &input : inputFiles) {
-        if (fileIdentity(input) == report)
+        if (identities.of(input) == report)
             throw InvalidParameterException(QStringLiteral("The report file \"%1\" is one of the files to process")
                                                 .arg(out));
     }

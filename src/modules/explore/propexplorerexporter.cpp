@@ -14,6 +14,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
 #include <QSaveFile>
 
@@ -145,7 +146,7 @@ private:
         const QString indent = m_html ? QString() : QString(2 * level, QLatin1Char(' '));
         p.AddParameter(QStringLiteral("OBJECTNAME"), indent + item->DisplayName(), m_html);
         const QString image = item->ImageFilename();
-        p.AddParameter(QStringLiteral("OBJECTIMAGE"), explorerImageTag(image));
+        p.AddParameter(QStringLiteral("OBJECTIMAGE"), imageTag(image));
         p.AddParameter(QStringLiteral("OBJECTIMAGEURL"), image);
         p.AddParameter(QStringLiteral("ROWCLASS"), rowClass);
         QString inhImage;
@@ -173,12 +174,22 @@ private:
             }
         }
         p.AddParameter(QStringLiteral("PROPVAL"), value, encodeValue);
-        p.AddParameter(QStringLiteral("PROPINHIMAGE"), explorerImageTag(inhImage));
+        p.AddParameter(QStringLiteral("PROPINHIMAGE"), imageTag(inhImage));
         p.AddParameter(QStringLiteral("PROPINHURL"), inhImage);
         p.AddParameter(QStringLiteral("PROPINH"), inhText, m_html);
         m_builder.AddPart(QStringLiteral("CONTENTROW"), p);
     }
 
+    // The rows name few distinct images: each tag is made once.
+    QString imageTag(const QString &file)
+    {
+        auto known = m_imageTags.constFind(file);
+        if (known == m_imageTags.constEnd())
+            known = m_imageTags.insert(file, explorerImageTag(file));
+        return *known;
+    }
+
+    QHash<QString, QString> m_imageTags;
     TExportBuilder &m_builder;
     TOraclePropertyFilterMode m_mode;
     bool m_html;
@@ -585,89 +596,133 @@ public:
 
     void open() { m_out += '{'; m_first = true; }
     void close() { m_out += '}'; }
-    void key(const char *name)
+    // Keys are literals: their length is known here.
+    template <size_t N>
+    void key(const char (&name)[N])
     {
-        if (!m_first)
-            m_out += ',';
-        m_first = false;
-        m_out += '"';
-        m_out += name;
-        m_out += "\":";
+        char *at = room(N + 3);
+        at = writeKey(at, name);
+        done(at);
     }
-    // The text as UTF-8, escaped: runs of plain ASCII are copied as they are,
-    // and UTF-8 is made only for the runs beyond ASCII.
     void value(QStringView s)
     {
-        m_out += '"';
-        const char16_t *text = s.utf16();
-        const qsizetype n = s.size();
-        for (qsizetype i = 0; i < n;) {
-            qsizetype end = i;
-            while (end < n && text[end] >= 0x20 && text[end] < 0x80 && text[end] != u'"' && text[end] != u'\\')
-                ++end;
-            if (end > i) {
-                const size_t at = m_out.size();
-                m_out.resize(at + size_t(end - i));
-                std::copy(text + i, text + end, m_out.begin() + qsizetype(at));
-                i = end;
-                continue;
-            }
-            if (text[i] < 0x80) {
-                escaped(char(text[i]));
-                ++i;
-                continue;
-            }
-            while (end < n && text[end] >= 0x80)
-                ++end;
-            const QByteArray utf8 = s.sliced(i, end - i).toUtf8();
-            m_out.append(utf8.constData(), size_t(utf8.size()));
-            i = end;
-        }
-        m_out += '"';
+        char *at = room(textRoom(s) + 2);
+        *at++ = '"';
+        at = writeText(at, s);
+        *at++ = '"';
+        done(at);
+    }
+    // The text after the given number of blanks, as one value.
+    template <size_t N>
+    void indentedItem(const char (&name)[N], int blanks, QStringView s)
+    {
+        const size_t indent = size_t(std::max(blanks, 0));
+        char *at = room(N + 3 + indent + textRoom(s) + 2);
+        at = writeKey(at, name);
+        *at++ = '"';
+        at = std::fill_n(at, indent, ' ');
+        at = writeText(at, s);
+        *at++ = '"';
+        done(at);
     }
     void value(const QString &s) { value(QStringView(s)); }
     void value(bool b) { m_out += b ? "true" : "false"; }
     void value(int i) { m_out += std::to_string(i); }
-    template <typename T>
-    void item(const char *name, const T &v)
+    template <size_t N, typename T>
+    void item(const char (&name)[N], const T &v)
     {
         key(name);
         value(v);
     }
 
 private:
-    void escaped(char c)
+    // The text grows by at most `most` bytes, written through the returned
+    // pointer; done() cuts it to what was written. One size change per piece
+    // rather than one call per character.
+    char *room(size_t most)
     {
+        const size_t at = m_out.size();
+        m_out.resize(at + most);
+        return m_out.data() + at;
+    }
+    void done(const char *end) { m_out.resize(size_t(end - m_out.data())); }
+
+    template <size_t N>
+    char *writeKey(char *at, const char (&name)[N])
+    {
+        if (!m_first)
+            *at++ = ',';
+        m_first = false;
+        *at++ = '"';
+        at = std::copy_n(name, N - 1, at);
+        *at++ = '"';
+        *at++ = ':';
+        return at;
+    }
+
+    // The most bytes a text takes: "\u00XX" for a control character, three
+    // bytes of UTF-8 for any other UTF-16 unit.
+    static size_t textRoom(QStringView s) { return size_t(s.size()) * 6; }
+
+    // The text as UTF-8, escaped: runs of plain ASCII are copied as they are,
+    // and UTF-8 is made only for the runs beyond ASCII.
+    static char *writeText(char *at, QStringView s)
+    {
+        const char16_t *units = s.utf16();
+        const qsizetype n = s.size();
+        for (qsizetype i = 0; i < n;) {
+            const char16_t u = units[i];
+            if (u >= 0x20 && u < 0x80 && u != u'"' && u != u'\\') {
+                *at++ = char(u);
+                ++i;
+                continue;
+            }
+            if (u < 0x80) {
+                at = writeEscaped(at, char(u));
+                ++i;
+                continue;
+            }
+            qsizetype end = i;
+            while (end < n && units[end] >= 0x80)
+                ++end;
+            const QByteArray utf8 = s.sliced(i, end - i).toUtf8();
+            at = std::copy_n(utf8.constData(), utf8.size(), at);
+            i = end;
+        }
+        return at;
+    }
+
+    static char *writeEscaped(char *at, char c)
+    {
+        const auto pair = [&at](char second) {
+            *at++ = '\\';
+            *at++ = second;
+            return at;
+        };
         switch (c) {
         case '"':
-            m_out += "\\\"";
-            return;
+            return pair('"');
         case '\\':
-            m_out += "\\\\";
-            return;
+            return pair('\\');
         case '\b':
-            m_out += "\\b";
-            return;
+            return pair('b');
         case '\f':
-            m_out += "\\f";
-            return;
+            return pair('f');
         case '\n':
-            m_out += "\\n";
-            return;
+            return pair('n');
         case '\r':
-            m_out += "\\r";
-            return;
+            return pair('r');
         case '\t':
-            m_out += "\\t";
-            return;
+            return pair('t');
         default:
             break;
         }
         // The other control characters, as \u00XX in lower-case hex digits.
         static const char hex[] = "0123456789abcdef";
-        m_out += "\\u00";
-        m_out += hex[(c >> 4) & 0xF];
-        m_out += hex[c & 0xF];
+        at = std::copy_n("\\u00", 4, at);
+        *at++ = hex[(c >> 4) & 0xF];
+        *at++ = hex[c & 0xF];
+        return at;
     }
 
     std::string &m_out;
@@ -684,7 +739,7 @@ void writeItemHead(std::string &out, const TOracleModuleBase *item, TOraclePrope
     const QString name = item->DisplayName();
     o.item("Index", depth);
     o.item("Name", name);
-    o.item("NameIndented", QString(2 * depth, QLatin1Char(' ')) + name);
+    o.indentedItem("NameIndented", 2 * depth, name);
     o.item("IMG", item->ImageFilename());
     o.item("ValueIMG", item->ImageValueFilename());
     o.item("ValueIMGTXT", item->ImageValueText());

@@ -8,6 +8,7 @@
 #include "core/text/stringcollection.h"
 #include "oracleapi/api/formsapi.h"
 #include "oracleapi/api/formsapishared.h"
+#include "script/runtime/modulelog/modulelog.h"
 #include "script/runtime/scriptfunctionsunit.h"
 #include "script/runtime/scriptrunner.h"
 #include "shell/framework/applicationmanager.h"
@@ -164,6 +165,7 @@ void TScriptApplicationModule::DoInit()
     m_isCommandLine = false;
     m_showParameterScreens = true;
     m_paramScreenResult = 0;
+    m_moduleLog = std::make_unique<TModuleLog>();
     m_engine = std::make_unique<script::ScriptEngine>();
     m_unit = std::make_shared<TScriptGlobalUnit>();
     for (const TScriptLibrarySlot &slot : ScriptLibrarySlots()) {
@@ -518,8 +520,13 @@ QString TScriptApplicationModule::ParameterKey() const
 void TScriptApplicationModule::SetParameter(const QString &name, const QString &value, bool store)
 {
     m_parameters.insert(name.toUpper(), value);
-    if (store && !m_filename.isEmpty())
-        RegWriteString(ParameterKey() + name, value);
+    // Written by key and name, as TryGetParameter reads it: a path text would
+    // glue a one-character name to the script's key.
+    if (store && !m_filename.isEmpty()) {
+        RegistryStore(RegistryRoot::CurrentUser)
+            .writeValue(scriptmodule::parameterKeyParts() + QStringList{QFileInfo(m_filename).fileName()}, name,
+                        RegistryValue::fromString(value));
+    }
 }
 
 bool TScriptApplicationModule::TryGetParameter(const QString &name, QString &value) const
@@ -527,9 +534,20 @@ bool TScriptApplicationModule::TryGetParameter(const QString &name, QString &val
     if (m_filename.isEmpty())
         return false;
     const QStringList key = scriptmodule::parameterKeyParts() + QStringList{QFileInfo(m_filename).fileName()};
-    if (!RegistryStore(RegistryRoot::CurrentUser).readValue(key, name))
+    const std::optional<RegistryValue> stored = RegistryStore(RegistryRoot::CurrentUser).readValue(key, name);
+    if (!stored)
         return false;
-    value = RegReadString(ParameterKey() + name, QString());
+    switch (stored->type) {
+    case RegistryValue::Type::String:
+        value = stored->text;
+        break;
+    case RegistryValue::Type::Integer:
+        value = QString::number(stored->number);
+        break;
+    case RegistryValue::Type::Binary:
+        value.clear();
+        break;
+    }
     return true;
 }
 

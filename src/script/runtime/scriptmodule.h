@@ -23,6 +23,8 @@
 class TApplicationFrame;
 class TCLIParser;
 class TFormsAPI;
+class IScriptWindowManager;
+class TModuleLog;
 class TScriptApplicationModule;
 class TScriptFunctionsUnit;
 class TScriptGlobalUnit;
@@ -191,6 +193,12 @@ public:
     // "\\HKEY_CURRENT_USER\Software\Karvel\Quelvar\Scripts\" and the file name.
     QString ParameterKey() const;
 
+    // The module's log of structured results, made with the module.
+    TModuleLog &ModuleLog() const { return *m_moduleLog; }
+    // The page that embeds parameter screens; not owned, nullptr by default.
+    IScriptWindowManager *WindowManager() const { return m_windowManager; }
+    void SetWindowManager(IScriptWindowManager *manager) { m_windowManager = manager; }
+
     // The module's Forms API object, made on the calling thread when first asked.
     TFormsAPI *GetAPI();
     bool APICreated() const { return m_api != nullptr; }
@@ -262,6 +270,8 @@ private:
     QMap<QString, QString> m_scriptParameters;
     QList<TCompileErrorEntry> m_compileErrors;
     int m_paramScreenResult = 0;
+    std::unique_ptr<TModuleLog> m_moduleLog;
+    IScriptWindowManager *m_windowManager = nullptr;
     mutable std::mutex m_listenerLock;
     QList<std::shared_ptr<scriptlisteners::Slot>> m_listeners;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "shared_resources/tcolor.h"
 #include "shell/settings/settingsvalues.h"
 
 #include <QDateTime>
@@ -9,8 +10,6 @@
 #include <utility>
 #include <vector>
 
-// A colour as stored: $00BBGGRR, or $FF000000 plus the index of a system colour.
-using TColor = quint32;
 // A date and time as days since 30 December 1899, the fraction being the time of day.
 using TDateTime = double;
 

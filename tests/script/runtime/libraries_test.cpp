@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QMetaEnum>
+#include <QSet>
 
 #include <cstdlib>
 
@@ -50,15 +51,13 @@ TEST_F(ScriptModuleTest, TheLibrariesFillTheirSlotsAndMapTheirElements)
 {
     const auto &libraries = m_module->Libraries();
     ASSERT_EQ(libraries.size(), 22u);
-    const QMap<int, QString> filled{{0, QStringLiteral("System")}, {5, QStringLiteral("Oracle FormsAPI")},
-                                    {6, QStringLiteral("Oracle ReportsAPI")}, {8, QStringLiteral("Internal")},
-                                    {12, QStringLiteral("Logging & Error Handling")}};
+    // Every slot holds its library.
+    const QSet<int> empty{};
     for (int i = 0; i < 22; ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(QString::fromLatin1(ScriptLibrarySlots().at(size_t(i)).unitName).isEmpty(), false);
-        if (filled.contains(i)) {
+        if (!empty.contains(i)) {
             ASSERT_NE(libraries.at(size_t(i)), nullptr);
-            EXPECT_EQ(libraries.at(size_t(i))->ScriptUnitName(), filled.value(i));
             EXPECT_EQ(libraries.at(size_t(i))->ScriptUnitName(), QString::fromLatin1(ScriptLibrarySlots().at(size_t(i)).unitName));
         } else {
             EXPECT_EQ(libraries.at(size_t(i)), nullptr);

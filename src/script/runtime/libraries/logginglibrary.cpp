@@ -1,5 +1,7 @@
 #include "script/runtime/libraries/logginglibrary.h"
 
+#include "script/runtime/libraries/paramscreenlibrary.h"
+#include "script/runtime/paramscreen/paramscreen.h"
 #include "script/runtime/scriptmodule.h"
 #include "script/runtime/scriptrunner.h"
 
@@ -79,7 +81,12 @@ void TScriptFunctions_LoggingErrorHandling::Init()
     ExposeParam(ExposeProcedure(QStringLiteral("LogSave"), [this](HostCall &call) {
         ApplicationModule().SaveLog(call.asString(QStringLiteral("filename")));
     }), QStringLiteral("filename"), String);
-    // LogParamScreen joins when the parameter screens bring their script class.
+    script::HostFunction &logScreen = ExposeProcedure(QStringLiteral("LogParamScreen"), [this](HostCall &call) {
+        if (auto *screen = dynamic_cast<TParamScreen *>(call.asHostObject(QStringLiteral("ps"))))
+            LogParamScreen(ApplicationModule(), *screen);
+    });
+    ExposeParam(logScreen, QStringLiteral("ps"), QStringLiteral("TParamScreen"));
+    logScreen.setDeprecated(QStringLiteral("use the TParamScreen.LogParamScreen method instead"));
     ExposeParam(ExposeFunction(QStringLiteral("GetError"), String, [this](HostCall &call) {
         call.setResult(GetError(call, TErrorMessageDetail(call.asInteger(QStringLiteral("errdetail")))));
     }), QStringLiteral("errdetail"), DetailName, qint64(ErrNormal));

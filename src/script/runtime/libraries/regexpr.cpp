@@ -22,8 +22,6 @@ QString problemText(const QString &engineText)
 
 } // namespace regexprhost
 
-using namespace regexprhost;
-
 TRegExpr::TRegExpr(const QString &expression) : m_expression(expression) {}
 
 void TRegExpr::SetExpression(const QString &expression)
@@ -44,14 +42,14 @@ void TRegExpr::Compile()
     if (m_compiled)
         return;
     if (m_expression.isEmpty())
-        regexError(QStringLiteral("TRegExpr(comp): Null Argument (pos 0)"));
+        regexprhost::regexError(QStringLiteral("TRegExpr(comp): Null Argument (pos 0)"));
     QRegularExpression::PatternOptions options = QRegularExpression::DotMatchesEverythingOption;
     if (m_modifierI)
         options |= QRegularExpression::CaseInsensitiveOption;
     QRegularExpression regex(m_expression, options);
     if (!regex.isValid()) {
-        regexError(QStringLiteral("TRegExpr(comp): %1 (pos %2)")
-                       .arg(problemText(regex.errorString()))
+        regexprhost::regexError(QStringLiteral("TRegExpr(comp): %1 (pos %2)")
+                       .arg(regexprhost::problemText(regex.errorString()))
                        .arg(regex.patternErrorOffset()));
     }
     m_regex = std::move(regex);
@@ -76,17 +74,24 @@ bool TRegExpr::Exec(const QString &input)
     return search(0);
 }
 
+void TRegExpr::SetInputString(const QString &input)
+{
+    m_input = input;
+    m_hasMatch = false;
+    m_match = QRegularExpressionMatch();
+}
+
 bool TRegExpr::ExecPos(int offset)
 {
     if (offset < 1)
-        regexError(QStringLiteral("TRegExpr(exec): Offset Must Be Greater Then 0"));
+        regexprhost::regexError(QStringLiteral("TRegExpr(exec): Offset Must Be Greater Then 0"));
     return search(offset - 1);
 }
 
 bool TRegExpr::ExecNext()
 {
     if (!m_hasMatch)
-        regexError(QStringLiteral("TRegExpr(exec): ExecNext Without Exec[Pos]"));
+        regexprhost::regexError(QStringLiteral("TRegExpr(exec): ExecNext Without Exec[Pos]"));
     qsizetype from = m_match.capturedEnd(0);
     if (m_match.capturedLength(0) == 0)
         ++from;

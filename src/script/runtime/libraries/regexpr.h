@@ -37,6 +37,8 @@ public:
     bool ExecNext();
 
     const QString &InputString() const { return m_input; }
+    // The text the next ExecPos searches; forgets the last match.
+    void SetInputString(const QString &input);
     // The last match's sub-expression (0: the whole match); empty, -1 and -1
     // when there is no match or the sub-expression did not take part.
     QString Match(int subExpression = 0) const;

@@ -128,8 +128,6 @@ QStringList splitDelimited(const QString &s, QChar delimiter, QChar quote, bool 
 
 } // namespace stringlisthost
 
-using namespace stringlisthost;
-
 TStringList::TStringList(const QStringList &lines)
 {
     AddLines(lines);
@@ -138,12 +136,12 @@ TStringList::TStringList(const QStringList &lines)
 void TStringList::checkIndex(int index, int count) const
 {
     if (index < 0 || index >= count)
-        listError(QStringLiteral("List index out of bounds (%1)").arg(index));
+        stringlisthost::listError(QStringLiteral("List index out of bounds (%1)").arg(index));
 }
 
 int TStringList::CompareStrings(const QString &a, const QString &b) const
 {
-    const int r = collate(a, b, m_caseSensitive);
+    const int r = stringlisthost::collate(a, b, m_caseSensitive);
     if (r != 0)
         return r < 0 ? -1 : 1;
     if (m_caseSensitive ? a == b : a.compare(b, Qt::CaseInsensitive) == 0)
@@ -164,7 +162,7 @@ QString TStringList::Strings(int index) const
 void TStringList::SetStrings(int index, const QString &s)
 {
     if (m_sorted)
-        listError(QStringLiteral("Operation not allowed on sorted list"));
+        stringlisthost::listError(QStringLiteral("Operation not allowed on sorted list"));
     checkIndex(index, Count());
     m_items[index].text = s;
 }
@@ -188,7 +186,7 @@ int TStringList::insertSorted(const QString &s, qint64 object)
         if (m_duplicates == dupIgnore)
             return index;
         if (m_duplicates == dupError)
-            listError(QStringLiteral("String list does not allow duplicates"));
+            stringlisthost::listError(QStringLiteral("String list does not allow duplicates"));
     }
     m_items.insert(index, Item{s, object});
     return index;
@@ -261,7 +259,7 @@ void TStringList::Insert(int index, const QString &s)
 void TStringList::InsertObject(int index, const QString &s, qint64 object)
 {
     if (m_sorted)
-        listError(QStringLiteral("Operation not allowed on sorted list"));
+        stringlisthost::listError(QStringLiteral("Operation not allowed on sorted list"));
     checkIndex(index, Count() + 1);
     m_items.insert(index, Item{s, object});
 }
@@ -346,7 +344,7 @@ void TStringList::Sort()
 
 void TStringList::LoadFromFile(const QString &fileName)
 {
-    replaceLines(splitText(StringCollection->LoadStr(fileName)));
+    replaceLines(stringlisthost::splitText(StringCollection->LoadStr(fileName)));
 }
 
 void TStringList::SaveToFile(const QString &fileName, TSaveEncodingMode mode) const
@@ -364,27 +362,27 @@ QString TStringList::Text() const
 
 void TStringList::SetText(const QString &text)
 {
-    replaceLines(splitText(text));
+    replaceLines(stringlisthost::splitText(text));
 }
 
 QString TStringList::CommaText() const
 {
-    return joinDelimited(m_items, QLatin1Char(','), QLatin1Char('"'), false);
+    return stringlisthost::joinDelimited(m_items, QLatin1Char(','), QLatin1Char('"'), false);
 }
 
 void TStringList::SetCommaText(const QString &text)
 {
-    replaceLines(splitDelimited(text, QLatin1Char(','), QLatin1Char('"'), false));
+    replaceLines(stringlisthost::splitDelimited(text, QLatin1Char(','), QLatin1Char('"'), false));
 }
 
 QString TStringList::DelimitedText() const
 {
-    return joinDelimited(m_items, m_delimiter, m_quoteChar, m_strictDelimiter);
+    return stringlisthost::joinDelimited(m_items, m_delimiter, m_quoteChar, m_strictDelimiter);
 }
 
 void TStringList::SetDelimitedText(const QString &text)
 {
-    replaceLines(splitDelimited(text, m_delimiter, m_quoteChar, m_strictDelimiter));
+    replaceLines(stringlisthost::splitDelimited(text, m_delimiter, m_quoteChar, m_strictDelimiter));
 }
 
 QString TStringList::Names(int index) const

@@ -1,0 +1,277 @@
+#include "core/text/inidocument.h"
+
+#include "core/text/ansicodepage.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QMutex>
+#include <QSaveFile>
+#include <QStringDecoder>
+#include <QStringEncoder>
+
+#include <algorithm>
+#include <memory>
+#include <mutex>
+
+namespace inidocument {
+
+enum class Kind { Other, Section, Ident };
+
+struct Parsed
+{
+    Kind kind = Kind::Other;
+    QString name;
+    QString value;
+};
+
+Parsed parse(const QString &line)
+{
+    const QString t = line.trimmed();
+    if (t.startsWith(QLatin1Char(';')))
+        return {};
+    if (t.startsWith(QLatin1Char('[')) && t.endsWith(QLatin1Char(']')) && t.size() >= 2)
+        return {Kind::Section, t.mid(1, t.size() - 2).trimmed(), QString()};
+    const qsizetype eq = t.indexOf(QLatin1Char('='));
+    if (eq < 0)
+        return {};
+    QString value = t.mid(eq + 1).trimmed();
+    if (value.size() >= 2 && (value.front() == u'"' || value.front() == u'\'') && value.back() == value.front())
+        value = value.mid(1, value.size() - 2);
+    return {Kind::Ident, t.left(eq).trimmed(), value};
+}
+
+bool same(const QString &a, const QString &b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+bool validUtf8(const QByteArray &bytes)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = decoder.decode(bytes);
+    return !decoder.hasError();
+}
+
+} // namespace inidocument
+
+IniDocument IniDocument::read(const QString &fileName)
+{
+    IniDocument doc;
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return doc;
+    const QByteArray bytes = file.readAll();
+    QString text;
+    if (bytes.startsWith("\xEF\xBB\xBF")) {
+        doc.m_encoding = Encoding::Utf8Bom;
+        text = QString::fromUtf8(bytes.mid(3));
+    } else if (bytes.startsWith("\xFF\xFE")) {
+        doc.m_encoding = Encoding::Utf16Le;
+        text = QStringDecoder(QStringDecoder::Utf16LE).decode(bytes.mid(2));
+    } else if (bytes.startsWith("\xFE\xFF")) {
+        doc.m_encoding = Encoding::Utf16Be;
+        text = QStringDecoder(QStringDecoder::Utf16BE).decode(bytes.mid(2));
+    } else if (inidocument::validUtf8(bytes)) {
+        doc.m_encoding = Encoding::Utf8;
+        text = QString::fromUtf8(bytes);
+    } else {
+        doc.m_encoding = Encoding::Ansi;
+        text = AnsiCodePage().decode(bytes);
+    }
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c != u'\r' && c != u'\n')
+            continue;
+        qsizetype endLength = 1;
+        if (c == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n')
+            endLength = 2;
+        doc.m_lines.append(Line{text.mid(start, i - start), text.mid(i, endLength)});
+        i += endLength - 1;
+        start = i + 1;
+    }
+    if (start < text.size())
+        doc.m_lines.append(Line{text.mid(start), QString()});
+    return doc;
+}
+
+QStringList IniDocument::sections() const
+{
+    QStringList names;
+    for (const Line &line : m_lines) {
+        const inidocument::Parsed p = inidocument::parse(line.text);
+        if (p.kind == inidocument::Kind::Section
+            && std::none_of(names.cbegin(), names.cend(), [&](const QString &n) { return inidocument::same(n, p.name); }))
+            names.append(p.name);
+    }
+    return names;
+}
+
+qsizetype IniDocument::sectionLine(const QString &section) const
+{
+    for (qsizetype i = 0; i < m_lines.size(); ++i) {
+        const inidocument::Parsed p = inidocument::parse(m_lines.at(i).text);
+        if (p.kind == inidocument::Kind::Section && inidocument::same(p.name, section))
+            return i;
+    }
+    return -1;
+}
+
+qsizetype IniDocument::sectionEnd(qsizetype sectionAt) const
+{
+    qsizetype i = sectionAt + 1;
+    while (i < m_lines.size() && inidocument::parse(m_lines.at(i).text).kind != inidocument::Kind::Section)
+        ++i;
+    return i;
+}
+
+qsizetype IniDocument::identLine(qsizetype sectionAt, const QString &ident) const
+{
+    const qsizetype end = sectionEnd(sectionAt);
+    for (qsizetype i = sectionAt + 1; i < end; ++i) {
+        const inidocument::Parsed p = inidocument::parse(m_lines.at(i).text);
+        if (p.kind == inidocument::Kind::Ident && inidocument::same(p.name, ident))
+            return i;
+    }
+    return -1;
+}
+
+QStringList IniDocument::idents(const QString &section) const
+{
+    QStringList names;
+    const qsizetype at = sectionLine(section);
+    if (at < 0)
+        return names;
+    const qsizetype end = sectionEnd(at);
+    for (qsizetype i = at + 1; i < end; ++i) {
+        const inidocument::Parsed p = inidocument::parse(m_lines.at(i).text);
+        if (p.kind == inidocument::Kind::Ident
+            && std::none_of(names.cbegin(), names.cend(), [&](const QString &n) { return inidocument::same(n, p.name); }))
+            names.append(p.name);
+    }
+    return names;
+}
+
+std::optional<QString> IniDocument::value(const QString &section, const QString &ident) const
+{
+    const qsizetype at = sectionLine(section);
+    const qsizetype line = at < 0 ? -1 : identLine(at, ident);
+    if (line < 0)
+        return std::nullopt;
+    return inidocument::parse(m_lines.at(line).text).value;
+}
+
+QString IniDocument::newLineEnd() const
+{
+    for (const Line &line : m_lines) {
+        if (!line.end.isEmpty())
+            return line.end;
+    }
+    return QStringLiteral("\r\n");
+}
+
+void IniDocument::setValue(const QString &section, const QString &ident, const QString &value)
+{
+    const QString text = ident + QLatin1Char('=') + value;
+    const QString end = newLineEnd();
+    const qsizetype at = sectionLine(section);
+    if (at < 0) {
+        if (!m_lines.isEmpty() && m_lines.last().end.isEmpty())
+            m_lines.last().end = end;
+        m_lines.append(Line{QLatin1Char('[') + section + QLatin1Char(']'), end});
+        m_lines.append(Line{text, end});
+        return;
+    }
+    const qsizetype line = identLine(at, ident);
+    if (line >= 0) {
+        m_lines[line].text = text;
+        return;
+    }
+    qsizetype after = at;
+    const qsizetype sectionStop = sectionEnd(at);
+    for (qsizetype i = at + 1; i < sectionStop; ++i) {
+        if (inidocument::parse(m_lines.at(i).text).kind == inidocument::Kind::Ident)
+            after = i;
+    }
+    if (m_lines.at(after).end.isEmpty()) {
+        m_lines[after].end = end;
+        m_lines.insert(after + 1, Line{text, QString()});
+    } else {
+        m_lines.insert(after + 1, Line{text, end});
+    }
+}
+
+bool IniDocument::eraseSection(const QString &section)
+{
+    bool removed = false;
+    for (qsizetype at = sectionLine(section); at >= 0; at = sectionLine(section)) {
+        m_lines.remove(at, sectionEnd(at) - at);
+        removed = true;
+    }
+    return removed;
+}
+
+bool IniDocument::deleteKey(const QString &section, const QString &ident)
+{
+    const qsizetype at = sectionLine(section);
+    const qsizetype line = at < 0 ? -1 : identLine(at, ident);
+    if (line < 0)
+        return false;
+    m_lines.removeAt(line);
+    return true;
+}
+
+bool IniDocument::write(const QString &fileName) const
+{
+    QString text;
+    for (const Line &line : m_lines)
+        text += line.text + line.end;
+    QByteArray bytes;
+    switch (m_encoding) {
+    case Encoding::Ansi: {
+        const CodePageConverter ansi = AnsiCodePage();
+        bytes = ansi.encode(text);
+        if (ansi.decode(bytes) != text)
+            bytes = QByteArray("\xEF\xBB\xBF") + text.toUtf8();
+        break;
+    }
+    case Encoding::Utf8:
+        bytes = text.toUtf8();
+        break;
+    case Encoding::Utf8Bom:
+        bytes = QByteArray("\xEF\xBB\xBF") + text.toUtf8();
+        break;
+    case Encoding::Utf16Le:
+        bytes = QByteArray("\xFF\xFE") + QStringEncoder(QStringEncoder::Utf16LE).encode(text);
+        break;
+    case Encoding::Utf16Be:
+        bytes = QByteArray("\xFE\xFF") + QStringEncoder(QStringEncoder::Utf16BE).encode(text);
+        break;
+    }
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    if (file.write(bytes) != bytes.size()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+void WithIniFileLock(const QString &fileName, const std::function<void()> &step)
+{
+    static QMutex registryMutex;
+    static QHash<QString, std::shared_ptr<QMutex>> locks;
+    const QString key = QFileInfo(fileName).absoluteFilePath();
+    std::shared_ptr<QMutex> lock;
+    {
+        const std::lock_guard guard(registryMutex);
+        std::shared_ptr<QMutex> &slot = locks[key];
+        if (!slot)
+            slot = std::make_shared<QMutex>();
+        lock = slot;
+    }
+    const std::lock_guard guard(*lock);
+    step();
+}

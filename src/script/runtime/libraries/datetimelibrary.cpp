@@ -1,0 +1,126 @@
+#include "script/runtime/libraries/datetimelibrary.h"
+
+#include "core/system/systemexception.h"
+
+#include <QDate>
+#include <QTime>
+#include <QTimeZone>
+
+#include <functional>
+#include <tuple>
+
+#include <cmath>
+
+namespace scriptdatetime {
+
+const QString Float = QStringLiteral("tdatetime");
+const QString Integer = QStringLiteral("integer");
+constexpr qint64 MillisecondsPerDay = 86400000;
+const qint64 EpochDay = QDate(1899, 12, 30).toJulianDay();
+
+} // namespace scriptdatetime
+
+double DateTimeToValue(const QDateTime &dateTime)
+{
+    using namespace scriptdatetime;
+    const double days = double(dateTime.date().toJulianDay() - EpochDay);
+    const double fraction = double(dateTime.time().msecsSinceStartOfDay()) / double(MillisecondsPerDay);
+    return days < 0 ? days - fraction : days + fraction;
+}
+
+QDateTime ValueToDateTime(double value)
+{
+    using namespace scriptdatetime;
+    if (!std::isfinite(value) || value < -693593.0 || value >= 2958466.0)
+        throw ConvertException(QStringLiteral("Invalid argument to date encode"));
+    const double whole = std::trunc(value);
+    qint64 msecs = std::llround(std::fabs(value - whole) * double(MillisecondsPerDay));
+    qint64 day = qint64(whole);
+    if (msecs >= MillisecondsPerDay) {
+        msecs -= MillisecondsPerDay;
+        day += value < 0 ? -1 : 1;
+    }
+    return QDateTime(QDate::fromJulianDay(EpochDay + day), QTime::fromMSecsSinceStartOfDay(int(msecs)));
+}
+
+void TScriptFunctions_DateTime::Init()
+{
+    using namespace scriptdatetime;
+    using script::HostCall;
+    using script::HostFunction;
+    SetScriptUnitName(QStringLiteral("Date/Time"));
+    ExposeInternalFunction(QStringLiteral("Now"), Float);
+    ExposeParam(ExposeInternalFunction(QStringLiteral("DayOfWeek"), Integer), QStringLiteral("Date"), Float);
+    ExposeParam(ExposeInternalFunction(QStringLiteral("IsLeapYear"), QStringLiteral("boolean")), QStringLiteral("Year"),
+                Integer);
+    HostFunction &encodeDate = ExposeInternalFunction(QStringLiteral("EncodeDate"), Float);
+    for (const char *name : {"Year", "Month", "Day"})
+        ExposeParam(encodeDate, QString::fromLatin1(name), Integer);
+    HostFunction &encodeTime = ExposeInternalFunction(QStringLiteral("EncodeTime"), Float);
+    for (const char *name : {"Hour", "Min", "Sec", "MSec"})
+        ExposeParam(encodeTime, QString::fromLatin1(name), Integer);
+    HostFunction &decodeDate = ExposeInternalProcedure(QStringLiteral("DecodeDate"));
+    ExposeParam(decodeDate, QStringLiteral("Date"), Float);
+    for (const char *name : {"Year", "Month", "Day"})
+        decodeDate.param(QString::fromLatin1(name), Integer, script::ParamMode::Var);
+    HostFunction &decodeTime = ExposeInternalProcedure(QStringLiteral("DecodeTime"));
+    ExposeParam(decodeTime, QStringLiteral("Time"), Float);
+    for (const char *name : {"Hour", "Min", "Sec", "MSec"})
+        decodeTime.param(QString::fromLatin1(name), Integer, script::ParamMode::Var);
+
+    ExposeFunction(QStringLiteral("Sysdate"), Float, [](HostCall &call) {
+        call.setResult(DateTimeToValue(QDateTime::currentDateTime()));
+    });
+    ExposeFunction(QStringLiteral("CurrentDate"), Float, [](HostCall &call) {
+        call.setResult(DateTimeToValue(QDateTime(QDate::currentDate(), QTime(0, 0))));
+    });
+    ExposeFunction(QStringLiteral("CurrentTime"), Float, [](HostCall &call) {
+        call.setResult(double(QTime::currentTime().msecsSinceStartOfDay()) / double(MillisecondsPerDay));
+    });
+    ExposeFunction(QStringLiteral("CurrentYear"), Integer, [](HostCall &call) {
+        call.setResult(qint64(QDate::currentDate().year()));
+    });
+    // Each step adds its count in a calendar unit (months) or in milliseconds.
+    const auto months = [](const QDateTime &d, qint64 n) { return d.addMonths(int(n)); };
+    const auto msecs = [](qint64 unit) {
+        return [unit](const QDateTime &d, qint64 n) { return d.addMSecs(n * unit); };
+    };
+    using Step = std::function<QDateTime(const QDateTime &, qint64)>;
+    const std::tuple<QString, QString, Step> steps[] = {
+        {QStringLiteral("IncMonth"), QStringLiteral("NumberOfMonths"), months},
+        {QStringLiteral("IncWeek"), QStringLiteral("NumberOfWeeks"), msecs(7 * MillisecondsPerDay)},
+        {QStringLiteral("IncDay"), QStringLiteral("NumberOfDays"), msecs(MillisecondsPerDay)},
+        {QStringLiteral("IncYear"), QStringLiteral("NumberOfYears"),
+         [](const QDateTime &d, qint64 n) { return d.addMonths(int(n * 12)); }},
+        {QStringLiteral("IncHour"), QStringLiteral("NumberOfHours"), msecs(3600000)},
+        {QStringLiteral("IncMinute"), QStringLiteral("NumberOfMinutes"), msecs(60000)},
+        {QStringLiteral("IncSecond"), QStringLiteral("NumberOfSeconds"), msecs(1000)},
+        {QStringLiteral("IncMilliSecond"), QStringLiteral("NumberOfMilliSeconds"), msecs(1)},
+    };
+    for (const auto &[name, count, step] : steps) {
+        HostFunction &f = ExposeFunction(name, Float, [step, count](HostCall &call) {
+            // Whole days and times are added to the value itself, so that no
+            // daylight-saving change of the local zone shifts the time of day.
+            const QDateTime start = ValueToDateTime(call.asFloat(QStringLiteral("Date")));
+            const QDateTime naive(start.date(), start.time(), QTimeZone::utc());
+            const QDateTime moved = step(naive, call.asInteger(count));
+            call.setResult(DateTimeToValue(moved));
+        });
+        ExposeParam(f, QStringLiteral("Date"), Float);
+        ExposeParam(f, count, Integer, qint64(1));
+    }
+    HostFunction &replaceTime = ExposeProcedure(QStringLiteral("ReplaceTime"), [](HostCall &call) {
+        const QDateTime d = ValueToDateTime(call.asFloat(QStringLiteral("DateTime")));
+        const QDateTime t = ValueToDateTime(call.asFloat(QStringLiteral("NewTime")));
+        call.setVar(QStringLiteral("DateTime"), DateTimeToValue(QDateTime(d.date(), t.time())));
+    });
+    replaceTime.param(QStringLiteral("DateTime"), Float, script::ParamMode::Var);
+    ExposeParam(replaceTime, QStringLiteral("NewTime"), Float);
+    HostFunction &replaceDate = ExposeProcedure(QStringLiteral("ReplaceDate"), [](HostCall &call) {
+        const QDateTime d = ValueToDateTime(call.asFloat(QStringLiteral("DateTime")));
+        const QDateTime n = ValueToDateTime(call.asFloat(QStringLiteral("NewDate")));
+        call.setVar(QStringLiteral("DateTime"), DateTimeToValue(QDateTime(n.date(), d.time())));
+    });
+    replaceDate.param(QStringLiteral("DateTime"), Float, script::ParamMode::Var);
+    ExposeParam(replaceDate, QStringLiteral("NewDate"), Float);
+}

@@ -1,0 +1,609 @@
+#include "script/runtime/libraries/filelibrary.h"
+
+#include "core/process/childprocess.h"
+#include "core/system/filelists.h"
+#include "core/system/systemexception.h"
+#include "core/tasks/digests.h"
+#include "core/text/ansicodepage.h"
+#include "core/text/stringcollection.h"
+#include "script/runtime/libraries/datetimelibrary.h"
+#include "script/runtime/libraries/libraryparams.h"
+#include "script/runtime/libraries/stringlist.h"
+#include "script/runtime/scriptrunner.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <map>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+namespace scriptfile {
+
+const QString String = QStringLiteral("string");
+const QString Integer = QStringLiteral("integer");
+const QString Boolean = QStringLiteral("boolean");
+
+enum : qint64 {
+    faReadOnly = 1, faHidden = 2, faSysFile = 4, faDirectory = 16, faArchive = 32, faSymLink = 1024, faNormal = 128,
+    faTemporary = 256, faCompressed = 2048, faEncrypted = 16384, faVirtual = 65536, faAnyFile = 511,
+};
+
+QString systemText(int code)
+{
+    return QString::fromLocal8Bit(std::strerror(code));
+}
+
+[[noreturn]] void raiseErrno(int code = errno)
+{
+    throw InOutException(systemText(code));
+}
+
+QByteArray native(const QString &path)
+{
+    return QFile::encodeName(path);
+}
+
+// The handles this run's FileCreate and FileOpen gave out. The table belongs
+// to the run's thread, so that its end closes what the script left open and
+// no other number reaches the system.
+class HandleTable
+{
+public:
+    HandleTable() = default;
+    HandleTable(const HandleTable &) = delete;
+    HandleTable &operator=(const HandleTable &) = delete;
+    ~HandleTable()
+    {
+        for (const auto &[handle, fd] : m_open)
+            ::close(fd);
+    }
+
+    qint64 add(int fd)
+    {
+        m_open[fd] = fd;
+        return fd;
+    }
+    int find(qint64 handle) const
+    {
+        const auto it = m_open.find(handle);
+        return it == m_open.end() ? -1 : it->second;
+    }
+    void close(qint64 handle)
+    {
+        const auto it = m_open.find(handle);
+        if (it == m_open.end())
+            return;
+        ::close(it->second);
+        m_open.erase(it);
+    }
+
+private:
+    std::map<qint64, int> m_open;
+};
+
+HandleTable &handles()
+{
+    thread_local HandleTable table;
+    return table;
+}
+
+int lastDelimiter(const QString &fileName)
+{
+    return int(fileName.lastIndexOf(QLatin1Char('/')));
+}
+
+QString extractFilePath(const QString &fileName)
+{
+    return fileName.left(lastDelimiter(fileName) + 1);
+}
+
+QString extractFileDir(const QString &fileName)
+{
+    int at = lastDelimiter(fileName);
+    if (at > 0 && fileName.at(at - 1) != u'/')
+        return fileName.left(at);
+    return fileName.left(at + 1);
+}
+
+QString extractFileExt(const QString &fileName)
+{
+    const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
+    return dot > lastDelimiter(fileName) ? fileName.mid(dot) : QString();
+}
+
+QString changeFileExt(const QString &fileName, const QString &extension)
+{
+    const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
+    const QString stem = dot > lastDelimiter(fileName) ? fileName.left(dot) : fileName;
+    return stem + extension;
+}
+
+QString extractFileDrive(const QString &fileName)
+{
+    // A network share "//host/share"; local paths have no drive.
+    if (!fileName.startsWith(QLatin1String("//")) || fileName.size() < 3)
+        return QString();
+    const qsizetype hostEnd = fileName.indexOf(QLatin1Char('/'), 2);
+    if (hostEnd < 0)
+        return fileName;
+    const qsizetype shareEnd = fileName.indexOf(QLatin1Char('/'), hostEnd + 1);
+    return shareEnd < 0 ? fileName : fileName.left(shareEnd);
+}
+
+bool ownerMayWrite(const struct stat &st)
+{
+    return (st.st_mode & S_IWUSR) != 0;
+}
+
+void copyContents(int from, int to)
+{
+    char buffer[65536];
+    for (;;) {
+        const ssize_t got = ::read(from, buffer, sizeof buffer);
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            raiseErrno();
+        }
+        if (got == 0)
+            return;
+        for (ssize_t done = 0; done < got;) {
+            const ssize_t put = ::write(to, buffer + done, size_t(got - done));
+            if (put < 0) {
+                if (errno == EINTR)
+                    continue;
+                raiseErrno();
+            }
+            done += put;
+        }
+    }
+}
+
+// A descriptor that closes itself.
+class Fd
+{
+public:
+    explicit Fd(int fd) : m_fd(fd) {}
+    ~Fd()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    Fd(const Fd &) = delete;
+    Fd &operator=(const Fd &) = delete;
+    int get() const { return m_fd; }
+    // Closes now, raising when the close reports a failed write.
+    void close()
+    {
+        const int fd = m_fd;
+        m_fd = -1;
+        if (::close(fd) != 0)
+            raiseErrno();
+    }
+
+private:
+    int m_fd;
+};
+
+// Copies source to target (created anew with O_EXCL when exclusive), with the
+// source's permissions and times.
+void copyFile(const QString &source, const QString &target, bool exclusive)
+{
+    Fd in(::open(native(source).constData(), O_RDONLY | O_CLOEXEC));
+    if (in.get() < 0)
+        raiseErrno();
+    struct stat st {};
+    if (::fstat(in.get(), &st) != 0)
+        raiseErrno();
+    if (S_ISDIR(st.st_mode))
+        raiseErrno(EISDIR);
+    const QString temporary = exclusive ? target : target + QStringLiteral(".qvcopy~");
+    Fd out(::open(native(temporary).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | (exclusive ? O_EXCL : 0),
+                  st.st_mode & 07777));
+    if (out.get() < 0)
+        raiseErrno();
+    try {
+        copyContents(in.get(), out.get());
+        ::fchmod(out.get(), st.st_mode & 07777);
+        const struct timespec times[2] = {st.st_atim, st.st_mtim};
+        ::futimens(out.get(), times);
+        out.close();
+        if (!exclusive && ::rename(native(temporary).constData(), native(target).constData()) != 0)
+            raiseErrno();
+    } catch (...) {
+        ::unlink(native(temporary).constData());
+        throw;
+    }
+}
+
+void removeTree(const QByteArray &path)
+{
+    if (IsFileSystemRoot(QFile::decodeName(path)))
+        raiseErrno(EPERM);
+    DIR *dir = ::opendir(path.constData());
+    if (!dir)
+        raiseErrno();
+    int failure = 0;
+    while (const dirent *entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        if (name == "." || name == "..")
+            continue;
+        const QByteArray child = path + '/' + name;
+        struct stat st {};
+        if (::lstat(child.constData(), &st) != 0) {
+            failure = errno;
+            break;
+        }
+        if (S_ISDIR(st.st_mode)) {
+            try {
+                removeTree(child);
+            } catch (...) {
+                ::closedir(dir);
+                throw;
+            }
+            continue;
+        }
+        if (S_ISREG(st.st_mode) && !ownerMayWrite(st)) {
+            failure = EACCES;
+            break;
+        }
+        if (::unlink(child.constData()) != 0) {
+            failure = errno;
+            break;
+        }
+    }
+    ::closedir(dir);
+    if (failure != 0)
+        raiseErrno(failure);
+    if (::rmdir(path.constData()) != 0)
+        raiseErrno();
+}
+
+void createPath(const QString &dirName)
+{
+    const QString full = QDir::cleanPath(QFileInfo(dirName).absoluteFilePath());
+    struct stat st {};
+    if (::stat(native(full).constData(), &st) == 0) {
+        if (S_ISDIR(st.st_mode))
+            return;
+        raiseErrno(EEXIST);
+    }
+    const QString parent = QFileInfo(full).path();
+    if (parent != full)
+        createPath(parent);
+    if (::mkdir(native(full).constData(), 0777) != 0 && errno != EEXIST)
+        raiseErrno();
+}
+
+} // namespace scriptfile
+
+qint64 FileAttributes(const QString &fileName)
+{
+    using namespace scriptfile;
+    struct stat st {};
+    if (fileName.isEmpty() || ::stat(native(fileName).constData(), &st) != 0)
+        return -1;
+    qint64 attributes = 0;
+    if (S_ISDIR(st.st_mode))
+        attributes |= faDirectory;
+    if (!ownerMayWrite(st))
+        attributes |= faReadOnly;
+    if (QFileInfo(fileName).fileName().startsWith(QLatin1Char('.')))
+        attributes |= faHidden;
+    struct stat link {};
+    if (::lstat(native(fileName).constData(), &link) == 0 && S_ISLNK(link.st_mode))
+        attributes |= faSymLink;
+    return attributes == 0 ? faNormal : attributes;
+}
+
+bool IsFileSystemRoot(const QString &path)
+{
+    // Compared by identity, so that no spelling ("/..//", links) slips past.
+    struct stat root {};
+    struct stat target {};
+    if (::stat("/", &root) != 0)
+        return true;
+    if (::stat(QFile::encodeName(path).constData(), &target) != 0)
+        return QDir::cleanPath(QFileInfo(path).absoluteFilePath()) == QLatin1String("/");
+    return target.st_dev == root.st_dev && target.st_ino == root.st_ino;
+}
+
+qint64 DiskSpace(const QString &drive, bool freeSpace)
+{
+    using namespace scriptfile;
+    if (drive.isEmpty())
+        return -1;
+    static const QRegularExpression letter(QStringLiteral("^[A-Za-z](:[\\\\/]?)?$"));
+    const QString path = drive == QLatin1String("@") || letter.match(drive).hasMatch() ? QDir::currentPath() : drive;
+    struct statvfs fs {};
+    if (::statvfs(native(path).constData(), &fs) != 0)
+        return -1;
+    return qint64(freeSpace ? fs.f_bavail : fs.f_blocks) * qint64(fs.f_frsize);
+}
+
+void RemoveFolder(const QString &dirName, bool recursive)
+{
+    using namespace scriptfile;
+    // An empty name or the root would take the whole file system with it.
+    if (dirName.trimmed().isEmpty() || IsFileSystemRoot(dirName))
+        raiseErrno(EPERM);
+    QString path = dirName;
+    while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
+        path.chop(1);
+    if (!recursive) {
+        if (::rmdir(native(path).constData()) != 0)
+            raiseErrno();
+        return;
+    }
+    struct stat st {};
+    if (::lstat(native(path).constData(), &st) != 0)
+        raiseErrno();
+    if (!S_ISDIR(st.st_mode))
+        raiseErrno(ENOTDIR);
+    removeTree(native(path));
+}
+
+void CopyFileKeeping(const QString &source, const QString &target)
+{
+    scriptfile::copyFile(source, target, false);
+}
+
+void MoveFileNoReplace(const QString &source, const QString &target)
+{
+    using namespace scriptfile;
+    if (::renameat2(AT_FDCWD, native(source).constData(), AT_FDCWD, native(target).constData(), RENAME_NOREPLACE) == 0)
+        return;
+    if (errno == EINVAL || errno == ENOSYS) {
+        // A file system without the no-replace rename: check, then rename.
+        struct stat st {};
+        if (::lstat(native(target).constData(), &st) == 0)
+            raiseErrno(EEXIST);
+        if (::rename(native(source).constData(), native(target).constData()) == 0)
+            return;
+    }
+    if (errno != EXDEV)
+        raiseErrno();
+    copyFile(source, target, true);
+    if (::unlink(native(source).constData()) != 0)
+        raiseErrno();
+}
+
+void TScriptFunctions_File::Init()
+{
+    using namespace scriptfile;
+    using script::HostCall;
+    using script::HostFunction;
+    SetScriptUnitName(QStringLiteral("File Handling"));
+    const std::pair<const char *, qint64> constants[] = {
+        {"faReadOnly", faReadOnly}, {"faHidden", faHidden}, {"faSysFile", faSysFile}, {"faDirectory", faDirectory},
+        {"faArchive", faArchive}, {"faSymLink", faSymLink}, {"faNormal", faNormal}, {"faTemporary", faTemporary},
+        {"faCompressed", faCompressed}, {"faEncrypted", faEncrypted}, {"faVirtual", faVirtual}, {"faAnyFile", faAnyFile},
+        {"fmOpenRead", 0}, {"fmOpenWrite", 1}, {"fmOpenReadWrite", 2}, {"fmShareCompat", 0}, {"fmShareExclusive", 16},
+        {"fmShareDenyWrite", 32}, {"fmShareDenyRead", 48}, {"fmShareDenyNone", 64}, {"fmClosed", 0xD7B0},
+        {"fmInput", 0xD7B1}, {"fmOutput", 0xD7B2}, {"fmInOut", 0xD7B3},
+    };
+    for (const auto &[name, value] : constants)
+        ExposeConstant(QString::fromLatin1(name), value);
+
+    const auto function = [this](const QString &name, const QString &resultType, script::HostHandler handler,
+                                 std::initializer_list<ParamSpec> params) -> HostFunction & {
+        return WithParams(resultType.isEmpty() ? ExposeProcedure(name, std::move(handler))
+                                               : ExposeFunction(name, resultType, std::move(handler)), params);
+    };
+    const std::pair<QString, QString> fileNameParam{QStringLiteral("FileName"), String};
+    const std::pair<QString, QString> handleParam{QStringLiteral("Handle"), Integer};
+    const std::pair<QString, QString> lowerFile{QStringLiteral("filename"), String};
+    const auto text = [](const HostCall &call, const char *param) { return call.asString(QString::fromLatin1(param)); };
+
+    // The handle of a new or emptied file; raises only when it cannot be made.
+    function(QStringLiteral("FileCreate"), Integer, [text](HostCall &call) {
+        const int fd = ::open(native(text(call, "FileName")).constData(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        if (fd < 0)
+            raiseErrno();
+        call.setResult(handles().add(fd));
+    }, {fileNameParam});
+    function(QStringLiteral("FileRead"), String, [](HostCall &call) {
+        const qint64 count = call.asInteger(QStringLiteral("Count"));
+        const int fd = handles().find(call.asInteger(QStringLiteral("Handle")));
+        if (count <= 0 || fd < 0) {
+            call.setResult(QString());
+            return;
+        }
+        QByteArray bytes(qsizetype(std::min<qint64>(count, 1 << 30)), Qt::Uninitialized);
+        ssize_t got = 0;
+        do {
+            got = ::read(fd, bytes.data(), size_t(bytes.size()));
+        } while (got < 0 && errno == EINTR);
+        bytes.truncate(got < 0 ? 0 : qsizetype(got));
+        call.setResult(AnsiCodePage().decode(bytes));
+    }, {handleParam, {QStringLiteral("Count"), Integer}});
+    // A failed or short write raises, so that a full disk loses nothing unseen.
+    function(QStringLiteral("FileWrite"), QString(), [text](HostCall &call) {
+        const QByteArray bytes = AnsiCodePage().encode(text(call, "s"));
+        const int fd = handles().find(call.asInteger(QStringLiteral("Handle")));
+        if (bytes.isEmpty())
+            return;
+        if (fd < 0)
+            raiseErrno(EBADF);
+        for (qsizetype done = 0; done < bytes.size();) {
+            const ssize_t put = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+            if (put < 0 && errno == EINTR)
+                continue;
+            if (put <= 0)
+                raiseErrno(put < 0 ? errno : ENOSPC);
+            done += put;
+        }
+    }, {handleParam, {QStringLiteral("s"), String}});
+    function(QStringLiteral("FileSeek"), Integer, [](HostCall &call) {
+        const int fd = handles().find(call.asInteger(QStringLiteral("Handle")));
+        const qint64 origin = call.asInteger(QStringLiteral("Origin"));
+        if (fd < 0 || origin < 0 || origin > 2) {
+            call.setResult(qint64(-1));
+            return;
+        }
+        const int whence = origin == 0 ? SEEK_SET : (origin == 1 ? SEEK_CUR : SEEK_END);
+        call.setResult(qint64(::lseek(fd, off_t(call.asInteger(QStringLiteral("Offset"))), whence)));
+    }, {handleParam, {QStringLiteral("Offset"), Integer}, {QStringLiteral("Origin"), Integer}});
+    // The access part of Mode counts; sharing has no meaning here.
+    function(QStringLiteral("FileOpen"), Integer, [text](HostCall &call) {
+        const QString name = text(call, "FileName");
+        const qint64 access = call.asInteger(QStringLiteral("Mode")) & 3;
+        const int flags = access == 1 ? O_WRONLY : (access == 2 ? O_RDWR : O_RDONLY);
+        const int fd = ::open(native(name).constData(), flags | O_CLOEXEC);
+        if (fd < 0)
+            throw script::HostError(QStringLiteral("error opening file ") + name + QStringLiteral(" - ") + systemText(errno));
+        call.setResult(handles().add(fd));
+    }, {fileNameParam, {QStringLiteral("Mode"), Integer}});
+    function(QStringLiteral("FileClose"), QString(), [](HostCall &call) {
+        handles().close(call.asInteger(QStringLiteral("Handle")));
+    }, {handleParam});
+    function(QStringLiteral("ChangeFileExt"), String, [text](HostCall &call) {
+        call.setResult(changeFileExt(text(call, "FileName"), text(call, "Extension")));
+    }, {fileNameParam, {QStringLiteral("Extension"), String}});
+    function(QStringLiteral("ExpandFileName"), String, [text](HostCall &call) {
+        const QString name = text(call, "FileName");
+        call.setResult(name.isEmpty() ? QString() : QDir::cleanPath(QFileInfo(name).absoluteFilePath()));
+    }, {fileNameParam});
+    function(QStringLiteral("ExtractFileDir"), String, [text](HostCall &call) {
+        call.setResult(extractFileDir(text(call, "FileName")));
+    }, {fileNameParam});
+    function(QStringLiteral("ExtractFileDrive"), String, [text](HostCall &call) {
+        call.setResult(extractFileDrive(text(call, "FileName")));
+    }, {fileNameParam});
+    function(QStringLiteral("ExtractFileExt"), String, [text](HostCall &call) {
+        call.setResult(extractFileExt(text(call, "FileName")));
+    }, {fileNameParam});
+    function(QStringLiteral("ExtractFileName"), String, [text](HostCall &call) {
+        const QString name = text(call, "FileName");
+        call.setResult(name.mid(lastDelimiter(name) + 1));
+    }, {fileNameParam});
+    function(QStringLiteral("ExtractFilePath"), String, [text](HostCall &call) {
+        call.setResult(extractFilePath(text(call, "FileName")));
+    }, {fileNameParam});
+    function(QStringLiteral("ExtractRelativePath"), String, [text](HostCall &call) {
+        const QString base = extractFilePath(text(call, "BaseName"));
+        call.setResult(QDir(base.isEmpty() ? QStringLiteral(".") : base).relativeFilePath(text(call, "DestName")));
+    }, {{QStringLiteral("BaseName"), String}, {QStringLiteral("DestName"), String}});
+    function(QStringLiteral("GetDrives"), String, [](HostCall &call) { call.setResult(QStringLiteral("/")); }, {});
+    function(QStringLiteral("TruncPath"), String, [text](HostCall &call) {
+        call.setResult(StringCollection->TruncPath(text(call, "filename"), int(call.asInteger(QStringLiteral("MaxSize")))));
+    }, {lowerFile, {QStringLiteral("MaxSize"), Integer}});
+    const std::pair<QString, QString> source{QStringLiteral("sourcefile"), String};
+    const std::pair<QString, QString> dest{QStringLiteral("destfile"), String};
+    function(QStringLiteral("CopyFile"), QString(), [text](HostCall &call) {
+        CopyFileKeeping(text(call, "sourcefile"), text(call, "destfile"));
+    }, {source, dest});
+    function(QStringLiteral("MoveFile"), QString(), [text](HostCall &call) {
+        MoveFileNoReplace(text(call, "sourcefile"), text(call, "destfile"));
+    }, {source, dest});
+    // A read-only file stays, as the system of the scripts' origin keeps it.
+    function(QStringLiteral("DeleteFile"), Boolean, [text](HostCall &call) {
+        const QByteArray name = native(text(call, "filename"));
+        struct stat st {};
+        const bool deletable = ::lstat(name.constData(), &st) == 0 && !S_ISDIR(st.st_mode)
+            && (S_ISLNK(st.st_mode) || ownerMayWrite(st));
+        call.setResult(deletable && ::unlink(name.constData()) == 0);
+    }, {lowerFile});
+    function(QStringLiteral("PathReplace"), String, [text](HostCall &call) {
+        const QString name = text(call, "i_filename");
+        const QString from = text(call, "i_src_path");
+        const qsizetype at = from.isEmpty() ? -1 : name.indexOf(from);
+        if (at < 0)
+            throw script::HostError(QStringLiteral("Source path does not exist within this filename!"));
+        call.setResult(name.left(at) + text(call, "i_trg_path") + name.mid(at + from.size()));
+    }, {{QStringLiteral("i_filename"), String}, {QStringLiteral("i_src_path"), String},
+        {QStringLiteral("i_trg_path"), String}});
+    const std::initializer_list<std::pair<QString, QString>> listParams{
+        {QStringLiteral("basedir"), String}, {QStringLiteral("filemask"), String}, {QStringLiteral("includesubdir"), Boolean}};
+    function(QStringLiteral("GetFileList"), QStringLiteral("TStringList"), [text](HostCall &call) {
+        SetStringListResult(call, std::make_unique<TStringList>(GetFileList(
+                                      text(call, "basedir"), text(call, "filemask"), call.asBoolean(QStringLiteral("includesubdir")))));
+    }, listParams);
+    function(QStringLiteral("GetDirList"), QStringLiteral("TStringList"), [text](HostCall &call) {
+        SetStringListResult(call, std::make_unique<TStringList>(GetDirList(
+                                      text(call, "basedir"), text(call, "filemask"), call.asBoolean(QStringLiteral("includesubdir")))));
+    }, listParams);
+    function(QStringLiteral("GetFileAttribute"), Integer, [text](HostCall &call) {
+        call.setResult(FileAttributes(text(call, "filename")));
+    }, {lowerFile});
+    function(QStringLiteral("SetFileAttribute"), QString(), [text](HostCall &call) {
+        const QByteArray name = native(text(call, "filename"));
+        struct stat st {};
+        if (::stat(name.constData(), &st) != 0)
+            return;
+        const bool readOnly = (call.asInteger(QStringLiteral("attributes")) & faReadOnly) != 0;
+        const mode_t mode = readOnly ? (st.st_mode & ~mode_t(S_IWUSR | S_IWGRP | S_IWOTH)) : (st.st_mode | S_IWUSR);
+        ::chmod(name.constData(), mode & 07777);
+    }, {lowerFile, {QStringLiteral("attributes"), Integer}});
+    function(QStringLiteral("GetFileDate"), QStringLiteral("tdatetime"), [text](HostCall &call) {
+        const QString name = text(call, "filename");
+        struct stat st {};
+        if (::stat(native(name).constData(), &st) != 0)
+            raiseErrno();
+        const qint64 msecs = qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000;
+        call.setResult(DateTimeToValue(QDateTime::fromMSecsSinceEpoch(msecs).toLocalTime()));
+    }, {lowerFile});
+    function(QStringLiteral("SetFileDate"), QString(), [text](HostCall &call) {
+        const QDateTime when = ValueToDateTime(call.asFloat(QStringLiteral("date")));
+        const qint64 msecs = when.toMSecsSinceEpoch();
+        struct timespec times[2] {};
+        times[0].tv_nsec = UTIME_OMIT;
+        times[1].tv_sec = time_t(msecs / 1000);
+        times[1].tv_nsec = long((msecs % 1000) * 1000000);
+        ::utimensat(AT_FDCWD, native(text(call, "filename")).constData(), times, 0);
+    }, {lowerFile, {QStringLiteral("date"), QStringLiteral("tdatetime")}});
+    function(QStringLiteral("GetCurrentPath"), String, [](HostCall &call) { call.setResult(QDir::currentPath()); }, {});
+    function(QStringLiteral("SetCurrentPath"), QString(), [text](HostCall &call) {
+        if (::chdir(native(text(call, "pathname")).constData()) != 0)
+            raiseErrno();
+    }, {{QStringLiteral("pathname"), String}});
+    function(QStringLiteral("FileExists"), Boolean, [text](HostCall &call) {
+        struct stat st {};
+        call.setResult(::stat(native(text(call, "filename")).constData(), &st) == 0 && !S_ISDIR(st.st_mode));
+    }, {lowerFile});
+    function(QStringLiteral("DirectoryExists"), Boolean, [text](HostCall &call) {
+        struct stat st {};
+        call.setResult(::stat(native(text(call, "pathname")).constData(), &st) == 0 && S_ISDIR(st.st_mode));
+    }, {{QStringLiteral("pathname"), String}});
+    function(QStringLiteral("CreateDirectory"), QString(), [text](HostCall &call) {
+        const QString name = text(call, "dirname");
+        if (name.isEmpty())
+            raiseErrno(ENOENT);
+        createPath(name);
+    }, {{QStringLiteral("dirname"), String}});
+    ExposeParam(function(QStringLiteral("RemoveDirectory"), QString(), [text](HostCall &call) {
+        RemoveFolder(text(call, "dirname"), call.asBoolean(QStringLiteral("ignorefile")));
+    }, {{QStringLiteral("dirname"), String}}), QStringLiteral("ignorefile"), Boolean, false);
+    function(QStringLiteral("GetFileSize"), Integer, [text](HostCall &call) {
+        struct stat st {};
+        call.setResult(::stat(native(text(call, "filename")).constData(), &st) == 0 ? qint64(st.st_size) : qint64(-1));
+    }, {lowerFile});
+    function(QStringLiteral("GetFreeDiskSpace"), Integer, [text](HostCall &call) {
+        call.setResult(DiskSpace(text(call, "Drive"), true));
+    }, {{QStringLiteral("Drive"), String}});
+    function(QStringLiteral("GetDiskSize"), Integer, [text](HostCall &call) {
+        call.setResult(DiskSpace(text(call, "Drive"), false));
+    }, {{QStringLiteral("Drive"), String}});
+    function(QStringLiteral("FileQuickSearch"), Boolean, [text](HostCall &call) {
+        call.setResult(FileContainsAnsiText(text(call, "filename"), text(call, "SearchString")));
+    }, {lowerFile, {QStringLiteral("SearchString"), String}});
+    function(QStringLiteral("HTMLPrintPreview"), QString(), [this, text](HostCall &call) {
+        ModuleVCLSyncDialog(ApplicationModule(), [](TScriptApplicationModule &, const QVariantList &p) {
+            return QVariant(PrintHTMLPreview(p.at(0).toString()));
+        }, {text(call, "url")});
+    }, {{QStringLiteral("url"), String}});
+    function(QStringLiteral("HTMLPrint"), QString(), [this, text](HostCall &call) {
+        ModuleVCLSyncDialog(ApplicationModule(), [](TScriptApplicationModule &, const QVariantList &p) {
+            return QVariant(PrintHTMLFile(p.at(0).toString()));
+        }, {text(call, "url")});
+    }, {{QStringLiteral("url"), String}});
+}

@@ -1,0 +1,63 @@
+#include "script/runtime/libraries/stringbuilderlibrary.h"
+
+#include "core/text/stringcollection.h"
+#include "script/runtime/libraries/stringlistlibrary.h"
+
+namespace scriptstringbuilder {
+
+const QString String = QStringLiteral("string");
+
+QString &buffer(script::HostCall &call)
+{
+    return call.self<TStringBuilder>().text;
+}
+
+} // namespace scriptstringbuilder
+
+void TScriptFunctions_StringBuilder::Init()
+{
+    using namespace scriptstringbuilder;
+    using script::HostCall;
+    using script::Visibility;
+    SetScriptUnitName(QStringLiteral("StringBuilder"));
+    script::HostClass &cls = ScriptUnit().hostClass(QStringLiteral("TStringBuilder"));
+    ExposeConstructor(cls, QStringLiteral("Create"), [](HostCall &call) {
+        call.setConstructed(std::make_unique<TStringBuilder>());
+    });
+    ExposeDestructor(cls, QStringLiteral("Destroy"), [](HostCall &call) { buffer(call); });
+    ExposeParam(ExposeMethod(cls, QStringLiteral("Append"), [](HostCall &call) {
+        buffer(call) += call.asString(QStringLiteral("s"));
+    }, Visibility::Public), QStringLiteral("s"), String);
+    ExposeParam(ExposeMethod(cls, QStringLiteral("AppendArray"), [](HostCall &call) {
+        QString &text = buffer(call);
+        for (const QVariant &item : call.asArrayOfConst(QStringLiteral("s")))
+            text += item.toString();
+    }, Visibility::Public), QStringLiteral("s"), QStringLiteral("array of string"));
+    ExposeMethod(cls, QStringLiteral("Clear"), [](HostCall &call) { buffer(call).clear(); }, Visibility::Public);
+    ExposeMethod(cls, QStringLiteral("AddNewLine"), [](HostCall &call) { buffer(call) += QStringLiteral("\r\n"); },
+                 Visibility::Public);
+    ExposeParam(ExposeMethod(cls, QStringLiteral("LoadFromFile"), [](HostCall &call) {
+        QString &text = buffer(call);
+        const QString loaded = StringCollection->LoadStr(call.asString(QStringLiteral("filename")));
+        text.clear();
+        text += loaded;
+    }, Visibility::Public), QStringLiteral("filename"), String);
+    script::HostMethod &save = ExposeMethod(cls, QStringLiteral("SaveToFile"), [](HostCall &call) {
+        StringCollection->SaveStr(buffer(call), call.asString(QStringLiteral("filename")),
+                                  SaveEncodingModeArgument(call, QStringLiteral("SaveMode")));
+    }, Visibility::Public);
+    ExposeParam(save, QStringLiteral("filename"), String);
+    ExposeParam(save, QStringLiteral("SaveMode"), QStringLiteral("TSaveEncodingMode"), qint64(emAutodetect));
+    ExposeParam(ExposeMethod(cls, QStringLiteral("AppendToFile"), [](HostCall &call) {
+        StringCollection->SaveAppendStr(buffer(call), call.asString(QStringLiteral("filename")));
+    }, Visibility::Public), QStringLiteral("filename"), String);
+    ExposeMethod(cls, QStringLiteral("_GetText"), String, [](HostCall &call) { call.setResult(buffer(call)); },
+                 Visibility::Private);
+    ExposeParam(ExposeMethod(cls, QStringLiteral("_SetText"), [](HostCall &call) {
+        QString &text = buffer(call);
+        text.clear();
+        text += call.asString(QStringLiteral("Value"));
+    }, Visibility::Private), QStringLiteral("Value"), String);
+    ExposeProperty(cls, QStringLiteral("Text"), String, QStringLiteral("_GetText"), QStringLiteral("_SetText"),
+                   Visibility::Published);
+}

@@ -1,0 +1,313 @@
+#include "script/runtime/libraries/variantslibrary.h"
+
+#include "script/runtime/libraries/conversionlibrary.h"
+#include "script/runtime/libraries/datetimelibrary.h"
+
+#include <QLocale>
+#include <QVariantList>
+
+#include <climits>
+#include <cmath>
+
+namespace scriptvariants {
+
+const QString Variant = QStringLiteral("variant");
+const QString Integer = QStringLiteral("integer");
+const QString Boolean = QStringLiteral("boolean");
+
+enum VarCode : qint64 {
+    varEmpty = 0, varNull = 1, varSmallint = 2, varInteger = 3, varSingle = 4, varDouble = 5, varCurrency = 6,
+    varDate = 7, varOleStr = 8, varDispatch = 9, varError = 10, varBoolean = 11, varVariant = 12, varUnknown = 13,
+    varShortInt = 16, varByte = 17, varWord = 18, varLongWord = 19, varInt64 = 20, varStrArg = 72,
+    varString = 256, varAny = 257,
+};
+
+[[noreturn]] void notArray()
+{
+    throw script::HostError(QStringLiteral("Variant is not an array"), QStringLiteral("EVariantInvalidArgError"));
+}
+
+[[noreturn]] void badIndex()
+{
+    throw script::HostError(QStringLiteral("Variant or safe array index out of bounds"),
+                            QStringLiteral("EVariantBadIndexError"));
+}
+
+[[noreturn]] void castError(const QVariant &source, const QString &target)
+{
+    const QString from = source.typeId() == QMetaType::QString ? QStringLiteral("String") : QStringLiteral("Variant");
+    throw script::HostError(QStringLiteral("Could not convert variant of type (%1) into type (%2)").arg(from, target),
+                            QStringLiteral("EVariantTypeCastError"));
+}
+
+bool isArray(const QVariant &v)
+{
+    return v.typeId() == QMetaType::QVariantList;
+}
+
+QVariantList arrayOf(const QVariant &v)
+{
+    if (!isArray(v))
+        notArray();
+    return v.toList();
+}
+
+int dimCount(const QVariant &v)
+{
+    if (!isArray(v))
+        return 0;
+    const QVariantList list = v.toList();
+    return 1 + (list.isEmpty() ? 0 : dimCount(list.first()));
+}
+
+// The list of dimension dim (from 1).
+QVariantList dimension(const QVariant &v, qint64 dim)
+{
+    QVariantList list = arrayOf(v);
+    if (dim < 1 || dim > dimCount(v))
+        badIndex();
+    for (qint64 d = 1; d < dim; ++d)
+        list = list.first().toList();
+    return list;
+}
+
+double numberOf(const QVariant &source, const QString &target)
+{
+    if (source.typeId() == QMetaType::QString) {
+        double value = 0;
+        if (!LocaleTextToFloat(source.toString(), value))
+            castError(source, target);
+        return value;
+    }
+    bool ok = false;
+    const double value = source.toDouble(&ok);
+    if (!ok && source.typeId() != QMetaType::Bool)
+        castError(source, target);
+    return value;
+}
+
+QVariant makeArray(const QList<std::pair<qint64, qint64>> &bounds, qsizetype at)
+{
+    if (at >= bounds.size())
+        return QVariant();
+    QVariantList list;
+    for (qint64 i = bounds.at(at).first; i <= bounds.at(at).second; ++i)
+        list.append(makeArray(bounds, at + 1));
+    return list;
+}
+
+} // namespace scriptvariants
+
+QVariant VariantCast(const QVariant &source, qint64 varType)
+{
+    using namespace scriptvariants;
+    switch (varType) {
+    case varEmpty:
+        return QVariant();
+    case varNull:
+        return QVariant::fromValue(nullptr);
+    case varSmallint:
+    case varInteger:
+    case varShortInt:
+    case varByte:
+    case varWord:
+    case varLongWord:
+    case varInt64: {
+        if (source.typeId() == QMetaType::QString) {
+            bool ok = false;
+            const qint64 value = source.toString().trimmed().toLongLong(&ok);
+            if (!ok)
+                castError(source, QStringLiteral("Integer"));
+            return value;
+        }
+        return qint64(std::llround(numberOf(source, QStringLiteral("Integer"))));
+    }
+    case varSingle:
+    case varDouble:
+    case varCurrency:
+        return numberOf(source, QStringLiteral("Double"));
+    case varDate:
+        if (source.typeId() == QMetaType::QString) {
+            const QDateTime value = QLocale().toDateTime(source.toString().trimmed(), QLocale::ShortFormat);
+            if (!value.isValid())
+                castError(source, QStringLiteral("Date"));
+            return DateTimeToValue(value);
+        }
+        return numberOf(source, QStringLiteral("Date"));
+    case varOleStr:
+    case varStrArg:
+    case varString:
+        if (isArray(source))
+            castError(source, QStringLiteral("String"));
+        if (source.typeId() == QMetaType::Double)
+            return FloatToLocaleText(source.toDouble());
+        return source.toString();
+    case varBoolean: {
+        if (source.typeId() == QMetaType::QString) {
+            const QString text = source.toString().trimmed();
+            if (text.compare(QStringLiteral("true"), Qt::CaseInsensitive) == 0)
+                return true;
+            if (text.compare(QStringLiteral("false"), Qt::CaseInsensitive) == 0)
+                return false;
+        }
+        return numberOf(source, QStringLiteral("Boolean")) != 0;
+    }
+    case varVariant:
+    case varAny:
+        return source;
+    default:
+        throw script::HostError(QStringLiteral("Invalid variant type conversion"), QStringLiteral("EVariantTypeCastError"));
+    }
+}
+
+void TScriptFunctions_Variants::Init()
+{
+    using namespace scriptvariants;
+    using script::HostCall;
+    using script::HostFunction;
+    using script::ParamMode;
+    SetScriptUnitName(QStringLiteral("Variants"));
+    ExposeInternalProcedure(QStringLiteral("VarClear")).param(QStringLiteral("V"), Variant, ParamMode::Var);
+    ExposeParam(ExposeInternalFunction(QStringLiteral("VarIsEmpty"), Boolean), QStringLiteral("V"), Variant);
+    ExposeParam(ExposeInternalFunction(QStringLiteral("VarIsNull"), Boolean), QStringLiteral("V"), Variant);
+    HostFunction &asType = ExposeInternalFunction(QStringLiteral("VarAsType"), Variant);
+    ExposeParam(asType, QStringLiteral("V"), Variant);
+    ExposeParam(asType, QStringLiteral("VarType"), Integer);
+    ExposeParam(ExposeInternalFunction(QStringLiteral("VarType"), Integer), QStringLiteral("V"), Variant);
+    ExposeParam(ExposeInternalFunction(QStringLiteral("VarToStr"), QStringLiteral("string")), QStringLiteral("V"), Variant);
+    const std::pair<const char *, qint64> codes[] = {
+        {"varEmpty", varEmpty}, {"varNull", varNull}, {"varSmallint", varSmallint}, {"varInteger", varInteger},
+        {"varSingle", varSingle}, {"varDouble", varDouble}, {"varCurrency", varCurrency}, {"varDate", varDate},
+        {"varOleStr", varOleStr}, {"varDispatch", varDispatch}, {"varError", varError}, {"varBoolean", varBoolean},
+        {"varVariant", varVariant}, {"varUnknown", varUnknown}, {"varShortInt", varShortInt}, {"varByte", varByte},
+        {"varWord", varWord}, {"varLongWord", varLongWord}, {"varInt64", varInt64}, {"varStrArg", varStrArg},
+        {"varString", varString}, {"varAny", varAny},
+    };
+    for (const auto &[name, value] : codes) {
+        script::HostConstant &c = ExposeInternalConstantVariant(QString::fromLatin1(name), value);
+        c.type = Integer;
+    }
+    ExposeInternalConstantVariant(QStringLiteral("Null"), QVariant::fromValue(nullptr));
+    ExposeInternalConstantVariant(QStringLiteral("Unassigned"), QVariant());
+
+    ExposeParam(ExposeFunction(QStringLiteral("VarArrayDimCount"), Integer, [](HostCall &call) {
+        call.setResult(qint64(dimCount(call.asVariant(QStringLiteral("A")))));
+    }), QStringLiteral("A"), Variant);
+    HostFunction &high = ExposeFunction(QStringLiteral("VarArrayHighBound"), Integer, [](HostCall &call) {
+        call.setResult(qint64(dimension(call.asVariant(QStringLiteral("A")), call.asInteger(QStringLiteral("Dim"))).size()) - 1);
+    });
+    ExposeParam(high, QStringLiteral("A"), Variant);
+    ExposeParam(high, QStringLiteral("Dim"), Integer);
+    HostFunction &low = ExposeFunction(QStringLiteral("VarArrayLowBound"), Integer, [](HostCall &call) {
+        dimension(call.asVariant(QStringLiteral("A")), call.asInteger(QStringLiteral("Dim")));
+        call.setResult(qint64(0));
+    });
+    ExposeParam(low, QStringLiteral("A"), Variant);
+    ExposeParam(low, QStringLiteral("Dim"), Integer);
+    ExposeParam(ExposeFunction(QStringLiteral("VarArrayOf"), Variant, [](HostCall &call) {
+        call.setResult(QVariant(call.asArrayOfConst(QStringLiteral("Values"))));
+    }), QStringLiteral("Values"), QStringLiteral("array of const"));
+    HostFunction &redim = ExposeProcedure(QStringLiteral("VarArrayRedim"), [](HostCall &call) {
+        QVariantList list = arrayOf(call.asVariant(QStringLiteral("A")));
+        const qint64 highBound = call.asInteger(QStringLiteral("HighBound"));
+        if (highBound < -1 || highBound >= INT_MAX)
+            badIndex();
+        // The last dimension is the innermost one; a one-dimensional array is the list itself.
+        list.resize(qsizetype(highBound + 1));
+        call.setVar(QStringLiteral("A"), QVariant(list));
+    });
+    redim.param(QStringLiteral("A"), Variant, ParamMode::Var);
+    ExposeParam(redim, QStringLiteral("HighBound"), Integer);
+    ExposeParam(ExposeFunction(QStringLiteral("VarArrayRef"), Variant, [](HostCall &call) {
+        call.setResult(QVariant(arrayOf(call.asVariant(QStringLiteral("A")))));
+    }), QStringLiteral("A"), Variant);
+    ExposeParam(ExposeFunction(QStringLiteral("VarIsArray"), Boolean, [](HostCall &call) {
+        call.setResult(isArray(call.asVariant(QStringLiteral("V"))));
+    }), QStringLiteral("V"), Variant);
+    HostFunction &cast = ExposeProcedure(QStringLiteral("VarCast"), [](HostCall &call) {
+        call.setVar(QStringLiteral("Dest"),
+                    VariantCast(call.asVariant(QStringLiteral("Source")), call.asInteger(QStringLiteral("VarType"))));
+    });
+    cast.param(QStringLiteral("Dest"), Variant, ParamMode::Var);
+    ExposeParam(cast, QStringLiteral("Source"), Variant);
+    ExposeParam(cast, QStringLiteral("VarType"), Integer);
+    HostFunction &copy = ExposeProcedure(QStringLiteral("VarCopy"), [](HostCall &call) {
+        call.setVar(QStringLiteral("Dest"), call.asVariant(QStringLiteral("Source")));
+    });
+    copy.param(QStringLiteral("Dest"), Variant, ParamMode::Var);
+    ExposeParam(copy, QStringLiteral("Source"), Variant);
+    ExposeParam(ExposeFunction(QStringLiteral("VarFromDateTime"), Variant, [](HostCall &call) {
+        call.setResult(call.asFloat(QStringLiteral("DateTime")));
+    }), QStringLiteral("DateTime"), QStringLiteral("tdatetime"));
+    ExposeParam(ExposeFunction(QStringLiteral("VarToDateTime"), QStringLiteral("tdatetime"), [](HostCall &call) {
+        const QVariant v = call.asVariant(QStringLiteral("V"));
+        if (v.typeId() == QMetaType::QString) {
+            const QString text = v.toString().trimmed();
+            const QLocale locale;
+            QDateTime value = locale.toDateTime(text, QLocale::ShortFormat);
+            if (!value.isValid())
+                value = QDateTime(locale.toDate(text, QLocale::ShortFormat), QTime(0, 0));
+            if (!value.isValid()) {
+                const QTime time = locale.toTime(text, QLocale::ShortFormat);
+                if (time.isValid())
+                    value = QDateTime(QDate(1899, 12, 30), time);
+            }
+            if (!value.isValid())
+                value = QDateTime::fromString(text, Qt::ISODate);
+            if (!value.isValid())
+                castError(v, QStringLiteral("Date"));
+            call.setResult(DateTimeToValue(value));
+            return;
+        }
+        if (!v.isValid() || v.isNull() || isArray(v))
+            castError(v, QStringLiteral("Date"));
+        call.setResult(numberOf(v, QStringLiteral("Date")));
+    }), QStringLiteral("V"), Variant);
+    HostFunction &create = ExposeFunction(QStringLiteral("VarArrayCreate"), Variant, [](HostCall &call) {
+        const QVariantList values = call.asArrayOfConst(QStringLiteral("Bounds"));
+        if (values.isEmpty() || values.size() % 2 != 0)
+            throw script::HostError(QStringLiteral("Invalid argument"), QStringLiteral("EVariantInvalidArgError"));
+        QList<std::pair<qint64, qint64>> bounds;
+        for (qsizetype i = 0; i < values.size(); i += 2) {
+            const qint64 lowBound = values.at(i).toLongLong();
+            const qint64 highBound = values.at(i + 1).toLongLong();
+            if (highBound < lowBound || highBound - lowBound >= INT_MAX)
+                badIndex();
+            bounds.append({lowBound, highBound});
+        }
+        call.setResult(makeArray(bounds, 0));
+    });
+    ExposeParam(create, QStringLiteral("Bounds"), QStringLiteral("array of integer"));
+    ExposeParam(create, QStringLiteral("VarType"), Integer);
+    // A lock hands out the address of a copy that ends with the call: scripts
+    // cannot use it, and nothing stays locked.
+    ExposeFunction(QStringLiteral("VarArrayLock"), Integer, [](HostCall &call) {
+        const QVariantList copy = arrayOf(call.asVariant(QStringLiteral("A")));
+        call.setResult(qint64(reinterpret_cast<quintptr>(copy.constData())));
+    }).param(QStringLiteral("A"), Variant, ParamMode::Const);
+    ExposeProcedure(QStringLiteral("VarArrayUnlock"), [](HostCall &call) {
+        arrayOf(call.asVariant(QStringLiteral("A")));
+    }).param(QStringLiteral("A"), Variant, ParamMode::Const);
+    HostFunction &value = ExposeFunction(QStringLiteral("VarArrayValue"), Variant, [](HostCall &call) {
+        const QVariantList list = arrayOf(call.asVariant(QStringLiteral("V")));
+        const qint64 index = call.asInteger(QStringLiteral("Index"));
+        if (index < 0 || index >= list.size())
+            badIndex();
+        call.setResult(list.at(qsizetype(index)));
+    });
+    value.param(QStringLiteral("V"), Variant, ParamMode::Const);
+    ExposeParam(value, QStringLiteral("Index"), Integer);
+    value.setOverloaded();
+    HostFunction &setValue = ExposeProcedure(QStringLiteral("VarArrayValue"), [](HostCall &call) {
+        QVariantList list = arrayOf(call.asVariant(QStringLiteral("V")));
+        const qint64 index = call.asInteger(QStringLiteral("Index"));
+        if (index < 0 || index >= list.size())
+            badIndex();
+        list[qsizetype(index)] = call.asVariant(QStringLiteral("value"));
+        call.setVar(QStringLiteral("V"), QVariant(list));
+    });
+    setValue.param(QStringLiteral("V"), Variant, ParamMode::Var);
+    ExposeParam(setValue, QStringLiteral("Index"), Integer);
+    ExposeParam(setValue, QStringLiteral("value"), Variant);
+    setValue.setOverloaded();
+}

@@ -1,0 +1,147 @@
+#pragma once
+
+// A small in-memory table for scripts: named columns and rows of variant
+// cells in one row-major array. Three kinds of missing value stay apart:
+// cells of added rows are Unassigned (an invalid QVariant), cells a new column
+// gives the existing rows are Null (a QVariant holding nullptr), and a lookup
+// that finds nothing returns Null.
+
+#include "script/engine/hostbinding.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantList>
+
+#include <memory>
+#include <vector>
+
+namespace MemStoreEnums {
+Q_NAMESPACE
+enum TMemStoreSortType { stString, stNumeric, stMixed };
+Q_ENUM_NS(TMemStoreSortType)
+enum TMemStoreDirection { sdAscending, sdDescending };
+Q_ENUM_NS(TMemStoreDirection)
+} // namespace MemStoreEnums
+
+using MemStoreEnums::TMemStoreDirection;
+using MemStoreEnums::TMemStoreSortType;
+using enum MemStoreEnums::TMemStoreDirection;
+using enum MemStoreEnums::TMemStoreSortType;
+
+// The errors of the table; scripts see them as plain exceptions.
+class EMemStore : public script::HostError
+{
+public:
+    explicit EMemStore(const QString &message) : script::HostError(message) {}
+};
+
+class TMemStore;
+
+// One column: its name and its table. Its cells live in the table; its index
+// is found by searching the table's columns for the object.
+class TMemStoreColumn : public script::HostObject
+{
+public:
+    TMemStoreColumn(TMemStore *owner, QString name) : fOwner(owner), fName(std::move(name)) {}
+    QString hostClassName() const override { return QStringLiteral("TMemStoreColumn"); }
+
+    TMemStore *Owner() const { return fOwner; }
+    const QString &Name() const { return fName; }
+    void SetName(const QString &name) { fName = name; }
+    // Every cell of the column becomes Null.
+    void ClearValues();
+    QVariant GetRow(int row) const;
+    void SetRow(int row, const QVariant &value);
+    int RowCount() const;
+    // The column's index; raises "Column index not found" when it left its table.
+    int Column() const;
+
+private:
+    TMemStore *fOwner;
+    QString fName;
+};
+
+class TMemStore : public script::HostObject
+{
+public:
+    TMemStore() = default;
+    ~TMemStore() override;
+    QString hostClassName() const override { return QStringLiteral("TMemStore"); }
+
+    static QVariant nullValue() { return QVariant::fromValue(nullptr); }
+
+    // A column reference: integer kinds are the index, floats truncated,
+    // anything else a name compared upper-cased in ASCII only.
+    int ResolveColumn(const QVariant &col) const;
+    int FindColumnByName(const QString &name) const;
+    int IndexOfColumn(const TMemStoreColumn *column) const;
+
+    TMemStoreColumn &AddColumn(const QString &name);
+    TMemStoreColumn &InsertColumn(int idx, const QString &name);
+    void DeleteColumn(const QVariant &col);
+    int GetColumnIndex(const QVariant &col) const { return ResolveColumn(col); }
+    TMemStoreColumn &GetColumn(int idx) const;
+    std::unique_ptr<TMemStore> ExtractColumns(const QVariant &leftcol, const QVariant &rightcol) const;
+
+    int AddRow(const QVariantList &values);
+    int AddRowFromSource(const TMemStore *src, int row);
+    int AddRowsFromSource(const TMemStore *src, int topRow, int bottomRow);
+    int InsertRow(int row, const QVariantList &values);
+    void CopyRow(int srcrow, int dstrow) { CopyRowFromSource(this, srcrow, dstrow); }
+    void CopyRowFromSource(const TMemStore *src, int srcrow, int dstrow);
+    void DeleteRow(int row);
+    std::unique_ptr<TMemStore> ExtractRows(int toprow, int bottomrow) const;
+    void SortRows(const QVariant &col, TMemStoreSortType sorttype, TMemStoreDirection direction);
+    void SwapRow(int r1, int r2);
+    // The texts of the colstring cells, each with its colobject cell as a
+    // 32-bit tag; colobject -1 or "-1" gives texts without tags.
+    QList<std::pair<QString, qint64>> RowsToStrings(const QVariant &colstring, const QVariant &colobject,
+                                                    bool &withObjects) const;
+
+    int LookupRow(int col, const QVariant &value) const;
+    QVariant LookupValue(int searchCol, const QVariant &searchValue, const QVariant &resultColumn) const;
+    std::unique_ptr<TMemStore> LookupRows(const QVariant &col, const QVariant &value) const;
+    int LookupRowsCount(const QVariant &col, const QVariant &value) const;
+
+    std::unique_ptr<TMemStore> ExtractCells(const QVariant &leftcol, int toprow, const QVariant &rightcol,
+                                            int bottomrow) const;
+    void CopyCells(const QVariant &srcleftcol, int srctoprow, const QVariant &srcrightcol, int srcbottomrow,
+                   const QVariant &dstcolumn, int dstrow)
+    {
+        CopyCellsFromSource(this, srcleftcol, srctoprow, srcrightcol, srcbottomrow, dstcolumn, dstrow);
+    }
+    void CopyCellsFromSource(const TMemStore *src, const QVariant &srcleftcol, int srctoprow,
+                             const QVariant &srcrightcol, int srcbottomrow, const QVariant &dstcolumn, int dstrow);
+
+    void SaveToFile(const QString &fn) const { SaveAsCSV(fn, true, QStringLiteral(","), QStringLiteral("\r\n")); }
+    void SaveAsCSV(const QString &fn, bool includeHeaders, const QString &separator, const QString &lineSeparator) const;
+    QString CSVText(bool includeHeaders, const QString &separator, const QString &lineSeparator) const;
+    void LoadFromFile(const QString &fn) { LoadAsCSV(fn, true, QStringLiteral(","), QStringLiteral("\r\n")); }
+    void LoadAsCSV(const QString &fn, bool headersFirstLine, const QString &separator, const QString &lineSeparator);
+    void LoadCSVText(const QString &text, bool headersFirstLine, const QString &separator, const QString &lineSeparator);
+
+    void Clear();
+    void ClearRows() { SetRowCount(0); }
+
+    QVariant GetCell(int row, const QVariant &column) const;
+    void SetCell(int row, const QVariant &column, const QVariant &value);
+    // The cell by index, unchecked: callers have checked row and column.
+    const QVariant &cell(int row, int column) const { return fcells[index(row, column)]; }
+    QVariant &cell(int row, int column) { return fcells[index(row, column)]; }
+
+    int RowCount() const { return fRowCount; }
+    void SetRowCount(int count);
+    int ColumnCount() const { return int(fColumns.size()); }
+    void SetColumnCount(int count);
+
+private:
+    std::size_t index(int row, int column) const { return std::size_t(row) * fColumns.size() + std::size_t(column); }
+    void checkRow(int row) const;
+    void checkSource(const TMemStore *src) const;
+
+    std::vector<QVariant> fcells;
+    int fRowCount = 0;
+    std::vector<std::unique_ptr<TMemStoreColumn>> fColumns;
+};

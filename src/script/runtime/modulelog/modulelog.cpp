@@ -1,0 +1,660 @@
+#include "script/runtime/modulelog/modulelog.h"
+
+#include "core/system/mainthread.h"
+#include "core/system/systemexception.h"
+#include "core/text/stringcollection.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QThread>
+#include <QUuid>
+
+#include <algorithm>
+#include <thread>
+
+namespace modulelog {
+
+// The main thread of a running application, which must keep delivering the
+// hand-offs of threads that hold the lock.
+bool deliversHandOffs()
+{
+    const QCoreApplication *app = QCoreApplication::instance();
+    return app && QThread::currentThread() == app->thread();
+}
+
+QString newGuid()
+{
+    return QUuid::createUuid().toString(QUuid::WithBraces).toUpper();
+}
+
+// The counter a task status moves; nullptr for the statuses without one.
+int *counterOf(int status, int &errors, int &success, int &warnings, int &infos)
+{
+    switch (status) {
+    case mltsError:
+        return &errors;
+    case mltsCompleted:
+        return &success;
+    case mltsCompletedWarning:
+        return &warnings;
+    case mltsCompletedInfo:
+        return &infos;
+    default:
+        return nullptr;
+    }
+}
+
+} // namespace modulelog
+
+QString ModuleLogPlainText(const QString &html)
+{
+    static const QRegularExpression breaks(QStringLiteral("<br\\s*/?>"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression tags(QStringLiteral("<[^>]*>"));
+    QString text = html;
+    text.replace(breaks, QStringLiteral("\r\n"));
+    text.remove(tags);
+    return StringCollection->HTMLDecode(text);
+}
+
+// --- Entry ---------------------------------------------------------------------
+
+TModuleLogEntry::TModuleLogEntry(TModuleLog *owner, const QString &id, TModuleLogEntry *parent)
+    : m_owner(owner), m_parent(parent), m_id(id)
+{
+    if (m_id.isEmpty())
+        m_id = (owner && owner != this ? owner->ID() : QString()) + QLatin1Char('\\') + modulelog::newGuid();
+}
+
+TModuleLogEntry::~TModuleLogEntry()
+{
+    // Children go last to first, each with its own subtree.
+    while (!m_items.empty())
+        m_items.pop_back();
+}
+
+void TModuleLogEntry::changeField(const std::function<void()> &store)
+{
+    {
+        TModuleLogLocker lock(*m_owner);
+        store();
+    }
+    m_owner->DoItemChanged(this, mlcChanged);
+}
+
+int TModuleLogEntry::GetProgress() const
+{
+    TModuleLogLocker lock(*m_owner);
+    switch (m_status) {
+    case mltsInit:
+        return 0;
+    case mltsProcessing:
+        return std::clamp(m_progress, 0, 100);
+    case mltsError:
+    case mltsCompleted:
+    case mltsCompletedWarning:
+    case mltsCompletedInfo:
+        return 100;
+    default:
+        throw SystemException(QStringLiteral("Unhandled progress status!"));
+    }
+}
+
+void TModuleLogEntry::SetProgress(int value)
+{
+    {
+        TModuleLogLocker lock(*m_owner);
+        m_progress = value;
+        const int progress = GetProgress();
+        // Only task entries are counted, so only they may add to the sum
+        // that is divided by the task count.
+        if (isTask())
+            m_owner->addReportedProgress(progress - m_reportedProgress);
+        m_reportedProgress = progress;
+    }
+    m_owner->DoItemChanged(this, mlcProgressChanged);
+}
+
+void TModuleLogEntry::AddChild(std::unique_ptr<TModuleLogEntry> item)
+{
+    m_items.push_back(std::move(item));
+}
+
+std::unique_ptr<TModuleLogEntry> TModuleLogEntry::TakeChild(TModuleLogEntry *item)
+{
+    TModuleLogLocker lock(*m_owner);
+    const auto it = std::find_if(m_items.begin(), m_items.end(), [item](const auto &child) { return child.get() == item; });
+    if (it == m_items.end())
+        return {};
+    std::unique_ptr<TModuleLogEntry> taken = std::move(*it);
+    m_items.erase(it);
+    return taken;
+}
+
+void TModuleLogEntry::GetAllChildren(std::vector<TModuleLogEntry *> &itmlist) const
+{
+    for (const std::unique_ptr<TModuleLogEntry> &child : m_items) {
+        child->GetAllChildren(itmlist);
+        itmlist.push_back(child.get());
+    }
+}
+
+void TModuleLogEntry::SetTaskProgress(TModuleLogTaskStatus status, const QString &statustext, const QString &statusnote,
+                                      int progress)
+{
+    {
+        TModuleLogLocker lock(*m_owner);
+        m_progress = progress;
+        m_statusText = statustext;
+        m_statusNote = statusnote;
+    }
+    SetStatus(status);
+}
+
+QString TModuleLogEntry::Text() const
+{
+    TModuleLogLocker lock(*m_owner);
+    return m_text;
+}
+
+void TModuleLogEntry::SetText(const QString &value)
+{
+    SetTextHTML(StringCollection->HTMLEncode(value));
+}
+
+void TModuleLogEntry::SetTextHTML(const QString &value)
+{
+    changeField([&] { m_text = value; });
+}
+
+QString TModuleLogEntry::Note() const
+{
+    TModuleLogLocker lock(*m_owner);
+    return m_note;
+}
+
+void TModuleLogEntry::SetNote(const QString &value)
+{
+    changeField([&] { m_note = value; });
+}
+
+QString TModuleLogEntry::Data(int n) const
+{
+    TModuleLogLocker lock(*m_owner);
+    return m_data[std::clamp(n, 1, 5) - 1];
+}
+
+void TModuleLogEntry::SetData(int n, const QString &value)
+{
+    SetDataHTML(n, StringCollection->HTMLEncode(value));
+}
+
+void TModuleLogEntry::SetDataHTML(int n, const QString &value)
+{
+    changeField([&] { m_data[std::clamp(n, 1, 5) - 1] = value; });
+}
+
+QString TModuleLogEntry::DataNote(int n) const
+{
+    TModuleLogLocker lock(*m_owner);
+    return m_dataNote[std::clamp(n, 1, 5) - 1];
+}
+
+void TModuleLogEntry::SetDataNote(int n, const QString &value)
+{
+    changeField([&] { m_dataNote[std::clamp(n, 1, 5) - 1] = value; });
+}
+
+TModuleLogIcon TModuleLogEntry::Icon() const
+{
+    TModuleLogLocker lock(*m_owner);
+    return m_icon;
+}
+
+void TModuleLogEntry::SetIcon(TModuleLogIcon value)
+{
+    changeField([&] { m_icon = value; });
+}
+
+TModuleLogIcon TModuleLogEntry::StatusIcon() const
+{
+    TModuleLogLocker lock(*m_owner);
+    return m_statusIcon;
+}
+
+void TModuleLogEntry::SetStatusIcon(TModuleLogIcon value)
+{
+    changeField([&] { m_statusIcon = value; });
+}
+
+int TModuleLogEntry::IconCustomIndex() const
+{
+    TModuleLogLocker lock(*m_owner);
+    return m_iconCustomIndex;
+}
+
+void TModuleLogEntry::SetIconCustomIndex(int value)
+{
+    changeField([&] { m_iconCustomIndex = value; });
+}
+
+quint32 TModuleLogEntry::StatusIconCustomIndex() const
+{
+    TModuleLogLocker lock(*m_owner);
+    return m_statusIconCustomIndex;
+}
+
+void TModuleLogEntry::SetStatusIconCustomIndex(quint32 value)
+{
+    changeField([&] { m_statusIconCustomIndex = value; });
+}
+
+QString TModuleLogEntry::StatusText() const
+{
+    TModuleLogLocker lock(*m_owner);
+    return m_statusText;
+}
+
+void TModuleLogEntry::SetStatusText(const QString &value)
+{
+    changeField([&] { m_statusText = value; });
+}
+
+QString TModuleLogEntry::StatusNote() const
+{
+    TModuleLogLocker lock(*m_owner);
+    return m_statusNote;
+}
+
+void TModuleLogEntry::SetStatusNote(const QString &value)
+{
+    changeField([&] { m_statusNote = value; });
+}
+
+TModuleLogTaskStatus TModuleLogEntry::Status() const
+{
+    TModuleLogLocker lock(*m_owner);
+    return TModuleLogTaskStatus(m_status);
+}
+
+void TModuleLogEntry::SetStatus(int value)
+{
+    int progress = 0;
+    {
+        TModuleLogLocker lock(*m_owner);
+        if (value < 0 || value > mltsCompletedInfo)
+            throw SystemException(QStringLiteral("invalid/unknown task status"));
+        if (isTask())
+            m_owner->statusChanged(*this, m_status, value);
+        m_status = value;
+        switch (value) {
+        case mltsProcessing:
+            m_statusIcon = mliProcessing;
+            break;
+        case mltsError:
+            m_statusIcon = mliError;
+            break;
+        case mltsCompleted:
+            m_statusIcon = mliSuccess;
+            break;
+        case mltsCompletedWarning:
+            m_statusIcon = mliWarning;
+            break;
+        case mltsCompletedInfo:
+            m_statusIcon = mliInfo;
+            break;
+        default:
+            break;
+        }
+        progress = m_progress;
+    }
+    SetProgress(progress);
+}
+
+int TModuleLogEntry::ReportedProgress() const
+{
+    TModuleLogLocker lock(*m_owner);
+    return m_reportedProgress;
+}
+
+int TModuleLogEntry::StoredProgress() const
+{
+    TModuleLogLocker lock(*m_owner);
+    return m_progress;
+}
+
+// --- Log -----------------------------------------------------------------------
+
+TModuleLog::TModuleLog() : TModuleLogInfo(this, QString(), nullptr) {}
+
+TModuleLog::~TModuleLog()
+{
+    // The entries go before the lock and the dictionary they use.
+    while (!m_items.empty())
+        m_items.pop_back();
+}
+
+void TModuleLog::Lock() const
+{
+    const std::thread::id me = std::this_thread::get_id();
+    const bool mainThread = modulelog::deliversHandOffs();
+    // A receiver runs while the lock's holder waits for it: the log is the
+    // receiver's until it returns, so that it can read the entries.
+    if (mainThread && m_inReceiver > 0) {
+        ++m_borrowed;
+        return;
+    }
+    std::unique_lock state(m_stateMutex);
+    const auto available = [&] { return m_depth == 0 || m_owner == me; };
+    if (!mainThread) {
+        m_stateChanged.wait(state, available);
+    } else {
+        // The holder may wait for a step of this thread: deliver it.
+        while (!available()) {
+            if (m_pendingHandOffs > 0) {
+                state.unlock();
+                QCoreApplication::processEvents(QEventLoop::AllEvents);
+                state.lock();
+            } else {
+                m_stateChanged.wait(state);
+            }
+        }
+    }
+    m_owner = me;
+    ++m_depth;
+}
+
+void TModuleLog::Unlock() const
+{
+    if (m_borrowed > 0 && modulelog::deliversHandOffs()) {
+        --m_borrowed;
+        return;
+    }
+    std::lock_guard state(m_stateMutex);
+    if (--m_depth == 0) {
+        m_owner = std::thread::id();
+        m_stateChanged.notify_all();
+    }
+}
+
+void TModuleLog::handOff(const std::function<void()> &call)
+{
+    TModuleLogLocker lock(*this);
+    {
+        std::lock_guard state(m_stateMutex);
+        ++m_pendingHandOffs;
+        m_stateChanged.notify_all();
+    }
+    const auto done = [this] {
+        std::lock_guard state(m_stateMutex);
+        --m_pendingHandOffs;
+    };
+    try {
+        RunInMainThread([&] {
+            ++m_inReceiver;
+            try {
+                call();
+            } catch (...) {
+                --m_inReceiver;
+                throw;
+            }
+            --m_inReceiver;
+        });
+    } catch (...) {
+        done();
+        throw;
+    }
+    done();
+}
+
+int TModuleLog::GetProgress() const
+{
+    TModuleLogLocker lock(*this);
+    if (m_taskItemCount < 1)
+        return 0;
+    // The nearest whole number, a half going to the even neighbour.
+    const int quotient = m_overallProgress / m_taskItemCount;
+    const int twiceRemainder = 2 * (m_overallProgress % m_taskItemCount);
+    if (twiceRemainder > m_taskItemCount || (twiceRemainder == m_taskItemCount && quotient % 2 != 0))
+        return quotient + 1;
+    return quotient;
+}
+
+void TModuleLog::addReportedProgress(int delta)
+{
+    m_overallProgress += delta;
+}
+
+void TModuleLog::statusChanged(const TModuleLogEntry &, int oldStatus, int newStatus)
+{
+    if (oldStatus == newStatus)
+        return;
+    if (int *old = modulelog::counterOf(oldStatus, m_errors, m_success, m_warnings, m_infos))
+        --*old;
+    if (int *now = modulelog::counterOf(newStatus, m_errors, m_success, m_warnings, m_infos))
+        ++*now;
+}
+
+TModuleLogEntry *TModuleLog::parentByID(const QString &parentid)
+{
+    if (parentid.isEmpty())
+        return this;
+    TModuleLogEntry *parent = GetItemByID(parentid);
+    if (!parent)
+        throw SystemException(QStringLiteral("Parent with the given ID was not found"));
+    return parent;
+}
+
+template <class T>
+TModuleLogEntry *TModuleLog::addItem(const QString &id, TModuleLogEntry *parnt, const QString &text,
+                                     const QString &note, TModuleLogIcon icon)
+{
+    TModuleLogEntry *parent = parnt ? parnt : this;
+    auto entry = std::make_unique<T>(this, id, parent);
+    entry->m_text = text;
+    entry->m_note = note;
+    entry->m_icon = icon;
+    TModuleLogEntry *item = entry.get();
+    {
+        TModuleLogLocker lock(*this);
+        if (m_itemsByID.contains(item->ID()))
+            throw SystemException(QStringLiteral("Duplicates not allowed"));
+        m_itemsByID.insert(item->ID(), item);
+        if (item->isTask())
+            ++m_taskItemCount;
+        // Until it is in its parent's list the entry belongs to this scope; the
+        // receivers find its parent through Parent.
+        try {
+            DoItemChanged(item, mlcAdded);
+        } catch (...) {
+            parent->AddChild(std::move(entry));
+            throw;
+        }
+        parent->AddChild(std::move(entry));
+    }
+    return item;
+}
+
+TModuleLogEntry *TModuleLog::AddTaskItem(const QString &id, const QString &parentid, const QString &text,
+                                         const QString &note, TModuleLogIcon icon)
+{
+    return addItem<TModuleLogTaskItem>(id, parentByID(parentid), text, note, icon);
+}
+
+TModuleLogEntry *TModuleLog::AddInfoItem(const QString &id, const QString &parentid, const QString &text,
+                                         const QString &note, TModuleLogIcon icon)
+{
+    return addItem<TModuleLogInfo>(id, parentByID(parentid), text, note, icon);
+}
+
+TModuleLogEntry *TModuleLog::AddTaskItem(const QString &id, TModuleLogEntry *parnt, const QString &text,
+                                         const QString &note, TModuleLogIcon icon)
+{
+    return addItem<TModuleLogTaskItem>(id, parnt, text, note, icon);
+}
+
+TModuleLogEntry *TModuleLog::AddInfoItem(const QString &id, TModuleLogEntry *parnt, const QString &text,
+                                         const QString &note, TModuleLogIcon icon)
+{
+    return addItem<TModuleLogInfo>(id, parnt, text, note, icon);
+}
+
+TModuleLogEntry *TModuleLog::GetItemByID(const QString &id)
+{
+    TModuleLogLocker lock(*this);
+    return m_itemsByID.value(id, nullptr);
+}
+
+bool TModuleLog::RemoveItem(TModuleLogEntry *item)
+{
+    if (!item)
+        return false;
+    TModuleLogLocker lock(*this);
+    std::vector<TModuleLogEntry *> all;
+    item->GetAllChildren(all);
+    all.push_back(item);
+    for (TModuleLogEntry *entry : all) {
+        if (entry->isTask()) {
+            --m_taskItemCount;
+            m_overallProgress -= entry->m_reportedProgress;
+        }
+        m_itemsByID.remove(entry->ID());
+    }
+    TModuleLogEntry *parent = item->Parent() ? item->Parent() : this;
+    std::unique_ptr<TModuleLogEntry> taken = parent->TakeChild(item);
+    DoItemChanged(item, mlcRemoved);
+    taken.reset();
+    DoItemChanged(nullptr, mlcProgressChanged);
+    return true;
+}
+
+bool TModuleLog::RemoveItem(const QString &id)
+{
+    TModuleLogLocker lock(*this);
+    TModuleLogEntry *item = GetItemByID(id);
+    return item ? RemoveItem(item) : false;
+}
+
+void TModuleLog::Clear()
+{
+    TModuleLogLocker lock(*this);
+    m_firstEntry = true;
+    while (!m_items.empty())
+        m_items.pop_back();
+    m_itemsByID.clear();
+    m_errors = 0;
+    m_warnings = 0;
+    m_infos = 0;
+    m_success = 0;
+    m_taskItemCount = 0;
+    m_overallProgress = 0;
+    DoItemChanged(nullptr, mlcCleared);
+}
+
+void TModuleLog::ShowColumn(int dataid, const QString &title, int width)
+{
+    DoColumnAdded(dataid, title, width);
+}
+
+int TModuleLog::LoadCustomIcon(const QString &filename)
+{
+    int index = -1;
+    if (!m_onIconAdded)
+        return index;
+    handOff([&] { m_onIconAdded(this, filename, index); });
+    return index;
+}
+
+bool TModuleLog::FirstEntry() const
+{
+    TModuleLogLocker lock(*this);
+    return m_firstEntry;
+}
+
+void TModuleLog::SetFirstEntry(bool value)
+{
+    TModuleLogLocker lock(*this);
+    m_firstEntry = value;
+}
+
+int TModuleLog::Count() const
+{
+    TModuleLogLocker lock(*this);
+    return int(m_items.size());
+}
+
+int TModuleLog::LogWarnings() const
+{
+    TModuleLogLocker lock(*this);
+    return m_warnings;
+}
+
+int TModuleLog::LogErrors() const
+{
+    TModuleLogLocker lock(*this);
+    return m_errors;
+}
+
+int TModuleLog::LogInfos() const
+{
+    TModuleLogLocker lock(*this);
+    return m_infos;
+}
+
+int TModuleLog::LogSuccess() const
+{
+    TModuleLogLocker lock(*this);
+    return m_success;
+}
+
+int TModuleLog::TaskItemCount() const
+{
+    TModuleLogLocker lock(*this);
+    return m_taskItemCount;
+}
+
+TModuleLogDisplayMode TModuleLog::DisplayMode() const
+{
+    TModuleLogLocker lock(*this);
+    return m_displayMode;
+}
+
+void TModuleLog::SetDisplayMode(TModuleLogDisplayMode mode)
+{
+    TModuleLogLocker lock(*this);
+    m_displayMode = mode == mldmHide ? mldmNever : mode;
+}
+
+void TModuleLog::SetOnItemChanged(TNotifyModuleLogItemChanged handler)
+{
+    TModuleLogLocker lock(*this);
+    m_onItemChanged = std::move(handler);
+}
+
+void TModuleLog::SetOnColumnAdded(TNotifyModuleLogColumnAdded handler)
+{
+    TModuleLogLocker lock(*this);
+    m_onColumnAdded = std::move(handler);
+}
+
+void TModuleLog::SetOnIconAdded(TNotifyModuleLogIconAdded handler)
+{
+    TModuleLogLocker lock(*this);
+    m_onIconAdded = std::move(handler);
+}
+
+void TModuleLog::DoItemChanged(TModuleLogEntry *item, TModuleLogChangeType changetype)
+{
+    if (!m_onItemChanged)
+        return;
+    handOff([&] { m_onItemChanged(this, item, changetype); });
+}
+
+void TModuleLog::DoColumnAdded(int dataid, const QString &title, int width)
+{
+    if (!m_onColumnAdded)
+        return;
+    handOff([&] { m_onColumnAdded(this, dataid, title, width); });
+}

@@ -1,0 +1,279 @@
+// Build tool: draws the pictures of the user interface (image lists, menu and side-bar
+// images, the panels' signs and banners) and the resource list that compiles them into
+// the program.
+//   uipicturegen FOLDER
+// Every picture is drawn from simple shapes, so the output is the same on every machine.
+#include <QByteArray>
+#include <QColor>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QImage>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPolygonF>
+#include <QRadialGradient>
+#include <QRectF>
+#include <QString>
+#include <QStringList>
+#include <QTextStream>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+
+namespace {
+
+QString g_folder;
+QStringList g_files;
+
+QColor hueColour(int index, int saturation = 150, int value = 210)
+{
+    return QColor::fromHsv((index * 137) % 360, saturation, value);
+}
+
+void save(const QImage &image, const QString &name, const char *format)
+{
+    const QString path = QDir(g_folder).filePath(name);
+    if (!image.save(path, format, QByteArray(format) == "JPEG" ? 92 : -1)) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+        std::exit(1);
+    }
+    g_files << name;
+}
+
+QImage transparentImage(int w, int h)
+{
+    QImage image(w, h, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    return image;
+}
+
+// One of eight simple symbols in a square of size s at (x, y).
+void drawSymbol(QPainter &p, int kind, const QRectF &r, const QColor &colour)
+{
+    p.setPen(QPen(colour.darker(170), std::max(1.0, r.width() / 12)));
+    p.setBrush(colour);
+    const QRectF in = r.adjusted(r.width() / 8, r.height() / 8, -r.width() / 8, -r.height() / 8);
+    switch (kind % 8) {
+    case 0: p.drawEllipse(in); break;
+    case 1: p.drawRoundedRect(in, in.width() / 5, in.height() / 5); break;
+    case 2: p.drawPolygon(QPolygonF({in.bottomLeft(), QPointF(in.center().x(), in.top()), in.bottomRight()})); break;
+    case 3: p.drawPolygon(QPolygonF({QPointF(in.center().x(), in.top()), QPointF(in.right(), in.center().y()),
+                                     QPointF(in.center().x(), in.bottom()), QPointF(in.left(), in.center().y())}));
+        break;
+    case 4: {
+        const double t = in.width() / 3;
+        p.drawRect(QRectF(in.left(), in.top() + t, in.width(), t));
+        p.drawRect(QRectF(in.left() + t, in.top(), t, in.height()));
+        break;
+    }
+    case 5: p.drawPolygon(QPolygonF({in.topLeft(), QPointF(in.right(), in.center().y()), in.bottomLeft()})); break;
+    case 6: p.drawRect(in.adjusted(0, in.height() / 4, 0, -in.height() / 4)); break;
+    default: p.drawPie(in, 30 * 16, 300 * 16); break;
+    }
+}
+
+// A horizontal strip of count square images of the given size.
+void saveStrip(const QString &name, int size, int count, const std::function<void(QPainter &, int, QRectF)> &draw)
+{
+    QImage strip = transparentImage(size * count, size);
+    QPainter p(&strip);
+    p.setRenderHint(QPainter::Antialiasing);
+    for (int i = 0; i < count; ++i)
+        draw(p, i, QRectF(i * size, 0, size, size));
+    p.end();
+    save(strip, name, "PNG");
+}
+
+void drawDocument(QPainter &p, const QRectF &r, const QColor &band)
+{
+    const QRectF page = r.adjusted(r.width() * 0.18, r.height() * 0.06, -r.width() * 0.18, -r.height() * 0.06);
+    p.setPen(QPen(QColor(120, 120, 120), 1));
+    p.setBrush(QColor(250, 250, 250));
+    p.drawRect(page);
+    p.setPen(Qt::NoPen);
+    p.setBrush(band);
+    p.drawRect(QRectF(page.left() + 1, page.bottom() - page.height() * 0.4, page.width() - 1, page.height() * 0.3));
+}
+
+// A 48 x 48 menu-band image in its normal, highlighted ("H") or disabled ("D") form.
+QImage menuImage(int index, char form)
+{
+    QImage image = transparentImage(48, 48);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    if (form == 'H') {
+        QRadialGradient glow(QPointF(24, 24), 24);
+        glow.setColorAt(0, QColor(255, 230, 140, 200));
+        glow.setColorAt(1, QColor(255, 230, 140, 0));
+        p.setPen(Qt::NoPen);
+        p.setBrush(glow);
+        p.drawEllipse(QRectF(0, 0, 48, 48));
+    }
+    const QColor colour = form == 'D' ? QColor(110, 110, 110) : form == 'H' ? QColor(255, 255, 255) : QColor(215, 215, 215);
+    drawSymbol(p, index, QRectF(10, 10, 28, 28), colour);
+    return image;
+}
+
+// A landscape of soft bands: the artwork of banners and pictures.
+QImage banner(int w, int h, const QColor &top, const QColor &bottom, int seed)
+{
+    QImage image(w, h, QImage::Format_RGB32);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient g(0, 0, 0, h);
+    g.setColorAt(0, top);
+    g.setColorAt(1, bottom);
+    p.fillRect(image.rect(), g);
+    for (int i = 0; i < 4; ++i) {
+        QPainterPath wave;
+        const double base = h * (0.45 + 0.13 * i);
+        wave.moveTo(0, base);
+        for (int x = 0; x <= w; x += 4)
+            wave.lineTo(x, base + std::sin((x + 37 * seed * (i + 1)) / (23.0 + 7 * i)) * h * 0.05);
+        wave.lineTo(w, h);
+        wave.lineTo(0, h);
+        wave.closeSubpath();
+        QColor c = bottom.lighter(110 + 8 * i);
+        c.setAlpha(90);
+        p.fillPath(wave, c);
+    }
+    return image;
+}
+
+QImage sign(const QColor &colour, int kind)
+{
+    QImage image = transparentImage(32, 32);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(colour.darker(140), 2));
+    p.setBrush(colour);
+    if (kind == 0)
+        p.drawPolygon(QPolygonF({QPointF(16, 2), QPointF(30, 29), QPointF(2, 29)}));
+    else
+        p.drawEllipse(QRectF(2, 2, 28, 28));
+    p.setPen(QPen(Qt::white, 3, Qt::SolidLine, Qt::RoundCap));
+    switch (kind) {
+    case 0: p.drawLine(QPointF(16, 11), QPointF(16, 20)); p.drawPoint(QPointF(16, 25)); break;
+    case 1: p.drawLine(QPointF(11, 11), QPointF(21, 21)); p.drawLine(QPointF(21, 11), QPointF(11, 21)); break;
+    case 2: p.drawPolyline(QPolygonF({QPointF(9, 16), QPointF(14, 21), QPointF(23, 11)})); break;
+    default: p.drawLine(QPointF(10, 12), QPointF(22, 12)); p.drawLine(QPointF(10, 17), QPointF(22, 17));
+        p.drawLine(QPointF(10, 22), QPointF(18, 22)); break;
+    }
+    return image;
+}
+
+QImage iconBar(int index, bool hot)
+{
+    QImage image = banner(120, 123, hueColour(index, hot ? 120 : 40, hot ? 240 : 200),
+                          hueColour(index, hot ? 200 : 60, hot ? 170 : 150), index + 1);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    drawSymbol(p, index, QRectF(30, 30, 60, 60), hot ? QColor(255, 255, 255) : QColor(235, 235, 235));
+    return image;
+}
+
+QImage hourglass()
+{
+    QImage image(24, 24, QImage::Format_RGB32);
+    image.fill(QColor(0xEF, 0xEF, 0xF0));
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(90, 90, 90), 1.5));
+    p.setBrush(QColor(240, 200, 90));
+    p.drawPolygon(QPolygonF({QPointF(6, 3), QPointF(18, 3), QPointF(12, 12), QPointF(18, 21), QPointF(6, 21),
+                             QPointF(12, 12)}));
+    return image;
+}
+
+void writeResourceList()
+{
+    QFile qrc(QDir(g_folder).filePath(QStringLiteral("uipictures.qrc")));
+    if (!qrc.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        std::fprintf(stderr, "cannot write the resource list\n");
+        std::exit(1);
+    }
+    QTextStream out(&qrc);
+    out << "<!DOCTYPE RCC><RCC version=\"1.0\">\n<qresource prefix=\"/uipictures\">\n";
+    for (const QString &f : g_files)
+        out << "  <file alias=\"" << QFileInfo(f).completeBaseName() << "\">" << f << "</file>\n";
+    out << "</qresource>\n</RCC>\n";
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: uipicturegen FOLDER\n");
+        return 2;
+    }
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    g_folder = QString::fromLocal8Bit(argv[1]);
+    if (!QDir().mkpath(g_folder)) {
+        std::fprintf(stderr, "cannot create %s\n", argv[1]);
+        return 1;
+    }
+
+    const auto symbols = [](QPainter &p, int i, QRectF r) { drawSymbol(p, i, r, hueColour(i)); };
+    saveStrip(QStringLiteral("ilApplicationGlyphs.png"), 16, 79, symbols);
+    saveStrip(QStringLiteral("ilScriptFunctions.png"), 16, 12, symbols);
+    saveStrip(QStringLiteral("ilScriptStrucSmall.png"), 16, 4, symbols);
+    saveStrip(QStringLiteral("ilApplicationPictos.png"), 12, 2, symbols);
+    saveStrip(QStringLiteral("ilBigButtons.png"), 48, 3, symbols);
+    saveStrip(QStringLiteral("ilFileIcons.png"), 32, 17,
+              [](QPainter &p, int i, QRectF r) { drawDocument(p, r, hueColour(i, 170, 200)); });
+
+    const char *const menuNames[] = {"icon_file", "icon_help", "icon_options", "icon_settings",
+                                     "icon_run",  "icon_pause", "icon_halt"};
+    for (int i = 0; i < 7; ++i)
+        for (const char form : {'\0', 'H', 'D'}) {
+            QString name = QLatin1String(menuNames[i]);
+            if (form)
+                name += QLatin1Char(form);
+            save(menuImage(i, form), name + QStringLiteral(".png"), "PNG");
+        }
+
+    const char *const sidebarNames[] = {
+        "exit", "search_simple", "Search_multi", "Search_replace", "Search_regex", "Search_prop", "compare_2way",
+        "compare_3way", "compare_dir2way", "compare_dir3way", "Script_recent", "Script_wizard", "Script_Tutorial",
+        "script_gettingstarted", "Batch_compile", "Batch_convert", "Batch_version", "Batch_extract",
+        "Batch_libmanager", "settings_general", "settings_script", "settings_editor", "settings_explore",
+        "settings_compare", "settings_export", "recent_file", "recent_dir"};
+    for (int i = 0; i < 27; ++i) {
+        QImage image = transparentImage(24, 24);
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        drawSymbol(p, i, QRectF(2, 2, 20, 20), hueColour(i, 90, 235));
+        p.end();
+        save(image, QLatin1String(sidebarNames[i]) + QStringLiteral(".png"), "PNG");
+    }
+
+    save(sign(QColor(0xF1, 0xCA, 0x58), 0), QStringLiteral("ZEMUWARNINGSIGN.png"), "PNG");
+    save(sign(QColor(0xF3, 0x86, 0x86), 1), QStringLiteral("ZEMUERRORSIGN.png"), "PNG");
+    save(sign(QColor(0x82, 0xCC, 0x4A), 2), QStringLiteral("ZEMUSUCCESSSIGN.png"), "PNG");
+    save(sign(QColor(0x90, 0x90, 0x90), 3), QStringLiteral("ZEMUTASKSIGN.png"), "PNG");
+
+    save(banner(200, 300, QColor(71, 71, 70), QColor(40, 60, 80), 3), QStringLiteral("ZEMUSIDEBARBOTTOM2.jpg"), "JPEG");
+    save(banner(64, 40, QColor(250, 220, 120), QColor(220, 150, 40), 5), QStringLiteral("ZEMUSIDEBARGLOW.jpg"), "JPEG");
+    const char *const bars[] = {"ZEMUICONBARSCRIPT", "ZEMUICONBARCOMPARE", "ZEMUICONBARSEARCH", "ZEMUICONBAREXPLORE",
+                                "ZEMUICONBARBATCH"};
+    for (int i = 0; i < 5; ++i) {
+        save(iconBar(i, true), QLatin1String(bars[i]) + QStringLiteral(".jpg"), "JPEG");
+        save(iconBar(i, false), QLatin1String(bars[i]) + QStringLiteral("D.jpg"), "JPEG");
+    }
+    save(banner(400, 60, QColor(250, 250, 250), QColor(225, 225, 228), 7), QStringLiteral("KARVELFOOTER.jpg"), "JPEG");
+    save(banner(160, 30, QColor(245, 245, 245), QColor(210, 215, 225), 9), QStringLiteral("KARVELMAKECHANGEWORK.jpg"),
+         "JPEG");
+    save(banner(240, 80, QColor(60, 90, 130), QColor(30, 45, 70), 11), QStringLiteral("KARVELLOGO.jpg"), "JPEG");
+    save(banner(600, 120, QColor(70, 70, 72), QColor(30, 30, 34), 13), QStringLiteral("KARVELBANNER.jpg"), "JPEG");
+    save(hourglass(), QStringLiteral("ZEMUHOURGLASS.jpg"), "JPEG");
+
+    writeResourceList();
+    return 0;
+}

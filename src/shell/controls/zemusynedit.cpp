@@ -1,0 +1,294 @@
+#include "shell/controls/zemusynedit.h"
+
+#include "core/plsql/plsqlwords.h"
+#include "shared_resources/formsharedcomponents.h"
+#include "shared_resources/tcolor.h"
+
+#include <QFocusEvent>
+#include <QFontMetrics>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QResizeEvent>
+#include <QScrollBar>
+#include <QWheelEvent>
+
+#include <algorithm>
+
+namespace {
+
+TScriptHighlighterFactory &scriptHighlighterFactory()
+{
+    static TScriptHighlighterFactory factory;
+    return factory;
+}
+
+QByteArray wordList(const QStringList &words)
+{
+    return words.join(QLatin1Char(' ')).toLower().toUtf8();
+}
+
+} // namespace
+
+void SetScriptHighlighterFactory(TScriptHighlighterFactory factory)
+{
+    scriptHighlighterFactory() = std::move(factory);
+}
+
+TScriptHighlighterBase *CreateScriptHighlighter(QObject *owner)
+{
+    const TScriptHighlighterFactory &factory = scriptHighlighterFactory();
+    return factory ? factory(owner) : nullptr;
+}
+
+// ---------------------------------------------------------------- Oracle SQL lexer
+
+TOracleSqlLexer::TOracleSqlLexer(QObject *parent)
+    : QsciLexerSQL(parent),
+      m_keywords(wordList(plsqlwords::commonKeywords())),
+      m_datatypes(wordList(plsqlwords::plsqlDatatypes())),
+      m_plsqlKeywords(wordList(plsqlwords::plsqlKeywords()))
+{
+}
+
+const char *TOracleSqlLexer::keywords(int set) const
+{
+    switch (set) {
+    case 1: return m_keywords.constData();
+    case 5: return m_datatypes.constData();
+    case 6: return m_plsqlKeywords.constData();
+    default: return nullptr;
+    }
+}
+
+// ---------------------------------------------------------------- gutter ruler
+
+QList<TGutterMark> GutterRulerMarks(int firstLine, int lastLine, int topLine, int caretLine, int textHeight,
+                                    int gutterWidth)
+{
+    QList<TGutterMark> marks;
+    for (int line = firstLine; line <= lastLine; ++line) {
+        const int y = (line - topLine) * textHeight + (textHeight - 16) / 2;
+        const bool number = line == 1 || line == caretLine || line % 10 == 0;
+        const int tickFrom = number ? 0 : gutterWidth - (line % 5 == 0 ? 5 : 2);
+        marks.append({line, number, y, tickFrom, number ? 0 : y + textHeight / 2});
+    }
+    return marks;
+}
+
+TZEMUSynEditGutterPlugin::TZEMUSynEditGutterPlugin(TZEMUSynEdit *owner)
+    : QWidget(owner->viewport()), m_editor(owner)
+{
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+bool TZEMUSynEditGutterPlugin::DrawRuler(QPainter &canvas)
+{
+    const int lastInView = m_editor->TopLine() + m_editor->LinesInWindow() - 1;
+    const QFont font = m_editor->font();
+    const int w = QFontMetrics(font).horizontalAdvance(QString::number(lastInView));
+    const int gutterWidth = m_editor->marginWidth(0);
+    if (w + 6 != gutterWidth) {
+        // The width change repaints; this paint draws nothing.
+        m_editor->setMarginWidth(0, w + 6);
+        setGeometry(0, 0, w + 6, m_editor->viewport()->height());
+        update();
+        m_lastMarks.clear();
+        return false;
+    }
+    const QColor face = TColorToQColor(SysColorFlag + 15);
+    canvas.fillRect(QRect(0, 0, gutterWidth, height()),
+                    QColor(std::min(255, face.red() + 6), std::min(255, face.green() + 6),
+                           std::min(255, face.blue() + 6)));
+    canvas.setFont(font);
+    canvas.setPen(TColorToQColor(0x808080));
+    const int topLine = m_editor->TopLine();
+    const int textHeight = m_editor->LineHeight();
+    const int lastLine = std::min(m_editor->lines(), topLine + m_editor->LinesInWindow());
+    m_lastMarks = GutterRulerMarks(topLine, lastLine, topLine, m_editor->CaretLine(), textHeight, gutterWidth);
+    for (const TGutterMark &mark : m_lastMarks) {
+        if (mark.number)
+            canvas.drawText(QRect(QPoint(4, mark.y), QPoint(gutterWidth - 2 - 1, mark.y + textHeight - 1)),
+                            Qt::AlignRight | Qt::AlignTop | Qt::TextSingleLine, QString::number(mark.line));
+        else
+            canvas.drawLine(mark.tickFrom, mark.tickY, gutterWidth - 1, mark.tickY);
+    }
+    return true;
+}
+
+void TZEMUSynEditGutterPlugin::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    DrawRuler(painter);
+}
+
+// ---------------------------------------------------------------- editor
+
+TZEMUSynEdit::TZEMUSynEdit(QWidget *parent)
+    : QsciScintilla(parent),
+      m_searchEngine(&FormSharedComponents().SynFindEngine()),
+      m_gutter(new TZEMUSynEditGutterPlugin(this))
+{
+    setMarginType(0, QsciScintilla::NumberMargin);
+    setMarginLineNumbers(0, false);
+    setMarginWidth(0, 0);
+    for (int margin = 1; margin < 5; ++margin)
+        setMarginWidth(margin, 0);
+    connect(this, &QsciScintilla::cursorPositionChanged, this, [this](int, int) { invalidateGutter(); });
+    connect(this, &QsciScintilla::linesChanged, this, &TZEMUSynEdit::invalidateGutter);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &TZEMUSynEdit::invalidateGutter);
+    m_gutter->setGeometry(0, 0, 1, viewport()->height());
+    m_gutter->show();
+}
+
+int TZEMUSynEdit::TopLine() const
+{
+    return firstVisibleLine() + 1;
+}
+
+int TZEMUSynEdit::LinesInWindow() const
+{
+    return int(const_cast<TZEMUSynEdit *>(this)->SendScintilla(SCI_LINESONSCREEN));
+}
+
+int TZEMUSynEdit::CaretLine() const
+{
+    int line = 0;
+    int index = 0;
+    getCursorPosition(&line, &index);
+    return line + 1;
+}
+
+int TZEMUSynEdit::LineHeight() const
+{
+    return int(const_cast<TZEMUSynEdit *>(this)->SendScintilla(SCI_TEXTHEIGHT, 0));
+}
+
+QColor TZEMUSynEdit::ActiveLineColor() const
+{
+    const long bgr = const_cast<TZEMUSynEdit *>(this)->SendScintilla(SCI_GETCARETLINEBACK);
+    return TColorToQColor(TColor(bgr) & 0xFFFFFF);
+}
+
+void TZEMUSynEdit::invalidateGutter()
+{
+    if (m_gutterVisible)
+        m_gutter->update();
+}
+
+void TZEMUSynEdit::setGutterVisible(bool value)
+{
+    m_gutterVisible = value;
+    m_gutter->setVisible(value);
+    if (!value)
+        setMarginWidth(0, 0);
+    else
+        m_gutter->update();
+}
+
+void TZEMUSynEdit::resizeEvent(QResizeEvent *event)
+{
+    QsciScintilla::resizeEvent(event);
+    m_gutter->setGeometry(0, 0, std::max(1, marginWidth(0)), viewport()->height());
+}
+
+bool TZEMUSynEdit::SearchNext()
+{
+    const QString content = text();
+    int line = 0;
+    int index = 0;
+    getCursorPosition(&line, &index);
+    // The caret's offset in characters.
+    const long bytePos = SendScintilla(SCI_GETCURRENTPOS);
+    const int from = int(SendScintilla(SCI_COUNTCHARACTERS, 0L, bytePos));
+    qsizetype start = from;
+    if (!m_searchEngine->Options().Backwards && hasSelectedText()) {
+        const long selEnd = SendScintilla(SCI_GETSELECTIONEND);
+        start = SendScintilla(SCI_COUNTCHARACTERS, 0L, selEnd);
+    } else if (m_searchEngine->Options().Backwards && hasSelectedText()) {
+        const long selStart = SendScintilla(SCI_GETSELECTIONSTART);
+        start = SendScintilla(SCI_COUNTCHARACTERS, 0L, selStart);
+    }
+    const std::optional<TSynFoundText> found = m_searchEngine->FindNext(content, start);
+    if (!found)
+        return false;
+    const long anchor = SendScintilla(SCI_POSITIONRELATIVE, 0L, long(found->Start));
+    const long caret = SendScintilla(SCI_POSITIONRELATIVE, anchor, long(found->Length));
+    SendScintilla(SCI_SETSEL, anchor, caret);
+    return true;
+}
+
+int TZEMUSynEdit::ReplaceAll(const QString &replace)
+{
+    int count = 0;
+    const QString replaced = m_searchEngine->ReplaceAll(text(), replace, &count);
+    if (count > 0) {
+        beginUndoAction();
+        selectAll();
+        replaceSelectedText(replaced);
+        endUndoAction();
+    }
+    return count;
+}
+
+void TZEMUSynEdit::setOptions(const QSet<QString> &options)
+{
+    m_options = options;
+    const auto has = [&](const char *name) { return options.contains(QLatin1String(name)); };
+    setAutoIndent(has("AutoIndent"));
+    setIndentationsUseTabs(!has("TabsToSpaces"));
+    setBackspaceUnindents(has("SmartTabDelete"));
+    setTabIndents(has("TabIndent"));
+    SendScintilla(SCI_SETENDATLASTLINE, long(!has("ScrollPastEOF")));
+    SendScintilla(SCI_SETVIRTUALSPACEOPTIONS,
+                  long((has("ScrollPastEOL") ? SCVS_USERACCESSIBLE : 0) | SCVS_RECTANGULARSELECTION));
+    SendScintilla(SCI_SETMOUSESELECTIONRECTANGULARSWITCH, long(has("AltSetsColumnMode")));
+    // Home goes to the first non-blank character with the enhanced Home key.
+    SendScintilla(SCI_ASSIGNCMDKEY, long(SCK_HOME), long(has("EnhanceHomeKey") ? SCI_VCHOME : SCI_HOME));
+    SendScintilla(SCI_ASSIGNCMDKEY, long(SCK_HOME | (SCMOD_SHIFT << 16)),
+                  long(has("EnhanceHomeKey") ? SCI_VCHOMEEXTEND : SCI_HOMEEXTEND));
+    setScrollWidthTracking(has("AutoSizeMaxScrollWidth"));
+}
+
+void TZEMUSynEdit::setHideSelection(bool value)
+{
+    m_hideSelection = value;
+    applySelectionVisibility(hasFocus());
+}
+
+void TZEMUSynEdit::applySelectionVisibility(bool focused)
+{
+    SendScintilla(SCI_HIDESELECTION, long(m_hideSelection && !focused));
+}
+
+void TZEMUSynEdit::focusInEvent(QFocusEvent *event)
+{
+    applySelectionVisibility(true);
+    QsciScintilla::focusInEvent(event);
+}
+
+void TZEMUSynEdit::focusOutEvent(QFocusEvent *event)
+{
+    applySelectionVisibility(false);
+    QsciScintilla::focusOutEvent(event);
+}
+
+// ---------------------------------------------------------------- scroll box
+
+void TZEMUScrollBox::wheelEvent(QWheelEvent *event)
+{
+    const Qt::KeyboardModifiers modifiers = event->modifiers();
+    if (modifiers & (Qt::ShiftModifier | Qt::AltModifier | Qt::ControlModifier)) {
+        // Left to the parent: nothing scrolls here.
+        event->ignore();
+        return;
+    }
+    const QPoint delta = event->angleDelta();
+    if (delta.y() != 0)
+        verticalScrollBar()->setValue(verticalScrollBar()->value() - delta.y());
+    // Sideways only with no mouse button held; Qt gives a tilt to the right as a
+    // negative horizontal delta.
+    if (delta.x() != 0 && event->buttons() == Qt::NoButton)
+        horizontalScrollBar()->setValue(horizontalScrollBar()->value() - delta.x());
+    event->accept();
+}

@@ -1,0 +1,119 @@
+// The Conversion, OLE/COM/COM+, Date/Time and Variants libraries through scripts.
+#include "textlibraries_test_support.h"
+
+#include "script/runtime/libraries/conversionlibrary.h"
+#include "script/runtime/libraries/datetimelibrary.h"
+
+#include <QLocale>
+
+using textlibtest::TextLibrariesTest;
+using textlibtest::q;
+
+namespace {
+
+// The process's default locale for one test.
+class DefaultLocale
+{
+public:
+    explicit DefaultLocale(const QLocale &locale) { QLocale::setDefault(locale); }
+    ~DefaultLocale() { QLocale::setDefault(m_saved); }
+    DefaultLocale(const DefaultLocale &) = delete;
+    DefaultLocale &operator=(const DefaultLocale &) = delete;
+
+private:
+    QLocale m_saved;
+};
+
+} // namespace
+
+TEST_F(TextLibrariesTest, ConversionsOfNumbersTextsAndLists)
+{
+    const DefaultLocale english(QLocale(QLocale::English, QLocale::UnitedStates));
+    expectValues({
+        {q("IntToHex(255)"), q("FF")},
+        {q("IntToHex(0)"), q("")},
+        {q("IntToHex(-1)"), q("FFFFFFFFFFFFFFFF")},
+        {q("To_Char(True)"), q("True")},
+        {q("To_Char(42)"), q("42")},
+        {q("To_Char(1234567.25)"), q("1234567.25")},
+        {q("To_Number('12')"), q("12")},
+        {q("To_Number(' -7 ')"), q("-7")},
+        {q("Ascii('')"), q("0")},
+        {q("Ascii('AB')"), q("65")},
+        {q("IsNumber('-12')"), q("-1")},
+        {q("IsNumber('')"), q("0")},
+        {q("IsNumber('1.5')"), q("0")},
+        {q("IsNumber(' 1')"), q("0")},
+        {q("IsNumber('1-2')"), q("-1")},
+        {q("StringToList('a'#13#10'b').Count"), q("2")},
+        {q("FormatFloat('0.00', 3.14159)"), q("3.14")},
+        {q("FormatFloat('#,##0.0', 1234567.89)"), q("1,234,567.9")},
+        {q("FormatFloat('0.##', 2.5)"), q("2.5")},
+        {q("FormatFloat('000', -7)"), q("-007")},
+        {q("FormatFloat('0.00;(0.00)', -1.5)"), q("(1.50)")},
+        {q("FormatFloat('\"EUR \"0', 12)"), q("EUR 12")},
+        {q("FormatDateTime('yyyy-MM-dd', To_Date('2021-03-04'))"), q("2021-03-04")},
+    });
+    {
+        const DefaultLocale german(QLocale(QLocale::German, QLocale::Germany));
+        expectValues({{q("To_Char(0.5)"), q("0,5")}, {q("FormatFloat('0.0', 2.25)"), q("2,3")}});
+    }
+    expectScriptError(q("To_Number('1.5');"), q("EConvertError"), q("'1.5' is not a valid integer value"));
+    expectScriptError(q("To_Date('no date');"), q("EConvertError"), q("'no date' is not a valid date and time"));
+    expectScriptError(q("CreateCOMObject('Word.Application');"), q("EConvertError"),
+                      q("'Word.Application' is not a valid GUID value"));
+    expectScriptError(q("CreateRemoteCOMObject('host', '{00020906-0000-0000-C000-000000000046}');"), q("EOleSysError"),
+                      q("COM objects are not available on this platform"));
+}
+
+TEST_F(TextLibrariesTest, DateArithmeticKeepsTimeAndClampsMonthEnds)
+{
+    const QString format = q("FormatDateTime('yyyy-MM-dd hh:mm:ss.zzz', %1)");
+    expectValues({
+        {format.arg(q("IncMonth(StrToDateTime('2021-01-31T10:00:00'))")), q("2021-02-28 10:00:00.000")},
+        {format.arg(q("IncMonth(StrToDateTime('2021-03-31'), -1)")), q("2021-02-28 00:00:00.000")},
+        {format.arg(q("IncMonth(StrToDateTime('2021-11-30'), 3)")), q("2022-02-28 00:00:00.000")},
+        {format.arg(q("IncYear(StrToDateTime('2020-02-29'))")), q("2021-02-28 00:00:00.000")},
+        {format.arg(q("IncDay(StrToDateTime('2021-03-01T06:30:00'), -1)")), q("2021-02-28 06:30:00.000")},
+        {format.arg(q("IncWeek(StrToDateTime('2021-12-30'))")), q("2022-01-06 00:00:00.000")},
+        {format.arg(q("IncHour(StrToDateTime('2021-12-31T23:00:00'), 2)")), q("2022-01-01 01:00:00.000")},
+        {format.arg(q("IncMinute(StrToDateTime('2021-01-01'), -1)")), q("2020-12-31 23:59:00.000")},
+        {format.arg(q("IncSecond(StrToDateTime('2021-01-01'), 90)")), q("2021-01-01 00:01:30.000")},
+        {format.arg(q("IncMilliSecond(StrToDateTime('2021-01-01'), 1500)")), q("2021-01-01 00:00:01.500")},
+        {q("Frac(CurrentDate)"), q("0")},
+        {q("Trunc(CurrentTime)"), q("0")},
+        {q("CurrentYear > 2000"), q("-1")},
+        {q("Sysdate >= CurrentDate"), q("-1")},
+    });
+    expectOutputs({{q("var d: TDateTime; d := StrToDateTime('2021-05-01T10:00:00');\r\n"
+                      "ReplaceTime(d, StrToDateTime('1999-01-01T15:30:00')); LogAdd(FormatDateTime('yyyy-MM-dd hh:mm', d));\r\n"
+                      "ReplaceDate(d, StrToDateTime('2000-02-03T01:00:00')); LogAdd(FormatDateTime('yyyy-MM-dd hh:mm', d));"),
+                    {q("2021-05-01 15:30"), q("2000-02-03 15:30")}}});
+    EXPECT_EQ(DateTimeToValue(QDateTime(QDate(2021, 1, 1), QTime(12, 0))), 44197.5);
+    EXPECT_EQ(DateTimeToValue(QDateTime(QDate(1899, 12, 29), QTime(6, 0))), -1.25);
+    EXPECT_EQ(ValueToDateTime(-1.25), QDateTime(QDate(1899, 12, 29), QTime(6, 0)));
+}
+
+TEST_F(TextLibrariesTest, VariantArraysAndCasts)
+{
+    expectOutputs({
+        {q("var A: variant; A := VarArrayOf([1, 'a', True]);\r\n"
+           "LogAdd(VarArrayLowBound(A, 1)); LogAdd(VarArrayHighBound(A, 1)); LogAdd(VarArrayDimCount(A));\r\n"
+           "LogAdd(VarIsArray(A)); LogAdd(VarArrayDimCount(5)); LogAdd(VarIsArray(5));"),
+         {q("0"), q("2"), q("1"), q("-1"), q("0"), q("0")}},
+        {q("var A: variant; A := VarArrayCreate([1, 3], 3); VarArrayValue(A, 2, 7); LogAdd(VarArrayValue(A, 2));\r\n"
+           "VarArrayRedim(A, 4); LogAdd(VarArrayHighBound(A, 1)); LogAdd(VarArrayValue(A, 2));\r\n"
+           "LogAdd(VarArrayDimCount(VarArrayCreate([0, 1, 0, 2], 12)));"),
+         {q("7"), q("4"), q("7"), q("2")}},
+        {q("var D: variant; D := 5; VarCast(D, '12', 3); LogAdd(D + 1);\r\n"
+           "try VarCast(D, 'x', 3); except LogAdd(GetError(ErrPlain)); end; LogAdd(D);\r\n"
+           "VarCopy(D, 'c'); LogAdd(D); LogAdd(FormatDateTime('yyyy-MM-dd', VarToDateTime('2021-02-03')));\r\n"
+           "LogAdd(VarToDateTime(VarFromDateTime(2.5)));"),
+         {q("13"), q("Could not convert variant of type (String) into type (Integer)"), q("12"), q("c"), q("2021-02-03"),
+          q("2.5")}},
+    });
+    expectScriptError(q("var A: variant; A := VarArrayCreate([1, 3], 3); LogAdd(VarArrayValue(A, 5));"),
+                      q("EVariantBadIndexError"), q("Variant or safe array index out of bounds"));
+    expectScriptError(q("VarArrayHighBound(1, 1);"), q("EVariantInvalidArgError"), q("Variant is not an array"));
+    expectScriptError(q("VarArrayCreate([1, 2, 3], 3);"), q("EVariantInvalidArgError"), q("Invalid argument"));
+}

@@ -1,0 +1,305 @@
+#include "../runtime/runtime_test_support.h"
+
+#include "script/workbench/scripteditorassist.h"
+#include "script/workbench/synhighlighterp2s.h"
+
+#include <Qsci/qsciscintilla.h>
+
+#include <QApplication>
+#include <QTest>
+#include <QTreeView>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using runtimetest::processUntil;
+
+const QString ScriptHead = QStringLiteral(
+    "type TFoo = class\n"
+    "  procedure Add(s: String);\n"
+    "end;\n"
+    "procedure TFoo.Add(s: String);\n"
+    "begin\n"
+    "end;\n"
+    "function Twice(x: Integer): Integer;\n"
+    "begin\n"
+    "  return x * 2;\n"
+    "end;\n"
+    "function Three(a: Integer; b: String; c: Boolean): Integer;\n"
+    "begin\n"
+    "  return a;\n"
+    "end;\n"
+    "var f: TFoo;\n");
+
+// A real editor on a script module's engine, with the controller under test.
+class EditorAssistTest : public runtimetest::ScriptModuleTest
+{
+protected:
+    void SetUp() override
+    {
+        ScriptModuleTest::SetUp();
+        editor = std::make_unique<QsciScintilla>();
+        editor->setEolMode(QsciScintilla::EolUnix);
+        editor->setLexer(new TSynP2SSyn(editor.get()));
+        editor->resize(600, 400);
+        editor->show();
+        editor->setFocus();
+        assist = std::make_unique<ScriptEditorAssist>(editor.get());
+        assist->setSuggestionSource(
+            ScriptEditorAssist::moduleSuggestions(m_module, [this] { return editor->text(); }));
+        assist->setHideErrors([this] { ++errorsHidden; });
+    }
+
+    void TearDown() override
+    {
+        assist.reset();
+        editor.reset();
+        ScriptModuleTest::TearDown();
+    }
+
+    // The text with the caret at "^" (removed).
+    void setText(const QString &text)
+    {
+        const int caret = int(text.indexOf(QLatin1Char('^')));
+        editor->setText(QString(text).remove(QLatin1Char('^')));
+        const QString before = text.left(caret);
+        const int line = int(before.count(QLatin1Char('\n'))) + 1;
+        const int column = int(before.size() - before.lastIndexOf(QLatin1Char('\n')));
+        setEditorCaret(*editor, {column, line});
+    }
+
+    // Types the keys one by one, letting the queued requests of each run as
+    // they do between a person's key strokes.
+    void type(const QString &keys)
+    {
+        for (QChar c : keys) {
+            QTest::keyClicks(editor.get(), QString(c));
+            settle();
+        }
+    }
+    void key(Qt::Key k)
+    {
+        QTest::keyClick(editor.get(), k);
+        settle();
+    }
+    static void settle()
+    {
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+    }
+
+    QString currentLine() const { return editorLineText(*editor, editorCaret(*editor).line); }
+
+    std::unique_ptr<QsciScintilla> editor;
+    std::unique_ptr<ScriptEditorAssist> assist;
+    int errorsHidden = 0;
+};
+
+TEST_F(EditorAssistTest, WhenTheProposalOpens)
+{
+    struct Case
+    {
+        const char *name;
+        QString text;
+        QString keys;
+        bool opens;
+    };
+    const Case cases[] = {
+        {"dotAfterName", ScriptHead + QStringLiteral("begin\n  f^\nend."), QStringLiteral("."), true},
+        {"letterAfterBlank", ScriptHead + QStringLiteral("begin\n  ^\nend."), QStringLiteral("T"), true},
+        {"letterAfterBracket", ScriptHead + QStringLiteral("begin\n  Twice(^\nend."), QStringLiteral("x"), true},
+        {"letterInsideWord", ScriptHead + QStringLiteral("begin\n  Tw^\nend."), QStringLiteral("i"), false},
+        {"letterInString", ScriptHead + QStringLiteral("begin\n  s := 'a ^\nend."), QStringLiteral("b"), false},
+        {"letterInComment", ScriptHead + QStringLiteral("begin\n  { a ^\nend."), QStringLiteral("b"), false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        assist->CloseDialogs();
+        setText(c.text);
+        type(c.keys);
+        EXPECT_EQ(assist->proposalShowing(), c.opens);
+    }
+}
+
+TEST_F(EditorAssistTest, DotAfterAnObjectProposesItsMethods)
+{
+    setText(ScriptHead + QStringLiteral("begin\n  f^\nend."));
+    type(QStringLiteral("."));
+    ASSERT_TRUE(assist->proposalShowing());
+    EXPECT_TRUE(assist->proposal().shownTexts().contains(QStringLiteral("Add")));
+    EXPECT_TRUE(assist->proposal().focusedText().isEmpty());
+    // Enter with nothing focused closes the list and inserts nothing.
+    const QString before = editor->text();
+    key(Qt::Key_Return);
+    EXPECT_FALSE(assist->proposalShowing());
+    EXPECT_EQ(editor->text(), before);
+}
+
+TEST_F(EditorAssistTest, TypingNarrowsAndFocusesTheExactEntry)
+{
+    setText(ScriptHead + QStringLiteral("begin\n  ^\nend."));
+    type(QStringLiteral("Tw"));
+    ASSERT_TRUE(assist->proposalShowing());
+    for (const QString &text : assist->proposal().shownTexts())
+        EXPECT_TRUE(text.startsWith(QStringLiteral("tw"), Qt::CaseInsensitive)) << text.toStdString();
+    type(QStringLiteral("ICE"));
+    EXPECT_EQ(assist->proposal().focusedText(), QStringLiteral("Twice"));
+    // Backspace shortens the word; with no word left it closes the list.
+    key(Qt::Key_Backspace);
+    EXPECT_EQ(assist->proposal().searchString(), QStringLiteral("TwIC"));
+    for (int i = 0; i < 4; ++i)
+        key(Qt::Key_Backspace);
+    EXPECT_TRUE(assist->proposalShowing());
+    key(Qt::Key_Backspace);
+    EXPECT_FALSE(assist->proposalShowing());
+}
+
+TEST_F(EditorAssistTest, ChoosingInserts)
+{
+    struct Case
+    {
+        const char *name;
+        QString text;
+        QString keys;
+        Qt::Key accept;
+        QString line;  // the caret's line afterwards, "^" at the caret
+        bool hintOpens;
+    };
+    const QString begin = ScriptHead + QStringLiteral("begin\n");
+    const Case cases[] = {
+        {"beginAtLineEnd", begin + QStringLiteral("  ^\nend."), QStringLiteral("begin"), Qt::Key_Return,
+         QStringLiteral("    ^"), false},
+        {"beginBeforeText", begin + QStringLiteral("  ^x\nend."), QStringLiteral("begin"), Qt::Key_Return,
+         QStringLiteral("  begin^x"), false},
+        {"functionGetsBrackets", begin + QStringLiteral("  ^\nend."), QStringLiteral("Twice"), Qt::Key_Return,
+         QStringLiteral("  Twice(^)"), true},
+        {"functionBeforeBracket", begin + QStringLiteral("  ^(1)\nend."), QStringLiteral("Twice"), Qt::Key_Return,
+         QStringLiteral("  Twice^(1)"), false},
+        {"ifOnBlank", begin + QStringLiteral("  ^\nend."), QStringLiteral("if"), Qt::Key_Space,
+         QStringLiteral("  if ^ then"), false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        assist->CloseDialogs();
+        setText(c.text);
+        type(c.keys);
+        ASSERT_TRUE(assist->proposalShowing());
+        key(c.accept);
+        const EditorPos caret = editorCaret(*editor);
+        EXPECT_EQ(currentLine().insert(caret.column - 1, QLatin1Char('^')), c.line);
+        EXPECT_EQ(assist->hintOpen(), c.hintOpens);
+    }
+    // The begin template spans three lines with the caret on the middle one.
+    assist->CloseDialogs();
+    setText(begin + QStringLiteral("  ^\nend."));
+    type(QStringLiteral("begin"));
+    key(Qt::Key_Return);
+    const int line = editorCaret(*editor).line;
+    EXPECT_EQ(editorLineText(*editor, line - 1), QStringLiteral("  begin"));
+    EXPECT_EQ(editorLineText(*editor, line + 1), QStringLiteral("  end;"));
+}
+
+TEST_F(EditorAssistTest, ParameterHint)
+{
+    struct Case
+    {
+        const char *name;
+        QString text;
+        QString keys;
+        bool opens;
+        int bold; // the parameter shown bold, -1 none
+    };
+    const QString begin = ScriptHead + QStringLiteral("begin\n");
+    const Case cases[] = {
+        {"commaInCall", begin + QStringLiteral("  Three(1^\nend."), QStringLiteral(","), true, 1},
+        {"nestedCallComma", begin + QStringLiteral("  Three(1, Twice(2^\nend."), QStringLiteral(","), true, 2},
+        {"afterSemicolon", begin + QStringLiteral("  Three(1); ^\nend."), QStringLiteral(","), false, -1},
+        {"noParameters", ScriptHead + QStringLiteral("procedure Go;\nbegin\nend;\nbegin\n  Go^\nend."),
+         QStringLiteral("("), true, 0},
+        {"bracketInString", begin + QStringLiteral("  s := 'Three^\nend."), QStringLiteral("("), false, -1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        assist->CloseDialogs();
+        setText(c.text);
+        type(c.keys);
+        ASSERT_EQ(assist->hintOpen(), c.opens);
+        if (!c.opens)
+            continue;
+        if (QLatin1String(c.name) == QLatin1String("noParameters")) {
+            EXPECT_EQ(assist->paramHint().Parameters(), QStringList({"(*no parameters expected*)"}));
+        }
+        const QStringList parts = assist->paramHint().currentText().split(QStringLiteral(", "));
+        for (int i = 0; i < parts.size(); ++i)
+            EXPECT_EQ(parts[i].startsWith(QChar(HintBoldSwitch)), i == c.bold) << parts[i].toStdString();
+    }
+    // ")" closes it; so does moving before the opening bracket.
+    setText(begin + QStringLiteral("  Twice(^\nend."));
+    type(QStringLiteral("("));
+    ASSERT_TRUE(assist->hintOpen());
+    type(QStringLiteral(")"));
+    EXPECT_FALSE(assist->hintOpen());
+    setText(begin + QStringLiteral("  Twice(^\nend."));
+    type(QStringLiteral(","));
+    ASSERT_TRUE(assist->hintOpen());
+    EXPECT_EQ(assist->paramHint().Parameters(), QStringList({"x in number"}));
+    key(Qt::Key_Home);
+    ASSERT_TRUE(processUntil([&] { return !assist->hintOpen(); }));
+}
+
+TEST_F(EditorAssistTest, ClicksDeactivationAndEscape)
+{
+    setText(ScriptHead + QStringLiteral("begin\n  f^\nend."));
+    type(QStringLiteral("."));
+    ASSERT_TRUE(assist->proposalShowing());
+    QTest::mouseClick(assist->proposal().list()->viewport(), Qt::LeftButton);
+    settle();
+    EXPECT_TRUE(assist->proposalShowing());
+    QTest::mouseClick(editor->viewport(), Qt::LeftButton);
+    settle();
+    EXPECT_FALSE(assist->proposalShowing());
+
+    setText(ScriptHead + QStringLiteral("begin\n  Twice(^\nend."));
+    type(QStringLiteral("x"));
+    ASSERT_TRUE(assist->proposalShowing());
+    assist->openParamHint();
+    ASSERT_TRUE(assist->hintOpen());
+    emit qApp->applicationStateChanged(Qt::ApplicationInactive);
+    settle();
+    EXPECT_FALSE(assist->proposalShowing());
+    EXPECT_FALSE(assist->hintOpen());
+
+    // Escape closes an open window only; with none open it hides the errors.
+    setText(ScriptHead + QStringLiteral("begin\n  ^\nend."));
+    type(QStringLiteral("x"));
+    ASSERT_TRUE(assist->proposalShowing());
+    key(Qt::Key_Escape);
+    EXPECT_FALSE(assist->proposalShowing());
+    EXPECT_EQ(errorsHidden, 0);
+    key(Qt::Key_Escape);
+    EXPECT_EQ(errorsHidden, 1);
+}
+
+TEST_F(EditorAssistTest, TypingDuringARunOpensTheProposalAndTheRunGoesOn)
+{
+    m_module->SetScript(QStringLiteral("while true do Sleep(5);"));
+    ASSERT_TRUE(m_module->Execute());
+    ASSERT_TRUE(processUntil([&] { return m_module->IsExecuting(); }));
+    setText(ScriptHead + QStringLiteral("begin\n  f^\nend."));
+    type(QStringLiteral("."));
+    EXPECT_TRUE(assist->proposalShowing());
+    EXPECT_TRUE(m_module->IsExecuting());
+    m_module->Halt();
+    m_module->WaitForRunEnd();
+}
+
+TEST_F(EditorAssistTest, CtrlSpaceExpandsAQuickCode)
+{
+    assist->setQuickCodes({{QStringLiteral("wh"), QStringLiteral("while x do\n  y;"), {}}});
+    setText(QStringLiteral("    wh^"));
+    QTest::keyClick(editor.get(), Qt::Key_Space, Qt::ControlModifier);
+    EXPECT_EQ(editor->text(), QStringLiteral("    while x do\n      y;"));
+}
+
+} // namespace

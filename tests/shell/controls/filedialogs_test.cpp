@@ -1,0 +1,77 @@
+// File dialogs prepared for file kinds: titles, modes and filters that Qt applies to
+// the files of a folder.
+#include "controls_test_support.h"
+
+#include "shell/resources/filedialogs.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileSystemModel>
+
+namespace {
+
+class FileDialogs : public ::testing::Test
+{
+protected:
+    FileDialogs()
+    {
+        for (const char *name : {"a.fmb", "b.fmx", "c.rdf", "d.xml", "e.jsp", "f.txt"}) {
+            QFile f(m_dir.file(QLatin1String(name)));
+            EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        }
+        m_dialog.setOption(QFileDialog::DontUseNativeDialog);
+        m_dialog.setDirectory(m_dir.path());
+    }
+
+    // The files of the folder that the chosen filter shows.
+    QStringList shownFiles()
+    {
+        const QFileSystemModel *model = m_dialog.findChild<QFileSystemModel *>();
+        EXPECT_NE(model, nullptr);
+        return model ? QDir(m_dir.path()).entryList(model->nameFilters(), QDir::Files, QDir::Name) : QStringList();
+    }
+
+    testsupport::TempDir m_dir;
+    QFileDialog m_dialog;
+};
+
+} // namespace
+
+TEST_F(FileDialogs, OpenDialog)
+{
+    InitOpenDialog(m_dialog, {TFileType::ftFormsModule, TFileType::ftReportsModule}, true);
+    EXPECT_EQ(m_dialog.windowTitle(), QLatin1String("Select file ..."));
+    EXPECT_EQ(m_dialog.fileMode(), QFileDialog::ExistingFile);
+    EXPECT_EQ(m_dialog.acceptMode(), QFileDialog::AcceptOpen);
+    EXPECT_EQ(m_dialog.nameFilters(),
+              (QStringList{QStringLiteral("Default (*.fmb *.rdf *.xml *.jsp)"), QStringLiteral("Forms Module (*.fmb)"),
+                           QStringLiteral("Reports Module (*.rdf *.xml *.jsp)"), QStringLiteral("All Files (*.*)")}));
+    EXPECT_EQ(shownFiles(), (QStringList{"a.fmb", "c.rdf", "d.xml", "e.jsp"}));
+    m_dialog.selectNameFilter(QStringLiteral("Forms Module (*.fmb)"));
+    EXPECT_EQ(shownFiles(), QStringList{"a.fmb"});
+    m_dialog.selectNameFilter(QStringLiteral("All Files (*.*)"));
+    EXPECT_EQ(shownFiles().size(), 6);
+}
+
+TEST_F(FileDialogs, OpenDialogKeepsMultiSelection)
+{
+    m_dialog.setFileMode(QFileDialog::ExistingFiles);
+    InitOpenDialog(m_dialog, {TFileType::ftFormsModule}, false);
+    EXPECT_EQ(m_dialog.fileMode(), QFileDialog::ExistingFiles);
+    EXPECT_EQ(m_dialog.nameFilters(), QStringList{"Forms Module (*.fmb)"});
+}
+
+TEST_F(FileDialogs, SaveDialog)
+{
+    m_dialog.selectFile(QStringLiteral("old.txt"));
+    InitSaveDialog(m_dialog, {TFileType::ftReportsModule, TFileType::ftReportsModuleExec}, true);
+    EXPECT_EQ(m_dialog.windowTitle(), QLatin1String("Save file as .. "));
+    EXPECT_EQ(m_dialog.acceptMode(), QFileDialog::AcceptSave);
+    EXPECT_FALSE(m_dialog.testOption(QFileDialog::DontConfirmOverwrite));
+    EXPECT_EQ(m_dialog.nameFilters(),
+              (QStringList{QStringLiteral("Default (*.rdf *.xml *.jsp)"), QStringLiteral("Reports Module (*.rdf *.xml *.jsp)"),
+                           QStringLiteral("All Files (*.*)")}));
+    EXPECT_EQ(m_dialog.selectedNameFilter(), QLatin1String("Default (*.rdf *.xml *.jsp)"));
+    EXPECT_EQ(shownFiles(), (QStringList{"c.rdf", "d.xml", "e.jsp"}));
+}
