@@ -1,5 +1,5 @@
 // The module's Forms API object on the simulated 12c home.
-#include "runtime_test_support.h"
+#include "../oracle/oraclelibrary_test_support.h"
 
 #include "oracleapi/api/formsapi.h"
 #include "oracleapi/api/formsapishared.h"
@@ -11,7 +11,7 @@
 
 using runtimetest::ScriptModuleTest;
 
-namespace {
+namespace formsapitest {
 
 // Activates the simulated 12c home and puts the process's installation back afterwards.
 class ScriptModuleAPITest : public ScriptModuleTest
@@ -22,23 +22,14 @@ protected:
         ScriptModuleTest::SetUp();
         ActivateFormsAPIByHome(QStringLiteral(QUELVAR_BINARY_DIR "/standin/homes/12c"));
     }
-    void TearDown() override
-    {
-        ScriptModuleTest::TearDown();
-        CurrentFormsAPIVersion = m_version;
-        CurrentOracleHome = m_home;
-        CurrentFormsAPIDescription = m_description;
-        MetadataLanguage = m_language;
-    }
 
 private:
-    int m_version = CurrentFormsAPIVersion;
-    QString m_home = CurrentOracleHome;
-    QString m_description = CurrentFormsAPIDescription;
-    QString m_language = MetadataLanguage;
+    oraclelibtest::SavedInstallation m_saved;
 };
 
-} // namespace
+} // namespace formsapitest
+
+using formsapitest::ScriptModuleAPITest;
 
 TEST_F(ScriptModuleAPITest, FlushAPIRenewsTheObjectOnlyWhileItIsTheOnlyOne)
 {

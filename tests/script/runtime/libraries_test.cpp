@@ -51,8 +51,8 @@ TEST_F(ScriptModuleTest, TheLibrariesFillTheirSlotsAndMapTheirElements)
 {
     const auto &libraries = m_module->Libraries();
     ASSERT_EQ(libraries.size(), 22u);
-    // Every slot holds its library except the Oracle FormsAPI and ReportsAPI ones.
-    const QSet<int> empty{5, 6};
+    // Every slot holds its library.
+    const QSet<int> empty{};
     for (int i = 0; i < 22; ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(QString::fromLatin1(ScriptLibrarySlots().at(size_t(i)).unitName).isEmpty(), false);

@@ -5,6 +5,7 @@
 #include "script/runtime/libraries/datetimelibrary.h"
 #include "script/runtime/libraries/dialogslibrary.h"
 #include "script/runtime/libraries/filelibrary.h"
+#include "script/runtime/libraries/formsapilibrary.h"
 #include "script/runtime/libraries/inifilelibrary.h"
 #include "script/runtime/libraries/internallibrary.h"
 #include "script/runtime/libraries/logginglibrary.h"
@@ -14,6 +15,7 @@
 #include "script/runtime/libraries/paramscreenlibrary.h"
 #include "script/runtime/libraries/plsqlparserlibrary.h"
 #include "script/runtime/libraries/regexprlibrary.h"
+#include "script/runtime/libraries/reportsapilibrary.h"
 #include "script/runtime/libraries/stringbuilderlibrary.h"
 #include "script/runtime/libraries/stringlibrary.h"
 #include "script/runtime/libraries/stringlistlibrary.h"
@@ -40,8 +42,8 @@ const std::array<TScriptLibrarySlot, ScriptLibraryCount> &ScriptLibrarySlots()
         {"TScriptFunctions_StringList", "StringList", make<TScriptFunctions_StringList>},
         {"TScriptFunctions_StringBuilder", "StringBuilder", make<TScriptFunctions_StringBuilder>},
         {"TScriptFunctions_StringFunctions", "String Handling", make<TScriptFunctions_StringFunctions>},
-        {"TScriptFunctions_FormsAPI", "Oracle FormsAPI", nullptr},
-        {"TScriptFunctions_ReportsAPI", "Oracle ReportsAPI", nullptr},
+        {"TScriptFunctions_FormsAPI", "Oracle FormsAPI", make<TScriptFunctions_FormsAPI>},
+        {"TScriptFunctions_ReportsAPI", "Oracle ReportsAPI", make<TScriptFunctions_ReportsAPI>},
         {"TScriptFunctions_RegExpression", "Regular Expressions", make<TScriptFunctions_RegExpression>},
         {"TScriptFunctions_Internal", "Internal", make<TScriptFunctions_Internal>},
         {"TScriptFunctions_Conversion", "Conversion", make<TScriptFunctions_Conversion>},

@@ -1,0 +1,699 @@
+#include "script/runtime/libraries/formsapilibrary.h"
+
+#include "core/plsql/plsqlparser.h"
+#include "oracleapi/api/formsapi.h"
+#include "oracleapi/install/formsapistate.h"
+#include "oracleapi/install/homesettings.h"
+#include "oracleapi/metadata/formsconstants.h"
+#include "oracleapi/metadata/formsmetadata.h"
+#include "oracleapi/palette/oracleformscolorapi.h"
+#include "script/runtime/libraries/stringlist.h"
+#include "script/runtime/scriptmodule.h"
+#include "script/runtime/scriptrunner.h"
+
+#include <algorithm>
+#include <exception>
+
+using namespace Qt::StringLiterals;
+using script::HostCall;
+
+namespace formsapilib {
+
+// A palette cell index as the palette checks it: anything outside 0..255 is
+// handed on as -1, so that a huge script integer never wraps into range.
+int cellIndex(const HostCall &call)
+{
+    const qint64 index = call.asInteger(u"Index"_s);
+    return index < 0 || index > 255 ? -1 : int(index);
+}
+
+TOracleFormsColorAPI &paletteOf(const HostCall &call)
+{
+    return call.self<TOracleFormsColorAPIObject>().palette();
+}
+
+// Fills the lines of the script's handle list in place: names, or labelled
+// paths with the module step; the handles stay as they are.
+void populateObjectNames(script::HostCall &call, TFormsAPI &api)
+{
+    TStringList *list = oraclelibs::listArg(call, u"objlist"_s);
+    if (!list)
+        oraclelibs::raiseNilParameter(u"objlist"_s);
+    const bool fullPath = call.asBoolean(u"FullPath"_s);
+    for (int i = 0; i < list->Count(); ++i) {
+        const auto handle = d2fob(quint32(quint64(list->Objects(i))));
+        list->SetStrings(i, fullPath ? api.api_getobjectpath(handle, false, false)
+                                     : api.Generic_GetTextProp(handle, D2FP_NAME));
+    }
+}
+
+} // namespace formsapilib
+
+TOracleFormsColorAPIObject::TOracleFormsColorAPIObject(std::unique_ptr<TOracleFormsColorAPI> palette)
+    : m_palette(std::move(palette))
+{
+}
+
+TOracleFormsColorAPIObject::~TOracleFormsColorAPIObject() = default;
+
+void TOracleFormsColorAPIObject::freePalette()
+{
+    m_palette.reset();
+}
+
+TOracleFormsColorAPI &TOracleFormsColorAPIObject::palette() const
+{
+    if (!m_palette)
+        throw script::HostError(u"Invalid class typecast"_s, u"EInvalidCast"_s);
+    return *m_palette;
+}
+
+void TScriptFunctions_FormsAPI::exposeConstants()
+{
+    using namespace oraclelibs;
+    // Names from the metadata exist only while a version is active; without one
+    // the tables are empty and the calls fail with the API layer's own error.
+    const bool active = CurrentFormsAPIVersion >= 0;
+    // Rows without a name (numbers the metadata leaves out) are skipped.
+    const auto expose = [this](const QString &name, qint64 value) {
+        if (!name.isEmpty())
+            ExposeConstant(name, value);
+    };
+    if (active) {
+        for (int p = 0; p <= std::min(D2FP_MAX, FormsPropertyRows - 1); ++p)
+            expose(FormsPropertyTable[size_t(p)].propname, p);
+    }
+    ExposeConstant(u"D2FP_MAX"_s, D2FP_MAX);
+    ExposeConstant(u"D2FP_MIN"_s, D2FP_MIN);
+    ExposeConstant(u"D2FP_ALL_PROPERTIES"_s, D2FP_ALL_PROPERTIES);
+    ExposeConstant(u"D2FP_TYP_UNKNOWN"_s, D2FP_TYP_UNKNOWN);
+    ExposeConstant(u"D2FP_TYP_BOOLEAN"_s, D2FP_TYP_BOOLEAN);
+    ExposeConstant(u"D2FP_TYP_NUMBER"_s, D2FP_TYP_NUMBER);
+    ExposeConstant(u"D2FP_TYP_TEXT"_s, D2FP_TYP_TEXT);
+    ExposeConstant(u"D2FP_TYP_OBJECT"_s, D2FP_TYP_OBJECT);
+    ExposeConstant(u"D2FP_UNDEFINED"_s, D2FP_UNDEFINED);
+    if (active) {
+        for (int t = 0; t <= std::min(D2FFO_MAX, FormsObjectTypeRows - 1); ++t)
+            expose(FormsObjectTypeTable[size_t(t)].constname, t);
+    }
+    ExposeConstant(u"D2FFO_MIN"_s, D2FFO_MIN);
+    ExposeConstant(u"D2FFO_MAX"_s, D2FFO_MAX);
+    ExposeConstant(u"D2FFO_UNDEFINED"_s, D2FFO_UNDEFINED);
+    if (active) {
+        // The table holds rows only up to the largest status the file lists.
+        const qint64 lastStatus = std::min<qint64>(D2FS_MAX, qint64(FormsErrorTable.size()) - 1);
+        for (qint64 s = 0; s <= lastStatus; ++s)
+            expose(FormsErrorTable[size_t(s)].constname, s);
+    }
+    ExposeConstant(u"D2FS_MIN"_s, 0);
+    ExposeConstant(u"D2FS_MAX"_s, D2FS_MAX);
+    if (active) {
+        for (const TQVARd2fc_PropVal &group : FormsPropertyValueGroups) {
+            for (const TQVARd2fc_PropValE &entry : group.values)
+                expose(entry.constname, entry.value);
+        }
+    }
+    ExposeConstant(u"C_API_F50"_s, 0);
+    ExposeConstant(u"C_API_F60"_s, 2);
+    ExposeConstant(u"C_API_F6i"_s, 3);
+    ExposeConstant(u"C_API_F9i"_s, 4);
+    ExposeConstant(u"C_API_F10g"_s, 5);
+    ExposeConstant(u"C_API_F10gR2"_s, 6);
+    ExposeConstant(u"C_API_F11g"_s, 7);
+    ExposeConstant(u"BINTOTEXT"_s, BINTOTEXT);
+    ExposeConstant(u"TEXTTOBIN"_s, TEXTTOBIN);
+}
+
+void TScriptFunctions_FormsAPI::flushAPIContext()
+{
+    const TScriptRunner *runner = ApplicationModule().ScriptRunner();
+    if (runner ? runner->APICreated() : ApplicationModule().APICreated())
+        (runner ? runner->ScriptModule() : ApplicationModule()).FlushAPI();
+}
+
+void TScriptFunctions_FormsAPI::exposePaletteClass()
+{
+    using namespace oraclelibs;
+    using formsapilib::cellIndex;
+    using formsapilib::paletteOf;
+    using script::Visibility;
+    script::HostClass &cls = ScriptUnit().hostClass(u"TOracleFormsColorAPI"_s);
+    ExposeDestructor(cls, u"Destroy"_s, [](HostCall &call) {
+        call.self<TOracleFormsColorAPIObject>().freePalette();
+    });
+    const auto fileMethod = [&](const QString &name, void (TOracleFormsColorAPI::*member)(const QString &)) {
+        script::HostMethod &m = ExposeMethod(cls, name, [member](HostCall &call) {
+            (paletteOf(call).*member)(call.asString(u"filename"_s));
+        }, Visibility::Public);
+        ExposeParam(m, u"filename"_s, String);
+    };
+    fileMethod(u"LoadForm"_s, &TOracleFormsColorAPI::LoadForm);
+    fileMethod(u"SaveForm"_s, &TOracleFormsColorAPI::SaveForm);
+    fileMethod(u"SaveAsFMT"_s, &TOracleFormsColorAPI::SaveAsFMT);
+    fileMethod(u"SaveOriginalFMT"_s, &TOracleFormsColorAPI::SaveOriginalFMT);
+    fileMethod(u"SaveColors"_s, &TOracleFormsColorAPI::SaveColors);
+    fileMethod(u"LoadColors"_s, &TOracleFormsColorAPI::LoadColors);
+    ExposeMethod(cls, u"_GetCount"_s, Integer, [](HostCall &call) {
+        call.setResult(qint64(paletteOf(call).Count()));
+    }, Visibility::Private);
+    ExposeProperty(cls, u"Count"_s, Integer, u"_GetCount"_s, QString(), Visibility::Published);
+
+    // Getter and setter of one indexed property; setters read Value, then Index.
+    const auto indexed = [&](const QString &name, const QString &type, script::HostHandler get,
+                             script::HostHandler set) {
+        ExposeParam(ExposeMethod(cls, u"_Get"_s + name, type, std::move(get), Visibility::Private), u"Index"_s,
+                    Integer);
+        script::HostMethod &setter = ExposeMethod(cls, u"_Set"_s + name, std::move(set), Visibility::Private);
+        ExposeParam(setter, u"Index"_s, Integer);
+        ExposeParam(setter, u"Value"_s, type);
+        ExposeParam(ExposeProperty(cls, name, type, u"_Get"_s + name, u"_Set"_s + name, Visibility::Published),
+                    u"Index"_s, Integer);
+    };
+    indexed(u"ColorName"_s, String,
+            [](HostCall &call) { call.setResult(paletteOf(call).GetColorName(cellIndex(call))); },
+            [](HostCall &call) {
+                const QString value = call.asString(u"Value"_s);
+                paletteOf(call).SetColorName(cellIndex(call), value);
+            });
+    const auto intensity = [&](const QString &name, qint32 (TOracleFormsColorAPI::*get)(int) const,
+                               void (TOracleFormsColorAPI::*set)(int, qint32)) {
+        indexed(name, Integer,
+                [get](HostCall &call) { call.setResult(qint64((paletteOf(call).*get)(cellIndex(call)))); },
+                [set](HostCall &call) {
+                    const auto value = qint32(quint32(quint64(call.asInteger(u"Value"_s))));
+                    (paletteOf(call).*set)(cellIndex(call), value);
+                });
+    };
+    intensity(u"Red"_s, &TOracleFormsColorAPI::GetColorRed, &TOracleFormsColorAPI::SetColorRed);
+    intensity(u"Blue"_s, &TOracleFormsColorAPI::GetColorBlue, &TOracleFormsColorAPI::SetColorBlue);
+    intensity(u"Green"_s, &TOracleFormsColorAPI::GetColorGreen, &TOracleFormsColorAPI::SetColorGreen);
+}
+
+void TScriptFunctions_FormsAPI::Init()
+{
+    using namespace oraclelibs;
+    SetScriptUnitName(u"Oracle FormsAPI"_s);
+    exposeConstants();
+
+    const Param filename{u"filename"_s, String};
+    const Param Filename{u"Filename"_s, String};
+    const Param db{u"db"_s, Boolean, false};
+    const Param genobj{u"genobj"_s, Handle};
+    const Param pnum{u"pnum"_s, Integer};
+    const Param frm{u"frm"_s, Handle};
+    const Param index{u"index"_s, Integer};
+    const Param objlib{u"objlib"_s, Handle};
+    const Param obj{u"obj"_s, Handle};
+    const auto h = [](const HostCall &call, const QString &param) { return handleArg(call, param); };
+    const auto n = [](const HostCall &call, const QString &param) { return intArg(call, param); };
+    const auto s = [](const HostCall &call, const QString &param) { return call.asString(param); };
+    const auto b = [](const HostCall &call, const QString &param) { return call.asBoolean(param); };
+
+    Expose(u"API_LoadModule"_s, Handle, {filename, db, {u"ignoremisslib"_s, Boolean, false}}, [=, this](HostCall &c) {
+        c.setResult(widen(API().API_LoadModule(s(c, u"filename"_s), b(c, u"db"_s), b(c, u"ignoremisslib"_s))));
+    });
+    const script::HostHandler destroyModule = [=, this](HostCall &c) { API().API_DestroyModule(h(c, u"modobj"_s)); };
+    Expose(u"API_DestroyModule"_s, QString(), {{u"modobj"_s, Handle}}, destroyModule);
+    Expose(u"API_FreeModule"_s, QString(), {{u"modobj"_s, Handle}}, destroyModule);
+    Expose(u"API_SaveModule"_s, Integer, {{u"modobj"_s, Handle}, filename, db}, [=, this](HostCall &c) {
+        const QString file = s(c, u"filename"_s);
+        createFolderOf(file);
+        const bool toDb = b(c, u"db"_s);
+        API().API_SaveModule(h(c, u"modobj"_s), file, toDb);
+        c.setResult(qint64(0));
+    });
+    Expose(u"API_ModuleVersion"_s, Integer, {filename, db}, [=, this](HostCall &c) {
+        c.setResult(qint64(API().API_ModuleVersion(s(c, u"filename"_s), b(c, u"db"_s))));
+    });
+    Expose(u"API_ModuleVersionString"_s, String, {filename, db}, [=, this](HostCall &c) {
+        c.setResult(API().API_ModuleVersionString(s(c, u"filename"_s), b(c, u"db"_s)));
+    });
+    Expose(u"API_ModuleVersionToString"_s, String, {{u"ver"_s, Integer}}, [=, this](HostCall &c) {
+        c.setResult(API().API_ModuleVersionToString(n(c, u"ver"_s)));
+    });
+    Expose(u"API_ModuleVersionCompatibility"_s, Integer, {filename, db}, [=, this](HostCall &c) {
+        c.setResult(qint64(API().API_ModuleVersionCompatibility(s(c, u"filename"_s), b(c, u"db"_s))));
+    });
+    Expose(u"API_GetModule"_s, Handle, {obj}, [=, this](HostCall &c) {
+        c.setResult(widen(API().API_GetModule(h(c, u"obj"_s))));
+    });
+    Expose(u"API_GetAllObjects"_s, StringList, {frm, {u"withpaths"_s, Boolean, false}}, [=, this](HostCall &c) {
+        setListResult(c, API().api_getallobjects(h(c, u"frm"_s), b(c, u"withpaths"_s)));
+    });
+    Expose(u"API_GetObjectPath"_s, String, {frm, {u"getshortpath"_s, Boolean, false}}, [=, this](HostCall &c) {
+        c.setResult(API().api_getobjectpath(h(c, u"frm"_s), b(c, u"getshortpath"_s), false));
+    });
+    Expose(u"API_GetObjectFullPath"_s, String, {obj}, [=, this](HostCall &c) {
+        c.setResult(API().api_getobjectpath(h(c, u"obj"_s), true, true));
+    });
+    // fullpath is required: a Boolean default would reach the walk as a text.
+    Expose(u"API_GetObject"_s, Handle, {obj, {u"fullpath"_s, String}}, [=, this](HostCall &c) {
+        c.setResult(widen(API().API_GetObject(h(c, u"obj"_s), s(c, u"fullpath"_s))));
+    });
+    Expose(u"API_GetObjectName"_s, String, {frm}, [=, this](HostCall &c) {
+        c.setResult(API().API_GetObjectName(h(c, u"frm"_s)));
+    });
+    Expose(u"API_Connection"_s, String, {}, [this](HostCall &c) { c.setResult(API().connection()); });
+    Expose(u"API_OracleNLS"_s, String, {}, [this](HostCall &c) { c.setResult(API().NLS()); });
+    Expose(u"API_Language"_s, String, {}, [this](HostCall &c) { c.setResult(API().Language()); });
+    Expose(u"API_Territory"_s, String, {}, [this](HostCall &c) { c.setResult(API().Territory()); });
+    Expose(u"API_CharacterSet"_s, String, {}, [this](HostCall &c) { c.setResult(API().Characterset()); });
+    const Param compileall{u"compileall"_s, Boolean, true};
+    Expose(u"API_GenerateModule"_s, Boolean, {frm, compileall}, [=, this](HostCall &c) {
+        // Any failure, reading the arguments included, is the answer False.
+        c.setResult(true);
+        try {
+            const bool all = b(c, u"compileall"_s);
+            API().API_GenerateModule(h(c, u"frm"_s), all);
+        } catch (const std::exception &) {
+            c.setResult(false);
+        }
+    });
+    Expose(u"API_GenerateModuleLog"_s, String, {frm, compileall}, [=, this](HostCall &c) {
+        c.setResult(API().API_GenerateModuleLog(h(c, u"frm"_s), b(c, u"compileall"_s)));
+    });
+    Expose(u"API_Connect"_s, QString(), {{u"Connectstring"_s, String}}, [=, this](HostCall &c) {
+        API().API_Connect(s(c, u"Connectstring"_s));
+    });
+    Expose(u"API_Version"_s, Integer, {}, [this](HostCall &c) { c.setResult(qint64(API().API_Version())); });
+    Expose(u"API_Disconnect"_s, QString(), {}, [this](HostCall &) { API().API_Disconnect(); });
+    Expose(u"API_ConvertFile"_s, QString(), {filename}, [=, this](HostCall &c) {
+        API().API_ConvertFile(s(c, u"filename"_s));
+    });
+    Expose(u"API_GetBuiltIns"_s, StringList, {}, [this](HostCall &c) { setListResult(c, API().API_GetBuiltIns()); });
+    Expose(u"API_GetSubObjects"_s, StringList,
+           {{u"parentobject"_s, Handle}, {u"prop_num"_s, Integer}, {u"withnames"_s, Boolean, false}},
+           [=, this](HostCall &c) {
+               setListResult(c, API().API_GetSubObjects(h(c, u"parentobject"_s), n(c, u"prop_num"_s),
+                                                        b(c, u"withnames"_s)));
+           });
+    const Param withpaths{u"withpaths"_s, Boolean, false};
+    Expose(u"API_GetAllSourceObjects"_s, StringList, {{u"module"_s, Handle}, withpaths}, [=, this](HostCall &c) {
+        setListResult(c, API().api_getallsourceobjects(h(c, u"module"_s), b(c, u"withpaths"_s)));
+    });
+    Expose(u"API_GetSubobjectsRecursive"_s, StringList,
+           {{u"parentobject"_s, Handle}, {u"prop_num"_s, Integer}, withpaths}, [=, this](HostCall &c) {
+               setListResult(c, API().API_GetSubObjectsRecursive(h(c, u"parentobject"_s), n(c, u"prop_num"_s),
+                                                                 b(c, u"withpaths"_s)));
+           });
+    Expose(u"API_GetAllItemObjects"_s, StringList, {{u"module"_s, Handle}, withpaths}, [=, this](HostCall &c) {
+        setListResult(c, API().API_GetAllItemObjects(h(c, u"module"_s), b(c, u"withpaths"_s)));
+    });
+    Expose(u"API_GetPLSQL"_s, String, {obj}, [=, this](HostCall &c) { c.setResult(API().API_GetPLSQL(h(c, u"obj"_s))); });
+    Expose(u"API_GetPLSQLParser"_s, Parser, {obj}, [=, this](HostCall &c) {
+        setParserResult(c, API().API_GetPLSQLParser(h(c, u"obj"_s)));
+    });
+    Expose(u"API_SetPLSQL"_s, QString(), {obj, {u"src"_s, String}}, [=, this](HostCall &c) {
+        API().API_SetPLSQL(h(c, u"obj"_s), s(c, u"src"_s));
+    });
+    Expose(u"API_SetPLSQLParser"_s, QString(), {obj, {u"src"_s, Parser}}, [=, this](HostCall &c) {
+        const TPLSQLParser *parser = parserArg(c, u"src"_s);
+        if (!parser)
+            raiseNilParameter(u"src"_s);
+        API().API_SetPLSQLParser(h(c, u"obj"_s), *parser);
+    });
+    Expose(u"API_GetFormsPath"_s, String, {}, [](HostCall &c) { c.setResult(GetFormsPathEnv()); });
+    Expose(u"API_SetFormsPath"_s, QString(), {{u"pathname"_s, String}}, [=, this](HostCall &c) {
+        const QString pathname = s(c, u"pathname"_s);
+        if (pathname == GetFormsPathEnv())
+            return;
+        // Other threads read the environment: it is changed on the main thread.
+        ModuleVCLSync(ApplicationModule(), [](TScriptApplicationModule &, const QVariantList &pars) {
+            SetFormsPathEnv(pars.at(0).toString());
+            return QVariant();
+        }, {pathname});
+        flushAPIContext();
+    });
+
+    Expose(u"Form_Create"_s, Handle, {{u"frmname"_s, String}}, [=, this](HostCall &c) {
+        c.setResult(widen(API().Form_Create(s(c, u"frmname"_s))));
+    });
+    Expose(u"Form_Destroy"_s, QString(), {frm}, [=, this](HostCall &c) { API().Form_Destroy(h(c, u"frm"_s)); });
+    Expose(u"Form_Delete"_s, QString(), {filename, db}, [=, this](HostCall &c) {
+        API().Form_Delete(s(c, u"filename"_s), b(c, u"db"_s));
+    });
+    Expose(u"Form_Duplicate"_s, Handle, {{u"frm_src"_s, Handle}, {u"newformname"_s, String}}, [=, this](HostCall &c) {
+        c.setResult(widen(API().Form_Duplicate(h(c, u"frm_src"_s), s(c, u"newformname"_s))));
+    });
+    Expose(u"Form_Compile"_s, QString(), {frm}, [=, this](HostCall &c) { API().form_compile(h(c, u"frm"_s)); });
+    Expose(u"Form_Load"_s, Handle, {Filename, db}, [=, this](HostCall &c) {
+        c.setResult(widen(API().Form_Load(s(c, u"Filename"_s), b(c, u"db"_s), false)));
+    });
+    Expose(u"Form_Save"_s, QString(), {frm, filename, db}, [=, this](HostCall &c) {
+        const QString file = s(c, u"filename"_s);
+        createFolderOf(file);
+        const bool toDb = b(c, u"db"_s);
+        // Saved by the module's kind, so any module saves here.
+        API().API_SaveModule(h(c, u"frm"_s), file, toDb);
+    });
+    Expose(u"Form_GetFileVersion"_s, Integer, {{u"formname"_s, String}, {u"db"_s, Boolean}}, [=, this](HostCall &c) {
+        c.setResult(qint64(API().Form_GetFileVersion(s(c, u"formname"_s), b(c, u"db"_s))));
+    });
+    Expose(u"API_GetCanvasItems"_s, StringList, {frm, {u"tab"_s, Handle, qint64(0)}, withpaths},
+           [=, this](HostCall &c) {
+               setListResult(c, API().API_GetCanvasItems(h(c, u"frm"_s), h(c, u"tab"_s), b(c, u"withpaths"_s)));
+           });
+    Expose(u"Generic_Reattach"_s, QString(), {genobj}, [=, this](HostCall &c) {
+        API().Generic_Reattach(h(c, u"genobj"_s));
+    });
+    Expose(u"Graphic_ImportImage"_s, QString(),
+           {{u"graphicobject"_s, Handle}, filename, {u"GraphicFormat"_s, Integer}}, [=, this](HostCall &c) {
+               API().Graphic_ImportImage(h(c, u"graphicobject"_s), s(c, u"filename"_s), n(c, u"GraphicFormat"_s));
+           });
+    Expose(u"Menu_Load"_s, Handle, {Filename, db}, [=, this](HostCall &c) {
+        c.setResult(widen(API().Menu_Load(s(c, u"Filename"_s), b(c, u"db"_s), false)));
+    });
+    // Menus and object libraries are saved to files only; db is accepted.
+    Expose(u"Menu_Save"_s, QString(), {frm, filename, db}, [=, this](HostCall &c) {
+        API().Menu_Save(h(c, u"frm"_s), s(c, u"filename"_s));
+    });
+    const Param rolename{u"rolename"_s, String};
+    Expose(u"Menu_AddRole"_s, QString(), {frm, index, rolename}, [=, this](HostCall &c) {
+        API().Menu_AddRole(h(c, u"frm"_s), n(c, u"index"_s), s(c, u"rolename"_s));
+    });
+    Expose(u"Menu_RemoveRole"_s, QString(), {frm, index}, [=, this](HostCall &c) {
+        API().Menu_RemoveRole(h(c, u"frm"_s), n(c, u"index"_s));
+    });
+    Expose(u"Menu_GetRole"_s, String, {frm, index}, [=, this](HostCall &c) {
+        c.setResult(API().Menu_GetRole(h(c, u"frm"_s), n(c, u"index"_s)));
+    });
+    Expose(u"Menu_FileVersion"_s, Integer, {filename, db}, [=, this](HostCall &c) {
+        c.setResult(qint64(API().Menu_FileVersion(s(c, u"filename"_s), b(c, u"db"_s))));
+    });
+    Expose(u"MenuItem_AddRole"_s, QString(), {frm, index, rolename}, [=, this](HostCall &c) {
+        API().MenuItem_AddRole(h(c, u"frm"_s), n(c, u"index"_s), s(c, u"rolename"_s));
+    });
+    Expose(u"MenuItem_RemoveRole"_s, QString(), {frm, index}, [=, this](HostCall &c) {
+        API().MenuItem_RemoveRole(h(c, u"frm"_s), n(c, u"index"_s));
+    });
+    Expose(u"MenuItem_GetRole"_s, String, {frm, index}, [=, this](HostCall &c) {
+        c.setResult(API().MenuItem_GetRole(h(c, u"frm"_s), n(c, u"index"_s)));
+    });
+    const Param menuParam{u"MnuParfrm"_s, Handle};
+    Expose(u"MenuParam_AddAssocMenu"_s, QString(), {menuParam, index, {u"menuname"_s, String}}, [=, this](HostCall &c) {
+        API().MenuParam_AddAssocMenu(h(c, u"MnuParfrm"_s), n(c, u"index"_s), s(c, u"menuname"_s));
+    });
+    Expose(u"MenuParam_RemoveAssocMenu"_s, QString(), {menuParam, index}, [=, this](HostCall &c) {
+        API().MenuParam_RemoveAssocMenu(h(c, u"MnuParfrm"_s), n(c, u"index"_s));
+    });
+    Expose(u"MenuParam_GetAssocMenu"_s, String, {menuParam, index}, [=, this](HostCall &c) {
+        c.setResult(API().MenuParam_GetAssocMenu(h(c, u"MnuParfrm"_s), n(c, u"index"_s)));
+    });
+    Expose(u"ObjectLib_Load"_s, Handle, {Filename, db}, [=, this](HostCall &c) {
+        c.setResult(widen(API().ObjectLib_Load(s(c, u"Filename"_s), b(c, u"db"_s), false)));
+    });
+    Expose(u"ObjectLib_Save"_s, QString(), {frm, filename, db}, [=, this](HostCall &c) {
+        API().ObjectLib_Save(h(c, u"frm"_s), s(c, u"filename"_s));
+    });
+    Expose(u"ObjectLib_FileVersion"_s, Integer, {filename, db}, [=, this](HostCall &c) {
+        c.setResult(qint64(API().ObjectLib_FileVersion(s(c, u"filename"_s), b(c, u"db"_s))));
+    });
+    Expose(u"Generic_GetTextProp"_s, String, {genobj, pnum}, [=, this](HostCall &c) {
+        c.setResult(API().Generic_GetTextProp(h(c, u"genobj"_s), n(c, u"pnum"_s)));
+    });
+    Expose(u"Generic_SetTextProp"_s, QString(), {genobj, pnum, {u"textval"_s, String}}, [=, this](HostCall &c) {
+        API().Generic_SetTextProp(h(c, u"genobj"_s), n(c, u"pnum"_s), s(c, u"textval"_s));
+    });
+    Expose(u"Generic_GetNumProp"_s, Integer, {genobj, pnum}, [=, this](HostCall &c) {
+        c.setResult(qint64(API().Generic_GetNumProp(h(c, u"genobj"_s), n(c, u"pnum"_s))));
+    });
+    Expose(u"Generic_SetNumProp"_s, QString(), {genobj, pnum, {u"numval"_s, Integer}}, [=, this](HostCall &c) {
+        API().Generic_SetNumProp(h(c, u"genobj"_s), n(c, u"pnum"_s), n(c, u"numval"_s));
+    });
+    Expose(u"Generic_GetBoolPropString"_s, String, {{u"p_frm"_s, Handle}, {u"p_num"_s, Integer}},
+           [=, this](HostCall &c) {
+               c.setResult(API().Generic_GetBoolPropString(h(c, u"p_frm"_s), n(c, u"p_num"_s)));
+           });
+    Expose(u"PLSQLLib_Load"_s, Handle, {Filename, db}, [=, this](HostCall &c) {
+        c.setResult(widen(API().PLSQLLib_Load(s(c, u"Filename"_s), b(c, u"db"_s), false)));
+    });
+    Expose(u"PLSQLLib_Save"_s, QString(), {frm, filename}, [=, this](HostCall &c) {
+        API().PLSQLLib_Save(h(c, u"frm"_s), s(c, u"filename"_s));
+    });
+    Expose(u"PLSQLLib_Attach"_s, Handle, {{u"ParentModule"_s, Handle}, filename, db}, [=, this](HostCall &c) {
+        c.setResult(widen(API().PLSQLLib_Attach(h(c, u"ParentModule"_s), s(c, u"filename"_s), b(c, u"db"_s))));
+    });
+    Expose(u"PLSQLLib_Detach"_s, QString(), {{u"AttLibfrm"_s, Handle}}, [=, this](HostCall &c) {
+        API().PLSQLLib_Detach(h(c, u"AttLibfrm"_s));
+    });
+    const Param itemfrm{u"Itemfrm"_s, Handle};
+    const Param itemIndex{u"Index"_s, Integer};
+    Expose(u"Item_InsertListElement"_s, QString(), {itemfrm, itemIndex, {u"labelo"_s, String}, {u"text"_s, String}},
+           [=, this](HostCall &c) {
+               API().item_insertlistelement(h(c, u"Itemfrm"_s), n(c, u"Index"_s), s(c, u"labelo"_s), s(c, u"text"_s));
+           });
+    Expose(u"Item_DeleteListElement"_s, QString(), {itemfrm, itemIndex}, [=, this](HostCall &c) {
+        API().item_deletelistelement(h(c, u"Itemfrm"_s), n(c, u"Index"_s));
+    });
+    Expose(u"Item_GetListElement"_s, QString(),
+           {itemfrm, itemIndex, varParam(u"OutLabel"_s, String), varParam(u"OutText"_s, String)},
+           [=, this](HostCall &c) {
+               QString label;
+               QString text;
+               API().item_getlistelement(h(c, u"Itemfrm"_s), n(c, u"Index"_s), label, text);
+               c.setVar(u"OutLabel"_s, label);
+               c.setVar(u"OutText"_s, text);
+           });
+    Expose(u"Relation_Update"_s, QString(), {{u"Relfrm"_s, Handle}}, [=, this](HostCall &c) {
+        API().Relation_Update(h(c, u"Relfrm"_s));
+    });
+    // Blob references are the library's own pointers: kept whole, never cut to
+    // 32 bits, so that one handed back is the one read.
+    Expose(u"Generic_GetBlobProp"_s, Integer, {genobj, pnum}, [=, this](HostCall &c) {
+        c.setResult(qint64(quintptr(API().Generic_GetBlobProp(h(c, u"genobj"_s), n(c, u"pnum"_s)))));
+    });
+    Expose(u"Generic_SetBlobProp"_s, QString(), {genobj, pnum, {u"blobval"_s, Integer}}, [=, this](HostCall &c) {
+        auto *blob = reinterpret_cast<void *>(quintptr(c.asInteger(u"blobval"_s)));
+        API().Generic_SetBlobProp(h(c, u"genobj"_s), n(c, u"pnum"_s), blob);
+    });
+    Expose(u"Generic_GetObjProp"_s, Handle, {genobj, pnum}, [=, this](HostCall &c) {
+        c.setResult(widen(API().Generic_GetObjProp(h(c, u"genobj"_s), n(c, u"pnum"_s))));
+    });
+    Expose(u"Generic_SetObjProp"_s, QString(), {genobj, pnum, {u"objectval"_s, Handle}}, [=, this](HostCall &c) {
+        API().Generic_SetObjProp(h(c, u"genobj"_s), n(c, u"pnum"_s), h(c, u"objectval"_s));
+    });
+    Expose(u"Generic_GetBoolProp"_s, Boolean, {genobj, pnum}, [=, this](HostCall &c) {
+        c.setResult(API().Generic_GetBoolProp(h(c, u"genobj"_s), n(c, u"pnum"_s)));
+    });
+    Expose(u"Generic_SetBoolProp"_s, QString(), {genobj, pnum, {u"boolval"_s, Boolean}}, [=, this](HostCall &c) {
+        API().Generic_SetBoolProp(h(c, u"genobj"_s), n(c, u"pnum"_s), b(c, u"boolval"_s));
+    });
+    Expose(u"Generic_Destroy"_s, QString(), {genobj}, [=, this](HostCall &c) { API().Generic_Destroy(h(c, u"genobj"_s)); });
+    const Param parent{u"genobj_parent"_s, Handle};
+    const Param text{u"text"_s, String};
+    const Param d2fotyp{u"d2fotyp"_s, Integer};
+    Expose(u"Generic_FindObj"_s, Handle, {parent, text, d2fotyp}, [=, this](HostCall &c) {
+        c.setResult(widen(API().Generic_FindObj(h(c, u"genobj_parent"_s), s(c, u"text"_s), n(c, u"d2fotyp"_s))));
+    });
+    Expose(u"Generic_FindObjByType"_s, Handle,
+           {parent, text, d2fotyp, {u"d2fpprop"_s, Integer}, {u"d2fcvalue"_s, Integer}}, [=, this](HostCall &c) {
+               c.setResult(widen(API().Generic_FindObjByType(h(c, u"genobj_parent"_s), s(c, u"text"_s),
+                                                             n(c, u"d2fotyp"_s), n(c, u"d2fpprop"_s),
+                                                             n(c, u"d2fcvalue"_s))));
+           });
+    Expose(u"Generic_Create"_s, Handle, {parent, {u"objname"_s, String}, {u"objtyp"_s, Integer}}, [=, this](HostCall &c) {
+        c.setResult(widen(API().Generic_Create(h(c, u"genobj_parent"_s), s(c, u"objname"_s), n(c, u"objtyp"_s))));
+    });
+    Expose(u"Generic_GetValue"_s, Variant, {genobj, pnum, {u"translateenums"_s, Boolean, false}}, [=, this](HostCall &c) {
+        c.setResult(API().Generic_GetValue(h(c, u"genobj"_s), n(c, u"pnum"_s), b(c, u"translateenums"_s)));
+    });
+    Expose(u"Generic_GetTranslatedValue"_s, Variant, {genobj, pnum}, [=, this](HostCall &c) {
+        c.setResult(API().Generic_GetValue(h(c, u"genobj"_s), n(c, u"pnum"_s), true));
+    }).setDeprecated(u"use Generic_GetValue() function with the new translateeenums parameter."_s);
+    Expose(u"Generic_SetValue"_s, QString(), {genobj, pnum, {u"val"_s, Variant}}, [=, this](HostCall &c) {
+        API().Generic_SetValue(h(c, u"genobj"_s), n(c, u"pnum"_s), c.asVariant(u"val"_s));
+    });
+    Expose(u"Generic_IsText"_s, Boolean, {pnum}, [=, this](HostCall &c) { c.setResult(API().Generic_IsText(n(c, u"pnum"_s))); });
+    Expose(u"Generic_IsBool"_s, Boolean, {pnum}, [=, this](HostCall &c) { c.setResult(API().Generic_IsBool(n(c, u"pnum"_s))); });
+    Expose(u"Generic_IsNum"_s, Boolean, {pnum}, [=, this](HostCall &c) { c.setResult(API().Generic_IsNum(n(c, u"pnum"_s))); });
+    Expose(u"Generic_IsObj"_s, Boolean, {pnum}, [=, this](HostCall &c) { c.setResult(API().Generic_IsObj(n(c, u"pnum"_s))); });
+    Expose(u"Generic_Move"_s, QString(), {genobj, {u"nextfrm"_s, Handle}}, [=, this](HostCall &c) {
+        API().Generic_Move(h(c, u"genobj"_s), h(c, u"nextfrm"_s));
+    });
+    Expose(u"Generic_GetConstValue"_s, Integer, {{u"constvalue"_s, String}}, [=, this](HostCall &c) {
+        c.setResult(qint64(API().Generic_GetConstValue(s(c, u"constvalue"_s))));
+    });
+    Expose(u"Generic_GetConstName"_s, String, {{u"objtype"_s, Integer}}, [=, this](HostCall &c) {
+        c.setResult(API().Generic_GetConstName(n(c, u"objtype"_s)));
+    });
+    const Param newParent{u"genobj_newparent"_s, Handle};
+    const Param source{u"genobj_src"_s, Handle};
+    const Param newname{u"newname"_s, String};
+    Expose(u"Generic_Replicate"_s, Handle, {newParent, source, newname}, [=, this](HostCall &c) {
+        c.setResult(widen(API().Generic_Replicate(h(c, u"genobj_newparent"_s), h(c, u"genobj_src"_s), s(c, u"newname"_s))));
+    });
+    Expose(u"Generic_Duplicate"_s, Handle, {newParent, source, newname}, [=, this](HostCall &c) {
+        c.setResult(widen(API().Generic_Duplicate(h(c, u"genobj_newparent"_s), h(c, u"genobj_src"_s), s(c, u"newname"_s))));
+    });
+    // The program's own enumeration has no type information for the engine:
+    // its elements are listed here from its values.
+    script::HostEnumeration &status = ScriptUnit().enumeration(u"TPropertyStatus"_s);
+    status.element(u"ppsDefault"_s, ppsDefault)
+        .element(u"ppsChanged"_s, ppsChanged)
+        .element(u"ppsInherited"_s, ppsInherited)
+        .element(u"ppsChangeInherited"_s, ppsChangeInherited);
+    ScriptUnit().EnumerationMap.insert(&status, this);
+    Expose(u"Generic_GetPropertyStatus"_s, u"TPropertyStatus"_s, {genobj, pnum}, [=, this](HostCall &c) {
+        c.setResult(qint64(API().Generic_GetPropertyStatus(h(c, u"genobj"_s), n(c, u"pnum"_s))));
+    });
+    Expose(u"PropClass_RemoveProp"_s, QString(), {{u"PrpClsfrm"_s, Handle}, {u"Prop"_s, Integer}}, [=, this](HostCall &c) {
+        API().PropClass_RemoveProp(h(c, u"PrpClsfrm"_s), n(c, u"Prop"_s));
+    });
+    Expose(u"RecGroup_Qry_NoParse"_s, QString(), {{u"RecGrpfrm"_s, Handle}, {u"Query"_s, String}}, [=, this](HostCall &c) {
+        API().recgroup_qry_noparse(h(c, u"RecGrpfrm"_s), s(c, u"Query"_s));
+    });
+    const Param column{u"RecGrpColfrm"_s, Handle};
+    Expose(u"RecGroup_InsertRow"_s, QString(), {column, index, {u"dat"_s, String}, {u"fmt_mask"_s, String}},
+           [=, this](HostCall &c) {
+               API().recgroup_insertrow(h(c, u"RecGrpColfrm"_s), n(c, u"index"_s), s(c, u"dat"_s), s(c, u"fmt_mask"_s));
+           });
+    Expose(u"RecGroup_DeleteRow"_s, QString(), {column, index}, [=, this](HostCall &c) {
+        API().recgroup_deleterow(h(c, u"RecGrpColfrm"_s), n(c, u"index"_s));
+    });
+    Expose(u"RecGroup_GetRow"_s, String, {column, index}, [=, this](HostCall &c) {
+        c.setResult(API().recgroup_getrow(h(c, u"RecGrpColfrm"_s), n(c, u"index"_s)));
+    });
+    Expose(u"API_GetModuleFilename"_s, String, {frm}, [=, this](HostCall &c) {
+        c.setResult(API().API_GetModuleFilename(h(c, u"frm"_s)));
+    });
+    Expose(u"API_GetCoord"_s, Handle, {frm}, [=, this](HostCall &c) { c.setResult(widen(API().api_GetCoord(h(c, u"frm"_s)))); });
+    Expose(u"Coord_Create"_s, Handle, {}, [this](HostCall &c) { c.setResult(widen(API().coord_create())); });
+    const Param coordfrm{u"Coordfrm"_s, Handle};
+    const Param formfrm{u"Formfrm"_s, Handle};
+    Expose(u"Coord_Extract"_s, QString(), {coordfrm, formfrm}, [=, this](HostCall &c) {
+        API().coord_extract(h(c, u"Coordfrm"_s), h(c, u"Formfrm"_s));
+    });
+    Expose(u"Coord_Apply"_s, QString(), {coordfrm, formfrm}, [=, this](HostCall &c) {
+        API().coord_apply(h(c, u"Coordfrm"_s), h(c, u"Formfrm"_s));
+    });
+    Expose(u"Generic_SubClass"_s, QString(), {genobj, {u"parent"_s, Handle}, {u"keeppath"_s, Boolean, false}},
+           [=, this](HostCall &c) {
+               API().Generic_SubClass(h(c, u"genobj"_s), h(c, u"parent"_s), b(c, u"keeppath"_s));
+           });
+    Expose(u"Generic_UnSubClass"_s, QString(), {genobj}, [=, this](HostCall &c) { API().Generic_UnSubClass(h(c, u"genobj"_s)); });
+    const Param owner{u"d2fob"_s, Handle};
+    const Param owningProp{u"owning_prop"_s, Integer};
+    Expose(u"DataSourceArgument_Create"_s, Handle, {owner, owningProp}, [=, this](HostCall &c) {
+        c.setResult(widen(API().DataSourceArgument_Create(h(c, u"d2fob"_s), n(c, u"owning_prop"_s))));
+    });
+    Expose(u"DataSourceColumn_Create"_s, Handle, {owner, owningProp}, [=, this](HostCall &c) {
+        c.setResult(widen(API().DataSourceColumn_Create(h(c, u"d2fob"_s), n(c, u"owning_prop"_s))));
+    });
+    Expose(u"ObjectLib_AddObj"_s, Handle, {objlib, {u"tabfrm"_s, Handle}, obj, {u"replace"_s, Boolean}},
+           [=, this](HostCall &c) {
+               c.setResult(widen(API().ObjectLib_AddObj(h(c, u"objlib"_s), h(c, u"tabfrm"_s), h(c, u"obj"_s),
+                                                        b(c, u"replace"_s))));
+           });
+    Expose(u"ObjectLib_RemoveObj"_s, QString(), {objlib, obj}, [=, this](HostCall &c) {
+        API().ObjectLib_RemoveObj(h(c, u"objlib"_s), h(c, u"obj"_s));
+    });
+    Expose(u"ObjectLib_SetDesc"_s, QString(), {objlib, obj, text}, [=, this](HostCall &c) {
+        API().ObjectLib_SetDesc(h(c, u"objlib"_s), h(c, u"obj"_s), s(c, u"text"_s));
+    });
+    Expose(u"ObjectLib_GetDesc"_s, String, {objlib, obj}, [=, this](HostCall &c) {
+        c.setResult(API().ObjectLib_GetDesc(h(c, u"objlib"_s), h(c, u"obj"_s)));
+    });
+    Expose(u"ObjectLib_ObjTabname"_s, String, {objlib, obj}, [=, this](HostCall &c) {
+        c.setResult(API().ObjectLib_ObjTabname(h(c, u"objlib"_s), h(c, u"obj"_s)));
+    });
+    Expose(u"Generic_HasProp"_s, Boolean, {genobj, pnum}, [=, this](HostCall &c) {
+        c.setResult(API().Generic_HasProp(h(c, u"genobj"_s), n(c, u"pnum"_s)));
+    });
+    Expose(u"Generic_InheritProp"_s, QString(), {genobj, pnum}, [=, this](HostCall &c) {
+        API().Generic_InheritProp(h(c, u"genobj"_s), n(c, u"pnum"_s));
+    });
+    Expose(u"Generic_IsPropInherited"_s, Boolean, {genobj, pnum}, [=, this](HostCall &c) {
+        c.setResult(API().Generic_IspropInherited(h(c, u"genobj"_s), n(c, u"pnum"_s)));
+    });
+    Expose(u"Generic_IsPropChangeInherited"_s, Boolean, {genobj, pnum}, [=, this](HostCall &c) {
+        c.setResult(API().Generic_IspropChangeInherited(h(c, u"genobj"_s), n(c, u"pnum"_s)));
+    });
+    Expose(u"Generic_IsSubclassed"_s, Boolean, {genobj}, [=, this](HostCall &c) {
+        c.setResult(API().Generic_IsSubclassed(h(c, u"genobj"_s)));
+    });
+    Expose(u"Generic_IsPropDefault"_s, Boolean, {genobj, pnum}, [=, this](HostCall &c) {
+        c.setResult(API().Generic_IspropDefault(h(c, u"genobj"_s), n(c, u"pnum"_s)));
+    });
+    Expose(u"Generic_QueryType"_s, Integer, {genobj}, [=, this](HostCall &c) {
+        c.setResult(qint64(API().Generic_QueryType(h(c, u"genobj"_s))));
+    });
+    const Param position{u"position"_s, Integer};
+    Expose(u"ObjectLib_FindObjByPos"_s, Handle, {frm, position}, [=, this](HostCall &c) {
+        c.setResult(widen(API().ObjectLib_FindObjByPos(h(c, u"frm"_s), n(c, u"position"_s))));
+    });
+    Expose(u"ObjectLib_FindObjByName"_s, Handle, {frm, {u"name"_s, String}, {u"objtyp"_s, Integer, qint64(D2FFO_ANY)}},
+           [=, this](HostCall &c) {
+               c.setResult(widen(API().ObjectLib_FindObjByName(h(c, u"frm"_s), s(c, u"name"_s), n(c, u"objtyp"_s))));
+           });
+    const Param fontfrm{u"fontfrm"_s, Handle};
+    const Param vatTyp{u"vat_typ"_s, Integer};
+    Expose(u"Font_Extract"_s, QString(), {fontfrm, frm, vatTyp}, [=, this](HostCall &c) {
+        API().Font_Extract(h(c, u"fontfrm"_s), h(c, u"frm"_s), n(c, u"vat_typ"_s));
+    });
+    Expose(u"Font_Apply"_s, QString(), {fontfrm, frm, vatTyp}, [=, this](HostCall &c) {
+        API().Font_Apply(h(c, u"fontfrm"_s), h(c, u"frm"_s), n(c, u"vat_typ"_s));
+    });
+    Expose(u"Property_GetPropName"_s, String, {pnum}, [=, this](HostCall &c) {
+        c.setResult(API().Property_GetPropName(n(c, u"pnum"_s)));
+    });
+    Expose(u"Property_GetPropType"_s, Integer, {pnum}, [=, this](HostCall &c) {
+        c.setResult(qint64(API().Property_GetPropType(n(c, u"pnum"_s))));
+    });
+    Expose(u"Property_GetConstValue"_s, Integer, {text}, [=, this](HostCall &c) {
+        c.setResult(qint64(API().Property_getconstvalue(s(c, u"text"_s))));
+    });
+    Expose(u"Property_GetConstName"_s, String, {pnum}, [=, this](HostCall &c) {
+        c.setResult(API().property_getconstname(n(c, u"pnum"_s)));
+    });
+    Expose(u"Property_GetValueName"_s, String, {pnum, {u"value"_s, Integer}}, [=, this](HostCall &c) {
+        c.setResult(API().Property_getvaluename(n(c, u"pnum"_s), n(c, u"value"_s)));
+    });
+    Expose(u"ObjectLib_SetSmartclass"_s, QString(), {objlib, obj, {u"state"_s, Boolean}}, [=, this](HostCall &c) {
+        API().ObjectLib_SetSmartclass(h(c, u"objlib"_s), h(c, u"obj"_s), b(c, u"state"_s));
+    });
+    Expose(u"ObjectLib_IsSmartclassed"_s, Boolean, {objlib, obj}, [=, this](HostCall &c) {
+        c.setResult(API().ObjectLib_IsSmartclassed(h(c, u"objlib"_s), h(c, u"obj"_s)));
+    });
+    Expose(u"ObjectLibTab_Findobjbypos"_s, Handle, {{u"tabfrm"_s, Handle}, position}, [=, this](HostCall &c) {
+        c.setResult(widen(API().ObjectLibTab_Findobjbypos(h(c, u"tabfrm"_s), n(c, u"position"_s))));
+    });
+    Expose(u"API_PopulateObjectNames"_s, QString(), {{u"objlist"_s, StringList}, {u"FullPath"_s, Boolean, false}},
+           [=, this](HostCall &c) { formsapilib::populateObjectNames(c, API()); });
+    Expose(u"API_GetLastErrorCode"_s, Integer, {}, [this](HostCall &c) { c.setResult(qint64(API().LastErrorCode())); });
+    Expose(u"API_IgnoreMissingReferences"_s, QString(), {{u"Ignore"_s, Boolean, true}}, [=, this](HostCall &c) {
+        API().SetIgnoreMissingReferences(b(c, u"Ignore"_s));
+    });
+    const Param coordArg{u"coordfrm"_s, Handle};
+    Expose(u"Font_CharSize"_s, QString(),
+           {{u"width"_s, Integer}, {u"height"_s, Integer}, fontfrm, coordArg, varParam(u"char_width"_s, Integer),
+            varParam(u"char_height"_s, Integer)},
+           [=, this](HostCall &c) {
+               int charWidth = 0;
+               int charHeight = 0;
+               API().font_charsize(n(c, u"width"_s), n(c, u"height"_s), h(c, u"fontfrm"_s), h(c, u"coordfrm"_s),
+                                   charWidth, charHeight);
+               c.setVar(u"char_width"_s, qint64(charWidth));
+               c.setVar(u"char_height"_s, qint64(charHeight));
+           });
+    Expose(u"Font_StringSize"_s, QString(),
+           {{u"txt"_s, String}, fontfrm, coordArg, varParam(u"width"_s, Integer), varParam(u"height"_s, Integer)},
+           [=, this](HostCall &c) {
+               int width = 0;
+               int height = 0;
+               API().font_stringsize(s(c, u"txt"_s), h(c, u"fontfrm"_s), h(c, u"coordfrm"_s), width, height);
+               c.setVar(u"width"_s, qint64(width));
+               c.setVar(u"height"_s, qint64(height));
+           });
+    Expose(u"API_GetFont"_s, Handle, {frm, vatTyp}, [=, this](HostCall &c) {
+        c.setResult(widen(API().API_GetFont(h(c, u"frm"_s), n(c, u"vat_typ"_s))));
+    });
+    Expose(u"Font_Create"_s, Handle, {}, [this](HostCall &c) { c.setResult(widen(API().Font_Create())); });
+    Expose(u"API_VersionString"_s, String, {}, [](HostCall &c) { c.setResult(CurrentFormsAPIDescription); });
+    Expose(u"API_BigVersion"_s, Integer, {}, [](HostCall &c) { c.setResult(qint64(CurrentFormsAPIVersion)); });
+    Expose(u"API_FlushAPIContext"_s, QString(), {}, [this](HostCall &) { flushAPIContext(); });
+    exposePaletteClass();
+    Expose(u"API_GetFormsmoduleColors"_s, u"TOracleFormsColorAPI"_s, {filename}, [=, this](HostCall &c) {
+        auto palette = API().API_GetFormsmoduleColors(s(c, u"filename"_s));
+        c.setResultObject(c.wrapOwned(std::make_unique<TOracleFormsColorAPIObject>(std::move(palette))));
+    });
+}
