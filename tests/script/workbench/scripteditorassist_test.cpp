@@ -136,6 +136,14 @@ TEST_F(EditorAssistTest, DotAfterAnObjectProposesItsMethods)
     EXPECT_EQ(editor->text(), before);
 }
 
+TEST_F(EditorAssistTest, DotAfterAStringListProposesItsLibraryMethods)
+{
+    setText(QStringLiteral("var sl: TStringList;\nbegin\n  sl^\nend."));
+    type(QStringLiteral("."));
+    ASSERT_TRUE(assist->proposalShowing());
+    EXPECT_TRUE(assist->proposal().shownTexts().contains(QStringLiteral("Add")));
+}
+
 TEST_F(EditorAssistTest, TypingNarrowsAndFocusesTheExactEntry)
 {
     setText(ScriptHead + QStringLiteral("begin\n  ^\nend."));

@@ -3,8 +3,7 @@
 
 #include "script/workbench/simpletreeview.h"
 
-#include <QRegularExpression>
-#include <QSet>
+#include <QStringList>
 #include <QTreeView>
 
 #include <gtest/gtest.h>
@@ -25,25 +24,13 @@ QString programFor(const QString &context, const QString &code)
 class ShippedCodeTest : public runtimetest::ScriptModuleTest
 {
 protected:
-    // Every name in scope at the top of an empty script, upper case.
-    QSet<QString> knownNames() const
-    {
-        QSet<QString> names;
-        for (const script::Suggestion &s : m_module->ScriptEngine().suggest(QString(), 1, 1))
-            names.insert(s.code.toUpper());
-        return names;
-    }
-
-    // Compiles every node with a "Data" in its "Data3" context. Names that
-    // the libraries of a later build register are the only errors allowed:
-    // once a name is known here, the code using it must compile.
+    // Compiles every node with a "Data" in its "Data3" context: each must compile
+    // without an error against the libraries of the program.
     void expectAllCompile(const QString &file, int minimum)
     {
         QTreeView view;
         TSimpleTreeViewComponent tree(&view);
         tree.LoadXML(workbenchtest::shippedFile(file));
-        const QSet<QString> known = knownNames();
-        static const QRegularExpression unknownName(QStringLiteral("^Unknown name \"([A-Za-z_0-9]+)\""));
         int compiled = 0;
         for (const TSimpleTreeNode *node : tree.nodesInTreeOrder()) {
             const TSimpleTreeViewNodeData &d = *node->data;
@@ -53,20 +40,11 @@ protected:
             EXPECT_TRUE(QStringList({"statement", "declaration", "toplevel"}).contains(d.Data3)) << d.Data3.toStdString();
             const script::CompileResult result = m_module->ScriptEngine().compile(programFor(d.Data3, d.Data));
             ++compiled;
-            QStringList pending;
             for (const script::CompileMessage &m : result.messages) {
-                if (m.kind != script::CompileMessage::Kind::Error)
-                    continue;
-                const auto match = unknownName.match(m.text);
-                if (match.hasMatch() && !known.contains(match.captured(1).toUpper())) {
-                    pending << match.captured(1);
-                } else {
+                if (m.kind == script::CompileMessage::Kind::Error)
                     ADD_FAILURE() << script::formatMessage(m).toStdString();
-                }
             }
-            if (pending.isEmpty()) {
-                EXPECT_TRUE(result.program);
-            }
+            EXPECT_TRUE(result.program);
         }
         EXPECT_GE(compiled, minimum);
     }
