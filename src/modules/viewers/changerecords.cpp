@@ -73,6 +73,17 @@ void TChangeRecList::LocateMemoChangeRange(int topLine, int linesInWindow, int &
     changeend = upperBound(topLine + linesInWindow) - 1;
 }
 
+int TChangeRecList::SyncedTopLine(int topLine, const QObject *linked) const
+{
+    int result = topLine;
+    for (int i = LocatePrevChange(topLine); i >= 0; --i) {
+        const TChangeRecObject *record = m_records[std::size_t(i)].get();
+        if (record->MemoOtherSide == linked && (record->ChangeType == ckAdd || record->ChangeType == ckDelete))
+            result += record->RangeOtherSide() - record->Range();
+    }
+    return std::max(result, 1);
+}
+
 namespace diffstrips {
 
 int lineAt(int topLine, int y, int lineHeight)

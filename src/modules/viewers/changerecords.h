@@ -46,6 +46,11 @@ public:
     // topLine + linesInWindow; changeend < changestart when there are none.
     void LocateMemoChangeRange(int topLine, int linesInWindow, int &changestart, int &changeend) const;
 
+    // The top line the linked editor needs to show what this editor shows from topLine:
+    // every insertion or deletion against it that starts above topLine shifts it by the
+    // difference of the two sides' line counts; modifications do not shift.
+    int SyncedTopLine(int topLine, const QObject *linked) const;
+
     int Count() const { return int(m_records.size()); }
     TChangeRecObject *Items(int index) const { return m_records.at(std::size_t(index)).get(); }
 

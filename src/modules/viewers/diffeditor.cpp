@@ -363,6 +363,28 @@ void TMyMemo::mouseReleaseEvent(QMouseEvent *event)
         viewport()->update();
 }
 
+void SyncVerticalScroll(TMyMemo &scrolled, TMyMemo &left, TMyMemo *centre, TMyMemo &right)
+{
+    static bool syncing = false;
+    if (syncing)
+        return;
+    syncing = true;
+    const auto follow = [](const TMyMemo &from, TMyMemo &to) {
+        to.setFirstVisibleLine(from.Changes().SyncedTopLine(from.TopLine(), &to) - 1);
+    };
+    if (!centre) {
+        follow(scrolled, &scrolled == &left ? right : left);
+    } else if (&scrolled == centre) {
+        follow(*centre, left);
+        follow(*centre, right);
+    } else {
+        TMyMemo &third = &scrolled == &left ? right : left;
+        follow(scrolled, *centre);
+        follow(*centre, third);
+    }
+    syncing = false;
+}
+
 TDiffEditorPair::TDiffEditorPair(TMyMemo *first, TMyMemo *second, std::function<bool()> ignoreWhitespace,
                                  std::function<bool()> ignoreCase, std::function<bool()> ignoreComments,
                                  QObject *parent)

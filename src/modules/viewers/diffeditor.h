@@ -107,6 +107,11 @@ private:
     QHash<const QObject *, quint64> m_changesEditCount;
 };
 
+// Scrolls the other editors of a page (centre may be null) so that they show what the
+// scrolled one shows: first its linked editor, then from the centre editor on to the
+// third one. Re-entry while it runs (the editors' own scroll signals) does nothing.
+void SyncVerticalScroll(TMyMemo &scrolled, TMyMemo &left, TMyMemo *centre, TMyMemo &right);
+
 // The background comparison of two neighbour editors: woken by every edit of either,
 // it reads their texts and the options, and applies current results to both.
 class TDiffEditorPair : public QObject

@@ -172,3 +172,50 @@ TEST_F(DiffEditorTest, ButtonPressReleasedElsewhereMergesNothing)
 }
 
 } // namespace
+
+namespace {
+
+// Three shown editors of 60 numbered lines with records set directly: the left has
+// lines 5-7 that the centre lacks, the right has lines 20-29 that the centre lacks.
+class DiffEditorSyncTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        QStringList lines;
+        for (int i = 1; i <= 60; ++i)
+            lines << QString::number(i);
+        for (TMyMemo *memo : {&left, &centre, &right}) {
+            memo->setText(lines.join(QLatin1Char('\n')));
+            memo->resize(300, 200);
+            memo->show();
+        }
+        // X and Y are 0-based; left is the first text against the centre.
+        TMyMemo::ApplyComparison(left, centre, {TChangeRec{ckDelete, 4, 4, 3, 0, 0}});
+        TMyMemo::ApplyComparison(centre, right, {TChangeRec{ckAdd, 16, 19, 10, 0, 0}, TChangeRec{ckModify, 30, 40, 2, 0, 0}});
+    }
+
+    TMyMemo left{nullptr, dmLeft};
+    TMyMemo centre{nullptr, dmCenter};
+    TMyMemo right{nullptr, dmRight};
+};
+
+TEST_F(DiffEditorSyncTest, ShiftRuleThroughTheCentre)
+{
+    struct Case { TMyMemo *scrolled; int top; int left; int centre; int right; };
+    const Case cases[] = {
+        {&right, 35, 28, 25, 35},  // from the right: the centre first, then the left
+        {&right, 10, 13, 10, 10},
+        {&left, 12, 12, 9, 9},
+        {&centre, 20, 23, 20, 30},
+        {&centre, 3, 3, 3, 3},
+    };
+    for (const Case &c : cases) {
+        c.scrolled->setFirstVisibleLine(c.top - 1);
+        SyncVerticalScroll(*c.scrolled, left, &centre, right);
+        EXPECT_EQ(std::tuple(left.TopLine(), centre.TopLine(), right.TopLine()), std::tuple(c.left, c.centre, c.right))
+            << c.top;
+    }
+}
+
+} // namespace
