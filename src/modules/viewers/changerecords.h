@@ -4,6 +4,7 @@
 
 #include <QLine>
 #include <QRect>
+#include <QRgb>
 #include <QtGlobal>
 
 #include <memory>
@@ -63,6 +64,9 @@ private:
 
 // Pixel geometry of the strips beside the difference editors.
 namespace diffstrips {
+
+// The dotted lines of frames and connectors.
+inline constexpr QRgb C_FRAME_GREY = 0xFF808080;
 
 // The line under a point y pixels below the top of an editor's text area.
 int lineAt(int topLine, int y, int lineHeight);

@@ -21,7 +21,6 @@ constexpr int C_MARK_INSERT = 21;
 constexpr int C_MARK_DELETE = 22;
 constexpr int C_MARK_CHANGE = 23;
 constexpr int C_BUTTON_STRIP = 15;
-const QColor C_FRAME_GREY(0x80, 0x80, 0x80);
 
 // A 16 x 16 chevron pointing towards the neighbour editor; pressed ones are darker.
 QPixmap chevron(bool pointsRight, bool pressed)
@@ -262,7 +261,7 @@ void TMyMemo::paintEvent(QPaintEvent *event)
         if (record->FromLine > top + window)
             break;
         const diffstrips::Span span = diffstrips::changeSpan(record->FromLine, record->ToLine, top, lh);
-        QPen dotted(C_FRAME_GREY, 1, Qt::DotLine);
+        QPen dotted(QColor(diffstrips::C_FRAME_GREY), 1, Qt::DotLine);
         painter.setPen(dotted);
         painter.setBrush(Qt::NoBrush);
         if (span.y2 < span.y1) {
