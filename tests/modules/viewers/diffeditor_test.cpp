@@ -1,5 +1,7 @@
 #include "modules/viewers/diffeditor.h"
 
+#include "viewers_test_support.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QEventLoop>
@@ -44,13 +46,7 @@ protected:
     // Delivers queued calls until a comparison of the current texts is applied.
     bool waitForComparison()
     {
-        const QDeadlineTimer deadline(60000);
-        while (!(pair->Compare().isIdle() && left->ChangesCurrent(right.get()))) {
-            if (deadline.hasExpired())
-                return false;
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        }
-        return true;
+        return viewerstest::waitUntil([this] { return pair->Compare().isIdle() && left->ChangesCurrent(right.get()); });
     }
 
     static void mouse(TMyMemo &memo, QEvent::Type type, QPoint pos)

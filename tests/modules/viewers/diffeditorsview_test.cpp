@@ -3,6 +3,7 @@
 #include "model/diff/diffexception.h"
 
 #include "../../harness/test_support.h"
+#include "viewers_test_support.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -51,8 +52,7 @@ protected:
     }
     bool waitForComparisons()
     {
-        const QDeadlineTimer deadline(60000);
-        const auto done = [this] {
+        return viewerstest::waitUntil([this] {
             for (int i = 0; i < view->PairCount(); ++i)
                 if (!view->Pair(i).Compare().isIdle())
                     return false;
@@ -60,13 +60,7 @@ protected:
             const TMyMemo *left = view->Editor(dmLeft);
             const TMyMemo *right = view->Editor(dmRight);
             return centre ? left->ChangesCurrent(centre) && centre->ChangesCurrent(right) : left->ChangesCurrent(right);
-        };
-        while (!done()) {
-            if (deadline.hasExpired())
-                return false;
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        }
-        return true;
+        });
     }
 
     std::unique_ptr<TDiffEditorsView> view;
@@ -89,9 +83,7 @@ TEST_F(DiffEditorsViewTest, ThreeEditorsComparedPairByPairAndScrolledInStep)
     // Top line 30 of the right shows "43": the centre skips its ten extra lines, then
     // the left its three.
     right->setFirstVisibleLine(29);
-    const QDeadlineTimer deadline(60000);
-    while (!(centre->TopLine() == 40 && left->TopLine() == 43) && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    viewerstest::waitUntil([&] { return centre->TopLine() == 40 && left->TopLine() == 43; });
     EXPECT_EQ(std::tuple(left->TopLine(), centre->TopLine(), right->TopLine()), std::tuple(43, 40, 30));
     EXPECT_EQ(left->text(42), QStringLiteral("43\n"));
 }

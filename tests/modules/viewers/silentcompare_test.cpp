@@ -1,5 +1,7 @@
 #include "modules/viewers/silentcompare.h"
 
+#include "viewers_test_support.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QEventLoop>
@@ -42,17 +44,7 @@ protected:
             [this](const TSilentCompareResult &result) { results.push_back(result); });
     }
 
-    // Delivers queued calls until the condition holds; fails after a generous deadline.
-    static bool waitUntil(const std::function<bool()> &condition)
-    {
-        const QDeadlineTimer deadline(60000);
-        while (!condition()) {
-            if (deadline.hasExpired())
-                return false;
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        }
-        return true;
-    }
+    static bool waitUntil(const std::function<bool()> &condition) { return viewerstest::waitUntil(condition); }
     bool waitForRuns(int applied)
     {
         return waitUntil([&] { return compare->appliedCount() >= applied && compare->isIdle(); });
