@@ -212,6 +212,34 @@ TDiffCanvasTabs PlanDiffCanvasTabs(const QImage &oldPicture, const QImage &baseP
     return result;
 }
 
+const std::vector<int> &CanvasZoomMenuLevels()
+{
+    static const std::vector<int> levels{500, 400, 300, 250, 200, 175, 150, 125, 110, 100, 90, 75, 67, 50, 25};
+    return levels;
+}
+
+void TCanvasViewerGroup::addViewer(TFrameCanvasViewer *viewer)
+{
+    m_viewers.emplace_back(viewer);
+    connect(viewer, &TFrameCanvasViewer::centerChanged, this, [this, viewer](int x, int y, int zoom) {
+        if (m_syncing)
+            return;
+        m_syncing = true;
+        for (const QPointer<TFrameCanvasViewer> &other : m_viewers)
+            if (other && other != viewer)
+                other->SetCenterSilent(x, y, zoom);
+        m_syncing = false;
+        emit zoomChanged(zoom);
+    });
+}
+
+void TCanvasViewerGroup::setZoom(int zoom)
+{
+    for (const QPointer<TFrameCanvasViewer> &viewer : m_viewers)
+        if (viewer)
+            viewer->setZoom(zoom);
+}
+
 QString CanvasZoomText(int zoom)
 {
     return QStringLiteral("Zoom: ") + QString::number(zoom) + QLatin1Char('%');

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QPointer>
 #include <QRect>
 #include <QRgb>
 #include <QString>
@@ -104,6 +105,31 @@ struct TDiffCanvasTabs
 };
 TDiffCanvasTabs PlanDiffCanvasTabs(const QImage &oldPicture, const QImage &basePicture, const QImage &newPicture);
 inline constexpr QRgb C_BASE_DIFF_COLOR = 0x8000FF00;
+
+// The zoom values of the pages' zoom pop-up menu, from 500 down to 25.
+const std::vector<int> &CanvasZoomMenuLevels();
+
+// Viewers of the versions of one canvas, kept at the same zoom and position: a pan or
+// zoom in one places all the others the same way (each clamps for its own picture).
+class TCanvasViewerGroup : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit TCanvasViewerGroup(QObject *parent = nullptr) : QObject(parent) {}
+
+    void addViewer(TFrameCanvasViewer *viewer);
+    // Sets a zoom (as from the pop-up menu) on every viewer.
+    void setZoom(int zoom);
+
+signals:
+    // After any viewer moved or zoomed, with its zoom.
+    void zoomChanged(int zoom);
+
+private:
+    std::vector<QPointer<TFrameCanvasViewer>> m_viewers;
+    bool m_syncing = false;
+};
 
 // "Zoom: " n "%" as the pages' status bar shows it.
 QString CanvasZoomText(int zoom);

@@ -129,6 +129,36 @@ TEST_F(CanvasViewerTest, DragPansAndPointerReportsCanvasPixels)
     EXPECT_EQ(viewer->ImageBounds(), centred);
 }
 
+TEST(CanvasViewerGroup, ViewersKeptInStep)
+{
+    // Two versions of different sizes: each clamps for its own picture.
+    TFrameCanvasViewer big;
+    TFrameCanvasViewer small;
+    for (TFrameCanvasViewer *viewer : {&big, &small})
+        viewer->resize(400, 300);
+    QImage picture(800, 600, QImage::Format_ARGB32);
+    picture.fill(Qt::white);
+    big.setPicture(picture);
+    small.setPicture(picture.copy(0, 0, 500, 600));
+    TCanvasViewerGroup group;
+    group.addViewer(&big);
+    group.addViewer(&small);
+    int reported = 0;
+    QObject::connect(&group, &TCanvasViewerGroup::zoomChanged, [&](int zoom) { reported = zoom; });
+
+    big.SetCenter(-350, -200, 100);
+    EXPECT_EQ(small.ImageBounds().topLeft(), QPoint(-100, -200));
+    EXPECT_EQ(reported, 100);
+    small.ZoomIn();
+    EXPECT_EQ(big.Zoom(), 125);
+    EXPECT_EQ(small.Zoom(), 125);
+    EXPECT_EQ(reported, 125);
+    group.setZoom(67);
+    EXPECT_EQ(big.Zoom(), 67);
+    EXPECT_EQ(small.Zoom(), 67);
+    EXPECT_EQ(CanvasZoomMenuLevels().size(), 15u);
+}
+
 TEST(CanvasTexts, ZoomAndPosition)
 {
     EXPECT_EQ(CanvasZoomText(125), QStringLiteral("Zoom: 125%"));
