@@ -19,7 +19,9 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <cstring>
 #include <exception>
+#include <memory>
 #include <string>
 
 namespace {
@@ -521,24 +523,68 @@ std::string dumped(const TJson &json)
     return json.dump(-1, ' ', false, TJson::error_handler_t::replace);
 }
 
+// Text built in place: room() hands out space for at most a given number of
+// bytes, done() keeps what was written into it. Unlike a std::string, the
+// space handed out is neither cleared nor counted twice.
+class TTextBuffer
+{
+public:
+    explicit TTextBuffer(size_t capacity)
+        : m_data(std::make_unique_for_overwrite<char[]>(capacity)), m_capacity(capacity)
+    {
+    }
+
+    char *room(size_t most)
+    {
+        if (m_size + most > m_capacity)
+            grow(m_size + most);
+        return m_data.get() + m_size;
+    }
+    void done(const char *end) { m_size = size_t(end - m_data.get()); }
+
+    void append(const char *s, size_t n) { done(std::copy_n(s, n, room(n))); }
+    TTextBuffer &operator+=(const char *s)
+    {
+        append(s, std::strlen(s));
+        return *this;
+    }
+    TTextBuffer &operator+=(char c)
+    {
+        *room(1) = c;
+        ++m_size;
+        return *this;
+    }
+
+    const char *data() const { return m_data.get(); }
+    size_t size() const { return m_size; }
+    void clear() { m_size = 0; }
+
+private:
+    void grow(size_t needed)
+    {
+        const size_t capacity = std::max(needed, 2 * m_capacity);
+        auto data = std::make_unique_for_overwrite<char[]>(capacity);
+        std::copy_n(m_data.get(), m_size, data.get());
+        m_data = std::move(data);
+        m_capacity = capacity;
+    }
+
+    std::unique_ptr<char[]> m_data;
+    size_t m_size = 0;
+    size_t m_capacity;
+};
+
 // Text written to a file in pieces through a temporary file beside it, which
 // replaces the file only when everything was written.
 class TChunkedReportFile
 {
 public:
-    explicit TChunkedReportFile(const QString &fn) : m_file(fn)
+    explicit TChunkedReportFile(const QString &fn) : m_file(fn), m_buffer(chunkSize + chunkSize / 4)
     {
         if (!m_file.open(QIODevice::WriteOnly))
             fail();
-        m_buffer.reserve(chunkSize + chunkSize / 4);
     }
 
-    TChunkedReportFile &operator+=(const std::string &s)
-    {
-        m_buffer += s;
-        flushFull();
-        return *this;
-    }
     TChunkedReportFile &operator+=(const char *s)
     {
         m_buffer += s;
@@ -549,13 +595,13 @@ public:
         m_buffer += c;
         return *this;
     }
-    void append(const std::string &s, size_t pos, size_t n)
+    void append(const char *s, size_t n)
     {
-        m_buffer.append(s, pos, n);
+        m_buffer.append(s, n);
         flushFull();
     }
     // The text not written yet, for appending in place; flushFull writes it once it is large.
-    std::string &buffer() { return m_buffer; }
+    TTextBuffer &buffer() { return m_buffer; }
     void flushFull()
     {
         if (m_buffer.size() >= chunkSize)
@@ -584,7 +630,7 @@ private:
     }
 
     QSaveFile m_file;
-    std::string m_buffer;
+    TTextBuffer m_buffer;
 };
 
 // Compact JSON text, as dumped() writes it, appended key by key without
@@ -592,7 +638,7 @@ private:
 class TJsonText
 {
 public:
-    explicit TJsonText(std::string &out) : m_out(out) {}
+    explicit TJsonText(TTextBuffer &out) : m_out(out) {}
 
     void open() { m_out += '{'; m_first = true; }
     void close() { m_out += '}'; }
@@ -627,7 +673,7 @@ public:
     }
     void value(const QString &s) { value(QStringView(s)); }
     void value(bool b) { m_out += b ? "true" : "false"; }
-    void value(int i) { m_out += std::to_string(i); }
+    void value(int i) { m_out += std::to_string(i).c_str(); }
     template <size_t N, typename T>
     void item(const char (&name)[N], const T &v)
     {
@@ -637,15 +683,10 @@ public:
 
 private:
     // The text grows by at most `most` bytes, written through the returned
-    // pointer; done() cuts it to what was written. One size change per piece
+    // pointer; done() keeps what was written. One size change per piece
     // rather than one call per character.
-    char *room(size_t most)
-    {
-        const size_t at = m_out.size();
-        m_out.resize(at + most);
-        return m_out.data() + at;
-    }
-    void done(const char *end) { m_out.resize(size_t(end - m_out.data())); }
+    char *room(size_t most) { return m_out.room(most); }
+    void done(const char *end) { m_out.done(end); }
 
     template <size_t N>
     char *writeKey(char *at, const char (&name)[N])
@@ -725,13 +766,13 @@ private:
         return at;
     }
 
-    std::string &m_out;
+    TTextBuffer &m_out;
     bool m_first = true;
 };
 
 // The keys of itemHead as JSON text, the object left open for the keys that
 // follow; a property's object is closed.
-void writeItemHead(std::string &out, const TOracleModuleBase *item, TOraclePropertyFilterMode mode, int depth,
+void writeItemHead(TTextBuffer &out, const TOracleModuleBase *item, TOraclePropertyFilterMode mode, int depth,
                    QList<const TOracleModuleBase *> &children)
 {
     TJsonText o(out);
@@ -859,7 +900,7 @@ void TPropExplorerExporter::writeReportJsonFile(const QString &filenm, bool with
     const TOracleModuleFile &root = reportRoot();
     const std::string head = dumped(reportHead(withCanvases));
     TChunkedReportFile json(filenm);
-    json.append(head, 0, head.size() - 1);
+    json.append(head.data(), head.size() - 1);
     json += R"(,"ModuleObject":)";
     writeItemObject(json, &root, m_filterMode, 0);
     json += '}';

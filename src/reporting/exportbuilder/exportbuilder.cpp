@@ -264,16 +264,24 @@ void TExportBuilderParameters::AddParameter(const QString &ParamName, const QStr
 
 bool TExportBuilderParameters::GetParameter(const QString &ParamName, QString &value) const
 {
-    const auto find = [this, &value](const QString &name) {
+    const QString *found = FindParameter(ParamName);
+    if (found)
+        value = *found;
+    return found;
+}
+
+const QString *TExportBuilderParameters::FindParameter(const QString &ParamName) const
+{
+    const auto find = [this](const QString &name) -> const QString * {
         for (const auto &[known, v] : fParameters)
-            if (known == name) {
-                value = v;
-                return true;
-            }
-        return false;
+            if (known == name)
+                return &v;
+        return nullptr;
     };
     // The name as given first: a part's tokens ask by their upper-case names.
-    return find(ParamName) || find(upperName(ParamName));
+    if (const QString *value = find(ParamName))
+        return value;
+    return find(upperName(ParamName));
 }
 
 void TExportBuilderParameters::RemoveParameter(const QString &ParamName)
@@ -411,18 +419,18 @@ void TExportBuilder::AddPart(const QString &PartName, const TExportBuilderParame
     QString columnRow;
     QString &row = part->HasColumns() ? columnRow : fStringBuilder;
     std::vector<Column> columns;
-    QString value;
     for (const TExportBuilderTextPart::Segment &segment : part->Segments()) {
         if (!segment.isToken) {
             row += segment.literal;
             continue;
         }
         const TExportBuilderToken &token = segment.token;
-        if (!Params.GetParameter(token.fName, value)) {
+        const QString *value = Params.FindParameter(token.fName);
+        if (!value) {
             row += QStringLiteral("{#") + token.fName + QLatin1Char('}');
             continue;
         }
-        const QString v = token.ProcessToken(value);
+        const QString v = token.ProcessToken(*value);
         if (token.fWidth < 0) {
             row += v.leftJustified(-token.fWidth, QLatin1Char(' '), true);
         } else if (token.fWidth > 0) {

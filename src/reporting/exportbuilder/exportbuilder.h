@@ -77,6 +77,8 @@ public:
     // With htmlencode the value is escaped by TextToHTML first.
     void AddParameter(const QString &ParamName, const QString &ParamValue, bool htmlencode = false);
     bool GetParameter(const QString &ParamName, QString &value) const;
+    // The value of a name, or nullptr; valid until the parameters change.
+    const QString *FindParameter(const QString &ParamName) const;
     void RemoveParameter(const QString &ParamName);
     void ClearParameters();
 
