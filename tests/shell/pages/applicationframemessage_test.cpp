@@ -16,7 +16,7 @@
 
 using namespace pagestest;
 
-namespace {
+namespace panelstest {
 
 class Panels : public PageFixture
 {
@@ -54,7 +54,9 @@ private:
     bool m_open = false;
 };
 
-} // namespace
+} // namespace panelstest
+
+using namespace panelstest;
 
 TEST_F(Panels, AutohideCountsDownThirtySixTicksThenGoes)
 {
