@@ -173,6 +173,11 @@ TApplicationFrame::TApplicationFrame(TApplicationModule *owner)
     m_layout->setSpacing(0);
     m_client = new QWidget(this);
     m_layout->addWidget(m_client, 1);
+    // Message panels keep 4 pixels from the page's sides and 3 between them.
+    m_panels = new QVBoxLayout();
+    m_panels->setContentsMargins(4, 0, 4, 0);
+    m_panels->setSpacing(3);
+    m_layout->addLayout(m_panels);
     setAutoFillBackground(true);
     applyColour();
     if (owner)
@@ -465,9 +470,7 @@ TApplicationFrameMessage *TApplicationFrame::ShowFrameMessage(TFrameMessageType 
     panel->setDescription(text);
     panel->setAutohideDelay(autoclosedelay);
     // Newer panels stack below the ones already there.
-    m_layout->addWidget(panel);
-    m_layout->setAlignment(panel, Qt::AlignBottom);
-    panel->setContentsMargins(0, 0, 0, 0);
+    m_panels->addWidget(panel);
     panel->show();
     return panel;
 }

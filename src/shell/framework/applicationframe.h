@@ -215,6 +215,7 @@ private:
 
     QPointer<TApplicationModule> m_module;
     QVBoxLayout *m_layout = nullptr;
+    QVBoxLayout *m_panels = nullptr;
     QWidget *m_client = nullptr;
     QScrollArea *m_scroll = nullptr;
     QString m_title = defaultTitle();

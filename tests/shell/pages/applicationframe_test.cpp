@@ -86,8 +86,8 @@ TEST_F(Page, InvalidParameterPanelsReplaceEachOtherOtherKindsStackNewerBelow)
     processPending();
     EXPECT_EQ(page->messagePanels().size(), 3);
     EXPECT_GT(newer->y(), older->y());
-    EXPECT_EQ(older->x(), 0);
-    EXPECT_EQ(older->width(), page->width());
+    EXPECT_EQ(older->x(), 4);
+    EXPECT_EQ(older->width(), page->width() - 8);
 
     page->ClearMessages(fmtWarning);
     EXPECT_EQ(page->messagePanels().size(), 1);
