@@ -6,6 +6,7 @@
 #include "shared_resources/formsharedcomponents.h"
 #include "shared_resources/tcolor.h"
 #include "shell/controls/vistabutton.h"
+#include "shell/framework/htmlpanel.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QMouseEvent>
@@ -16,6 +17,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -59,13 +61,7 @@ protected:
     {
         if (type != QTextDocument::ImageResource)
             return QTextDocument::loadResource(type, name);
-        const QString url = name.toString();
-        if (TApplicationFrame *frame = m_panel->ApplicationFrame())
-            return frame->HTMLPanelGetURL(url);
-        QImage image;
-        if (FormSharedComponents().GetImageForURL(url, image))
-            return image;
-        return {};
+        return LoadFramePicture(m_panel->ApplicationFrame(), name);
     }
 
 private:

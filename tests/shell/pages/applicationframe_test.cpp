@@ -2,6 +2,7 @@
 
 #include "core/plsql/highlightmarkers.h"
 #include "core/system/systemexception.h"
+#include "shell/framework/htmlpanel.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -9,6 +10,7 @@
 #include <QPointer>
 #include <QScrollArea>
 #include <QStandardItemModel>
+#include <QTextDocument>
 #include <QTreeView>
 
 using namespace pagestest;
@@ -249,4 +251,24 @@ TEST_F(Page, EditOperationsWorkOnTheFocusedControl)
     tree->setFocus();
     page->Copy();
     EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("abc"));
+}
+
+TEST_F(Page, HtmlPanelFollowsLinksThroughItsPageAndOpensNoneItself)
+{
+    auto *panel = new THTMLPanel(page->ClientWidget());
+    panel->setHtml(QStringLiteral("<a href=\"http://example.org/x\">x</a>"));
+    const QString before = panel->toHtml();
+    emit panel->anchorClicked(QUrl(QStringLiteral("http://example.org/x")));
+    emit panel->anchorClicked(QUrl(QStringLiteral("ftp://h")));
+    EXPECT_EQ(opened, QStringList{QStringLiteral("http://example.org/x")});
+    EXPECT_EQ(messages->errors, QStringList{QStringLiteral("Unknown command:[ftp://h]")});
+    EXPECT_EQ(panel->toHtml(), before);
+    EXPECT_TRUE(panel->loadResource(QTextDocument::ImageResource, QUrl(QStringLiteral("appicon://1"))).isValid());
+    EXPECT_FALSE(panel->loadResource(QTextDocument::ImageResource, QUrl(QStringLiteral("../x.png"))).isValid());
+    EXPECT_EQ(HtmlResourceName(QUrl(QStringLiteral("appicon://12"))), QStringLiteral("appicon://12"));
+    EXPECT_EQ(HtmlResourceName(QUrl(QStringLiteral("frmicon://300"))), QStringLiteral("frmicon://300"));
+    EXPECT_EQ(HtmlResourceName(QUrl(QStringLiteral("pictures/a.png"))), QStringLiteral("pictures/a.png"));
+    THTMLPanel loose;
+    EXPECT_EQ(loose.page(), nullptr);
+    EXPECT_TRUE(loose.loadResource(QTextDocument::ImageResource, QUrl(QStringLiteral("appicon://1"))).isValid());
 }
