@@ -1,5 +1,7 @@
 #include "pages_test_support.h"
 
+#include "../../core/tasks/task_test_support.h"
+
 #include "core/system/quelvarexception.h"
 #include "core/tasks/tasklist.h"
 #include "shell/controls/vistabutton.h"
@@ -10,8 +12,6 @@
 #include <QTest>
 
 #include <atomic>
-#include <condition_variable>
-#include <mutex>
 #include <stdexcept>
 
 using namespace pagestest;
@@ -29,29 +29,6 @@ protected:
                          Qt::NoButton, Qt::NoModifier);
         QCoreApplication::sendEvent(target, &move);
     }
-};
-
-// A step that waits until the test opens the gate, so that the run is known to be
-// under way while the test acts.
-class Gate
-{
-public:
-    void open()
-    {
-        std::lock_guard lock(m_mutex);
-        m_open = true;
-        m_changed.notify_all();
-    }
-    void wait()
-    {
-        std::unique_lock lock(m_mutex);
-        m_changed.wait(lock, [this] { return m_open; });
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    bool m_open = false;
 };
 
 } // namespace panelstest
@@ -177,7 +154,7 @@ TEST_F(Panels, FailureShowsTheMessageAsTextAndAbortHasItsTexts)
 TEST_F(Panels, PauseOnlyWhileRunningAndTaskListFreedTakesThePanel)
 {
     auto list = std::make_unique<TTaskList>();
-    Gate gate;
+    tasktest::Gate gate;
     std::atomic<bool> entered = false;
     list->AddTask(
         [&](TTaskItem *, const std::any &) {

@@ -22,18 +22,7 @@
 
 namespace pagestest {
 
-// Delivers queued calls and deferred deletions until the condition holds, or
-// gives up after a bounded number of rounds (no time limit is involved).
-inline bool processUntil(const std::function<bool()> &condition, int rounds = 100)
-{
-    for (int round = 0; round < rounds; ++round) {
-        if (condition())
-            return true;
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCoreApplication::processEvents();
-    }
-    return condition();
-}
+using shelltest::processUntil;
 
 inline void processPending()
 {

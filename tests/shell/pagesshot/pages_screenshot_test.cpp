@@ -1,5 +1,6 @@
 // The pages' panels and bars as their user sees them, shown by the test front end
 // and written to "screenshots/panels.png" below the build folder.
+#include "../../core/tasks/task_test_support.h"
 #include "core/tasks/tasklist.h"
 #include "shell/controls/vistabutton.h"
 #include "shell/framework/applicationframe.h"
@@ -21,9 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <condition_variable>
 #include <cstdio>
-#include <mutex>
 
 namespace {
 
@@ -110,15 +109,12 @@ TEST(PagesScreenshot, PanelsAndBars)
 
         // A task under way, paused by its Pause button.
         TTaskList list;
-        std::mutex mutex;
-        std::condition_variable changed;
-        bool open = false;
+        tasktest::Gate gate;
         std::atomic<bool> entered = false;
         list.AddTask(
             [&](TTaskItem *, const std::any &) {
                 entered = true;
-                std::unique_lock lock(mutex);
-                changed.wait(lock, [&] { return open; });
+                gate.wait();
             },
             QStringLiteral("Exporting emp.fmb"), 40);
         list.AddTask([](TTaskItem *, const std::any &) {}, QStringLiteral("Writing the report"), 60);
@@ -143,11 +139,7 @@ TEST(PagesScreenshot, PanelsAndBars)
         std::printf("panels: %s\n", qPrintable(file));
 
         task->pauseButton()->Click();
-        {
-            std::lock_guard lock(mutex);
-            open = true;
-        }
-        changed.notify_all();
+        gate.open();
         list.WaitForFinish(true);
     }
     DestroyQvarSettings();
