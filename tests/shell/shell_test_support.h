@@ -5,6 +5,8 @@
 #include "core/cli/cliparser.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QString>
 #include <QStringList>
 
@@ -40,5 +42,18 @@ public:
 };
 
 using testsupport::expectRaises;
+
+// Delivers queued calls and deferred deletions until the condition holds, or
+// gives up after a bounded number of rounds (no time limit is involved).
+inline bool processUntil(const std::function<bool()> &condition, int rounds = 100)
+{
+    for (int round = 0; round < rounds; ++round) {
+        if (condition())
+            return true;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
+    return condition();
+}
 
 } // namespace shelltest

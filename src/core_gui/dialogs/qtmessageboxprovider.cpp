@@ -17,16 +17,22 @@ QString title()
 
 void QtMessageBoxProvider::showError(const QString &text)
 {
-    RunInMainThread([&text] { QMessageBox::critical(nullptr, qtmessagebox::title(), text, QMessageBox::Ok); });
+    // Messages are plain text: a file name such as "a<b>.fmb" must not be read as markup.
+    RunInMainThread([&text] {
+        QMessageBox box(QMessageBox::Critical, qtmessagebox::title(), text, QMessageBox::Ok);
+        box.setTextFormat(Qt::PlainText);
+        box.exec();
+    });
 }
 
 bool QtMessageBoxProvider::confirm(const QString &text)
 {
     bool yes = false;
     RunInMainThread([&text, &yes] {
-        yes = QMessageBox::question(nullptr, qtmessagebox::title(), text, QMessageBox::Yes | QMessageBox::No,
-                                    QMessageBox::Yes)
-            == QMessageBox::Yes;
+        QMessageBox box(QMessageBox::Question, qtmessagebox::title(), text, QMessageBox::Yes | QMessageBox::No);
+        box.setDefaultButton(QMessageBox::Yes);
+        box.setTextFormat(Qt::PlainText);
+        yes = box.exec() == QMessageBox::Yes;
     });
     return yes;
 }

@@ -20,7 +20,7 @@ TApplicationModule::~TApplicationModule()
     // leaves the lists; its pages are destroyed with it.
     m_destroyWhenLastFrameClosed = false;
     while (!m_frames.isEmpty())
-        delete m_frames.first();
+        m_frames.first()->free();
     if (m_manager)
         m_manager->moduleRemoved(this);
 }
@@ -33,7 +33,7 @@ void TApplicationModule::dispose()
     ConsoleLog(className() + QStringLiteral(".destroy"));
     m_destroyWhenLastFrameClosed = false;
     while (!m_frames.isEmpty())
-        delete m_frames.first();
+        m_frames.first()->free();
     DoCleanup();
     while (!m_sidebarItems.empty())
         m_sidebarItems.pop_back();

@@ -29,7 +29,8 @@ struct TFrameClass
     template <class T>
     static TFrameClass of()
     {
-        return {&T::staticMetaObject, [](TApplicationModule *owner) -> TApplicationFrame * { return new T(owner); }};
+        return {&T::staticMetaObject,
+                [](TApplicationModule *owner) -> TApplicationFrame * { return T::template create<T>(owner); }};
     }
 };
 
@@ -79,6 +80,7 @@ public:
 
     // Raises "Module has no parent applicationmanager" when unset.
     TApplicationManager *ApplicationManager() const;
+    bool hasManager() const { return !m_manager.isNull(); }
 
     const QList<TApplicationFrame *> &Frames() const { return m_frames; }
     const std::vector<std::unique_ptr<TMenuSideBarItem>> &SidebarMenuItems() const { return m_sidebarItems; }
@@ -136,7 +138,7 @@ public:
     {
         if (T *found = ContainsFrameClass<T>())
             return found;
-        return new T(this);
+        return T::template create<T>(this);
     }
 
     // One line to the debug log.

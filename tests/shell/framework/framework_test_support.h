@@ -1,5 +1,7 @@
 #pragma once
 
+#include "../shell_test_support.h"
+
 #include "shell/framework/applicationframe.h"
 #include "shell/framework/applicationmanager.h"
 #include "shell/framework/applicationmodule.h"
@@ -20,18 +22,7 @@ public:
 
 namespace frameworktest {
 
-// Delivers queued calls and deferred deletions until the condition holds, or
-// gives up after a bounded number of rounds (no time limit is involved).
-inline bool processUntil(const std::function<bool()> &condition)
-{
-    for (int round = 0; round < 100; ++round) {
-        if (condition())
-            return true;
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCoreApplication::processEvents();
-    }
-    return condition();
-}
+using shelltest::processUntil;
 
 inline void processPending()
 {

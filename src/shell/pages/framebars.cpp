@@ -1,0 +1,358 @@
+#include "shell/pages/framebars.h"
+
+#include "shell/settings/qvarsettings.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPalette>
+#include <QSpinBox>
+#include <QToolButton>
+
+#include <climits>
+
+namespace {
+
+constexpr int HistoryLimit = 15;
+constexpr int BarHeight = 34;
+
+QComboBox *historyBox(QWidget *parent, int width, const QStringList &entries)
+{
+    auto *box = new QComboBox(parent);
+    box->setEditable(true);
+    box->setInsertPolicy(QComboBox::NoInsert);
+    box->setFixedWidth(width);
+    box->addItems(entries);
+    box->setCurrentIndex(-1);
+    box->setEditText(QString());
+    return box;
+}
+
+QToolButton *barButton(QWidget *parent, const QString &text, const QString &hint)
+{
+    auto *button = new QToolButton(parent);
+    button->setText(text);
+    button->setToolTip(hint);
+    button->setAutoRaise(true);
+    return button;
+}
+
+// The text of the box moves to the top of its entries; the entries go back into
+// the box, which shows the text again.
+QString recordInto(QComboBox *box)
+{
+    const QString text = box->currentText();
+    QStringList entries;
+    for (int i = 0; i < box->count(); ++i)
+        entries.append(box->itemText(i));
+    entries = PushHistory(entries, text);
+    box->blockSignals(true);
+    box->clear();
+    box->addItems(entries);
+    box->setEditText(text);
+    box->blockSignals(false);
+    return HistoryToSetting(entries);
+}
+
+} // namespace
+
+QStringList PushHistory(QStringList entries, const QString &text)
+{
+    entries.removeAll(text);
+    entries.prepend(text);
+    while (entries.size() > HistoryLimit)
+        entries.removeLast();
+    return entries;
+}
+
+QStringList HistoryFromSetting(const QString &value)
+{
+    QStringList entries;
+    for (QString line : value.split(QLatin1Char('\n'))) {
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+        if (!line.isEmpty())
+            entries.append(line);
+    }
+    return entries;
+}
+
+QString HistoryToSetting(const QStringList &entries)
+{
+    QString value;
+    for (const QString &entry : entries)
+        value += entry + QStringLiteral("\r\n");
+    return value;
+}
+
+TFrameBar::TFrameBar(TApplicationFrame *page, int width, int minimumWidth)
+    : QWidget(page), m_page(page)
+{
+    setObjectName(QString());
+    resize(width, BarHeight);
+    setMinimumWidth(minimumWidth);
+    setFixedHeight(BarHeight);
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(6, 4, 2, 4);
+    layout->setSpacing(6);
+}
+
+void TFrameBar::Close()
+{
+    if (m_ending)
+        return;
+    m_ending = true;
+    if (m_page)
+        notifyClosed();
+    delete this;
+}
+
+void TFrameBar::Release()
+{
+    // The queued call is dropped when the bar goes before it runs.
+    QMetaObject::invokeMethod(this, &TFrameBar::Close, Qt::QueuedConnection);
+}
+
+void TFrameBar::SetFocus()
+{
+    QWidget *entry = firstEntry();
+    if (entry && entry->isEnabled() && entry->isVisible())
+        entry->setFocus();
+}
+
+QToolButton *TFrameBar::addCloseButton()
+{
+    auto *button = barButton(this, QStringLiteral("\u2715"), QStringLiteral("Close"));
+    layout()->addItem(new QSpacerItem(0, 0, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    layout()->addWidget(button);
+    connect(button, &QToolButton::clicked, this, &TFrameBar::Release);
+    return button;
+}
+
+bool TFrameBar::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && enterPressed(watched))
+            return true;
+        if (key == Qt::Key_Escape && escapePressed(watched))
+            return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+TFrameFindDialog::TFrameFindDialog(TApplicationFrame *page)
+    : TFrameBar(page, 628, 628)
+{
+    lblFind = new QLabel(QStringLiteral("Find Text"), this);
+    cbFind = historyBox(this, 179, HistoryFromSetting(QvarSettings().RCUFindString()));
+    lblFind->setBuddy(cbFind);
+    btnFindNext = barButton(this, QStringLiteral("\u25BC"), QStringLiteral("Find next (F3)"));
+    btnFindPrevious = barButton(this, QStringLiteral("\u25B2"), QStringLiteral("Find previous (Shift+F3)"));
+    btnFindFromStart = barButton(this, QStringLiteral("\u21E4"), QStringLiteral("Find from the beginning"));
+    cbCaseSensitive = new QCheckBox(QStringLiteral("Case Sensitive"), this);
+    cbWholeWords = new QCheckBox(QStringLiteral("Whole Words"), this);
+    for (QWidget *w : std::initializer_list<QWidget *>{lblFind, cbFind, btnFindNext, btnFindPrevious,
+                                                       btnFindFromStart, cbCaseSensitive, cbWholeWords})
+        layout()->addWidget(w);
+    btnClose = addCloseButton();
+    connect(btnFindNext, &QToolButton::clicked, this, &TFrameFindDialog::findNextClicked);
+    connect(btnFindPrevious, &QToolButton::clicked, this, &TFrameFindDialog::findPreviousClicked);
+    connect(btnFindFromStart, &QToolButton::clicked, this, &TFrameFindDialog::findFromStartClicked);
+    connect(cbFind, &QComboBox::editTextChanged, this, [this] {
+        // In filter mode the page filters as the user types.
+        if (m_mode == fdFilter)
+            findFromStartClicked();
+    });
+    cbFind->lineEdit()->installEventFilter(this);
+}
+
+void TFrameFindDialog::setMode(TFindDialogMode value)
+{
+    m_mode = value;
+    const bool search = value == fdSearch;
+    lblFind->setText(search ? QStringLiteral("Find Text") : QStringLiteral("Filter Text"));
+    for (QWidget *w : std::initializer_list<QWidget *>{btnFindNext, btnFindPrevious, btnFindFromStart,
+                                                       cbCaseSensitive, cbWholeWords})
+        w->setEnabled(search);
+}
+
+IApplicationFrameExtensionFind *TFrameFindDialog::extension() const
+{
+    return dynamic_cast<IApplicationFrameExtensionFind *>(Page());
+}
+
+void TFrameFindDialog::recordHistory()
+{
+    if (m_mode != fdSearch || cbFind->currentText().isEmpty())
+        return;
+    QvarSettings().setRCUFindString(recordInto(cbFind));
+    QvarSettings().SaveSettings();
+}
+
+void TFrameFindDialog::findNextClicked()
+{
+    recordHistory();
+    if (auto *page = extension())
+        page->FindNextText(cbFind->currentText(), cbCaseSensitive->isChecked(), cbWholeWords->isChecked(), this);
+}
+
+void TFrameFindDialog::findPreviousClicked()
+{
+    recordHistory();
+    if (auto *page = extension())
+        page->FindPreviousText(cbFind->currentText(), cbCaseSensitive->isChecked(), cbWholeWords->isChecked(), this);
+}
+
+void TFrameFindDialog::findFromStartClicked()
+{
+    recordHistory();
+    if (auto *page = extension())
+        page->FindFromStart(cbFind->currentText(), cbCaseSensitive->isChecked(), cbWholeWords->isChecked(), this);
+}
+
+void TFrameFindDialog::notifyClosed()
+{
+    if (auto *page = extension())
+        page->FindDialogClosed(this);
+}
+
+QWidget *TFrameFindDialog::firstEntry() const
+{
+    return cbFind;
+}
+
+bool TFrameFindDialog::enterPressed(QObject *)
+{
+    findFromStartClicked();
+    return true;
+}
+
+TFrameReplaceDialog::TFrameReplaceDialog(TApplicationFrame *page)
+    : TFrameBar(page, 788, 788)
+{
+    auto *lblFind = new QLabel(QStringLiteral("Find"), this);
+    cbFind = historyBox(this, 145, HistoryFromSetting(QvarSettings().RCUReplaceFindString()));
+    lblFind->setBuddy(cbFind);
+    auto *lblReplace = new QLabel(QStringLiteral("Replace with"), this);
+    cbReplace = historyBox(this, 145, HistoryFromSetting(QvarSettings().RCUReplaceWithString()));
+    lblReplace->setBuddy(cbReplace);
+    btnReplaceAll = barButton(this, QStringLiteral("Replace All"), QString());
+    btnReplaceAll->setAutoRaise(false);
+    cbCaseSensitive = new QCheckBox(QStringLiteral("Case Sensitive"), this);
+    cbWholeWords = new QCheckBox(QStringLiteral("Whole Words"), this);
+    for (QWidget *w : std::initializer_list<QWidget *>{lblFind, cbFind, lblReplace, cbReplace, btnReplaceAll,
+                                                       cbCaseSensitive, cbWholeWords})
+        layout()->addWidget(w);
+    btnClose = addCloseButton();
+    connect(btnReplaceAll, &QToolButton::clicked, this, &TFrameReplaceDialog::replaceAllClicked);
+    cbFind->lineEdit()->installEventFilter(this);
+    cbReplace->lineEdit()->installEventFilter(this);
+}
+
+void TFrameReplaceDialog::replaceAllClicked()
+{
+    if (!cbFind->currentText().isEmpty())
+        QvarSettings().setRCUReplaceFindString(recordInto(cbFind));
+    if (!cbReplace->currentText().isEmpty())
+        QvarSettings().setRCUReplaceWithString(recordInto(cbReplace));
+    QvarSettings().SaveSettings();
+    if (auto *page = dynamic_cast<IApplicationFrameExtensionReplace *>(Page()))
+        page->ReplaceAll(cbFind->currentText(), cbReplace->currentText(), cbCaseSensitive->isChecked(),
+                         cbWholeWords->isChecked(), this);
+}
+
+void TFrameReplaceDialog::notifyClosed()
+{
+    if (auto *page = dynamic_cast<IApplicationFrameExtensionReplace *>(Page()))
+        page->ReplaceDialogClosed(this);
+}
+
+QWidget *TFrameReplaceDialog::firstEntry() const
+{
+    return cbFind;
+}
+
+TFrameGotoDialog::TFrameGotoDialog(TApplicationFrame *page)
+    : TFrameBar(page, 706, 240)
+{
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, QColor(0xF0, 0xF0, 0xF0));
+    setPalette(pal);
+    auto *lblLine = new QLabel(QStringLiteral("Go to line"), this);
+    edLine = new QSpinBox(this);
+    edLine->setRange(1, INT_MAX);
+    edLine->setValue(1);
+    lblLine->setBuddy(edLine);
+    btnGo = barButton(this, QStringLiteral("\u2192"), QStringLiteral("Go to line"));
+    layout()->addWidget(lblLine);
+    layout()->addWidget(edLine);
+    layout()->addWidget(btnGo);
+    btnClose = addCloseButton();
+    connect(btnGo, &QToolButton::clicked, this, &TFrameGotoDialog::goClicked);
+    edLine->installEventFilter(this);
+}
+
+void TFrameGotoDialog::goClicked()
+{
+    edLine->interpretText();
+    if (auto *page = dynamic_cast<IApplicationFrameExtensionGoto *>(Page()))
+        page->GotoLine(edLine->value(), this);
+}
+
+void TFrameGotoDialog::notifyClosed()
+{
+    if (auto *page = dynamic_cast<IApplicationFrameExtensionGoto *>(Page()))
+        page->GotoDialogClosed(this);
+}
+
+QWidget *TFrameGotoDialog::firstEntry() const
+{
+    return edLine;
+}
+
+bool TFrameGotoDialog::enterPressed(QObject *)
+{
+    goClicked();
+    return true;
+}
+
+namespace {
+
+// A new bar for the page; freed again (without telling the page) when the
+// page refuses it.
+template <class Bar, class Extension>
+Bar *openBar(TApplicationFrame *page, bool (Extension::*show)(Bar *))
+{
+    auto *extension = dynamic_cast<Extension *>(page);
+    if (!extension)
+        return nullptr;
+    auto *bar = new Bar(page);
+    if (!(extension->*show)(bar)) {
+        delete bar;
+        return nullptr;
+    }
+    return bar;
+}
+
+} // namespace
+
+TFrameFindDialog *OpenFrameFindDialog(TApplicationFrame *page)
+{
+    return openBar(page, &IApplicationFrameExtensionFind::ShowFindDialog);
+}
+
+TFrameReplaceDialog *OpenFrameReplaceDialog(TApplicationFrame *page)
+{
+    return openBar(page, &IApplicationFrameExtensionReplace::ShowReplaceDialog);
+}
+
+TFrameGotoDialog *OpenFrameGotoDialog(TApplicationFrame *page)
+{
+    return openBar(page, &IApplicationFrameExtensionGoto::ShowGotoDialog);
+}

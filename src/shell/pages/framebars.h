@@ -1,0 +1,185 @@
+#pragma once
+
+#include "shell/framework/applicationframe.h"
+
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QSpinBox;
+class QToolButton;
+class TFrameFindDialog;
+class TFrameGotoDialog;
+class TFrameReplaceDialog;
+
+// What a page offers to search in itself. The main window's Find actions hand
+// the page a new find bar, which the page docks and answers.
+class IApplicationFrameExtensionFind
+{
+public:
+    static constexpr const char *IID = "{675D4745-0D0E-4302-98D5-A06776E3ECE1}";
+    virtual ~IApplicationFrameExtensionFind() = default;
+    virtual bool CanFind() = 0;
+    // False makes the caller free the bar.
+    virtual bool ShowFindDialog(TFrameFindDialog *bar) = 0;
+    virtual void FindFromStart(const QString &text, bool caseSensitive, bool wholeWords, TFrameFindDialog *bar) = 0;
+    virtual void FindNext() = 0;
+    virtual void FindNextText(const QString &text, bool caseSensitive, bool wholeWords, TFrameFindDialog *bar) = 0;
+    virtual void FindPrevious() = 0;
+    virtual void FindPreviousText(const QString &text, bool caseSensitive, bool wholeWords, TFrameFindDialog *bar) = 0;
+    virtual void FindDialogClosed(TFrameFindDialog *bar) = 0;
+};
+
+// What a page offers to replace in itself. An empty find text replaces nothing.
+class IApplicationFrameExtensionReplace
+{
+public:
+    static constexpr const char *IID = "{0CCF3C1D-86CD-40B8-B505-763FFD1E8F58}";
+    virtual ~IApplicationFrameExtensionReplace() = default;
+    virtual bool CanReplace() = 0;
+    virtual bool ShowReplaceDialog(TFrameReplaceDialog *bar) = 0;
+    virtual void ReplaceAll(const QString &findText, const QString &replaceText, bool caseSensitive, bool wholeWords,
+                            TFrameReplaceDialog *bar) = 0;
+    virtual void ReplaceDialogClosed(TFrameReplaceDialog *bar) = 0;
+};
+
+// A page with lines to go to.
+class IApplicationFrameExtensionGoto
+{
+public:
+    static constexpr const char *IID = "{6C643F3E-16F3-43A2-B4AB-FCA5F1027090}";
+    virtual ~IApplicationFrameExtensionGoto() = default;
+    virtual bool CanGoto() = 0;
+    virtual bool ShowGotoDialog(TFrameGotoDialog *bar) = 0;
+    virtual void GotoLine(int line, TFrameGotoDialog *bar) = 0;
+    virtual void GotoDialogClosed(TFrameGotoDialog *bar) = 0;
+};
+
+// The common part of the three bars: the page they serve (which owns them) and
+// how they end. Close tells the page and frees the bar at once; Release does the
+// same after the current event, so that a bar can end from its own handlers.
+class TFrameBar : public QWidget
+{
+    Q_OBJECT
+
+public:
+    TApplicationFrame *Page() const { return m_page.data(); }
+    void Close();
+    void Release();
+    // Focuses the first entry box.
+    void SetFocus();
+
+protected:
+    TFrameBar(TApplicationFrame *page, int width, int minimumWidth);
+    // Tells the page that the bar is being closed.
+    virtual void notifyClosed() = 0;
+    virtual QWidget *firstEntry() const = 0;
+    // A close button at the right edge.
+    QToolButton *addCloseButton();
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    // Enter and Escape in a bar's entry boxes, each consumed when handled.
+    virtual bool enterPressed(QObject *) { return false; }
+    virtual bool escapePressed(QObject *)
+    {
+        Release();
+        return true;
+    }
+
+private:
+    QPointer<TApplicationFrame> m_page;
+    bool m_ending = false;
+};
+
+// A recent-texts list: text moved to the top, at most 15 entries.
+QStringList PushHistory(QStringList entries, const QString &text);
+// The entries of a setting (one a line) and back.
+QStringList HistoryFromSetting(const QString &value);
+QString HistoryToSetting(const QStringList &entries);
+
+enum TFindDialogMode { fdSearch, fdFilter };
+
+class TFrameFindDialog : public TFrameBar
+{
+    Q_OBJECT
+
+public:
+    explicit TFrameFindDialog(TApplicationFrame *page);
+
+    TFindDialogMode Mode() const { return m_mode; }
+    void setMode(TFindDialogMode value);
+
+    QLabel *lblFind = nullptr;
+    QComboBox *cbFind = nullptr;
+    QToolButton *btnFindNext = nullptr;
+    QToolButton *btnFindPrevious = nullptr;
+    QToolButton *btnFindFromStart = nullptr;
+    QCheckBox *cbCaseSensitive = nullptr;
+    QCheckBox *cbWholeWords = nullptr;
+    QToolButton *btnClose = nullptr;
+
+    void findNextClicked();
+    void findPreviousClicked();
+    void findFromStartClicked();
+
+protected:
+    void notifyClosed() override;
+    QWidget *firstEntry() const override;
+    bool enterPressed(QObject *watched) override;
+
+private:
+    IApplicationFrameExtensionFind *extension() const;
+    void recordHistory();
+
+    TFindDialogMode m_mode = fdSearch;
+};
+
+class TFrameReplaceDialog : public TFrameBar
+{
+    Q_OBJECT
+
+public:
+    explicit TFrameReplaceDialog(TApplicationFrame *page);
+
+    QComboBox *cbFind = nullptr;
+    QComboBox *cbReplace = nullptr;
+    QToolButton *btnReplaceAll = nullptr;
+    QCheckBox *cbCaseSensitive = nullptr;
+    QCheckBox *cbWholeWords = nullptr;
+    QToolButton *btnClose = nullptr;
+
+    void replaceAllClicked();
+
+protected:
+    void notifyClosed() override;
+    QWidget *firstEntry() const override;
+};
+
+class TFrameGotoDialog : public TFrameBar
+{
+    Q_OBJECT
+
+public:
+    explicit TFrameGotoDialog(TApplicationFrame *page);
+
+    QSpinBox *edLine = nullptr;
+    QToolButton *btnGo = nullptr;
+    QToolButton *btnClose = nullptr;
+
+    void goClicked();
+
+protected:
+    void notifyClosed() override;
+    QWidget *firstEntry() const override;
+    bool enterPressed(QObject *watched) override;
+};
+
+// The main window's Find, Replace and "Goto Line..." actions: a new bar for the
+// page when it offers the operation; nullptr when it does not or refuses the
+// bar (which is then freed).
+TFrameFindDialog *OpenFrameFindDialog(TApplicationFrame *page);
+TFrameReplaceDialog *OpenFrameReplaceDialog(TApplicationFrame *page);
+TFrameGotoDialog *OpenFrameGotoDialog(TApplicationFrame *page);

@@ -1,0 +1,254 @@
+#include "pages_test_support.h"
+
+#include "shell/pages/framebars.h"
+#include "shell/settings/qvarsettings.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QSpinBox>
+#include <QTest>
+#include <QToolButton>
+
+using namespace pagestest;
+
+namespace barstest {
+
+// A page that offers all three bars, docks them at its top and writes every call
+// into its journal.
+class SearchablePage : public TApplicationFrame, public IApplicationFrameExtensionFind,
+                       public IApplicationFrameExtensionReplace, public IApplicationFrameExtensionGoto
+{
+    Q_OBJECT
+public:
+    SearchablePage(TApplicationModule *owner, QStringList *journal) : TApplicationFrame(owner), m_journal(journal) {}
+
+    bool acceptBars = true;
+
+    bool CanFind() override { return true; }
+    bool ShowFindDialog(TFrameFindDialog *bar) override { return dock(bar); }
+    void FindFromStart(const QString &text, bool cs, bool ww, TFrameFindDialog *) override
+    {
+        note(QStringLiteral("start %1 %2 %3").arg(text).arg(cs).arg(ww));
+    }
+    void FindNext() override { note(QStringLiteral("next")); }
+    void FindNextText(const QString &text, bool cs, bool ww, TFrameFindDialog *) override
+    {
+        note(QStringLiteral("next %1 %2 %3").arg(text).arg(cs).arg(ww));
+    }
+    void FindPrevious() override { note(QStringLiteral("previous")); }
+    void FindPreviousText(const QString &text, bool cs, bool ww, TFrameFindDialog *) override
+    {
+        note(QStringLiteral("previous %1 %2 %3").arg(text).arg(cs).arg(ww));
+    }
+    void FindDialogClosed(TFrameFindDialog *) override { note(QStringLiteral("find closed")); }
+    bool CanReplace() override { return true; }
+    bool ShowReplaceDialog(TFrameReplaceDialog *bar) override { return dock(bar); }
+    void ReplaceAll(const QString &findText, const QString &replaceText, bool cs, bool ww,
+                    TFrameReplaceDialog *) override
+    {
+        note(QStringLiteral("replace [%1] [%2] %3 %4").arg(findText, replaceText).arg(cs).arg(ww));
+    }
+    void ReplaceDialogClosed(TFrameReplaceDialog *) override { note(QStringLiteral("replace closed")); }
+    bool CanGoto() override { return true; }
+    bool ShowGotoDialog(TFrameGotoDialog *bar) override { return dock(bar); }
+    void GotoLine(int line, TFrameGotoDialog *) override { note(QStringLiteral("goto %1").arg(line)); }
+    void GotoDialogClosed(TFrameGotoDialog *) override { note(QStringLiteral("goto closed")); }
+
+private:
+    bool dock(TFrameBar *bar)
+    {
+        if (!acceptBars)
+            return false;
+        bar->setParent(ClientWidget());
+        bar->show();
+        return true;
+    }
+    void note(const QString &s) { m_journal->append(s); }
+    QStringList *m_journal;
+};
+
+class Bars : public PageFixture
+{
+protected:
+    Bars()
+    {
+        CreateQvarSettings();
+        searchable = TApplicationFrame::create<SearchablePage>(module, &calls);
+        searchable->Show();
+        host.show();
+    }
+    ~Bars() override { DestroyQvarSettings(); }
+
+    QByteArray store() const { return testsupport::readAll(m_registry.storeFile()); }
+
+    static void press(QWidget *target, Qt::Key key)
+    {
+        QTest::keyClick(target, key);
+    }
+
+    shelltest::TemporaryRegistry m_registry;
+    QStringList calls;
+    SearchablePage *searchable = nullptr;
+};
+
+} // namespace barstest
+
+using namespace barstest;
+
+TEST_F(Bars, FindHistoryKeepsOneEntryPerTextAtMostFifteen)
+{
+    TFrameFindDialog *bar = OpenFrameFindDialog(searchable);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->size(), QSize(628, 34));
+    EXPECT_EQ(bar->minimumWidth(), 628);
+    EXPECT_EQ(bar->cbFind->width(), 179);
+    EXPECT_EQ(bar->btnFindNext->toolTip(), "Find next (F3)");
+    EXPECT_EQ(bar->btnFindPrevious->toolTip(), "Find previous (Shift+F3)");
+    EXPECT_EQ(bar->btnFindFromStart->toolTip(), "Find from the beginning");
+
+    bar->cbFind->setEditText("alpha");
+    bar->cbCaseSensitive->setChecked(true);
+    bar->findNextClicked();
+    bar->cbFind->setEditText("beta");
+    bar->findPreviousClicked();
+    bar->cbFind->setEditText("alpha");
+    bar->findFromStartClicked();
+    EXPECT_EQ(calls, (QStringList{"next alpha 1 0", "previous beta 1 0", "start alpha 1 0"}));
+    EXPECT_EQ(bar->cbFind->count(), 2);
+    EXPECT_EQ(bar->cbFind->itemText(0), "alpha");
+    EXPECT_EQ(bar->cbFind->currentText(), "alpha");
+    EXPECT_EQ(QvarSettings().RCUFindString(), "alpha\r\nbeta\r\n");
+
+    for (int i = 1; i <= 16; ++i) {
+        bar->cbFind->setEditText(QStringLiteral("text%1").arg(i));
+        bar->findNextClicked();
+    }
+    EXPECT_EQ(bar->cbFind->count(), 15);
+    EXPECT_EQ(bar->cbFind->itemText(0), "text16");
+    EXPECT_EQ(bar->cbFind->itemText(14), "text2");
+    const QStringList stored = HistoryFromSetting(QvarSettings().RCUFindString());
+    EXPECT_EQ(stored.size(), 15);
+    EXPECT_FALSE(stored.contains("alpha"));
+
+    // The saved history is what a new bar starts with; an empty text is not recorded.
+    TFrameFindDialog *second = OpenFrameFindDialog(searchable);
+    EXPECT_EQ(second->cbFind->count(), 15);
+    second->cbFind->setEditText(QString());
+    const QByteArray before = store();
+    second->findNextClicked();
+    EXPECT_EQ(store(), before);
+}
+
+TEST_F(Bars, FilterModeFiltersAsTheUserTypesAndLeavesTheStoreAlone)
+{
+    TFrameFindDialog *bar = OpenFrameFindDialog(searchable);
+    bar->cbFind->setEditText("seed");
+    bar->findNextClicked();
+    const QByteArray before = store();
+    ASSERT_FALSE(before.isEmpty());
+    calls.clear();
+
+    bar->setMode(fdFilter);
+    bar->cbFind->setEditText(QString());
+    calls.clear();
+    EXPECT_EQ(bar->lblFind->text(), "Filter Text");
+    for (QWidget *w : std::initializer_list<QWidget *>{bar->btnFindNext, bar->btnFindPrevious, bar->btnFindFromStart,
+                                                       bar->cbCaseSensitive, bar->cbWholeWords})
+        EXPECT_FALSE(w->isEnabled());
+    bar->cbFind->lineEdit()->setFocus();
+    QTest::keyClicks(bar->cbFind->lineEdit(), "ab");
+    EXPECT_EQ(calls, (QStringList{"start a 0 0", "start ab 0 0"}));
+    press(bar->cbFind->lineEdit(), Qt::Key_Return);
+    EXPECT_EQ(calls.last(), "start ab 0 0");
+    EXPECT_EQ(store(), before);
+
+    bar->setMode(fdSearch);
+    EXPECT_EQ(bar->lblFind->text(), "Find Text");
+    EXPECT_TRUE(bar->cbWholeWords->isEnabled());
+    calls.clear();
+    QTest::keyClicks(bar->cbFind->lineEdit(), "c");
+    EXPECT_TRUE(calls.isEmpty());
+}
+
+TEST_F(Bars, ReplaceAllWithEmptyBoxesStillSavesAndCalls)
+{
+    TFrameReplaceDialog *bar = OpenFrameReplaceDialog(searchable);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->size(), QSize(788, 34));
+    EXPECT_EQ(bar->cbFind->width(), 145);
+    EXPECT_EQ(bar->cbReplace->width(), 145);
+    EXPECT_TRUE(store().isEmpty());
+    bar->replaceAllClicked();
+    EXPECT_FALSE(store().isEmpty());
+    EXPECT_EQ(calls, QStringList{"replace [] [] 0 0"});
+    EXPECT_TRUE(QvarSettings().RCUReplaceFindString().isEmpty());
+
+    bar->cbFind->setEditText("old");
+    bar->cbWholeWords->setChecked(true);
+    bar->replaceAllClicked();
+    EXPECT_EQ(calls.last(), "replace [old] [] 0 1");
+    EXPECT_EQ(QvarSettings().RCUReplaceFindString(), "old\r\n");
+    EXPECT_TRUE(QvarSettings().RCUReplaceWithString().isEmpty());
+}
+
+TEST_F(Bars, GotoStartsAtOneAndEnterGoes)
+{
+    TFrameGotoDialog *bar = OpenFrameGotoDialog(searchable);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->size(), QSize(706, 34));
+    EXPECT_EQ(bar->minimumWidth(), 240);
+    EXPECT_EQ(bar->edLine->value(), 1);
+    bar->edLine->setValue(0);
+    EXPECT_EQ(bar->edLine->value(), 1);
+    bar->edLine->setValue(2000000000);
+    EXPECT_EQ(bar->edLine->value(), 2000000000);
+    bar->edLine->setValue(40);
+    press(bar->edLine, Qt::Key_Return);
+    EXPECT_EQ(calls, QStringList{"goto 40"});
+}
+
+TEST_F(Bars, EscapeAndTheCloseButtonTellThePageThenTheBarGoes)
+{
+    QPointer<TFrameFindDialog> find = OpenFrameFindDialog(searchable);
+    press(find->cbFind->lineEdit(), Qt::Key_Escape);
+    QPointer<TFrameReplaceDialog> replace = OpenFrameReplaceDialog(searchable);
+    press(replace->cbReplace->lineEdit(), Qt::Key_Escape);
+    QPointer<TFrameGotoDialog> go = OpenFrameGotoDialog(searchable);
+    go->btnClose->click();
+    ASSERT_TRUE(processUntil([&] { return find.isNull() && replace.isNull() && go.isNull(); }));
+    EXPECT_EQ(calls, (QStringList{"find closed", "replace closed", "goto closed"}));
+
+    // Close is at once; a second close of the same bar is impossible, a Release
+    // queued before a Close is dropped with the bar.
+    QPointer<TFrameGotoDialog> closed = OpenFrameGotoDialog(searchable);
+    closed->Release();
+    closed->Close();
+    EXPECT_TRUE(closed.isNull());
+    processPending();
+    EXPECT_EQ(calls.count("goto closed"), 2);
+}
+
+TEST_F(Bars, RefusedBarsAndBarsFreedWithTheirPage)
+{
+    searchable->acceptBars = false;
+    EXPECT_EQ(OpenFrameFindDialog(searchable), nullptr);
+    EXPECT_EQ(OpenFrameReplaceDialog(searchable), nullptr);
+    EXPECT_EQ(OpenFrameGotoDialog(searchable), nullptr);
+    EXPECT_TRUE(searchable->findChildren<TFrameBar *>().isEmpty());
+    EXPECT_EQ(OpenFrameFindDialog(page), nullptr);
+    EXPECT_TRUE(calls.isEmpty());
+
+    searchable->acceptBars = true;
+    QPointer<TFrameFindDialog> bar = OpenFrameFindDialog(searchable);
+    QPointer<SearchablePage> watched(searchable);
+    searchable->Release();
+    bar->Release();
+    ASSERT_TRUE(processUntil([&] { return watched.isNull() && bar.isNull(); }));
+    EXPECT_TRUE(calls.isEmpty());
+}
+
+#include "framebars_test.moc"
