@@ -620,8 +620,16 @@ void BuiltinExpr::evalInto(Frame &f, Value &target)
         QDateTime value;
         if (Builtin(id) == Builtin::StrToDate)
             value = QDateTime(locale.toDate(s, QLocale::ShortFormat), QTime(0, 0));
-        else if (Builtin(id) == Builtin::StrToTime)
-            value = QDateTime(QDate(1899, 12, 30), locale.toTime(s, QLocale::ShortFormat));
+        else if (Builtin(id) == Builtin::StrToTime) {
+            // a QDateTime made of an invalid time is midnight, so the time is checked on its own
+            QTime time = locale.toTime(s, QLocale::ShortFormat);
+            if (!time.isValid())
+                time = QTime::fromString(s, Qt::ISODate);
+            if (!time.isValid())
+                time = QDateTime::fromString(s, Qt::ISODate).time();
+            if (time.isValid())
+                value = QDateTime(QDate(1899, 12, 30), time);
+        }
         else
             value = locale.toDateTime(s, QLocale::ShortFormat);
         if (!value.isValid())
