@@ -661,6 +661,9 @@ void Compiler::attachUnits()
     for (const PendingClass &pc : classes)
         complete(pc);
 
+    QSet<QString> builtinNames;
+    for (const BuiltinInfo &info : builtinList())
+        builtinNames.insert(info.name);
     for (const auto &unit : m_engine.units()) {
         for (const HostFunction &hf : unit->functions()) {
             // entries without a handler (the "n____x" listings) are for the workbench only
@@ -675,8 +678,11 @@ void Compiler::attachUnits()
             s.routines.push_back(r);
         }
         for (const HostConstant &hc : unit->constants()) {
-            const QString key = hc.name.toLower();
-            if (hc.name.startsWith(QLatin1String("n____x"), Qt::CaseInsensitive))
+            // an internal constant is known to scripts by its bare name, unless the engine evaluates that name itself
+            const bool internal = hc.name.startsWith(QLatin1String("n____x"), Qt::CaseInsensitive);
+            const QString name = internal ? hc.name.mid(6) : hc.name;
+            const QString key = name.toLower();
+            if (internal && builtinNames.contains(key))
                 continue;
             if (m_scopes.front()->names.contains(key) && m_scopes.front()->names[key].kind == Symbol::Kind::Constant)
                 continue; // the first registration stays
@@ -684,7 +690,7 @@ void Compiler::attachUnits()
             Symbol &s = m_scopes.front()->names[key];
             s = Symbol();
             s.kind = Symbol::Kind::Constant;
-            s.name = hc.name;
+            s.name = name;
             s.type = t;
             ExprPtr value = makeConstantFromVariant(m_tok, t, hc.value);
             s.value = static_cast<ConstExpr &>(*value).value;

@@ -68,6 +68,16 @@ const BuiltinSpec builtinSpecs[] = {
     {"sametext", Builtin::SameText, 'b', "ss", 2},
     {"comparetext", Builtin::CompareText, 'i', "ss", 2},
     {"inttohex", Builtin::IntToHexDigits, 's', "ii", 2},
+    {"stringofchar", Builtin::StringOfChar, 's', "si", 2},
+    {"trimleft", Builtin::TrimLeft, 's', "s", 1},
+    {"trimright", Builtin::TrimRight, 's', "s", 1},
+    {"isleapyear", Builtin::IsLeapYear, 'b', "i", 1},
+    {"dayofweek", Builtin::DayOfWeek, 'i', "f", 1},
+    {"encodedate", Builtin::EncodeDate, 'd', "iii", 3},
+    {"encodetime", Builtin::EncodeTime, 'd', "iiii", 4},
+    {"varisempty", Builtin::VarIsEmpty, 'b', "v", 1},
+    {"vartostr", Builtin::VarToStr, 's', "v", 1},
+    {"varastype", Builtin::VarAsType, 'v', "vi", 2},
 };
 
 bool isNumericKind(TypeKind k)

@@ -692,6 +692,19 @@ StmtPtr Compiler::parseBuiltinProcedure(const Token &at, QString key)
         needVariable(args[1], {TypeKind::String});
         return makeBuiltin(Builtin::Insert, std::move(args), {{0, p.typeString}, {2, p.typeInteger}});
     }
+    if (key == QLatin1String("decodedate") || key == QLatin1String("decodetime")) {
+        const bool date = key == QLatin1String("decodedate");
+        const int parts = date ? 3 : 4;
+        std::vector<ExprPtr> args = start(parts + 1, parts + 1);
+        for (int i = 1; i <= parts; ++i)
+            needVariable(args[size_t(i)], {TypeKind::Integer});
+        return makeBuiltin(date ? Builtin::DecodeDate : Builtin::DecodeTime, std::move(args), {{0, p.typeFloat}});
+    }
+    if (key == QLatin1String("varclear")) {
+        std::vector<ExprPtr> args = start(1, 1);
+        needVariable(args[0], {TypeKind::Variant});
+        return makeBuiltin(Builtin::VarClear, std::move(args), {});
+    }
     if (key == QLatin1String("randomize"))
         return makeBuiltin(Builtin::Randomize, start(0, 0), {});
     if (key == QLatin1String("assert")) {

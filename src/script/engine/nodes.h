@@ -24,8 +24,9 @@ enum class Builtin {
     FloatToStr, StrToFloat, Chr, Ord, UpperCase, LowerCase, Trim, Format, HighArray, LowArray, VarIsNull, VarType,
     Now, DateToStr, TimeToStr, DateTimeToStr, FormatDateTime, StrToDate, StrToTime, StrToDateTime, HexToInt, Pred,
     Succ, IntPower, Null, Unassigned, VarArrayOf, VarArrayCreate, SameText, CompareText, IntToHexDigits,
+    StringOfChar, TrimLeft, TrimRight, IsLeapYear, DayOfWeek, EncodeDate, EncodeTime, VarIsEmpty, VarToStr, VarAsType,
     // procedures
-    SetLength, Delete, Insert, Randomize, Free
+    SetLength, Delete, Insert, Randomize, Free, DecodeDate, DecodeTime, VarClear
 };
 
 // ---- constants

@@ -1,8 +1,10 @@
 #include "script/engine/nodes.h"
 
+#include <QDate>
 #include <QDateTime>
 #include <QLocale>
 #include <QRandomGenerator>
+#include <QTime>
 
 #include <cmath>
 
@@ -450,6 +452,92 @@ void BuiltinExpr::evalInto(Frame &f, Value &target)
     case Builtin::Trim:
         target.s = str(0).trimmed();
         break;
+    case Builtin::StringOfChar: {
+        const QString c = str(0);
+        const qint64 count = integer(1);
+        target.s = c.isEmpty() || count <= 0 ? QString() : QString(qsizetype(count), c.at(0));
+        break;
+    }
+    case Builtin::TrimLeft:
+    case Builtin::TrimRight: {
+        // like Trim: blanks and control characters go, other characters stay
+        const QString s = str(0);
+        qsizetype from = 0;
+        qsizetype to = s.size();
+        if (Builtin(id) == Builtin::TrimLeft)
+            while (from < to && s.at(from).unicode() <= ' ')
+                ++from;
+        else
+            while (to > from && s.at(to - 1).unicode() <= ' ')
+                --to;
+        target.s = s.mid(from, to - from);
+        break;
+    }
+    case Builtin::IsLeapYear:
+        target.i = QDate::isLeapYear(int(integer(0)));
+        break;
+    case Builtin::DayOfWeek:
+        // 1 is Sunday, 7 Saturday
+        target.i = fromDateTimeValue(real(0)).date().dayOfWeek() % 7 + 1;
+        break;
+    case Builtin::EncodeDate: {
+        const qint64 year = integer(0);
+        const qint64 month = integer(1);
+        const qint64 day = integer(2);
+        const QDate date = year < 1 || year > 9999 ? QDate() : QDate(int(year), int(month), int(day));
+        if (!date.isValid() || month < 1 || month > 12 || day < 1 || day > 31)
+            convertError(QStringLiteral("Invalid argument to date encode"));
+        target.f = toDateTimeValue(QDateTime(date, QTime(0, 0)));
+        break;
+    }
+    case Builtin::EncodeTime: {
+        const qint64 hour = integer(0);
+        const qint64 minute = integer(1);
+        const qint64 second = integer(2);
+        const qint64 msec = integer(3);
+        if (hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59 || msec < 0 || msec > 999)
+            convertError(QStringLiteral("Invalid argument to time encode"));
+        target.f = double(((hour * 60 + minute) * 60 + second) * 1000 + msec) / 86400000.0;
+        break;
+    }
+    case Builtin::VarIsEmpty:
+        target.i = !args[0]->evalVar(f).isValid();
+        break;
+    case Builtin::VarToStr: {
+        const QVariant v = args[0]->evalVar(f);
+        target.s = !v.isValid() || v.typeId() == QMetaType::Nullptr ? QString() : variantToString(v);
+        break;
+    }
+    case Builtin::VarAsType: {
+        // the variant type codes as VarType answers them; a value that cannot take the type raises
+        const QVariant v = args[0]->evalVar(f);
+        switch (integer(1)) {
+        case 0:
+            target.v = QVariant();
+            break;
+        case 1:
+            target.v = QVariant::fromValue(nullptr);
+            break;
+        case 2: case 3: case 16: case 17: case 18: case 19: case 20:
+            target.v = variantToInt(v, f, *this);
+            break;
+        case 4: case 5: case 6: case 7:
+            target.v = variantToFloat(v, f, *this);
+            break;
+        case 11:
+            target.v = variantToInt(v, f, *this) != 0;
+            break;
+        case 8: case 0x100: case 0x102:
+            target.v = variantToString(v);
+            break;
+        case 12:
+            target.v = v;
+            break;
+        default:
+            convertError(QStringLiteral("Invalid variant type conversion"));
+        }
+        break;
+    }
     case Builtin::SameText:
         target.i = str(0).compare(str(1), Qt::CaseInsensitive) == 0;
         break;
@@ -532,8 +620,16 @@ void BuiltinExpr::evalInto(Frame &f, Value &target)
         QDateTime value;
         if (Builtin(id) == Builtin::StrToDate)
             value = QDateTime(locale.toDate(s, QLocale::ShortFormat), QTime(0, 0));
-        else if (Builtin(id) == Builtin::StrToTime)
-            value = QDateTime(QDate(1899, 12, 30), locale.toTime(s, QLocale::ShortFormat));
+        else if (Builtin(id) == Builtin::StrToTime) {
+            // a QDateTime made of an invalid time is midnight, so the time is checked on its own
+            QTime time = locale.toTime(s, QLocale::ShortFormat);
+            if (!time.isValid())
+                time = QTime::fromString(s, Qt::ISODate);
+            if (!time.isValid())
+                time = QDateTime::fromString(s, Qt::ISODate).time();
+            if (time.isValid())
+                value = QDateTime(QDate(1899, 12, 30), time);
+        }
         else
             value = locale.toDateTime(s, QLocale::ShortFormat);
         if (!value.isValid())
@@ -609,6 +705,24 @@ Flow BuiltinStmt::exec(Frame &f)
         s.insert(qsizetype(std::clamp<qint64>(at - 1, 0, s.size())), piece);
         break;
     }
+    case Builtin::DecodeDate: {
+        const QDate date = fromDateTimeValue(args[0]->evalFloat(f)).date();
+        args[1]->address(f)->i = date.year();
+        args[2]->address(f)->i = date.month();
+        args[3]->address(f)->i = date.day();
+        break;
+    }
+    case Builtin::DecodeTime: {
+        const QTime time = fromDateTimeValue(args[0]->evalFloat(f)).time();
+        args[1]->address(f)->i = time.hour();
+        args[2]->address(f)->i = time.minute();
+        args[3]->address(f)->i = time.second();
+        args[4]->address(f)->i = time.msec();
+        break;
+    }
+    case Builtin::VarClear:
+        args[0]->address(f)->v = QVariant();
+        break;
     case Builtin::Randomize:
         break;
     case Builtin::Free: {

@@ -5,7 +5,9 @@
 #include "script/runtime/scriptfunctionsunit.h"
 
 #include <QMap>
+#include <QSet>
 
+using textlibtest::q;
 using textlibtest::TextLibrariesTest;
 
 namespace {
@@ -99,4 +101,122 @@ TEST_F(TextLibrariesTest, RegistrationsCarryTheirUnitsDefaultsAndMarks)
     EXPECT_EQ(internals.value(QStringLiteral("String Handling")), 6);
     EXPECT_EQ(internals.value(QStringLiteral("Date/Time")), 7);
     EXPECT_EQ(internals.value(QStringLiteral("Variants")), 6);
+}
+
+// Every element the libraries list for the engine to evaluate is callable from a
+// script under its bare name; the table must name each of them.
+TEST_F(TextLibrariesTest, EveryInternalElementIsCallable)
+{
+    struct Call
+    {
+        const char *element;
+        const char *script;
+        QStringList expected;
+    };
+    const QList<Call> calls = {
+        {"FloatToStr", "LogAdd(FloatToStr(1.5));", {q("1.5")}},
+        {"StrToFloat", "LogAdd(StrToFloat('2.5') * 2);", {q("5")}},
+        {"HexToInt", "LogAdd(HexToInt('1F'));", {q("31")}},
+        {"StrToInt", "LogAdd(StrToInt('-12') + 1);", {q("-11")}},
+        {"IntToStr", "LogAdd(IntToStr(42) + '!');", {q("42!")}},
+        {"Format", "LogAdd(Format('%d-%s', [7, 'x']));", {q("7-x")}},
+        {"DateToStr", "LogAdd(DateToStr(EncodeDate(2021, 3, 4)) <> '');", {q("-1")}},
+        {"TimeToStr", "LogAdd(TimeToStr(EncodeTime(13, 5, 0, 0)) <> '');", {q("-1")}},
+        {"DateTimeToStr", "LogAdd(DateTimeToStr(EncodeDate(2021, 3, 4)) <> '');", {q("-1")}},
+        {"StrToDate", "LogAdd(FormatDateTime('yyyy-MM-dd', StrToDate('2021-03-04')));", {q("2021-03-04")}},
+        {"StrToTime",
+         "LogAdd(FormatDateTime('hh:mm', StrToTime('2021-03-04T10:20:30'))); LogAdd(FormatDateTime('hh:mm', StrToTime('07:05')));",
+         {q("10:20"), q("07:05")}},
+        {"StrToDateTime", "LogAdd(FormatDateTime('yyyy-MM-dd hh:mm', StrToDateTime('2021-03-04T10:20:30')));",
+         {q("2021-03-04 10:20")}},
+        {"FormatDateTime", "LogAdd(FormatDateTime('yyyy-MM-dd', EncodeDate(2020, 2, 29)));", {q("2020-02-29")}},
+        {"Pred", "LogAdd(Pred(5));", {q("4")}},
+        {"Succ", "LogAdd(Succ(5));", {q("6")}},
+        {"High", "var a: array of integer; SetLength(a, 3); LogAdd(High(a));", {q("2")}},
+        {"Low", "var a: array of integer; SetLength(a, 3); LogAdd(Low(a));", {q("0")}},
+        {"Ord", "LogAdd(Ord('A'));", {q("65")}},
+        {"Chr", "LogAdd(Chr(66));", {q("B")}},
+        {"UpperCase", "LogAdd(UpperCase('aB'));", {q("AB")}},
+        {"LowerCase", "LogAdd(LowerCase('aB'));", {q("ab")}},
+        {"StringOfChar", "LogAdd(StringOfChar('x', 3) + '|' + StringOfChar('y', 0) + '|');", {q("xxx||")}},
+        {"Trim", "LogAdd('[' + Trim('  a b ') + ']');", {q("[a b]")}},
+        {"TrimLeft", "LogAdd('[' + TrimLeft('  a b ') + ']');", {q("[a b ]")}},
+        {"TrimRight", "LogAdd('[' + TrimRight('  a b ') + ']');", {q("[  a b]")}},
+        {"Now", "LogAdd(Now > EncodeDate(2020, 1, 1));", {q("-1")}},
+        {"DayOfWeek", "LogAdd(DayOfWeek(EncodeDate(2021, 3, 4))); LogAdd(DayOfWeek(EncodeDate(2021, 3, 7)));",
+         {q("5"), q("1")}},
+        {"IsLeapYear", "LogAdd(IsLeapYear(2000)); LogAdd(IsLeapYear(1900)); LogAdd(IsLeapYear(2024));",
+         {q("-1"), q("0"), q("-1")}},
+        {"EncodeDate", "LogAdd(FloatToStr(EncodeDate(2021, 3, 4))); LogAdd(FloatToStr(EncodeDate(1899, 12, 30)));", {q("44259"), q("0")}},
+        {"EncodeTime", "LogAdd(FloatToStr(EncodeTime(12, 0, 0, 0))); LogAdd(FloatToStr(EncodeTime(18, 0, 0, 0)));", {q("0.5"), q("0.75")}},
+        {"DecodeDate", "var y, m, d: integer; DecodeDate(44259.75, y, m, d); LogAdd(Format('%d-%d-%d', [y, m, d]));",
+         {q("2021-3-4")}},
+        {"DecodeTime",
+         "var h, n, s, ms: integer; DecodeTime(44259.75, h, n, s, ms); LogAdd(Format('%d:%d:%d.%d', [h, n, s, ms]));",
+         {q("18:0:0.0")}},
+        {"VarClear", "var v: variant; v := 5; VarClear(v); LogAdd(VarIsEmpty(v));", {q("-1")}},
+        {"VarIsEmpty", "var v: variant; LogAdd(VarIsEmpty(v)); v := 0; LogAdd(VarIsEmpty(v));", {q("-1"), q("0")}},
+        {"VarIsNull", "LogAdd(VarIsNull(Null)); LogAdd(VarIsNull(Unassigned));", {q("-1"), q("0")}},
+        {"VarAsType", "LogAdd(VarAsType('12', varInteger) + 1); LogAdd(VarType(VarAsType('2', varDouble)));",
+         {q("13"), q("5")}},
+        {"VarType", "LogAdd(VarType(Null)); LogAdd(VarType('s'));", {q("1"), q("258")}},
+        {"VarToStr", "LogAdd('[' + VarToStr(Null) + VarToStr(Unassigned) + ']' + VarToStr(7));", {q("[]7")}},
+        {"Null", "var v: variant; v := Null; LogAdd(VarIsNull(v));", {q("-1")}},
+        {"Unassigned", "var v: variant; v := 1; v := Unassigned; LogAdd(VarIsEmpty(v));", {q("-1")}},
+        {"varEmpty", "LogAdd(varEmpty); LogAdd(varNull); LogAdd(varSmallint); LogAdd(varInteger);",
+         {q("0"), q("1"), q("2"), q("3")}},
+        {"varSingle", "LogAdd(varSingle); LogAdd(varDouble); LogAdd(varCurrency); LogAdd(varDate);",
+         {q("4"), q("5"), q("6"), q("7")}},
+        {"varOleStr", "LogAdd(varOleStr); LogAdd(varDispatch); LogAdd(varError); LogAdd(varBoolean);",
+         {q("8"), q("9"), q("10"), q("11")}},
+        {"varVariant", "LogAdd(varVariant); LogAdd(varUnknown); LogAdd(varShortInt); LogAdd(varByte);",
+         {q("12"), q("13"), q("16"), q("17")}},
+        {"varWord", "LogAdd(varWord); LogAdd(varLongWord); LogAdd(varInt64); LogAdd(varStrArg);",
+         {q("18"), q("19"), q("20"), q("72")}},
+        {"varString", "LogAdd(varString); LogAdd(varAny);", {q("256"), q("257")}},
+    };
+    QSet<QString> covered;
+    for (const Call &c : calls) {
+        const QStringList got = output(q(c.script));
+        EXPECT_EQ(got, c.expected) << c.element << "\n got: " << got.join(QLatin1Char('|')).toStdString();
+        // a script names its element in any case; the constants' rows name further constants
+        const QString script = q(c.script).toLower();
+        covered.insert(q(c.element).toLower());
+        for (const script::HostConstant &hc : m_module->ScriptUnit().constants()) {
+            const QString bare = hc.name.mid(6).toLower();
+            if (hc.name.startsWith(QStringLiteral("n____x")) && script.contains(bare))
+                covered.insert(bare);
+        }
+    }
+    const QString prefix = QStringLiteral("n____x");
+    const TScriptGlobalUnit &unit = m_module->ScriptUnit();
+    for (const script::HostFunction &f : unit.functions()) {
+        if (f.name.startsWith(prefix))
+            EXPECT_TRUE(covered.contains(f.name.mid(prefix.size()).toLower())) << f.name.toStdString();
+    }
+    for (const script::HostConstant &hc : unit.constants()) {
+        if (hc.name.startsWith(prefix))
+            EXPECT_TRUE(covered.contains(hc.name.mid(prefix.size()).toLower())) << hc.name.toStdString();
+    }
+}
+
+TEST_F(TextLibrariesTest, InternalDateAndVariantElementsRejectWhatTheyCannotHold)
+{
+    struct Failure
+    {
+        const char *statements;
+        const char *message;
+    };
+    for (const Failure &c : {Failure{"LogAdd(EncodeDate(2021, 2, 29));", "Invalid argument to date encode"},
+                             Failure{"LogAdd(EncodeDate(2021, 13, 1));", "Invalid argument to date encode"},
+                             Failure{"LogAdd(EncodeDate(0, 1, 1));", "Invalid argument to date encode"},
+                             Failure{"LogAdd(EncodeTime(24, 0, 0, 0));", "Invalid argument to time encode"},
+                             Failure{"LogAdd(EncodeTime(1, 60, 0, 0));", "Invalid argument to time encode"},
+                             Failure{"LogAdd(EncodeTime(1, 0, 0, 1000));", "Invalid argument to time encode"},
+                             Failure{"LogAdd(VarAsType(1, 9999));", "Invalid variant type conversion"}})
+        expectScriptError(q(c.statements), QStringLiteral("EConvertError"), q(c.message));
+    expectScriptError(q("LogAdd(StrToTime('no time'));"), QStringLiteral("EConvertError"),
+                      q("'no time' is not a valid date and time"));
+    expectScriptError(q("LogAdd(VarAsType('x', varInteger));"), QStringLiteral("EVariantError"),
+                      q("Could not convert variant of type (String) into type (Int64)"));
 }
