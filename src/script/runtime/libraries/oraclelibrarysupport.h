@@ -7,6 +7,7 @@
 #include "oracleapi/abi/d2f_abi.h"
 #include "oracleapi/objects/formsobjecttypes.h"
 #include "oracleapi/reports/reportsapi.h"
+#include "script/runtime/libraries/libraryargs.h"
 #include "script/runtime/scriptfunctionsunit.h"
 
 #include <QDateTime>
@@ -24,10 +25,10 @@ class TStringList;
 
 namespace oraclelibs {
 
-inline const QString String = QStringLiteral("string");
-inline const QString Integer = QStringLiteral("integer");
-inline const QString Boolean = QStringLiteral("boolean");
-inline const QString Variant = QStringLiteral("variant");
+using ScriptTypeNames::Boolean;
+using ScriptTypeNames::Integer;
+using ScriptTypeNames::String;
+using ScriptTypeNames::Variant;
 inline const QString Handle = QStringLiteral("FormsObject");
 inline const QString StringList = QStringLiteral("TStringList");
 inline const QString Parser = QStringLiteral("TPLSQLParser");
