@@ -33,6 +33,13 @@ LogAdd(GetFileSize('out/sub/f.txt')); M := GetFileList('out', '*.txt', True); Lo
 I := TIniFile.Create('out/job.ini'); I.WriteInteger('Run', 'Count', 3); LogAdd(I.ReadInteger('Run', 'count', 0)); I.Free;
 RemoveDirectory('out', True); LogAdd(DirectoryExists('out'));
 try CreateCOMObject('{00020906-0000-0000-C000-000000000046}'); except LogAdd(GetError(ErrPlain)); end;
+var y, mo, dd: integer;
+LogAdd(FloatToStr(EncodeDate(2021, 3, 4)) || '/' || DayOfWeek(EncodeDate(2021, 3, 4)) || '/' || FormatDateTime('hh:mm', EncodeTime(10, 20, 0, 0)));
+DecodeDate(EncodeDate(2024, 2, 29), y, mo, dd); LogAdd(Format('%d-%d-%d', [y, mo, dd]));
+if IsLeapYear(2024) and not IsLeapYear(1900) then LogAdd('leap');
+LogAdd(StringOfChar('-', 3) || TrimLeft('  a') || TrimRight('b  ') || '|');
+v := 5; VarClear(v); if VarIsEmpty(v) and VarIsNull(Null) then LogAdd('cleared');
+LogAdd(VarToStr(VarAsType('12', varInteger) + 1) || '/' || varString);
 )";
 
 } // namespace
@@ -70,6 +77,8 @@ TEST(QuelvarTextLibrariesRun, AScheduledScriptUsesTheTextAndFileLibraries)
         QStringLiteral("22"), QStringLiteral("FF12True5"), QStringLiteral("2"), QStringLiteral("2021-02-28"),
         QStringLiteral("1"), QStringLiteral("13"), QStringLiteral("2"), QStringLiteral("1"), QStringLiteral("3"),
         QStringLiteral("0"), QStringLiteral("COM objects are not available on this platform"),
+        QStringLiteral("44259/5/10:20"), QStringLiteral("2024-2-29"), QStringLiteral("leap"), QStringLiteral("---ab|"),
+        QStringLiteral("cleared"), QStringLiteral("13/256"),
     };
     ASSERT_EQ(lines.size(), expected.size()) << lines.join(QLatin1Char('\n')).toStdString();
     for (qsizetype i = 0; i < lines.size(); ++i)
