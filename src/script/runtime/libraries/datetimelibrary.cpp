@@ -97,8 +97,10 @@ void TScriptFunctions_DateTime::Init()
         {QStringLiteral("IncSecond"), QStringLiteral("NumberOfSeconds"), msecs(1000)},
         {QStringLiteral("IncMilliSecond"), QStringLiteral("NumberOfMilliSeconds"), msecs(1)},
     };
-    for (const auto &[name, count, step] : steps) {
-        HostFunction &f = ExposeFunction(name, Float, [step, count](HostCall &call) {
+    for (const auto &entry : steps) {
+        // Copies for the handler: structured bindings cannot be captured everywhere.
+        const auto &[name, count, step] = entry;
+        HostFunction &f = ExposeFunction(name, Float, [step = step, count = count](HostCall &call) {
             // Whole days and times are added to the value itself, so that no
             // daylight-saving change of the local zone shifts the time of day.
             const QDateTime start = ValueToDateTime(call.asFloat(QStringLiteral("Date")));
