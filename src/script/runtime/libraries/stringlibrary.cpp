@@ -302,8 +302,9 @@ void TScriptFunctions_StringFunctions::Init()
     const std::pair<QString, Side> trims[] = {{QStringLiteral("Ltrim"), Side::Left},
                                               {QStringLiteral("Ctrim"), Side::Both},
                                               {QStringLiteral("Rtrim"), Side::Right}};
-    for (const auto &[name, side] : trims) {
-        ExposeParam(function(name, String, [side](HostCall &call) {
+    for (const auto &entry : trims) {
+        const Side side = entry.second;
+        ExposeParam(function(entry.first, String, [side](HostCall &call) {
             call.setResult(trimBy(call.asString(QStringLiteral("s")), call.asString(QStringLiteral("c")), side));
         }, {s}), QStringLiteral("c"), String, Blank);
     }
@@ -400,8 +401,9 @@ void TScriptFunctions_StringFunctions::Init()
     const std::pair<QString, WordWalk> walks[] = {{QStringLiteral("GetNextWord"), &ExtractNextWord},
                                                   {QStringLiteral("GetCurrentWord"), &ExtractCurrentWord},
                                                   {QStringLiteral("GetPreviousWord"), &ExtractPreviousWord}};
-    for (const auto &[name, walk] : walks) {
-        HostFunction &f = function(name, String, [walk](HostCall &call) {
+    for (const auto &entry : walks) {
+        const WordWalk walk = entry.second;
+        HostFunction &f = function(entry.first, String, [walk](HostCall &call) {
             int position = intArg(call, QStringLiteral("position"));
             call.setResult(walk(call.asString(QStringLiteral("s")), call.asString(QStringLiteral("ignorechars")), position));
             call.setVar(QStringLiteral("position"), position);
