@@ -1,6 +1,7 @@
 #include "core/cli/logger.h"
 
 #include "core/cli/cliparser.h"
+#include "core/text/dateformat.h"
 #include "core/text/stringcollection.h"
 
 #include <QDateTime>
@@ -37,11 +38,9 @@ void appendText(const QString &text, const QString &file)
 QString timestamp()
 {
     const QLocale locale = QLocale::system();
-    QString timeFormat = locale.timeFormat(QLocale::LongFormat);
-    timeFormat.remove(QLatin1Char('t'));
     const QDateTime now = QDateTime::currentDateTime();
     return locale.toString(now.date(), QLocale::ShortFormat) + QLatin1Char(' ')
-        + locale.toString(now.time(), timeFormat.trimmed());
+        + locale.toString(now.time(), LongTimeFormat(locale));
 }
 
 std::unique_ptr<TLogger> &processLog()

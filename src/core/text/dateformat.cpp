@@ -14,22 +14,6 @@ QString firstSeparatorIn(const QString &qtFormat, const QString &fallback)
     return fallback;
 }
 
-// The locale's long time format without its time-zone part.
-QString longTimeFormatWithoutZone(const QLocale &locale)
-{
-    const QString format = locale.timeFormat(QLocale::LongFormat);
-    QString r;
-    bool quoted = false;
-    for (QChar c : format) {
-        if (c == u'\'')
-            quoted = !quoted;
-        if (!quoted && c == u't')
-            continue;
-        r += c;
-    }
-    return r.trimmed();
-}
-
 qsizetype runLength(const QString &format, qsizetype i)
 {
     const QChar c = format[i].toUpper();
@@ -96,6 +80,21 @@ QString withRunsResized(const QString &qtFormat, QChar letter, qsizetype from, q
 } // namespace textkit
 
 using namespace textkit;
+
+QString LongTimeFormat(const QLocale &locale)
+{
+    const QString format = locale.timeFormat(QLocale::LongFormat);
+    QString r;
+    bool quoted = false;
+    for (QChar c : format) {
+        if (c == u'\'')
+            quoted = !quoted;
+        if (!quoted && c == u't')
+            continue;
+        r += c;
+    }
+    return r.trimmed();
+}
 
 QString ShortDateFormat(const QLocale &locale)
 {
@@ -187,7 +186,7 @@ QString FormatDateTime(const QString &format, const QDateTime &value, const QLoc
         case u'C':
             out += locale.toString(date, QLocale::ShortFormat);
             if (time != QTime(0, 0))
-                out += u' ' + locale.toString(time, longTimeFormatWithoutZone(locale));
+                out += u' ' + locale.toString(time, LongTimeFormat(locale));
             i += 1;
             break;
         case u'D':
@@ -243,7 +242,7 @@ QString FormatDateTime(const QString &format, const QDateTime &value, const QLoc
             break;
         case u'T':
             out += n == 1 ? locale.toString(time, QLocale::ShortFormat)
-                          : locale.toString(time, longTimeFormatWithoutZone(locale));
+                          : locale.toString(time, LongTimeFormat(locale));
             i += std::min<qsizetype>(n, 2);
             break;
         case u'/':

@@ -29,6 +29,10 @@ QString LocaleDateSeparator(const QLocale &locale = QLocale());
 // The separator the locale writes between hours and minutes (":" by default).
 QString LocaleTimeSeparator(const QLocale &locale = QLocale());
 
+// The locale's long time format in QLocale's format language, without the
+// time zone that some locales add: a time of day has none.
+QString LongTimeFormat(const QLocale &locale = QLocale());
+
 // The process's short date format: the default locale's, in QLocale's format
 // language, with a two-digit year widened to four digits so that a date text
 // keeps its century. Every date text the program writes in "the date format"

@@ -1,5 +1,7 @@
 #include "script/engine/nodes.h"
 
+#include "core/text/dateformat.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QLocale>
@@ -604,7 +606,7 @@ void BuiltinExpr::evalInto(Frame &f, Value &target)
         target.s = QLocale().toString(fromDateTimeValue(real(0)).date(), QLocale::ShortFormat);
         break;
     case Builtin::TimeToStr:
-        target.s = QLocale().toString(fromDateTimeValue(real(0)).time(), QLocale::LongFormat);
+        target.s = QLocale().toString(fromDateTimeValue(real(0)).time(), LongTimeFormat());
         break;
     case Builtin::DateTimeToStr:
         target.s = QLocale().toString(fromDateTimeValue(real(0)), QLocale::ShortFormat);
