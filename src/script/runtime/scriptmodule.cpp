@@ -13,7 +13,7 @@
 #include "script/runtime/scriptrunner.h"
 #include "shell/framework/applicationmanager.h"
 #include "shell/settings/qvarsettings.h"
-#include "shell/settings/rcufilelist.h"
+#include "shell/recentfiles/rcufilelist.h"
 #include "shell/startup/exitcode.h"
 #include "shell/startup/formapplication.h"
 

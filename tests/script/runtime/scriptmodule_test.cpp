@@ -6,7 +6,7 @@
 #include "core/system/registry.h"
 #include "core/system/systemexception.h"
 #include "core/text/stringcollection.h"
-#include "shell/settings/rcufilelist.h"
+#include "shell/recentfiles/rcufilelist.h"
 #include "shell/startup/exitcode.h"
 
 #include <QDir>

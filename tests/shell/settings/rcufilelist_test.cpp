@@ -1,5 +1,5 @@
 // The recently used files list as its settings text keeps it.
-#include "shell/settings/rcufilelist.h"
+#include "shell/recentfiles/rcufilelist.h"
 
 #include <QLocale>
 

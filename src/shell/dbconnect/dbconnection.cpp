@@ -1,0 +1,134 @@
+#include "shell/dbconnect/dbconnection.h"
+
+#include "core/cli/logger.h"
+#include "oracleapi/tns/tnsnames.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPalette>
+#include <QResizeEvent>
+
+#include <cmath>
+
+namespace dbconnect {
+
+constexpr int frameHeight = 27;
+constexpr int fieldTop = 2;
+constexpr int fieldHeight = 23;
+
+QString quoted(const QString &text)
+{
+    return QLatin1Char('"') + text + QLatin1Char('"');
+}
+
+} // namespace dbconnect
+
+TframeDBConnection::TframeDBConnection(QWidget *parent)
+    : QWidget(parent), m_username(new QLineEdit(this)), m_password(new QLineEdit(this)), m_alias(new QComboBox(this)),
+      m_optionalLabel(new QLabel(QStringLiteral("(optional)"), this))
+{
+    setAutoFillBackground(true);
+    QPalette background = palette();
+    background.setColor(QPalette::Window, QColor(0xF0, 0xF0, 0xF0));
+    setPalette(background);
+    setFixedHeight(dbconnect::frameHeight);
+    resize(400, dbconnect::frameHeight);
+
+    m_username->setPlaceholderText(QStringLiteral("Username"));
+    m_password->setPlaceholderText(QStringLiteral("Password"));
+    m_password->setEchoMode(QLineEdit::Password);
+    m_password->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));
+    m_alias->setEditable(true);
+    m_alias->setInsertPolicy(QComboBox::NoInsert);
+    m_alias->lineEdit()->setPlaceholderText(QStringLiteral("Alias"));
+    QPalette grey = m_optionalLabel->palette();
+    grey.setColor(QPalette::WindowText, QColor(0x80, 0x80, 0x80));
+    m_optionalLabel->setPalette(grey);
+    m_optionalLabel->adjustSize();
+
+    FillAliases();
+    if (DebugLog().IsLogging())
+        DebugLog().Debug(QStringLiteral("(tns location: ") + dbconnect::quoted(GetTNSFileName()) + QLatin1Char(')'));
+    m_username->clear();
+    m_password->clear();
+    m_alias->setCurrentIndex(-1);
+    m_alias->clearEditText();
+    layoutFields();
+}
+
+void TframeDBConnection::FillAliases()
+{
+    const QString text = m_alias->currentText();
+    m_alias->clear();
+    const QString fileName = GetTNSFileName();
+    if (fileName.startsWith(QLatin1String("<TNS-Exception:"))) {
+        m_alias->addItem(QStringLiteral("(error locating tnsadmin)"));
+    } else if (QFile file(fileName); !file.open(QIODevice::ReadOnly)) {
+        m_alias->addItem(QStringLiteral("(error parsing: ") + dbconnect::quoted(fileName) + QLatin1Char(')'));
+    } else {
+        m_alias->addItems(GetTNSAliasList());
+    }
+    m_alias->setCurrentIndex(-1);
+    m_alias->setEditText(text);
+}
+
+QString TframeDBConnection::Connection() const
+{
+    QString text = m_username->text();
+    if (!m_password->text().isEmpty())
+        text += QLatin1Char('/') + m_password->text();
+    if (!m_alias->currentText().isEmpty())
+        text += QLatin1Char('@') + m_alias->currentText();
+    return text;
+}
+
+void TframeDBConnection::setConnection(const QString &value)
+{
+    const qsizetype slash = value.indexOf(QLatin1Char('/'));
+    if (slash >= 0) {
+        m_username->setText(value.left(slash).trimmed());
+        const QString rest = value.mid(slash + 1);
+        const qsizetype at = rest.lastIndexOf(QLatin1Char('@'));
+        if (at >= 0) {
+            m_password->setText(rest.left(at).trimmed());
+            m_alias->setEditText(rest.mid(at + 1).trimmed());
+        } else {
+            m_password->setText(rest.trimmed());
+        }
+    } else if (const qsizetype at = value.lastIndexOf(QLatin1Char('@')); at >= 0) {
+        m_username->setText(value.left(at).trimmed());
+        m_alias->setEditText(value.mid(at + 1).trimmed());
+    } else {
+        m_username->setText(value.trimmed());
+    }
+    layoutFields();
+}
+
+void TframeDBConnection::setOptional(bool value)
+{
+    m_optional = value;
+    layoutFields();
+}
+
+void TframeDBConnection::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    layoutFields();
+}
+
+void TframeDBConnection::layoutFields()
+{
+    int w = width();
+    m_optionalLabel->setVisible(m_optional);
+    if (m_optional) {
+        w -= m_optionalLabel->width() + 12;
+        m_optionalLabel->move(w + 10, (height() - m_optionalLabel->height()) / 2);
+    }
+    const int a = int(std::nearbyint(0.3 * w));
+    m_alias->setGeometry(w - a, dbconnect::fieldTop, a - 4, dbconnect::fieldHeight);
+    const int b = int(std::nearbyint(0.5 * (w - a)));
+    m_password->setGeometry(w - a - b, dbconnect::fieldTop, b - 4, dbconnect::fieldHeight);
+    m_username->setGeometry(0, dbconnect::fieldTop, b - 4, dbconnect::fieldHeight);
+}
