@@ -21,15 +21,7 @@ QString optionText(const QString &name, const QString &value)
     return QStringLiteral("<\"/%1=%2\">").arg(name, value);
 }
 
-// The same file whether named relatively, absolutely or through a link.
-QString fileIdentity(const QString &path)
-{
-    const QFileInfo info(path);
-    const QString canonical = info.canonicalFilePath();
-    return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
-}
-
-// fileIdentity for many files: an existing file that is no link itself, named
+// FileIdentity for many files: an existing file that is no link itself, named
 // without "." or ".." parts, is its folder's identity and its name, so each
 // folder is resolved once rather than each file part by part.
 class FileIdentities
@@ -48,7 +40,7 @@ public:
                 return known->endsWith(QLatin1Char('/')) ? *known + info.fileName()
                                                          : *known + QLatin1Char('/') + info.fileName();
         }
-        return fileIdentity(path);
+        return FileIdentity(path);
     }
 
 private:
@@ -68,6 +60,13 @@ void appendOnce(QStringList &files, QSet<QString> &seen, FileIdentities &identit
 }
 
 } // namespace
+
+QString FileIdentity(const QString &path)
+{
+    const QFileInfo info(path);
+    const QString canonical = info.canonicalFilePath();
+    return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
+}
 
 QStringList ReadCommandLineFiles(const TCLIParser &parser)
 {

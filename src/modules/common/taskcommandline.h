@@ -18,6 +18,10 @@ class TCLIParser;
 // cannot be read is refused.
 QStringList ReadCommandLineFiles(const TCLIParser &parser);
 
+// The same file whether named relatively, absolutely or through a link: its
+// canonical path, else its clean absolute path. Compared in its letter case.
+QString FileIdentity(const QString &path);
+
 enum class TChoiceCase { Upper, Lower };
 
 // The value of a choice option in the given case, defaultValue when it was not
