@@ -40,10 +40,8 @@
 #include <memory>
 #include <vector>
 
-namespace {
+namespace formmainparts {
 
-constexpr TColor ActiveTabColour = 0x00464747;
-constexpr TColor InactiveTabText = 0x000A0A0A;
 constexpr TColor CommandButtonColour = 0x00464747;
 constexpr TColor ActiveStripColour = 0x00F7AD6B;
 constexpr TColor InactiveStripColour = 0x00EBEBEB;
@@ -103,7 +101,7 @@ QStringList localFiles(const QMimeData *data)
     return files;
 }
 
-} // namespace
+} // namespace formmainparts
 
 TFormMain::TFormMain(TFormApplication *application)
     : QWidget(nullptr, Qt::Window), m_application(application)
@@ -112,7 +110,7 @@ TFormMain::TFormMain(TFormApplication *application)
     resize(1062, 707);
     setMinimumSize(200, 200);
     QPalette pal = palette();
-    pal.setColor(QPalette::Window, buttonFaceColour());
+    pal.setColor(QPalette::Window, formmainparts::buttonFaceColour());
     setPalette(pal);
     setAutoFillBackground(true);
     QFont tahoma(QStringLiteral("Tahoma"));
@@ -261,17 +259,12 @@ void TFormMain::createLayout()
     headerLayout->setSpacing(2);
     m_tabs = new TMainTabBar(m_header);
     m_tabs->setObjectName(QStringLiteral("SmartTabs"));
-    m_tabs->setStyleSheet(QStringLiteral("QTabBar::tab { color: %1; background: transparent; border: none;"
-                                         " padding: 5px 8px 5px 12px; margin-right: 1px; min-width: 90px; }"
-                                         "QTabBar::tab:selected { background: %2; color: %3; }"
-                                         "QTabBar::tab:hover:!selected { color: %4; }")
-                              .arg(cssColour(InactiveTabText), cssColour(ActiveTabColour), QStringLiteral("#ffffff"),
-                                   QStringLiteral("#000000")));
     const QString commandStyle = QStringLiteral("QToolButton { background: %1; color: white; border: none;"
                                                 " padding: 3px; font-weight: bold; }"
                                                 "QToolButton:hover { background: %2; }"
                                                 "QToolButton:disabled { color: #9a9a9a; }")
-                                     .arg(cssColour(CommandButtonColour), TColorToQColor(CommandButtonColour).lighter(130).name());
+                                     .arg(formmainparts::cssColour(formmainparts::CommandButtonColour),
+                                          TColorToQColor(formmainparts::CommandButtonColour).lighter(130).name());
     m_newTabButton = new QToolButton(m_header);
     m_newTabButton->setObjectName(QStringLiteral("NewTabButton"));
     m_newTabButton->setText(QStringLiteral("+"));
@@ -280,11 +273,11 @@ void TFormMain::createLayout()
     connect(m_newTabButton, &QToolButton::clicked, acNewTab, &QAction::trigger);
     m_taskButton = new QToolButton(m_header);
     m_taskButton->setObjectName(QStringLiteral("TaskMenuButton"));
-    m_taskButton->setIcon(commandImage(0));
+    m_taskButton->setIcon(formmainparts::commandImage(0));
     m_taskButton->setStyleSheet(commandStyle);
     m_applicationButton = new QToolButton(m_header);
     m_applicationButton->setObjectName(QStringLiteral("ApplicationMenuButton"));
-    m_applicationButton->setIcon(commandImage(1));
+    m_applicationButton->setIcon(formmainparts::commandImage(1));
     m_applicationButton->setStyleSheet(commandStyle);
     headerLayout->addWidget(m_tabs, 0, Qt::AlignBottom);
     headerLayout->addWidget(m_newTabButton, 0, Qt::AlignVCenter);
@@ -578,7 +571,7 @@ void TFormMain::tabChanged()
 void TFormMain::showPage(TApplicationFrame *page)
 {
     QPalette pal = m_client->palette();
-    pal.setColor(QPalette::Window, page->IsWhite() ? QColor(Qt::white) : buttonFaceColour());
+    pal.setColor(QPalette::Window, page->IsWhite() ? QColor(Qt::white) : formmainparts::buttonFaceColour());
     m_client->setPalette(pal);
     const bool arriving = page->parentWidget() != m_client;
     if (arriving) {
@@ -628,7 +621,7 @@ void TFormMain::UpdateFrameInfo(TApplicationFrame *frame)
     TApplicationFrame *current = GetCurrentFrame();
     if (frame && frame == current) {
         QPalette pal = m_client->palette();
-        pal.setColor(QPalette::Window, frame->IsWhite() ? QColor(Qt::white) : buttonFaceColour());
+        pal.setColor(QPalette::Window, frame->IsWhite() ? QColor(Qt::white) : formmainparts::buttonFaceColour());
         m_client->setPalette(pal);
         m_menuBand->setTitle(frame->Title());
         m_menuBand->setTitle2(frame->Title2());
@@ -641,7 +634,7 @@ void TFormMain::UpdateFrameInfo(TApplicationFrame *frame)
         QList<QAction *> bandActions;
         for (TBackButtonItem *button : m_menuBand->MenuButtons())
             bandActions.append(button->Action());
-        if (!sameButtons(bandActions, frame->MenuButtons())) {
+        if (!formmainparts::sameButtons(bandActions, frame->MenuButtons())) {
             m_menuBand->Clear();
             for (const auto &item : frame->MenuButtons())
                 m_menuBand->AddButton(item->Action, item->MenuItems, item->ShowCheckMark, item->MenuImages);
@@ -818,7 +811,7 @@ void TFormMain::closeEvent(QCloseEvent *event)
 
 QColor TFormMain::TabStripBackground() const
 {
-    return TColorToQColor(isActiveWindow() ? ActiveStripColour : InactiveStripColour);
+    return TColorToQColor(isActiveWindow() ? formmainparts::ActiveStripColour : formmainparts::InactiveStripColour);
 }
 
 void TFormMain::applyTabStripColour()
@@ -1027,7 +1020,7 @@ bool TFormMain::eventFilter(QObject *watched, QEvent *event)
 
 bool TFormMain::handleFileDrop(QDropEvent *event, bool toWindow)
 {
-    const QStringList files = localFiles(event->mimeData());
+    const QStringList files = formmainparts::localFiles(event->mimeData());
     if (files.isEmpty())
         return false;
     event->setDropAction(Qt::LinkAction);

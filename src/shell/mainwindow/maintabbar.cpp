@@ -4,18 +4,23 @@
 #include "shell/mainwindow/formmain.h"
 
 #include <QApplication>
+#include <QColor>
 #include <QCursor>
 #include <QDrag>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QPaintEvent>
 #include <QPixmap>
 #include <QWindow>
 
-namespace {
+#include <algorithm>
+
+namespace maintabbarparts {
 
 // How far the pointer must leave the strip before a tab is torn off.
 constexpr int TearOffDistance = 24;
 
-} // namespace
+} // namespace maintabbarparts
 
 void StartWindowMove(QWidget *widget)
 {
@@ -45,6 +50,36 @@ TMainTabBar::TMainTabBar(QWidget *parent)
     setUsesScrollButtons(true);
     setElideMode(Qt::ElideRight);
     setDrawBase(false);
+    setMouseTracking(true);
+}
+
+QSize TMainTabBar::tabSizeHint(int index) const
+{
+    // Room for the text between a left margin and the close button.
+    const int text = fontMetrics().horizontalAdvance(tabText(index));
+    return {std::clamp(text + 46, 110, 240), fontMetrics().height() + 14};
+}
+
+void TMainTabBar::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    for (int i = 0; i < count(); ++i) {
+        const QRect r = tabRect(i);
+        const bool active = i == currentIndex();
+        if (active)
+            painter.fillRect(r, TColorToQColor(ActiveTabColour));
+        painter.setPen(TColorToQColor(active ? ActiveTextColour : i == m_hotIndex ? HotTextColour : InactiveTextColour));
+        const QRect textRect = r.adjusted(12, 0, -28, 0);
+        painter.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft,
+                         fontMetrics().elidedText(tabText(i), Qt::ElideRight, textRect.width()));
+    }
+}
+
+void TMainTabBar::leaveEvent(QEvent *event)
+{
+    QTabBar::leaveEvent(event);
+    m_hotIndex = -1;
+    update();
 }
 
 void TMainTabBar::mousePressEvent(QMouseEvent *event)
@@ -65,9 +100,15 @@ void TMainTabBar::mousePressEvent(QMouseEvent *event)
 
 void TMainTabBar::mouseMoveEvent(QMouseEvent *event)
 {
+    const int hot = tabAt(event->position().toPoint());
+    if (hot != m_hotIndex) {
+        m_hotIndex = hot;
+        update();
+    }
     if (m_pressedTab >= 0 && (event->buttons() & Qt::LeftButton)) {
         const QPoint pos = event->position().toPoint();
-        const bool away = pos.y() < -TearOffDistance || pos.y() > height() + TearOffDistance;
+        const int distance = maintabbarparts::TearOffDistance;
+        const bool away = pos.y() < -distance || pos.y() > height() + distance;
         if (away) {
             const int index = currentIndex();
             // The strip lets go of its own move of the tab before the drag starts.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shared_resources/tcolor.h"
+
 #include <QMimeData>
 #include <QPoint>
 #include <QPointer>
@@ -30,7 +32,17 @@ class TMainTabBar : public QTabBar
     Q_OBJECT
 
 public:
+    // The strip's colours: the active tab and its text, the text of the tab
+    // under the pointer and of the other tabs.
+    static constexpr TColor ActiveTabColour = 0x00464747;
+    static constexpr TColor ActiveTextColour = 0x00FFFFFF;
+    static constexpr TColor HotTextColour = 0x00000000;
+    static constexpr TColor InactiveTextColour = 0x000A0A0A;
+
     explicit TMainTabBar(QWidget *parent = nullptr);
+
+    // The tab under the pointer, -1 for none.
+    int HotIndex() const { return m_hotIndex; }
 
 signals:
     // The tab of page was dragged out and dropped where no window took it:
@@ -39,6 +51,9 @@ signals:
     void tabDroppedOutside(TApplicationFrame *page, QPoint cursor, QPoint grabOrigin);
 
 protected:
+    QSize tabSizeHint(int index) const override;
+    void paintEvent(QPaintEvent *event) override;
+    void leaveEvent(QEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
@@ -48,6 +63,7 @@ private:
     void tearOff(int index);
 
     int m_pressedTab = -1;
+    int m_hotIndex = -1;
     QPoint m_pressPos;
 };
 

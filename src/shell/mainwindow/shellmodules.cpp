@@ -16,7 +16,7 @@
 #include <exception>
 #include <utility>
 
-namespace {
+namespace shellmodulesparts {
 
 QHash<int, TShellModuleClass> &shellModules()
 {
@@ -39,17 +39,17 @@ void showError(TApplicationFrame *page, const QString &message)
         ShowErrorMessage(message);
 }
 
-} // namespace
+} // namespace shellmodulesparts
 
 void RegisterShellModule(TShellModuleKind kind, TShellModuleClass moduleClass)
 {
-    shellModules().insert(int(kind), std::move(moduleClass));
+    shellmodulesparts::shellModules().insert(int(kind), std::move(moduleClass));
 }
 
 const TShellModuleClass *ShellModule(TShellModuleKind kind)
 {
-    const auto it = shellModules().constFind(int(kind));
-    return it == shellModules().constEnd() ? nullptr : &it.value();
+    const auto it = shellmodulesparts::shellModules().constFind(int(kind));
+    return it == shellmodulesparts::shellModules().constEnd() ? nullptr : &it.value();
 }
 
 void RunGuarded(TApplicationFrame *page, const std::function<void()> &work)
@@ -58,7 +58,7 @@ void RunGuarded(TApplicationFrame *page, const std::function<void()> &work)
     try {
         work();
     } catch (const std::exception &e) {
-        showError(target.data(), messageOf(e));
+        shellmodulesparts::showError(target.data(), shellmodulesparts::messageOf(e));
     }
 }
 

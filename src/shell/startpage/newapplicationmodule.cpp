@@ -25,7 +25,7 @@
 
 #include <utility>
 
-namespace {
+namespace startpageparts {
 
 QString &programPathOverride()
 {
@@ -44,7 +44,7 @@ TApplicationManager *managerOf(const TApplicationModule *module)
     return module->ApplicationManager();
 }
 
-} // namespace
+} // namespace startpageparts
 
 bool InstallPathNeedsWarning(const QString &programPath)
 {
@@ -53,17 +53,17 @@ bool InstallPathNeedsWarning(const QString &programPath)
 
 void SetStartPageProgramPath(const QString &path)
 {
-    programPathOverride() = path;
+    startpageparts::programPathOverride() = path;
 }
 
 void RegisterTalvenSuite(TTalvenSuite suite)
 {
-    talvenSuite() = std::move(suite);
+    startpageparts::talvenSuite() = std::move(suite);
 }
 
 bool IsTalvenSuitePresent()
 {
-    const TTalvenSuite &suite = talvenSuite();
+    const TTalvenSuite &suite = startpageparts::talvenSuite();
     return suite.present && suite.create && suite.present();
 }
 
@@ -86,12 +86,12 @@ void TNewApplicationModule::ShowAbout(QObject *)
 {
     const TShellModuleClass *about = ShellModule(TShellModuleKind::About);
     if (about && about->find) {
-        if (TApplicationModule *living = about->find(managerOf(this))) {
+        if (TApplicationModule *living = about->find(startpageparts::managerOf(this))) {
             about->show(living);
             return;
         }
     }
-    TApplicationModule *module = CreateShellModule(managerOf(this), TShellModuleKind::About);
+    TApplicationModule *module = CreateShellModule(startpageparts::managerOf(this), TShellModuleKind::About);
     StartNewModule(module, [](TApplicationModule *m) { m->Start(nullptr); });
 }
 
@@ -99,12 +99,12 @@ void TNewApplicationModule::ShowNewVersionInfo(QObject *)
 {
     const TShellModuleClass *update = ShellModule(TShellModuleKind::Update);
     if (update && update->find) {
-        if (TApplicationModule *living = update->find(managerOf(this))) {
+        if (TApplicationModule *living = update->find(startpageparts::managerOf(this))) {
             update->show(living);
             return;
         }
     }
-    TApplicationModule *module = CreateShellModule(managerOf(this), TShellModuleKind::Update);
+    TApplicationModule *module = CreateShellModule(startpageparts::managerOf(this), TShellModuleKind::Update);
     StartNewModule(module, [](TApplicationModule *m) { m->Start(nullptr); });
 }
 
@@ -112,12 +112,12 @@ void TNewApplicationModule::ShowSelectAPI(QObject *Sender)
 {
     const TShellModuleClass *selector = ShellModule(TShellModuleKind::SelectAPI);
     if (selector && selector->find) {
-        if (TApplicationModule *living = selector->find(managerOf(this))) {
+        if (TApplicationModule *living = selector->find(startpageparts::managerOf(this))) {
             living->Show();
             return;
         }
     }
-    TApplicationModule *module = CreateShellModule(managerOf(this), TShellModuleKind::SelectAPI);
+    TApplicationModule *module = CreateShellModule(startpageparts::managerOf(this), TShellModuleKind::SelectAPI);
     auto *page = qobject_cast<TApplicationFrame *>(Sender);
     StartNewModule(module, [page](TApplicationModule *m) { m->StartReplace(page, true); });
 }
@@ -126,12 +126,12 @@ void TNewApplicationModule::ShowSettings(QObject *)
 {
     const TShellModuleClass *settings = ShellModule(TShellModuleKind::Settings);
     if (settings && settings->find) {
-        if (TApplicationModule *living = settings->find(managerOf(this))) {
+        if (TApplicationModule *living = settings->find(startpageparts::managerOf(this))) {
             living->Show();
             return;
         }
     }
-    TApplicationModule *module = CreateShellModule(managerOf(this), TShellModuleKind::Settings);
+    TApplicationModule *module = CreateShellModule(startpageparts::managerOf(this), TShellModuleKind::Settings);
     TApplicationFrame *first = Frames().value(0);
     StartNewModule(module, [first](TApplicationModule *m) {
         if (first)
@@ -235,7 +235,7 @@ void TFrameNew::DoInit()
     if (IsTalvenSuitePresent()) {
         addTile(QStringLiteral("ZEMUICONBARBATCH"), QStringLiteral("Talven Script Suite"),
                 QStringLiteral("The Talven Script Suite contains plenty of useful scripts ready to run."),
-                [](TApplicationManager *manager) { return talvenSuite().create(manager); });
+                [](TApplicationManager *manager) { return startpageparts::talvenSuite().create(manager); });
     }
     m_tilesReady = true;
     LayoutTiles();
@@ -284,7 +284,8 @@ void TFrameNew::addTile(const QString &iconBar, const QString &title, const QStr
 
 void TFrameNew::showInstallFolderWarning()
 {
-    const QString path = programPathOverride().isEmpty() ? QCoreApplication::applicationFilePath() : programPathOverride();
+    const QString path = startpageparts::programPathOverride().isEmpty() ? QCoreApplication::applicationFilePath()
+                                                                         : startpageparts::programPathOverride();
     if (QvarSettings().IgnoreInstallPathWarning() || !InstallPathNeedsWarning(path))
         return;
     const QString title = (TFormApplication::instance() ? TFormApplication::instance()->ApplicationTitle() : QString())

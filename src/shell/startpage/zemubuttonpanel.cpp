@@ -13,7 +13,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
+namespace buttonpanelparts {
 
 constexpr int ColumnWidth = 340;
 constexpr int RowHeight = 138;
@@ -23,26 +23,26 @@ QColor colour(TColor value)
     return TColorToQColor(value);
 }
 
-} // namespace
+} // namespace buttonpanelparts
 
 QList<QPoint> StartPageTileLayout(int width, int height, int count)
 {
     QList<QPoint> positions;
     if (count <= 0)
         return positions;
-    int columns = std::max(width, ColumnWidth) / ColumnWidth;
+    int columns = std::max(width, buttonpanelparts::ColumnWidth) / buttonpanelparts::ColumnWidth;
     const int rows = (count + columns - 1) / columns;
     if (count < columns)
         columns = count;
-    const int top = std::max(0, (height - rows * RowHeight) / 2);
-    int left = std::max(0, (width - columns * ColumnWidth) / 2);
+    const int top = std::max(0, (height - rows * buttonpanelparts::RowHeight) / 2);
+    int left = std::max(0, (width - columns * buttonpanelparts::ColumnWidth) / 2);
     int placed = 0;
     for (int row = 0; placed < count; ++row) {
         for (int column = 0; column < columns && placed < count; ++column, ++placed)
-            positions.append(QPoint(left + column * ColumnWidth + 7, top + row * RowHeight));
+            positions.append(QPoint(left + column * buttonpanelparts::ColumnWidth + 7, top + row * buttonpanelparts::RowHeight));
         const int remaining = count - placed;
         if (remaining > 0 && remaining < columns)
-            left = std::max(0, (width - remaining * ColumnWidth) / 2);
+            left = std::max(0, (width - remaining * buttonpanelparts::ColumnWidth) / 2);
     }
     return positions;
 }
@@ -106,8 +106,8 @@ void TZEMUButtonPanel::DrawPanel(QPainter &canvas)
     DrawParentImage(canvas);
     canvas.setRenderHint(QPainter::Antialiasing);
     const bool lit = m_hot || hasFocus();
-    canvas.setBrush(colour(lit ? 0x00F4F4F4 : 0x00FCFCFC));
-    canvas.setPen(QPen(colour(lit ? 0x00DADADB : 0x00EAEAEB), 2));
+    canvas.setBrush(buttonpanelparts::colour(lit ? 0x00F4F4F4 : 0x00FCFCFC));
+    canvas.setPen(QPen(buttonpanelparts::colour(lit ? 0x00DADADB : 0x00EAEAEB), 2));
     canvas.drawRoundedRect(QRectF(1, 1, width() - 3, height() - 3), 3.5, 3.5);
     const QImage &icon = lit ? m_iconHot : m_iconNormal;
     if (!icon.isNull())
@@ -117,11 +117,11 @@ void TZEMUButtonPanel::DrawPanel(QPainter &canvas)
     titleFont.setBold(true);
     titleFont.setPixelSize(24);
     canvas.setFont(titleFont);
-    canvas.setPen(colour(0x00FCFCFC));
+    canvas.setPen(buttonpanelparts::colour(0x00FCFCFC));
     canvas.drawText(QPoint(12, 31 + QFontMetrics(titleFont).ascent()), m_title);
 
     canvas.setFont(font());
-    canvas.setPen(colour(0x00727272));
+    canvas.setPen(buttonpanelparts::colour(0x00727272));
     const QFontMetrics metrics(font());
     const QStringList words = m_description.split(QLatin1Char(' '), Qt::SkipEmptyParts);
     QList<int> widths;
@@ -229,8 +229,8 @@ void TZEMUNewVersionAvailable::DrawPanel(QPainter &canvas)
 {
     const int w = width();
     const int h = height();
-    canvas.fillRect(0, 0, w, h, colour(0x00FAFAFA));
-    canvas.fillRect(0, 0, w, 2, colour(0x00D9D9D9));
+    canvas.fillRect(0, 0, w, h, buttonpanelparts::colour(0x00FAFAFA));
+    canvas.fillRect(0, 0, w, 2, buttonpanelparts::colour(0x00D9D9D9));
     canvas.fillRect(0, 2, w, 1, Qt::white);
     if (!m_footer.isNull())
         canvas.drawImage(0, 0, m_footer);
@@ -244,16 +244,16 @@ void TZEMUNewVersionAvailable::DrawPanel(QPainter &canvas)
     const int w2 = QFontMetrics(regular).horizontalAdvance(t2);
 
     canvas.setRenderHint(QPainter::Antialiasing);
-    canvas.setBrush(colour(0x00EFEFF0));
-    canvas.setPen(colour(0x00D3D3D6));
+    canvas.setBrush(buttonpanelparts::colour(0x00EFEFF0));
+    canvas.setPen(buttonpanelparts::colour(0x00D3D3D6));
     canvas.drawRoundedRect(QRect(QPoint(w - w2 - w1 - 75, 9), QPoint(w - 10, h - 6)), 3, 3);
     if (!m_hourglass.isNull())
         canvas.drawImage(w - w2 - w1 - 65, 18, m_hourglass);
 
     canvas.setFont(bold);
-    canvas.setPen(colour(0x005356E6));
+    canvas.setPen(buttonpanelparts::colour(0x005356E6));
     canvas.drawText(QPoint(w - w2 - w1 - 15, 15 + QFontMetrics(bold).ascent()), t1);
     canvas.setFont(regular);
-    canvas.setPen(colour(0x006C6C6C));
+    canvas.setPen(buttonpanelparts::colour(0x006C6C6C));
     canvas.drawText(QPoint(w - w2 - 15, 15 + QFontMetrics(regular).ascent()), t2);
 }
