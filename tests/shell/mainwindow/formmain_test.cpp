@@ -6,6 +6,7 @@
 #include "shell/controls/menuband.h"
 #include "shell/controls/popupmenux.h"
 #include "shell/mainwindow/maintabbar.h"
+#include "shell/pages/framebars.h"
 
 #include <QAction>
 #include <QGuiApplication>
@@ -50,6 +51,25 @@ protected:
         AddSidebarItem(QStringLiteral("First"), TFrameClass::of<FirstSidePage>(), 1);
         AddSidebarItem(QStringLiteral("Second"), TFrameClass::of<SecondSidePage>(), 2);
     }
+};
+
+// A page that can be searched, with a switch for whether a search is possible now.
+class FindPage : public TestPage, public IApplicationFrameExtensionFind
+{
+    Q_OBJECT
+public:
+    using TestPage::TestPage;
+
+    bool canFind = true;
+    int nextCalls = 0;
+    bool CanFind() override { return canFind; }
+    bool ShowFindDialog(TFrameFindDialog *) override { return false; }
+    void FindFromStart(const QString &, bool, bool, TFrameFindDialog *) override {}
+    void FindNext() override { ++nextCalls; }
+    void FindNextText(const QString &, bool, bool, TFrameFindDialog *) override {}
+    void FindPrevious() override {}
+    void FindPreviousText(const QString &, bool, bool, TFrameFindDialog *) override {}
+    void FindDialogClosed(TFrameFindDialog *) override {}
 };
 
 } // namespace
@@ -133,6 +153,31 @@ TEST_F(Window, ActionsAndMenusFollowTheCurrentPage)
     EXPECT_EQ(window->SaveItem()->text(), QStringLiteral("Save page"));
     page->setFrameActionSave(nullptr);
     EXPECT_EQ(window->SaveItem()->text(), QStringLiteral("Save"));
+}
+
+TEST_F(Window, FindActionsFollowThePagesInterface)
+{
+    TFormMain *window = firstWindow();
+    auto *module = TApplicationModule::create<TestModule>(manager());
+    auto *page = TApplicationFrame::create<FindPage>(module);
+    page->Show(window);
+    window->UpdateActions();
+    EXPECT_TRUE(window->acFind->isVisible());
+    EXPECT_TRUE(window->acFind->isEnabled());
+    EXPECT_TRUE(window->acFindNext->isEnabled());
+    // Replace and go-to stay hidden without their interfaces.
+    EXPECT_FALSE(window->acReplace->isVisible());
+    EXPECT_FALSE(window->acGotoLine->isVisible());
+    EXPECT_TRUE(window->RouteShortcut(QKeySequence(QStringLiteral("F3"))));
+    EXPECT_EQ(page->nextCalls, 1);
+
+    page->canFind = false;
+    window->UpdateActions();
+    EXPECT_TRUE(window->acFind->isVisible());
+    for (QAction *action : {window->acFind, window->acFindNext, window->acFindPrevious})
+        EXPECT_FALSE(action->isEnabled()) << action->text().toStdString();
+    EXPECT_FALSE(window->RouteShortcut(QKeySequence(QStringLiteral("F3"))));
+    EXPECT_EQ(page->nextCalls, 1);
 }
 
 TEST_F(Window, TheTaskMenuListsThePagesInTabsOfEveryWindow)

@@ -3,6 +3,7 @@
 #include "mainwindow_test_support.h"
 
 #include "model/compare/comparetypes.h"
+#include "shell/controls/menuband.h"
 #include "shell/startpage/zemubuttonpanel.h"
 #include "test_support.h"
 
