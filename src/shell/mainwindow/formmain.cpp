@@ -944,27 +944,38 @@ void TFormMain::AcceptTornTab(TFormMain *source, TApplicationFrame *page)
         m_application->CloseEmptyMainForms();
 }
 
-bool TFormMain::RouteShortcut(const QKeySequence &key)
+QAction *TFormMain::ShortcutAction(const QKeySequence &key)
 {
     if (key.isEmpty())
-        return false;
-    UpdateActions();
+        return nullptr;
     if (TApplicationFrame *page = GetCurrentFrame()) {
         // The page's actions, depth first through its children, come first.
         for (QAction *action : page->findChildren<QAction *>()) {
-            if (action->isEnabled() && action->shortcuts().contains(key)) {
-                action->trigger();
-                return true;
-            }
+            if (action->isEnabled() && action->shortcuts().contains(key))
+                return action;
         }
     }
-    for (QAction *action : Actions()) {
-        if (action->isEnabled() && action->shortcuts().contains(key)) {
-            action->trigger();
-            return true;
-        }
+    const QList<QAction *> actions = Actions();
+    const bool windowKey = std::any_of(actions.cbegin(), actions.cend(),
+                                       [&key](const QAction *action) { return action->shortcuts().contains(key); });
+    if (!windowKey)
+        return nullptr;
+    // The window's actions follow the page's state only when one of them has the key.
+    UpdateActions();
+    for (QAction *action : actions) {
+        if (action->isEnabled() && action->shortcuts().contains(key))
+            return action;
     }
-    return false;
+    return nullptr;
+}
+
+bool TFormMain::RouteShortcut(const QKeySequence &key)
+{
+    QAction *action = ShortcutAction(key);
+    if (!action)
+        return false;
+    action->trigger();
+    return true;
 }
 
 bool TFormMain::eventFilter(QObject *watched, QEvent *event)
@@ -980,17 +991,7 @@ bool TFormMain::eventFilter(QObject *watched, QEvent *event)
         if (event->type() == QEvent::ShortcutOverride) {
             // Taking the override keeps Qt's own shortcut handling out; the key
             // then arrives as a key press, which the routing runs.
-            bool handled = false;
-            if (TApplicationFrame *page = GetCurrentFrame()) {
-                for (QAction *action : page->findChildren<QAction *>())
-                    handled = handled || (action->isEnabled() && action->shortcuts().contains(sequence));
-            }
-            if (!handled) {
-                UpdateActions();
-                for (QAction *action : Actions())
-                    handled = handled || (action->isEnabled() && action->shortcuts().contains(sequence));
-            }
-            if (handled) {
+            if (ShortcutAction(sequence)) {
                 event->accept();
                 return true;
             }

@@ -110,6 +110,8 @@ public:
     // (depth first, the first enabled one wins), then the window's. False when
     // none took it.
     bool RouteShortcut(const QKeySequence &key);
+    // The action RouteShortcut would run for the key, nullptr for none.
+    QAction *ShortcutAction(const QKeySequence &key);
     // Refreshes the enabled and visible states of the window's actions from the
     // current page.
     void UpdateActions();
