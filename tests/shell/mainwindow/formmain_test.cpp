@@ -377,6 +377,24 @@ TEST_F(Window, ShortcutsGoToThePageBeforeTheWindow)
     EXPECT_FALSE(window->RouteShortcut(QKeySequence(QStringLiteral("Ctrl+Q"))));
 }
 
+TEST_F(Window, RemovingATabShowsItsLeftNeighbourOfTheSameModuleFirst)
+{
+    TFormMain *window = firstWindow();
+    auto *module = TApplicationModule::create<TestModule>(manager());
+    auto *left = TApplicationFrame::create<TestPage>(module);
+    auto *removed = TApplicationFrame::create<TestPage>(module);
+    left->Show(window);
+    removed->Show(window);
+    TestPage *other = addPage(window, QStringLiteral("Other"));
+    EXPECT_EQ(window->GetCurrentFrame(), other);
+    window->RemoveTabFrame(window->IndexOfFrame(removed));
+    EXPECT_EQ(window->GetCurrentFrame(), left);
+    // A left neighbour of another module is not brought forward.
+    window->ActivateTab(window->IndexOfFrame(other));
+    window->RemoveTabFrame(window->IndexOfFrame(left));
+    EXPECT_EQ(window->GetCurrentFrame(), other);
+}
+
 TEST_F(Window, ReleasingAPageTwiceRemovesItsTabOnce)
 {
     TFormMain *window = firstWindow();
