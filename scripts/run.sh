@@ -3,8 +3,9 @@
 # sample modules, and runs what exists on them: Brevant on the 12c home converts a
 # sample form to its text form and back, in a scratch folder; quelvar compares a
 # sample form with a changed copy into an HTML report that stays in the build folder;
-# then quelvar starts on that home (it has no main window yet: without a display it
-# prints its title line and exits with 0).
+# then quelvar starts on that home in the folder of the sample modules: with a display
+# its first window opens with the start page (closing it ends the run); without one it
+# prints its title line and exits with 0.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -51,6 +52,6 @@ echo "\$ quelvar COMPARE MODULE1=customers.fmb MODULE2=changed/customers.fmb OUT
   OUT="$reports/compare.htm")
 echo "exit code $?; compare report: $reports/compare.htm"
 echo
-echo "\$ quelvar"
-"$quelvar"
+echo "\$ quelvar   (in $work)"
+(cd "$work" && "$quelvar")
 echo "exit code $?"

@@ -166,7 +166,7 @@ TEST_F(QuelvarRun, OneInstallationIsChosenWithoutAQuestion)
         ASSERT_GE(lines.size(), 2);
         EXPECT_TRUE(lines.at(0).startsWith(QStringLiteral("Quelvar V"))) << lines.at(0).toStdString();
         EXPECT_TRUE(lines.at(0).endsWith(QStringLiteral(" using Forms12c)"))) << lines.at(0).toStdString();
-        EXPECT_EQ(lines.at(1).toStdString(), "No main window in this build: run quelvar HELP for the commands.");
+        EXPECT_EQ(lines.at(1).toStdString(), "The main window needs a display: run quelvar HELP for the commands.");
         EXPECT_EQ(outcome.errors.toStdString(), "");
     }
 }

@@ -167,13 +167,25 @@ QImage sign(const QColor &colour, int kind)
     return image;
 }
 
+// The icon bar at the top of a start-page tile: a coloured strip under the
+// tile's title with the module's symbol at its right end, on the tile's own
+// background (hot $F4F4F4, normal $FCFCFC) so that the picture sits seamlessly.
 QImage iconBar(int index, bool hot)
 {
-    QImage image = banner(120, 123, hueColour(index, hot ? 120 : 40, hot ? 240 : 200),
-                          hueColour(index, hot ? 200 : 60, hot ? 170 : 150), index + 1);
+    constexpr int width = 311;
+    constexpr int height = 58;
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(hot ? QColor(0xF4, 0xF4, 0xF4) : QColor(0xFC, 0xFC, 0xFC));
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
-    drawSymbol(p, index, QRectF(30, 30, 60, 60), hot ? QColor(255, 255, 255) : QColor(235, 235, 235));
+    const QImage strip = banner(width, height - 4, hueColour(index, hot ? 150 : 70, hot ? 215 : 185),
+                                hueColour(index, hot ? 200 : 90, hot ? 150 : 140), index + 1);
+    QPainterPath rounded;
+    rounded.addRoundedRect(QRectF(0, 2, width, height - 4), 4, 4);
+    p.setClipPath(rounded);
+    p.drawImage(0, 2, strip);
+    p.setClipping(false);
+    drawSymbol(p, index, QRectF(width - 56, 9, 40, 40), hot ? QColor(255, 255, 255) : QColor(240, 240, 240));
     return image;
 }
 

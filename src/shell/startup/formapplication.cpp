@@ -12,11 +12,15 @@
 #include "shell/framework/applicationframe.h"
 #include "shell/framework/applicationmanager.h"
 #include "shell/framework/applicationmodule.h"
+#include "shell/mainwindow/formmain.h"
+#include "shell/mainwindow/shellmodules.h"
 #include "shell/settings/qvarsettings.h"
+#include "shell/startpage/newapplicationmodule.h"
 #include "shell/startup/consoleoutput.h"
 #include "shell/startup/crashreporter.h"
 #include "shell/startup/exitcode.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDesktopServices>
@@ -28,6 +32,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <utility>
 
 namespace shellformapp {
 
@@ -99,8 +104,14 @@ TFormApplication::TFormApplication(TCommandTable commands, const TApplicationVer
       m_manager(std::make_unique<TApplicationManager>())
 {
     shellformapp::instance() = this;
-    // The front end of the manager (pages in tabs of main windows) comes with
-    // the main windows; until then a page to show ends the run.
+    // Pages are shown only where a person can see them: without a display a
+    // module that would show one fails instead of waiting for nobody.
+    if (m_runMode.hasDisplay)
+        bindFrontEnd();
+    // The program ends when its last main window goes, not when Qt sees no
+    // visible window (a window without tabs waits hidden for its release).
+    if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        QGuiApplication::setQuitOnLastWindowClosed(false);
     m_helpFile = GetApplicationBaseDir() + QStringLiteral("Help/index.htm");
     m_name = version.productName;
     m_version = ApplicationVersionText(version.fileVersion);
@@ -111,7 +122,20 @@ TFormApplication::TFormApplication(TCommandTable commands, const TApplicationVer
 
 TFormApplication::~TFormApplication()
 {
-    // The manager frees the modules still alive, each with its pages.
+    m_destroying = true;
+    // The windows go first and let go of their pages (which belong to their
+    // modules); then the manager frees the modules still alive, each with its
+    // pages, with nobody left to show them.
+    const QList<TFormMain *> windows = m_mainForms;
+    for (auto it = windows.crbegin(); it != windows.crend(); ++it)
+        delete *it;
+    m_mainForms.clear();
+    m_manager->OnShowFrame = nullptr;
+    m_manager->OnShowFrameAfter = nullptr;
+    m_manager->OnReplaceFrame = nullptr;
+    m_manager->OnFrameRemoved = nullptr;
+    m_manager->OnFrameInfoUpdated = nullptr;
+    m_manager->OnFrameActionUpdated = nullptr;
     m_manager.reset();
     if (shellformapp::instance() == this)
         shellformapp::instance() = nullptr;
@@ -250,14 +274,18 @@ void TFormApplication::StartApplication()
 
     switch (parser.Command()) {
     case cmdNone: {
-        // The start page comes with the main window; until then the run shows
-        // what it chose and ends.
         const TQvarSettings &settings = QvarSettings();
         if (settings.OnlineVersionCheckEnabled()
             && IsUpdateCheckDue(QDateTime::currentDateTime(), TDateTimeToQDateTime(settings.OnlineLastCheckDate())))
             DebugLog().Debug(QStringLiteral("The online update check is due"));
+        if (m_runMode.hasDisplay && !m_runMode.unattended) {
+            startInteractive();
+            return;
+        }
+        // Without a display nobody could use a window: the run shows what it
+        // chose and ends.
         WriteStandardOutput(m_title + QLatin1Char('\n')
-                            + QStringLiteral("No main window in this build: run quelvar HELP for the commands.\n"));
+                            + QStringLiteral("The main window needs a display: run quelvar HELP for the commands.\n"));
         finish(ExitSuccess);
         return;
     }
@@ -278,6 +306,22 @@ void TFormApplication::StartApplication()
         return;
     }
     runCommandModule(*entry);
+}
+
+void TFormApplication::startInteractive()
+{
+    try {
+        if (auto *startModule = m_manager->ContainsModuleClass<TNewApplicationModule>()) {
+            startModule->Show();
+        } else {
+            TApplicationModule *module = TApplicationModule::create<TNewApplicationModule>(m_manager.get());
+            StartNewModule(module, [](TApplicationModule *m) { m->Start(nullptr); });
+        }
+    } catch (const std::exception &e) {
+        TCrashReporter::report(e);
+    }
+    if (m_mainForms.isEmpty())
+        finish(ExitRunFailed);
 }
 
 void TFormApplication::runCommandModule(const TCommandEntry &entry)
@@ -395,4 +439,197 @@ void TFormApplication::finish(int runCode)
     m_finished = true;
     m_exitCode = FinalExitCode(runCode);
     QCoreApplication::exit(m_exitCode);
+}
+
+void TFormApplication::bindFrontEnd()
+{
+    TApplicationManager *manager = m_manager.get();
+    manager->OnShowFrame = [this](TApplicationManager *sender, TApplicationFrame *frame, QWidget *preferedForm) {
+        DoShowFrame(sender, frame, preferedForm);
+    };
+    manager->OnShowFrameAfter = [this](TApplicationManager *sender, TApplicationFrame *frame, TApplicationFrame *afterFrame) {
+        DoShowFrameAfter(sender, frame, afterFrame);
+    };
+    manager->OnReplaceFrame = [this](TApplicationManager *sender, TApplicationFrame *frame, TApplicationFrame *oldFrame) {
+        DoReplaceFrame(sender, frame, oldFrame);
+    };
+    manager->OnFrameRemoved = [this](TApplicationManager *sender, TApplicationFrame *frame) { DoFrameClosed(sender, frame); };
+    manager->OnFrameInfoUpdated = [this](TApplicationManager *sender, TApplicationFrame *frame) {
+        DoFrameUpdated(sender, frame);
+    };
+    manager->OnFrameActionUpdated = [this](TApplicationManager *sender, TApplicationFrame *frame) {
+        DoFrameActionUpdated(sender, frame);
+    };
+}
+
+void TFormApplication::setAllowNewButton(bool allow)
+{
+    m_allowNewButton = allow;
+    for (TFormMain *window : std::as_const(m_mainForms))
+        window->_SetAllowNewButton(allow);
+}
+
+bool TFormApplication::GetFrameTab(const TApplicationFrame *frame, TFormMain *&window, int &index) const
+{
+    for (TFormMain *candidate : m_mainForms) {
+        const int found = candidate->IndexOfFrame(frame);
+        if (found >= 0) {
+            window = candidate;
+            index = found;
+            return true;
+        }
+    }
+    window = nullptr;
+    index = -1;
+    return false;
+}
+
+void TFormApplication::AddMainForm(TFormMain *window)
+{
+    if (!m_mainForms.contains(window))
+        m_mainForms.append(window);
+}
+
+void TFormApplication::RemoveMainForm(TFormMain *window)
+{
+    if (!m_mainForms.removeOne(window) || !m_mainForms.isEmpty() || m_destroying)
+        return;
+    // The program ends after the last window, once the releases it started
+    // (its pages' modules) have run.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (m_mainForms.isEmpty() && !m_finished)
+                finish(ExitSuccess);
+        },
+        Qt::QueuedConnection);
+}
+
+TFormMain *TFormApplication::OpenNewMainForm(bool showNew)
+{
+    auto *window = new TFormMain(this);
+    window->_SetAllowNewButton(m_allowNewButton);
+    window->show();
+    if (showNew)
+        AddNewEmptyTab(window);
+    return window;
+}
+
+TFormMain *TFormApplication::OpenNewMainForm(const QString &tabName, TApplicationFrame *tabObject)
+{
+    auto *window = new TFormMain(this);
+    window->_SetAllowNewButton(m_allowNewButton);
+    window->AddTab(tabName, tabObject);
+    window->BringToFront();
+    window->ActivateTab(0);
+    return window;
+}
+
+void TFormApplication::AddNewEmptyTab(TFormMain *window)
+{
+    TApplicationModule *module = TApplicationModule::create<TNewApplicationModule>(m_manager.get());
+    StartNewModule(module, [window](TApplicationModule *m) { m->Start(window); });
+}
+
+void TFormApplication::CloseEmptyMainForms()
+{
+    for (auto it = m_mainForms.crbegin(); it != m_mainForms.crend(); ++it) {
+        TFormMain *window = *it;
+        if (window->GetTabCount() == 0) {
+            window->hide();
+            window->deleteLater();
+        }
+    }
+}
+
+TFormMain *TFormApplication::GetMainForm(QWidget *preferedForm)
+{
+    auto *window = qobject_cast<TFormMain *>(QApplication::activeWindow());
+    if (!window || !m_mainForms.contains(window)) {
+        window = new TFormMain(this);
+        window->_SetAllowNewButton(m_allowNewButton);
+        window->show();
+    }
+    auto *prefered = qobject_cast<TFormMain *>(preferedForm);
+    if (prefered && m_mainForms.contains(prefered))
+        window = prefered;
+    return window;
+}
+
+void TFormApplication::DoShowFrame(TApplicationManager *, TApplicationFrame *frame, QWidget *preferedForm)
+{
+    TFormMain *window = nullptr;
+    int index = -1;
+    if (GetFrameTab(frame, window, index)) {
+        window->BringToFront();
+        window->ActivateTab(index);
+        return;
+    }
+    window = GetMainForm(preferedForm);
+    window->BringToFront();
+    window->AddTab(frame->TabTitle(), frame);
+    window->ActivateTab(window->GetTabCount() - 1);
+}
+
+void TFormApplication::DoShowFrameAfter(TApplicationManager *sender, TApplicationFrame *Frame, TApplicationFrame *afterFrame)
+{
+    TFormMain *window = nullptr;
+    int index = -1;
+    if (!GetFrameTab(afterFrame, window, index)) {
+        DoShowFrame(sender, Frame, nullptr);
+        return;
+    }
+    window->BringToFront();
+    window->InsertTab(index + 1, Frame->TabTitle(), Frame);
+    window->ActivateTab(index + 1);
+}
+
+void TFormApplication::DoReplaceFrame(TApplicationManager *, TApplicationFrame *frame, TApplicationFrame *oldframe)
+{
+    TFormMain *window = nullptr;
+    int index = -1;
+    if (GetFrameTab(frame, window, index)) {
+        window->BringToFront();
+        window->ActivateTab(index);
+    } else if (GetFrameTab(oldframe, window, index)) {
+        window->BringToFront();
+        window->SetTabFrame(index, frame->TabTitle(), frame);
+        window->ActivateTab(index);
+    } else {
+        window = GetMainForm(nullptr);
+        window->BringToFront();
+        window->AddTab(frame->TabTitle(), frame);
+        window->ActivateTab(window->GetTabCount() - 1);
+    }
+    QWidget *focus = frame->LastFocusControl.data();
+    if (focus && frame->isVisible() && focus->testAttribute(Qt::WA_WState_Created))
+        focus->setFocus();
+}
+
+void TFormApplication::DoFrameClosed(TApplicationManager *, TApplicationFrame *Frame)
+{
+    // The page is being destroyed: the windows forget it without telling it more.
+    for (TFormMain *window : std::as_const(m_mainForms))
+        window->ForgetFrame(Frame);
+    TFormMain *window = nullptr;
+    int index = -1;
+    while (GetFrameTab(Frame, window, index))
+        window->RemoveTabFrame(index);
+    CloseEmptyMainForms();
+}
+
+void TFormApplication::DoFrameUpdated(TApplicationManager *, TApplicationFrame *frame)
+{
+    TFormMain *window = nullptr;
+    int index = -1;
+    if (GetFrameTab(frame, window, index))
+        window->UpdateFrameInfo(frame);
+}
+
+void TFormApplication::DoFrameActionUpdated(TApplicationManager *, TApplicationFrame *frame)
+{
+    TFormMain *window = nullptr;
+    int index = -1;
+    if (GetFrameTab(frame, window, index))
+        window->UpdateFrameActions(frame);
 }

@@ -3,6 +3,7 @@
 #include "shell/startup/commandtable.h"
 #include "shell/startup/installationchoice.h"
 
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -13,6 +14,7 @@ class QDateTime;
 class QWidget;
 class TApplicationFrame;
 class TApplicationManager;
+class TFormMain;
 class TQvarSettings;
 
 // The program's own version: product name and file version "a.b.c.d".
@@ -48,8 +50,10 @@ struct TRunMode
 
 // The program's application object: never shown, it owns the module manager,
 // chooses the Forms installation once the message loop runs and hands the
-// command line to the module of its command. The run ends with the exit code
-// of its outcome.
+// command line to the module of its command. With a display it is also the
+// manager's front end: it keeps the main windows and decides in which window
+// and tab a page is shown. The run ends with the exit code of its outcome, or
+// when the last main window goes.
 class TFormApplication : public QObject
 {
     Q_OBJECT
@@ -66,14 +70,18 @@ public:
     int ApplicationBuild() const { return m_build; }
     QString ApplicationAPIName() const { return m_apiName; }
     bool AllowNewButton() const { return m_allowNewButton; }
-    int MainFrameCount() const { return 0; }
+    int MainFrameCount() const { return int(m_mainForms.size()); }
+    // The open main windows in creation order.
+    const QList<TFormMain *> &MainForms() const { return m_mainForms; }
+    const TCommandTable &commands() const { return m_commands; }
     QString HelpFile() const { return m_helpFile; }
 
     void setApplicationName(const QString &name);
     void setApplicationVersion(const QString &version);
     void setApplicationBuild(int build) { m_build = build; }
     void setApplicationAPIName(const QString &apiName);
-    void setAllowNewButton(bool allow) { m_allowNewButton = allow; }
+    // Passed on to every open main window.
+    void setAllowNewButton(bool allow);
 
     const TRunMode &runMode() const { return m_runMode; }
 
@@ -84,6 +92,33 @@ public:
     // Opens dropped files: scripts each in a script module, one file in the
     // property explorer, two or three in the compare module.
     void HandleFileDrop(const QStringList &files, TApplicationFrame *frame, QWidget *mainFrm);
+
+    // The first main window (in list order) with a tab holding the page; false
+    // with no window and index -1 when none has.
+    bool GetFrameTab(const TApplicationFrame *frame, TFormMain *&window, int &index) const;
+    // Called by the windows themselves at creation and destruction; the
+    // program ends after the last window.
+    void AddMainForm(TFormMain *window);
+    void RemoveMainForm(TFormMain *window);
+    // A new window, shown; with showNew a start page opens in it.
+    TFormMain *OpenNewMainForm(bool showNew);
+    // A new window holding one tab with the page (a torn-off tab).
+    TFormMain *OpenNewMainForm(const QString &tabName, TApplicationFrame *tabObject);
+    // A start page in a new tab of the window.
+    void AddNewEmptyTab(TFormMain *window);
+    // Releases every window left without tabs, from the last to the first.
+    void CloseEmptyMainForms();
+    // The window a page goes to: preferedForm when it is one of the windows,
+    // else the active main window, else a new one.
+    TFormMain *GetMainForm(QWidget *preferedForm);
+
+    // The manager's front end.
+    void DoShowFrame(TApplicationManager *sender, TApplicationFrame *frame, QWidget *preferedForm);
+    void DoShowFrameAfter(TApplicationManager *sender, TApplicationFrame *Frame, TApplicationFrame *afterFrame);
+    void DoReplaceFrame(TApplicationManager *sender, TApplicationFrame *frame, TApplicationFrame *oldframe);
+    void DoFrameClosed(TApplicationManager *sender, TApplicationFrame *Frame);
+    void DoFrameUpdated(TApplicationManager *sender, TApplicationFrame *frame);
+    void DoFrameActionUpdated(TApplicationManager *sender, TApplicationFrame *frame);
 
     // Whether the run has ended, and its exit code.
     bool finished() const { return m_finished; }
@@ -96,6 +131,8 @@ signals:
     void titleChanged(const QString &title);
 
 private:
+    void bindFrontEnd();
+    void startInteractive();
     void handleFirstStart();
     void updateTitle();
     bool answerWithoutInstallation();
@@ -116,6 +153,8 @@ private:
     QString m_title;
     QString m_helpFile;
     int m_build = 0;
+    QList<TFormMain *> m_mainForms;
+    bool m_destroying = false;
     bool m_firstStart = true;
     bool m_allowNewButton = true;
     bool m_finished = false;

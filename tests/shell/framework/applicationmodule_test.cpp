@@ -231,9 +231,9 @@ TEST_F(ModuleFramework, ContainsClassAndSidebarItems)
 {
     JournalModule *module = newModule();
     EXPECT_EQ(m_manager->ContainsModuleClass<JournalModule>(), module);
-    EXPECT_EQ(module->ContainsFrameClass<TFrameNew>(), nullptr);
-    TFrameNew *made = module->CreateFindFrameClass<TFrameNew>();
-    EXPECT_EQ(module->CreateFindFrameClass<TFrameNew>(), made);
+    EXPECT_EQ(module->ContainsFrameClass<OtherFrame>(), nullptr);
+    OtherFrame *made = module->CreateFindFrameClass<OtherFrame>();
+    EXPECT_EQ(module->CreateFindFrameClass<OtherFrame>(), made);
     EXPECT_EQ(module->ContainsFrameClass<TApplicationFrame>(), made);
 
     bool called = false;

@@ -5,20 +5,13 @@
 #include "shell/framework/applicationframe.h"
 #include "shell/framework/applicationmanager.h"
 #include "shell/framework/applicationmodule.h"
+#include "shell/startpage/newapplicationmodule.h"
 
 #include <QCoreApplication>
 #include <QEvent>
 #include <QStringList>
 
 #include <functional>
-
-// The start page is recognised by its class name.
-class TFrameNew : public TApplicationFrame
-{
-    Q_OBJECT
-public:
-    using TApplicationFrame::TApplicationFrame;
-};
 
 namespace frameworktest {
 
@@ -30,6 +23,13 @@ inline void processPending()
 }
 
 class PlainFrame : public TApplicationFrame
+{
+    Q_OBJECT
+public:
+    using TApplicationFrame::TApplicationFrame;
+};
+
+class OtherFrame : public TApplicationFrame
 {
     Q_OBJECT
 public:

@@ -1,0 +1,161 @@
+#include "shell/mainwindow/maintabbar.h"
+
+#include "shell/framework/applicationframe.h"
+#include "shell/mainwindow/formmain.h"
+
+#include <QApplication>
+#include <QColor>
+#include <QCursor>
+#include <QDrag>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPaintEvent>
+#include <QPixmap>
+#include <QWindow>
+
+#include <algorithm>
+
+namespace maintabbarparts {
+
+// How far the pointer must leave the strip before a tab is torn off.
+constexpr int TearOffDistance = 24;
+
+} // namespace maintabbarparts
+
+void StartWindowMove(QWidget *widget)
+{
+    QWidget *window = widget ? widget->window() : nullptr;
+    if (window && window->windowHandle())
+        window->windowHandle()->startSystemMove();
+}
+
+void ToggleWindowMaximized(QWidget *widget)
+{
+    QWidget *window = widget ? widget->window() : nullptr;
+    if (!window)
+        return;
+    if (window->isMaximized())
+        window->showNormal();
+    else
+        window->showMaximized();
+}
+
+TMainTabBar::TMainTabBar(QWidget *parent)
+    : QTabBar(parent)
+{
+    setTabsClosable(true);
+    setMovable(true);
+    setExpanding(false);
+    setDocumentMode(true);
+    setUsesScrollButtons(true);
+    setElideMode(Qt::ElideRight);
+    setDrawBase(false);
+    setMouseTracking(true);
+}
+
+QSize TMainTabBar::tabSizeHint(int index) const
+{
+    // Room for the text between a left margin and the close button.
+    const int text = fontMetrics().horizontalAdvance(tabText(index));
+    return {std::clamp(text + 46, 110, 240), fontMetrics().height() + 14};
+}
+
+void TMainTabBar::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    for (int i = 0; i < count(); ++i) {
+        const QRect r = tabRect(i);
+        const bool active = i == currentIndex();
+        if (active)
+            painter.fillRect(r, TColorToQColor(ActiveTabColour));
+        painter.setPen(TColorToQColor(active ? ActiveTextColour : i == m_hotIndex ? HotTextColour : InactiveTextColour));
+        const QRect textRect = r.adjusted(12, 0, -28, 0);
+        painter.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft,
+                         fontMetrics().elidedText(tabText(i), Qt::ElideRight, textRect.width()));
+    }
+}
+
+void TMainTabBar::leaveEvent(QEvent *event)
+{
+    QTabBar::leaveEvent(event);
+    m_hotIndex = -1;
+    update();
+}
+
+void TMainTabBar::mousePressEvent(QMouseEvent *event)
+{
+    m_pressedTab = -1;
+    if (event->button() == Qt::LeftButton) {
+        const int index = tabAt(event->position().toPoint());
+        if (index < 0) {
+            StartWindowMove(this);
+            event->accept();
+            return;
+        }
+        m_pressedTab = index;
+        m_pressPos = event->position().toPoint();
+    }
+    QTabBar::mousePressEvent(event);
+}
+
+void TMainTabBar::mouseMoveEvent(QMouseEvent *event)
+{
+    const int hot = tabAt(event->position().toPoint());
+    if (hot != m_hotIndex) {
+        m_hotIndex = hot;
+        update();
+    }
+    if (m_pressedTab >= 0 && (event->buttons() & Qt::LeftButton)) {
+        const QPoint pos = event->position().toPoint();
+        const int distance = maintabbarparts::TearOffDistance;
+        const bool away = pos.y() < -distance || pos.y() > height() + distance;
+        if (away) {
+            const int index = currentIndex();
+            // The strip lets go of its own move of the tab before the drag starts.
+            QMouseEvent release(QEvent::MouseButtonRelease, event->position(), event->globalPosition(), Qt::LeftButton,
+                                Qt::NoButton, event->modifiers());
+            QTabBar::mouseReleaseEvent(&release);
+            m_pressedTab = -1;
+            tearOff(index);
+            return;
+        }
+    }
+    QTabBar::mouseMoveEvent(event);
+}
+
+void TMainTabBar::mouseReleaseEvent(QMouseEvent *event)
+{
+    m_pressedTab = -1;
+    QTabBar::mouseReleaseEvent(event);
+}
+
+void TMainTabBar::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton && tabAt(event->position().toPoint()) < 0) {
+        ToggleWindowMaximized(this);
+        event->accept();
+        return;
+    }
+    QTabBar::mouseDoubleClickEvent(event);
+}
+
+void TMainTabBar::tearOff(int index)
+{
+    auto *form = qobject_cast<TFormMain *>(window());
+    if (!form || index < 0)
+        return;
+    const QPoint grabOrigin = m_pressPos;
+    auto *data = new TTornTabMimeData;
+    data->source = form;
+    data->page = form->TabFrame(index);
+    data->setData(TTornTabMimeData::mimeType(), QByteArray());
+    auto *drag = new QDrag(this);
+    drag->setMimeData(data);
+    drag->setPixmap(grab(tabRect(index)));
+    drag->setHotSpot(grabOrigin - tabRect(index).topLeft());
+    const QPointer<TApplicationFrame> page = data->page;
+    const Qt::DropAction result = drag->exec(Qt::MoveAction);
+    drag->deleteLater();
+    if (result == Qt::IgnoreAction)
+        emit tabDroppedOutside(page.data(), QCursor::pos(), grabOrigin);
+}
