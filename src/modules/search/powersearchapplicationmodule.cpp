@@ -9,6 +9,7 @@
 #include "modules/common/fileselection/fileselectionframe.h"
 #include "modules/search/pages/powersearchcommonparams.h"
 #include "modules/search/pages/powersearchparampages.h"
+#include "modules/search/pages/powersearchresultpage.h"
 #include "shell/framework/applicationframe.h"
 #include "shell/framework/applicationmanager.h"
 #include "shell/settings/qvarsettings.h"
@@ -212,6 +213,26 @@ TFramePowerSearchParamAdvancedSearch *TPowerSearchApplicationModule::ShowAdvance
     return page;
 }
 
+namespace {
+
+TSearchPropertyViewerHook &propertyViewerHook()
+{
+    static TSearchPropertyViewerHook hook;
+    return hook;
+}
+
+} // namespace
+
+void SetSearchPropertyViewerHook(TSearchPropertyViewerHook hook)
+{
+    propertyViewerHook() = std::move(hook);
+}
+
+TApplicationFrame *TPowerSearchApplicationModule::ShowPropertyViewer(TOracleModuleProperty *prop, int line)
+{
+    return propertyViewerHook() ? propertyViewerHook()(this, prop, line) : nullptr;
+}
+
 QStringList TPowerSearchApplicationModule::ExportTemplateParts()
 {
     return {QStringLiteral("HEADER"), QStringLiteral("CONTENTROW"), QStringLiteral("FOOTER")};
@@ -366,6 +387,16 @@ bool TPowerSearchApplicationModule::RunPowerSearch(TApplicationFrame *oldFrame, 
     SetSearchMode(mode);
     if (!Validate(oldFrame))
         return false;
+    // An earlier result page holds rows of the file list about to be replaced: it
+    // closes first (asking to save what it changed), or the run does not start.
+    for (TApplicationFrame *frame : Frames()) {
+        auto *results = qobject_cast<TFramePowerSearch *>(frame);
+        if (results && results != oldFrame && !results->Closing()) {
+            if (!results->CanClose())
+                return false;
+            results->CloseForced();
+        }
+    }
     m_search->SetFilesToProcess(m_files);
     m_search->SearchProperties().Assign(*m_searchProperties);
     if (oldFrame) {
@@ -379,9 +410,7 @@ bool TPowerSearchApplicationModule::RunPowerSearch(TApplicationFrame *oldFrame, 
 
 void TPowerSearchApplicationModule::showResultPage(TApplicationFrame *oldFrame)
 {
-    // The result page takes this place once it exists; until then the page is
-    // shown empty.
-    auto *page = TApplicationFrame::create<TApplicationFrame>(this);
+    auto *page = TApplicationFrame::create<TFramePowerSearch>(this);
     try {
         ApplicationManager()->ReplaceFrame(page, oldFrame, oldFrame != nullptr);
     } catch (...) {

@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class TApplicationFrame;
@@ -18,6 +19,14 @@ class TFramePowerSearchParamMultiSearch;
 class TFramePowerSearchParamSearchReplace;
 class TFramePowerSearchParamSimpleSearch;
 class TOracleModuleBase;
+class TOracleModuleProperty;
+class TPowerSearchApplicationModule;
+
+// Opens a property of a result in the property text viewer, going to a line when
+// line is above 0. The viewer pages register it; until then hits open nothing.
+using TSearchPropertyViewerHook =
+    std::function<TApplicationFrame *(TPowerSearchApplicationModule *module, TOracleModuleProperty *prop, int line)>;
+void SetSearchPropertyViewerHook(TSearchPropertyViewerHook hook);
 class TOraclePowerSearchModule;
 
 // The power-search module: checks the parameters of a search, hands files,
@@ -72,6 +81,10 @@ public:
     // Shows page in oldFrame's tab (nothing when they are one page), releasing
     // oldFrame with freeOld.
     void ShowParamPage(TApplicationFrame *page, TApplicationFrame *oldFrame, bool freeOld);
+
+    // Shows a property of a result in the property text viewer (see
+    // SetSearchPropertyViewerHook); nullptr when no viewer is registered.
+    TApplicationFrame *ShowPropertyViewer(TOracleModuleProperty *prop, int line);
 
     // Whether a searched file (itmobj nullptr), or one of its result items,
     // passes the result filter.

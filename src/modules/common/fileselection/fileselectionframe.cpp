@@ -43,7 +43,7 @@
 namespace {
 
 // The system colour index of button faces: missing files are drawn in it.
-constexpr quint32 ButtonFaceColor = 15;
+constexpr quint32 MissingFileColor = 15;
 constexpr int FileRole = Qt::UserRole + 1;
 
 struct MaskKind
@@ -160,7 +160,7 @@ QVariant TFileSelectionModel::data(const QModelIndex &index, int role) const
         return {};
     case Qt::ForegroundRole:
         if (!f.Fileexists())
-            return QColor(SystemColorRgb(ButtonFaceColor));
+            return QColor(SystemColorRgb(MissingFileColor));
         return {};
     case Qt::TextAlignmentRole:
         if (index.column() == colSize)

@@ -16,8 +16,8 @@
 namespace {
 
 // System colour indexes of the spin box's background.
-constexpr quint32 WindowColor = 5;
-constexpr quint32 ButtonFaceColor = 15;
+constexpr quint32 SpinWindowColor = 5;
+constexpr quint32 SpinButtonFaceColor = 15;
 
 TSearchDBEntryHooks &dbEntryHooks()
 {
@@ -96,7 +96,7 @@ void TFramePowerSearchCommonParams::setSearchMode(TPowerSearchMode mode)
     // The pre-scan looks for one literal word: only simple and replace searches have one.
     m_binaryScan->setEnabled(mode == psSimpleSearch || mode == psSearchReplace);
     QPalette spinPalette = m_adjoiningLines->palette();
-    spinPalette.setColor(QPalette::Base, TColorToQColor(SysColorFlag + (textSearch ? WindowColor : ButtonFaceColor)));
+    spinPalette.setColor(QPalette::Base, TColorToQColor(SysColorFlag + (textSearch ? SpinWindowColor : SpinButtonFaceColor)));
     m_adjoiningLines->setPalette(spinPalette);
 }
 
