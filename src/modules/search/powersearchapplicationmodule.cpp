@@ -404,8 +404,19 @@ bool TPowerSearchApplicationModule::RunPowerSearch(TApplicationFrame *oldFrame, 
         QvarSettings().SaveSettings();
     }
     showResultPage(oldFrame);
-    m_search->RunAsync();
+    runShown();
     return true;
+}
+
+void TPowerSearchApplicationModule::runShown()
+{
+    try {
+        m_search->RunAsync();
+    } catch (const ERegularExpression &) {
+        // Refused before the first file: the result page has been told and
+        // returned to the parameter page with the message.
+    } catch (const PowerSearchException &) {
+    }
 }
 
 void TPowerSearchApplicationModule::showResultPage(TApplicationFrame *oldFrame)
@@ -424,5 +435,5 @@ void TPowerSearchApplicationModule::startInteractive(bool &exitAfter)
     m_search->SearchProperties().Assign(*m_searchProperties);
     showResultPage(nullptr);
     exitAfter = false;
-    m_search->RunAsync();
+    runShown();
 }

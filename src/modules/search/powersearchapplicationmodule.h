@@ -161,6 +161,8 @@ private:
     void runWithReport(const QString &out, TOutputFormat format);
     void startInteractive(bool &exitAfter);
     void showResultPage(TApplicationFrame *oldFrame);
+    // Starts the engine on its worker for the shown result page.
+    void runShown();
     void exportText(const QString &filenm, bool html);
 
     std::unique_ptr<TOraclePowerSearch> m_search;

@@ -5,10 +5,16 @@
 
 #include "test_support.h"
 
+#include "core/system/applicationbasedir.h"
+#include "reporting/templates/templatemanager.h"
+
 #include "model/search/powersearch.h"
 #include "modules/common/fileselection/fileselectionframe.h"
 #include "modules/search/pages/powersearchcommonparams.h"
 #include "modules/search/pages/powersearchparampages.h"
+#include "modules/search/pages/powersearchresultmodel.h"
+#include "modules/search/pages/powersearchresultpage.h"
+#include "core/tasks/tasklist.h"
 #include "modules/search/powersearchapplicationmodule.h"
 #include "shell/framework/applicationframemessage.h"
 #include "shell/framework/applicationmanager.h"
@@ -52,6 +58,7 @@ protected:
     SearchPagesTest()
     {
         CreateQvarSettings();
+        CreateTemplateManager(GetApplicationBaseDir());
         window = std::make_unique<TPageTestFrontEnd>(&manager);
         window->resize(1000, 700);
         window->show();
@@ -67,6 +74,7 @@ protected:
             module->dispose();
         window.reset();
         processPending();
+        DestroyTemplateManager();
         DestroyQvarSettings();
     }
 
@@ -92,6 +100,27 @@ protected:
         listener.OnSearchError = [&](QObject *, const std::exception *) { ended = true; };
         page->StartSearch();
         return processUntil([&] { return ended; });
+    }
+
+    // Runs a search of the test files without a parameter page and waits for
+    // its result page to have handled the end of the run.
+    TFramePowerSearch *runSearch(const QString &text, TPowerSearchMode mode = psSimpleSearch)
+    {
+        module->SetFiles(files.join(QStringLiteral("\r\n")));
+        module->SetSearchText(text);
+        module->SetIgnoreWildcardSeparators(false);
+        EXPECT_TRUE(module->RunPowerSearch(nullptr, mode));
+        auto *page = module->ContainsFrameClass<TFramePowerSearch>();
+        EXPECT_NE(page, nullptr);
+        if (page) {
+            EXPECT_TRUE(waitForRun(page));
+        }
+        return page;
+    }
+
+    bool waitForRun(TFramePowerSearch *page)
+    {
+        return processUntil([&] { return !module->Search()->Tasklist()->Running() && !page->SubTitle2().isEmpty(); });
     }
 
     QStringList messageTexts(const TApplicationFrame *page) const
