@@ -310,7 +310,7 @@ void TFrameFileSelection::buildFilesPage(QWidget *page)
     m_tree->header()->setSortIndicatorShown(true);
     m_tree->header()->setStretchLastSection(false);
     m_tree->header()->setSectionResizeMode(TFileSelectionModel::colFilename, QHeaderView::Stretch);
-    m_tree->setColumnWidth(TFileSelectionModel::colDate, 130);
+    m_tree->setColumnWidth(TFileSelectionModel::colDate, 150);
     m_tree->setColumnWidth(TFileSelectionModel::colSize, 90);
     m_tree->setAcceptDrops(true);
     m_tree->viewport()->setAcceptDrops(true);

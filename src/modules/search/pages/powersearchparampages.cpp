@@ -172,6 +172,38 @@ QString TFramePowerSearchParamPage::browseFolder(const QString &caption, const Q
     return folderDialog()(caption, start);
 }
 
+QHBoxLayout *TFramePowerSearchParamPage::createTextOptions(QWidget *panel)
+{
+    m_wildcardSeparators = new QCheckBox(QStringLiteral("Avoid PL/SQL separators in wildcards"), panel);
+    m_wildcardSeparators->setChecked(true);
+    m_smartWhitespace = new QCheckBox(QStringLiteral("Smart &Whitespace Support"), panel);
+    m_smartWhitespace->setChecked(true);
+    auto *row = new QHBoxLayout;
+    row->addWidget(m_wildcardSeparators);
+    row->addWidget(m_smartWhitespace);
+    row->addStretch(1);
+    return row;
+}
+
+void TFramePowerSearchParamPage::loadTextOptions(bool wildcards)
+{
+    const TQvarSettings &settings = QvarSettings();
+    if (wildcards)
+        m_wildcardSeparators->setChecked(settings.PowerSearchIgnoreWildcardSeparators());
+    m_smartWhitespace->setChecked(settings.PowerSearchSmartWhitespace());
+}
+
+void TFramePowerSearchParamPage::storeTextOptions(bool wildcards)
+{
+    TQvarSettings &settings = QvarSettings();
+    if (wildcards) {
+        settings.setPowerSearchIgnoreWildcardSeparators(m_wildcardSeparators->isChecked());
+        m_searchModule->SetIgnoreWildcardSeparators(m_wildcardSeparators->isChecked());
+    }
+    settings.setPowerSearchSmartWhitespace(m_smartWhitespace->isChecked());
+    m_searchModule->SetSmartWhitespace(m_smartWhitespace->isChecked());
+}
+
 void TFramePowerSearchParamPage::StartSearch()
 {
     m_searchModule->ApplyCommonSettings();
@@ -194,10 +226,6 @@ TFramePowerSearchParamSimpleSearch::TFramePowerSearchParamSimpleSearch(TApplicat
     m_convert->setText(QStringLiteral(".*"));
     m_convert->setToolTip(QStringLiteral("Convert to an advanced regular expression search"));
     connect(m_convert, &QToolButton::clicked, this, &TFramePowerSearchParamSimpleSearch::ConvertToRegularExpression);
-    m_wildcardSeparators = new QCheckBox(QStringLiteral("Avoid PL/SQL separators in wildcards"), panel);
-    m_wildcardSeparators->setChecked(true);
-    m_smartWhitespace = new QCheckBox(QStringLiteral("Smart &Whitespace Support"), panel);
-    m_smartWhitespace->setChecked(true);
 
     auto *grid = new QGridLayout(panel);
     grid->setContentsMargins(10, 10, 10, 5);
@@ -207,32 +235,21 @@ TFramePowerSearchParamSimpleSearch::TFramePowerSearchParamSimpleSearch(TApplicat
     row->addWidget(m_convert);
     grid->addLayout(row, 0, 1);
     grid->addWidget(noteLabel(QStringLiteral("(use '*' and '?' as wildcard/placeholder)"), panel), 1, 1);
-    auto *checks = new QHBoxLayout;
-    checks->addWidget(m_wildcardSeparators);
-    checks->addWidget(m_smartWhitespace);
-    checks->addStretch(1);
-    grid->addLayout(checks, 2, 1);
+    grid->addLayout(createTextOptions(panel), 2, 1);
     grid->setColumnStretch(1, 1);
 }
 
 void TFramePowerSearchParamSimpleSearch::LoadPageSettings()
 {
-    const TQvarSettings &settings = QvarSettings();
-    m_search->setText(settings.PowerSearchSimpleSearch());
-    m_wildcardSeparators->setChecked(settings.PowerSearchIgnoreWildcardSeparators());
-    m_smartWhitespace->setChecked(settings.PowerSearchSmartWhitespace());
+    m_search->setText(QvarSettings().PowerSearchSimpleSearch());
+    loadTextOptions(true);
 }
 
 void TFramePowerSearchParamSimpleSearch::StorePageValues()
 {
-    TQvarSettings &settings = QvarSettings();
-    TPowerSearchApplicationModule *module = SearchModule();
-    settings.setPowerSearchSimpleSearch(m_search->text());
-    module->SetSearchText(m_search->text());
-    settings.setPowerSearchIgnoreWildcardSeparators(m_wildcardSeparators->isChecked());
-    module->SetIgnoreWildcardSeparators(m_wildcardSeparators->isChecked());
-    settings.setPowerSearchSmartWhitespace(m_smartWhitespace->isChecked());
-    module->SetSmartWhitespace(m_smartWhitespace->isChecked());
+    QvarSettings().setPowerSearchSimpleSearch(m_search->text());
+    SearchModule()->SetSearchText(m_search->text());
+    storeTextOptions(true);
 }
 
 void TFramePowerSearchParamSimpleSearch::StartButtonSpan(int &top, int &bottom) const
@@ -244,7 +261,7 @@ void TFramePowerSearchParamSimpleSearch::StartButtonSpan(int &top, int &bottom) 
 void TFramePowerSearchParamSimpleSearch::ConvertToRegularExpression()
 {
     const QString expression = TOraclePowerSearch::ConvertToRegSearchExpression(
-        m_search->text(), m_smartWhitespace->isChecked(), m_wildcardSeparators->isChecked(), true);
+        m_search->text(), cbSmartWhitespace()->isChecked(), cbIgnoreWildcardSeparators()->isChecked(), true);
     auto *advanced = SearchModule()->ShowAdvancedSearchParam(this);
     advanced->meSearch()->setPlainText(expression);
 }
@@ -260,44 +277,29 @@ TFramePowerSearchParamMultiSearch::TFramePowerSearchParamMultiSearch(TApplicatio
     m_search = new QPlainTextEdit(panel);
     m_search->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_search->setFixedHeight(100);
-    m_wildcardSeparators = new QCheckBox(QStringLiteral("Avoid PL/SQL separators in wildcards"), panel);
-    m_wildcardSeparators->setChecked(true);
-    m_smartWhitespace = new QCheckBox(QStringLiteral("Smart &Whitespace Support"), panel);
-    m_smartWhitespace->setChecked(true);
 
     auto *grid = new QGridLayout(panel);
     grid->setContentsMargins(10, 10, 10, 5);
     grid->addWidget(label, 0, 0, Qt::AlignTop);
     grid->addWidget(m_search, 0, 1);
     grid->addWidget(noteLabel(QStringLiteral("(1 item a line)"), panel), 1, 1);
-    auto *checks = new QHBoxLayout;
-    checks->addWidget(m_wildcardSeparators);
-    checks->addWidget(m_smartWhitespace);
-    checks->addStretch(1);
-    grid->addLayout(checks, 2, 1);
+    grid->addLayout(createTextOptions(panel), 2, 1);
     grid->setColumnStretch(1, 1);
 }
 
 void TFramePowerSearchParamMultiSearch::LoadPageSettings()
 {
-    const TQvarSettings &settings = QvarSettings();
-    m_search->setPlainText(settings.PowerSearchMultiSearch());
-    m_wildcardSeparators->setChecked(settings.PowerSearchIgnoreWildcardSeparators());
-    m_smartWhitespace->setChecked(settings.PowerSearchSmartWhitespace());
+    m_search->setPlainText(QvarSettings().PowerSearchMultiSearch());
+    loadTextOptions(true);
 }
 
 void TFramePowerSearchParamMultiSearch::StorePageValues()
 {
-    TQvarSettings &settings = QvarSettings();
-    TPowerSearchApplicationModule *module = SearchModule();
     // One term a line, in the line breaks the engine splits at.
     const QString terms = m_search->toPlainText().split(QLatin1Char('\n')).join(QStringLiteral("\r\n"));
-    settings.setPowerSearchMultiSearch(terms);
-    module->SetSearchText(terms);
-    settings.setPowerSearchIgnoreWildcardSeparators(m_wildcardSeparators->isChecked());
-    module->SetIgnoreWildcardSeparators(m_wildcardSeparators->isChecked());
-    settings.setPowerSearchSmartWhitespace(m_smartWhitespace->isChecked());
-    module->SetSmartWhitespace(m_smartWhitespace->isChecked());
+    QvarSettings().setPowerSearchMultiSearch(terms);
+    SearchModule()->SetSearchText(terms);
+    storeTextOptions(true);
 }
 
 void TFramePowerSearchParamMultiSearch::StartButtonSpan(int &top, int &bottom) const
@@ -446,11 +448,6 @@ TFramePowerSearchParamSearchReplace::TFramePowerSearchParamSearchReplace(TApplic
         if (!dir.isEmpty())
             m_target->setText(QDir::toNativeSeparators(dir));
     });
-    m_wildcardSeparators = new QCheckBox(QStringLiteral("Avoid PL/SQL separators in wildcards"), panel);
-    // A replace search has no wildcards: the option never applies here.
-    m_wildcardSeparators->setEnabled(false);
-    m_smartWhitespace = new QCheckBox(QStringLiteral("Smart &Whitespace Support"), panel);
-    m_smartWhitespace->setChecked(true);
 
     auto *grid = new QGridLayout(panel);
     grid->setContentsMargins(10, 10, 10, 5);
@@ -467,11 +464,10 @@ TFramePowerSearchParamSearchReplace::TFramePowerSearchParamSearchReplace(TApplic
                                              "backup in the target folder)"),
                         panel),
         3, 1);
-    auto *checks = new QHBoxLayout;
-    checks->addWidget(m_wildcardSeparators);
-    checks->addWidget(m_smartWhitespace);
-    checks->addStretch(1);
-    grid->addLayout(checks, 4, 1);
+    grid->addLayout(createTextOptions(panel), 4, 1);
+    // A replace search has no wildcards: the option never applies here.
+    cbIgnoreWildcardSeparators()->setChecked(false);
+    cbIgnoreWildcardSeparators()->setEnabled(false);
     grid->setColumnStretch(1, 1);
 }
 
@@ -481,7 +477,7 @@ void TFramePowerSearchParamSearchReplace::LoadPageSettings()
     m_search->setText(settings.PowerSearchReplaceSearch());
     m_replace->setText(settings.PowerSearchReplaceWith());
     m_target->setText(settings.PowerSearchTargetDirectory());
-    m_smartWhitespace->setChecked(settings.PowerSearchSmartWhitespace());
+    loadTextOptions(false);
 }
 
 void TFramePowerSearchParamSearchReplace::StorePageValues()
@@ -494,8 +490,7 @@ void TFramePowerSearchParamSearchReplace::StorePageValues()
     module->SetReplaceWith(m_replace->text());
     settings.setPowerSearchTargetDirectory(m_target->text());
     module->SetTargetDirectory(m_target->text());
-    settings.setPowerSearchSmartWhitespace(m_smartWhitespace->isChecked());
-    module->SetSmartWhitespace(m_smartWhitespace->isChecked());
+    storeTextOptions(false);
 }
 
 void TFramePowerSearchParamSearchReplace::StartButtonSpan(int &top, int &bottom) const

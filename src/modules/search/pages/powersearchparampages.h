@@ -8,6 +8,7 @@
 #include <functional>
 
 class QCheckBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -41,6 +42,11 @@ public:
     // module, then starts the search from this page.
     void StartSearch();
 
+    // "Avoid PL/SQL separators in wildcards" and "Smart Whitespace Support" of the
+    // pages that have them; nullptr elsewhere.
+    QCheckBox *cbIgnoreWildcardSeparators() const { return m_wildcardSeparators; }
+    QCheckBox *cbSmartWhitespace() const { return m_smartWhitespace; }
+
 protected:
     void DoInit() override;
     void DoShow() override;
@@ -55,6 +61,12 @@ protected:
     virtual void StartButtonSpan(int &top, int &bottom) const;
     // A folder dialog; tests answer in its place.
     QString browseFolder(const QString &caption, const QString &start);
+    // Makes the two text options (both checked) and returns their row.
+    QHBoxLayout *createTextOptions(QWidget *panel);
+    // The two text options from their settings, or into the settings and the
+    // module; the wildcard option only where it applies.
+    void loadTextOptions(bool wildcards);
+    void storeTextOptions(bool wildcards);
 
 private:
     void releaseCommonParams();
@@ -66,6 +78,8 @@ private:
     QWidget *m_buttonPanel = nullptr;
     QWidget *m_commonPanel = nullptr;
     TVistaButton *m_startButton = nullptr;
+    QCheckBox *m_wildcardSeparators = nullptr;
+    QCheckBox *m_smartWhitespace = nullptr;
 };
 
 // A folder dialog of the parameter pages: caption and start folder in, the chosen
@@ -83,8 +97,6 @@ public:
     TPowerSearchMode Mode() const override { return psSimpleSearch; }
 
     QLineEdit *edSearch() const { return m_search; }
-    QCheckBox *cbIgnoreWildcardSeparators() const { return m_wildcardSeparators; }
-    QCheckBox *cbSmartWhitespace() const { return m_smartWhitespace; }
     QToolButton *ConvertButton() const { return m_convert; }
     // Turns the text into a regular expression and shows it on the regular
     // expression page in this page's place; this page stays alive.
@@ -97,8 +109,6 @@ protected:
 
 private:
     QLineEdit *m_search = nullptr;
-    QCheckBox *m_wildcardSeparators = nullptr;
-    QCheckBox *m_smartWhitespace = nullptr;
     QToolButton *m_convert = nullptr;
 };
 
@@ -112,8 +122,6 @@ public:
     TPowerSearchMode Mode() const override { return psMultiSearch; }
 
     QPlainTextEdit *meSearch() const { return m_search; }
-    QCheckBox *cbIgnoreWildcardSeparators() const { return m_wildcardSeparators; }
-    QCheckBox *cbSmartWhitespace() const { return m_smartWhitespace; }
 
 protected:
     void LoadPageSettings() override;
@@ -122,8 +130,6 @@ protected:
 
 private:
     QPlainTextEdit *m_search = nullptr;
-    QCheckBox *m_wildcardSeparators = nullptr;
-    QCheckBox *m_smartWhitespace = nullptr;
 };
 
 // A regular expression as typed, with a check of its syntax and a trial on a
@@ -172,8 +178,6 @@ public:
     QLineEdit *edReplace() const { return m_replace; }
     QLineEdit *edTargetFolder() const { return m_target; }
     QToolButton *TargetBrowseButton() const { return m_browse; }
-    QCheckBox *cbIgnoreWildcardSeparators() const { return m_wildcardSeparators; }
-    QCheckBox *cbSmartWhitespace() const { return m_smartWhitespace; }
 
 protected:
     void LoadPageSettings() override;
@@ -185,6 +189,4 @@ private:
     QLineEdit *m_replace = nullptr;
     QLineEdit *m_target = nullptr;
     QToolButton *m_browse = nullptr;
-    QCheckBox *m_wildcardSeparators = nullptr;
-    QCheckBox *m_smartWhitespace = nullptr;
 };

@@ -332,6 +332,8 @@ void TFramePowerSearch::buildLayout()
     };
     m_tree->addActions({acRefreshItem, separator(), acRemoveItem, separator(), acCopyModuleNames});
     m_tree->installEventFilter(this);
+    // The columns share the tree's width: sized again whenever it changes.
+    m_tree->viewport()->installEventFilter(this);
     connect(m_tree, &QTreeView::doubleClicked, this, [this](const QModelIndex &index) {
         OpenHit(m_model->rowAt(m_filter->mapToSource(index)));
     });
@@ -385,6 +387,8 @@ void TFramePowerSearch::buildLayout()
     m_pathPanel->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_pathPanel->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_pathPanel->document()->setDefaultStyleSheet(TFormSharedComponents::QuickPathStyle());
+    m_pathPanel->document()->setDocumentMargin(2);
+    m_pathPanel->setFrameShape(QFrame::NoFrame);
     connect(m_pathPanel, &QTextBrowser::anchorClicked, this,
         [this](const QUrl &url) { PathLinkClicked(url.toString()); });
 
@@ -660,12 +664,6 @@ void TFramePowerSearch::sizeColumns()
     m_autoResize = false;
 }
 
-void TFramePowerSearch::resizeEvent(QResizeEvent *event)
-{
-    TApplicationFrame::resizeEvent(event);
-    sizeColumns();
-}
-
 // --- buttons and focus ----------------------------------------------------------------
 
 bool TFramePowerSearch::engineRunning() const
@@ -791,6 +789,8 @@ void TFramePowerSearch::PathLinkClicked(const QString &link)
 
 bool TFramePowerSearch::eventFilter(QObject *watched, QEvent *event)
 {
+    if (m_tree && watched == m_tree->viewport() && event->type() == QEvent::Resize)
+        sizeColumns();
     if (watched == m_tree && event->type() == QEvent::KeyPress) {
         const auto *key = static_cast<QKeyEvent *>(event);
         if (key->modifiers() == Qt::NoModifier || key->modifiers() == Qt::KeypadModifier) {

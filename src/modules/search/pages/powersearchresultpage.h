@@ -141,7 +141,6 @@ protected:
     void DoInit() override;
     void DoCleanup() override;
     bool eventFilter(QObject *watched, QEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void createActions();
