@@ -428,6 +428,17 @@ void TOraclePowerSearch::Run()
     m_tasklist->Start();
 }
 
+void TOraclePowerSearch::RemoveModule(TOraclePowerSearchModule *item)
+{
+    if (!m_modules.removeOne(item))
+        return;
+    deliver(pseDeleted, item, nullptr);
+    const auto owned = std::find_if(m_ownedModules.begin(), m_ownedModules.end(),
+                                    [item](const auto &m) { return m.get() == item; });
+    if (owned != m_ownedModules.end())
+        m_ownedModules.erase(owned);
+}
+
 void TOraclePowerSearch::RunAsync()
 {
     prepareSteps();

@@ -48,6 +48,9 @@ public:
     // engine is destroyed.
     void SetFilesToProcess(const QString &files);
     const QList<TOraclePowerSearchModule *> &Modules() const { return m_modules; }
+    // Takes one file out of the list (its listeners learn pseDeleted) and frees it.
+    // Only while no run is going on.
+    void RemoveModule(TOraclePowerSearchModule *item);
 
     void Run();
     void RunAsync();

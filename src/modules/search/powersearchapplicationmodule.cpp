@@ -6,11 +6,17 @@
 #include "model/search/powersearchmodule.h"
 #include "modules/common/taskcommandline.h"
 #include "modules/common/reportexport.h"
+#include "modules/common/fileselection/fileselectionframe.h"
+#include "modules/search/pages/powersearchcommonparams.h"
+#include "modules/search/pages/powersearchparampages.h"
+#include "modules/search/pages/powersearchresultpage.h"
 #include "shell/framework/applicationframe.h"
 #include "shell/framework/applicationmanager.h"
 #include "shell/settings/qvarsettings.h"
 #include "shell/startup/exitcode.h"
 
+#include <QCheckBox>
+#include <QSpinBox>
 #include <QStringList>
 
 #include <algorithm>
@@ -35,15 +41,27 @@ struct SidebarEntry
 {
     const char *caption;
     int image;
+    TFrameClass frameClass;
 };
 
+// A side-bar item reopens the module's page of its class when there is one.
+template <class T>
+TFrameClass reusedPage()
+{
+    return {&T::staticMetaObject,
+            [](TApplicationModule *owner) -> TApplicationFrame * { return owner->CreateFindFrameClass<T>(); }};
+}
+
+// The property search page registers its class with the property search.
 const SidebarEntry SidebarItems[] = {
-    {"Simple Search", 1},
-    {"Multi Search", 2},
-    {"Search && Replace", 3},
-    {"Regular Expression Search", 4},
-    {"Property Search", 5},
+    {"Simple Search", 1, reusedPage<TFramePowerSearchParamSimpleSearch>()},
+    {"Multi Search", 2, reusedPage<TFramePowerSearchParamMultiSearch>()},
+    {"Search && Replace", 3, reusedPage<TFramePowerSearchParamSearchReplace>()},
+    {"Regular Expression Search", 4, reusedPage<TFramePowerSearchParamAdvancedSearch>()},
+    {"Property Search", 5, TFrameClass()},
 };
+
+const QString DefaultFileMask = QStringLiteral("*.fmb;*.mmb;*.olb;*.pll;*.rdf;*.sql;*.txt;");
 
 } // namespace powersearchmodule
 
@@ -63,13 +81,15 @@ void TPowerSearchApplicationModule::DoInit()
     m_searchProperties = std::make_unique<TOraclePowerSearchProperties>();
     m_templateFilename.clear();
     setTitle(QStringLiteral("Search"));
-    // The parameter pages that these items open come with the module's pages.
     for (const auto &item : powersearchmodule::SidebarItems)
-        AddSidebarItem(QLatin1String(item.caption), TFrameClass(), item.image);
+        AddSidebarItem(QLatin1String(item.caption), item.frameClass, item.image);
 }
 
 void TPowerSearchApplicationModule::DoCleanup()
 {
+    // The pages are gone; the shared options page they held goes with the module.
+    delete m_commonParams.data();
+    m_commonParams = nullptr;
     m_search.reset();
     m_searchProperties.reset();
     TApplicationModuleReportable::DoCleanup();
@@ -80,8 +100,137 @@ TApplicationFrame *TPowerSearchApplicationModule::GetStartFrame()
     const int mode = QvarSettings().PowerSearchLastSearchMode();
     if (mode < psSimpleSearch || mode > psPropertySearch)
         throw PowerSearchException(QStringLiteral("last search mode unknown"));
-    // No parameter page exists yet for any mode.
+    switch (mode) {
+    case psSimpleSearch: return CreateFindFrameClass<TFramePowerSearchParamSimpleSearch>();
+    case psMultiSearch: return CreateFindFrameClass<TFramePowerSearchParamMultiSearch>();
+    case psAdvancedSearch: return CreateFindFrameClass<TFramePowerSearchParamAdvancedSearch>();
+    case psSearchReplace: return CreateFindFrameClass<TFramePowerSearchParamSearchReplace>();
+    default: break;
+    }
+    // The property search page comes with the property search.
     return nullptr;
+}
+
+TFramePowerSearchCommonParams *TPowerSearchApplicationModule::CommonParamFrame()
+{
+    if (!m_commonParams)
+        m_commonParams = new TFramePowerSearchCommonParams();
+    return m_commonParams;
+}
+
+void TPowerSearchApplicationModule::LoadCommonSettings()
+{
+    if (m_commonLoaded)
+        return;
+    m_commonLoaded = true;
+    const TQvarSettings &settings = QvarSettings();
+    TFramePowerSearchCommonParams *common = CommonParamFrame();
+    common->setDBConnection(settings.PowerSearchDB());
+    common->seAdjoiningLines()->setValue(settings.PowerSearchLinesBeforeAfter());
+    common->cbCaseSensitive()->setChecked(settings.PowerSearchMatchCase());
+    common->cbIgnoreComments()->setChecked(settings.PowerSearchIgnoreComments());
+    common->cbIgnoreStrings()->setChecked(settings.PowerSearchIgnoreStrings());
+    common->cbWholeWords()->setChecked(settings.PowerSearchWholeWords());
+    common->cbIgnoreSubclassed()->setChecked(settings.PowerSearchIgnoreSubclassed());
+    common->cbBinaryScan()->setChecked(settings.PowerSearchBinaryScanEnabled());
+    TFrameFileSelection *files = common->FileSelection();
+    if (m_filesPreselect && !m_files.isEmpty())
+        files->Init(true, m_files, settings.PowerSearchDirectory(), settings.PowerSearchIncSubdir(),
+                    settings.PowerSearchDirFileMask(), powersearchmodule::DefaultFileMask);
+    else
+        files->Init(settings.PowerSearchSelMode(), settings.PowerSearchFiles(), settings.PowerSearchDirectory(),
+                    settings.PowerSearchIncSubdir(), settings.PowerSearchDirFileMask(),
+                    powersearchmodule::DefaultFileMask);
+}
+
+void TPowerSearchApplicationModule::ApplyCommonSettings()
+{
+    TQvarSettings &settings = QvarSettings();
+    TFramePowerSearchCommonParams *common = CommonParamFrame();
+    const TFrameFileSelection *files = common->FileSelection();
+    settings.setPowerSearchIncSubdir(files->IncludeSubdirs());
+    settings.setPowerSearchSelMode(files->FileSelectionMode());
+    settings.setPowerSearchFiles(files->Files());
+    settings.setPowerSearchDirectory(files->Directory());
+    settings.setPowerSearchDirFileMask(files->DirectoryFileMask());
+    settings.setPowerSearchDB(common->DBConnection());
+    SetDBConnection(common->DBConnection());
+    settings.setPowerSearchLinesBeforeAfter(common->seAdjoiningLines()->value());
+    SetAdjoiningLines(common->seAdjoiningLines()->value());
+    settings.setPowerSearchMatchCase(common->cbCaseSensitive()->isChecked());
+    SetIgnoreCase(!common->cbCaseSensitive()->isChecked());
+    settings.setPowerSearchIgnoreComments(common->cbIgnoreComments()->isChecked());
+    SetIgnoreComments(common->cbIgnoreComments()->isChecked());
+    settings.setPowerSearchIgnoreStrings(common->cbIgnoreStrings()->isChecked());
+    SetIgnoreStrings(common->cbIgnoreStrings()->isChecked());
+    settings.setPowerSearchWholeWords(common->cbWholeWords()->isChecked());
+    SetWholeWordsOnly(common->cbWholeWords()->isChecked());
+    settings.setPowerSearchIgnoreSubclassed(common->cbIgnoreSubclassed()->isChecked());
+    SetIgnoreSubclassed(common->cbIgnoreSubclassed()->isChecked());
+    settings.setPowerSearchBinaryScanEnabled(common->cbBinaryScan()->isChecked());
+    SetBinaryScanEnabled(common->cbBinaryScan()->isChecked());
+    settings.SaveSettings();
+    m_files = files->GetAllFilenamesText();
+    m_filesPreselect = false;
+}
+
+void TPowerSearchApplicationModule::ShowParamPage(TApplicationFrame *page, TApplicationFrame *oldFrame, bool freeOld)
+{
+    if (page == oldFrame)
+        return;
+    if (oldFrame)
+        ApplicationManager()->ReplaceFrame(page, oldFrame, freeOld);
+    else
+        ShowFrame(page);
+}
+
+TFramePowerSearchParamSimpleSearch *TPowerSearchApplicationModule::ShowSimpleSearchParam(TApplicationFrame *oldFrame)
+{
+    auto *page = CreateFindFrameClass<TFramePowerSearchParamSimpleSearch>();
+    ShowParamPage(page, oldFrame, true);
+    return page;
+}
+
+TFramePowerSearchParamMultiSearch *TPowerSearchApplicationModule::ShowMultiSearchParam(TApplicationFrame *oldFrame)
+{
+    auto *page = CreateFindFrameClass<TFramePowerSearchParamMultiSearch>();
+    ShowParamPage(page, oldFrame, true);
+    return page;
+}
+
+TFramePowerSearchParamSearchReplace *TPowerSearchApplicationModule::ShowSearchReplaceParam(TApplicationFrame *oldFrame)
+{
+    auto *page = CreateFindFrameClass<TFramePowerSearchParamSearchReplace>();
+    ShowParamPage(page, oldFrame, true);
+    return page;
+}
+
+TFramePowerSearchParamAdvancedSearch *TPowerSearchApplicationModule::ShowAdvancedSearchParam(
+    TApplicationFrame *oldFrame)
+{
+    auto *page = CreateFindFrameClass<TFramePowerSearchParamAdvancedSearch>();
+    ShowParamPage(page, oldFrame, oldFrame && oldFrame->Module() != this);
+    return page;
+}
+
+namespace {
+
+TSearchPropertyViewerHook &propertyViewerHook()
+{
+    static TSearchPropertyViewerHook hook;
+    return hook;
+}
+
+} // namespace
+
+void SetSearchPropertyViewerHook(TSearchPropertyViewerHook hook)
+{
+    propertyViewerHook() = std::move(hook);
+}
+
+TApplicationFrame *TPowerSearchApplicationModule::ShowPropertyViewer(TOracleModuleProperty *prop, int line)
+{
+    return propertyViewerHook() ? propertyViewerHook()(this, prop, line) : nullptr;
 }
 
 QStringList TPowerSearchApplicationModule::ExportTemplateParts()
@@ -135,6 +284,11 @@ bool TPowerSearchApplicationModule::Validate(TApplicationFrame *oldFrame)
         return true;
     if (!oldFrame)
         throw InvalidParameterException::fromProblems(problems);
+    QStringList lines;
+    for (const QString &problem : problems)
+        lines << QStringLiteral("\u25B8 ") + problem;
+    oldFrame->ShowFrameMessage(fmtInvParam, QStringLiteral("One or more invalid parameters:"),
+                               lines.join(QStringLiteral("\r\n")), 0);
     return false;
 }
 
@@ -228,18 +382,58 @@ void TPowerSearchApplicationModule::runWithReport(const QString &out, TOutputFor
         MarkItemsFailed();
 }
 
+bool TPowerSearchApplicationModule::RunPowerSearch(TApplicationFrame *oldFrame, TPowerSearchMode mode)
+{
+    SetSearchMode(mode);
+    if (!Validate(oldFrame))
+        return false;
+    // An earlier result page holds rows of the file list about to be replaced: it
+    // closes first (asking to save what it changed), or the run does not start.
+    for (TApplicationFrame *frame : Frames()) {
+        auto *results = qobject_cast<TFramePowerSearch *>(frame);
+        if (results && results != oldFrame && !results->Closing()) {
+            if (!results->CanClose())
+                return false;
+            results->CloseForced();
+        }
+    }
+    m_search->SetFilesToProcess(m_files);
+    m_search->SearchProperties().Assign(*m_searchProperties);
+    if (oldFrame) {
+        QvarSettings().setPowerSearchLastSearchMode(int(m_search->SearchMode));
+        QvarSettings().SaveSettings();
+    }
+    showResultPage(oldFrame);
+    runShown();
+    return true;
+}
+
+void TPowerSearchApplicationModule::runShown()
+{
+    try {
+        m_search->RunAsync();
+    } catch (const ERegularExpression &) {
+        // Refused before the first file: the result page has been told and
+        // returned to the parameter page with the message.
+    } catch (const PowerSearchException &) {
+    }
+}
+
+void TPowerSearchApplicationModule::showResultPage(TApplicationFrame *oldFrame)
+{
+    auto *page = TApplicationFrame::create<TFramePowerSearch>(this);
+    try {
+        ApplicationManager()->ReplaceFrame(page, oldFrame, oldFrame != nullptr);
+    } catch (...) {
+        page->free();
+        throw;
+    }
+}
+
 void TPowerSearchApplicationModule::startInteractive(bool &exitAfter)
 {
     m_search->SearchProperties().Assign(*m_searchProperties);
-    // The result page takes this place once it exists; until then the page is
-    // shown empty, which the program refuses while it has no main window.
-    auto *page = new TApplicationFrame(this);
-    try {
-        ApplicationManager()->ReplaceFrame(page, nullptr, false);
-    } catch (...) {
-        delete page;
-        throw;
-    }
+    showResultPage(nullptr);
     exitAfter = false;
-    m_search->RunAsync();
+    runShown();
 }

@@ -3,15 +3,30 @@
 #include "model/search/powersearch.h"
 #include "model/search/powersearchproperties.h"
 #include "model/search/powersearchtypes.h"
+#include "modules/search/pages/powersearchcommonparams.h"
 #include "shell/framework/applicationmodulereportable.h"
 
+#include <QPointer>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class TApplicationFrame;
 class TExportBuilder;
+class TFramePowerSearchParamAdvancedSearch;
+class TFramePowerSearchParamMultiSearch;
+class TFramePowerSearchParamSearchReplace;
+class TFramePowerSearchParamSimpleSearch;
 class TOracleModuleBase;
+class TOracleModuleProperty;
+class TPowerSearchApplicationModule;
+
+// Opens a property of a result in the property text viewer, going to a line when
+// line is above 0. The viewer pages register it; until then hits open nothing.
+using TSearchPropertyViewerHook =
+    std::function<TApplicationFrame *(TPowerSearchApplicationModule *module, TOracleModuleProperty *prop, int line)>;
+void SetSearchPropertyViewerHook(TSearchPropertyViewerHook hook);
 class TOraclePowerSearchModule;
 
 // The power-search module: checks the parameters of a search, hands files,
@@ -39,6 +54,38 @@ public:
     // (oldFrame nullptr) the problems raise InvalidParameterException; with one
     // the answer is false (the page shows the problems once pages exist).
     bool Validate(TApplicationFrame *oldFrame);
+    // Starts an interactive search from a parameter page: the mode, the check
+    // (problems shown on the page), the engine's files and criteria, the last
+    // mode stored, the result page in the page's place, the run on the worker.
+    // False when the parameters were refused.
+    bool RunPowerSearch(TApplicationFrame *oldFrame, TPowerSearchMode mode);
+
+    // The options page the parameter pages share, made at the first call.
+    TFramePowerSearchCommonParams *CommonParamFrame();
+    TFramePowerSearchCommonParams *ExistingCommonParamFrame() const { return m_commonParams; }
+    // Fills the shared options page from the settings, once per module: later
+    // pages keep what the user changed on the earlier ones.
+    void LoadCommonSettings();
+    // The shared options into the settings, the module and the engine; saves the
+    // settings and sets Files to the selected files.
+    void ApplyCommonSettings();
+
+    // The module's parameter page of a mode (existing or new) in oldFrame's tab;
+    // oldFrame is released.
+    TFramePowerSearchParamSimpleSearch *ShowSimpleSearchParam(TApplicationFrame *oldFrame);
+    TFramePowerSearchParamMultiSearch *ShowMultiSearchParam(TApplicationFrame *oldFrame);
+    TFramePowerSearchParamSearchReplace *ShowSearchReplaceParam(TApplicationFrame *oldFrame);
+    // The same for the regular expression page, but oldFrame is released only
+    // when it belongs to another module, so the simple page survives a conversion.
+    TFramePowerSearchParamAdvancedSearch *ShowAdvancedSearchParam(TApplicationFrame *oldFrame);
+    // Shows page in oldFrame's tab (nothing when they are one page), releasing
+    // oldFrame with freeOld.
+    void ShowParamPage(TApplicationFrame *page, TApplicationFrame *oldFrame, bool freeOld);
+
+    // Shows a property of a result in the property text viewer (see
+    // SetSearchPropertyViewerHook); nullptr when no viewer is registered.
+    TApplicationFrame *ShowPropertyViewer(TOracleModuleProperty *prop, int line);
+
     // Whether a searched file (itmobj nullptr), or one of its result items,
     // passes the result filter.
     bool FilterModule(const TOraclePowerSearchModule *modobj, const TOracleModuleBase *itmobj) const;
@@ -55,6 +102,14 @@ public:
     // One file path a line.
     QString Files() const { return m_files; }
     void SetFiles(const QString &files) { m_files = files; }
+    // Files of a refined search: the next parameter page lists exactly these, in
+    // single-files mode. Files set by a run never preselect a page.
+    void SetRefineFiles(const QString &files)
+    {
+        m_files = files;
+        m_filesPreselect = true;
+    }
+    bool FilesPreselect() const { return m_filesPreselect; }
     TPowerSearchFilterMode FilterMode() const { return m_filterMode; }
     void SetFilterMode(TPowerSearchFilterMode mode) { m_filterMode = mode; }
     QString TemplateFilename() const { return m_templateFilename; }
@@ -105,11 +160,17 @@ protected:
 private:
     void runWithReport(const QString &out, TOutputFormat format);
     void startInteractive(bool &exitAfter);
+    void showResultPage(TApplicationFrame *oldFrame);
+    // Starts the engine on its worker for the shown result page.
+    void runShown();
     void exportText(const QString &filenm, bool html);
 
     std::unique_ptr<TOraclePowerSearch> m_search;
     std::unique_ptr<TOraclePowerSearchProperties> m_searchProperties;
     QString m_files;
+    bool m_filesPreselect = false;
+    bool m_commonLoaded = false;
+    QPointer<TFramePowerSearchCommonParams> m_commonParams;
     TPowerSearchFilterMode m_filterMode = psfAll;
     QString m_templateFilename;
     bool m_showHierarchical = true;

@@ -43,7 +43,7 @@
 namespace {
 
 // The system colour index of button faces: missing files are drawn in it.
-constexpr quint32 ButtonFaceColor = 15;
+constexpr quint32 MissingFileColor = 15;
 constexpr int FileRole = Qt::UserRole + 1;
 
 struct MaskKind
@@ -160,7 +160,7 @@ QVariant TFileSelectionModel::data(const QModelIndex &index, int role) const
         return {};
     case Qt::ForegroundRole:
         if (!f.Fileexists())
-            return QColor(SystemColorRgb(ButtonFaceColor));
+            return QColor(SystemColorRgb(MissingFileColor));
         return {};
     case Qt::TextAlignmentRole:
         if (index.column() == colSize)
@@ -310,7 +310,7 @@ void TFrameFileSelection::buildFilesPage(QWidget *page)
     m_tree->header()->setSortIndicatorShown(true);
     m_tree->header()->setStretchLastSection(false);
     m_tree->header()->setSectionResizeMode(TFileSelectionModel::colFilename, QHeaderView::Stretch);
-    m_tree->setColumnWidth(TFileSelectionModel::colDate, 130);
+    m_tree->setColumnWidth(TFileSelectionModel::colDate, 150);
     m_tree->setColumnWidth(TFileSelectionModel::colSize, 90);
     m_tree->setAcceptDrops(true);
     m_tree->viewport()->setAcceptDrops(true);

@@ -1,0 +1,280 @@
+#include "modules/search/pages/powersearchresultmodel.h"
+
+#include "core/plsql/highlightmarkers.h"
+#include "model/search/powersearchmodule.h"
+#include "model/tree/modulebase.h"
+#include "model/tree/moduleobject.h"
+#include "model/tree/moduleproperty.h"
+#include "modules/search/powersearchapplicationmodule.h"
+#include "shared_resources/formsharedcomponents.h"
+#include "shared_resources/tcolor.h"
+
+#include <QColor>
+#include <QFont>
+#include <QIcon>
+#include <QImage>
+#include <QPixmap>
+
+#include <algorithm>
+
+namespace {
+
+constexpr quint32 RowWindowColor = 5;
+constexpr quint32 RowGrayTextColor = 17;
+
+QIcon imageIcon(int index)
+{
+    if (index < 0)
+        return {};
+    const QImage image = FormSharedComponents().ImageListFormsReports().Image(index);
+    return image.isNull() ? QIcon() : QIcon(QPixmap::fromImage(image));
+}
+
+// Object rows (files and canvases too) are shaded a little darker than the window.
+QColor objectRowColor()
+{
+    const QColor window = TColorToQColor(SysColorFlag + RowWindowColor);
+    return QColor(qRound(window.red() * 0.97), qRound(window.green() * 0.97), qRound(window.blue() * 0.97));
+}
+
+} // namespace
+
+TPowerSearchResultModel::TPowerSearchResultModel(QObject *parent) : QAbstractItemModel(parent) {}
+
+TPowerSearchResultModel::~TPowerSearchResultModel() = default;
+
+TPowerSearchRow *TPowerSearchResultModel::rowAt(const QModelIndex &index) const
+{
+    return index.isValid() ? static_cast<TPowerSearchRow *>(index.internalPointer()) : nullptr;
+}
+
+int TPowerSearchResultModel::rowNumber(const TPowerSearchRow *row) const
+{
+    const auto &siblings = row->Parent ? row->Parent->Children : m_roots;
+    const auto found = std::find_if(siblings.begin(), siblings.end(), [row](const auto &r) { return r.get() == row; });
+    return found == siblings.end() ? -1 : int(found - siblings.begin());
+}
+
+std::vector<std::unique_ptr<TPowerSearchRow>> &TPowerSearchResultModel::siblingsOf(const TPowerSearchRow *row)
+{
+    return row->Parent ? row->Parent->Children : m_roots;
+}
+
+QModelIndex TPowerSearchResultModel::indexOf(const TPowerSearchRow *row, int column) const
+{
+    if (!row)
+        return {};
+    const int number = rowNumber(row);
+    return number < 0 ? QModelIndex() : createIndex(number, column, const_cast<TPowerSearchRow *>(row));
+}
+
+QModelIndex TPowerSearchResultModel::index(int row, int column, const QModelIndex &parent) const
+{
+    const auto &list = parent.isValid() ? rowAt(parent)->Children : m_roots;
+    if (row < 0 || row >= int(list.size()) || column < 0 || column >= colCount)
+        return {};
+    return createIndex(row, column, list[size_t(row)].get());
+}
+
+QModelIndex TPowerSearchResultModel::parent(const QModelIndex &child) const
+{
+    const TPowerSearchRow *row = rowAt(child);
+    return row && row->Parent ? indexOf(row->Parent) : QModelIndex();
+}
+
+int TPowerSearchResultModel::rowCount(const QModelIndex &parent) const
+{
+    if (parent.isValid() && parent.column() != 0)
+        return 0;
+    return int(parent.isValid() ? rowAt(parent)->Children.size() : m_roots.size());
+}
+
+int TPowerSearchResultModel::columnCount(const QModelIndex &) const
+{
+    return colCount;
+}
+
+QVariant TPowerSearchResultModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return {};
+    return section == colFilename ? QStringLiteral("Filename") : QStringLiteral("Value");
+}
+
+QVariant TPowerSearchResultModel::data(const QModelIndex &index, int role) const
+{
+    const TPowerSearchRow *row = rowAt(index);
+    if (!row)
+        return {};
+    const bool valueColumn = index.column() == colValue;
+    const TOracleModuleBase *item = row->Item;
+    const TOraclePowerSearchModule *file = row->File;
+    switch (role) {
+    case Qt::DisplayRole:
+        if (!item)
+            return valueColumn ? file->DisplayText() : file->Filename();
+        if (valueColumn)
+            return row->Children.empty() ? HighlightMarkersToPlainText(item->DisplayValueHL()) : QString();
+        return m_flat ? item->GetFlatPath() : item->DisplayName();
+    case HighlightRole:
+        if (item && valueColumn && row->Children.empty())
+            return item->DisplayValueHL();
+        return {};
+    case GrayTextRole:
+        if (item)
+            return {};
+        return valueColumn ? file->DisplayGrayText() : file->GetDisplayGrayHits();
+    case Qt::DecorationRole:
+        if (!item)
+            return imageIcon(valueColumn ? file->GetStateImageIndex() : file->GetImageIndex());
+        if (valueColumn)
+            return dynamic_cast<const TOracleModuleProperty *>(item) && !row->Children.empty()
+                       ? QIcon()
+                       : imageIcon(item->ImageIndexValue());
+        return imageIcon(item->ImageIndex());
+    case Qt::FontRole: {
+        QFont font;
+        if (!item || valueColumn) {
+            font.setBold(true);
+        } else if (dynamic_cast<const TOracleModuleLine *>(item)) {
+            font.setItalic(!m_flat);
+        } else if (!dynamic_cast<const TOracleModuleProperty *>(item)) {
+            font.setBold(true);
+        }
+        return font;
+    }
+    case Qt::ForegroundRole:
+        if (item && item->IsChanged())
+            return QColor(Qt::red);
+        if (item && !valueColumn && !m_flat && dynamic_cast<const TOracleModuleLine *>(item))
+            return TColorToQColor(SysColorFlag + RowGrayTextColor);
+        return {};
+    case Qt::BackgroundRole:
+        if (!item || dynamic_cast<const TOracleModuleObject *>(item))
+            return objectRowColor();
+        return {};
+    case ObjectRowRole:
+        return !item || dynamic_cast<const TOracleModuleObject *>(item) != nullptr;
+    case RowIdRole:
+        return row->Id;
+    default:
+        return {};
+    }
+}
+
+TPowerSearchRow *TPowerSearchResultModel::addFileRow(TOraclePowerSearchModule *file)
+{
+    if (TPowerSearchRow *existing = m_fileRows.value(file))
+        return existing;
+    auto row = std::make_unique<TPowerSearchRow>();
+    row->Id = m_nextId++;
+    row->File = file;
+    TPowerSearchRow *added = row.get();
+    const int number = int(m_roots.size());
+    beginInsertRows(QModelIndex(), number, number);
+    m_roots.push_back(std::move(row));
+    m_fileRows.insert(file, added);
+    m_ids.insert(added->Id, added);
+    endInsertRows();
+    return added;
+}
+
+TPowerSearchRow *TPowerSearchResultModel::addItemRow(TPowerSearchRow *parent, TOracleModuleBase *item)
+{
+    auto row = std::make_unique<TPowerSearchRow>();
+    row->Id = m_nextId++;
+    row->File = parent->File;
+    row->Item = item;
+    row->Parent = parent;
+    TPowerSearchRow *added = row.get();
+    const int number = int(parent->Children.size());
+    const bool firstChild = number == 0;
+    beginInsertRows(indexOf(parent), number, number);
+    parent->Children.push_back(std::move(row));
+    m_itemRows.insert(item, added);
+    m_ids.insert(added->Id, added);
+    endInsertRows();
+    // A row that got children shows no value any more.
+    if (firstChild && parent->Item)
+        rowChanged(parent);
+    return added;
+}
+
+void TPowerSearchResultModel::unregister(TPowerSearchRow *row)
+{
+    for (const auto &child : row->Children)
+        unregister(child.get());
+    m_ids.remove(row->Id);
+    if (row->Item)
+        m_itemRows.remove(row->Item);
+    else
+        m_fileRows.remove(row->File);
+}
+
+void TPowerSearchResultModel::removeChildren(TPowerSearchRow *row)
+{
+    if (row->Children.empty())
+        return;
+    beginRemoveRows(indexOf(row), 0, int(row->Children.size()) - 1);
+    for (const auto &child : row->Children)
+        unregister(child.get());
+    row->Children.clear();
+    endRemoveRows();
+}
+
+void TPowerSearchResultModel::removeRow(TPowerSearchRow *row)
+{
+    const int number = rowNumber(row);
+    if (number < 0)
+        return;
+    beginRemoveRows(indexOf(row->Parent), number, number);
+    unregister(row);
+    auto &siblings = siblingsOf(row);
+    siblings.erase(siblings.begin() + number);
+    endRemoveRows();
+}
+
+void TPowerSearchResultModel::clear()
+{
+    beginResetModel();
+    m_roots.clear();
+    m_fileRows.clear();
+    m_itemRows.clear();
+    m_ids.clear();
+    endResetModel();
+}
+
+void TPowerSearchResultModel::rowChanged(const TPowerSearchRow *row)
+{
+    const QModelIndex first = indexOf(row, colFilename);
+    if (first.isValid())
+        emit dataChanged(first, indexOf(row, colValue));
+}
+
+// --- TPowerSearchResultFilter -----------------------------------------------------------
+
+TPowerSearchResultFilter::TPowerSearchResultFilter(TPowerSearchApplicationModule *module, QObject *parent)
+    : QSortFilterProxyModel(parent), m_module(module)
+{
+}
+
+bool TPowerSearchResultFilter::filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const
+{
+    const auto *model = static_cast<const TPowerSearchResultModel *>(sourceModel());
+    const TPowerSearchRow *row = model->rowAt(model->index(sourceRow, 0, sourceParent));
+    return row && m_module->FilterModule(row->File, row->Item);
+}
+
+bool TPowerSearchResultFilter::lessThan(const QModelIndex &left, const QModelIndex &right) const
+{
+    const auto *model = static_cast<const TPowerSearchResultModel *>(sourceModel());
+    const TPowerSearchRow *a = model->rowAt(left);
+    const TPowerSearchRow *b = model->rowAt(right);
+    if (a->Item && b->Item)
+        return a->Item->CompareTo(b->Item, model->Flat()) < 0;
+    if (m_module->FilterMode() == psfAll)
+        return a->File->Filename().compare(b->File->Filename(), Qt::CaseInsensitive) < 0;
+    return (a->File->DisplayText() + a->File->DisplayGrayText())
+               .compare(b->File->DisplayText() + b->File->DisplayGrayText(), Qt::CaseInsensitive)
+           < 0;
+}

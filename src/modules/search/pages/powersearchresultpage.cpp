@@ -1,0 +1,1242 @@
+#include "modules/search/pages/powersearchresultpage.h"
+
+#include "core/plsql/highlightmarkers.h"
+#include "core/system/quelvarexception.h"
+#include "core/tasks/tasklist.h"
+#include "core/text/stringcollection.h"
+#include "core_gui/highlight/drawhighlightedtext.h"
+#include "model/loader/moduleloader.h"
+#include "model/search/powersearch.h"
+#include "model/search/powersearchmodule.h"
+#include "model/search/powersearchmoduleloader.h"
+#include "model/tree/modulebase.h"
+#include "model/tree/moduledirectory.h"
+#include "model/tree/moduleobject.h"
+#include "model/tree/moduleproperty.h"
+#include "modules/search/pages/powersearchparampages.h"
+#include "modules/search/pages/powersearchresultmodel.h"
+#include "modules/search/powersearchapplicationmodule.h"
+#include "shared_resources/formsharedcomponents.h"
+#include "shared_resources/tcolor.h"
+#include "shell/framework/applicationframemessage.h"
+#include "shell/framework/applicationmanager.h"
+#include "shell/framework/htmlpanel.h"
+#include "shell/resources/filedialogs.h"
+#include "shell/settings/qvarsettings.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QPainter>
+#include <QResizeEvent>
+#include <QStyledItemDelegate>
+#include <QToolButton>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <functional>
+
+namespace {
+
+constexpr int PageToolColumnWidth = 43;
+constexpr quint32 PageGrayTextColor = 17;
+
+// Draws a row's grey static text after its text, and highlight-marked values.
+class ResultDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        const QString marked = index.data(TPowerSearchResultModel::HighlightRole).toString();
+        if (!marked.isEmpty() && HasHighlightMarkers(marked)) {
+            QStyleOptionViewItem opt = option;
+            initStyleOption(&opt, index);
+            opt.text.clear();
+            QStyle *style = opt.widget ? opt.widget->style() : QApplication::style();
+            style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, opt.widget);
+            const QRect textRect = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, opt.widget);
+            painter->save();
+            painter->setFont(opt.font);
+            DrawHighlightedText(textRect, *painter, marked, false);
+            painter->restore();
+            return;
+        }
+        QStyledItemDelegate::paint(painter, option, index);
+        const QString gray = index.data(TPowerSearchResultModel::GrayTextRole).toString();
+        if (gray.isEmpty())
+            return;
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
+        QStyle *style = opt.widget ? opt.widget->style() : QApplication::style();
+        const QRect textRect = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, opt.widget);
+        const int x = textRect.left() + QFontMetrics(opt.font).horizontalAdvance(opt.text) + 6;
+        if (x >= textRect.right())
+            return;
+        painter->save();
+        QFont font = opt.font;
+        font.setBold(false);
+        painter->setFont(font);
+        painter->setPen(TColorToQColor(SysColorFlag + PageGrayTextColor));
+        painter->drawText(QRect(x, textRect.top(), textRect.right() - x, textRect.height()),
+            Qt::AlignVCenter | Qt::AlignLeft, gray);
+        painter->restore();
+    }
+};
+
+int askYesNoCancelBox(QWidget *owner, const QString &question)
+{
+    return QMessageBox::question(owner, QStringLiteral("Question"), question,
+        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Cancel);
+}
+
+QString modeTitle(TPowerSearchMode mode)
+{
+    switch (mode) {
+    case psSimpleSearch: return QStringLiteral("Simple Search");
+    case psMultiSearch: return QStringLiteral("Multi Search");
+    case psAdvancedSearch: return QStringLiteral("Advanced Regular Expression Search");
+    case psSearchReplace: return QStringLiteral("Search and Replace");
+    case psPropertySearch: return QStringLiteral("Property Search");
+    }
+    throw QuelvarException(QStringLiteral("unhandled Search type"));
+}
+
+} // namespace
+
+TPowerSearchPageDialogs &PowerSearchPageDialogs()
+{
+    static TPowerSearchPageDialogs dialogs{
+        [](QFileDialog &dialog) { return ExecuteFileDialog(dialog); },
+        [](QWidget *owner, const QString &title) { return QFileDialog::getExistingDirectory(owner, title); },
+        askYesNoCancelBox,
+        [](QWidget *owner, const QString &target) {
+            return int(QMessageBox::question(owner, QStringLiteral("Question"),
+                QStringLiteral("The file ") + target + QStringLiteral(" exists. Replace it?"),
+                QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Cancel));
+        },
+        {},
+    };
+    return dialogs;
+}
+
+TFramePowerSearch::TFramePowerSearch(TApplicationModule *owner) : TApplicationFrame(owner)
+{
+}
+
+TFramePowerSearch::~TFramePowerSearch()
+{
+    // The listener first: no engine event may reach a page being torn down.
+    m_listener.reset();
+}
+
+void TFramePowerSearch::DoInit()
+{
+    TApplicationFrame::DoInit();
+    m_module = GetSearchModule(this);
+    m_autoResize = false;
+    m_initialFinish = false;
+    m_findObjectsOnly = true;
+
+    m_model = new TPowerSearchResultModel(this);
+    m_filter = new TPowerSearchResultFilter(m_module, this);
+    m_filter->setSourceModel(m_model);
+    createActions();
+    buildLayout();
+
+    if (!m_module->RunningFromCLI())
+        m_module->SetShowHierarchical(QvarSettings().PowerSearchShowHierarchical());
+    m_model->setFlat(!m_module->ShowHierarchical());
+    acOptionShowHierarchical->setChecked(m_module->ShowHierarchical());
+    acOptionShowFlat->setChecked(!m_module->ShowHierarchical());
+
+    TOraclePowerSearch *engine = m_module->Search();
+    const QString shown = engine->GetDisplaySearchText();
+    setTabTitle(QStringLiteral("Search[") + shown + QLatin1Char(']'));
+    setTitle(modeTitle(m_module->SearchMode()));
+    setTitle2(QStringLiteral("(Search running)"));
+    setSubTitle(QStringLiteral("Searching for \"") + shown + QLatin1Char('"'));
+
+    ApplicationModule()->SetAsMainFrame(this);
+    sizeColumns();
+    addMenuButtons();
+
+    ShowFrameTask(engine->Tasklist(), true, QString(), QString(), 0, QStringLiteral("Search failed to complete ..."),
+        QStringLiteral("Search aborted at your request ..."),
+        QStringLiteral("Result are likely to have missing search hits. Please check the module loading results for "
+                       "more information."));
+
+    m_listener = std::make_unique<TOraclePowerSearchListener>(nullptr, engine);
+    m_listener->OnSearchStarted = [this](QObject *) { searchStarted(); };
+    m_listener->OnSearchEnded = [this](QObject *) { searchEnded(); };
+    m_listener->OnSearchError = [this](QObject *, const std::exception *e) { searchError(e); };
+    m_listener->OnModuleChanged = [this](QObject *, TOraclePowerSearch *, TPowerSearchSignalEventType sigevnt,
+                                      TOraclePowerSearchModule *modobj, TOracleModuleBase *itmobj) {
+        fileChanged(sigevnt, modobj, itmobj);
+    };
+    setFrameActionSave(acSave);
+    auto *saveAs = new QAction(this);
+    saveAs->setVisible(false);
+    setFrameActionSaveAs(saveAs);
+    setFrameActionPrint(acPrint);
+
+    setFilterMode(psfAll);
+}
+
+void TFramePowerSearch::DoCleanup()
+{
+    m_listener.reset();
+    if (m_model)
+        m_model->clear();
+    TApplicationFrame::DoCleanup();
+}
+
+void TFramePowerSearch::createActions()
+{
+    auto make = [this](const QString &caption, const QKeySequence &key = QKeySequence()) {
+        auto *action = new QAction(caption, this);
+        if (!key.isEmpty()) {
+            action->setShortcut(key);
+            action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        }
+        addAction(action);
+        return action;
+    };
+    acEditProperty = make(QStringLiteral("Edit Property"));
+    acRemoveItem = make(QStringLiteral("Remove Selected Search Items"), QKeySequence(Qt::Key_Delete));
+    acRefreshItem = make(QStringLiteral("Refresh Selected Items"), QKeySequence(Qt::Key_F5));
+    acCopyModuleNames = make(QStringLiteral("Copy selected filenames"), QKeySequence(Qt::CTRL | Qt::Key_Y));
+    acSearchInSelected = make(QStringLiteral("Refine Search in Selected Modules"));
+    acCopyModuleFiles = make(QStringLiteral("Copy Selected Modules"));
+    acMoveSelectedModuleFiles = make(QStringLiteral("Move Selected Module Files"));
+    acShowAll = make(QStringLiteral("Show All"), QKeySequence(Qt::CTRL | Qt::Key_0));
+    acShowFound = make(QStringLiteral("Show Only Modules with Hits"), QKeySequence(Qt::CTRL | Qt::Key_1));
+    acShowWarning = make(QStringLiteral("Show Only Warnings"), QKeySequence(Qt::CTRL | Qt::Key_2));
+    acShowNotFound = make(QStringLiteral("Show Only Modules with Misses"), QKeySequence(Qt::CTRL | Qt::Key_3));
+    acShowError = make(QStringLiteral("Show Only Errors"), QKeySequence(Qt::CTRL | Qt::Key_4));
+    acOptionShowHierarchical = make(QStringLiteral("Show &Hierarchical"), QKeySequence(Qt::CTRL | Qt::Key_H));
+    acOptionShowFlat = make(QStringLiteral("Show F&lat"), QKeySequence(Qt::CTRL | Qt::Key_L));
+    acCloseDialogs = make(QString(), QKeySequence(Qt::Key_Escape));
+    acSave = make(QStringLiteral("Save / Save as ..."), QKeySequence(Qt::CTRL | Qt::Key_S));
+    acExportHTML = make(QStringLiteral("Export to HTML"));
+    acExportTXT = make(QStringLiteral("Export to Text"));
+    acExportXML = make(QStringLiteral("Export to XML"));
+    acExportXLS = make(QStringLiteral("Export to Excel"));
+    acExportJSON = make(QStringLiteral("Export to JSON"));
+    acExportDB = make(QStringLiteral("Export to Database"));
+    acExportDB->setEnabled(false);
+    acPrint = make(QStringLiteral("Print"), QKeySequence(Qt::CTRL | Qt::Key_P));
+    acPrint->setEnabled(false);
+    acFunctions = make(QStringLiteral("Functions"));
+    acFile = make(QStringLiteral("File Functions"), QKeySequence(Qt::ALT | Qt::Key_F));
+    acOptions = make(QStringLiteral("Display Options"), QKeySequence(Qt::ALT | Qt::Key_O));
+
+    m_filterGroup = new QActionGroup(this);
+    const QList<QPair<QAction *, TPowerSearchFilterMode>> filters{{acShowAll, psfAll}, {acShowFound, psfFound},
+        {acShowWarning, psfWarning}, {acShowNotFound, psfNotFound}, {acShowError, psfError}};
+    for (const auto &[action, mode] : filters) {
+        action->setCheckable(true);
+        m_filterGroup->addAction(action);
+        const TPowerSearchFilterMode filter = mode;
+        connect(action, &QAction::triggered, this, [this, filter] { setFilterMode(filter); });
+    }
+    m_viewGroup = new QActionGroup(this);
+    for (QAction *action : {acOptionShowHierarchical, acOptionShowFlat}) {
+        action->setCheckable(true);
+        m_viewGroup->addAction(action);
+    }
+    connect(acOptionShowHierarchical, &QAction::triggered, this, [this] { setShowHierarchical(true); });
+    connect(acOptionShowFlat, &QAction::triggered, this, [this] { setShowHierarchical(false); });
+
+    connect(acEditProperty, &QAction::triggered, this, &TFramePowerSearch::EditProperty);
+    connect(acRemoveItem, &QAction::triggered, this, &TFramePowerSearch::RemoveSelected);
+    connect(acRefreshItem, &QAction::triggered, this, &TFramePowerSearch::RefreshSelected);
+    connect(acCopyModuleNames, &QAction::triggered, this, &TFramePowerSearch::CopyModuleNames);
+    connect(acSearchInSelected, &QAction::triggered, this, &TFramePowerSearch::SearchInSelected);
+    connect(acCopyModuleFiles, &QAction::triggered, this, [this] { CopySelectedFiles(false); });
+    connect(acMoveSelectedModuleFiles, &QAction::triggered, this, [this] { CopySelectedFiles(true); });
+    connect(acCloseDialogs, &QAction::triggered, this, [this] {
+        if (m_findDialog)
+            m_findDialog->Close();
+    });
+    connect(acSave, &QAction::triggered, this, &TFramePowerSearch::Save);
+    for (QAction *action : {acExportHTML, acExportTXT, acExportXML, acExportXLS, acExportJSON})
+        connect(action, &QAction::triggered, this, [this, action] { Export(action); });
+}
+
+void TFramePowerSearch::buildLayout()
+{
+    QWidget *client = ClientWidget();
+    auto *tools = new QWidget(client);
+    tools->setFixedWidth(PageToolColumnWidth);
+    auto *toolLayout = new QVBoxLayout(tools);
+    toolLayout->setContentsMargins(4, 4, 4, 4);
+    auto tool = [&](const QString &hint, QAction *action = nullptr) {
+        auto *b = new QToolButton(tools);
+        b->setToolTip(hint);
+        b->setAutoRaise(true);
+        b->setFixedSize(32, 28);
+        if (action)
+            connect(b, &QToolButton::clicked, action, &QAction::trigger);
+        toolLayout->addWidget(b);
+        return b;
+    };
+    m_btExpand = tool(QStringLiteral("Expand"));
+    m_btExpand->setText(QStringLiteral("+"));
+    m_btExpandAll = tool(QStringLiteral("Expand All"));
+    m_btExpandAll->setText(QStringLiteral("++"));
+    m_btCollapse = tool(QStringLiteral("Collapse"));
+    m_btCollapse->setText(QStringLiteral("-"));
+    m_btCollapseAll = tool(QStringLiteral("Collapse All"));
+    m_btCollapseAll->setText(QStringLiteral("--"));
+    toolLayout->addSpacing(10);
+    m_btEdit = tool(QStringLiteral("Edit currently focused property"), acEditProperty);
+    m_btEdit->setText(QStringLiteral("E"));
+    m_btRemove = tool(QStringLiteral("Remove selected items from searchresults"), acRemoveItem);
+    m_btRemove->setText(QStringLiteral("X"));
+    m_btRefresh = tool(QStringLiteral("Refresh selected modules"), acRefreshItem);
+    m_btRefresh->setText(QStringLiteral("R"));
+    toolLayout->addStretch(1);
+    for (QToolButton *b : {m_btExpand, m_btExpandAll, m_btCollapse, m_btCollapseAll})
+        b->setEnabled(false);
+
+    m_tree = new QTreeView(client);
+    m_tree->setModel(m_filter);
+    m_tree->setItemDelegate(new ResultDelegate(m_tree));
+    m_tree->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_tree->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_tree->setUniformRowHeights(true);
+    m_tree->setSortingEnabled(true);
+    m_tree->sortByColumn(TPowerSearchResultModel::colFilename, Qt::AscendingOrder);
+    m_tree->header()->setSectionsMovable(true);
+    m_tree->header()->setStretchLastSection(false);
+    m_tree->header()->setFixedHeight(25);
+    m_tree->setContextMenuPolicy(Qt::ActionsContextMenu);
+    auto separator = [this] {
+        auto *s = new QAction(m_tree);
+        s->setSeparator(true);
+        return s;
+    };
+    m_tree->addActions({acRefreshItem, separator(), acRemoveItem, separator(), acCopyModuleNames});
+    m_tree->installEventFilter(this);
+    // The columns share the tree's width: sized again whenever it changes.
+    m_tree->viewport()->installEventFilter(this);
+    connect(m_tree, &QTreeView::doubleClicked, this, [this](const QModelIndex &index) {
+        OpenHit(m_model->rowAt(m_filter->mapToSource(index)));
+    });
+    connect(m_tree, &QTreeView::clicked, this, [this] { updateButtons(); });
+    connect(m_tree, &QTreeView::expanded, this, [this] { updateButtons(); });
+    connect(m_tree, &QTreeView::collapsed, this, [this] { updateButtons(); });
+    connect(m_tree->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { postUpdateButtons(); });
+    connect(m_tree->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { postFocusChanged(); });
+    connect(m_tree->header(), &QHeaderView::sectionResized, this, [this](int section, int, int size) {
+        if (section < 0 || section > 1 || size <= 0)
+            return;
+        m_columnTag[section] = size;
+        if (!m_autoResize)
+            sizeColumns();
+    });
+    auto firstSelected = [this]() -> QModelIndex {
+        const QModelIndexList rows = m_tree->selectionModel()->selectedRows();
+        return rows.isEmpty() ? QModelIndex() : rows.first();
+    };
+    connect(m_btExpand, &QToolButton::clicked, this, [this, firstSelected] { m_tree->expand(firstSelected()); });
+    connect(m_btCollapse, &QToolButton::clicked, this, [this, firstSelected] { m_tree->collapse(firstSelected()); });
+    connect(m_btExpandAll, &QToolButton::clicked, m_tree, &QTreeView::expandAll);
+    connect(m_btCollapseAll, &QToolButton::clicked, m_tree, &QTreeView::collapseAll);
+
+    // The file operations: copying names, refining, copying and moving files.
+    m_fileBar = new QWidget(client);
+    m_fileBar->setFixedHeight(28);
+    auto *fileLayout = new QHBoxLayout(m_fileBar);
+    fileLayout->setContentsMargins(PageToolColumnWidth, 2, 4, 2);
+    const QList<QPair<QString, QAction *>> fileButtons{{QStringLiteral("Copy Filenames"), acCopyModuleNames},
+        {QStringLiteral("Refine Search"), acSearchInSelected}, {QStringLiteral("Copy Files"), acCopyModuleFiles},
+        {QStringLiteral("Move Files"), acMoveSelectedModuleFiles}};
+    for (const auto &[caption, action] : fileButtons) {
+        auto *b = new QToolButton(m_fileBar);
+        b->setText(caption);
+        QAction *act = action;
+        connect(b, &QToolButton::clicked, act, &QAction::trigger);
+        connect(act, &QAction::changed, b, [b, act] { b->setEnabled(act->isEnabled()); });
+        fileLayout->addWidget(b);
+    }
+    fileLayout->addStretch(1);
+
+    // The path lines up with the tree, right of the tool column.
+    auto *pathRow = new QWidget(client);
+    pathRow->setFixedHeight(25);
+    auto *pathLayout = new QHBoxLayout(pathRow);
+    pathLayout->setContentsMargins(PageToolColumnWidth, 0, 0, 0);
+    m_pathPanel = new THTMLPanel(pathRow);
+    pathLayout->addWidget(m_pathPanel);
+    m_pathPanel->setFixedHeight(25);
+    m_pathPanel->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_pathPanel->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_pathPanel->document()->setDefaultStyleSheet(TFormSharedComponents::QuickPathStyle());
+    m_pathPanel->document()->setDocumentMargin(2);
+    m_pathPanel->setFrameShape(QFrame::NoFrame);
+    connect(m_pathPanel, &QTextBrowser::anchorClicked, this,
+        [this](const QUrl &url) { PathLinkClicked(url.toString()); });
+
+    auto *top = new QHBoxLayout;
+    top->setContentsMargins(0, 0, 0, 0);
+    top->setSpacing(0);
+    top->addWidget(tools);
+    top->addWidget(m_tree, 1);
+    auto *layout = new QVBoxLayout(client);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addLayout(top, 1);
+    layout->addWidget(m_fileBar);
+    layout->addWidget(pathRow);
+}
+
+void TFramePowerSearch::addMenuButtons()
+{
+    auto separator = [this] {
+        auto *s = new QAction(this);
+        s->setSeparator(true);
+        return s;
+    };
+    auto functions = std::make_unique<TMenuButtonItem>();
+    functions->Action = acFunctions;
+    functions->MenuItems = {acEditProperty, acRemoveItem, separator(), acRefreshItem, separator(), acCopyModuleNames,
+        separator(), acSearchInSelected, acCopyModuleFiles, acMoveSelectedModuleFiles};
+    AddMenuButton(std::move(functions));
+    auto file = std::make_unique<TMenuButtonItem>();
+    file->Action = acFile;
+    file->MenuItems = {acSave, separator(), acExportHTML, acExportTXT, acExportXML, acExportJSON, acExportXLS,
+        separator(), acExportDB, separator(), acPrint};
+    AddMenuButton(std::move(file));
+    auto options = std::make_unique<TMenuButtonItem>();
+    options->Action = acOptions;
+    options->ShowCheckMark = true;
+    options->MenuItems = {acShowAll, separator(), acShowFound, acShowNotFound, acShowWarning, acShowError,
+        separator(), acOptionShowHierarchical, acOptionShowFlat};
+    AddMenuButton(std::move(options));
+}
+
+// --- engine events ----------------------------------------------------------------------
+
+void TFramePowerSearch::searchStarted()
+{
+    for (TOraclePowerSearchModule *file : m_module->Search()->Modules())
+        m_model->addFileRow(file);
+    if (!m_model->roots().empty())
+        m_tree->expand(m_filter->mapFromSource(m_model->indexOf(m_model->roots().front().get())));
+    updateButtons();
+}
+
+void TFramePowerSearch::searchEnded()
+{
+    updateButtons();
+    if (m_initialFinish)
+        return;
+    m_initialFinish = true;
+    TOraclePowerSearch *engine = m_module->Search();
+    setTitle2(QString());
+    setSubTitle2(QStringLiteral("Searched [") + QString::number(engine->Modules().size()) + QStringLiteral(" files]  [")
+        + QString::number(engine->GetObjectsSearched()) + QStringLiteral(" objects]  [")
+        + QString::number(engine->GetPropertiesSearched()) + QStringLiteral(" properties]  in ")
+        + StringCollection->MillisecondsToString(engine->GetExecutionTime()) + QStringLiteral(" and located ")
+        + QString::number(engine->GetFindHits()) + QStringLiteral(" hits."));
+    int warnings = 0;
+    int errors = 0;
+    for (const TOraclePowerSearchModule *file : engine->Modules()) {
+        warnings += file->ItemState() == pisWarning ? 1 : 0;
+        errors += file->ItemState() == pisError ? 1 : 0;
+    }
+    const QString missing = QStringLiteral(
+        "Search results might have missing search hits! Please check the module loading results for more information.");
+    if (errors > 0 && warnings == 0)
+        ShowFrameMessage(fmtError, QStringLiteral("Warning, ") + QString::number(errors)
+                + QStringLiteral(" file(/s) failed to load ..."), missing, 0);
+    else if (errors > 0)
+        ShowFrameMessage(fmtError, QStringLiteral("Warning, ") + QString::number(errors)
+                + QStringLiteral(" file(/s) failed to load and ") + QString::number(warnings)
+                + QStringLiteral(" encountered a warning ..."), missing, 0);
+    else if (warnings > 0)
+        ShowFrameMessage(fmtWarning, QStringLiteral("Warning, ") + QString::number(warnings)
+                + QStringLiteral(" of the files to search encountered problems ..."),
+            QStringLiteral("Minor problems during load might result in missing search hits. Please check the module "
+                           "loading results for more information."), 0);
+    postUpdateButtons();
+}
+
+void TFramePowerSearch::searchError(const std::exception *e)
+{
+    const QString message = e ? QString::fromUtf8(e->what()) : QString();
+    const auto *qe = dynamic_cast<const QuelvarException *>(e);
+    TPowerSearchApplicationModule *module = m_module;
+    module->SetAsMainFrame(nullptr);
+    m_listener.reset();
+    TApplicationFrame *start = module->StartReplace(this, true);
+    if (start && e)
+        start->ShowFrameMessage(fmtError, QStringLiteral("Error executing Search ..."),
+            qe ? qe->message() : message, 0);
+}
+
+void TFramePowerSearch::fileChanged(TPowerSearchSignalEventType sigevnt, TOraclePowerSearchModule *modobj,
+    TOracleModuleBase *itmobj)
+{
+    switch (sigevnt) {
+    case pseChanged:
+        if (TPowerSearchRow *row = m_model->fileRow(modobj)) {
+            m_model->rowChanged(row);
+            m_filter->refilter();
+        }
+        break;
+    case pseCompleted:
+        showFileResults(modobj);
+        break;
+    case pseReseted:
+        if (TPowerSearchRow *row = m_model->fileRow(modobj))
+            m_model->removeChildren(row);
+        break;
+    case pseDeleted:
+        if (TPowerSearchRow *row = m_model->fileRow(modobj))
+            m_model->removeRow(row);
+        break;
+    case pseItemChanged:
+        if (TPowerSearchRow *row = m_model->itemRow(itmobj))
+            m_model->rowChanged(row);
+        break;
+    case pseItemDeleted:
+        if (TPowerSearchRow *row = m_model->itemRow(itmobj))
+            m_model->removeRow(row);
+        break;
+    case pseItemReset:
+        if (TPowerSearchRow *row = m_model->itemRow(itmobj)) {
+            m_model->removeChildren(row);
+            addChildren(row, itmobj);
+            m_tree->expand(m_filter->mapFromSource(m_model->indexOf(row)));
+            m_model->rowChanged(row);
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void TFramePowerSearch::addChildren(TPowerSearchRow *row, TOracleModuleBase *item)
+{
+    for (TOracleModuleBase *child : item->GetAllChildObjects()) {
+        const bool hasChildren = !child->GetAllChildObjects().isEmpty();
+        if (m_model->Flat()) {
+            // Only the leaves, all right below the file's row.
+            if (hasChildren)
+                addChildren(row, child);
+            else
+                m_model->addItemRow(row, child);
+            continue;
+        }
+        TPowerSearchRow *added = m_model->addItemRow(row, child);
+        if (hasChildren)
+            addChildren(added, child);
+    }
+}
+
+void TFramePowerSearch::showFileResults(TOraclePowerSearchModule *file)
+{
+    TPowerSearchRow *row = m_model->fileRow(file);
+    if (!row)
+        row = m_model->addFileRow(file);
+    m_model->removeChildren(row);
+    if (file->IsProcessed() && file->ModuleLoader()) {
+        if (TOracleModuleBase *tree = file->ModuleLoader()->ModuleObject())
+            addChildren(row, tree);
+    }
+    m_filter->refilter();
+    m_model->rowChanged(row);
+    expandFileRow(row);
+}
+
+void TFramePowerSearch::expandFileRow(TPowerSearchRow *row)
+{
+    const QModelIndex index = m_filter->mapFromSource(m_model->indexOf(row));
+    if (index.isValid())
+        m_tree->expandRecursively(index);
+}
+
+// --- filter, view and sorting ----------------------------------------------------------
+
+TPowerSearchFilterMode TFramePowerSearch::FilterMode() const
+{
+    return m_module->FilterMode();
+}
+
+void TFramePowerSearch::setFilterMode(TPowerSearchFilterMode mode)
+{
+    m_module->SetFilterMode(mode);
+    switch (mode) {
+    case psfAll:
+        setSubTitle2(QString());
+        acShowAll->setChecked(true);
+        break;
+    case psfFound:
+        setSubTitle2(QStringLiteral("Filter set to only show modules with hits"));
+        acShowFound->setChecked(true);
+        break;
+    case psfNotFound:
+        setSubTitle2(QStringLiteral("Filter set to only show modules with misses/no hits"));
+        acShowNotFound->setChecked(true);
+        break;
+    case psfWarning:
+        setSubTitle2(QStringLiteral("Filter set to only show Search items with a status of \"Warning\""));
+        acShowWarning->setChecked(true);
+        break;
+    case psfError:
+        setSubTitle2(QStringLiteral("Filter set to only show Search items with a status of \"Error\""));
+        acShowError->setChecked(true);
+        break;
+    default:
+        throw QuelvarException(QStringLiteral("unknown filtermode"));
+    }
+    m_filter->refilter();
+    m_tree->sortByColumn(TPowerSearchResultModel::colFilename, Qt::AscendingOrder);
+    m_filter->invalidate();
+    postUpdateButtons();
+}
+
+bool TFramePowerSearch::ShowHierarchical() const
+{
+    return !m_model->Flat();
+}
+
+void TFramePowerSearch::setShowHierarchical(bool value)
+{
+    m_module->SetShowHierarchical(value);
+    QvarSettings().setPowerSearchShowHierarchical(value);
+    QvarSettings().SaveSettings();
+    acOptionShowHierarchical->setChecked(value);
+    acOptionShowFlat->setChecked(!value);
+    m_model->setFlat(!value);
+    rebuild();
+}
+
+void TFramePowerSearch::rebuild()
+{
+    m_model->clear();
+    m_currentRowId = 0;
+    sizeColumns();
+    for (TOraclePowerSearchModule *file : m_module->Search()->Modules()) {
+        TPowerSearchRow *row = m_model->addFileRow(file);
+        // Files still in the worker's hands get their results when they complete.
+        if (file->IsProcessed() && file->ItemState() != pisProcessing && file->ModuleLoader())
+            if (TOracleModuleBase *tree = file->ModuleLoader()->ModuleObject())
+                addChildren(row, tree);
+    }
+    m_filter->refilter();
+    m_tree->sortByColumn(TPowerSearchResultModel::colFilename, Qt::AscendingOrder);
+    m_tree->expandAll();
+    postFocusChanged();
+}
+
+void TFramePowerSearch::sizeColumns()
+{
+    if (!m_tree)
+        return;
+    const int client = m_tree->viewport()->width();
+    const int sum = m_columnTag[0] + m_columnTag[1];
+    if (client <= 0 || sum <= 0)
+        return;
+    m_autoResize = true;
+    const int tag0 = m_columnTag[0];
+    const int tag1 = m_columnTag[1];
+    m_tree->setColumnWidth(0, int(qint64(client) * tag0 / sum));
+    m_tree->setColumnWidth(1, int(qint64(client) * tag1 / sum));
+    m_columnTag[0] = tag0;
+    m_columnTag[1] = tag1;
+    m_autoResize = false;
+}
+
+// --- buttons and focus ----------------------------------------------------------------
+
+bool TFramePowerSearch::engineRunning() const
+{
+    return m_module->Search() && m_module->Search()->Tasklist()->Running();
+}
+
+void TFramePowerSearch::postUpdateButtons()
+{
+    if (m_updatePosted)
+        return;
+    m_updatePosted = true;
+    QMetaObject::invokeMethod(this, [this] {
+        m_updatePosted = false;
+        updateButtons();
+    }, Qt::QueuedConnection);
+}
+
+void TFramePowerSearch::postFocusChanged()
+{
+    if (m_focusPosted)
+        return;
+    m_focusPosted = true;
+    QMetaObject::invokeMethod(this, [this] {
+        m_focusPosted = false;
+        focusChanged();
+    }, Qt::QueuedConnection);
+}
+
+void TFramePowerSearch::updateButtons()
+{
+    const QModelIndexList selected = m_tree->selectionModel()->selectedRows();
+    const QModelIndex first = selected.isEmpty() ? QModelIndex() : selected.first();
+    const bool hasChildren = first.isValid() && m_filter->rowCount(first) > 0;
+    m_btExpand->setEnabled(hasChildren && !m_tree->isExpanded(first));
+    m_btCollapse->setEnabled(hasChildren && m_tree->isExpanded(first));
+    m_btExpandAll->setEnabled(true);
+    m_btCollapseAll->setEnabled(true);
+    const bool rowsEditable = !selected.isEmpty() && !engineRunning();
+    for (QAction *action : {acRemoveItem, acRefreshItem, acCopyModuleNames, acCopyModuleFiles,
+             acMoveSelectedModuleFiles, acSearchInSelected})
+        action->setEnabled(rowsEditable);
+    m_btRemove->setEnabled(rowsEditable);
+    m_btRefresh->setEnabled(rowsEditable);
+    const TPowerSearchRow *focused = FocusedRow();
+    m_btEdit->setEnabled(focused && focused->Item
+        && (dynamic_cast<const TOracleModuleProperty *>(focused->Item)
+            || dynamic_cast<const TOracleModuleLine *>(focused->Item)));
+    acEditProperty->setEnabled(focused != nullptr);
+    // An export reads every file's result tree: not while the worker writes them.
+    for (QAction *action : {acExportHTML, acExportTXT, acExportXML, acExportXLS, acExportJSON})
+        action->setEnabled(!engineRunning());
+    acSave->setEnabled(!changedModules().isEmpty());
+}
+
+TPowerSearchRow *TFramePowerSearch::FocusedRow() const
+{
+    const QModelIndex current = m_tree->currentIndex();
+    return current.isValid() ? m_model->rowAt(m_filter->mapToSource(current)) : nullptr;
+}
+
+void TFramePowerSearch::focusChanged()
+{
+    const TPowerSearchRow *row = FocusedRow();
+    const quint64 id = row ? row->Id : 0;
+    if (id == m_currentRowId && !m_pathPanel->toPlainText().isEmpty() == (row != nullptr))
+        return;
+    m_currentRowId = id;
+    updateButtons();
+    if (!row) {
+        m_pathPanel->setHtml(QString());
+        return;
+    }
+    const TPowerSearchRow *fileRow = row;
+    while (fileRow->Parent)
+        fileRow = fileRow->Parent;
+    QString html = QStringLiteral("<a href=\"") + QString::number(fileRow->Id) + QStringLiteral("\">");
+    const int fileImage = row->File->GetImageIndex();
+    if (fileImage >= 0)
+        html += QStringLiteral("<img src=\"frmicon://") + QString::number(fileImage) + QStringLiteral("\">");
+    html += TextToHTML(QFileInfo(row->File->Filename()).fileName()) + QStringLiteral("</a>");
+    if (row->Item) {
+        QList<const TOracleModuleBase *> chain;
+        const TOracleModuleBase *top = row->File->ModuleLoader() ? row->File->ModuleLoader()->ModuleObject() : nullptr;
+        for (const TOracleModuleBase *item = row->Item; item && item != top; item = item->Parent())
+            chain.prepend(item);
+        for (const TOracleModuleBase *item : chain) {
+            const TPowerSearchRow *target = m_model->Flat() ? row : m_model->itemRow(item);
+            if (!target)
+                target = row;
+            html += QStringLiteral(" &gt; <a href=\"") + QString::number(target->Id) + QStringLiteral("\">");
+            if (item->ImageIndex() >= 0)
+                html += QStringLiteral("<img src=\"frmicon://") + QString::number(item->ImageIndex())
+                        + QStringLiteral("\">");
+            html += TextToHTML(item->DisplayName()) + QStringLiteral("</a>");
+        }
+    }
+    m_pathPanel->setHtml(html);
+}
+
+void TFramePowerSearch::selectRow(const TPowerSearchRow *row)
+{
+    const QModelIndex index = m_filter->mapFromSource(m_model->indexOf(row));
+    if (!index.isValid())
+        return;
+    m_tree->selectionModel()->clearSelection();
+    m_tree->selectionModel()->setCurrentIndex(index,
+        QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    m_tree->scrollTo(index);
+}
+
+void TFramePowerSearch::PathLinkClicked(const QString &link)
+{
+    bool ok = false;
+    const quint64 id = link.toULongLong(&ok);
+    // A link to a row removed since the panel was drawn does nothing.
+    const TPowerSearchRow *row = ok ? m_model->rowById(id) : nullptr;
+    if (!row)
+        return;
+    selectRow(row);
+    m_tree->setFocus();
+}
+
+bool TFramePowerSearch::eventFilter(QObject *watched, QEvent *event)
+{
+    if (m_tree && watched == m_tree->viewport() && event->type() == QEvent::Resize)
+        sizeColumns();
+    if (watched == m_tree && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->modifiers() == Qt::NoModifier || key->modifiers() == Qt::KeypadModifier) {
+            const QModelIndex current = m_tree->currentIndex();
+            switch (key->key()) {
+            case Qt::Key_Return:
+            case Qt::Key_Enter:
+                EditProperty();
+                return true;
+            case Qt::Key_Left:
+                if (current.isValid() && current.parent().isValid()) {
+                    m_tree->selectionModel()->setCurrentIndex(current.parent(),
+                        QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+                    m_tree->scrollTo(current.parent());
+                }
+                return true;
+            case Qt::Key_Right: {
+                const QModelIndexList selected = m_tree->selectionModel()->selectedRows();
+                if (!selected.isEmpty())
+                    m_tree->expand(selected.first());
+                if (current.isValid() && m_filter->rowCount(current) > 0) {
+                    const QModelIndex child = m_filter->index(0, 0, current);
+                    m_tree->selectionModel()->setCurrentIndex(child,
+                        QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+                    m_tree->scrollTo(child);
+                }
+                return true;
+            }
+            default:
+                break;
+            }
+        }
+    }
+    return TApplicationFrame::eventFilter(watched, event);
+}
+
+// --- operations ----------------------------------------------------------------------------
+
+void TFramePowerSearch::EditProperty()
+{
+    if (m_findDialog && !m_tree->hasFocus()) {
+        m_findDialog->findFromStartClicked();
+        return;
+    }
+    OpenHit(FocusedRow());
+}
+
+void TFramePowerSearch::OpenHit(const TPowerSearchRow *row)
+{
+    if (!row || !row->Item)
+        return;
+    if (auto *prop = dynamic_cast<TOracleModuleProperty *>(row->Item))
+        m_module->ShowPropertyViewer(prop, 0);
+    else if (auto *line = dynamic_cast<TOracleModuleLine *>(row->Item))
+        m_module->ShowPropertyViewer(line->ParentProperty(), line->Line() + 1);
+}
+
+QList<TOraclePowerSearchModule *> TFramePowerSearch::SelectedFiles() const
+{
+    QModelIndexList selected = m_tree->selectionModel()->selectedRows();
+    std::sort(selected.begin(), selected.end(), [this](const QModelIndex &a, const QModelIndex &b) {
+        return m_tree->visualRect(a).top() < m_tree->visualRect(b).top();
+    });
+    QList<TOraclePowerSearchModule *> files;
+    for (const QModelIndex &index : selected) {
+        const TPowerSearchRow *row = m_model->rowAt(m_filter->mapToSource(index));
+        if (row && !files.contains(row->File))
+            files.append(row->File);
+    }
+    return files;
+}
+
+void TFramePowerSearch::RemoveSelected()
+{
+    if (engineRunning())
+        return;
+    // Rows go one by one: a removed file row takes its rows along.
+    for (;;) {
+        const QModelIndexList selected = m_tree->selectionModel()->selectedRows();
+        if (selected.isEmpty())
+            break;
+        TPowerSearchRow *row = m_model->rowAt(m_filter->mapToSource(selected.first()));
+        if (!row)
+            break;
+        if (row->Id == m_currentRowId)
+            m_currentRowId = 0;
+        if (row->Item) {
+            TOracleModuleBase *item = row->Item;
+            m_model->removeRow(row);
+            item->Free();
+        } else {
+            TOraclePowerSearchModule *file = row->File;
+            m_model->removeRow(row);
+            m_module->Search()->RemoveModule(file);
+        }
+    }
+    postUpdateButtons();
+    postFocusChanged();
+}
+
+void TFramePowerSearch::runTask(const QString &successTitle, const QString &successText, int autoclose)
+{
+    ShowFrameTask(m_module->Search()->Tasklist(), true, successTitle, successText, autoclose, QString());
+    m_module->Search()->RunAsync();
+    updateButtons();
+}
+
+void TFramePowerSearch::RefreshSelected()
+{
+    if (engineRunning())
+        return;
+    const QList<TOraclePowerSearchModule *> files = SelectedFiles();
+    if (files.isEmpty())
+        return;
+    for (TOraclePowerSearchModule *file : files)
+        file->ResetItem();
+    runTask(QStringLiteral("Re-processed selected items"), QStringLiteral("The selected items have been reprocessed."),
+        1500);
+}
+
+void TFramePowerSearch::CopyModuleNames()
+{
+    QString text;
+    for (const TOraclePowerSearchModule *file : SelectedFiles())
+        text += file->Filename() + QStringLiteral("\r\n");
+    QApplication::clipboard()->setText(text);
+}
+
+void TFramePowerSearch::SearchInSelected()
+{
+    const QList<TOraclePowerSearchModule *> files = SelectedFiles();
+    if (files.isEmpty())
+        return;
+    QString text;
+    for (const TOraclePowerSearchModule *file : files)
+        text += file->Filename() + QStringLiteral("\r\n");
+    auto *refined = TApplicationModule::create<TPowerSearchApplicationModule>(ApplicationManager());
+    refined->SetRefineFiles(text);
+    refined->Start();
+}
+
+void TFramePowerSearch::CopySelectedFiles(bool move)
+{
+    if (engineRunning())
+        return;
+    const QList<TOraclePowerSearchModule *> files = SelectedFiles();
+    if (files.isEmpty())
+        return;
+    const QString title = (move ? QStringLiteral("Move selected ") : QStringLiteral("Copy selected "))
+                          + QString::number(files.size()) + QStringLiteral(" modules to ..");
+    const QString folder = PowerSearchPageDialogs().chooseFolder(this, title);
+    if (folder.isEmpty())
+        return;
+    QStringList failures;
+    for (TOraclePowerSearchModule *file : files) {
+        const QString source = file->Filename();
+        const QString target = QDir(folder).filePath(QFileInfo(source).fileName());
+        if (QFileInfo(source).absoluteFilePath() == QFileInfo(target).absoluteFilePath())
+            continue;
+        if (QFileInfo::exists(target)) {
+            const int answer = PowerSearchPageDialogs().askReplaceFile(this, target);
+            if (answer == QMessageBox::Cancel)
+                break;
+            if (answer != QMessageBox::Yes)
+                continue;
+            if (!QFile::remove(target)) {
+                failures << target + QStringLiteral(": cannot be replaced");
+                continue;
+            }
+        }
+        const bool done = move ? QFile::rename(source, target) : QFile::copy(source, target);
+        if (!done) {
+            failures << source + QStringLiteral(": cannot be ") + (move ? QStringLiteral("moved") : QStringLiteral("copied"));
+            continue;
+        }
+        if (move) {
+            file->SetFilename(target);
+            if (TPowerSearchRow *row = m_model->fileRow(file))
+                m_model->rowChanged(row);
+        }
+    }
+    if (!failures.isEmpty()) {
+        QStringList lines;
+        for (const QString &failure : failures)
+            lines << QStringLiteral("\u25B8 ") + failure;
+        ShowFrameMessage(fmtError, move ? QStringLiteral("Not every file was moved")
+                                        : QStringLiteral("Not every file was copied"),
+            lines.join(QStringLiteral("\r\n")), 0);
+    }
+}
+
+// --- exports -----------------------------------------------------------------------------
+
+void TFramePowerSearch::Export(QAction *action)
+{
+    struct ExportKind
+    {
+        QAction *action;
+        const char *title;
+        const char *extension;
+        const char *type;
+        const char *masks;
+        const char *name;
+        std::function<void(TPowerSearchApplicationModule *, const QString &)> run;
+    };
+    const ExportKind kinds[] = {
+        {acExportHTML, "Export to HTML", "htm", "HTML Webpage(*.htm, *.html)", "*.htm *.html", "HTML",
+            [](TPowerSearchApplicationModule *m, const QString &f) { m->ExportToHTML(f); }},
+        {acExportTXT, "Export to Text", "txt", "Text Files(*.txt)", "*.txt", "text",
+            [](TPowerSearchApplicationModule *m, const QString &f) { m->ExportToTEXT(f); }},
+        {acExportXML, "Export to XML", "xml", "XML Files(*.xml)", "*.XML", "XML",
+            [](TPowerSearchApplicationModule *m, const QString &f) { m->ExportToXML(f); }},
+        {acExportXLS, "Export to Excel", "xlsx", "Excel Files(*.xlsx)", "*.XLSX", "Excel",
+            [](TPowerSearchApplicationModule *m, const QString &f) { m->ExportToExcel(f); }},
+        {acExportJSON, "Export to JSON", "json", "JSON Files(*.json)", "*.JSON", "JSON",
+            [](TPowerSearchApplicationModule *m, const QString &f) { m->ExportToJSON(f); }},
+    };
+    const auto kind = std::find_if(std::begin(kinds), std::end(kinds), [action](const auto &k) { return k.action == action; });
+    if (kind == std::end(kinds) || engineRunning())
+        return;
+    QFileDialog dialog(this);
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setWindowTitle(QLatin1String(kind->title));
+    dialog.setDefaultSuffix(QLatin1String(kind->extension));
+    // Qt reads a filter's masks from its last parentheses, blank-separated.
+    const QString typeName = QString::fromLatin1(kind->type).section(QLatin1Char('('), 0, 0);
+    dialog.setNameFilters({typeName + QStringLiteral(" (") + QLatin1String(kind->masks) + QLatin1Char(')'),
+        QStringLiteral("All Files (*.*)")});
+    dialog.setLabelText(QFileDialog::Accept, QStringLiteral("Save"));
+    if (!PowerSearchPageDialogs().runFileDialog(dialog) || dialog.selectedFiles().isEmpty())
+        return;
+    const QString filename = dialog.selectedFiles().first();
+    m_module->SetShowHierarchical(acOptionShowHierarchical->isChecked());
+    try {
+        kind->run(m_module, filename);
+    } catch (const QuelvarException &e) {
+        ShowFrameMessage(fmtError, QLatin1String(kind->title), e.message(), 0);
+        return;
+    }
+    ShowFrameMessage(fmtSuccess, QStringLiteral("Search exported to ") + QLatin1String(kind->name),
+        QStringLiteral("The search results have been saved to ") + filename + QLatin1Char('.'), 2000);
+}
+
+// --- saving ------------------------------------------------------------------------------
+
+QList<TOracleModuleLoader *> TFramePowerSearch::changedModules() const
+{
+    if (!m_module || !m_module->Search() || !m_module->Search()->ModuleChangeList())
+        return {};
+    return m_module->Search()->ModuleChangeList()->ModuleList();
+}
+
+bool TFramePowerSearch::saveSingleModule(TOracleModuleLoader *loader)
+{
+    QFileDialog dialog(this);
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setWindowTitle(QStringLiteral("Save file as .. "));
+    dialog.setDefaultSuffix(QFileInfo(loader->Filename()).suffix());
+    QStringList filters;
+    for (const auto &[name, mask] : loader->GetFileDialogTypes())
+        filters << name + QStringLiteral(" (") + QString(mask).replace(QLatin1Char(';'), QLatin1Char(' ')) + QLatin1Char(')');
+    filters << QStringLiteral("All Files (*.*)");
+    dialog.setNameFilters(filters);
+    dialog.selectNameFilter(filters.first());
+    dialog.setLabelText(QFileDialog::Accept, QStringLiteral("Save"));
+    dialog.selectFile(loader->Filename());
+    if (!PowerSearchPageDialogs().runFileDialog(dialog) || dialog.selectedFiles().isEmpty())
+        return false;
+    try {
+        loader->SaveAs(dialog.selectedFiles().first());
+    } catch (const QuelvarException &e) {
+        // A failed save is no save: the module stays in the change list.
+        ShowFrameMessage(fmtError, QStringLiteral("Save failed"), e.message(), 0);
+        return false;
+    }
+    postUpdateButtons();
+    return true;
+}
+
+void TFramePowerSearch::Save()
+{
+    const QList<TOracleModuleLoader *> modules = changedModules();
+    if (modules.isEmpty())
+        return;
+    if (modules.size() == 1) {
+        saveSingleModule(modules.first());
+        return;
+    }
+    if (PowerSearchPageDialogs().saveModules) {
+        PowerSearchPageDialogs().saveModules(this, modules, false);
+        return;
+    }
+    for (TOracleModuleLoader *loader : modules)
+        saveSingleModule(loader);
+}
+
+bool TFramePowerSearch::CanClose()
+{
+    const QList<TOracleModuleLoader *> modules = changedModules();
+    if (modules.isEmpty())
+        return true;
+    Show();
+    if (modules.size() > 1) {
+        if (PowerSearchPageDialogs().saveModules)
+            return PowerSearchPageDialogs().saveModules(this, modules, true);
+        for (TOracleModuleLoader *loader : modules)
+            if (!saveSingleModule(loader))
+                return false;
+        return true;
+    }
+    switch (PowerSearchPageDialogs().askYesNoCancel(this,
+        QStringLiteral("There are unsaved changes. Do you want to save/apply them?"))) {
+    case QMessageBox::Yes: return saveSingleModule(modules.first());
+    case QMessageBox::No: return true;
+    case QMessageBox::Cancel: return false;
+    default: throw QuelvarException(QStringLiteral("Unhandled dialog return."));
+    }
+}
+
+// --- finding ----------------------------------------------------------------------------------
+
+bool TFramePowerSearch::ShowFindDialog(TFrameFindDialog *bar)
+{
+    if (m_findDialog) {
+        m_findDialog->SetFocus();
+        return false;
+    }
+    m_findDialog = bar;
+    if (bar->cbWholeWords) {
+        bar->cbWholeWords->setText(QStringLiteral("Search only Object Names"));
+        bar->cbWholeWords->setChecked(m_findObjectsOnly);
+    }
+    if (bar->cbFind)
+        bar->cbFind->setEditText(m_findString);
+    if (auto *layout = qobject_cast<QVBoxLayout *>(ClientWidget()->layout()))
+        layout->addWidget(bar);
+    bar->show();
+    bar->SetFocus();
+    return true;
+}
+
+void TFramePowerSearch::FindFromStart(const QString &text, bool caseSensitive, bool wholeWords, TFrameFindDialog *)
+{
+    m_findString = text;
+    m_findCaseSensitive = caseSensitive;
+    m_findObjectsOnly = wholeWords;
+    find(true, false);
+}
+
+void TFramePowerSearch::FindNextText(const QString &text, bool caseSensitive, bool wholeWords, TFrameFindDialog *)
+{
+    m_findString = text;
+    m_findCaseSensitive = caseSensitive;
+    m_findObjectsOnly = wholeWords;
+    find(false, false);
+}
+
+void TFramePowerSearch::FindPreviousText(const QString &text, bool caseSensitive, bool wholeWords, TFrameFindDialog *)
+{
+    m_findString = text;
+    m_findCaseSensitive = caseSensitive;
+    m_findObjectsOnly = wholeWords;
+    find(false, true);
+}
+
+void TFramePowerSearch::FindNext()
+{
+    find(false, false);
+}
+
+void TFramePowerSearch::FindPrevious()
+{
+    find(false, true);
+}
+
+void TFramePowerSearch::FindDialogClosed(TFrameFindDialog *)
+{
+    m_findDialog = nullptr;
+    if (m_tree->isVisible())
+        m_tree->setFocus();
+}
+
+bool TFramePowerSearch::find(bool fromStart, bool backwards)
+{
+    if (m_findString.isEmpty())
+        return false;
+    // The visible rows in their order.
+    QList<QModelIndex> rows;
+    std::function<void(const QModelIndex &)> collect = [&](const QModelIndex &parent) {
+        for (int r = 0; r < m_filter->rowCount(parent); ++r) {
+            const QModelIndex index = m_filter->index(r, 0, parent);
+            rows.append(index);
+            if (m_tree->isExpanded(index))
+                collect(index);
+        }
+    };
+    collect(QModelIndex());
+    if (rows.isEmpty())
+        return false;
+    qsizetype start = fromStart ? 0 : rows.indexOf(m_tree->currentIndex());
+    if (start < 0)
+        start = 0;
+    const Qt::CaseSensitivity cs = m_findCaseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    for (qsizetype i = backwards ? start - 1 : start + 1; i >= 0 && i < rows.size(); i += backwards ? -1 : 1) {
+        const TPowerSearchRow *row = m_model->rowAt(m_filter->mapToSource(rows[i]));
+        if (!row || !row->Item)
+            continue;
+        const TOracleModuleBase *item = row->Item;
+        bool match = false;
+        if (m_findObjectsOnly)
+            match = (dynamic_cast<const TOracleModuleObject *>(item) || dynamic_cast<const TOracleModuleDirectory *>(item))
+                    && item->DisplayName().contains(m_findString, cs);
+        else
+            match = item->DisplayName().contains(m_findString, cs)
+                    || HighlightMarkersToPlainText(item->DisplayValueHL()).contains(m_findString, cs);
+        if (!match)
+            continue;
+        m_tree->selectionModel()->setCurrentIndex(rows[i],
+            QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        m_tree->scrollTo(rows[i], QAbstractItemView::PositionAtCenter);
+        m_tree->setFocus();
+        return true;
+    }
+    QApplication::beep();
+    return false;
+}
+
+QStringList TFramePowerSearch::VisibleRowTexts() const
+{
+    QStringList texts;
+    std::function<void(const QModelIndex &, int)> collect = [&](const QModelIndex &parent, int depth) {
+        for (int r = 0; r < m_filter->rowCount(parent); ++r) {
+            const QModelIndex index = m_filter->index(r, 0, parent);
+            QString text = QString(depth * 2, QLatin1Char(' ')) + index.data().toString();
+            const QString gray = index.data(TPowerSearchResultModel::GrayTextRole).toString();
+            if (!gray.isEmpty())
+                text += QLatin1Char(' ') + gray;
+            const QString value = index.siblingAtColumn(1).data().toString();
+            if (!value.isEmpty())
+                text += QStringLiteral(" | ") + value;
+            texts << text;
+            collect(index, depth + 1);
+        }
+    };
+    collect(QModelIndex(), 0);
+    return texts;
+}

@@ -1,0 +1,193 @@
+#pragma once
+
+#include "model/search/powersearchtypes.h"
+#include "shell/framework/applicationframe.h"
+#include "shell/pages/framebars.h"
+
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+class QAction;
+class QActionGroup;
+class QFileDialog;
+class QToolButton;
+class QTreeView;
+class QWidget;
+class THTMLPanel;
+class TOracleModuleBase;
+class TOracleModuleLoader;
+class TOraclePowerSearch;
+class TOraclePowerSearchListener;
+class TOraclePowerSearchModule;
+class TPowerSearchApplicationModule;
+class TPowerSearchResultFilter;
+class TPowerSearchResultModel;
+struct TPowerSearchRow;
+
+// The dialogs of the result page, replaceable by tests.
+struct TPowerSearchPageDialogs
+{
+    // Runs a file dialog; true when confirmed.
+    std::function<bool(QFileDialog &dialog)> runFileDialog;
+    // A folder for a copy or move; empty when cancelled.
+    std::function<QString(QWidget *owner, const QString &title)> chooseFolder;
+    // Yes, No or Cancel (QMessageBox::StandardButton values).
+    std::function<int(QWidget *owner, const QString &question)> askYesNoCancel;
+    // How to proceed with a file that exists in the target folder: Yes replaces,
+    // No skips, Cancel stops.
+    std::function<int(QWidget *owner, const QString &target)> askReplaceFile;
+    // The dialog that saves several changed modules; with cancel it may answer
+    // false (stay). Until the shared save dialog of the compare pages is wired in,
+    // each module is offered in the single-module save dialog.
+    std::function<bool(QWidget *owner, const QList<TOracleModuleLoader *> &modules, bool withCancel)> saveModules;
+};
+TPowerSearchPageDialogs &PowerSearchPageDialogs();
+
+// The result page of a search: one row per searched file with its state and
+// hits, and below it the objects, properties and lines where the engine found
+// hits. It follows the engine's run file by file, filters, sorts, switches
+// between a hierarchical and a flat view, opens hits, re-runs and removes files,
+// refines, copies and moves files, saves changed modules and exports.
+class TFramePowerSearch : public TApplicationFrame, public IApplicationFrameExtensionFind
+{
+    Q_OBJECT
+
+public:
+    explicit TFramePowerSearch(TApplicationModule *owner);
+    ~TFramePowerSearch() override;
+
+    TPowerSearchApplicationModule *SearchModule() const { return m_module; }
+    QTreeView *Tree() const { return m_tree; }
+    TPowerSearchResultModel *ResultModel() const { return m_model; }
+    TPowerSearchResultFilter *ResultFilter() const { return m_filter; }
+    THTMLPanel *PathPanel() const { return m_pathPanel; }
+    QWidget *FileOperationsBar() const { return m_fileBar; }
+
+    TPowerSearchFilterMode FilterMode() const;
+    void setFilterMode(TPowerSearchFilterMode mode);
+    bool ShowHierarchical() const;
+    void setShowHierarchical(bool value);
+
+    bool CanClose() override;
+    bool HasDialogs() const { return !m_findDialog.isNull(); }
+
+    // The actions of the page.
+    QAction *acEditProperty = nullptr;
+    QAction *acRemoveItem = nullptr;
+    QAction *acRefreshItem = nullptr;
+    QAction *acCopyModuleNames = nullptr;
+    QAction *acSearchInSelected = nullptr;
+    QAction *acCopyModuleFiles = nullptr;
+    QAction *acMoveSelectedModuleFiles = nullptr;
+    QAction *acShowAll = nullptr;
+    QAction *acShowFound = nullptr;
+    QAction *acShowWarning = nullptr;
+    QAction *acShowNotFound = nullptr;
+    QAction *acShowError = nullptr;
+    QAction *acOptionShowHierarchical = nullptr;
+    QAction *acOptionShowFlat = nullptr;
+    QAction *acCloseDialogs = nullptr;
+    QAction *acSave = nullptr;
+    QAction *acExportHTML = nullptr;
+    QAction *acExportTXT = nullptr;
+    QAction *acExportXML = nullptr;
+    QAction *acExportXLS = nullptr;
+    QAction *acExportJSON = nullptr;
+    QAction *acExportDB = nullptr;
+    QAction *acPrint = nullptr;
+    QAction *acFunctions = nullptr;
+    QAction *acFile = nullptr;
+    QAction *acOptions = nullptr;
+
+    // The user's operations.
+    void EditProperty();
+    void RemoveSelected();
+    void RefreshSelected();
+    void CopyModuleNames();
+    void SearchInSelected();
+    void CopySelectedFiles(bool move);
+    void Save();
+    void Export(QAction *action);
+    // Opens the hit of a row: a property in the viewer, a line at its line.
+    void OpenHit(const TPowerSearchRow *row);
+    // Follows a link of the path panel: a row id.
+    void PathLinkClicked(const QString &link);
+
+    // The rows' selected files, distinct, in tree order.
+    QList<TOraclePowerSearchModule *> SelectedFiles() const;
+    TPowerSearchRow *FocusedRow() const;
+    void updateButtons();
+
+    // Finding in the rows.
+    bool CanFind() override { return true; }
+    bool ShowFindDialog(TFrameFindDialog *bar) override;
+    void FindFromStart(const QString &text, bool caseSensitive, bool wholeWords, TFrameFindDialog *bar) override;
+    void FindNext() override;
+    void FindNextText(const QString &text, bool caseSensitive, bool wholeWords, TFrameFindDialog *bar) override;
+    void FindPrevious() override;
+    void FindPreviousText(const QString &text, bool caseSensitive, bool wholeWords, TFrameFindDialog *bar) override;
+    void FindDialogClosed(TFrameFindDialog *bar) override;
+    // The find itself; false (and a beep) without a match.
+    bool find(bool fromStart, bool backwards);
+
+    // Copy of the visible rows' texts, for tests and the clipboard.
+    QStringList VisibleRowTexts() const;
+
+protected:
+    void DoInit() override;
+    void DoCleanup() override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void createActions();
+    void buildLayout();
+    void addMenuButtons();
+    void searchStarted();
+    void searchEnded();
+    void searchError(const std::exception *e);
+    void fileChanged(TPowerSearchSignalEventType sigevnt, TOraclePowerSearchModule *modobj, TOracleModuleBase *itmobj);
+    void showFileResults(TOraclePowerSearchModule *file);
+    void addChildren(TPowerSearchRow *row, TOracleModuleBase *item);
+    void rebuild();
+    void sizeColumns();
+    void expandFileRow(TPowerSearchRow *row);
+    void postUpdateButtons();
+    void postFocusChanged();
+    void focusChanged();
+    void selectRow(const TPowerSearchRow *row);
+    bool engineRunning() const;
+    QList<TOracleModuleLoader *> changedModules() const;
+    bool saveSingleModule(TOracleModuleLoader *loader);
+    void runTask(const QString &successTitle, const QString &successText, int autoclose);
+
+    TPowerSearchApplicationModule *m_module = nullptr;
+    TPowerSearchResultModel *m_model = nullptr;
+    TPowerSearchResultFilter *m_filter = nullptr;
+    QTreeView *m_tree = nullptr;
+    THTMLPanel *m_pathPanel = nullptr;
+    QWidget *m_fileBar = nullptr;
+    QToolButton *m_btExpand = nullptr;
+    QToolButton *m_btExpandAll = nullptr;
+    QToolButton *m_btCollapse = nullptr;
+    QToolButton *m_btCollapseAll = nullptr;
+    QToolButton *m_btEdit = nullptr;
+    QToolButton *m_btRemove = nullptr;
+    QToolButton *m_btRefresh = nullptr;
+    QActionGroup *m_filterGroup = nullptr;
+    QActionGroup *m_viewGroup = nullptr;
+    std::unique_ptr<TOraclePowerSearchListener> m_listener;
+    QPointer<TFrameFindDialog> m_findDialog;
+    quint64 m_currentRowId = 0;
+    bool m_initialFinish = false;
+    bool m_autoResize = false;
+    bool m_updatePosted = false;
+    bool m_focusPosted = false;
+    int m_columnTag[2] = {300, 450};
+    QString m_findString;
+    bool m_findObjectsOnly = true;
+    bool m_findCaseSensitive = false;
+};
