@@ -36,6 +36,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPixmap>
+#include <QSortFilterProxyModel>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QStyle>
@@ -259,6 +260,7 @@ void TFrameScript::DoInit()
     loadEditorResources();
 
     ApplyEditorSettings(*m_seSnippet, hlmP2S);
+    FitEditorFontSize(*m_seSnippet);
     m_seSnippet->setGutterVisible(false);
     m_seSnippet->setCaretLineVisible(false);
     m_seSnippet->setText(QString());
@@ -666,6 +668,15 @@ void TFrameScript::loadEditorResources()
     };
     load(*m_codeTree, QStringLiteral("p2complete.xml"), QStringLiteral("Editor quick codes"));
     m_quickCodes = quickCodesOf(*m_codeTree);
+    // The list is shown sorted by code; the expander keeps the file's order.
+    auto *sorted = new QSortFilterProxyModel(m_vtCode);
+    sorted->setSourceModel(&m_codeTree->model());
+    sorted->setSortCaseSensitivity(Qt::CaseInsensitive);
+    m_vtCode->setModel(sorted);
+    m_vtCode->setSortingEnabled(true);
+    m_vtCode->sortByColumn(0, Qt::AscendingOrder);
+    m_vtCode->setColumnWidth(0, 100);
+    m_vtCode->setColumnWidth(1, 206);
     for (TEditorPage *page : std::as_const(m_editors))
         page->Assist().setQuickCodes(m_quickCodes);
     load(*m_snippetTree, QStringLiteral("p2snippets.xml"), QStringLiteral("Code snippets"));

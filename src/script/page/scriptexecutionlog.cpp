@@ -1,6 +1,7 @@
 #include "script/page/scriptexecutionlog.h"
 
 #include "core/text/stringcollection.h"
+#include "script/page/editorpage.h"
 #include "script/page/frmscript.h"
 #include "script/page/scriptpagedialogs.h"
 #include "shell/controls/applyeditorsettings.h"
@@ -79,6 +80,7 @@ TFrameScriptExecutionLog::TFrameScriptExecutionLog(QWidget *parent) : QWidget(pa
     m_title = new QHeaderView(Qt::Horizontal, this);
     m_title->setModel(m_titleModel);
     m_title->setSectionsClickable(false);
+    m_title->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_title->setSectionResizeMode(QHeaderView::Fixed);
     m_title->setFixedHeight(24);
     m_title->resizeSection(0, 87);
@@ -93,6 +95,7 @@ TFrameScriptExecutionLog::TFrameScriptExecutionLog(QWidget *parent) : QWidget(pa
     m_log->setReadOnly(true);
     m_log->setEolMode(QsciScintilla::EolWindows);
     m_log->setFont(EditorFont(QStringLiteral("Courier New"), 10));
+    FitEditorFontSize(*m_log);
     m_log->setEdgeMode(QsciScintilla::EdgeNone);
     m_log->SendScintilla(QsciScintillaBase::SCI_SETHSCROLLBAR, 1UL);
     m_log->SendScintilla(QsciScintillaBase::SCI_SETSCROLLWIDTHTRACKING, 1UL);
