@@ -10,6 +10,8 @@
 #include <Qsci/qsciscintillabase.h>
 
 #include <QDragEnterEvent>
+#include <QColor>
+#include <QFrame>
 #include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QFile>

@@ -25,6 +25,12 @@
 #include <QActionGroup>
 #include <QComboBox>
 #include <QApplication>
+#include <QColor>
+#include <QFont>
+#include <QIcon>
+#include <QKeySequence>
+#include <QPalette>
+#include <QSizePolicy>
 #include <QDir>
 #include <QDrag>
 #include <QEvent>
@@ -48,6 +54,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <memory>
+#include <utility>
 
 namespace frmscript {
 
@@ -130,6 +139,31 @@ const QStringList &scriptFilters()
 {
     static const QStringList filters{QStringLiteral("Script Files(*.p2s)"), QStringLiteral("All Files (*.*)")};
     return filters;
+}
+
+// The selected text, else the word at the caret: what a new bar looks for.
+QString searchTextAtCaret(const QsciScintilla &editor)
+{
+    QString text = editor.selectedText();
+    if (text.isEmpty()) {
+        int line = 0, index = 0;
+        editor.getCursorPosition(&line, &index);
+        text = editor.wordAtLineIndex(line, index);
+    }
+    return text;
+}
+
+// Every page holding the bar lets go of it (the bar is not freed here).
+template <class Bar>
+void letGoOfBar(const QList<TEditorPage *> &pages, const Bar *bar, Bar *(TEditorPage::*get)() const,
+                void (TEditorPage::*set)(Bar *))
+{
+    for (TEditorPage *page : pages) {
+        if ((page->*get)() == bar) {
+            (page->*set)(nullptr);
+            page->Editor()->setFocus();
+        }
+    }
 }
 
 } // namespace frmscript
@@ -1237,21 +1271,9 @@ bool TFrameScript::CanFind()
 bool TFrameScript::ShowFindDialog(TFrameFindDialog *bar)
 {
     if (TEditorPage *page = GetEditor()) {
-        if (page->FindDialog()) {
-            page->FindDialog()->SetFocus();
+        if (!dockBar(page, bar, &TEditorPage::FindDialog, &TEditorPage::SetFindDialog))
             return false;
-        }
-        closeAllDialogs();
-        page->SetFindDialog(bar);
-        QsciScintilla &editor = *page->Editor();
-        QString text = editor.selectedText();
-        if (text.isEmpty()) {
-            int line = 0, index = 0;
-            editor.getCursorPosition(&line, &index);
-            text = editor.wordAtLineIndex(line, index);
-        }
-        bar->cbFind->setCurrentText(text);
-        bar->SetFocus();
+        bar->cbFind->setCurrentText(searchTextAtCaret(*page->Editor()));
         return true;
     }
     if (activePage() == m_execLog) {
@@ -1328,12 +1350,7 @@ void TFrameScript::FindPreviousText(const QString &text, bool caseSensitive, boo
 
 void TFrameScript::FindDialogClosed(TFrameFindDialog *bar)
 {
-    for (TEditorPage *page : std::as_const(m_editors)) {
-        if (page->FindDialog() == bar) {
-            page->SetFindDialog(nullptr);
-            page->Editor()->setFocus();
-        }
-    }
+    letGoOfBar(m_editors, bar, &TEditorPage::FindDialog, &TEditorPage::SetFindDialog);
     if (m_execLog && m_execLog->FindDialog() == bar) {
         m_execLog->SetFindDialog(nullptr);
         m_execLog->LogView()->setFocus();
@@ -1348,23 +1365,9 @@ bool TFrameScript::CanReplace()
 bool TFrameScript::ShowReplaceDialog(TFrameReplaceDialog *bar)
 {
     TEditorPage *page = GetEditor();
-    if (!page)
+    if (!page || !dockBar(page, bar, &TEditorPage::ReplaceDialog, &TEditorPage::SetReplaceDialog))
         return false;
-    if (page->ReplaceDialog()) {
-        page->ReplaceDialog()->SetFocus();
-        return false;
-    }
-    closeAllDialogs();
-    page->SetReplaceDialog(bar);
-    QsciScintilla &editor = *page->Editor();
-    QString text = editor.selectedText();
-    if (text.isEmpty()) {
-        int line = 0, index = 0;
-        editor.getCursorPosition(&line, &index);
-        text = editor.wordAtLineIndex(line, index);
-    }
-    bar->cbFind->setCurrentText(text);
-    bar->SetFocus();
+    bar->cbFind->setCurrentText(searchTextAtCaret(*page->Editor()));
     return true;
 }
 
@@ -1404,12 +1407,7 @@ void TFrameScript::ReplaceAll(const QString &findText, const QString &replaceTex
 
 void TFrameScript::ReplaceDialogClosed(TFrameReplaceDialog *bar)
 {
-    for (TEditorPage *page : std::as_const(m_editors)) {
-        if (page->ReplaceDialog() == bar) {
-            page->SetReplaceDialog(nullptr);
-            page->Editor()->setFocus();
-        }
-    }
+    letGoOfBar(m_editors, bar, &TEditorPage::ReplaceDialog, &TEditorPage::SetReplaceDialog);
 }
 
 bool TFrameScript::CanGoto()
@@ -1420,16 +1418,7 @@ bool TFrameScript::CanGoto()
 bool TFrameScript::ShowGotoDialog(TFrameGotoDialog *bar)
 {
     TEditorPage *page = GetEditor();
-    if (!page)
-        return false;
-    if (page->GotoDialog()) {
-        page->GotoDialog()->SetFocus();
-        return false;
-    }
-    closeAllDialogs();
-    page->SetGotoDialog(bar);
-    bar->SetFocus();
-    return true;
+    return page && dockBar(page, bar, &TEditorPage::GotoDialog, &TEditorPage::SetGotoDialog);
 }
 
 void TFrameScript::GotoLine(int line, TFrameGotoDialog *bar)
@@ -1445,10 +1434,20 @@ void TFrameScript::GotoLine(int line, TFrameGotoDialog *bar)
 
 void TFrameScript::GotoDialogClosed(TFrameGotoDialog *bar)
 {
-    for (TEditorPage *page : std::as_const(m_editors)) {
-        if (page->GotoDialog() == bar) {
-            page->SetGotoDialog(nullptr);
-            page->Editor()->setFocus();
-        }
+    letGoOfBar(m_editors, bar, &TEditorPage::GotoDialog, &TEditorPage::SetGotoDialog);
+}
+
+template <class Bar>
+bool TFrameScript::dockBar(TEditorPage *page, Bar *bar, Bar *(TEditorPage::*get)() const,
+                           void (TEditorPage::*set)(Bar *))
+{
+    // A page with its bar open only focuses it; the caller frees the new one.
+    if (Bar *open = (page->*get)()) {
+        open->SetFocus();
+        return false;
     }
+    closeAllDialogs();
+    (page->*set)(bar);
+    bar->SetFocus();
+    return true;
 }

@@ -183,6 +183,10 @@ private:
     void setRunPause(const QString &caption, int image, const QKeySequence &key);
     void autosaveLog();
     void closeAllDialogs();
+    // Docks a new bar on an editor page after closing every other bar and
+    // window; false when the page has that bar already (it gets the focus).
+    template <class Bar>
+    bool dockBar(TEditorPage *page, Bar *bar, Bar *(TEditorPage::*get)() const, void (TEditorPage::*set)(Bar *));
     TZEMUSynEdit *findTarget() const;
     bool find(bool fromStart, bool backwards);
     void startTreeDrags(QTreeView *tree, const QString &source);

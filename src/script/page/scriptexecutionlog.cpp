@@ -12,6 +12,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QColor>
+#include <QPalette>
+#include <QStringList>
 #include <QFontMetrics>
 #include <QFrame>
 #include <QHBoxLayout>

@@ -4,7 +4,10 @@
 #include "shell/controls/vistabutton.h"
 
 #include <QProgressBar>
+#include <QString>
 #include <QResizeEvent>
+
+#include <functional>
 
 TFrameScriptExecutionProgress::TFrameScriptExecutionProgress(QWidget *parent) : QWidget(parent)
 {
@@ -20,26 +23,22 @@ void TFrameScriptExecutionProgress::DoInit()
     if (m_cancelBtn)
         return;
     const TImageList &glyphs = FormSharedComponents().ilApplicationGlyphs();
-    m_cancelBtn = new TVistaButton(this);
-    m_cancelBtn->setObjectName(QStringLiteral("btnAbort"));
-    m_cancelBtn->setCaption(QStringLiteral("Abort"));
-    m_cancelBtn->setImages(&glyphs);
-    m_cancelBtn->setImageIndex(2);
-    m_cancelBtn->setFlat(false);
-    connect(m_cancelBtn, &TVistaButton::OnClick, this, [this] {
-        if (m_onHalt)
-            m_onHalt(this);
-    });
-    m_pauseBtn = new TVistaButton(this);
-    m_pauseBtn->setObjectName(QStringLiteral("btnPause"));
-    m_pauseBtn->setCaption(QStringLiteral("Pause"));
-    m_pauseBtn->setImages(&glyphs);
-    m_pauseBtn->setImageIndex(38);
-    m_pauseBtn->setFlat(false);
-    connect(m_pauseBtn, &TVistaButton::OnClick, this, [this] {
-        if (m_onResumePause)
-            m_onResumePause(this);
-    });
+    const auto makeButton = [this, &glyphs](const char *name, const QString &caption, int image,
+                                            std::function<void(TFrameScriptExecutionProgress *)> &handler) {
+        auto *button = new TVistaButton(this);
+        button->setObjectName(QLatin1String(name));
+        button->setCaption(caption);
+        button->setImages(&glyphs);
+        button->setImageIndex(image);
+        button->setFlat(false);
+        connect(button, &TVistaButton::OnClick, this, [this, &handler] {
+            if (handler)
+                handler(this);
+        });
+        return button;
+    };
+    m_cancelBtn = makeButton("btnAbort", QStringLiteral("Abort"), 2, m_onHalt);
+    m_pauseBtn = makeButton("btnPause", QStringLiteral("Pause"), 38, m_onResumePause);
     m_cancelBtn->show();
     m_pauseBtn->show();
     placeControls();
