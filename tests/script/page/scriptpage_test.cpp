@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QStackedWidget>
+#include <QToolButton>
 #include <QTreeView>
 #include <QTreeWidget>
 
@@ -408,4 +409,31 @@ TEST_F(ScriptPageTest, SnippetDropsIndentAndForeignDropsAreRefused)
     const QString eol = editorLineEnd(*mainEditor()->Editor());
     EXPECT_EQ(mainEditor()->Text(),
               QStringLiteral("begin\r\n    a;") + eol + QStringLiteral("    b;") + eol + QStringLiteral("    c;\r\nend;"));
+}
+
+TEST_F(ScriptPageTest, FailuresOfFileStepsAreShownAndChangeNothing)
+{
+    page();
+    mainEditor()->SetText(QStringLiteral("LogAdd('kept');"));
+    mainEditor()->Editor()->setModified(false);
+    m_fileAnswers = {m_files.file(QStringLiteral("absent.p2s"))};
+    page()->acLoadScript->trigger();
+    EXPECT_EQ(m_boxes->errors.size(), 1);
+    EXPECT_EQ(mainEditor()->Text(), QStringLiteral("LogAdd('kept');"));
+    EXPECT_TRUE(m_module->Filename().isEmpty());
+
+    // The log tab's "Save Log" button saves the log; a folder as target fails
+    // with a message.
+    runToEnd();
+    ASSERT_EQ(page()->Tabs()->currentIndex(), 1);
+    ASSERT_TRUE(QDir(m_files.path()).mkdir(QStringLiteral("taken.log")));
+    m_fileAnswers = {m_files.file(QStringLiteral("taken.log"))};
+    QToolButton *saveLog = page()->ExecLog()->findChild<QToolButton *>(QStringLiteral("btnSaveLog"));
+    ASSERT_NE(saveLog, nullptr);
+    saveLog->click();
+    EXPECT_EQ(m_fileRequests.last().title, QStringLiteral("Save execution log .. "));
+    EXPECT_EQ(m_boxes->errors.size(), 2);
+    m_fileAnswers = {m_files.file(QStringLiteral("run"))};
+    saveLog->click();
+    EXPECT_TRUE(StringCollection->LoadStr(m_files.file(QStringLiteral("run.log"))).contains(QStringLiteral("kept")));
 }
