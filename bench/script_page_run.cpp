@@ -62,9 +62,14 @@ int main(int argc, char **argv)
                 return false;
             return page->ExecLog()->LogView()->lines() >= module->LogText().count(QLatin1Char('\n'));
         };
-        while (!done())
+        qint64 runEnded = -1;
+        while (!done()) {
+            if (runEnded < 0 && !module->IsExecuting())
+                runEnded = timer.elapsed();
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        }
         std::printf("%lld\n", static_cast<long long>(timer.elapsed()));
+        std::fprintf(stderr, "run ended after %lld ms\n", static_cast<long long>(runEnded));
         if (page->ExecLog()->Errors() == 0)
             result = 1;
         module->dispose();

@@ -11,17 +11,19 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 cmake --preset release >/dev/null
-cmake --build --preset release -j3 --target quelvar script_page_run >/dev/null
+cmake --build --preset release -j3 --target quelvar script_page_run standin_homes shipped_data >/dev/null
 page=build/release/bench/script_page_run
 cli=build/release/bin/quelvar
+home=build/release/standin/homes/12c
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-export QUELVAR_REGISTRY_DIR="$work/registry"
-export XDG_DATA_HOME="$work/data"
-export QT_QPA_PLATFORM=offscreen
+# Both run without a display, on the simulated 12c home, with settings of their own.
+mkdir -p "$work/registry" "$work/data" "$work/runtime"
+chmod 700 "$work/runtime"
+export QUELVAR_REGISTRY_DIR="$work/registry" XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/data/config"
+export XDG_RUNTIME_DIR="$work/runtime" ORACLE_HOME="$home" QT_QPA_PLATFORM=offscreen
 unset DISPLAY WAYLAND_DISPLAY
-mkdir -p "$QUELVAR_REGISTRY_DIR" "$XDG_DATA_HOME"
 
 cat > "$work/job.p2s" <<'P2S'
 var i: Integer;
@@ -37,7 +39,7 @@ P2S
 milliseconds() {
   local start end
   start=$(date +%s%N)
-  "$@" >/dev/null
+  "$@" >/dev/null 2>"$work/err" || { echo "$1 failed:" >&2; cat "$work/err" >&2; exit 1; }
   end=$(date +%s%N)
   echo $(((end - start) / 1000000))
 }

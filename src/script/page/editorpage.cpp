@@ -20,7 +20,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMimeData>
-#include <QTimer>
 
 #include <algorithm>
 #include <cmath>

@@ -37,6 +37,7 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
@@ -47,6 +48,7 @@
 #include <QStackedWidget>
 #include <QStyle>
 #include <QTabBar>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
 #include <QTreeWidget>
@@ -59,6 +61,9 @@
 #include <utility>
 
 namespace frmscript {
+
+// Milliseconds between a new run-log line and its pull onto the page.
+constexpr int LogPullDelay = 25;
 
 const QString MainModuleName = QStringLiteral("*MainModule*");
 const QString MainUnitName = QStringLiteral("<main>");
@@ -271,6 +276,10 @@ void TFrameScript::DoInit()
     createActions();
     createLayout();
 
+    m_logPullTimer = new QTimer(this);
+    m_logPullTimer->setSingleShot(true);
+    m_logPullTimer->setInterval(LogPullDelay);
+    connect(m_logPullTimer, &QTimer::timeout, this, [this] { pullLog(); });
     m_listener = std::make_unique<TScriptListener>();
     m_listener->SetOnScriptEvent([this](TScriptApplicationModule *, TScriptEvent event) { handleScriptEvent(event); });
     m_listener->SetScriptModule(m_module);
@@ -1003,8 +1012,10 @@ void TFrameScript::handleScriptEvent(TScriptEvent event)
 {
     if (event == sceLogAdded) {
         // Any thread: only the pull is queued, once until it has run.
+        // The pull waits a moment so that a fast script's lines arrive in
+        // batches and the page keeps up with any amount of log.
         if (!m_logPullPosted.exchange(true))
-            QMetaObject::invokeMethod(this, [this] { pullLog(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(this, [this] { m_logPullTimer->start(); }, Qt::QueuedConnection);
         return;
     }
     notifyModuleLogPane(event);
@@ -1071,6 +1082,7 @@ void TFrameScript::handleScriptEvent(TScriptEvent event)
 void TFrameScript::pullLog()
 {
     m_logPullPosted.store(false);
+    m_logPullTimer->stop();
     if (!m_module)
         return;
     const QString text = m_module->GetLogUpdate(m_lastLogRead);

@@ -19,11 +19,13 @@
 #include <memory>
 
 class QAction;
+class QKeySequence;
 class QLabel;
 class QLineEdit;
 class QSplitter;
 class QStackedWidget;
 class QTabBar;
+class QTimer;
 class QTreeView;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -205,6 +207,7 @@ private:
     bool m_first = true;
     int m_lastLogRead = 0;
     std::atomic<bool> m_logPullPosted{false};
+    QTimer *m_logPullTimer = nullptr;
     QTabBar *m_tabs = nullptr;
     QList<QPointer<QWidget>> m_tabPages;
     QStackedWidget *m_pageStack = nullptr;

@@ -20,6 +20,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QMenu>
 #include <QStandardItem>
 #include <QStandardItemModel>
@@ -96,6 +97,8 @@ TFrameScriptExecutionLog::TFrameScriptExecutionLog(QWidget *parent) : QWidget(pa
     m_log->setGutterVisible(false);
     m_log->setFrameShape(QFrame::NoFrame);
     m_log->setReadOnly(true);
+    // The log is never edited: nothing to undo, and no copy of every line kept.
+    m_log->SendScintilla(QsciScintillaBase::SCI_SETUNDOCOLLECTION, 0UL);
     m_log->setEolMode(QsciScintilla::EolWindows);
     m_log->setFont(EditorFont(QStringLiteral("Courier New"), 10));
     FitEditorFontSize(*m_log);
@@ -307,6 +310,11 @@ void TFrameScriptExecutionLog::Save()
     if (fileName.isEmpty())
         return;
     StringCollection->SaveStr(m_log->text(), fileName, emAutodetect);
+}
+
+TFrameFindDialog *TFrameScriptExecutionLog::FindDialog() const
+{
+    return m_findDialog.data();
 }
 
 void TFrameScriptExecutionLog::SetFindDialog(TFrameFindDialog *bar)

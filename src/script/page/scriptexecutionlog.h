@@ -6,6 +6,7 @@
 
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 class QHeaderView;
@@ -31,7 +32,7 @@ public:
     // Asks for a file and writes the whole log; file errors are raised.
     void Save();
 
-    TFrameFindDialog *FindDialog() const { return m_findDialog.data(); }
+    TFrameFindDialog *FindDialog() const;
     void SetFindDialog(TFrameFindDialog *bar);
     // Closes the find bar; true when there was one.
     bool CloseDialogs();
