@@ -4,6 +4,7 @@
 #include "scriptpage_test_support.h"
 
 #include <QDragMoveEvent>
+#include <QFile>
 #include <QDropEvent>
 #include <QMimeData>
 #include <QSortFilterProxyModel>

@@ -9,6 +9,7 @@
 
 #include <Qsci/qsciscintillabase.h>
 
+#include <QDir>
 #include <QFileInfo>
 
 using namespace scriptpagetest;

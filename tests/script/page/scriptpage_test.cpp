@@ -7,6 +7,7 @@
 #include "core/text/stringcollection.h"
 #include "script/workbench/scriptstructure.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
