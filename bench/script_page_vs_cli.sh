@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # Times a script that writes 200,000 run-log lines (every tenth a three-line
 # error entry) shown live on the script page (offscreen, script_page_run)
-# against the same run by "quelvar SCRIPT RUN=..." without a page. Both are
-# whole-process wall-clock times, each the best of three runs.
+# against the same run by "quelvar SCRIPT RUN=..." without a page. The goal
+# compares the runs: on the page from F9 until the page shows the whole log,
+# on the command line the run's own time from its log ("Script execution
+# finished in ..."); each the best of three. The whole-process times of both
+# are printed beside them.
 #
 # The script ends with "goal page-run-log: RATIO (limit 1.3)".
 #
@@ -36,20 +39,38 @@ begin
 end.
 P2S
 
-milliseconds() {
-  local start end
+# Prints "RUN_MS PROCESS_MS" of one run of the page harness.
+page_run() {
+  local start end run
   start=$(date +%s%N)
-  "$@" >/dev/null 2>"$work/err" || { echo "$1 failed:" >&2; cat "$work/err" >&2; exit 1; }
+  run=$("$page" "$work/job.p2s" 2>"$work/err") || { echo "script_page_run failed:" >&2; cat "$work/err" >&2; exit 1; }
   end=$(date +%s%N)
-  echo $(((end - start) / 1000000))
+  echo "$run $(((end - start) / 1000000))"
+}
+
+# Prints "RUN_MS PROCESS_MS" of one command-line run; the run's time is the
+# one its log ends with ("in 850ms" or "in 1.80 seconds").
+cli_run() {
+  local start end run
+  start=$(date +%s%N)
+  "$cli" SCRIPT "RUN=$work/job.p2s" "LOG=$work/cli.log" >/dev/null 2>"$work/err" \
+    || { echo "quelvar SCRIPT failed:" >&2; cat "$work/err" >&2; exit 1; }
+  end=$(date +%s%N)
+  run=$(grep 'Script execution finished in' "$work/cli.log" | tail -n 1 | tr -d '\r' \
+    | awk '{ v = $NF; if (v == "seconds") { print int($(NF - 1) * 1000) } else { sub(/ms$/, "", v); print v } }')
+  echo "$run $(((end - start) / 1000000))"
 }
 
 best() { sort -g | head -n 1; }
-ours=$(for _ in 1 2 3; do milliseconds "$page" "$work/job.p2s"; done | best)
-peer=$(for _ in 1 2 3; do milliseconds "$cli" SCRIPT "RUN=$work/job.p2s" "LOG=$work/cli.log"; done | best)
+page_times=$(for _ in 1 2 3; do page_run; done)
+cli_times=$(for _ in 1 2 3; do cli_run; done)
+ours=$(echo "$page_times" | cut -d' ' -f1 | best)
+peer=$(echo "$cli_times" | cut -d' ' -f1 | best)
+ours_process=$(echo "$page_times" | cut -d' ' -f2 | best)
+peer_process=$(echo "$cli_times" | cut -d' ' -f2 | best)
 lines=$(wc -l < "$work/cli.log")
 
 ratio=$(awk -v a="$ours" -v b="$peer" 'BEGIN { printf "%.2f", a / b }')
-printf '%-10s %10s %10s %7s\n' log_lines page_ms cli_ms ratio
-printf '%-10s %10s %10s %7s\n' "$lines" "$ours" "$peer" "$ratio"
+printf '%-10s %10s %10s %7s %16s %15s\n' log_lines page_ms cli_ms ratio page_process_ms cli_process_ms
+printf '%-10s %10s %10s %7s %16s %15s\n' "$lines" "$ours" "$peer" "$ratio" "$ours_process" "$peer_process"
 echo "goal page-run-log: $ratio (limit 1.3)"
