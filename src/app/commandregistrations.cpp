@@ -4,6 +4,7 @@
 #include "modules/compare/comparecommand.h"
 #include "modules/explore/explorecommand.h"
 #include "modules/search/searchcommand.h"
+#include "script/page/scriptpageregistration.h"
 #include "script/runtime/scriptcommand.h"
 #include "script/workbench/synhighlighterp2s.h"
 #include "shell/controls/zemusynedit.h"
@@ -11,6 +12,7 @@
 void RegisterCommandModules(TCommandTable &commands)
 {
     RegisterScriptCommand(commands);
+    RegisterScriptPage();
     RegisterCompareCommand(commands);
     RegisterExploreCommand(commands);
     RegisterBatchCommand(commands);

@@ -200,13 +200,13 @@ TEST_F(QuelvarScriptRun, AMissingScriptOrAnUnwritableLogFailsTheRun)
     EXPECT_EQ(outcome.exitCode, 3);
 }
 
-TEST_F(QuelvarScriptRun, TheScriptPageCannotBeShownYet)
+TEST_F(QuelvarScriptRun, ShowingTheScriptLogNeedsADisplay)
 {
     script(QStringLiteral("job.p2s"), QStringLiteral("LogAdd('x');"));
     const ScriptOutcome outcome = run({QStringLiteral("RUN=job.p2s"), QStringLiteral("SHOWSCRIPTLOG")});
-    EXPECT_EQ(outcome.exitCode, 3);
-    EXPECT_TRUE(outcome.errors.contains(QStringLiteral("Application manager has no GUI frontend for replacing frames")))
-        << outcome.errors.toStdString();
+    EXPECT_EQ(outcome.exitCode, 2);
+    EXPECT_TRUE(outcome.errors.startsWith(QStringLiteral("Invalid parameter: "))) << outcome.errors.toStdString();
+    EXPECT_TRUE(outcome.errors.contains(QStringLiteral("SHOWSCRIPTLOG needs a display"))) << outcome.errors.toStdString();
     EXPECT_FALSE(exists(QStringLiteral("job.log")));
 }
 

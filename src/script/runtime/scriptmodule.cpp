@@ -627,6 +627,11 @@ void TScriptApplicationModule::RunFromCLI(const TCLIParser &parser, bool &exitAf
     }
     m_showParameterScreens = parser.GetAndRemoveSwitchParameter(QStringLiteral("SHOWPARAMSCREEN"));
     m_showScriptLog = parser.GetAndRemoveSwitchParameter(QStringLiteral("SHOWSCRIPTLOG"));
+    // Without a display the page would stay open unseen, and the program with it.
+    const TFormApplication *runningApplication = TFormApplication::instance();
+    if (m_showScriptLog && runningApplication && !runningApplication->runMode().hasDisplay)
+        throw InvalidParameterException::fromProblems(
+            {QStringLiteral("SHOWSCRIPTLOG needs a display to show the script page.")});
     const bool noLog = parser.GetAndRemoveSwitchParameter(QStringLiteral("NOLOG"));
     const QString logFile = parser.GetAndRemoveParameter(QStringLiteral("LOG"), QString());
     if (const TFormApplication *application = TFormApplication::instance())

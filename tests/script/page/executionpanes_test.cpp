@@ -1,0 +1,195 @@
+// The run log pane and the progress pane on their own.
+
+#include "scriptpage_test_support.h"
+
+#include "core/text/stringcollection.h"
+#include <QProgressBar>
+#include "script/page/scriptexecutionprogress.h"
+#include "shell/controls/vistabutton.h"
+
+#include <Qsci/qsciscintillabase.h>
+
+#include <QDir>
+#include <QFileInfo>
+
+using namespace scriptpagetest;
+
+namespace {
+
+QString head(const QString &kind, const QString &text)
+{
+    return QStringLiteral("10:11:12 ") + kind + text + QStringLiteral("\r\n");
+}
+
+QString info(const QString &text)
+{
+    return head(QStringLiteral("[Info]    "), text);
+}
+
+QString error(const QString &text)
+{
+    return head(QStringLiteral("[Error]   "), text);
+}
+
+QString plain(const QString &text)
+{
+    return head(QStringLiteral("          "), text);
+}
+
+// A pane of a given height, shown offscreen.
+class ExecutionLogTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        CreateQvarSettings();
+        m_pane.resize(600, 300);
+        m_pane.show();
+    }
+    void TearDown() override
+    {
+        SetScriptFileDialogRunner({});
+        DestroyQvarSettings();
+    }
+
+    long firstVisible() const
+    {
+        return m_pane.LogView()->SendScintilla(QsciScintillaBase::SCI_GETFIRSTVISIBLELINE);
+    }
+
+    void fill(int lines)
+    {
+        QString text;
+        for (int i = 0; i < lines; ++i)
+            text += plain(QString::number(i));
+        m_pane.AddLog(text);
+    }
+
+    shelltest::TemporaryRegistry m_registry;
+    testsupport::TempDir m_files;
+    TFrameScriptExecutionLog m_pane;
+};
+
+int caretLine(const TFrameScriptExecutionLog &pane)
+{
+    int line = 0, index = 0;
+    pane.LogView()->getCursorPosition(&line, &index);
+    return line;
+}
+
+} // namespace
+
+TEST_F(ExecutionLogTest, EntriesAreCountedAndErrorEntriesColoured)
+{
+    m_pane.AddLog(info(QStringLiteral("start")) + error(QStringLiteral("first\r\n                   second\r\n"
+                                                                        "                   third"))
+                  + plain(QStringLiteral("after")));
+    m_pane.AddLog(QStringLiteral("10:11:13 [Warning] w\r\nshort\r\n"));
+    EXPECT_EQ(m_pane.CounterTexts(), (QStringList{"ERR:1", "WRN:1", "INF:1", "NON:1"}));
+    const bool colours[] = {false, true, true, true, false, false, false};
+    ASSERT_EQ(m_pane.LogView()->lines(), 7);
+    for (int line = 0; line < 7; ++line)
+        EXPECT_EQ(m_pane.IsErrorLine(line), colours[line]) << line;
+
+    m_pane.Clear();
+    EXPECT_EQ(m_pane.CounterTexts(), (QStringList{"ERR:0", "WRN:0", "INF:0", "NON:0"}));
+    EXPECT_TRUE(m_pane.LogView()->text().isEmpty());
+}
+
+TEST_F(ExecutionLogTest, TheViewFollowsTheEndOnlyWhenItWasInView)
+{
+    fill(200);
+    const int last = m_pane.LogView()->lines() - 1;
+    EXPECT_EQ(caretLine(m_pane), last);
+    EXPECT_GT(firstVisible(), 0);
+
+    // Scrolled up with a selection: both stay.
+    m_pane.LogView()->setSelection(3, 0, 4, 2);
+    m_pane.LogView()->SendScintilla(QsciScintillaBase::SCI_SETFIRSTVISIBLELINE, 2UL);
+    fill(10);
+    EXPECT_EQ(firstVisible(), 2);
+    int fromLine = 0, fromIndex = 0, toLine = 0, toIndex = 0;
+    m_pane.LogView()->getSelection(&fromLine, &fromIndex, &toLine, &toIndex);
+    EXPECT_EQ((QList<int>{fromLine, fromIndex, toLine, toIndex}), (QList<int>{3, 0, 4, 2}));
+}
+
+TEST_F(ExecutionLogTest, NextAndPreviousErrorWalkTheErrors)
+{
+    m_pane.AddLog(plain(QStringLiteral("a")) + error(QStringLiteral("e1")) + plain(QStringLiteral("b"))
+                  + error(QStringLiteral("e2")) + plain(QStringLiteral("c")) + plain(QStringLiteral("d")));
+    m_pane.LogView()->setCursorPosition(0, 0);
+    m_pane.NextError();
+    EXPECT_EQ(caretLine(m_pane), 1);
+    m_pane.NextError();
+    EXPECT_EQ(caretLine(m_pane), 3);
+    m_pane.NextError(); // past the last error: the last line
+    EXPECT_EQ(caretLine(m_pane), 5);
+    m_pane.PreviousError();
+    EXPECT_EQ(caretLine(m_pane), 3);
+    m_pane.PreviousError();
+    EXPECT_EQ(caretLine(m_pane), 1);
+    m_pane.PreviousError(); // above the first error: line 1
+    EXPECT_EQ(caretLine(m_pane), 0);
+}
+
+TEST_F(ExecutionLogTest, SavingAddsTheLogSuffixAndCancelWritesNothing)
+{
+    m_pane.AddLog(info(QStringLiteral("saved")));
+    QList<TScriptFileDialogRequest> requests;
+    QString answer;
+    SetScriptFileDialogRunner([&](QWidget *, const TScriptFileDialogRequest &request) {
+        requests.append(request);
+        return answer;
+    });
+    m_pane.Save();
+    ASSERT_EQ(requests.size(), 1);
+    EXPECT_EQ(requests[0].title, QStringLiteral("Save execution log .. "));
+    EXPECT_EQ(requests[0].filters, (QStringList{"Script Log Files(*.log)", "All Files (*.*)"}));
+    EXPECT_TRUE(QDir(m_files.path()).isEmpty());
+
+    answer = m_files.file(QStringLiteral("run"));
+    m_pane.Save();
+    EXPECT_EQ(StringCollection->LoadStr(m_files.file(QStringLiteral("run.log"))),
+              QStringLiteral("10:11:12 [Info]    saved"));
+}
+
+TEST(ExecutionProgress, ButtonsFollowTheRunsEvents)
+{
+    CreateQvarSettings();
+    TFrameScriptExecutionProgress pane;
+    pane.resize(642, 36);
+    // The script thread's event touches nothing, not even the buttons' making.
+    pane.NotifyScriptEvent(sceLogAdded);
+    EXPECT_EQ(pane.PauseButton(), nullptr);
+    struct Step
+    {
+        TScriptEvent event;
+        bool enabled;
+        QString caption;
+        int image;
+    };
+    const Step steps[] = {
+        {sceStarting, true, "Pause", 38}, {scePaused, true, "Resume", 37}, {sceResumed, true, "Pause", 38},
+        {sceHalting, false, "Pause", 38}, {sceEnded, false, "Pause", 38}, {sceStarting, true, "Pause", 38},
+    };
+    for (const Step &step : steps) {
+        pane.NotifyScriptEvent(step.event);
+        ASSERT_NE(pane.PauseButton(), nullptr);
+        EXPECT_EQ(pane.PauseButton()->isEnabled(), step.enabled) << step.event;
+        EXPECT_EQ(pane.CancelButton()->isEnabled(), step.enabled) << step.event;
+        EXPECT_EQ(pane.PauseButton()->Caption(), step.caption) << step.event;
+        EXPECT_EQ(pane.PauseButton()->ImageIndex(), step.image) << step.event;
+    }
+    EXPECT_EQ(pane.CancelButton()->geometry(), QRect(642 - 100, (36 - 23) / 2, 80, 23));
+    EXPECT_EQ(pane.PauseButton()->geometry(), QRect(642 - 185, (36 - 23) / 2, 80, 23));
+    EXPECT_EQ(pane.ProgressBar()->geometry(), QRect(20, (36 - 21) / 2, 300, 21));
+
+    int halts = 0, pauses = 0;
+    pane.SetOnHalt([&](TFrameScriptExecutionProgress *) { ++halts; });
+    pane.SetOnResumePause([&](TFrameScriptExecutionProgress *) { ++pauses; });
+    emit pane.CancelButton()->OnClick();
+    emit pane.PauseButton()->OnClick();
+    EXPECT_EQ(halts, 1);
+    EXPECT_EQ(pauses, 1);
+    DestroyQvarSettings();
+}

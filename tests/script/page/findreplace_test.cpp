@@ -1,0 +1,127 @@
+// Find, replace and go to line on the editor tabs and the run log.
+
+#include "scriptpage_test_support.h"
+
+#include <QComboBox>
+
+using namespace scriptpagetest;
+
+namespace {
+
+class FindReplaceTest : public ScriptPageTest
+{
+protected:
+    TFrameReplaceDialog *openReplace()
+    {
+        TFrameReplaceDialog *bar = OpenFrameReplaceDialog(page());
+        EXPECT_NE(bar, nullptr);
+        return bar;
+    }
+};
+
+} // namespace
+
+TEST_F(FindReplaceTest, FindNextBeforeAnyRequestOpensTheFindBar)
+{
+    page();
+    EXPECT_TRUE(page()->CanFind());
+    EXPECT_EQ(mainEditor()->FindDialog(), nullptr);
+    page()->FindNext();
+    EXPECT_NE(mainEditor()->FindDialog(), nullptr);
+}
+
+TEST_F(FindReplaceTest, FindWalksTheMatchesAndTheBarTakesTheWordAtTheCaret)
+{
+    page();
+    mainEditor()->SetText(QStringLiteral("alpha beta\r\nAlpha alphabet alpha"));
+    setEditorCaret(*mainEditor()->Editor(), EditorPos{2, 1});
+    TFrameFindDialog *bar = OpenFrameFindDialog(page());
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->cbFind->currentText(), QStringLiteral("alpha"));
+    // A second request focuses the bar already there.
+    EXPECT_EQ(OpenFrameFindDialog(page()), nullptr);
+
+    page()->FindFromStart(QStringLiteral("alpha"), false, true, bar);
+    EXPECT_EQ(editorCaret(*mainEditor()->Editor()), (EditorPos{6, 1}));
+    page()->FindNext();
+    EXPECT_EQ(editorCaret(*mainEditor()->Editor()), (EditorPos{6, 2}));
+    page()->FindNext();
+    EXPECT_EQ(editorCaret(*mainEditor()->Editor()), (EditorPos{21, 2}));
+    page()->FindPrevious();
+    EXPECT_EQ(mainEditor()->Editor()->selectedText(), QStringLiteral("Alpha"));
+    page()->FindNextText(QStringLiteral("alpha"), true, false, bar);
+    EXPECT_EQ(editorCaret(*mainEditor()->Editor()), (EditorPos{12, 2}));
+
+    bar->Close();
+    EXPECT_EQ(mainEditor()->FindDialog(), nullptr);
+}
+
+TEST_F(FindReplaceTest, FindWorksOnTheRunLogTab)
+{
+    page();
+    page()->ExecLog()->AddLog(QStringLiteral("10:00:00           one\r\n10:00:01           two\r\n"));
+    page()->Tabs()->setCurrentIndex(1);
+    EXPECT_TRUE(page()->CanFind());
+    EXPECT_FALSE(page()->CanReplace());
+    EXPECT_FALSE(page()->CanGoto());
+    TFrameFindDialog *bar = OpenFrameFindDialog(page());
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(page()->ExecLog()->FindDialog(), bar);
+    page()->FindFromStart(QStringLiteral("two"), false, false, bar);
+    EXPECT_EQ(page()->ExecLog()->LogView()->selectedText(), QStringLiteral("two"));
+}
+
+TEST_F(FindReplaceTest, ReplaceAllReportsWhatItDid)
+{
+    struct Case
+    {
+        QString find;
+        bool readOnly;
+        QString text;
+        QString title;
+    };
+    const Case cases[] = {
+        {"old", false, "new a new b", "Replaced 2 occurences"},
+        {"gone", false, "old a old b", "Search and Replace"},
+        {"old", true, "old a old b", "Search and Replace"},
+    };
+    for (const Case &c : cases) {
+        page()->ClearMessages();
+        mainEditor()->SetReadOnly(false);
+        mainEditor()->SetText(QStringLiteral("old a old b"));
+        mainEditor()->SetReadOnly(c.readOnly);
+        QPointer<TFrameReplaceDialog> bar = openReplace();
+        page()->ReplaceAll(c.find, QStringLiteral("new"), false, false, bar);
+        EXPECT_EQ(mainEditor()->Text(), c.text) << c.find.toStdString();
+        EXPECT_EQ(panelTitles(), QStringList{c.title}) << c.find.toStdString();
+        // The bar goes in every case.
+        EXPECT_TRUE(waitUntil([&] { return bar.isNull(); }));
+    }
+    const QList<TApplicationFrameMessage *> panels = page()->messagePanels();
+    ASSERT_EQ(panels.size(), 1);
+    page()->ClearMessages();
+    mainEditor()->SetReadOnly(false);
+    mainEditor()->SetText(QStringLiteral("old a old b"));
+    page()->ReplaceAll(QStringLiteral("old"), QStringLiteral("new"), false, false, nullptr);
+    EXPECT_EQ(page()->messagePanels().value(0)->Description(),
+              QStringLiteral("Search and replace found 2 of 'old' with 'new'"));
+    page()->ClearMessages();
+    page()->ReplaceAll(QStringLiteral("zzz"), QStringLiteral("new"), false, false, nullptr);
+    EXPECT_EQ(page()->messagePanels().value(0)->Description(), QStringLiteral("'zzz' not found, nothing got replaced!"));
+}
+
+TEST_F(FindReplaceTest, GotoLineMovesTheCaretAndReleasesTheBar)
+{
+    page();
+    QString text;
+    for (int i = 1; i <= 50; ++i)
+        text += QStringLiteral("line\r\n");
+    mainEditor()->SetText(text);
+    QPointer<TFrameGotoDialog> bar = OpenFrameGotoDialog(page());
+    ASSERT_FALSE(bar.isNull());
+    EXPECT_EQ(mainEditor()->GotoDialog(), bar.data());
+    page()->GotoLine(30, bar);
+    EXPECT_EQ(editorCaret(*mainEditor()->Editor()).line, 30);
+    EXPECT_TRUE(waitUntil([&] { return bar.isNull(); }));
+    EXPECT_EQ(mainEditor()->GotoDialog(), nullptr);
+}
