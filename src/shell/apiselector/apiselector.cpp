@@ -113,15 +113,18 @@ void TFrameAPISelector::DoInit()
     auto *layout = new QVBoxLayout(ClientWidget());
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    lbTitle = new QLabel(ClientWidget());
-    lbTitle->setFont(QFont(QStringLiteral("Tahoma"), -1));
-    QFont titleFont = lbTitle->font();
+    auto *header = new QWidget(ClientWidget());
+    auto *headerLayout = new QVBoxLayout(header);
+    headerLayout->setContentsMargins(50, 15, 50, 10);
+    headerLayout->setSpacing(6);
+    lbTitle = new QLabel(header);
+    QFont titleFont(QStringLiteral("Tahoma"));
     titleFont.setPixelSize(20);
     lbTitle->setFont(titleFont);
-    lbTitle->setContentsMargins(50, 15, 50, 5);
-    lbText = new QLabel(ClientWidget());
+    lbText = new QLabel(header);
     lbText->setWordWrap(true);
-    lbText->setContentsMargins(50, 0, 50, 10);
+    headerLayout->addWidget(lbTitle);
+    headerLayout->addWidget(lbText);
     sbAPI = new TZEMUScrollBox(ClientWidget());
     sbAPI->setFrameShape(QFrame::NoFrame);
     sbAPI->setWidgetResizable(true);
@@ -142,8 +145,7 @@ void TFrameAPISelector::DoInit()
     cbDontAsk = new QCheckBox(QStringLiteral("&Always use this API version and don't ask anymore!"), bottom);
     cbDontAsk->move(50, 10);
     cbDontAsk->adjustSize();
-    layout->addWidget(lbTitle);
-    layout->addWidget(lbText);
+    layout->addWidget(header);
     layout->addWidget(sbAPI, 1);
     layout->addWidget(bottom);
 
