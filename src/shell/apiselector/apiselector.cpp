@@ -7,6 +7,7 @@
 #include "shared_resources/formsharedcomponents.h"
 #include "shell/controls/vistabutton.h"
 #include "shell/controls/zemusynedit.h"
+#include "shell/framework/applicationmanager.h"
 #include "shell/framework/htmlpanel.h"
 #include "shell/resources/filedialogs.h"
 #include "shell/settings/qvarsettings.h"
@@ -15,6 +16,9 @@
 #include "shell/update/updatemodules.h"
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QPointer>
 #include <QCheckBox>
 #include <QDir>
 #include <QFileDialog>
@@ -91,6 +95,33 @@ TAPISelectorApplicationModule *APISelectorModuleOf(const TApplicationFrame *fram
         throw SystemException(QStringLiteral("Application Module is not of the expected type ")
                               + QStringLiteral("TAPISelectorApplicationModule"));
     return module;
+}
+
+std::function<QWidget *()> &SelectorWindowOpener()
+{
+    static std::function<QWidget *()> opener;
+    return opener;
+}
+
+bool RunInstallationSelector(TApplicationManager *manager)
+{
+    auto *module = TApplicationModule::create<TAPISelectorApplicationModule>(manager);
+    const QPointer<TAPISelectorApplicationModule> alive(module);
+    try {
+        module->Start(SelectorWindowOpener() ? SelectorWindowOpener()() : nullptr);
+    } catch (const QuelvarException &) {
+        if (alive)
+            module->dispose();
+        return false;
+    }
+    // Window messages are processed for as long as the manager lists the module.
+    bool quitting = false;
+    const QMetaObject::Connection quit =
+        QObject::connect(qApp, &QCoreApplication::aboutToQuit, [&quitting] { quitting = true; });
+    while (alive && manager->listsModule(module) && !quitting && !QCoreApplication::closingDown())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    QObject::disconnect(quit);
+    return true;
 }
 
 // --- Selector page ---------------------------------------------------------------
