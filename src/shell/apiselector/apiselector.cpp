@@ -1,6 +1,5 @@
 #include "shell/apiselector/apiselector.h"
 
-#include "core/system/systemexception.h"
 #include "core/text/stringcollection.h"
 #include "oracleapi/api/formsapishared.h"
 #include "oracleapi/install/formsapidetecter.h"
@@ -12,6 +11,7 @@
 #include "shell/resources/filedialogs.h"
 #include "shell/settings/qvarsettings.h"
 #include "shell/settingspages/startpagehook.h"
+#include "shell/settingspages/typedmodule.h"
 #include "shell/startup/formapplication.h"
 #include "shell/update/updatemodules.h"
 
@@ -90,11 +90,7 @@ void TAPISelectorApplicationModule::ShowDetectionLog()
 
 TAPISelectorApplicationModule *APISelectorModuleOf(const TApplicationFrame *frame)
 {
-    auto *module = dynamic_cast<TAPISelectorApplicationModule *>(frame->ApplicationModule());
-    if (!module)
-        throw SystemException(QStringLiteral("Application Module is not of the expected type ")
-                              + QStringLiteral("TAPISelectorApplicationModule"));
-    return module;
+    return TypedModuleOf<TAPISelectorApplicationModule>(frame, "TAPISelectorApplicationModule");
 }
 
 std::function<QWidget *()> &SelectorWindowOpener()
