@@ -1,12 +1,12 @@
 #pragma once
 
+#include "shell/update/versionchecker.h"
+
 #include <QDateTime>
 #include <QObject>
 #include <QPointer>
 
 #include <functional>
-
-class TZEMUVersionChecker;
 
 // The daily update check of an interactive start. When the check is switched
 // on and the last one lies more than a day before or after now, the newest
