@@ -1,20 +1,24 @@
 #include "shell/apiselector/apiselector.h"
 
-#include "core/system/systemexception.h"
 #include "core/text/stringcollection.h"
 #include "oracleapi/api/formsapishared.h"
 #include "oracleapi/install/formsapidetecter.h"
 #include "shared_resources/formsharedcomponents.h"
 #include "shell/controls/vistabutton.h"
 #include "shell/controls/zemusynedit.h"
+#include "shell/framework/applicationmanager.h"
 #include "shell/framework/htmlpanel.h"
 #include "shell/resources/filedialogs.h"
 #include "shell/settings/qvarsettings.h"
 #include "shell/settingspages/startpagehook.h"
+#include "shell/settingspages/typedmodule.h"
 #include "shell/startup/formapplication.h"
 #include "shell/update/updatemodules.h"
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QPointer>
 #include <QCheckBox>
 #include <QDir>
 #include <QFileDialog>
@@ -86,11 +90,34 @@ void TAPISelectorApplicationModule::ShowDetectionLog()
 
 TAPISelectorApplicationModule *APISelectorModuleOf(const TApplicationFrame *frame)
 {
-    auto *module = dynamic_cast<TAPISelectorApplicationModule *>(frame->ApplicationModule());
-    if (!module)
-        throw SystemException(QStringLiteral("Application Module is not of the expected type ")
-                              + QStringLiteral("TAPISelectorApplicationModule"));
-    return module;
+    return TypedModuleOf<TAPISelectorApplicationModule>(frame, "TAPISelectorApplicationModule");
+}
+
+std::function<QWidget *()> &SelectorWindowOpener()
+{
+    static std::function<QWidget *()> opener;
+    return opener;
+}
+
+bool RunInstallationSelector(TApplicationManager *manager)
+{
+    auto *module = TApplicationModule::create<TAPISelectorApplicationModule>(manager);
+    const QPointer<TAPISelectorApplicationModule> alive(module);
+    try {
+        module->Start(SelectorWindowOpener() ? SelectorWindowOpener()() : nullptr);
+    } catch (const QuelvarException &) {
+        if (alive)
+            module->dispose();
+        return false;
+    }
+    // Window messages are processed for as long as the manager lists the module.
+    bool quitting = false;
+    const QMetaObject::Connection quit =
+        QObject::connect(qApp, &QCoreApplication::aboutToQuit, [&quitting] { quitting = true; });
+    while (alive && manager->listsModule(module) && !quitting && !QCoreApplication::closingDown())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    QObject::disconnect(quit);
+    return true;
 }
 
 // --- Selector page ---------------------------------------------------------------
@@ -113,15 +140,18 @@ void TFrameAPISelector::DoInit()
     auto *layout = new QVBoxLayout(ClientWidget());
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    lbTitle = new QLabel(ClientWidget());
-    lbTitle->setFont(QFont(QStringLiteral("Tahoma"), -1));
-    QFont titleFont = lbTitle->font();
+    auto *header = new QWidget(ClientWidget());
+    auto *headerLayout = new QVBoxLayout(header);
+    headerLayout->setContentsMargins(50, 15, 50, 10);
+    headerLayout->setSpacing(6);
+    lbTitle = new QLabel(header);
+    QFont titleFont(QStringLiteral("Tahoma"));
     titleFont.setPixelSize(20);
     lbTitle->setFont(titleFont);
-    lbTitle->setContentsMargins(50, 15, 50, 5);
-    lbText = new QLabel(ClientWidget());
+    lbText = new QLabel(header);
     lbText->setWordWrap(true);
-    lbText->setContentsMargins(50, 0, 50, 10);
+    headerLayout->addWidget(lbTitle);
+    headerLayout->addWidget(lbText);
     sbAPI = new TZEMUScrollBox(ClientWidget());
     sbAPI->setFrameShape(QFrame::NoFrame);
     sbAPI->setWidgetResizable(true);
@@ -142,8 +172,7 @@ void TFrameAPISelector::DoInit()
     cbDontAsk = new QCheckBox(QStringLiteral("&Always use this API version and don't ask anymore!"), bottom);
     cbDontAsk->move(50, 10);
     cbDontAsk->adjustSize();
-    layout->addWidget(lbTitle);
-    layout->addWidget(lbText);
+    layout->addWidget(header);
     layout->addWidget(sbAPI, 1);
     layout->addWidget(bottom);
 

@@ -99,6 +99,14 @@ protected:
     void DoInit() override;
 };
 
+// Opens the selector in a window of its own (SelectorWindowOpener's, when set)
+// and waits, with every window responsive, until the module is gone. False
+// when it could not be shown.
+bool RunInstallationSelector(TApplicationManager *manager);
+// Opens a new main window without a start page for the selector; set by the
+// main windows.
+std::function<QWidget *()> &SelectorWindowOpener();
+
 // The detection log document, built afresh from the process's detector and API log.
 QString APIDetectionLogHTML();
 

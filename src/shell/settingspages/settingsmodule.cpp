@@ -1,8 +1,9 @@
 #include "shell/settingspages/settingsmodule.h"
 
-#include "core/system/systemexception.h"
+#include "core/system/quelvarexception.h"
 #include "shell/settingspages/settingspages.h"
 #include "shell/settingspages/startpagehook.h"
+#include "shell/settingspages/typedmodule.h"
 
 #include <QPainter>
 #include <QPushButton>
@@ -45,10 +46,17 @@ void TSettingsApplicationModule::BtnOkClick()
         }
     }
     // The values as stored now, with only what the pages show replaced.
-    TQvarSettings stored;
-    for (const ISettingsApplicationFrame *page : std::as_const(pages))
-        page->ApplySettingsTo(stored);
-    stored.SaveSettings();
+    try {
+        TQvarSettings stored;
+        for (const ISettingsApplicationFrame *page : std::as_const(pages))
+            page->ApplySettingsTo(stored);
+        stored.SaveSettings();
+    } catch (const QuelvarException &error) {
+        // Nothing was written: the pages stay open with what the user entered.
+        if (!Frames().isEmpty())
+            Frames().first()->ShowFrameMessage(fmtError, QStringLiteral("Settings not saved"), error.message(), 0);
+        return;
+    }
     QvarSettings().ReLoadSettings();
     finish();
 }
@@ -67,11 +75,7 @@ void TSettingsApplicationModule::finish()
 
 TSettingsApplicationModule *SettingsModuleOf(const TApplicationFrame *frame)
 {
-    auto *module = dynamic_cast<TSettingsApplicationModule *>(frame->ApplicationModule());
-    if (!module)
-        throw SystemException(QStringLiteral("Application Module is not of the expected type ")
-                              + QStringLiteral("TSettingsApplicationModule"));
-    return module;
+    return TypedModuleOf<TSettingsApplicationModule>(frame, "TSettingsApplicationModule");
 }
 
 TSettingsButtonPanel::TSettingsButtonPanel(QWidget *parent) : TOwnerDrawPanel(parent)

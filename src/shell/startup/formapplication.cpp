@@ -9,6 +9,7 @@
 #include "oracleapi/metadata/reportsmetadata.h"
 #include "model/compare/comparetypes.h"
 #include "oracleapi/reports/reportsapi.h"
+#include "shell/apiselector/apiselector.h"
 #include "shell/framework/applicationframe.h"
 #include "shell/framework/applicationmanager.h"
 #include "shell/framework/applicationmodule.h"
@@ -19,6 +20,7 @@
 #include "shell/startup/consoleoutput.h"
 #include "shell/startup/crashreporter.h"
 #include "shell/startup/exitcode.h"
+#include "shell/update/startupcheck.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -216,9 +218,20 @@ void TFormApplication::InitAll()
         finish(ExitInvalidUsage);
         return;
     }
+    if (m_installations.currentShortName().isEmpty() && m_runMode.hasDisplay && !m_runMode.unattended
+        && m_manager->OnShowFrame) {
+        // A person chooses in the API selector; the start-up waits for it. A
+        // selector closed without a choice ends the program.
+        TAPISelectorApplicationModule::Installations() = m_installations;
+        RunInstallationSelector(m_manager.get());
+        if (m_installations.currentShortName().isEmpty()) {
+            finish(parser.Command() == cmdNone ? ExitSuccess : ExitRunFailed);
+            return;
+        }
+    }
     if (m_installations.currentShortName().isEmpty()) {
-        // The installation would be chosen by a person in the API selector,
-        // which no run of this build can show.
+        // Without a display, in an unattended run or without windows to show
+        // the API selector in, the installation cannot be asked for.
         reportNoInstallation(choice);
         finish(ExitRunFailed);
         return;
@@ -274,10 +287,9 @@ void TFormApplication::StartApplication()
 
     switch (parser.Command()) {
     case cmdNone: {
-        const TQvarSettings &settings = QvarSettings();
-        if (settings.OnlineVersionCheckEnabled()
-            && IsUpdateCheckDue(QDateTime::currentDateTime(), TDateTimeToQDateTime(settings.OnlineLastCheckDate())))
-            DebugLog().Debug(QStringLiteral("The online update check is due"));
+        if (!m_updateCheck)
+            m_updateCheck = new TStartupUpdateCheck(this);
+        m_updateCheck->Run();
         if (m_runMode.hasDisplay && !m_runMode.unattended) {
             startInteractive();
             return;

@@ -16,6 +16,7 @@ class TApplicationFrame;
 class TApplicationManager;
 class TFormMain;
 class TQvarSettings;
+class TStartupUpdateCheck;
 
 // The program's own version: product name and file version "a.b.c.d".
 struct TApplicationVersionInfo
@@ -146,6 +147,8 @@ private:
     TRunMode m_runMode;
     TInstallationAccess m_installations;
     std::unique_ptr<TApplicationManager> m_manager;
+    // The update check of an interactive start, owned by the application.
+    TStartupUpdateCheck *m_updateCheck = nullptr;
     QStringList m_choiceErrors;
     QString m_name;
     QString m_version;

@@ -10,6 +10,7 @@
 #include "shell/settingspages/startpagehook.h"
 #include "shell/update/versionchecker.h"
 
+#include <QBuffer>
 #include <QDate>
 #include <QDateTime>
 #include <QHBoxLayout>
@@ -57,6 +58,21 @@ constexpr Credit credits[] = {
     {"nlohmann/json", "MIT License"},
     {"giflib", "MIT License"},
 };
+
+// The maker's pictures the documents name ("KARVELLOGO", "KARVELBANNER"), as PNG.
+bool makerPicture(const QString &name, QByteArray &data)
+{
+    if (!name.startsWith(QLatin1String("KARVEL")))
+        return false;
+    try {
+        const QImage image = LoadJPGImageFromResource(name);
+        QBuffer buffer(&data);
+        buffer.open(QIODevice::WriteOnly);
+        return image.save(&buffer, "PNG");
+    } catch (const QuelvarException &) {
+        return false;
+    }
+}
 
 } // namespace updatepages
 
@@ -279,6 +295,7 @@ void TFrameUpdate::DoInit()
                                            "version! </center>"));
     left->addWidget(pnLatestBuild);
     left->addWidget(pnUpToDateHTML, 1);
+    left->addStretch(1);
     pnLatestBuild->hide();
     pnUpToDateHTML->hide();
     auto *dots = new TDottedLineBox(body);
@@ -336,6 +353,18 @@ void TFrameUpdate::DoInit()
     m_tasks->AddTaskNoAsync([this](TTaskItem *, const std::any &) { displayData(); }, QStringLiteral("Display data ... "),
                             100);
     m_tasks->StartAsync();
+}
+
+void TFrameUpdate::LoadHTMLResource(QObject *sender, const QString &resName, QByteArray &data)
+{
+    if (!updatepages::makerPicture(resName, data))
+        TApplicationFrame::LoadHTMLResource(sender, resName, data);
+}
+
+void TFrameAbout::LoadHTMLResource(QObject *sender, const QString &resName, QByteArray &data)
+{
+    if (!updatepages::makerPicture(resName, data))
+        TApplicationFrame::LoadHTMLResource(sender, resName, data);
 }
 
 void TFrameUpdate::DoCleanup()

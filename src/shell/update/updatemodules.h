@@ -84,6 +84,7 @@ public:
     TTaskList *tasks() const { return m_tasks; }
     // The address the download button opens.
     QString DownloadAddress() const { return m_downloadAddress; }
+    void LoadHTMLResource(QObject *sender, const QString &resName, QByteArray &data) override;
 
 protected:
     void DoInit() override;
@@ -106,6 +107,7 @@ public:
 
     THTMLPanel *hp = nullptr;
     TZEMUFooter *fot = nullptr;
+    void LoadHTMLResource(QObject *sender, const QString &resName, QByteArray &data) override;
 
 protected:
     void DoInit() override;

@@ -4,6 +4,7 @@
 #include "core/system/quelvarexception.h"
 #include "oracleapi/install/formsapidetecter.h"
 #include "shell/controls/zemusynedit.h"
+#include "shell/framework/applicationframemessage.h"
 #include "shell/settingspages/colorpicker.h"
 #include "shell/settingspages/settingsmodule.h"
 #include "shell/settingspages/settingspages.h"
@@ -216,4 +217,22 @@ TEST_F(SettingsModule, APageOfAnotherModuleIsRefused)
     testsupport::expectRaises<QuelvarException>(
         [other] { TApplicationFrame::create<TFrameSettings>(other); },
         QStringLiteral("Application Module is not of the expected type TSettingsApplicationModule"));
+}
+
+TEST_F(SettingsModule, AStoreThatCannotBeWrittenKeepsThePagesOpen)
+{
+    start();
+    general->cbSavePasswords->setChecked(!QvarSettings().SaveDatabasePasswords());
+    const bool before = QvarSettings().SaveDatabasePasswords();
+    settingspagestest::TempDir dir;
+    const QString blocker = dir.write(QStringLiteral("file"), "not a folder");
+    {
+        const ScopedEnvironmentVariable unwritable("QUELVAR_REGISTRY_DIR", blocker + QStringLiteral("/registry"));
+        general->buttonPanel()->fokbutton->click();
+    }
+    ASSERT_EQ(general->messagePanels().size(), 1);
+    EXPECT_EQ(general->messagePanels().first()->Title(), QStringLiteral("Settings not saved"));
+    EXPECT_EQ(QvarSettings().SaveDatabasePasswords(), before);
+    EXPECT_TRUE(replacedByStartPage.isEmpty());
+    EXPECT_TRUE(manager.listsModule(module));
 }
