@@ -92,6 +92,46 @@ TEST_F(SearchPagesTest, PagesTitlesHelpAndSharedOptionsFollowTheShownPage)
     EXPECT_EQ(module->SidebarMenuItems().size(), 5u);
 }
 
+TEST_F(SearchPagesTest, PageSwitchingReusesPagesAndTheStartPageFollowsTheLastMode)
+{
+    auto *simple = showPage<TFramePowerSearchParamSimpleSearch>();
+    QPointer<TFramePowerSearchParamSimpleSearch> alive = simple;
+    auto *multi = module->ShowMultiSearchParam(simple);
+    EXPECT_EQ(window->currentPage(), multi);
+    processUntil([&] { return alive.isNull(); });
+    EXPECT_TRUE(alive.isNull());
+    EXPECT_EQ(module->ShowMultiSearchParam(multi), multi);
+    auto *replace = module->ShowSearchReplaceParam(multi);
+    processPending();
+    // The start button spans the search and the replace edit.
+    EXPECT_EQ(replace->StartButton()->y(), replace->edSearch()->y());
+    EXPECT_EQ(replace->StartButton()->geometry().bottom(), replace->edReplace()->geometry().bottom());
+    module->dispose();
+
+    const struct
+    {
+        int stored;
+        const char *pageClass;
+    } cases[] = {
+        {0, "TFramePowerSearchParamSimpleSearch"},
+        {1, "TFramePowerSearchParamMultiSearch"},
+        {2, "TFramePowerSearchParamAdvancedSearch"},
+        {3, "TFramePowerSearchParamSearchReplace"},
+    };
+    for (const auto &t : cases) {
+        module = TApplicationModule::create<TPowerSearchApplicationModule>(&manager);
+        module->setDestroyWhenLastFrameClosed(false);
+        QvarSettings().setPowerSearchLastSearchMode(t.stored);
+        TApplicationFrame *start = module->Start();
+        ASSERT_NE(start, nullptr) << t.stored;
+        EXPECT_STREQ(start->metaObject()->className(), t.pageClass);
+        module->dispose();
+    }
+    module = TApplicationModule::create<TPowerSearchApplicationModule>(&manager);
+    QvarSettings().setPowerSearchLastSearchMode(7);
+    testsupport::expectRaises<PowerSearchException>([&] { module->Start(); }, QStringLiteral("last search mode unknown"));
+}
+
 TEST_F(SearchPagesTest, PageOfAnotherModuleIsRefused)
 {
     auto *other = TApplicationModule::create<OtherModule>(&manager);

@@ -1,5 +1,6 @@
 #include "searchpages_test_support.h"
 
+#include "model/loader/moduleloader.h"
 #include "model/search/powersearchmodule.h"
 #include "shell/framework/htmlpanel.h"
 
@@ -311,6 +312,53 @@ TEST_F(SearchResultPageTest, CopyNamesRefineAndExport)
     EXPECT_TRUE(QFileInfo(report).size() > 0);
     EXPECT_EQ(messageTexts(page), QStringList{"Search exported to JSON | The search results have been saved to "
                                               + report + "."});
+}
+
+TEST_F(SearchResultPageTest, ClosingWithAChangedModuleAsksAndAFailedSaveKeepsThePage)
+{
+    TFramePowerSearch *page = runSearch(QStringLiteral("order_total"));
+    ASSERT_NE(page, nullptr);
+    // A module loader that cannot save: it holds no loaded module.
+    TOracleModuleLoader loader;
+    loader.SetFilename(dir.file(QStringLiteral("changed.fmb")));
+    TOracleModuleChangeList *changes = module->Search()->ModuleChangeList();
+    changes->Add(&loader);
+    QStringList questions;
+    int answer = QMessageBox::Cancel;
+    PowerSearchPageDialogs().askYesNoCancel = [&](QWidget *, const QString &q) {
+        questions << q;
+        return answer;
+    };
+    QString dialogTitle;
+    QString defaultSuffix;
+    bool confirm = false;
+    PowerSearchPageDialogs().runFileDialog = [&](QFileDialog &dialog) {
+        dialogTitle = dialog.windowTitle();
+        defaultSuffix = dialog.defaultSuffix();
+        dialog.selectFile(dir.file(QStringLiteral("saved.fmb")));
+        return confirm;
+    };
+
+    EXPECT_FALSE(page->CanClose());
+    EXPECT_EQ(questions, QStringList{"There are unsaved changes. Do you want to save/apply them?"});
+    answer = QMessageBox::No;
+    EXPECT_TRUE(page->CanClose());
+    answer = QMessageBox::Yes;
+    EXPECT_FALSE(page->CanClose());
+    EXPECT_EQ(dialogTitle, QStringLiteral("Save file as .. "));
+    EXPECT_EQ(defaultSuffix, QStringLiteral("fmb"));
+    // A save that fails is no save: the page stays and says why.
+    confirm = true;
+    page->ClearMessages();
+    EXPECT_FALSE(page->CanClose());
+    const QStringList shown = messageTexts(page);
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown[0].startsWith(QStringLiteral("Save failed | "))) << shown[0].toStdString();
+    EXPECT_TRUE(changes->ModuleList().contains(&loader));
+    answer = QMessageBox::Ok;
+    testsupport::expectRaises<QuelvarException>([&] { page->CanClose(); }, QStringLiteral("Unhandled dialog return."));
+    changes->Remove(&loader);
+    EXPECT_TRUE(page->CanClose());
 }
 
 TEST_F(SearchResultPageTest, ANewRunClosesTheEarlierResultPage)
