@@ -182,10 +182,16 @@ TApplicationFrame *TBatchAdminApplicationModule::RunBatchAdmin(TApplicationFrame
         }
     m_batch->SetFilesToProcess(m_files);
     auto *page = TApplicationFrame::create<TFrameBatchAdmin>(this);
-    if (oldFrame)
-        oldFrame->ReplaceWith(page, true);
-    else
-        ShowFrame(page);
+    try {
+        if (oldFrame)
+            oldFrame->ReplaceWith(page, true);
+        else
+            ShowFrame(page);
+    } catch (...) {
+        // A page that cannot be shown must not keep the run alive.
+        page->free();
+        throw;
+    }
     m_batch->RunAsync();
     return page;
 }

@@ -135,10 +135,16 @@ void TPropExplorerApplicationModule::LoadAndShowModule(TApplicationFrame *curfrm
     loader->SetDBConnection(connection);
     loader->SetExtractCanvases(true);
     auto *page = TApplicationFrame::create<TFramePropExplorer>(this);
-    if (curfrm)
-        curfrm->ReplaceWith(page, true);
-    else
-        ShowFrame(page);
+    try {
+        if (curfrm)
+            curfrm->ReplaceWith(page, true);
+        else
+            ShowFrame(page);
+    } catch (...) {
+        // A page that cannot be shown must not keep the run alive.
+        page->free();
+        throw;
+    }
     loader->LoadAsync(file);
 }
 
@@ -155,10 +161,15 @@ TApplicationFrame *TPropExplorerApplicationModule::ShowParam(TApplicationFrame *
 {
     TApplicationFrame *page = GetStartFrame();
     SetAsMainFrame(page);
-    if (curfrm)
-        curfrm->ReplaceWith(page, true);
-    else
-        ShowFrame(page);
+    try {
+        if (curfrm)
+            curfrm->ReplaceWith(page, true);
+        else
+            ShowFrame(page);
+    } catch (...) {
+        page->free();
+        throw;
+    }
     return page;
 }
 

@@ -379,9 +379,15 @@ void TFrameBatchAdmin::batchError(const std::exception *e)
     if (!e)
         return;
     const QString message = QString::fromUtf8(e->what());
-    TApplicationFrame *param = m_module->ShowParam(m_module->BatchType(), this);
-    if (param)
-        param->ShowFrameMessage(fmtError, QStringLiteral("Error executing batch ..."), message, 0);
+    // The event comes from the engine: nothing may escape into its caller.
+    try {
+        if (TApplicationFrame *param = m_module->ShowParam(m_module->BatchType(), this)) {
+            param->ShowFrameMessage(fmtError, QStringLiteral("Error executing batch ..."), message, 0);
+            return;
+        }
+    } catch (const std::exception &) {
+    }
+    ShowFrameMessage(fmtError, QStringLiteral("Error executing batch ..."), message, 0);
 }
 
 TOracleBatchAdminItemBase *TFrameBatchAdmin::ItemOf(const QTreeWidgetItem *row) const
