@@ -4,6 +4,7 @@
 #include "core/tasks/tasklist.h"
 #include "core/text/stringcollection.h"
 #include "modules/batch/batchadminmodule.h"
+#include "modules/common/pagehelpers.h"
 #include "shared_resources/formsharedcomponents.h"
 #include "shell/framework/applicationframemessage.h"
 #include "shell/resources/filedialogs.h"
@@ -24,7 +25,6 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
-#include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -191,14 +191,7 @@ void TFrameBatchAdmin::createLayout()
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addLayout(layout, 1);
     auto *strip = new QVBoxLayout;
-    const auto stripButton = [this, strip](const QString &hint) {
-        auto *button = new QToolButton(ClientWidget());
-        button->setToolTip(hint);
-        button->setText(hint.left(1));
-        button->setEnabled(false);
-        strip->addWidget(button);
-        return button;
-    };
+    const auto stripButton = [this, strip](const QString &hint) { return AddStripButton(this, strip, hint); };
     btnExpand = stripButton(QStringLiteral("Expand"));
     btnCollapse = stripButton(QStringLiteral("Collapse"));
     btnExpandAll = stripButton(QStringLiteral("Expand All"));
@@ -258,23 +251,9 @@ void TFrameBatchAdmin::createLayout()
 void TFrameBatchAdmin::createActions()
 {
     const auto action = [this](const QString &caption, const QKeySequence &key = QKeySequence()) {
-        auto *act = new QAction(caption, this);
-        if (!key.isEmpty()) {
-            act->setShortcut(key);
-            act->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-            addAction(act);
-        }
-        return act;
+        return AddPageAction(this, caption, key);
     };
-    const auto guarded = [this](QAction *act, const std::function<void()> &run) {
-        connect(act, &QAction::triggered, this, [this, run] {
-            try {
-                run();
-            } catch (const std::exception &e) {
-                ShowFrameMessage(fmtError, QStringLiteral("Error"), QString::fromUtf8(e.what()), 0);
-            }
-        });
-    };
+    const auto guarded = [this](QAction *act, const std::function<void()> &run) { ConnectPageAction(this, act, run); };
     acRefreshItem = action(QStringLiteral("Refresh Selected Items"), QKeySequence(Qt::Key_F5));
     acRemoveItem = action(QStringLiteral("Remove Selected Batch Items"), QKeySequence(Qt::Key_Delete));
     acCopyItem = action(QStringLiteral("Copy selected filenames"), QKeySequence(Qt::CTRL | Qt::Key_L));
@@ -721,11 +700,7 @@ bool TFrameBatchAdmin::eventFilter(QObject *watched, QEvent *event)
 
 void TFrameBatchAdmin::selectOnly(QTreeWidgetItem *row)
 {
-    vt->clearSelection();
-    vt->setCurrentItem(row);
-    row->setSelected(true);
-    vt->scrollToItem(row);
-    vt->setFocus();
+    SelectOnlyRow(vt, row);
 }
 
 bool TFrameBatchAdmin::ShowFindDialog(TFrameFindDialog *bar)
@@ -756,14 +731,7 @@ void TFrameBatchAdmin::find(bool forward, bool fromStart)
         OpenFrameFindDialog(this);
         return;
     }
-    QList<QTreeWidgetItem *> visible;
-    for (QTreeWidgetItemIterator it(vt, QTreeWidgetItemIterator::NotHidden); *it; ++it) {
-        bool shown = true;
-        for (QTreeWidgetItem *p = (*it)->parent(); p; p = p->parent())
-            shown = shown && !p->isHidden() && p->isExpanded();
-        if (shown)
-            visible.append(*it);
-    }
+    const QList<QTreeWidgetItem *> visible = VisibleTreeRows(vt, true);
     const Qt::CaseSensitivity cs = m_findCaseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
     // Grey texts are not searched: only the rows' own texts.
     const auto rowText = [this](QTreeWidgetItem *row) {

@@ -7,6 +7,7 @@
 #include "model/loader/moduleloader.h"
 #include "model/tree/moduleobject.h"
 #include "model/tree/moduleproperty.h"
+#include "modules/common/pagehelpers.h"
 #include "modules/explore/pages/apiinfopanel.h"
 #include "modules/explore/propexplorermodule.h"
 #include "shared_resources/formsharedcomponents.h"
@@ -37,6 +38,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -301,14 +303,7 @@ void TFramePropExplorer::createLayout()
     auto *middle = new QHBoxLayout;
     middle->setSpacing(0);
     auto *strip = new QVBoxLayout;
-    const auto stripButton = [this, strip](const QString &hint) {
-        auto *button = new QToolButton(ClientWidget());
-        button->setToolTip(hint);
-        button->setText(hint.left(1));
-        button->setEnabled(false);
-        strip->addWidget(button);
-        return button;
-    };
+    const auto stripButton = [this, strip](const QString &hint) { return AddStripButton(this, strip, hint); };
     btnExpand = stripButton(QStringLiteral("Expand"));
     btnExpandAll = stripButton(QStringLiteral("Expand All"));
     btnCollapse = stripButton(QStringLiteral("Collapse"));
@@ -407,23 +402,9 @@ void TFramePropExplorer::createLayout()
 void TFramePropExplorer::createActions()
 {
     const auto action = [this](const QString &caption, const QKeySequence &key = QKeySequence()) {
-        auto *act = new QAction(caption, this);
-        if (!key.isEmpty()) {
-            act->setShortcut(key);
-            act->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-            addAction(act);
-        }
-        return act;
+        return AddPageAction(this, caption, key);
     };
-    const auto guarded = [this](QAction *act, const std::function<void()> &run) {
-        connect(act, &QAction::triggered, this, [this, run] {
-            try {
-                run();
-            } catch (const std::exception &e) {
-                ShowFrameMessage(fmtError, QStringLiteral("Error"), QString::fromUtf8(e.what()), 0);
-            }
-        });
-    };
+    const auto guarded = [this](QAction *act, const std::function<void()> &run) { ConnectPageAction(this, act, run); };
     actSave = action(QStringLiteral("Save"), QKeySequence(Qt::CTRL | Qt::Key_S));
     actSaveAs = action(QStringLiteral("Save as ... "));
     actReload = action(QStringLiteral("Reload"), QKeySequence(Qt::Key_F5));
@@ -819,11 +800,7 @@ void TFramePropExplorer::PathLinkClicked(const QString &link)
 
 void TFramePropExplorer::selectOnly(QTreeWidgetItem *node)
 {
-    vt->clearSelection();
-    vt->setCurrentItem(node);
-    node->setSelected(true);
-    vt->scrollToItem(node);
-    vt->setFocus();
+    SelectOnlyRow(vt, node);
 }
 
 void TFramePropExplorer::openViewer(QTreeWidgetItem *node)
@@ -875,22 +852,13 @@ QMenu *TFramePropExplorer::ContextMenuFor(QTreeWidgetItem *node)
     disconnect(actInheritProperty, &QAction::triggered, nullptr, nullptr);
     disconnect(actCopyValue, &QAction::triggered, nullptr, nullptr);
     disconnect(actCopyPath, &QAction::triggered, nullptr, nullptr);
-    const auto guarded = [this](const std::function<void()> &run) {
-        return [this, run] {
-            try {
-                run();
-            } catch (const std::exception &e) {
-                ShowFrameMessage(fmtError, QStringLiteral("Error"), QString::fromUtf8(e.what()), 0);
-            }
-        };
-    };
     if (obj)
-        connect(actDeleteObject, &QAction::triggered, this, guarded([this, obj] {
-                    obj->DeleteObject(this);
-                    obj->Free();
-                }));
+        ConnectPageAction(this, actDeleteObject, [this, obj] {
+            obj->DeleteObject(this);
+            obj->Free();
+        });
     if (prop)
-        connect(actInheritProperty, &QAction::triggered, this, guarded([this, prop] { prop->InheritProperty(this); }));
+        ConnectPageAction(this, actInheritProperty, [this, prop] { prop->InheritProperty(this); });
     if (item) {
         connect(actCopyValue, &QAction::triggered, this, [item] {
             QApplication::clipboard()->setText(HighlightMarkersToPlainText(item->DisplayValueHL()));
@@ -1089,14 +1057,7 @@ bool TFramePropExplorer::matches(const TOracleModuleBase *item) const
 void TFramePropExplorer::find(bool forward, bool fromStart)
 {
     // The visible nodes in display order.
-    QList<QTreeWidgetItem *> visible;
-    for (QTreeWidgetItemIterator it(vt, QTreeWidgetItemIterator::NotHidden); *it; ++it) {
-        bool shown = true;
-        for (QTreeWidgetItem *p = (*it)->parent(); p; p = p->parent())
-            shown = shown && !p->isHidden();
-        if (shown)
-            visible.append(*it);
-    }
+    const QList<QTreeWidgetItem *> visible = VisibleTreeRows(vt, false);
     if (visible.isEmpty()) {
         QApplication::beep();
         return;
