@@ -8,6 +8,7 @@
 #include "core/tasks/tasklist.h"
 #include "core/text/stringcollection.h"
 #include "modules/common/invalidparameters.h"
+#include "modules/common/pagehelpers.h"
 #include "modules/common/taskcommandline.h"
 #include "modules/common/reportexport.h"
 #include "reporting/exportbuilder/exportbuilder.h"
@@ -182,16 +183,7 @@ TApplicationFrame *TBatchAdminApplicationModule::RunBatchAdmin(TApplicationFrame
         }
     m_batch->SetFilesToProcess(m_files);
     auto *page = TApplicationFrame::create<TFrameBatchAdmin>(this);
-    try {
-        if (oldFrame)
-            oldFrame->ReplaceWith(page, true);
-        else
-            ShowFrame(page);
-    } catch (...) {
-        // A page that cannot be shown must not keep the run alive.
-        page->free();
-        throw;
-    }
+    ShowPageInPlaceOf(this, page, oldFrame);
     m_batch->RunAsync();
     return page;
 }

@@ -63,3 +63,16 @@ void SelectOnlyRow(QTreeWidget *tree, QTreeWidgetItem *row)
     tree->scrollToItem(row);
     tree->setFocus();
 }
+
+void ShowPageInPlaceOf(TApplicationModule *module, TApplicationFrame *page, TApplicationFrame *oldFrame)
+{
+    try {
+        if (oldFrame)
+            oldFrame->ReplaceWith(page, true);
+        else
+            module->ShowFrame(page);
+    } catch (...) {
+        page->free();
+        throw;
+    }
+}

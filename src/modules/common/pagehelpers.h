@@ -12,6 +12,7 @@ class QTreeWidget;
 class QTreeWidgetItem;
 class QVBoxLayout;
 class TApplicationFrame;
+class TApplicationModule;
 
 // What the task modules' tree pages share: their side strip, their actions and
 // how they walk and select tree rows.
@@ -28,3 +29,7 @@ QList<QTreeWidgetItem *> VisibleTreeRows(const QTreeWidget *tree, bool expandedO
 // Makes the row the only selected and the focused one, scrolls it into view
 // and focuses the tree.
 void SelectOnlyRow(QTreeWidget *tree, QTreeWidgetItem *row);
+// Shows a module's new page in the place of oldFrame (released), or in a new
+// tab without one. A page that cannot be shown is freed before the failure
+// passes on, so that it keeps no run alive.
+void ShowPageInPlaceOf(TApplicationModule *module, TApplicationFrame *page, TApplicationFrame *oldFrame);

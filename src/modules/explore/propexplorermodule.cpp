@@ -6,6 +6,7 @@
 #include "model/canvas/modulecanvas.h"
 #include "model/loader/moduleloader.h"
 #include "modules/common/invalidparameters.h"
+#include "modules/common/pagehelpers.h"
 #include "modules/common/taskcommandline.h"
 #include "modules/explore/pages/propexplorerpages.h"
 #include "shell/settings/qvarsettings.h"
@@ -135,16 +136,7 @@ void TPropExplorerApplicationModule::LoadAndShowModule(TApplicationFrame *curfrm
     loader->SetDBConnection(connection);
     loader->SetExtractCanvases(true);
     auto *page = TApplicationFrame::create<TFramePropExplorer>(this);
-    try {
-        if (curfrm)
-            curfrm->ReplaceWith(page, true);
-        else
-            ShowFrame(page);
-    } catch (...) {
-        // A page that cannot be shown must not keep the run alive.
-        page->free();
-        throw;
-    }
+    ShowPageInPlaceOf(this, page, curfrm);
     loader->LoadAsync(file);
 }
 
@@ -161,15 +153,7 @@ TApplicationFrame *TPropExplorerApplicationModule::ShowParam(TApplicationFrame *
 {
     TApplicationFrame *page = GetStartFrame();
     SetAsMainFrame(page);
-    try {
-        if (curfrm)
-            curfrm->ReplaceWith(page, true);
-        else
-            ShowFrame(page);
-    } catch (...) {
-        page->free();
-        throw;
-    }
+    ShowPageInPlaceOf(this, page, curfrm);
     return page;
 }
 
