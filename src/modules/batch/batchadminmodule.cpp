@@ -1,10 +1,14 @@
 #include "modules/batch/batchadminmodule.h"
 
+#include "modules/batch/pages/batchadminpages.h"
+
 #include "core/cli/cliparser.h"
 #include "core/system/conversions.h"
 #include "core/system/systemexception.h"
 #include "core/tasks/tasklist.h"
 #include "core/text/stringcollection.h"
+#include "modules/common/invalidparameters.h"
+#include "modules/common/pagehelpers.h"
 #include "modules/common/taskcommandline.h"
 #include "modules/common/reportexport.h"
 #include "reporting/exportbuilder/exportbuilder.h"
@@ -163,6 +167,27 @@ TApplicationFrame *TBatchAdminApplicationModule::ShowParam(int mode, TApplicatio
     throw BatchAdminError(QStringLiteral("The batch parameter pages are not available in this build"));
 }
 
+TApplicationFrame *TBatchAdminApplicationModule::RunBatchAdmin(TApplicationFrame *oldFrame, int mode)
+{
+    setBatchType(mode);
+    if (!Validate(oldFrame))
+        return nullptr;
+    QvarSettings().setBatchAdminLastBatchMode(mode);
+    QvarSettings().SaveSettings();
+    // An earlier result page shows rows of the item list that is replaced now:
+    // it lets go of them and closes.
+    for (TApplicationFrame *frame : Frames())
+        if (auto *results = dynamic_cast<TFrameBatchAdmin *>(frame); results && results != oldFrame) {
+            results->DetachFromBatch();
+            results->CloseForced();
+        }
+    m_batch->SetFilesToProcess(m_files);
+    auto *page = TApplicationFrame::create<TFrameBatchAdmin>(this);
+    ShowPageInPlaceOf(this, page, oldFrame);
+    m_batch->RunAsync();
+    return page;
+}
+
 QStringList TBatchAdminApplicationModule::CheckParameters()
 {
     QStringList problems;
@@ -226,6 +251,7 @@ bool TBatchAdminApplicationModule::Validate(TApplicationFrame *oldFrame)
         return true;
     if (!oldFrame)
         throw InvalidParameterException::fromProblems(problems);
+    ShowInvalidParameters(oldFrame, problems);
     return false;
 }
 

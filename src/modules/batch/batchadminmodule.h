@@ -45,6 +45,10 @@ public:
     // True when the parameters pass. Without a page a refusal raises
     // "Invalid parameter: " with one line per problem.
     bool Validate(TApplicationFrame *oldFrame);
+    // Runs the collected files in a mode with a new result page in the place
+    // of oldFrame (a new tab without one); nullptr when the parameters are
+    // refused (oldFrame shows the problems).
+    TApplicationFrame *RunBatchAdmin(TApplicationFrame *oldFrame, int mode);
     // Waits, delivering the main thread's calls, until the run has finished.
     void WaitForFinished();
 

@@ -5,7 +5,10 @@
 #include "core/tasks/tasklist.h"
 #include "model/canvas/modulecanvas.h"
 #include "model/loader/moduleloader.h"
+#include "modules/common/invalidparameters.h"
+#include "modules/common/pagehelpers.h"
 #include "modules/common/taskcommandline.h"
+#include "modules/explore/pages/propexplorerpages.h"
 #include "shell/settings/qvarsettings.h"
 
 #include <QFileInfo>
@@ -31,8 +34,16 @@ void TPropExplorerApplicationModule::DoInit()
     m_exporter->SetTitle(Title());
     m_showProgrammerInfo = false;
     // The side-bar entries switch the file selection page between its recent lists.
-    AddSidebarItem(QStringLiteral("Recent files"), TApplicationModuleSidebarProc([](QObject *) {}), 25);
-    AddSidebarItem(QStringLiteral("Recent directories"), TApplicationModuleSidebarProc([](QObject *) {}), 26);
+    AddSidebarItem(QStringLiteral("Recent files"), TApplicationModuleSidebarProc([this](QObject *) {
+                       if (auto *page = ContainsFrameClass<TFramePropExplorerParam>())
+                           page->ShowRecentFiles();
+                   }),
+                   25);
+    AddSidebarItem(QStringLiteral("Recent directories"), TApplicationModuleSidebarProc([this](QObject *) {
+                       if (auto *page = ContainsFrameClass<TFramePropExplorerParam>())
+                           page->ShowRecentDirectories();
+                   }),
+                   26);
 }
 
 void TPropExplorerApplicationModule::DoCleanup()
@@ -100,6 +111,7 @@ bool TPropExplorerApplicationModule::Validate(TApplicationFrame *oldFrame)
         return true;
     if (!oldFrame)
         throw InvalidParameterException::fromProblems(problems);
+    ShowInvalidParameters(oldFrame, problems);
     return false;
 }
 
@@ -113,7 +125,36 @@ void TPropExplorerApplicationModule::LoadAndShowModule(TApplicationFrame *curfrm
     if (!Validate(curfrm))
         return;
     m_showProgrammerInfo = QvarSettings().PropExplorerPrgInfo();
-    throw SystemException(QStringLiteral("The property explorer's pages are not available in this build"));
+    const QString file = Filename();
+    const QString connection = DBConnection();
+    TOracleModuleLoader *loader = ModuleLoader();
+    if (loader->IsRunning()) {
+        loader->CancelLoad();
+        loader->TaskList()->WaitForFinish(true);
+    }
+    loader->Clear();
+    loader->SetDBConnection(connection);
+    loader->SetExtractCanvases(true);
+    auto *page = TApplicationFrame::create<TFramePropExplorer>(this);
+    ShowPageInPlaceOf(this, page, curfrm);
+    loader->LoadAsync(file);
+}
+
+TApplicationFrame *TPropExplorerApplicationModule::GetStartFrame()
+{
+    auto *page = TApplicationFrame::create<TFramePropExplorerParam>(this);
+    page->setTabTitle(QStringLiteral("Property Explorer"));
+    page->setTitle(QStringLiteral("Property Explorer - File Selection"));
+    page->setSubTitle(QStringLiteral("Please choose the Oracle Forms/Reports module to load ..."));
+    return page;
+}
+
+TApplicationFrame *TPropExplorerApplicationModule::ShowParam(TApplicationFrame *curfrm)
+{
+    TApplicationFrame *page = GetStartFrame();
+    SetAsMainFrame(page);
+    ShowPageInPlaceOf(this, page, curfrm);
+    return page;
 }
 
 void TPropExplorerApplicationModule::ExportTo(const QString &filenm)

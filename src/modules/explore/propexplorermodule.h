@@ -45,9 +45,11 @@ public:
     // false.
     bool Validate(TApplicationFrame *oldFrame);
     void LoadModule();
-    // The tree page in the place of curfrm; raises while this build has no
-    // explorer pages.
+    // The tree page in the place of curfrm (a new tab without one), following
+    // an asynchronous load of Filename.
     void LoadAndShowModule(TApplicationFrame *curfrm);
+    // A new file selection page as the main page in the place of curfrm.
+    TApplicationFrame *ShowParam(TApplicationFrame *curfrm);
 
     void ExportTo(const QString &filenm);
     void ExportToHTML(const QString &filenm);
@@ -72,6 +74,7 @@ public:
 protected:
     void DoInit() override;
     void DoCleanup() override;
+    TApplicationFrame *GetStartFrame() override;
 
 private:
     std::unique_ptr<TPropExplorerExporter> m_exporter;

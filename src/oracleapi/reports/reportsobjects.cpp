@@ -45,7 +45,13 @@ TReportsHandle TReportsAPI::FindObject(TReportsHandle parent, const QString &nam
             try {
                 childName = GetTextProp(child, D2RP_NAME);
             } catch (const std::exception &) {
-                continue;  // an object without a name matches none
+                // An object without a name is found under the name its paths
+                // give it ("<???>" or its kind), else by none.
+                const bool knownKind = kind >= 0 && size_t(kind) < ReportsObjectTypeTable.size();
+                if (wanted == QStringLiteral("<\?\?\?>")
+                    || (knownKind && wanted == reportsobjects::withoutKindPrefix(ReportsObjectTypeTable[size_t(kind)].constname)))
+                    return child;
+                continue;
             }
             if (childName == wanted)
                 return child;

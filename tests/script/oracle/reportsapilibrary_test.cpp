@@ -78,7 +78,7 @@ TEST_F(ReportsAPILibraryTest, ElementsAreRegisteredInTheTablesOrder)
                   "RepGeneric_Duplicate RepAPI_AttachLib RepAPI_DetachLib RepAPI_GetSubObjects "
                   "RepAPI_GetSubObjectsrecursive RepAPI_GetAllItemObjects RepAPI_GetAllBoilerObjects "
                   "RepAPI_GetAllUserParams RepAPI_GetObjectName RepAPI_GetObjectPath RepAPI_GetAllSourceObjects "
-                  "RepAPI_GetAllObjects"));
+                  "RepAPI_GetAllObjects RepAPI_GetObject"));
     EXPECT_EQ(deprecated, QStringList{QStringLiteral("RepGeneric_GetTranslatedValue:use RepGeneric_GetValue() instead")});
 }
 

@@ -275,4 +275,8 @@ void TScriptFunctions_ReportsAPI::Init()
     Expose(u"RepAPI_GetAllObjects"_s, StringList, {frm, withpaths}, [=, this](HostCall &c) {
         setListResult(c, API().RepAPI_getallobjects(h(c, u"frm"_s), b(c, u"withpaths"_s)));
     });
+    // An object of the report by the path RepAPI_GetObjectPath gives.
+    Expose(u"RepAPI_GetObject"_s, Integer, {{u"rep"_s, Integer}, {u"fullpath"_s, String}}, [=, this](HostCall &c) {
+        c.setResult(widen(API().RepAPI_GetObject(h(c, u"rep"_s), s(c, u"fullpath"_s))));
+    });
 }

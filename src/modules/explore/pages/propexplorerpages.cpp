@@ -1,0 +1,1123 @@
+#include "modules/explore/pages/propexplorerpages.h"
+
+#include "core/system/systemexception.h"
+#include "core/tasks/tasklist.h"
+#include "core/plsql/highlightmarkers.h"
+#include "model/canvas/modulecanvas.h"
+#include "model/loader/moduleloader.h"
+#include "model/tree/moduleobject.h"
+#include "model/tree/moduleproperty.h"
+#include "modules/common/pagehelpers.h"
+#include "modules/explore/pages/apiinfopanel.h"
+#include "modules/explore/propexplorermodule.h"
+#include "shared_resources/formsharedcomponents.h"
+#include "shell/controls/vistabutton.h"
+#include "shell/framework/htmlpanel.h"
+#include "shell/resources/filedialogs.h"
+#include "shell/settings/qvarsettings.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPainter>
+#include <QSplitter>
+#include <QStyledItemDelegate>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+TPropExplorerPropertyViewerRoute &propertyViewerRoute()
+{
+    static TPropExplorerPropertyViewerRoute route;
+    return route;
+}
+
+TPropExplorerCanvasViewerRoute &canvasViewerRoute()
+{
+    static TPropExplorerCanvasViewerRoute route;
+    return route;
+}
+
+const int itemRole = Qt::UserRole + 1;
+const int idRole = Qt::UserRole + 2;
+
+const TOracleModuleCanvas *canvasOf(const TOracleModuleBase *item)
+{
+    return dynamic_cast<const TOracleModuleCanvas *>(item);
+}
+
+// Draws a canvas row's picture below half a row, scaled down to the room the
+// tree leaves; a row without room is drawn and sized as any other row.
+class TExplorerItemDelegate : public QStyledItemDelegate
+{
+public:
+    TExplorerItemDelegate(TFramePropExplorer *page, QTreeWidget *tree) : QStyledItemDelegate(tree), m_page(page), m_tree(tree) {}
+
+    // The rectangle of a canvas picture in a row starting at left; empty
+    // when the tree leaves no room for it.
+    QSize pictureSize(const TOracleModuleCanvas *canvas, int left) const
+    {
+        const QImage &image = canvas->Image();
+        const int rowHeight = m_tree->fontMetrics().height() + 4;
+        const int room = m_tree->viewport()->width() - left - rowHeight;
+        if (image.isNull() || room <= 0)
+            return {};
+        if (image.width() <= room)
+            return image.size();
+        return QSize(room, qMax(1, int(qint64(image.height()) * room / image.width())));
+    }
+
+    int indentOf(const QModelIndex &index) const
+    {
+        int depth = 0;
+        for (QModelIndex parent = index.parent(); parent.isValid(); parent = parent.parent())
+            ++depth;
+        return (depth + 1) * m_tree->indentation();
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        if (index.column() != TFramePropExplorer::colName)
+            return size;
+        if (const TOracleModuleCanvas *canvas = canvasOf(m_page->ItemOf(m_tree->itemFromIndex(index)))) {
+            const QSize picture = pictureSize(canvas, indentOf(index));
+            if (!picture.isEmpty())
+                size.setHeight(picture.height() + size.height());
+        }
+        return size;
+    }
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::paint(painter, option, index);
+        if (index.column() != TFramePropExplorer::colName)
+            return;
+        const TOracleModuleCanvas *canvas = canvasOf(m_page->ItemOf(m_tree->itemFromIndex(index)));
+        if (!canvas)
+            return;
+        const QSize picture = pictureSize(canvas, indentOf(index));
+        if (picture.isEmpty())
+            return;
+        const int rowHeight = m_tree->fontMetrics().height() + 4;
+        const QRect target(option.rect.left(), option.rect.top() + rowHeight / 2, picture.width(), picture.height());
+        canvas->DrawStretchedTo(*painter, target);
+    }
+
+private:
+    TFramePropExplorer *m_page;
+    QTreeWidget *m_tree;
+};
+
+QString escapeHtml(const QString &text)
+{
+    return text.toHtmlEscaped();
+}
+
+QFileDialog *newSaveDialog(QWidget *parent, const QString &title, const QString &defaultSuffix,
+                           const QStringList &filters)
+{
+    auto *dialog = new QFileDialog(parent, title);
+    dialog->setAttribute(Qt::WA_DeleteOnClose, false);
+    dialog->setOption(QFileDialog::DontUseNativeDialog, true);
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setFileMode(QFileDialog::AnyFile);
+    dialog->setDefaultSuffix(defaultSuffix);
+    dialog->setNameFilters(filters);
+    return dialog;
+}
+
+} // namespace
+
+void SetPropExplorerViewerRoutes(TPropExplorerPropertyViewerRoute propertyRoute,
+                                 TPropExplorerCanvasViewerRoute canvasRoute)
+{
+    propertyViewerRoute() = std::move(propertyRoute);
+    canvasViewerRoute() = std::move(canvasRoute);
+}
+
+TPropExplorerApplicationModule *PropExplorerModuleOf(const TApplicationFrame *frame)
+{
+    auto *module = dynamic_cast<TPropExplorerApplicationModule *>(frame->ApplicationModule());
+    if (!module)
+        throw SystemException(QStringLiteral("Application Module is not of the expected type ")
+                              + QStringLiteral("TPropExplorerApplicationModule"));
+    return module;
+}
+
+// ---------------------------------------------------------------- file selection page
+
+TFramePropExplorerParam::TFramePropExplorerParam(TApplicationModule *owner) : TApplicationFrame(owner)
+{
+}
+
+void TFramePropExplorerParam::DoInit()
+{
+    setIsWhite(true);
+    setShowSidebar(true);
+    auto *layout = new QVBoxLayout(ClientWidget());
+    auto *top = new QGridLayout;
+    top->addWidget(new QLabel(QStringLiteral("Filename"), ClientWidget()), 0, 0);
+    edFilename = new QLineEdit(ClientWidget());
+    top->addWidget(edFilename, 0, 1);
+    btnBrowse = new QToolButton(ClientWidget());
+    btnBrowse->setText(QStringLiteral("..."));
+    top->addWidget(btnBrowse, 0, 2);
+    top->addWidget(new QLabel(QStringLiteral("Database"), ClientWidget()), 1, 0);
+    edDatabase = new QLineEdit(ClientWidget());
+    top->addWidget(edDatabase, 1, 1, 1, 2);
+    btnStart = new TVistaButton(ClientWidget());
+    btnStart->setCaption(QStringLiteral("Start Explorer"));
+    btnStart->setFixedSize(180, 45);
+    top->addWidget(btnStart, 0, 3, 2, 1);
+    layout->addLayout(top);
+    lblRecent = new QLabel(ClientWidget());
+    QFont bold = lblRecent->font();
+    bold.setBold(true);
+    lblRecent->setFont(bold);
+    layout->addWidget(lblRecent);
+    layout->addStretch(1);
+
+    // A stored name that no longer names a file is not offered.
+    const QString stored = QvarSettings().PropExplorerFilename();
+    if (!stored.isEmpty() && QFileInfo(stored).isFile())
+        edFilename->setText(stored);
+    edDatabase->setText(QvarSettings().PropExplorerDB());
+
+    connect(btnBrowse, &QToolButton::clicked, this, [this] { browse(QFileInfo(edFilename->text()).absolutePath()); });
+    connect(btnStart, &TVistaButton::OnClick, this, [this] {
+        try {
+            Start();
+        } catch (const std::exception &e) {
+            ShowFrameMessage(fmtError, QStringLiteral("Error"), QString::fromUtf8(e.what()), 0);
+        }
+    });
+    ShowRecentFiles();
+}
+
+void TFramePropExplorerParam::DoShow()
+{
+    edFilename->setFocus();
+}
+
+void TFramePropExplorerParam::ShowRecentFiles()
+{
+    m_showingFiles = true;
+    lblRecent->setText(QStringLiteral("Recent Files ... "));
+}
+
+void TFramePropExplorerParam::ShowRecentDirectories()
+{
+    m_showingFiles = false;
+    lblRecent->setText(QStringLiteral("Recent Directories ... "));
+}
+
+void TFramePropExplorerParam::browse(const QString &folder)
+{
+    QFileDialog dialog(this);
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    InitOpenDialog(dialog,
+                   {TFileType::ftFormsModule, TFileType::ftFormsMenuModule, TFileType::ftFormsObjectLibrary,
+                    TFileType::ftFormsPLSQLLibrary, TFileType::ftReportsModule},
+                   true);
+    dialog.setWindowTitle(QStringLiteral("Browse for Oracle Forms/Reports Module"));
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    if (!folder.isEmpty())
+        dialog.setDirectory(folder);
+    if (ExecuteFileDialog(dialog) && !dialog.selectedFiles().isEmpty())
+        edFilename->setText(dialog.selectedFiles().constFirst());
+}
+
+void TFramePropExplorerParam::Start()
+{
+    TPropExplorerApplicationModule *module = PropExplorerModuleOf(this);
+    const QString file = edFilename->text().trimmed();
+    module->setFilename(file);
+    module->setDBConnection(edDatabase->text().trimmed());
+    QvarSettings().setPropExplorerFilename(file);
+    QvarSettings().setPropExplorerDB(edDatabase->text().trimmed());
+    QvarSettings().SaveSettings();
+    module->LoadAndShowModule(this);
+}
+
+// ---------------------------------------------------------------- tree page
+
+TFramePropExplorer::TFramePropExplorer(TApplicationModule *owner) : TApplicationFrame(owner)
+{
+}
+
+TFramePropExplorer::~TFramePropExplorer() = default;
+
+void TFramePropExplorer::DoInit()
+{
+    m_module = PropExplorerModuleOf(this);
+    m_module->SetAsMainFrame(this);
+    setTabTitle(QStringLiteral("Property Explorer"));
+    setTitle(QStringLiteral("Property Explorer"));
+    setTitle2(QStringLiteral("(extraction running)"));
+    setSubTitle(m_module->Filename());
+    createLayout();
+    createActions();
+
+    m_loaderProgress = new TOracleModuleLoaderListener(this);
+    m_loaderProgress->SetLoader(m_module->ModuleLoader());
+    m_loaderProgress->OnLoadFinished = [this](QObject *) { ShowModule(); };
+    m_loaderProgress->OnError = [this](QObject *, const std::exception *E) {
+        loadFailed(E == nullptr, E ? QString::fromUtf8(E->what()) : QString());
+    };
+    m_loaderProgress->OnModuleChanged = [this](TOracleChangeSender, TOracleModuleBase *item,
+                                               TOracleModuleChangeType changetype) {
+        moduleChanged(item, changetype);
+    };
+    setFrameActionSave(actSave);
+    setFrameActionSaveAs(actSaveAs);
+    setFrameActionPrint(actPrint);
+    ShowFrameTask(m_module->ModuleLoader()->TaskList(), true, QString(), QString(), 0,
+                  QStringLiteral("Error loading the module!"));
+}
+
+void TFramePropExplorer::createLayout()
+{
+    auto *layout = new QVBoxLayout(ClientWidget());
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto *middle = new QHBoxLayout;
+    middle->setSpacing(0);
+    auto *strip = new QVBoxLayout;
+    const auto stripButton = [this, strip](const QString &hint) { return AddStripButton(this, strip, hint); };
+    btnExpand = stripButton(QStringLiteral("Expand"));
+    btnExpandAll = stripButton(QStringLiteral("Expand All"));
+    btnCollapse = stripButton(QStringLiteral("Collapse"));
+    btnCollapseAll = stripButton(QStringLiteral("Collapse All"));
+    btnEditProperty = stripButton(QStringLiteral("Edit currently focused property"));
+    strip->addStretch(1);
+    middle->addLayout(strip);
+
+    m_splitter = new QSplitter(Qt::Horizontal, ClientWidget());
+    vt = new QTreeWidget(m_splitter);
+    vt->setColumnCount(3);
+    vt->setHeaderLabels({QStringLiteral("Object/Property"), QStringLiteral("Dflt."), QStringLiteral("Value")});
+    vt->header()->resizeSection(colName, 280);
+    vt->header()->resizeSection(colDefault, 35);
+    vt->header()->setStretchLastSection(true);
+    vt->headerItem()->setTextAlignment(colDefault, Qt::AlignCenter);
+    vt->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    vt->setSelectionBehavior(QAbstractItemView::SelectRows);
+    vt->setUniformRowHeights(false);
+    vt->setContextMenuPolicy(Qt::CustomContextMenu);
+    vt->setItemDelegate(new TExplorerItemDelegate(this, vt));
+    vt->installEventFilter(this);
+    apiPanel = new TApiInfoPanel(m_splitter);
+    m_splitter->addWidget(vt);
+    m_splitter->addWidget(apiPanel);
+    m_splitter->setStretchFactor(0, 3);
+    m_splitter->setStretchFactor(1, 2);
+    apiPanel->hide();
+    middle->addWidget(m_splitter, 1);
+    layout->addLayout(middle, 1);
+
+    pathBar = new THTMLPanel(ClientWidget());
+    pathBar->setFixedHeight(28);
+    pathBar->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    pathBar->document()->setDefaultStyleSheet(TFormSharedComponents::QuickPathStyle());
+    // Path links name tree nodes, not commands: they are followed here.
+    QObject::disconnect(pathBar, &QTextBrowser::anchorClicked, nullptr, nullptr);
+    connect(pathBar, &QTextBrowser::anchorClicked, this, [this](const QUrl &link) { PathLinkClicked(link.toString()); });
+    layout->addWidget(pathBar);
+
+    connect(btnExpand, &QToolButton::clicked, this, [this] {
+        if (QTreeWidgetItem *node = firstSelected())
+            node->setExpanded(true);
+        updateButtons();
+    });
+    connect(btnExpandAll, &QToolButton::clicked, this, [this] {
+        if (QTreeWidgetItem *node = firstSelected()) {
+            node->setExpanded(true);
+            vt->expandRecursively(vt->indexFromItem(node));
+        }
+        updateButtons();
+    });
+    connect(btnCollapse, &QToolButton::clicked, this, [this] {
+        if (QTreeWidgetItem *node = firstSelected())
+            node->setExpanded(false);
+        updateButtons();
+    });
+    connect(btnCollapseAll, &QToolButton::clicked, this, [this] {
+        if (QTreeWidgetItem *node = firstSelected()) {
+            const std::function<void(QTreeWidgetItem *)> collapse = [&](QTreeWidgetItem *n) {
+                for (int i = 0; i < n->childCount(); ++i)
+                    collapse(n->child(i));
+                n->setExpanded(false);
+            };
+            collapse(node);
+        }
+        updateButtons();
+    });
+    connect(btnEditProperty, &QToolButton::clicked, this, [this] {
+        if (QTreeWidgetItem *node = firstSelected())
+            if (auto *prop = dynamic_cast<TOracleModuleProperty *>(ItemOf(node)))
+                if (propertyViewerRoute())
+                    propertyViewerRoute()(m_module, prop, 0);
+    });
+    connect(vt, &QTreeWidget::currentItemChanged, this, [this] { focusChanged(); });
+    connect(vt, &QTreeWidget::itemSelectionChanged, this, [this] {
+        updateButtons();
+        focusChanged();
+    });
+    connect(vt, &QTreeWidget::itemExpanded, this, [this] {
+        updateButtons();
+        RefreshApiInfo();
+    });
+    connect(vt, &QTreeWidget::itemCollapsed, this, [this] {
+        updateButtons();
+        RefreshApiInfo();
+    });
+    connect(vt, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem *node) { openViewer(node); });
+    connect(vt, &QTreeWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
+        QMenu *menu = ContextMenuFor(vt->itemAt(pos));
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->popup(vt->viewport()->mapToGlobal(pos));
+    });
+}
+
+void TFramePropExplorer::createActions()
+{
+    const auto action = [this](const QString &caption, const QKeySequence &key = QKeySequence()) {
+        return AddPageAction(this, caption, key);
+    };
+    const auto guarded = [this](QAction *act, const std::function<void()> &run) { ConnectPageAction(this, act, run); };
+    actSave = action(QStringLiteral("Save"), QKeySequence(Qt::CTRL | Qt::Key_S));
+    actSaveAs = action(QStringLiteral("Save as ... "));
+    actReload = action(QStringLiteral("Reload"), QKeySequence(Qt::Key_F5));
+    actExportHTML = action(QStringLiteral("Export to HTML"));
+    actExportText = action(QStringLiteral("Export to Text"));
+    actExportXML = action(QStringLiteral("Export to XML"));
+    actExportJSON = action(QStringLiteral("Export to JSON"));
+    actExportExcel = action(QStringLiteral("Export to Excel"));
+    actExportDatabase = action(QStringLiteral("Export to Database"));
+    actPrint = action(QStringLiteral("Print"), QKeySequence(Qt::CTRL | Qt::Key_P));
+    actReload->setEnabled(false);
+    actExportExcel->setEnabled(false);
+    actExportDatabase->setEnabled(false);
+    actPrint->setEnabled(false);
+    guarded(actSave, [this] { SaveModule(); });
+    guarded(actSaveAs, [this] { SaveModuleAs(); });
+    for (QAction *exportAction : {actExportHTML, actExportText, actExportXML, actExportJSON, actExportExcel})
+        guarded(exportAction, [this, exportAction] { ExportTo(exportAction, QString()); });
+
+    m_filterGroup = new QActionGroup(this);
+    actShowAll = action(QStringLiteral("Show All"), QKeySequence(Qt::CTRL | Qt::Key_1));
+    actHideDefault = action(QStringLiteral("Hide Default Properties"), QKeySequence(Qt::CTRL | Qt::Key_2));
+    actObjectsOnly = action(QStringLiteral("Show Objects Only"), QKeySequence(Qt::CTRL | Qt::Key_3));
+    const TOraclePropertyFilterMode modes[] = {efmAll, efmChangedPropsOnly, efmObjectsOnly};
+    int index = 0;
+    for (QAction *filter : {actShowAll, actHideDefault, actObjectsOnly}) {
+        filter->setCheckable(true);
+        m_filterGroup->addAction(filter);
+        const int mode = modes[index++];
+        connect(filter, &QAction::triggered, this, [this, mode] { SetFilterMode(mode); });
+    }
+    actShowApiInfo = action(QStringLiteral("Show Forms API Info"));
+    actShowApiInfo->setCheckable(true);
+    connect(actShowApiInfo, &QAction::triggered, this, [this](bool checked) {
+        QvarSettings().setPropExplorerPrgInfo(checked);
+        QvarSettings().SaveSettings();
+        ShowApiInfo(checked);
+    });
+    actCopy = action(QStringLiteral("Copy"), QKeySequence(Qt::CTRL | Qt::Key_C));
+    connect(actCopy, &QAction::triggered, this, [this] { Copy(); });
+    actEscape = action(QStringLiteral("Close find bar"), QKeySequence(Qt::Key_Escape));
+    connect(actEscape, &QAction::triggered, this, [this] {
+        if (m_findDialog)
+            m_findDialog->Close();
+    });
+
+    actDeleteObject = new QAction(QStringLiteral("Delete Object"), this);
+    actCreateObject = new QAction(QStringLiteral("Create Object"), this);
+    actCreateObject->setEnabled(false);
+    actCopyRows = new QAction(QStringLiteral("Copy"), this);
+    actCopyValue = new QAction(QStringLiteral("Copy Current Value to Clipboard"), this);
+    actCopyPath = new QAction(QStringLiteral("Copy Current Object Path to Clipboard"), this);
+    actInheritProperty = new QAction(QStringLiteral("Inherit Property"), this);
+    connect(actCopyRows, &QAction::triggered, this, [this] { Copy(); });
+
+    auto fileButton = std::make_unique<TMenuButtonItem>();
+    fileButton->Action = new QAction(QStringLiteral("File Functions"), this);
+    fileButton->Action->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F));
+    for (QAction *entry : {actSave, actSaveAs, static_cast<QAction *>(nullptr), actReload,
+                           static_cast<QAction *>(nullptr), actExportHTML, actExportText, actExportXML, actExportJSON,
+                           actExportExcel, static_cast<QAction *>(nullptr), actExportDatabase,
+                           static_cast<QAction *>(nullptr), actPrint})
+        fileButton->AddItem(entry);
+    AddMenuButton(std::move(fileButton));
+    auto displayButton = std::make_unique<TMenuButtonItem>();
+    displayButton->Action = new QAction(QStringLiteral("Display Options"), this);
+    displayButton->Action->setShortcut(QKeySequence(Qt::ALT | Qt::Key_O));
+    displayButton->ShowCheckMark = true;
+    for (QAction *entry : {actShowAll, actHideDefault, actObjectsOnly, static_cast<QAction *>(nullptr), actShowApiInfo})
+        displayButton->AddItem(entry);
+    AddMenuButton(std::move(displayButton));
+
+    SetFilterMode(m_module->FilterMode());
+}
+
+void TFramePropExplorer::DoCleanup()
+{
+    cancelLoad();
+    if (m_findDialog)
+        m_findDialog->Close();
+    m_objectNodes.clear();
+    m_nodeIds.clear();
+    m_currentNode = nullptr;
+    if (vt)
+        vt->clear();
+}
+
+void TFramePropExplorer::cancelLoad()
+{
+    // The loader's events must not reach a page that is going: the listener is
+    // silenced, the run stopped and waited for with its queued calls delivered.
+    if (m_loaderProgress) {
+        m_loaderProgress->OnLoadFinished = nullptr;
+        m_loaderProgress->OnError = nullptr;
+        m_loaderProgress->OnModuleChanged = nullptr;
+    }
+    if (m_module && m_module->ModuleLoader() && m_module->ModuleLoader()->IsRunning()) {
+        m_module->ModuleLoader()->CancelLoad();
+        m_module->ModuleLoader()->TaskList()->WaitForFinish(true);
+    }
+}
+
+void TFramePropExplorer::loadFailed(bool cancelled, const QString &message)
+{
+    TPropExplorerApplicationModule *module = m_module;
+    TApplicationFrame *param = module->ShowParam(this);
+    if (!param)
+        return;
+    if (cancelled)
+        param->ShowFrameMessage(fmtWarning, QStringLiteral("Extraction canceled .."),
+                                QStringLiteral("You canceled the extraction process by pressing the abort button."),
+                                3000);
+    else
+        param->ShowFrameMessage(fmtError, QStringLiteral("Error loading the module"),
+                                QStringLiteral("Error: ") + message, 0);
+}
+
+void TFramePropExplorer::ShowModule()
+{
+    TOracleModuleLoader *loader = m_module->ModuleLoader();
+    const QString file = loader->Filename();
+    apiPanel->SetReportsLabels(loader->ModuleType() == mtOracleReports);
+    setTabTitle(QStringLiteral("Property Explorer - ") + QFileInfo(file).fileName());
+    setTitle(QStringLiteral("Property Explorer"));
+    setTitle2(QString());
+    setSubTitle(file);
+    if (TOracleModuleFile *root = loader->ModuleObject()) {
+        setSubTitle2(QStringLiteral("Extracted %1 Objects / %2 Properties in %3ms.")
+                         .arg(root->ObjectCount())
+                         .arg(root->PropertyCount())
+                         .arg(loader->ExecutionTime()));
+        buildTree();
+        if (vt->topLevelItemCount() > 0)
+            vt->topLevelItem(0)->setExpanded(true);
+        m_loaded = true;
+        RefreshApiInfo();
+        actShowApiInfo->setChecked(m_module->ShowProgrammerInfo());
+        ShowApiInfo(m_module->ShowProgrammerInfo());
+    } else {
+        setSubTitle2(QStringLiteral("Extraction failed ..."));
+    }
+    const QString shortName = QFileInfo(file).fileName();
+    switch (loader->VersionCompatibility()) {
+    case mvcNewer:
+        ShowFrameMessage(fmtWarning,
+                         QStringLiteral("Module '") + shortName + QStringLiteral("' is saved in a newer Oracle Forms version (")
+                             + loader->FileVersion() + QStringLiteral(")!"),
+                         QStringLiteral("Please make sure the Oracle Forms version you use is the same or newer then the "
+                                        "one of the module you load!"),
+                         0);
+        break;
+    case mvcOlder:
+        ShowFrameMessage(fmtWarning,
+                         QStringLiteral("Module '") + shortName + QStringLiteral("' is saved in an older Oracle Forms version (")
+                             + loader->FileVersion() + QStringLiteral(")!"),
+                         QStringLiteral("The module has been automatically upgraded to the new Forms version. Please do "
+                                        "not save this module if you didn't intend to upgrade to a new version!"),
+                         0);
+        break;
+    default:
+        break;
+    }
+    if (loader->LoadStatus() == mlsMissingRefModule)
+        ShowFrameMessage(fmtWarning, QStringLiteral("Missing references in '") + shortName + QLatin1Char('\''),
+                         QStringLiteral("Some of the inherited properties might not contain up to date and complete "
+                                        "values. Check your FORMS_PATH!"),
+                         0);
+    else if (loader->LoadStatus() == mlsMissingLibAttachment)
+        ShowFrameMessage(fmtWarning, QStringLiteral("Missing one or more attached library in '") + shortName + QLatin1Char('\''),
+                         QStringLiteral("Module might not show all attached libraries. Check your FORMS_PATH!"), 0);
+    focusChanged();
+}
+
+// --- the tree
+
+TOracleModuleBase *TFramePropExplorer::ItemOf(const QTreeWidgetItem *node) const
+{
+    if (!node)
+        return nullptr;
+    return static_cast<TOracleModuleBase *>(node->data(colName, itemRole).value<void *>());
+}
+
+QTreeWidgetItem *TFramePropExplorer::newNode(const TOracleModuleBase *item, QTreeWidgetItem *parentNode)
+{
+    auto *node = parentNode ? new QTreeWidgetItem(parentNode) : new QTreeWidgetItem(vt);
+    node->setData(colName, itemRole, QVariant::fromValue(const_cast<void *>(static_cast<const void *>(item))));
+    const quint64 id = m_nextNodeId++;
+    node->setData(colName, idRole, id);
+    m_nodeIds.insert(id, node);
+    m_objectNodes.insert(item, node);
+    styleNode(node);
+    return node;
+}
+
+void TFramePropExplorer::styleNode(QTreeWidgetItem *node) const
+{
+    const TOracleModuleBase *item = ItemOf(node);
+    const bool canvas = canvasOf(item) != nullptr;
+    node->setText(colName, canvas ? QString() : item->DisplayName());
+    node->setText(colDefault, item->ImageValueText());
+    node->setTextAlignment(colDefault, Qt::AlignCenter);
+    node->setText(colValue, HighlightMarkersToPlainText(item->DisplayValueHL()));
+    const int image = item->ImageIndex();
+    if (image >= 0)
+        node->setIcon(colName, QIcon(QPixmap::fromImage(FormSharedComponents().ImageListFormsReports().Image(image))));
+    QFont font = vt->font();
+    const bool isObject = dynamic_cast<const TOracleModuleObject *>(item) != nullptr;
+    const bool isNode = dynamic_cast<const TOracleModuleNode *>(item) != nullptr;
+    const bool isLine = dynamic_cast<const TOracleModuleLine *>(item) != nullptr;
+    font.setBold(isObject || isNode);
+    font.setItalic(isLine);
+    QBrush foreground = isLine ? QBrush(vt->palette().color(QPalette::Disabled, QPalette::Text)) : QBrush();
+    if (item->IsChanged())
+        foreground = QBrush(Qt::red);
+    QColor background = vt->palette().color(QPalette::Base);
+    if (isObject)
+        background = QColor(background.red() * 97 / 100, background.green() * 97 / 100, background.blue() * 97 / 100);
+    for (int column = 0; column < 3; ++column) {
+        node->setFont(column, font);
+        node->setForeground(column, foreground);
+        node->setBackground(column, background);
+    }
+}
+
+void TFramePropExplorer::addSubtree(const TOracleModuleBase *item, QTreeWidgetItem *parentNode)
+{
+    // Grouping objects without an API object of their own give their children
+    // to the parent's node.
+    QList<TOracleModuleBase *> children;
+    std::function<void(const TOracleModuleBase *)> collect = [&](const TOracleModuleBase *parent) {
+        for (TOracleModuleBase *child : parent->GetAllChildObjects()) {
+            const auto *obj = dynamic_cast<const TOracleModuleObject *>(child);
+            if (obj && obj->IsDummyObject())
+                collect(child);
+            else
+                children.append(child);
+        }
+    };
+    QTreeWidgetItem *node = newNode(item, parentNode);
+    collect(item);
+    // Rendered canvases hang below the canvas object they show.
+    if (const auto *obj = dynamic_cast<const TOracleModuleObject *>(item))
+        for (const auto &canvas : m_module->ModuleLoader()->Canvases())
+            if (canvas->CanvasObject() == obj && (!canvas->TabObject() || canvas->TabObject() == obj))
+                children.append(canvas.get());
+    std::stable_sort(children.begin(), children.end(),
+                     [](const TOracleModuleBase *a, const TOracleModuleBase *b) { return a->CompareTo(b, false) < 0; });
+    for (const TOracleModuleBase *child : children)
+        addSubtree(child, node);
+}
+
+void TFramePropExplorer::buildTree()
+{
+    vt->clear();
+    m_objectNodes.clear();
+    m_nodeIds.clear();
+    m_currentNode = nullptr;
+    if (TOracleModuleFile *root = m_module->ModuleLoader()->ModuleObject())
+        addSubtree(root, nullptr);
+    applyFilter();
+}
+
+void TFramePropExplorer::forgetSubtree(QTreeWidgetItem *node)
+{
+    for (int i = 0; i < node->childCount(); ++i)
+        forgetSubtree(node->child(i));
+    m_objectNodes.remove(ItemOf(node));
+    m_nodeIds.remove(node->data(colName, idRole).toULongLong());
+    if (m_currentNode == node)
+        m_currentNode = nullptr;
+}
+
+void TFramePropExplorer::moduleChanged(TOracleModuleBase *item, int changetype)
+{
+    QTreeWidgetItem *node = m_objectNodes.value(item);
+    switch (changetype) {
+    case omctAdded:
+        if (!node && item->Parent())
+            if (QTreeWidgetItem *parentNode = m_objectNodes.value(item->Parent())) {
+                addSubtree(item, parentNode);
+                parentNode->setExpanded(true);
+            }
+        break;
+    case omctDeleted:
+        if (node) {
+            forgetSubtree(node);
+            delete node;
+            focusChanged();
+        }
+        break;
+    case omctChanged:
+        if (node)
+            styleNode(node);
+        break;
+    }
+}
+
+void TFramePropExplorer::SetFilterMode(int mode)
+{
+    m_module->setFilterMode(TOraclePropertyFilterMode(mode));
+    actShowAll->setChecked(mode == efmAll);
+    actHideDefault->setChecked(mode == efmChangedPropsOnly);
+    actObjectsOnly->setChecked(mode == efmObjectsOnly);
+    applyFilter();
+}
+
+void TFramePropExplorer::applyFilter()
+{
+    const std::function<void(QTreeWidgetItem *)> walk = [&](QTreeWidgetItem *node) {
+        node->setHidden(!m_module->FilterObject(ItemOf(node)));
+        for (int i = 0; i < node->childCount(); ++i)
+            walk(node->child(i));
+    };
+    for (int i = 0; i < vt->topLevelItemCount(); ++i)
+        walk(vt->topLevelItem(i));
+}
+
+void TFramePropExplorer::ShowApiInfo(bool show)
+{
+    apiPanel->ApplyEditorSettings();
+    apiPanel->setVisible(show);
+}
+
+void TFramePropExplorer::RefreshApiInfo()
+{
+    TOracleModuleBase *item = ItemOf(vt->currentItem());
+    const bool isProperty = apiPanel->Refresh(item);
+    btnEditProperty->setEnabled(isProperty);
+}
+
+QTreeWidgetItem *TFramePropExplorer::firstSelected() const
+{
+    const QList<QTreeWidgetItem *> selected = vt->selectedItems();
+    if (selected.isEmpty())
+        return nullptr;
+    // The first in tree order.
+    for (QTreeWidgetItemIterator it(vt); *it; ++it)
+        if ((*it)->isSelected())
+            return *it;
+    return selected.constFirst();
+}
+
+void TFramePropExplorer::updateButtons()
+{
+    QTreeWidgetItem *node = firstSelected();
+    const bool hasChildren = node && node->childCount() > 0;
+    btnExpand->setEnabled(hasChildren && !node->isExpanded());
+    btnExpandAll->setEnabled(hasChildren);
+    btnCollapse->setEnabled(hasChildren && node->isExpanded());
+    btnCollapseAll->setEnabled(hasChildren && node->isExpanded());
+}
+
+void TFramePropExplorer::focusChanged()
+{
+    // The tree finishes its own handling first.
+    if (m_focusPosted)
+        return;
+    m_focusPosted = true;
+    QTimer::singleShot(0, this, [this] {
+        m_focusPosted = false;
+        updatePathBar();
+        RefreshApiInfo();
+    });
+}
+
+void TFramePropExplorer::updatePathBar()
+{
+    QTreeWidgetItem *node = vt->currentItem();
+    m_currentNode = node;
+    QStringList links;
+    for (QTreeWidgetItem *n = node; n; n = n->parent()) {
+        const TOracleModuleBase *item = ItemOf(n);
+        QString link = QStringLiteral("<a href=\"") + QString::number(n->data(colName, idRole).toULongLong())
+                       + QStringLiteral("\">");
+        if (item->ImageIndex() >= 0)
+            link += QStringLiteral("<img src=\"frmicon://") + QString::number(item->ImageIndex()) + QStringLiteral("\">");
+        link += escapeHtml(item->DisplayName()) + QStringLiteral("</a>");
+        links.prepend(link);
+    }
+    m_pathHtml = links.join(QStringLiteral(" &gt; "));
+    pathBar->setHtml(m_pathHtml);
+}
+
+void TFramePropExplorer::PathLinkClicked(const QString &link)
+{
+    bool ok = false;
+    const quint64 id = link.toULongLong(&ok);
+    QTreeWidgetItem *node = ok ? m_nodeIds.value(id) : nullptr;
+    if (!node)
+        return;
+    selectOnly(node);
+}
+
+void TFramePropExplorer::selectOnly(QTreeWidgetItem *node)
+{
+    SelectOnlyRow(vt, node);
+}
+
+void TFramePropExplorer::openViewer(QTreeWidgetItem *node)
+{
+    TOracleModuleBase *item = ItemOf(node);
+    if (auto *canvas = dynamic_cast<TOracleModuleCanvas *>(item)) {
+        if (canvasViewerRoute())
+            canvasViewerRoute()(m_module, canvas);
+    } else if (auto *prop = dynamic_cast<TOracleModuleProperty *>(item)) {
+        if (propertyViewerRoute())
+            propertyViewerRoute()(m_module, prop, 0);
+    } else if (auto *line = dynamic_cast<TOracleModuleLine *>(item)) {
+        auto *owner = dynamic_cast<TOracleModuleProperty *>(line->Parent());
+        if (owner && propertyViewerRoute())
+            propertyViewerRoute()(m_module, owner, owner->Lines().empty() ? 1 : [&] {
+                int index = 0;
+                for (const auto &l : owner->Lines()) {
+                    if (l.get() == line)
+                        break;
+                    ++index;
+                }
+                return index + 1;
+            }());
+    }
+}
+
+QMenu *TFramePropExplorer::ContextMenuFor(QTreeWidgetItem *node)
+{
+    TOracleModuleBase *item = ItemOf(node);
+    auto *obj = dynamic_cast<TOracleModuleObject *>(item);
+    auto *prop = dynamic_cast<TOracleModuleProperty *>(item);
+    const bool isLine = dynamic_cast<TOracleModuleLine *>(item) != nullptr;
+    actDeleteObject->setEnabled(obj && !canvasOf(obj) && obj->Parent());
+    actInheritProperty->setEnabled(prop != nullptr);
+    actCopyValue->setEnabled(prop || isLine);
+    actCopyPath->setEnabled(item != nullptr);
+    actCopyRows->setEnabled(CanCopy());
+    auto *menu = new QMenu(vt);
+    menu->addAction(actDeleteObject);
+    menu->addAction(actCreateObject);
+    menu->addSeparator();
+    menu->addAction(actCopyRows);
+    menu->addAction(actCopyValue);
+    menu->addAction(actCopyPath);
+    menu->addSeparator();
+    menu->addAction(actInheritProperty);
+    // The entries act on the item the menu was opened for.
+    disconnect(actDeleteObject, &QAction::triggered, nullptr, nullptr);
+    disconnect(actInheritProperty, &QAction::triggered, nullptr, nullptr);
+    disconnect(actCopyValue, &QAction::triggered, nullptr, nullptr);
+    disconnect(actCopyPath, &QAction::triggered, nullptr, nullptr);
+    if (obj)
+        ConnectPageAction(this, actDeleteObject, [this, obj] {
+            obj->DeleteObject(this);
+            obj->Free();
+        });
+    if (prop)
+        ConnectPageAction(this, actInheritProperty, [this, prop] { prop->InheritProperty(this); });
+    if (item) {
+        connect(actCopyValue, &QAction::triggered, this, [item] {
+            QApplication::clipboard()->setText(HighlightMarkersToPlainText(item->DisplayValueHL()));
+        });
+        connect(actCopyPath, &QAction::triggered, this,
+                [item] { QApplication::clipboard()->setText(item->GetPath(true, false, QLatin1Char('\\'))); });
+    }
+    return menu;
+}
+
+bool TFramePropExplorer::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == vt && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        QTreeWidgetItem *current = vt->currentItem();
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            if (QTreeWidgetItem *node = firstSelected())
+                if (auto *prop = dynamic_cast<TOracleModuleProperty *>(ItemOf(node)))
+                    if (propertyViewerRoute())
+                        propertyViewerRoute()(m_module, prop, 0);
+            return true;
+        }
+        if (key->key() == Qt::Key_Left && key->modifiers() == Qt::NoModifier) {
+            if (current && current->parent())
+                selectOnly(current->parent());
+            return true;
+        }
+        if (key->key() == Qt::Key_Right && key->modifiers() == Qt::NoModifier) {
+            if (current) {
+                current->setExpanded(true);
+                for (int i = 0; i < current->childCount(); ++i)
+                    if (!current->child(i)->isHidden()) {
+                        selectOnly(current->child(i));
+                        break;
+                    }
+            }
+            return true;
+        }
+    }
+    return TApplicationFrame::eventFilter(watched, event);
+}
+
+// --- saving, closing and exports
+
+void TFramePropExplorer::SaveModule()
+{
+    m_module->SaveModule();
+    vt->viewport()->update();
+    for (QTreeWidgetItemIterator it(vt); *it; ++it)
+        styleNode(*it);
+    ShowFrameMessage(fmtSuccess, QStringLiteral("Module saved successfully"),
+                     QStringLiteral("The module successfully saved to ") + m_module->Filename() + QLatin1Char('.'), 2000);
+}
+
+bool TFramePropExplorer::SaveModuleAs()
+{
+    TOracleModuleLoader *loader = m_module->ModuleLoader();
+    QStringList filters;
+    for (const auto &type : loader->GetFileDialogTypes())
+        filters << type.first;
+    filters << QStringLiteral("All Files (*.*)");
+    std::unique_ptr<QFileDialog> dialog(
+        newSaveDialog(this, QStringLiteral("Save file as .. "), QFileInfo(loader->Filename()).suffix(), filters));
+    dialog->setLabelText(QFileDialog::Accept, QStringLiteral("Save"));
+    dialog->selectFile(loader->Filename());
+    if (!ExecuteFileDialog(*dialog) || dialog->selectedFiles().isEmpty())
+        return false;
+    const QString file = dialog->selectedFiles().constFirst();
+    m_module->SaveAsModule(file);
+    for (QTreeWidgetItemIterator it(vt); *it; ++it)
+        styleNode(*it);
+    ShowFrameMessage(fmtSuccess, QStringLiteral("Module saved successfully"),
+                     QStringLiteral("The module successfully saved to ") + file + QLatin1Char('.'), 2000);
+    return true;
+}
+
+void TFramePropExplorer::ExportTo(QAction *exportAction, const QString &filename)
+{
+    struct ExportKind
+    {
+        QAction *action;
+        QString title;
+        QString suffix;
+        QString filter;
+        QString done;
+        void (TPropExplorerApplicationModule::*run)(const QString &);
+    };
+    const ExportKind kinds[] = {
+        {actExportHTML, QStringLiteral("Export to HTML"), QStringLiteral("htm"),
+         QStringLiteral("HTML Webpage(*.htm *.html)"), QStringLiteral("Module exported to HTML"),
+         &TPropExplorerApplicationModule::ExportToHTML},
+        {actExportText, QStringLiteral("Export to Text"), QStringLiteral("txt"), QStringLiteral("Text Files(*.txt)"),
+         QStringLiteral("Module exported to TXT"), &TPropExplorerApplicationModule::ExportToTEXT},
+        {actExportXML, QStringLiteral("Export to XML"), QStringLiteral("xml"), QStringLiteral("XML Files(*.xml)"),
+         QStringLiteral("Module exported to XML"), &TPropExplorerApplicationModule::ExportToXML},
+        {actExportJSON, QStringLiteral("Export to JSON"), QStringLiteral("json"), QStringLiteral("JSON Files(*.json)"),
+         QStringLiteral("Module exported to JSON"), &TPropExplorerApplicationModule::ExportToJSON},
+        {actExportExcel, QStringLiteral("Export to Excel"), QStringLiteral("xlsx"), QStringLiteral("Excel Files(*.xlsx)"),
+         QStringLiteral("Module exported to Excel"), &TPropExplorerApplicationModule::ExportToEXCEL},
+    };
+    for (const ExportKind &kind : kinds) {
+        if (kind.action != exportAction)
+            continue;
+        QString file = filename;
+        if (file.isEmpty()) {
+            std::unique_ptr<QFileDialog> dialog(
+                newSaveDialog(this, kind.title, kind.suffix, {kind.filter, QStringLiteral("All Files (*.*)")}));
+            if (!ExecuteFileDialog(*dialog) || dialog->selectedFiles().isEmpty())
+                return;
+            file = dialog->selectedFiles().constFirst();
+        }
+        (m_module->*kind.run)(file);
+        ShowFrameMessage(fmtSuccess, kind.done, QStringLiteral("The file was saved to ") + file + QLatin1Char('.'), 2000);
+        return;
+    }
+}
+
+bool TFramePropExplorer::CanClose()
+{
+    TOracleModuleLoader *loader = m_module ? m_module->ModuleLoader() : nullptr;
+    if (loader && loader->IsChanged()) {
+        Show();
+        const auto answer = QMessageBox::question(this, Title(),
+                                                  QStringLiteral("There are unsaved changes. Do you want to save them?"),
+                                                  QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        switch (answer) {
+        case QMessageBox::Yes:
+            if (!SaveModuleAs())
+                return false;
+            break;
+        case QMessageBox::No:
+            break;
+        case QMessageBox::Cancel:
+            return false;
+        default:
+            throw SystemException(QStringLiteral("Unhandled dialog return."));
+        }
+    }
+    cancelLoad();
+    m_objectNodes.clear();
+    m_nodeIds.clear();
+    m_currentNode = nullptr;
+    vt->clear();
+    return true;
+}
+
+bool TFramePropExplorer::CanCopy() const
+{
+    return !vt->selectedItems().isEmpty();
+}
+
+void TFramePropExplorer::Copy()
+{
+    const QString text = TreeSelectionText(*vt, colName);
+    if (!text.isEmpty())
+        QApplication::clipboard()->setText(text);
+}
+
+// --- find
+
+bool TFramePropExplorer::ShowFindDialog(TFrameFindDialog *bar)
+{
+    if (m_findDialog) {
+        m_findDialog->SetFocus();
+        return false;
+    }
+    m_findDialog = bar;
+    bar->cbWholeWords->setText(QStringLiteral("Search only Object Names"));
+    bar->cbWholeWords->setChecked(m_findObjOnly);
+    bar->cbCaseSensitive->setChecked(m_findCaseSensitive);
+    bar->cbFind->setEditText(m_findString);
+    static_cast<QVBoxLayout *>(ClientWidget()->layout())->addWidget(bar);
+    bar->show();
+    bar->SetFocus();
+    return true;
+}
+
+void TFramePropExplorer::FindDialogClosed(TFrameFindDialog *bar)
+{
+    if (bar == m_findDialog)
+        m_findDialog = nullptr;
+    vt->setFocus();
+}
+
+bool TFramePropExplorer::matches(const TOracleModuleBase *item) const
+{
+    const Qt::CaseSensitivity cs = m_findCaseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    if (m_findObjOnly) {
+        const bool isObject = dynamic_cast<const TOracleModuleObject *>(item) != nullptr;
+        return isObject && item->DisplayName().contains(m_findString, cs);
+    }
+    return item->DisplayName().contains(m_findString, cs)
+           || HighlightMarkersToPlainText(item->DisplayValueHL()).contains(m_findString, cs);
+}
+
+void TFramePropExplorer::find(bool forward, bool fromStart)
+{
+    // The visible nodes in display order.
+    const QList<QTreeWidgetItem *> visible = VisibleTreeRows(vt, false);
+    if (visible.isEmpty()) {
+        QApplication::beep();
+        return;
+    }
+    qsizetype start = -1;
+    if (!fromStart) {
+        start = visible.indexOf(vt->currentItem());
+        if (start < 0)
+            start = 0;
+    } else if (!forward) {
+        start = visible.size();
+    }
+    // From the beginning the first node itself may match.
+    for (qsizetype i = forward ? start + 1 : start - 1; i >= 0 && i < visible.size(); i += forward ? 1 : -1) {
+        if (matches(ItemOf(visible[i]))) {
+            selectOnly(visible[i]);
+            return;
+        }
+    }
+    QApplication::beep();
+}
+
+void TFramePropExplorer::FindFromStart(const QString &text, bool caseSensitive, bool wholeWords, TFrameFindDialog *)
+{
+    m_findString = text;
+    m_findCaseSensitive = caseSensitive;
+    m_findObjOnly = wholeWords;
+    find(true, true);
+}
+
+void TFramePropExplorer::FindNext()
+{
+    if (m_findString.isEmpty()) {
+        OpenFrameFindDialog(this);
+        return;
+    }
+    find(true, false);
+}
+
+void TFramePropExplorer::FindNextText(const QString &text, bool caseSensitive, bool wholeWords, TFrameFindDialog *)
+{
+    m_findString = text;
+    m_findCaseSensitive = caseSensitive;
+    m_findObjOnly = wholeWords;
+    find(true, false);
+}
+
+void TFramePropExplorer::FindPrevious()
+{
+    if (m_findString.isEmpty()) {
+        OpenFrameFindDialog(this);
+        return;
+    }
+    find(false, false);
+}
+
+void TFramePropExplorer::FindPreviousText(const QString &text, bool caseSensitive, bool wholeWords, TFrameFindDialog *)
+{
+    m_findString = text;
+    m_findCaseSensitive = caseSensitive;
+    m_findObjOnly = wholeWords;
+    find(false, false);
+}

@@ -1,0 +1,191 @@
+#pragma once
+
+#include "shell/framework/applicationframe.h"
+#include "shell/pages/framebars.h"
+
+#include <QHash>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+
+class QAction;
+class QActionGroup;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QSplitter;
+class QToolButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+class THTMLPanel;
+class TApiInfoPanel;
+class TOracleModuleBase;
+class TOracleModuleCanvas;
+class TOracleModuleLoaderListener;
+class TOracleModuleProperty;
+class TPropExplorerApplicationModule;
+class TVistaButton;
+
+// The viewer pages the tree page opens: a property's text viewer (on a line,
+// 0 for none) and a canvas picture viewer. The viewer pages register them;
+// without a route a double click does nothing.
+using TPropExplorerPropertyViewerRoute =
+    std::function<void(TApplicationModule *module, TOracleModuleProperty *prop, int line)>;
+using TPropExplorerCanvasViewerRoute =
+    std::function<void(TApplicationModule *module, TOracleModuleCanvas *canvas)>;
+void SetPropExplorerViewerRoutes(TPropExplorerPropertyViewerRoute propertyRoute,
+                                 TPropExplorerCanvasViewerRoute canvasRoute);
+
+// The explorer module of a page; raises "Application Module is not of the
+// expected type TPropExplorerApplicationModule" for any other module.
+TPropExplorerApplicationModule *PropExplorerModuleOf(const TApplicationFrame *frame);
+
+// The file selection page: a module file, a connection and the recent lists.
+class TFramePropExplorerParam : public TApplicationFrame
+{
+    Q_OBJECT
+
+public:
+    explicit TFramePropExplorerParam(TApplicationModule *owner);
+
+    QLineEdit *edFilename = nullptr;
+    QToolButton *btnBrowse = nullptr;
+    QLineEdit *edDatabase = nullptr;
+    TVistaButton *btnStart = nullptr;
+    QLabel *lblRecent = nullptr;
+
+    void ShowRecentFiles();
+    void ShowRecentDirectories();
+    void Start();
+    bool ShowingRecentFiles() const { return m_showingFiles; }
+
+protected:
+    void DoInit() override;
+    void DoShow() override;
+
+private:
+    void browse(const QString &folder);
+
+    bool m_showingFiles = true;
+};
+
+// The object tree of one loaded module with its filters, find, edits, exports
+// and the API information panel.
+class TFramePropExplorer : public TApplicationFrame, public IApplicationFrameExtensionFind
+{
+    Q_OBJECT
+
+public:
+    explicit TFramePropExplorer(TApplicationModule *owner);
+    ~TFramePropExplorer() override;
+
+    enum Column { colName = 0, colDefault = 1, colValue = 2 };
+
+    QTreeWidget *vt = nullptr;
+    THTMLPanel *pathBar = nullptr;
+    TApiInfoPanel *apiPanel = nullptr;
+    QToolButton *btnExpand = nullptr;
+    QToolButton *btnExpandAll = nullptr;
+    QToolButton *btnCollapse = nullptr;
+    QToolButton *btnCollapseAll = nullptr;
+    QToolButton *btnEditProperty = nullptr;
+
+    QAction *actSave = nullptr;
+    QAction *actSaveAs = nullptr;
+    QAction *actReload = nullptr;
+    QAction *actExportHTML = nullptr;
+    QAction *actExportText = nullptr;
+    QAction *actExportXML = nullptr;
+    QAction *actExportJSON = nullptr;
+    QAction *actExportExcel = nullptr;
+    QAction *actExportDatabase = nullptr;
+    QAction *actPrint = nullptr;
+    QAction *actShowAll = nullptr;
+    QAction *actHideDefault = nullptr;
+    QAction *actObjectsOnly = nullptr;
+    QAction *actShowApiInfo = nullptr;
+    QAction *actCopy = nullptr;
+    QAction *actEscape = nullptr;
+    QAction *actDeleteObject = nullptr;
+    QAction *actCreateObject = nullptr;
+    QAction *actCopyRows = nullptr;
+    QAction *actCopyValue = nullptr;
+    QAction *actCopyPath = nullptr;
+    QAction *actInheritProperty = nullptr;
+
+    // The tree page's steps, public so that the module and tests reach them.
+    void ShowModule();
+    void SetFilterMode(int mode);
+    void ShowApiInfo(bool show);
+    void RefreshApiInfo();
+    bool SaveModuleAs();
+    void SaveModule();
+    void ExportTo(QAction *exportAction, const QString &filename);
+    // The item of a tree node, nullptr for none.
+    TOracleModuleBase *ItemOf(const QTreeWidgetItem *node) const;
+    QTreeWidgetItem *NodeOf(const TOracleModuleBase *item) const { return m_objectNodes.value(item); }
+    // The path bar's text for the focused node.
+    QString PathBarHtml() const { return m_pathHtml; }
+    // Follows a path-bar link: the node's stable id.
+    void PathLinkClicked(const QString &link);
+    // The context menu for the node under a point of the tree's viewport.
+    QMenu *ContextMenuFor(QTreeWidgetItem *node);
+    bool FindObjectNamesOnly() const { return m_findObjOnly; }
+    TFrameFindDialog *FindDialog() const { return m_findDialog; }
+
+    bool CanClose() override;
+    bool CanCopy() const override;
+    void Copy() override;
+
+    bool CanFind() override { return true; }
+    bool ShowFindDialog(TFrameFindDialog *bar) override;
+    void FindFromStart(const QString &text, bool caseSensitive, bool wholeWords, TFrameFindDialog *bar) override;
+    void FindNext() override;
+    void FindNextText(const QString &text, bool caseSensitive, bool wholeWords, TFrameFindDialog *bar) override;
+    void FindPrevious() override;
+    void FindPreviousText(const QString &text, bool caseSensitive, bool wholeWords, TFrameFindDialog *bar) override;
+    void FindDialogClosed(TFrameFindDialog *bar) override;
+
+protected:
+    void DoInit() override;
+    void DoCleanup() override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void createActions();
+    void createLayout();
+    void buildTree();
+    void addSubtree(const TOracleModuleBase *item, QTreeWidgetItem *parentNode);
+    QTreeWidgetItem *newNode(const TOracleModuleBase *item, QTreeWidgetItem *parentNode);
+    void styleNode(QTreeWidgetItem *node) const;
+    void forgetSubtree(QTreeWidgetItem *node);
+    void applyFilter();
+    void moduleChanged(TOracleModuleBase *item, int changetype);
+    void loadFailed(bool cancelled, const QString &message);
+    void updateButtons();
+    void focusChanged();
+    void updatePathBar();
+    void find(bool forward, bool fromStart);
+    bool matches(const TOracleModuleBase *item) const;
+    void selectOnly(QTreeWidgetItem *node);
+    void openViewer(QTreeWidgetItem *node);
+    QTreeWidgetItem *firstSelected() const;
+    void cancelLoad();
+
+    TPropExplorerApplicationModule *m_module = nullptr;
+    TOracleModuleLoaderListener *m_loaderProgress = nullptr;
+    QHash<const TOracleModuleBase *, QTreeWidgetItem *> m_objectNodes;
+    QHash<quint64, QTreeWidgetItem *> m_nodeIds;
+    quint64 m_nextNodeId = 1;
+    QTreeWidgetItem *m_currentNode = nullptr;
+    QString m_pathHtml;
+    QSplitter *m_splitter = nullptr;
+    QActionGroup *m_filterGroup = nullptr;
+    QPointer<TFrameFindDialog> m_findDialog;
+    QString m_findString;
+    bool m_findObjOnly = true;
+    bool m_findCaseSensitive = false;
+    bool m_focusPosted = false;
+    bool m_loaded = false;
+};

@@ -1,0 +1,239 @@
+// The batch result page following real runs of the engine on the sample
+// modules of the simulated 12c home.
+
+#include "../batch_test_support.h"
+
+#include "core/tasks/tasklist.h"
+#include "modules/batch/batchadminmodule.h"
+#include "modules/batch/pages/batchadminpages.h"
+#include "shell/framework/applicationframemessage.h"
+#include "shell/framework/applicationmanager.h"
+#include "shell/pages/pagetestfrontend.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QPointer>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace batchtest {
+namespace {
+
+bool waitFor(const std::function<bool()> &condition)
+{
+    QDeadlineTimer deadline(60000);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+class BatchPageTest : public BatchTest
+{
+protected:
+    void SetUp() override
+    {
+        BatchTest::SetUp();
+        m_manager = std::make_unique<TApplicationManager>();
+        m_front = std::make_unique<TPageTestFrontEnd>(m_manager.get());
+        m_front->show();
+        module = TApplicationModule::create<TBatchAdminApplicationModule>(m_manager.get());
+        module->setDestroyWhenLastFrameClosed(false);
+    }
+
+    void TearDown() override
+    {
+        if (module) {
+            module->WaitForFinished();
+            module->dispose();
+        }
+        m_front.reset();
+        m_manager.reset();
+        BatchTest::TearDown();
+    }
+
+    // Runs the version check over the files with a result page and waits for its end.
+    TFrameBatchAdmin *runVersionCheck(const QStringList &files)
+    {
+        module->setFiles(files.join(QStringLiteral("\r\n")));
+        module->Parameters().clear();
+        auto *page = dynamic_cast<TFrameBatchAdmin *>(module->RunBatchAdmin(nullptr, baVersionChecker));
+        EXPECT_TRUE(page);
+        if (page) {
+            EXPECT_TRUE(waitFor([&] { return !module->Batch()->Tasklist()->Running() && page->Title2().isEmpty(); }));
+        }
+        return page;
+    }
+
+    QStringList threeFiles()
+    {
+        return {copySample(QStringLiteral("orders.fmb")), copySample(QStringLiteral("customers.fmb")),
+                work.write(QStringLiteral("broken.fmb"), "damaged")};
+    }
+
+    static int visibleItemRows(const TFrameBatchAdmin *page)
+    {
+        int count = 0;
+        for (int i = 0; i < page->vt->topLevelItemCount(); ++i)
+            count += page->vt->topLevelItem(i)->isHidden() ? 0 : 1;
+        return count;
+    }
+
+    std::unique_ptr<TApplicationManager> m_manager;
+    std::unique_ptr<TPageTestFrontEnd> m_front;
+    QPointer<TBatchAdminApplicationModule> module;
+};
+
+} // namespace
+
+TEST_F(BatchPageTest, ARunFillsTheRowsAndEndsWithItsSummary)
+{
+    TFrameBatchAdmin *page = runVersionCheck(threeFiles());
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->Title(), QStringLiteral("Batch Version Checker"));
+    EXPECT_EQ(page->acRefreshItem->text(), QStringLiteral("Check versions of selected items again"));
+    EXPECT_TRUE(page->SubTitle().startsWith(QLatin1String("Processed 3 files in "))) << page->SubTitle().toStdString();
+    ASSERT_EQ(page->vt->topLevelItemCount(), 3);
+    // Sorted by file name; each item has its row.
+    EXPECT_TRUE(page->vt->topLevelItem(0)->text(0).contains(QLatin1String("broken.fmb")));
+    for (TOracleBatchAdminItemBase *item : module->Batch()->BatchItems()) {
+        QTreeWidgetItem *row = page->ItemRow(item);
+        ASSERT_TRUE(row);
+        EXPECT_EQ(row->childCount(), item->LineCount());
+    }
+    EXPECT_EQ(page->vt->headerItem()->text(3), QStringLiteral("Result"));
+    // Nothing selected: no item action.
+    EXPECT_FALSE(page->acRemoveItem->isEnabled());
+    page->vt->topLevelItem(1)->setSelected(true);
+    page->UpdateButtons();
+    EXPECT_TRUE(page->acRemoveItem->isEnabled());
+    page->acCopyItem->trigger();
+    EXPECT_EQ(QApplication::clipboard()->text(), page->ItemOf(page->vt->topLevelItem(1))->Filename() + QStringLiteral("\r\n"));
+}
+
+TEST_F(BatchPageTest, FiltersShowOnlyTheirOutcomes)
+{
+    TFrameBatchAdmin *page = runVersionCheck(threeFiles());
+    ASSERT_TRUE(page);
+    page->acShowError->trigger();
+    EXPECT_EQ(module->FilterMode(), bafError);
+    EXPECT_EQ(page->SubTitle2(), QStringLiteral("Filter set to only show batch items with a status of \"Error\""));
+    EXPECT_EQ(visibleItemRows(page), 1);
+    for (int i = 0; i < page->vt->topLevelItemCount(); ++i) {
+        QTreeWidgetItem *row = page->vt->topLevelItem(i);
+        EXPECT_EQ(row->isHidden(), page->ItemOf(row)->ItemState() != bisError);
+    }
+    page->acShowSuccess->trigger();
+    EXPECT_EQ(page->SubTitle2(), QStringLiteral("Filter set to only show succesfully completed batch items"));
+    page->acShowWarningError->trigger();
+    EXPECT_EQ(page->SubTitle2(),
+              QStringLiteral("Filter set to only show batch items with a status of \"Warning\" or \"Error\""));
+    page->acShowAll->trigger();
+    EXPECT_EQ(page->SubTitle2(), QString());
+    EXPECT_EQ(visibleItemRows(page), 3);
+}
+
+TEST_F(BatchPageTest, LineEventsAddMultiLineRowsAndDelOnALineRemovesItsItem)
+{
+    TFrameBatchAdmin *page = runVersionCheck(threeFiles());
+    ASSERT_TRUE(page);
+    TOracleBatchAdminItemBase *item = module->Batch()->BatchItems().at(0);
+    TOracleBatchAdminLineItem *line = item->AddLine(QStringLiteral("first\r\nsecond"), QString(), -1);
+    ASSERT_TRUE(waitFor([&] { return page->LineRow(line) != nullptr; }));
+    QTreeWidgetItem *lineRow = page->LineRow(line);
+    EXPECT_EQ(lineRow->text(0), QStringLiteral("first\nsecond"));
+    QTreeWidgetItem *itemRow = page->ItemRow(item);
+    ASSERT_TRUE(itemRow);
+    itemRow->setExpanded(true);
+    QCoreApplication::processEvents();
+    const int plainHeight = page->vt->visualItemRect(itemRow).height();
+    EXPECT_GT(page->vt->visualItemRect(lineRow).height(), plainHeight);
+
+    const int before = int(module->Batch()->BatchItems().size());
+    page->vt->clearSelection();
+    lineRow->setSelected(true);
+    page->UpdateButtons();
+    page->acRemoveItem->trigger();
+    ASSERT_TRUE(waitFor([&] { return int(module->Batch()->BatchItems().size()) == before - 1; }));
+    EXPECT_EQ(page->vt->topLevelItemCount(), before - 1);
+    EXPECT_EQ(page->ItemRow(item), nullptr);
+}
+
+TEST_F(BatchPageTest, RefreshRunsTheSelectedItemsAgain)
+{
+    TFrameBatchAdmin *page = runVersionCheck(threeFiles());
+    ASSERT_TRUE(page);
+    const QList<TOracleBatchAdminItemBase *> items = module->Batch()->BatchItems();
+    TOracleBatchAdminItemBase *untouched = items.at(2);
+    const QString untouchedOutcome = outcomeOf(untouched);
+    // A marker line on the untouched item stays where it is.
+    untouched->AddLine(QStringLiteral("marker"), QString(), -1);
+    page->vt->clearSelection();
+    page->ItemRow(items.at(0))->setSelected(true);
+    page->ItemRow(items.at(1))->setSelected(true);
+    page->UpdateButtons();
+    const QStringList lines0 = linesOf(items.at(0));
+    page->acRefreshItem->trigger();
+    EXPECT_FALSE(page->acRefreshItem->isEnabled());
+    ASSERT_TRUE(waitFor([&] { return !module->Batch()->Tasklist()->Running(); }));
+    waitFor([&] { return page->acRefreshItem->isEnabled() || page->vt->selectedItems().isEmpty(); });
+    EXPECT_EQ(linesOf(items.at(0)), lines0);
+    EXPECT_NE(items.at(0)->ItemState(), bisNone);
+    EXPECT_EQ(outcomeOf(untouched), untouchedOutcome);
+    EXPECT_TRUE(linesOf(untouched).contains(QStringLiteral("-1 marker")));
+}
+
+TEST_F(BatchPageTest, FindSearchesRowTextsButNotGreyTexts)
+{
+    TFrameBatchAdmin *page = runVersionCheck(threeFiles());
+    ASSERT_TRUE(page);
+    // From the beginning the first row itself can match.
+    const QString firstName = page->ItemOf(page->vt->topLevelItem(0))->Filename();
+    page->FindFromStart(QStringLiteral("broken.fmb"), false, false, nullptr);
+    EXPECT_EQ(page->vt->currentItem(), page->vt->topLevelItem(0)) << firstName.toStdString();
+    TOracleBatchAdminItemBase *item = module->Batch()->BatchItems().at(1);
+    item->AddLine(QStringLiteral("plain words"), QStringLiteral("greyonlytext"), -1);
+    ASSERT_TRUE(waitFor([&] { return page->ItemRow(item)->childCount() > item->LineCount() - 1; }));
+    page->ItemRow(item)->setExpanded(true);
+    QTreeWidgetItem *before = page->vt->currentItem();
+    page->FindFromStart(QStringLiteral("greyonlytext"), false, false, nullptr);
+    EXPECT_EQ(page->vt->currentItem(), before);
+    page->FindFromStart(QStringLiteral("plain words"), false, false, nullptr);
+    ASSERT_TRUE(page->LineOf(page->vt->currentItem()));
+    EXPECT_EQ(page->LineOf(page->vt->currentItem())->Text(), QStringLiteral("plain words"));
+}
+
+TEST_F(BatchPageTest, ASecondRunClosesTheEarlierResultPage)
+{
+    QPointer<TFrameBatchAdmin> first = runVersionCheck(threeFiles());
+    ASSERT_TRUE(first);
+    TFrameBatchAdmin *second = runVersionCheck({copySample(QStringLiteral("orders.fmb"))});
+    ASSERT_TRUE(second);
+    ASSERT_TRUE(waitFor([&] { return first.isNull(); }));
+    EXPECT_EQ(second->vt->topLevelItemCount(), 1);
+    EXPECT_EQ(module->MainFrame(), second);
+}
+
+TEST_F(BatchPageTest, RefusedParametersShowTheirPanel)
+{
+    TFrameBatchAdmin *page = runVersionCheck({copySample(QStringLiteral("orders.fmb"))});
+    ASSERT_TRUE(page);
+    module->setFiles(QString());
+    EXPECT_EQ(module->RunBatchAdmin(page, baVersionChecker), nullptr);
+    QStringList titles;
+    for (TApplicationFrameMessage *panel : page->messagePanels())
+        titles << panel->Title();
+    EXPECT_TRUE(titles.contains(QStringLiteral("One or more invalid parameters:")));
+}
+
+} // namespace batchtest

@@ -1,0 +1,441 @@
+// The property explorer's pages driven through their widgets on the sample
+// modules of the simulated 12c home.
+
+#include "explore_pages_test_support.h"
+
+#include "model/tree/moduleobject.h"
+#include "model/tree/moduleproperty.h"
+#include "modules/explore/pages/apiinfopanel.h"
+#include "shell/controls/zemusynedit.h"
+#include "shell/framework/htmlpanel.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+using namespace explorepagestest;
+
+namespace {
+
+// Counts the nodes not hidden themselves nor below a hidden node.
+int visibleCount(const TFramePropExplorer *page, const std::function<bool(const TOracleModuleBase *)> &kind)
+{
+    int count = 0;
+    for (QTreeWidgetItemIterator it(page->vt); *it; ++it) {
+        bool shown = !(*it)->isHidden();
+        for (QTreeWidgetItem *p = (*it)->parent(); p; p = p->parent())
+            shown = shown && !p->isHidden();
+        if (shown && kind(page->ItemOf(*it)))
+            ++count;
+    }
+    return count;
+}
+
+bool isProperty(const TOracleModuleBase *item)
+{
+    return dynamic_cast<const TOracleModuleProperty *>(item) != nullptr;
+}
+
+bool isObject(const TOracleModuleBase *item)
+{
+    return dynamic_cast<const TOracleModuleObject *>(item) != nullptr;
+}
+
+void pressKey(TFramePropExplorer *page, Qt::Key key)
+{
+    QTest::keyClick(page->vt, key);
+    QCoreApplication::processEvents();
+}
+
+} // namespace
+
+TEST_F(ExplorerPageTest, LoadShowsTheTreeWithTitlesAndCounts)
+{
+    TFramePropExplorer *page = open(sample(QStringLiteral("orders.fmb")));
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->TabTitle(), QStringLiteral("Property Explorer - orders.fmb"));
+    EXPECT_EQ(page->Title(), QStringLiteral("Property Explorer"));
+    EXPECT_EQ(page->SubTitle(), sample(QStringLiteral("orders.fmb")));
+    EXPECT_TRUE(page->SubTitle2().startsWith(QLatin1String("Extracted "))) << page->SubTitle2().toStdString();
+    EXPECT_TRUE(page->SubTitle2().contains(QLatin1String(" Objects / "))) << page->SubTitle2().toStdString();
+    ASSERT_EQ(page->vt->topLevelItemCount(), 1);
+    EXPECT_TRUE(page->vt->topLevelItem(0)->isExpanded());
+    EXPECT_EQ(page->vt->headerItem()->text(0), QStringLiteral("Object/Property"));
+    EXPECT_EQ(page->vt->headerItem()->text(1), QStringLiteral("Dflt."));
+    EXPECT_EQ(page->vt->headerItem()->text(2), QStringLiteral("Value"));
+    // Objects are bold, properties not; each item has its node.
+    QTreeWidgetItem *block = nodeNamed(page, QStringLiteral("ORDERS"));
+    ASSERT_TRUE(block);
+    EXPECT_TRUE(block->font(0).bold());
+    QTreeWidgetItem *prop = firstNodeOf<TOracleModuleProperty>(page);
+    ASSERT_TRUE(prop);
+    EXPECT_FALSE(prop->font(0).bold());
+    EXPECT_EQ(page->NodeOf(page->ItemOf(prop)), prop);
+    EXPECT_FALSE(page->actReload->isEnabled());
+    EXPECT_FALSE(page->actExportExcel->isEnabled());
+    EXPECT_FALSE(page->actPrint->isEnabled());
+}
+
+TEST_F(ExplorerPageTest, FiltersHideAndShowWithoutReloading)
+{
+    TFramePropExplorer *page = open(sample(QStringLiteral("orders.fmb")));
+    const int properties = visibleCount(page, isProperty);
+    const int objects = visibleCount(page, isObject);
+    ASSERT_GT(properties, 0);
+    page->actObjectsOnly->trigger();
+    EXPECT_TRUE(page->actObjectsOnly->isChecked());
+    EXPECT_FALSE(page->actShowAll->isChecked());
+    EXPECT_EQ(module->FilterMode(), efmObjectsOnly);
+    EXPECT_EQ(visibleCount(page, isProperty), 0);
+    EXPECT_EQ(visibleCount(page, isObject), objects);
+    page->actHideDefault->trigger();
+    const int changed = visibleCount(page, isProperty);
+    EXPECT_LT(changed, properties);
+    EXPECT_GT(changed, 0);
+    page->actShowAll->trigger();
+    EXPECT_EQ(visibleCount(page, isProperty), properties);
+}
+
+TEST_F(ExplorerPageTest, FindStopsOnObjectNamesOnlyWhenAsked)
+{
+    TFramePropExplorer *page = open(sample(QStringLiteral("orders.fmb")));
+    page->vt->expandAll();
+    // A text that is a property value somewhere but also the name of an object.
+    QTreeWidgetItem *block = nodeNamed(page, QStringLiteral("ORDERS"));
+    ASSERT_TRUE(block);
+    page->FindFromStart(QStringLiteral("orders"), false, true, nullptr);
+    ASSERT_TRUE(page->vt->currentItem());
+    EXPECT_TRUE(isObject(page->ItemOf(page->vt->currentItem())));
+    EXPECT_EQ(page->vt->selectedItems().size(), 1);
+    // Names only: every stop is an object; otherwise properties stop too.
+    for (int i = 0; i < 5; ++i) {
+        page->FindNext();
+        EXPECT_TRUE(isObject(page->ItemOf(page->vt->currentItem())));
+    }
+    page->FindFromStart(QStringLiteral("ORDER_ID"), true, false, nullptr);
+    bool propertyHit = false;
+    for (int i = 0; i < 20 && !propertyHit; ++i) {
+        propertyHit = isProperty(page->ItemOf(page->vt->currentItem()));
+        page->FindNext();
+    }
+    EXPECT_TRUE(propertyHit);
+    // No match leaves the selection where it is.
+    QTreeWidgetItem *before = page->vt->currentItem();
+    page->FindNextText(QStringLiteral("no such text anywhere"), false, false, nullptr);
+    EXPECT_EQ(page->vt->currentItem(), before);
+}
+
+TEST_F(ExplorerPageTest, FindFromTheBeginningCanStopOnTheFirstRow)
+{
+    TFramePropExplorer *page = open(sample(QStringLiteral("orders.fmb")));
+    QTreeWidgetItem *root = page->vt->topLevelItem(0);
+    page->FindFromStart(root->text(0), true, true, nullptr);
+    EXPECT_EQ(page->vt->currentItem(), root);
+}
+
+TEST_F(ExplorerPageTest, FindBarIsRelabelledAndRemembersItsState)
+{
+    TFramePropExplorer *page = open(sample(QStringLiteral("orders.fmb")));
+    TFrameFindDialog *bar = OpenFrameFindDialog(page);
+    ASSERT_TRUE(bar);
+    EXPECT_EQ(bar->cbWholeWords->text(), QStringLiteral("Search only Object Names"));
+    EXPECT_TRUE(bar->cbWholeWords->isChecked());
+    page->FindFromStart(QStringLiteral("ORDERS"), false, false, bar);
+    // A second bar only focuses the first.
+    EXPECT_EQ(OpenFrameFindDialog(page), nullptr);
+    page->actEscape->trigger();
+    EXPECT_EQ(page->FindDialog(), nullptr);
+    TFrameFindDialog *again = OpenFrameFindDialog(page);
+    ASSERT_TRUE(again);
+    EXPECT_FALSE(again->cbWholeWords->isChecked());
+    EXPECT_EQ(again->cbFind->currentText(), QStringLiteral("ORDERS"));
+}
+
+TEST_F(ExplorerPageTest, LeftAndRightWalkTheTree)
+{
+    TFramePropExplorer *page = open(sample(QStringLiteral("orders.fmb")));
+    QTreeWidgetItem *root = page->vt->topLevelItem(0);
+    page->vt->setCurrentItem(root);
+    page->vt->setFocus();
+    pressKey(page, Qt::Key_Left);
+    EXPECT_EQ(page->vt->currentItem(), root);
+    pressKey(page, Qt::Key_Right);
+    QTreeWidgetItem *child = page->vt->currentItem();
+    ASSERT_NE(child, root);
+    EXPECT_EQ(child->parent(), root);
+    pressKey(page, Qt::Key_Left);
+    EXPECT_EQ(page->vt->currentItem(), root);
+    EXPECT_EQ(page->vt->selectedItems(), QList<QTreeWidgetItem *>{root});
+}
+
+TEST_F(ExplorerPageTest, PathBarLinksFollowNodesAndIgnoreRemovedOnes)
+{
+    TFramePropExplorer *page = open(sample(QStringLiteral("orders.fmb")));
+    QTreeWidgetItem *block = nodeNamed(page, QStringLiteral("ORDERS"));
+    ASSERT_TRUE(block);
+    page->vt->setCurrentItem(block);
+    ASSERT_TRUE(waitFor([&] { return page->PathBarHtml().contains(QLatin1String("ORDERS</a>")); }));
+    const QString html = page->PathBarHtml();
+    EXPECT_TRUE(html.contains(QLatin1String(" &gt; "))) << html.toStdString();
+    EXPECT_TRUE(html.contains(QLatin1String("<img src=\"frmicon://"))) << html.toStdString();
+    // The link of the root node brings the focus and selection there.
+    const qsizetype start = html.indexOf(QLatin1String("<a href=\"")) + 9;
+    const QString rootLink = html.mid(start, html.indexOf(QLatin1Char('"'), start) - start);
+    page->PathLinkClicked(rootLink);
+    EXPECT_EQ(page->vt->currentItem(), page->vt->topLevelItem(0));
+    // A link to a node that is gone does nothing.
+    page->vt->setCurrentItem(block);
+    ASSERT_TRUE(waitFor([&] { return page->PathBarHtml().endsWith(QLatin1String("ORDERS</a>")); }));
+    const QString blockHtml = page->PathBarHtml();
+    const qsizetype last = blockHtml.lastIndexOf(QLatin1String("<a href=\"")) + 9;
+    const QString blockLink = blockHtml.mid(last, blockHtml.indexOf(QLatin1Char('"'), last) - last);
+    auto *obj = dynamic_cast<TOracleModuleObject *>(page->ItemOf(block));
+    ASSERT_TRUE(obj);
+    obj->DeleteObject(nullptr);
+    obj->Free();
+    EXPECT_EQ(nodeNamed(page, QStringLiteral("ORDERS")), nullptr);
+    page->vt->setCurrentItem(page->vt->topLevelItem(0));
+    page->PathLinkClicked(blockLink);
+    EXPECT_EQ(page->vt->currentItem(), page->vt->topLevelItem(0));
+}
+
+TEST_F(ExplorerPageTest, PanelFieldsFollowTheFocusedItem)
+{
+    TFramePropExplorer *page = open(sample(QStringLiteral("orders.fmb")));
+    page->actShowApiInfo->trigger();
+    EXPECT_TRUE(page->apiPanel->isVisible());
+    EXPECT_TRUE(QvarSettings().PropExplorerPrgInfo());
+    TApiInfoPanel *panel = page->apiPanel;
+
+    // A property of a block.
+    QTreeWidgetItem *block = nodeNamed(page, QStringLiteral("ORDERS"));
+    ASSERT_TRUE(block);
+    QTreeWidgetItem *prop = nullptr;
+    for (int i = 0; i < block->childCount() && !prop; ++i)
+        if (isProperty(page->ItemOf(block->child(i))))
+            prop = block->child(i);
+    ASSERT_TRUE(prop);
+    page->vt->setCurrentItem(prop);
+    ASSERT_TRUE(waitFor([&] { return !panel->edD2FP->text().isEmpty(); }));
+    EXPECT_TRUE(panel->edD2FP->text().startsWith(QLatin1String("D2FP_")));
+    EXPECT_EQ(panel->edD2FFO->text(), QStringLiteral("D2FFO_BLOCK"));
+    EXPECT_TRUE(panel->edType->text().startsWith(QLatin1String("D2FP_TYP_")));
+    EXPECT_TRUE(panel->edScript->text().contains(QLatin1String("Generic_FindObj(frm, 'ORDERS',D2FFO_BLOCK);")))
+        << panel->edScript->text().toStdString();
+    EXPECT_TRUE(page->btnEditProperty->isEnabled());
+    EXPECT_TRUE(panel->btnD2FP->isEnabled());
+    EXPECT_TRUE(panel->lblScripts->isEnabled());
+    panel->btnD2FFO->click();
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("D2FFO_BLOCK"));
+
+    // The block itself.
+    page->vt->setCurrentItem(block);
+    ASSERT_TRUE(waitFor([&] { return panel->edType->text().isEmpty(); }));
+    EXPECT_EQ(panel->edD2FFO->text(), QStringLiteral("D2FFO_BLOCK"));
+    EXPECT_EQ(panel->edD2FP->text(), QStringLiteral("D2FP_BLOCK"));
+    EXPECT_FALSE(panel->btnType->isEnabled());
+    EXPECT_FALSE(panel->lblType->isEnabled());
+    EXPECT_FALSE(page->btnEditProperty->isEnabled());
+    EXPECT_FALSE(panel->edScript->text().contains(QLatin1String("logadd")));
+
+    // A child list of the block.
+    QTreeWidgetItem *list = firstNodeOf<TOracleModuleNode>(page, [](const TOracleModuleNode *n) {
+        return !n->Objects().empty() && n->ParentObject() && n->ParentObject()->DisplayName() == QLatin1String("ORDERS");
+    });
+    ASSERT_TRUE(list);
+    page->vt->setCurrentItem(list);
+    ASSERT_TRUE(waitFor([&] { return panel->edScript->text().contains(QLatin1String("while vObj<>0 do")); }));
+    EXPECT_FALSE(panel->edD2FP->text().isEmpty());
+    EXPECT_FALSE(panel->edD2FFO->text().isEmpty());
+    EXPECT_TRUE(panel->edScript->text().contains(QLatin1String("d2fp_next")));
+}
+
+TEST_F(ExplorerPageTest, ReportsModulesUseTheReportsLabels)
+{
+    TFramePropExplorer *page = open(sample(QStringLiteral("emp_report.rdf")));
+    EXPECT_EQ(page->apiPanel->lblD2FP->text(), QStringLiteral("D2RP:"));
+    EXPECT_EQ(page->apiPanel->lblD2FFO->text(), QStringLiteral("D2RRO:"));
+    EXPECT_EQ(page->apiPanel->lblD2FC->text(), QStringLiteral("D2RC:"));
+    page->vt->setCurrentItem(page->vt->topLevelItem(0));
+    ASSERT_TRUE(waitFor([&] { return !page->apiPanel->edScript->text().isEmpty(); }));
+    EXPECT_TRUE(page->apiPanel->edScript->text().contains(QLatin1String("rep := RepAPI_LoadModule(")));
+}
+
+TEST_F(ExplorerPageTest, DeleteObjectRemovesItsNodesAndAViewerRouteStaysSafe)
+{
+    TFramePropExplorer *page = open(sample(QStringLiteral("orders.fmb")));
+    // A viewer stands for the property it shows; the route remembers it.
+    TOracleModuleProperty *shown = nullptr;
+    SetPropExplorerViewerRoutes([&](TApplicationModule *, TOracleModuleProperty *prop, int) { shown = prop; }, {});
+    QTreeWidgetItem *block = nodeNamed(page, QStringLiteral("ORDERS"));
+    ASSERT_TRUE(block);
+    QTreeWidgetItem *prop = nullptr;
+    for (int i = 0; i < block->childCount() && !prop; ++i)
+        if (isProperty(page->ItemOf(block->child(i))))
+            prop = block->child(i);
+    ASSERT_TRUE(prop);
+    page->vt->setCurrentItem(prop);
+    page->vt->setFocus();
+    pressKey(page, Qt::Key_Return);
+    EXPECT_EQ(shown, page->ItemOf(prop));
+
+    QMenu *menu = page->ContextMenuFor(block);
+    EXPECT_TRUE(page->actDeleteObject->isEnabled());
+    EXPECT_FALSE(page->actCreateObject->isEnabled());
+    EXPECT_FALSE(page->actInheritProperty->isEnabled());
+    page->actDeleteObject->trigger();
+    delete menu;
+    EXPECT_EQ(nodeNamed(page, QStringLiteral("ORDERS")), nullptr);
+    EXPECT_TRUE(module->ModuleLoader()->IsChanged());
+    SetPropExplorerViewerRoutes({}, {});
+
+    // The property menu: no delete, inherit and value copy offered.
+    QTreeWidgetItem *other = firstNodeOf<TOracleModuleProperty>(page);
+    ASSERT_TRUE(other);
+    menu = page->ContextMenuFor(other);
+    EXPECT_FALSE(page->actDeleteObject->isEnabled());
+    EXPECT_TRUE(page->actInheritProperty->isEnabled());
+    EXPECT_TRUE(page->actCopyValue->isEnabled());
+    page->actCopyPath->trigger();
+    EXPECT_EQ(QApplication::clipboard()->text(), page->ItemOf(other)->GetPath(true, false, QLatin1Char('\\')));
+    delete menu;
+}
+
+TEST_F(ExplorerPageTest, SaveAsWritesTheChosenFileAndReportsIt)
+{
+    TFramePropExplorer *page = open(sample(QStringLiteral("orders.fmb")));
+    const QString target = out(QStringLiteral("copy.fmb"));
+    QString title;
+    answerNextModal([&](QWidget *modal) {
+        auto *dialog = qobject_cast<QFileDialog *>(modal);
+        ASSERT_TRUE(dialog);
+        title = dialog->windowTitle();
+        dialog->selectFile(target);
+        static_cast<QDialog *>(dialog)->accept();
+    });
+    EXPECT_TRUE(page->SaveModuleAs());
+    EXPECT_EQ(title, QStringLiteral("Save file as .. "));
+    EXPECT_TRUE(QFile::exists(target));
+    EXPECT_TRUE(messageTitles(page).contains(QStringLiteral("Module saved successfully")));
+}
+
+TEST_F(ExplorerPageTest, CanCloseAsksAndACancelledSaveKeepsThePage)
+{
+    TFramePropExplorer *page = open(sample(QStringLiteral("orders.fmb")));
+    auto *obj = dynamic_cast<TOracleModuleObject *>(page->ItemOf(nodeNamed(page, QStringLiteral("ORDERS"))));
+    ASSERT_TRUE(obj);
+    obj->DeleteObject(nullptr);
+    obj->Free();
+    ASSERT_TRUE(module->ModuleLoader()->IsChanged());
+    QString question;
+    answerNextModal([&](QWidget *modal) {
+        auto *box = qobject_cast<QMessageBox *>(modal);
+        ASSERT_TRUE(box);
+        question = box->text();
+        // Yes opens the save dialog, which is cancelled.
+        answerNextModal([](QWidget *dialog) { static_cast<QDialog *>(dialog)->reject(); });
+        box->button(QMessageBox::Yes)->click();
+    });
+    EXPECT_FALSE(page->CanClose());
+    EXPECT_EQ(question, QStringLiteral("There are unsaved changes. Do you want to save them?"));
+    EXPECT_GT(page->vt->topLevelItemCount(), 0);
+
+    answerNextModal([](QWidget *modal) { qobject_cast<QMessageBox *>(modal)->button(QMessageBox::No)->click(); });
+    EXPECT_TRUE(page->CanClose());
+}
+
+TEST_F(ExplorerPageTest, ExportsWriteTheirFilesAndReportThem)
+{
+    TFramePropExplorer *page = open(sample(QStringLiteral("orders.fmb")));
+    const struct
+    {
+        QAction *action;
+        const char *file;
+        const char *title;
+    } cases[] = {
+        {page->actExportHTML, "r.htm", "Module exported to HTML"},
+        {page->actExportText, "r.txt", "Module exported to TXT"},
+        {page->actExportXML, "r.xml", "Module exported to XML"},
+        {page->actExportJSON, "r.json", "Module exported to JSON"},
+    };
+    for (const auto &c : cases) {
+        const QString file = out(QLatin1String(c.file));
+        page->ExportTo(c.action, file);
+        EXPECT_TRUE(QFile::exists(file)) << c.file;
+        EXPECT_TRUE(messageTitles(page).contains(QLatin1String(c.title))) << c.title;
+    }
+}
+
+TEST_F(ExplorerPageTest, AFailedLoadReturnsToTheFileSelectionWithTheError)
+{
+    const QString broken = m_work.write(QStringLiteral("broken.fmb"), "damaged");
+    module->setFilename(broken);
+    module->LoadAndShowModule(nullptr);
+    TFramePropExplorerParam *param = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (param = module->ContainsFrameClass<TFramePropExplorerParam>()) != nullptr; }));
+    EXPECT_TRUE(messageTitles(param).contains(QStringLiteral("Error loading the module")));
+    EXPECT_EQ(module->MainFrame(), param);
+    ASSERT_TRUE(waitFor([&] { return module->ContainsFrameClass<TFramePropExplorer>() == nullptr; }));
+}
+
+TEST_F(ExplorerPageTest, CancelAndCloseDuringALoadAreClean)
+{
+    // Cancelled: back to the file selection page with the warning.
+    module->setFilename(sample(QStringLiteral("orders.fmb")));
+    module->LoadAndShowModule(nullptr);
+    module->ModuleLoader()->CancelLoad();
+    TFramePropExplorerParam *param = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        return (param = module->ContainsFrameClass<TFramePropExplorerParam>()) != nullptr
+               || (!module->ModuleLoader()->IsRunning() && module->ContainsFrameClass<TFramePropExplorer>()
+                   && module->ContainsFrameClass<TFramePropExplorer>()->Title2().isEmpty());
+    }));
+    if (param) {
+        EXPECT_TRUE(messageTitles(param).contains(QStringLiteral("Extraction canceled ..")));
+    }
+
+    // Closed while loading: the load is stopped before the page goes.
+    module->setFilename(sample(QStringLiteral("orders.fmb")));
+    module->LoadAndShowModule(nullptr);
+    QPointer<TFramePropExplorer> page = module->ContainsFrameClass<TFramePropExplorer>();
+    ASSERT_TRUE(page);
+    page->CloseForced();
+    ASSERT_TRUE(waitFor([&] { return page.isNull(); }));
+    EXPECT_FALSE(module->ModuleLoader()->IsRunning());
+}
+
+TEST_F(ExplorerPageTest, FileSelectionStartsOrShowsTheProblems)
+{
+    TApplicationFrame *start = module->Start();
+    auto *param = qobject_cast<TFramePropExplorerParam *>(start);
+    ASSERT_TRUE(param);
+    EXPECT_EQ(param->Title(), QStringLiteral("Property Explorer - File Selection"));
+    EXPECT_EQ(param->lblRecent->text(), QStringLiteral("Recent Files ... "));
+    module->SidebarMenuItems()[1]->ModuleProcedure(nullptr);
+    EXPECT_EQ(param->lblRecent->text(), QStringLiteral("Recent Directories ... "));
+
+    param->edFilename->setText(out(QStringLiteral("missing.fmb")));
+    param->Start();
+    EXPECT_TRUE(messageTitles(param).contains(QStringLiteral("One or more invalid parameters:")));
+    EXPECT_EQ(module->ContainsFrameClass<TFramePropExplorer>(), nullptr);
+
+    param->edFilename->setText(sample(QStringLiteral("orders.fmb")));
+    param->Start();
+    EXPECT_EQ(QvarSettings().PropExplorerFilename(), sample(QStringLiteral("orders.fmb")));
+    TFramePropExplorer *page = module->ContainsFrameClass<TFramePropExplorer>();
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(waitFor([&] { return !module->ModuleLoader()->IsRunning() && page->Title2().isEmpty(); }));
+    EXPECT_EQ(m_front->tabs()->indexOf(page), 0);
+}
