@@ -4,6 +4,7 @@
 #include "modules/compare/comparecommand.h"
 #include "modules/explore/explorecommand.h"
 #include "modules/search/searchcommand.h"
+#include "modules/viewers/viewerroutes.h"
 #include "script/runtime/scriptcommand.h"
 #include "script/workbench/synhighlighterp2s.h"
 #include "shell/controls/zemusynedit.h"
@@ -15,6 +16,7 @@ void RegisterCommandModules(TCommandTable &commands)
     RegisterExploreCommand(commands);
     RegisterBatchCommand(commands);
     RegisterSearchCommand(commands);
+    RegisterViewerShutdownWait();
 }
 
 void RegisterEditorHighlighters()

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QKeySequence>
+#include <QString>
+
+class QAction;
+class QWidget;
+class TOracleModuleBase;
+class TOracleModuleProperty;
+class TVistaButton;
+
+// Pieces the viewer pages build alike.
+
+// A menu-band action of the page; with a shortcut it works anywhere in the page.
+QAction *NewPageAction(QWidget *page, const QString &caption, const QKeySequence &shortcut = {});
+QAction *NewSeparatorAction(QWidget *page);
+// A raised button with centred text and a glyph of the shared application glyphs.
+TVistaButton *NewPanelButton(QWidget *panel, const QString &caption, int glyph);
+// The item belongs to an SQL, text or code file, which is saved as a whole.
+bool IsFileModuleProperty(const TOracleModuleProperty *prop);
+// The module file of an item, empty without one.
+QString ModuleFileOf(const TOracleModuleBase *item);
+// The captions of the change panels.
+inline const QString C_CHANGED_CAPTION = QStringLiteral(" *Changed");
