@@ -8,7 +8,6 @@
 #include "modules/viewers/viewerpageparts.h"
 #include "modules/viewers/viewerprompts.h"
 #include "shared_resources/formsharedcomponents.h"
-#include "shell/controls/applyeditorsettings.h"
 #include "shell/controls/vistabutton.h"
 #include "shell/controls/zemusynedit.h"
 #include "shell/settings/qvarsettings.h"
@@ -226,11 +225,7 @@ void TFramePropertyShow::ShowProperty(TOracleModuleProperty *prop)
     setSubTitle(path);
     setSubTitle2(m_prop->ModuleLoader() ? m_prop->ModuleLoader()->Filename() : QString());
     setTabTitle(QStringLiteral("Property Viewer - ") + path);
-    try {
-        ApplyEditorSettings(*edText, m_prop->IsSourceCode() ? hlmSQL : hlmNone);
-    } catch (const QuelvarException &) {
-        // No settings loaded: the editor keeps its own.
-    }
+    ApplyViewerEditorSettings(*edText, m_prop->IsSourceCode() ? hlmSQL : hlmNone);
     applyDisplayOptions();
     fBtnOk->setCaption(IsFileModuleProperty(m_prop) ? QStringLiteral("Save") : QStringLiteral("Ok"));
     ResetProperty();

@@ -3,9 +3,15 @@
 #include "model/tree/modulehost.h"
 #include "model/tree/moduleproperty.h"
 #include "shared_resources/formsharedcomponents.h"
+#include "core/system/quelvarexception.h"
+#include "shell/controls/applyeditorsettings.h"
 #include "shell/controls/vistabutton.h"
+#include "shell/controls/zemusynedit.h"
 
 #include <QAction>
+#include <QFont>
+
+#include <Qsci/qscilexer.h>
 #include <QWidget>
 
 QAction *NewPageAction(QWidget *page, const QString &caption, const QKeySequence &shortcut)
@@ -46,4 +52,27 @@ bool IsFileModuleProperty(const TOracleModuleProperty *prop)
 QString ModuleFileOf(const TOracleModuleBase *item)
 {
     return item && item->ModuleLoader() ? item->ModuleLoader()->Filename() : QString();
+}
+
+void ApplyViewerEditorSettings(TZEMUSynEdit &editor, THighlightMode mode)
+{
+    try {
+        ApplyEditorSettings(editor, mode);
+    } catch (const QuelvarException &) {
+        // No settings loaded: the editor keeps its own.
+        return;
+    }
+    QsciLexer *lexer = editor.lexer();
+    if (!lexer)
+        return;
+    const double dpi = editor.logicalDpiY() > 0 ? editor.logicalDpiY() : 96.0;
+    const auto inPoints = [dpi](QFont font) {
+        if (font.pixelSize() > 0)
+            font.setPointSizeF(font.pixelSize() * 72.0 / dpi);
+        return font;
+    };
+    lexer->setDefaultFont(inPoints(lexer->defaultFont()));
+    for (int style = 0; style <= QsciScintillaBase::STYLE_MAX; ++style)
+        if (!lexer->description(style).isEmpty())
+            lexer->setFont(inPoints(lexer->font(style)), style);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shell/settings/qvarsettings.h"
+
 #include <QKeySequence>
 #include <QString>
 
@@ -8,6 +10,7 @@ class QWidget;
 class TOracleModuleBase;
 class TOracleModuleProperty;
 class TVistaButton;
+class TZEMUSynEdit;
 
 // Pieces the viewer pages build alike.
 
@@ -20,5 +23,9 @@ TVistaButton *NewPanelButton(QWidget *panel, const QString &caption, int glyph);
 bool IsFileModuleProperty(const TOracleModuleProperty *prop);
 // The module file of an item, empty without one.
 QString ModuleFileOf(const TOracleModuleBase *item);
+// The user's editor settings with the highlighter of the mode; nothing without settings.
+// The highlighter's fonts are handed to the editor in points, so sizes set in pixels are
+// turned into points first.
+void ApplyViewerEditorSettings(TZEMUSynEdit &editor, THighlightMode mode);
 // The captions of the change panels.
 inline const QString C_CHANGED_CAPTION = QStringLiteral(" *Changed");
