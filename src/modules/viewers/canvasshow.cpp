@@ -132,21 +132,8 @@ void TCanvasPageBase::buildPage(QWidget *content, const QList<QAction *> &extraO
         zoomChanged();
     });
 
-    auto file = std::make_unique<TMenuButtonItem>();
-    file->Action = acFile;
-    file->MenuItems = {acSaveAs, NewSeparatorAction(this), acClose};
-    auto options = std::make_unique<TMenuButtonItem>();
-    options->Action = acOptions;
-    options->ShowCheckMark = true;
-    options->MenuItems = extraOptions;
-    options->MenuItems << acZoomIn << acZoomOut;
-    for (auto *item : {file.get(), options.get()})
-        item->MenuImages = &FormSharedComponents().ilApplicationMenuImages();
-    AddMenuButton(std::move(file));
-    AddMenuButton(std::move(options));
-    MenuButtonsImages = &FormSharedComponents().ilApplicationMenuImages();
-    MenuButtonsImagesGlow = &FormSharedComponents().ilApplicationMenuImagesGlow();
-    MenuButtonsImagesDisabled = &FormSharedComponents().ilApplicationMenuImagesDisabled();
+    AddViewerMenuButton(*this, acFile, {acSaveAs, NewSeparatorAction(this), acClose});
+    AddViewerMenuButton(*this, acOptions, extraOptions + QList<QAction *>{acZoomIn, acZoomOut}, true);
     setFrameActionSave(acSave);
     setFrameActionSaveAs(acSaveAs);
     setTitle(QStringLiteral("Canvas Viewer"));

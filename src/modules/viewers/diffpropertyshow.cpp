@@ -258,28 +258,15 @@ void TFrameDiffPropertyShow::DoInit()
     for (QAction *display : {acShowLineNumbers, acShowSpaces, acShowQuickMerge})
         connect(display, &QAction::toggled, this, [this, display] { storeDisplayOption(display); });
 
-    auto functions = std::make_unique<TMenuButtonItem>();
-    functions->Action = acFunctions;
-    functions->MenuItems = {acTestCompile, acCopyFilenames, NewSeparatorAction(this), acCloseUnchanged};
-    auto file = std::make_unique<TMenuButtonItem>();
-    file->Action = acFile;
-    file->MenuItems = {acPrevChange,   acNextChange, NewSeparatorAction(this), acSaveLeft,    acSaveCenter,
-                       acSaveRight,    NewSeparatorAction(this), acExportXML,  acExportText,  acExportHTML,
-                       acExportExcel,  NewSeparatorAction(this), acExportDatabase};
-    auto options = std::make_unique<TMenuButtonItem>();
-    options->Action = acOptions;
-    options->ShowCheckMark = true;
-    options->MenuItems = {acEditMode,         acQuickviewMode,   NewSeparatorAction(this),  acIgnoreCase,
-                          acIgnoreWhitespace, acIgnoreComments,  NewSeparatorAction(this),  acShowLineNumbers,
-                          acShowSpaces,       acShowQuickMerge};
-    for (auto *item : {functions.get(), file.get(), options.get()})
-        item->MenuImages = &FormSharedComponents().ilApplicationMenuImages();
-    AddMenuButton(std::move(functions));
-    AddMenuButton(std::move(file));
-    AddMenuButton(std::move(options));
-    MenuButtonsImages = &FormSharedComponents().ilApplicationMenuImages();
-    MenuButtonsImagesGlow = &FormSharedComponents().ilApplicationMenuImagesGlow();
-    MenuButtonsImagesDisabled = &FormSharedComponents().ilApplicationMenuImagesDisabled();
+    AddViewerMenuButton(*this, acFunctions, {acTestCompile, acCopyFilenames, NewSeparatorAction(this), acCloseUnchanged});
+    AddViewerMenuButton(*this, acFile,
+                        {acPrevChange, acNextChange, NewSeparatorAction(this), acSaveLeft, acSaveCenter, acSaveRight,
+                         NewSeparatorAction(this), acExportXML, acExportText, acExportHTML, acExportExcel,
+                         NewSeparatorAction(this), acExportDatabase});
+    AddViewerMenuButton(*this, acOptions,
+                        {acEditMode, acQuickviewMode, NewSeparatorAction(this), acIgnoreCase, acIgnoreWhitespace,
+                         acIgnoreComments, NewSeparatorAction(this), acShowLineNumbers, acShowSpaces, acShowQuickMerge},
+                        true);
     setTitle(QStringLiteral("Difference Viewer"));
     updateChangeActions();
 }

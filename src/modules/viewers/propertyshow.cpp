@@ -158,25 +158,13 @@ void TFramePropertyShow::DoInit()
     connect(acShowLineNumbers, &QAction::toggled, this, storeOptions);
     connect(acShowSpaces, &QAction::toggled, this, storeOptions);
 
-    auto functions = std::make_unique<TMenuButtonItem>();
-    functions->Action = acFunctions;
-    functions->MenuItems = {acReloadForEdit, NewSeparatorAction(this), acRevertProperty, acInheritProperty, NewSeparatorAction(this),
-                            acTestCompile, acCodeStats, NewSeparatorAction(this), acCloseUnchanged};
-    auto file = std::make_unique<TMenuButtonItem>();
-    file->Action = acFile;
-    file->MenuItems = {acSaveAs, NewSeparatorAction(this), acExportText, acExportHTML, NewSeparatorAction(this)};
-    auto options = std::make_unique<TMenuButtonItem>();
-    options->Action = acOptions;
-    options->ShowCheckMark = true;
-    options->MenuItems = {acShowLineNumbers, acShowSpaces};
-    for (auto *item : {functions.get(), file.get(), options.get()})
-        item->MenuImages = &FormSharedComponents().ilApplicationMenuImages();
-    AddMenuButton(std::move(functions));
-    AddMenuButton(std::move(file));
-    AddMenuButton(std::move(options));
-    MenuButtonsImages = &FormSharedComponents().ilApplicationMenuImages();
-    MenuButtonsImagesGlow = &FormSharedComponents().ilApplicationMenuImagesGlow();
-    MenuButtonsImagesDisabled = &FormSharedComponents().ilApplicationMenuImagesDisabled();
+    AddViewerMenuButton(*this, acFunctions,
+                        {acReloadForEdit, NewSeparatorAction(this), acRevertProperty, acInheritProperty,
+                         NewSeparatorAction(this), acTestCompile, acCodeStats, NewSeparatorAction(this),
+                         acCloseUnchanged});
+    AddViewerMenuButton(*this, acFile,
+                        {acSaveAs, NewSeparatorAction(this), acExportText, acExportHTML, NewSeparatorAction(this)});
+    AddViewerMenuButton(*this, acOptions, {acShowLineNumbers, acShowSpaces}, true);
     setFrameActionSaveAs(acSaveAs);
     setTitle(QStringLiteral("Property Viewer"));
     placeButtons();

@@ -7,12 +7,15 @@
 #include "shell/controls/applyeditorsettings.h"
 #include "shell/controls/vistabutton.h"
 #include "shell/controls/zemusynedit.h"
+#include "shell/framework/applicationframe.h"
 
 #include <QAction>
 #include <QFont>
 
 #include <Qsci/qscilexer.h>
 #include <QWidget>
+
+#include <memory>
 
 QAction *NewPageAction(QWidget *page, const QString &caption, const QKeySequence &shortcut)
 {
@@ -75,4 +78,17 @@ void ApplyViewerEditorSettings(TZEMUSynEdit &editor, THighlightMode mode)
     for (int style = 0; style <= QsciScintillaBase::STYLE_MAX; ++style)
         if (!lexer->description(style).isEmpty())
             lexer->setFont(inPoints(lexer->font(style)), style);
+}
+
+void AddViewerMenuButton(TApplicationFrame &page, QAction *action, const QList<QAction *> &entries, bool showCheckMark)
+{
+    auto item = std::make_unique<TMenuButtonItem>();
+    item->Action = action;
+    item->MenuItems = entries;
+    item->ShowCheckMark = showCheckMark;
+    item->MenuImages = &FormSharedComponents().ilApplicationMenuImages();
+    page.MenuButtonsImages = &FormSharedComponents().ilApplicationMenuImages();
+    page.MenuButtonsImagesGlow = &FormSharedComponents().ilApplicationMenuImagesGlow();
+    page.MenuButtonsImagesDisabled = &FormSharedComponents().ilApplicationMenuImagesDisabled();
+    page.AddMenuButton(std::move(item));
 }

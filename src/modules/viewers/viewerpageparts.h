@@ -5,7 +5,10 @@
 #include <QKeySequence>
 #include <QString>
 
+#include <QList>
+
 class QAction;
+class TApplicationFrame;
 class QWidget;
 class TOracleModuleBase;
 class TOracleModuleProperty;
@@ -17,6 +20,10 @@ class TZEMUSynEdit;
 // A menu-band action of the page; with a shortcut it works anywhere in the page.
 QAction *NewPageAction(QWidget *page, const QString &caption, const QKeySequence &shortcut = {});
 QAction *NewSeparatorAction(QWidget *page);
+// Puts a menu-band button for the action with the entries (a separator action between
+// groups) on the page, with the shared menu images.
+void AddViewerMenuButton(TApplicationFrame &page, QAction *action, const QList<QAction *> &entries,
+                         bool showCheckMark = false);
 // A raised button with centred text and a glyph of the shared application glyphs.
 TVistaButton *NewPanelButton(QWidget *panel, const QString &caption, int glyph);
 // The item belongs to an SQL, text or code file, which is saved as a whole.

@@ -11,12 +11,10 @@
 #include "model/canvas/modulecanvas.h"
 #include "model/compare/comparecanvas.h"
 #include "model/compare/comparehandler.h"
-#include "model/compare/compareloaderadapter.h"
 #include "modules/viewers/canvasviewer.h"
 #include "modules/viewers/viewerroutes.h"
-#include "oracleapi/api/formsapi.h"
-#include "oracleapi/metadata/formsconstants.h"
 
+#include "canvas_test_support.h"
 #include "viewerpages_test_support.h"
 
 #include <QAction>
@@ -29,33 +27,8 @@ namespace {
 
 using viewerpagestest::panelTitles;
 
-class RenderingCompareLoader : public TOracleModuleCompareLoaderAdapter
-{
-public:
-    RenderingCompareLoader() { Loader().SetExtractCanvases(true); }
-};
-
-class RenderingServices : public TOracleModuleCompareServices
-{
-public:
-    std::unique_ptr<TOracleModuleCompareLoader> CreateLoader() override
-    {
-        return std::make_unique<RenderingCompareLoader>();
-    }
-};
-
-// A copy of the sample form whose customer name item is wider.
-void saveWiderCopy(const QString &from, const QString &to, int width)
-{
-    TFormsAPI api;
-    const d2fob form = api.API_LoadModule(from, false, true);
-    d2fob item = api.Generic_FindObj(form, QStringLiteral("ORDERS"), D2FFO_BLOCK);
-    item = api.Generic_FindObj(item, QStringLiteral("CUSTOMER_NAME"), D2FFO_ITEM);
-    ASSERT_NE(item, d2fob(0));
-    api.Generic_SetNumProp(item, D2FP_WIDTH, width);
-    api.API_SaveModule(form, to, false);
-    api.API_DestroyModule(form);
-}
+using canvaspagestest::RenderingServices;
+using canvaspagestest::saveWiderCopy;
 
 class CanvasShowTest : public standinfixture::StandinTest
 {

@@ -1,13 +1,11 @@
 // The difference canvas viewer on a compare of the sample form with a changed copy,
 // written to "screenshots/viewer-canvas-diff.png" below the build folder.
 #include "../../../oracleapi/api/standin_fixture.h"
+#include "../pages/canvas_test_support.h"
 #include "model/compare/comparecanvas.h"
 #include "model/compare/comparehandler.h"
-#include "model/compare/compareloaderadapter.h"
 #include "modules/viewers/canvasshow.h"
 #include "modules/viewers/viewerroutes.h"
-#include "oracleapi/api/formsapi.h"
-#include "oracleapi/metadata/formsconstants.h"
 #include "shell/framework/applicationmanager.h"
 #include "shell/framework/applicationmodule.h"
 #include "shell/pages/pagetestfrontend.h"
@@ -31,18 +29,6 @@ public:
     explicit CanvasShotModule(TApplicationManager *owner) : TApplicationModule(owner) {}
 };
 
-class RenderingLoader : public TOracleModuleCompareLoaderAdapter
-{
-public:
-    RenderingLoader() { Loader().SetExtractCanvases(true); }
-};
-
-class RenderingServices : public TOracleModuleCompareServices
-{
-public:
-    std::unique_ptr<TOracleModuleCompareLoader> CreateLoader() override { return std::make_unique<RenderingLoader>(); }
-};
-
 } // namespace
 
 class CanvasShot : public standinfixture::StandinTest
@@ -55,21 +41,12 @@ TEST_F(CanvasShot, DifferenceCanvasViewer)
     copySamples(QStringLiteral("12c"));
     const QString orders = m_work.file(QStringLiteral("orders.fmb"));
     const QString wider = m_work.file(QStringLiteral("orders_wider.fmb"));
-    {
-        TFormsAPI api;
-        const d2fob form = api.API_LoadModule(orders, false, true);
-        d2fob item = api.Generic_FindObj(form, QStringLiteral("ORDERS"), D2FFO_BLOCK);
-        item = api.Generic_FindObj(item, QStringLiteral("CUSTOMER_NAME"), D2FFO_ITEM);
-        ASSERT_NE(item, d2fob(0));
-        api.Generic_SetNumProp(item, D2FP_WIDTH, 300);
-        api.API_SaveModule(form, wider, false);
-        api.API_DestroyModule(form);
-    }
+    canvaspagestest::saveWiderCopy(orders, wider, 300);
     QTemporaryDir registry;
     qputenv("QUELVAR_REGISTRY_DIR", registry.path().toLocal8Bit());
     CreateQvarSettings();
     {
-        TOracleModuleComparerFiles compare(nullptr, nullptr, std::make_shared<RenderingServices>());
+        TOracleModuleComparerFiles compare(nullptr, nullptr, std::make_shared<canvaspagestest::RenderingServices>());
         compare.SetFilenameOld(orders);
         compare.SetFilenameNew(wider);
         compare.Compare();
