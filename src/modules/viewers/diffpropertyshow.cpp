@@ -459,6 +459,9 @@ void TFrameDiffPropertyShow::buildSide(Side &side, int index)
     side.Memo = new TMyMemo(side.Container, side.Position);
     side.Memo->setFrameStyle(QFrame::NoFrame);
     side.Memo->setText(side.Prop->DisplayValue());
+    ApplyViewerEditorSettings(*side.Memo, side.Prop->IsSourceCode() ? hlmSQL : hlmNone);
+    // The changed lines carry the colours; no line of the caret's own.
+    side.Memo->setCaretLineVisible(false);
     side.Memo->setGutterVisible(acShowLineNumbers->isChecked());
     side.Memo->setQuickMergeVisible(acShowQuickMerge->isChecked());
     if (acShowSpaces->isChecked())
