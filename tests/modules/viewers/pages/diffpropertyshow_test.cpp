@@ -1,4 +1,5 @@
 #include "modules/viewers/diffpropertyshow.h"
+#include "modules/viewers/propertyshow.h"
 #include "modules/viewers/viewerroutes.h"
 
 #include "model/compare/compareloader.h"
@@ -249,6 +250,29 @@ TEST_F(DiffPropertyShowTest, ACompareOfTwoSQLFilesOpensTheViewerAsTheMainPage)
     // The main page: Esc never closes it.
     EXPECT_FALSE(page->acCloseUnchanged->isEnabled());
     compare->dispose();
+}
+
+TEST_F(DiffPropertyShowTest, OptionsRecompareAndTheHeaderOpensTheTextViewer)
+{
+    TFrameDiffPropertyShow *page = openTexts(QStringLiteral("Select 1\n"), QStringLiteral("select 1\n"));
+    EXPECT_EQ(page->Memo(0)->Changes().Count(), 1);
+    // Ignore Case: the next comparison finds the texts equal.
+    EXPECT_EQ(page->acIgnoreCase->shortcut(), QKeySequence(QStringLiteral("Ctrl+I")));
+    page->acIgnoreCase->trigger();
+    EXPECT_TRUE(page->acIgnoreCase->isChecked());
+    ASSERT_TRUE(waitUntil([page] { return page->ComparisonsCurrent() && page->Memo(0)->Changes().Count() == 0; }));
+
+    // The display toggles are stored at once.
+    page->acShowQuickMerge->setChecked(false);
+    EXPECT_FALSE(page->Memo(1)->QuickMergeVisible());
+    EXPECT_FALSE(QvarSettings().DevCompareQuickMerge());
+
+    QTest::mouseClick(page->Header(1), Qt::LeftButton, {}, QPoint(20, 10));
+    auto *viewer = module->ContainsFrameClass<TFramePropertyShow>();
+    ASSERT_NE(viewer, nullptr);
+    EXPECT_EQ(viewer->ModuleProperty(), page->SideProperty(1));
+    QTest::mouseClick(page->Header(1), Qt::LeftButton, {}, QPoint(20, 10));
+    EXPECT_EQ(module->Frames().size(), 2);
 }
 
 TEST_F(DiffPropertyShowTest, ExportsWriteTheCurrentTexts)
