@@ -42,7 +42,9 @@ protected:
     }
     TFrameDiffPropertyShow *openTexts(const QString &oldText, const QString &newText)
     {
-        return open(loadText(QStringLiteral("old.sql"), oldText), loadText(QStringLiteral("new.sql"), newText));
+        TOracleModuleProperty *oldProp = loadText(QStringLiteral("old.sql"), oldText);
+        TOracleModuleProperty *newProp = loadText(QStringLiteral("new.sql"), newText);
+        return open(oldProp, newProp);
     }
     // A click into a change's quick-merge button of the editor.
     static QPoint buttonPoint(TMyMemo &memo, int line)
@@ -273,6 +275,26 @@ TEST_F(DiffPropertyShowTest, OptionsRecompareAndTheHeaderOpensTheTextViewer)
     EXPECT_EQ(viewer->ModuleProperty(), page->SideProperty(1));
     QTest::mouseClick(page->Header(1), Qt::LeftButton, {}, QPoint(20, 10));
     EXPECT_EQ(module->Frames().size(), 2);
+}
+
+TEST_F(DiffPropertyShowTest, ASideFreedMeanwhileTurnsReadOnly)
+{
+    TFrameDiffPropertyShow *page = openTexts(QStringLiteral("a\n"), QStringLiteral("b\n"));
+    page->Memo(0)->setText(QStringLiteral("edited\n"));
+    loaders.erase(loaders.begin());
+    EXPECT_EQ(page->PropOld(), nullptr);
+    EXPECT_EQ(page->SideProperty(0), nullptr);
+    EXPECT_TRUE(page->Memo(0)->isReadOnly());
+    EXPECT_FALSE(page->IsChanged(0));
+    EXPECT_EQ(panelTitles(*page), QStringList{QStringLiteral("Property no longer exists")});
+    // Nothing is left to write: the page closes without a question.
+    EXPECT_TRUE(page->CanClose());
+    EXPECT_TRUE(questions.isEmpty());
+    // The other side still saves.
+    page->Memo(1)->setText(QStringLiteral("c\n"));
+    answers = {TPromptAnswer::Yes};
+    page->ApplySide(1);
+    EXPECT_EQ(fileText(QStringLiteral("new.sql")), QStringLiteral("c\n"));
 }
 
 TEST_F(DiffPropertyShowTest, ExportsWriteTheCurrentTexts)
