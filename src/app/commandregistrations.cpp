@@ -4,6 +4,7 @@
 #include "modules/compare/comparecommand.h"
 #include "modules/explore/explorecommand.h"
 #include "modules/search/searchcommand.h"
+#include "modules/viewers/viewerroutes.h"
 #include "script/page/scriptpageregistration.h"
 #include "script/runtime/scriptcommand.h"
 #include "script/workbench/synhighlighterp2s.h"
@@ -17,6 +18,7 @@ void RegisterCommandModules(TCommandTable &commands)
     RegisterExploreCommand(commands);
     RegisterBatchCommand(commands);
     RegisterSearchCommand(commands);
+    RegisterViewerShutdownWait();
 }
 
 void RegisterEditorHighlighters()

@@ -7,6 +7,10 @@
 #include "model/compare/comparenodes.h"
 #include "modules/common/taskcommandline.h"
 #include "modules/common/reportexport.h"
+#include "modules/viewers/propertyshow.h"
+#include "modules/viewers/viewerroutes.h"
+#include "oracleapi/api/oraclefiletype.h"
+#include "oracleapi/reports/reportsapi.h"
 #include "shell/settings/qvarsettings.h"
 #include "shell/startup/consoleoutput.h"
 #include "shell/startup/exitcode.h"
@@ -244,7 +248,13 @@ TApplicationFrame *TDevCompareApplicationModule::RunCompare(TApplicationFrame *o
     if (!Validate(oldFrame))
         return nullptr;
     prepareEngine();
-    // The result page and the difference viewer are not part of this build.
+    if (isFileCompare() && !IsFormsModuleFile(m_filenameOld) && !IsReportsModuleFile(m_filenameOld)) {
+        // SQL, text and code files: compared at once and shown in the difference viewer.
+        m_moduleComparer->Compare();
+        return ShowTextFileCompare(this, *m_moduleComparer, oldFrame, m_ignoreWhitespace, m_ignoreComments,
+                                   m_caseInsensitive);
+    }
+    // The result page of module files and folders is not part of this build.
     throw SystemException(QStringLiteral("The compare result page is not available in this build"));
 }
 
@@ -252,6 +262,21 @@ void TDevCompareApplicationModule::RunCompare()
 {
     prepareEngine();
     m_moduleComparer->Compare();
+}
+
+TApplicationFrame *TDevCompareApplicationModule::ShowPropertyViewer(TOracleModuleProperty *prop, int line)
+{
+    return ::ShowPropertyViewer(this, prop, line);
+}
+
+TApplicationFrame *TDevCompareApplicationModule::ShowPropertyViewer(TOracleModuleComparerProperty *prop, int line)
+{
+    return ::ShowPropertyViewer(this, prop, line, m_ignoreWhitespace, m_ignoreComments, m_caseInsensitive);
+}
+
+TApplicationFrame *TDevCompareApplicationModule::ShowCanvasViewer(TOracleModuleComparerCanvas *cnv)
+{
+    return ::ShowCanvasViewer(this, cnv);
 }
 
 bool TDevCompareApplicationModule::Reload()

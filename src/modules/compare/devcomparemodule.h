@@ -14,6 +14,9 @@ class TApplicationFrame;
 class TExportBuilder;
 class TExportBuilderParameters;
 class TOracleModuleComparerBase;
+class TOracleModuleComparerCanvas;
+class TOracleModuleComparerProperty;
+class TOracleModuleProperty;
 class TOracleModuleComparerBaseHandler;
 class TOracleModuleCompareServices;
 
@@ -111,6 +114,14 @@ public:
     bool Reload();
     // Whether a compare node is shown, reported and exported.
     bool FilterObject(const TOracleModuleComparerBase *obj) const;
+
+    // --- viewers: a page of the module already showing the item comes to the front,
+    // else a new one opens after the main page; a line above 0 is gone to.
+    TApplicationFrame *ShowPropertyViewer(TOracleModuleProperty *prop, int line);
+    // The difference viewer of the sides with the module's compare options; a property
+    // of one side only opens in the text viewer.
+    TApplicationFrame *ShowPropertyViewer(TOracleModuleComparerProperty *prop, int line);
+    TApplicationFrame *ShowCanvasViewer(TOracleModuleComparerCanvas *cnv);
 
     // --- exports
     void ExportToHTML(const QString &filenm);
