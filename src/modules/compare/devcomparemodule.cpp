@@ -7,6 +7,12 @@
 #include "model/compare/comparenodes.h"
 #include "modules/common/taskcommandline.h"
 #include "modules/common/reportexport.h"
+#include "modules/compare/pages/devcompareframe.h"
+#include "modules/compare/pages/devcompareparams.h"
+#include "oracleapi/api/oraclefiletype.h"
+#include "oracleapi/reports/reportsapi.h"
+#include "shell/framework/applicationframe.h"
+#include "shell/framework/applicationmanager.h"
 #include "shell/settings/qvarsettings.h"
 #include "shell/startup/consoleoutput.h"
 #include "shell/startup/exitcode.h"
@@ -69,19 +75,18 @@ TDevCompareApplicationModule::~TDevCompareApplicationModule() = default;
 void TDevCompareApplicationModule::DoInit()
 {
     setTitle(QStringLiteral("Compare"));
-    // The parameter pages are not part of this build: the items name no page yet.
-    AddSidebarItem(QStringLiteral("File Compare"), TFrameClass{}, 6);
-    AddSidebarItem(QStringLiteral("3 Way File Compare"), TFrameClass{}, 7);
-    AddSidebarItem(QStringLiteral("Directory Compare"), TFrameClass{}, 8);
+    AddSidebarItem(QStringLiteral("File Compare"), TFrameClass::of<TFrameDevCompareParamFile>(), 6);
+    AddSidebarItem(QStringLiteral("3 Way File Compare"), TFrameClass::of<TFrameDevCompareParam3WayFile>(), 7);
+    AddSidebarItem(QStringLiteral("Directory Compare"), TFrameClass::of<TFrameDevCompareParamDirectory>(), 8);
 }
 
 TApplicationFrame *TDevCompareApplicationModule::GetStartFrame()
 {
+    // Dropped folders store the 3-way directory mode, which has a page of its own.
     const int mode = QvarSettings().DevCompareLastCompareMode();
-    if (mode < mcmFiles2Way || mode > mcmDirectory2Way)
+    if (mode < mcmFiles2Way || mode > mcmDirectory3Way)
         throw SystemException(QStringLiteral("last compare mode unknown"));
-    // The parameter pages of the three modes come with the pages of the module.
-    return nullptr;
+    return CreateDevCompareParameterPage(this, TOracleModuleComparerMode(mode));
 }
 
 // --- engine preparation
@@ -229,7 +234,11 @@ bool TDevCompareApplicationModule::Validate(TApplicationFrame *oldFrame)
             lines << QStringLiteral("\u25B8 ") + problem;
         throw InvalidParameterException(QStringLiteral("Invalid parameter: ") + lines.join(QStringLiteral("\r\n")));
     }
-    // The page's message panel comes with the parameter pages.
+    QStringList lines;
+    for (const QString &problem : problems)
+        lines << QStringLiteral("\u25B8 ") + problem;
+    oldFrame->ShowFrameMessage(fmtInvParam, QStringLiteral("One or more invalid parameters:"),
+                               lines.join(QStringLiteral("\r\n")), 0);
     return false;
 }
 
@@ -243,9 +252,72 @@ TApplicationFrame *TDevCompareApplicationModule::RunCompare(TApplicationFrame *o
     }
     if (!Validate(oldFrame))
         return nullptr;
+    // The pages that show the engine's tree go before the engine does; a page
+    // that refuses to close keeps the earlier run.
+    if (!closeResultPages(oldFrame))
+        return nullptr;
     prepareEngine();
-    // The result page and the difference viewer are not part of this build.
-    throw SystemException(QStringLiteral("The compare result page is not available in this build"));
+    const bool directories = m_compareMode == mcmDirectory2Way || m_compareMode == mcmDirectory3Way;
+    if (directories || IsFormsModuleFile(m_filenameOld) || IsReportsModuleFile(m_filenameOld)) {
+        auto *page = TApplicationFrame::create<TFrameDevCompare>(this);
+        if (oldFrame)
+            ApplicationManager()->ReplaceFrame(page, oldFrame, true);
+        else
+            ShowFrame(page);
+        m_moduleComparer->CompareAsync();
+        return page;
+    }
+    // SQL, text and code files: their one compared text in the difference viewer.
+    m_moduleComparer->Compare();
+    TOracleModuleComparerProperty *text = firstComparedProperty(m_moduleComparer->ModuleObject());
+    if (!text || !DevCompareViewerRoutes().showDifference)
+        throw SystemException(QStringLiteral("The property difference viewer is not available in this build"));
+    DevCompareViewerRoutes().showDifference(this, text, 0);
+    return GetMainFrame();
+}
+
+TOracleModuleComparerProperty *TDevCompareApplicationModule::firstComparedProperty(TOracleModuleComparerBase *node)
+{
+    if (!node)
+        return nullptr;
+    if (auto *property = dynamic_cast<TOracleModuleComparerProperty *>(node))
+        return property;
+    for (TOracleModuleComparerBase *child : node->GetAllChildObjects())
+        if (TOracleModuleComparerProperty *found = firstComparedProperty(child))
+            return found;
+    return nullptr;
+}
+
+bool TDevCompareApplicationModule::closeResultPages(TApplicationFrame *keep)
+{
+    if (!m_moduleComparer)
+        return true;
+    const QList<TApplicationFrame *> frames = Frames();
+    for (qsizetype i = frames.size(); i-- > 0;) {
+        TApplicationFrame *frame = frames[i];
+        if (frame == keep || frame->Closing() || isParameterPage(frame))
+            continue;
+        if (!frame->CanClose()) {
+            frame->Show();
+            return false;
+        }
+    }
+    for (qsizetype i = frames.size(); i-- > 0;) {
+        TApplicationFrame *frame = frames[i];
+        if (frame == keep || frame->Closing() || isParameterPage(frame))
+            continue;
+        if (auto *result = dynamic_cast<TFrameDevCompare *>(frame))
+            result->DetachFromEngine();
+        frame->Release();
+    }
+    // The pages go after the current event; the engine they showed goes after them.
+    m_moduleComparer.release()->deleteLater();
+    return true;
+}
+
+bool TDevCompareApplicationModule::isParameterPage(const TApplicationFrame *frame) const
+{
+    return frame && frame->property("DevCompareParameterPage").toBool();
 }
 
 void TDevCompareApplicationModule::RunCompare()

@@ -15,6 +15,7 @@ class TExportBuilder;
 class TExportBuilderParameters;
 class TOracleModuleComparerBase;
 class TOracleModuleComparerBaseHandler;
+class TOracleModuleComparerProperty;
 class TOracleModuleCompareServices;
 
 // The compare feature: two or three module files (or SQL, text and code files),
@@ -137,6 +138,11 @@ private:
     TOracleModuleComparerBaseHandler &comparer() const;
     bool isFileCompare() const;
     bool isThreeWay() const;
+    // Asks every page but keep and the parameter pages to close, then releases
+    // them and lets the engine go after them; false when one refused.
+    bool closeResultPages(TApplicationFrame *keep);
+    bool isParameterPage(const TApplicationFrame *frame) const;
+    static TOracleModuleComparerProperty *firstComparedProperty(TOracleModuleComparerBase *node);
 
     TJson nodeJSON(const TOracleModuleComparerBase *n, int level) const;
     QList<TOracleModuleComparerBase *> reportChildren(const TOracleModuleComparerBase *n) const;
