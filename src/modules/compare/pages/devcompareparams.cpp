@@ -158,6 +158,7 @@ void TFrameDevCompareParamBase::buildLayout()
     auto *pnButton = new QWidget(top);
     pnButton->setObjectName(QStringLiteral("pnButton"));
     pnButton->setFixedWidth(283);
+    pnButton->setMinimumHeight(90);
     m_start = new TVistaButton(pnButton);
     m_start->setCaption(m_startCaption);
     m_start->setFlat(false);
@@ -165,7 +166,8 @@ void TFrameDevCompareParamBase::buildLayout()
     m_start->setImages(&FormSharedComponents().ilBigButtons());
     m_start->setGlyphPos(gpLeft);
     m_start->setTabStop(true);
-    m_start->setGeometry(5, 0, 283 - 42, 60);
+    // Beside the side edits: from the first edit down past the second.
+    m_start->setGeometry(5, 12, 283 - 42, m_sides.size() > 2 ? 62 : 50);
     connect(m_start, &TVistaButton::OnClick, this, [this] { RunShowingErrors([this] { ButtonStartClick(); }); });
     topLayout->addWidget(pnButton, 0, Qt::AlignTop);
     outer->addWidget(top);

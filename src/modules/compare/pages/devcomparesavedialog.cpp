@@ -89,7 +89,8 @@ TOracleModuleLoader *TMyDrawPanel::fTOracleModuleLoader() const
 
 QRect TMyDrawPanel::textRect() const
 {
-    return QRect(QPoint(15, 0), QPoint(width() - 135 - 1, height() - 1));
+    // The name stops short of the save button, which starts 5 pixels further left.
+    return QRect(QPoint(15, 0), QPoint(std::min(width() - 135, m_save->x() - 4) - 1, height() - 1));
 }
 
 void TMyDrawPanel::placeButtons()

@@ -161,8 +161,9 @@ bool TDevCompareTreeDelegate::HasSeparatorLine(const QModelIndex &index) const
 
 QSize TDevCompareTreeDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
+    // Every row is one line high: values of several lines show their first line.
     QSize size = QStyledItemDelegate::sizeHint(option, index);
-    size.setHeight(std::max(size.height(), 18));
+    size.setHeight(std::max(QFontMetrics(m_tree->font()).height() + 4, 18));
     return size;
 }
 

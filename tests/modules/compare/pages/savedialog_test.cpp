@@ -87,7 +87,8 @@ TEST_F(SaveDialogTest, ListsEveryModuleInOrderWithItsButtons)
         EXPECT_EQ(row->skipButton()->geometry().left(), row->width() - 35);
         EXPECT_EQ(row->skipButton()->width(), 25);
         EXPECT_EQ(row->textRect().left(), 15);
-        EXPECT_EQ(row->textRect().right(), row->width() - 136);
+        EXPECT_LT(row->textRect().right(), row->saveButton()->x());
+        EXPECT_GE(row->textRect().right(), row->width() - 150);
     }
     EXPECT_LT(dialog.rows()[0]->y(), dialog.rows()[1]->y());
     EXPECT_EQ(dialog.pnButtonBar()->height(), 54);
