@@ -41,6 +41,8 @@ protected:
         frontEnd->show();
         module = TApplicationModule::create<TDevCompareApplicationModule>(&manager);
         module->setCompareServices(services);
+        // Tests close pages and go on with the module.
+        module->setDestroyWhenLastFrameClosed(false);
     }
     void TearDown() override
     {
