@@ -12,6 +12,7 @@
 
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QPointer>
 #include <QToolButton>
 
 namespace comparepagestest {
@@ -317,6 +318,35 @@ TEST_F(ResultPageActions, ARefusedCopyIsAnErrorPanelAndChangesNothing)
     ASSERT_NE(sal, nullptr);
     EXPECT_EQ(sal->ModuleObjectNew(), nullptr);
     EXPECT_TRUE(messages->errors.isEmpty());
+}
+
+} // namespace
+} // namespace comparepagestest
+
+namespace comparepagestest {
+namespace {
+
+TEST_F(ResultPageActions, ASecondRunClosesThePagesOfTheFirst)
+{
+    TFrameDevCompare *first = standardCompare();
+    ASSERT_NE(first, nullptr);
+    focusRow(*first, QStringLiteral("/Blocks/EMP/Items/SAL/Width"));
+    ASSERT_NE(first->dcEditor()->CompareObject(), nullptr);
+    QPointer<TFrameDevCompare> earlier = first;
+    QPointer<TOracleModuleComparerBaseHandler> earlierEngine = module->ModuleComparer();
+
+    auto *params = TApplicationFrame::create<TFrameDevCompareParamFile>(module);
+    module->ShowFrame(params);
+    params->sides()[0].edit->setText(module->FilenameOld());
+    params->sides()[1].edit->setText(module->FilenameNew());
+    params->startButton()->Click();
+    auto *second = dynamic_cast<TFrameDevCompare *>(frontEnd->currentPage());
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(second, first);
+    waitForRun(second);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return earlier.isNull() && earlierEngine.isNull(); }, 60000));
+    EXPECT_NE(module->ModuleComparer(), nullptr);
+    EXPECT_TRUE(rowNamed(*second, QStringLiteral("/Blocks/EMP/Items/SAL")).isValid());
 }
 
 } // namespace
