@@ -6,6 +6,8 @@
 
 #include "modal_answers.h"
 
+#include "shell/framework/applicationframemessage.h"
+
 #include "../../../model/compare/comparefixture.h"
 #include "../../../shell/pages/pages_test_support.h"
 
@@ -27,11 +29,15 @@
 
 namespace comparepagestest {
 
-class ComparePageTest : public ::testing::Test
+// Base: the test class to build on (the simulated installations for compares of
+// real modules).
+template <class Base>
+class ComparePageTestOn : public Base
 {
 protected:
     void SetUp() override
     {
+        Base::SetUp();
         treetest::loadMetadata11g();
         CreateQvarSettings();
         CreateTemplateManager(GetApplicationBaseDir());
@@ -40,7 +46,8 @@ protected:
         frontEnd->resize(1000, 700);
         frontEnd->show();
         module = TApplicationModule::create<TDevCompareApplicationModule>(&manager);
-        module->setCompareServices(services);
+        if (useFakeLoader)
+            module->setCompareServices(services);
         // Tests close pages and go on with the module.
         module->setDestroyWhenLastFrameClosed(false);
     }
@@ -54,6 +61,7 @@ protected:
         SetMessageBoxProvider(std::make_shared<HeadlessMessageBoxProvider>());
         DestroyTemplateManager();
         DestroyQvarSettings();
+        Base::TearDown();
     }
 
     // Runs a file compare of the descriptions as a page starts it and waits for
@@ -109,6 +117,8 @@ protected:
         return {};
     }
 
+    // Whether the files are read by the fake loader (else by module loaders).
+    bool useFakeLoader = true;
     shelltest::TemporaryRegistry registry;
     std::shared_ptr<comparetest::FakeCompareServices> services = std::make_shared<comparetest::FakeCompareServices>();
     std::shared_ptr<pagestest::RecordingMessages> messages = std::make_shared<pagestest::RecordingMessages>();
@@ -117,5 +127,7 @@ protected:
     std::unique_ptr<TPageTestFrontEnd> frontEnd;
     TDevCompareApplicationModule *module = nullptr;
 };
+
+using ComparePageTest = ComparePageTestOn<::testing::Test>;
 
 } // namespace comparepagestest
