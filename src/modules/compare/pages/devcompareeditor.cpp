@@ -555,19 +555,7 @@ bool TFrameDevCompareEditor::eventFilter(QObject *watched, QEvent *event)
 
 void TFrameDevCompareEditor::guarded(const std::function<void()> &action)
 {
-    try {
-        action();
-    } catch (const QuelvarException &e) {
-        if (OnError)
-            OnError(e.message());
-        else
-            ShowErrorMessage(e.message());
-    } catch (const std::exception &e) {
-        if (OnError)
-            OnError(QString::fromUtf8(e.what()));
-        else
-            ShowErrorMessage(QString::fromUtf8(e.what()));
-    }
+    RunReportingErrors(action, OnError);
 }
 
 // --- merging

@@ -933,26 +933,27 @@ void TFrameDevCompare::FindDialogClosed(TFrameFindDialog *bar)
 
 void TFrameDevCompare::FindFromStart(const QString &text, bool caseSensitive, bool wholeWords, TFrameFindDialog *)
 {
-    m_findString = text;
-    m_findCaseSensitive = caseSensitive;
-    m_findObjOnly = wholeWords;
+    storeFind(text, caseSensitive, wholeWords);
     find(true, true);
 }
 
 void TFrameDevCompare::FindNextText(const QString &text, bool caseSensitive, bool wholeWords, TFrameFindDialog *)
 {
-    m_findString = text;
-    m_findCaseSensitive = caseSensitive;
-    m_findObjOnly = wholeWords;
+    storeFind(text, caseSensitive, wholeWords);
     find(true, false);
 }
 
 void TFrameDevCompare::FindPreviousText(const QString &text, bool caseSensitive, bool wholeWords, TFrameFindDialog *)
 {
+    storeFind(text, caseSensitive, wholeWords);
+    find(false, false);
+}
+
+void TFrameDevCompare::storeFind(const QString &text, bool caseSensitive, bool objectNamesOnly)
+{
     m_findString = text;
     m_findCaseSensitive = caseSensitive;
-    m_findObjOnly = wholeWords;
-    find(false, false);
+    m_findObjOnly = objectNamesOnly;
 }
 
 void TFrameDevCompare::FindNext()

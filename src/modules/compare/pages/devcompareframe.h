@@ -174,6 +174,7 @@ private:
     void engineChanged(TOracleModuleComparerBase *cmp, TOracleModuleComparerChange changetype);
     void forgetRows(const QList<TOracleModuleComparerBase *> &nodes);
     void runExport(const QString &kind);
+    void storeFind(const QString &text, bool caseSensitive, bool objectNamesOnly);
     bool find(bool forward, bool fromStart);
     bool rowMatches(const QModelIndex &index) const;
     QModelIndex firstVisibleRow() const;

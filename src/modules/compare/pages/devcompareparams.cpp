@@ -57,6 +57,18 @@ void TFrameDevCompareParamBase::addSide(const QString &label, const QString &rec
     m_sides.push_back(std::move(side));
 }
 
+void TFrameDevCompareParamBase::addDirectorySides(const QString &firstHeader)
+{
+    TQvarSettings *s = &QvarSettings();
+    addSide(QStringLiteral("Directory #1"), firstHeader, [s] { return s->DevCompareDirectoryOld(); },
+            [s](const QString &v) { s->setDevCompareDirectoryOld(v); }, [s] { return s->DevCompareRCUDirectoriesOld(); },
+            [s](const QString &v) { s->setDevCompareRCUDirectoriesOld(v); });
+    addSide(QStringLiteral("Directory #2"), QStringLiteral(" Recent Directories #2 ..."),
+            [s] { return s->DevCompareDirectoryNew(); }, [s](const QString &v) { s->setDevCompareDirectoryNew(v); },
+            [s] { return s->DevCompareRCUDirectoriesNew(); },
+            [s](const QString &v) { s->setDevCompareRCUDirectoriesNew(v); });
+}
+
 QString TFrameDevCompareParamBase::nameOf(int side) const
 {
     return m_sides[size_t(side)].edit->text().trimmed();
@@ -310,15 +322,7 @@ void TFrameDevCompareParamDirectory::describe()
 {
     m_subtitle = QStringLiteral("Please choose the directories that you want to compare.");
     m_startCaption = QStringLiteral("Start File Compare");
-    TQvarSettings *s = &QvarSettings();
-    addSide(QStringLiteral("Directory #1"), QStringLiteral("      Recent Directories #1 ..."),
-            [s] { return s->DevCompareDirectoryOld(); }, [s](const QString &v) { s->setDevCompareDirectoryOld(v); },
-            [s] { return s->DevCompareRCUDirectoriesOld(); },
-            [s](const QString &v) { s->setDevCompareRCUDirectoriesOld(v); });
-    addSide(QStringLiteral("Directory #2"), QStringLiteral(" Recent Directories #2 ..."),
-            [s] { return s->DevCompareDirectoryNew(); }, [s](const QString &v) { s->setDevCompareDirectoryNew(v); },
-            [s] { return s->DevCompareRCUDirectoriesNew(); },
-            [s](const QString &v) { s->setDevCompareRCUDirectoriesNew(v); });
+    addDirectorySides(QStringLiteral("      Recent Directories #1 ..."));
 }
 
 void TFrameDevCompareParamDirectory::applyNames()
@@ -342,14 +346,7 @@ void TFrameDevCompareParamDirectory3Way::describe()
     addSide(QStringLiteral("Base Directory"), QStringLiteral("      Base Directories ..."),
             [s] { return s->DevCompareDirectoryBase(); }, [s](const QString &v) { s->setDevCompareDirectoryBase(v); },
             [] { return QString(); }, [](const QString &) {});
-    addSide(QStringLiteral("Directory #1"), QStringLiteral(" Recent Directories #1 ..."),
-            [s] { return s->DevCompareDirectoryOld(); }, [s](const QString &v) { s->setDevCompareDirectoryOld(v); },
-            [s] { return s->DevCompareRCUDirectoriesOld(); },
-            [s](const QString &v) { s->setDevCompareRCUDirectoriesOld(v); });
-    addSide(QStringLiteral("Directory #2"), QStringLiteral(" Recent Directories #2 ..."),
-            [s] { return s->DevCompareDirectoryNew(); }, [s](const QString &v) { s->setDevCompareDirectoryNew(v); },
-            [s] { return s->DevCompareRCUDirectoriesNew(); },
-            [s](const QString &v) { s->setDevCompareRCUDirectoriesNew(v); });
+    addDirectorySides(QStringLiteral(" Recent Directories #1 ..."));
 }
 
 void TFrameDevCompareParamDirectory3Way::applyNames()

@@ -78,6 +78,8 @@ protected:
     void addSide(const QString &label, const QString &recentHeader, std::function<QString()> readName,
                  std::function<void(const QString &)> writeName, std::function<QString()> readRecent,
                  std::function<void(const QString &)> writeRecent);
+    // The two folder sides of the directory pages.
+    void addDirectorySides(const QString &firstHeader);
     QString nameOf(int side) const;
 
     QString m_subtitle;

@@ -9,17 +9,27 @@
 
 #include <exception>
 
-bool RunShowingErrors(const std::function<void()> &action)
+bool RunReportingErrors(const std::function<void()> &action, const std::function<void(const QString &)> &report)
 {
+    QString message;
     try {
         action();
         return true;
     } catch (const QuelvarException &e) {
-        ShowErrorMessage(e.message());
+        message = e.message();
     } catch (const std::exception &e) {
-        ShowErrorMessage(QString::fromUtf8(e.what()));
+        message = QString::fromUtf8(e.what());
     }
+    if (report)
+        report(message);
+    else
+        ShowErrorMessage(message);
     return false;
+}
+
+bool RunShowingErrors(const std::function<void()> &action)
+{
+    return RunReportingErrors(action, {});
 }
 
 void SetMnemonicCaption(TVistaButton &button, const QString &caption)
