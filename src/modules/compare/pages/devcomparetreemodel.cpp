@@ -1,6 +1,7 @@
 #include "modules/compare/pages/devcomparetreemodel.h"
 
 #include "model/compare/comparenodes.h"
+#include "model/tree/modulebase.h"
 
 #include <algorithm>
 

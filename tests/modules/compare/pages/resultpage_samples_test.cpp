@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QToolButton>
 
 namespace comparepagestest {
 namespace {
