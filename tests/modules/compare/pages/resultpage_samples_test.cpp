@@ -190,5 +190,43 @@ TEST_F(ResultPageSamples, CopyingAnObjectIntoTheOtherModuleAddsItsRowsWithoutARe
     EXPECT_EQ(changes().ModuleList().size(), 1);
 }
 
+TEST_F(ResultPageSamples, CopyingAChildListFromNewToOld)
+{
+    TFrameDevCompare *page = compareWithEditedCopy();
+    ASSERT_NE(page, nullptr);
+    const QModelIndex scanner = objectRow(*page, QStringLiteral("SCANNER"));
+    ASSERT_TRUE(scanner.isValid());
+    // The list that holds the items, SCANNER among them.
+    focus(*page, scanner.parent());
+    ASSERT_TRUE(dynamic_cast<TOracleModuleComparerNode *>(page->dcEditor()->CompareObject()));
+    page->dcEditor()->bt2NewOld->click();
+    pagestest::processPending();
+    EXPECT_TRUE(page->messagePanels().isEmpty() || page->messagePanels().last()->Title() != QLatin1String("Error!"))
+        << page->messagePanels().last()->Description().toStdString();
+    // The old-only item is gone from the old module, the common ones took over the new values.
+    EXPECT_FALSE(objectRow(*page, QStringLiteral("SCANNER")).isValid());
+    const QModelIndex width = propertyRow(*page, QStringLiteral("TOTAL"), QStringLiteral("Width"));
+    ASSERT_TRUE(width.isValid());
+    const TOracleModuleComparerBase *node = page->treeModel()->nodeAt(width);
+    EXPECT_EQ(node->ValueOld(), node->ValueNew());
+    EXPECT_EQ(node->ValueOld(), QStringLiteral("120"));
+}
+
+TEST_F(ResultPageSamples, DeletingAnObjectOfOneSide)
+{
+    TFrameDevCompare *page = compareWithEditedCopy();
+    ASSERT_NE(page, nullptr);
+    focus(*page, objectRow(*page, QStringLiteral("TOTAL")));
+    const TDevCompareEditorRow &row = page->dcEditor()->row2(omotNew);
+    ASSERT_TRUE(row.btDelete->isEnabled());
+    row.btDelete->click();
+    pagestest::processPending();
+    const TOracleModuleComparerBase *total = page->treeModel()->nodeAt(objectRow(*page, QStringLiteral("TOTAL")));
+    ASSERT_NE(total, nullptr);
+    EXPECT_EQ(total->ModuleObjectNew(), nullptr);
+    EXPECT_NE(total->ModuleObjectOld(), nullptr);
+    EXPECT_EQ(changes().ModuleList().size(), 1);
+}
+
 } // namespace
 } // namespace comparepagestest
