@@ -429,6 +429,11 @@ void TDevCompareApplicationModule::RunFromCLI(const TCLIParser &parser, bool &ex
     const QString out = parser.GetAndRemoveParameter(QStringLiteral("OUT"), QString());
     log(QStringLiteral("OUT"), out);
     if (out.isEmpty()) {
+        // The result page needs a window to show it in; without one the run
+        // would wait for nothing.
+        if (!hasManager() || !ApplicationManager()->OnShowFrame)
+            throw SystemException(QStringLiteral("The compare result page needs the main window, which is not part "
+                                                 "of this build"));
         exitAfter = false;
         RunCompare(nullptr);
         return;
