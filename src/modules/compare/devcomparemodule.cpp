@@ -7,10 +7,14 @@
 #include "model/compare/comparenodes.h"
 #include "modules/common/taskcommandline.h"
 #include "modules/common/reportexport.h"
+#include "modules/compare/pages/devcompareframe.h"
+#include "modules/compare/pages/devcompareparams.h"
 #include "modules/viewers/propertyshow.h"
 #include "modules/viewers/viewerroutes.h"
 #include "oracleapi/api/oraclefiletype.h"
 #include "oracleapi/reports/reportsapi.h"
+#include "shell/framework/applicationframe.h"
+#include "shell/framework/applicationmanager.h"
 #include "shell/settings/qvarsettings.h"
 #include "shell/startup/consoleoutput.h"
 #include "shell/startup/exitcode.h"
@@ -73,19 +77,18 @@ TDevCompareApplicationModule::~TDevCompareApplicationModule() = default;
 void TDevCompareApplicationModule::DoInit()
 {
     setTitle(QStringLiteral("Compare"));
-    // The parameter pages are not part of this build: the items name no page yet.
-    AddSidebarItem(QStringLiteral("File Compare"), TFrameClass{}, 6);
-    AddSidebarItem(QStringLiteral("3 Way File Compare"), TFrameClass{}, 7);
-    AddSidebarItem(QStringLiteral("Directory Compare"), TFrameClass{}, 8);
+    AddSidebarItem(QStringLiteral("File Compare"), TFrameClass::of<TFrameDevCompareParamFile>(), 6);
+    AddSidebarItem(QStringLiteral("3 Way File Compare"), TFrameClass::of<TFrameDevCompareParam3WayFile>(), 7);
+    AddSidebarItem(QStringLiteral("Directory Compare"), TFrameClass::of<TFrameDevCompareParamDirectory>(), 8);
 }
 
 TApplicationFrame *TDevCompareApplicationModule::GetStartFrame()
 {
+    // Dropped folders store the 3-way directory mode, which has a page of its own.
     const int mode = QvarSettings().DevCompareLastCompareMode();
-    if (mode < mcmFiles2Way || mode > mcmDirectory2Way)
+    if (mode < mcmFiles2Way || mode > mcmDirectory3Way)
         throw SystemException(QStringLiteral("last compare mode unknown"));
-    // The parameter pages of the three modes come with the pages of the module.
-    return nullptr;
+    return CreateDevCompareParameterPage(this, TOracleModuleComparerMode(mode));
 }
 
 // --- engine preparation
@@ -233,7 +236,11 @@ bool TDevCompareApplicationModule::Validate(TApplicationFrame *oldFrame)
             lines << QStringLiteral("\u25B8 ") + problem;
         throw InvalidParameterException(QStringLiteral("Invalid parameter: ") + lines.join(QStringLiteral("\r\n")));
     }
-    // The page's message panel comes with the parameter pages.
+    QStringList lines;
+    for (const QString &problem : problems)
+        lines << QStringLiteral("\u25B8 ") + problem;
+    oldFrame->ShowFrameMessage(fmtInvParam, QStringLiteral("One or more invalid parameters:"),
+                               lines.join(QStringLiteral("\r\n")), 0);
     return false;
 }
 
@@ -247,15 +254,57 @@ TApplicationFrame *TDevCompareApplicationModule::RunCompare(TApplicationFrame *o
     }
     if (!Validate(oldFrame))
         return nullptr;
+    // The pages that show the engine's tree go before the engine does; a page
+    // that refuses to close keeps the earlier run.
+    if (!closeResultPages(oldFrame))
+        return nullptr;
     prepareEngine();
-    if (isFileCompare() && !IsFormsModuleFile(m_filenameOld) && !IsReportsModuleFile(m_filenameOld)) {
-        // SQL, text and code files: compared at once and shown in the difference viewer.
-        m_moduleComparer->Compare();
-        return ShowTextFileCompare(this, *m_moduleComparer, oldFrame, m_ignoreWhitespace, m_ignoreComments,
-                                   m_caseInsensitive);
+    const bool directories = m_compareMode == mcmDirectory2Way || m_compareMode == mcmDirectory3Way;
+    if (directories || IsFormsModuleFile(m_filenameOld) || IsReportsModuleFile(m_filenameOld)) {
+        auto *page = TApplicationFrame::create<TFrameDevCompare>(this);
+        if (oldFrame)
+            ApplicationManager()->ReplaceFrame(page, oldFrame, true);
+        else
+            ShowFrame(page);
+        m_moduleComparer->CompareAsync();
+        return page;
     }
-    // The result page of module files and folders is not part of this build.
-    throw SystemException(QStringLiteral("The compare result page is not available in this build"));
+    // SQL, text and code files: compared at once and shown in the difference viewer.
+    m_moduleComparer->Compare();
+    return ShowTextFileCompare(this, *m_moduleComparer, oldFrame, m_ignoreWhitespace, m_ignoreComments,
+                               m_caseInsensitive);
+}
+
+bool TDevCompareApplicationModule::closeResultPages(TApplicationFrame *keep)
+{
+    if (!m_moduleComparer)
+        return true;
+    const QList<TApplicationFrame *> frames = Frames();
+    for (qsizetype i = frames.size(); i-- > 0;) {
+        TApplicationFrame *frame = frames[i];
+        if (frame == keep || frame->Closing() || isParameterPage(frame))
+            continue;
+        if (!frame->CanClose()) {
+            frame->Show();
+            return false;
+        }
+    }
+    for (qsizetype i = frames.size(); i-- > 0;) {
+        TApplicationFrame *frame = frames[i];
+        if (frame == keep || frame->Closing() || isParameterPage(frame))
+            continue;
+        if (auto *result = dynamic_cast<TFrameDevCompare *>(frame))
+            result->DetachFromEngine();
+        frame->Release();
+    }
+    // The pages go after the current event; the engine they showed goes after them.
+    m_moduleComparer.release()->deleteLater();
+    return true;
+}
+
+bool TDevCompareApplicationModule::isParameterPage(const TApplicationFrame *frame) const
+{
+    return frame && frame->property("DevCompareParameterPage").toBool();
 }
 
 void TDevCompareApplicationModule::RunCompare()
@@ -382,6 +431,11 @@ void TDevCompareApplicationModule::RunFromCLI(const TCLIParser &parser, bool &ex
     const QString out = parser.GetAndRemoveParameter(QStringLiteral("OUT"), QString());
     log(QStringLiteral("OUT"), out);
     if (out.isEmpty()) {
+        // The result page needs a window to show it in; without one the run
+        // would wait for nothing.
+        if (!hasManager() || !ApplicationManager()->OnShowFrame)
+            throw SystemException(QStringLiteral("The compare result page needs the main window, which is not part "
+                                                 "of this build"));
         exitAfter = false;
         RunCompare(nullptr);
         return;

@@ -15,9 +15,9 @@ class TExportBuilder;
 class TExportBuilderParameters;
 class TOracleModuleComparerBase;
 class TOracleModuleComparerCanvas;
-class TOracleModuleComparerProperty;
 class TOracleModuleProperty;
 class TOracleModuleComparerBaseHandler;
+class TOracleModuleComparerProperty;
 class TOracleModuleCompareServices;
 
 // The compare feature: two or three module files (or SQL, text and code files),
@@ -148,6 +148,10 @@ private:
     TOracleModuleComparerBaseHandler &comparer() const;
     bool isFileCompare() const;
     bool isThreeWay() const;
+    // Asks every page but keep and the parameter pages to close, then releases
+    // them and lets the engine go after them; false when one refused.
+    bool closeResultPages(TApplicationFrame *keep);
+    bool isParameterPage(const TApplicationFrame *frame) const;
 
     TJson nodeJSON(const TOracleModuleComparerBase *n, int level) const;
     QList<TOracleModuleComparerBase *> reportChildren(const TOracleModuleComparerBase *n) const;

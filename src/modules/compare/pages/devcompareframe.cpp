@@ -1,0 +1,1331 @@
+#include "modules/compare/pages/devcompareframe.h"
+
+#include "core/system/messageboxes.h"
+#include "core/system/systemexception.h"
+#include "core/tasks/tasklist.h"
+#include "model/compare/comparehandler.h"
+#include "model/compare/comparenodes.h"
+#include "model/loader/moduleloader.h"
+#include "model/tree/moduleproperty.h"
+#include "modules/compare/devcomparemodule.h"
+#include "modules/compare/pages/devcompareeditor.h"
+#include "modules/compare/pages/devcompareparams.h"
+#include "modules/compare/pages/devcomparesavedialog.h"
+#include "modules/compare/pages/devcomparetreedelegate.h"
+#include "modules/compare/pages/devcomparetreemodel.h"
+#include "modules/compare/pages/pagehelpers.h"
+#include "shared_resources/formsharedcomponents.h"
+#include "shell/framework/applicationframemessage.h"
+#include "shell/framework/applicationmanager.h"
+#include "shell/framework/htmlpanel.h"
+#include "shell/resources/filedialogs.h"
+#include "shell/controls/vistabutton.h"
+#include "shell/settings/qvarsettings.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPixmap>
+#include <QStringList>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeView>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int QuickPathHeight = 25;
+
+QString shortName(const QString &name)
+{
+    return QFileInfo(name).fileName().isEmpty() ? name : QFileInfo(name).fileName();
+}
+
+QString shortFolder(const QString &name)
+{
+    QString clean = name;
+    while (clean.size() > 1 && (clean.endsWith(QLatin1Char('/')) || clean.endsWith(QLatin1Char('\\'))))
+        clean.chop(1);
+    return shortName(clean);
+}
+
+bool isObjectFileOrDirectory(const TOracleModuleComparerBase *node)
+{
+    return dynamic_cast<const TOracleModuleComparerObject *>(node)
+           || dynamic_cast<const TOracleModuleComparerDirectory *>(node);
+}
+
+struct ExportKind
+{
+    const char *kind;
+    const char *caption;
+    const char *extension;
+    const char *filterName;
+    const char *filterMask;
+    const char *title;
+};
+
+const ExportKind exportKinds[] = {
+    {"HTML", "Export to HTML", "htm", "HTML Webpage(*.htm, *.html)", "*.htm;*.html", "Compare exported to HTML"},
+    {"TXT", "Export to Text", "txt", "Text Files(*.txt)", "*.txt", "Compare exported to Text"},
+    {"XML", "Export to XML", "xml", "XML Files(*.xml)", "*.XML", "Compare exported to XML"},
+    {"JSON", "Export to JSON", "json", "JSON Files(*.json)", "*.JSON", "Compare exported to JSON"},
+    {"XLS", "Export to Excel", "xlsx", "Excel Files(*.xlsx)", "*.XLSX", "Compare exported to Excel"},
+};
+
+const ExportKind *exportKind(const QString &kind)
+{
+    for (const ExportKind &k : exportKinds)
+        if (kind == QLatin1String(k.kind))
+            return &k;
+    return nullptr;
+}
+
+} // namespace
+
+TDevCompareViewerRoutes &DevCompareViewerRoutes()
+{
+    // The module's own viewer pages; tests may put other routes in their place.
+    static TDevCompareViewerRoutes routes{
+        [](TDevCompareApplicationModule *module, TOracleModuleProperty *prop, int line) {
+            module->ShowPropertyViewer(prop, line);
+        },
+        [](TDevCompareApplicationModule *module, TOracleModuleComparerProperty *prop, int line) {
+            module->ShowPropertyViewer(prop, line);
+        },
+        [](TDevCompareApplicationModule *module, TOracleModuleComparerCanvas *canvas) {
+            module->ShowCanvasViewer(canvas);
+        },
+    };
+    return routes;
+}
+
+TFrameDevCompare::TFrameDevCompare(TApplicationModule *owner) : TApplicationFrame(owner)
+{
+    createActions();
+    createLayout();
+}
+
+TFrameDevCompare::~TFrameDevCompare()
+{
+    // The editor outlives this part of the page: it must not call back into it.
+    if (m_editor) {
+        m_editor->OnDevCompareEditorSizeChange = nullptr;
+        m_editor->OnDiffViewer = nullptr;
+        m_editor->OnPropViewer = nullptr;
+        m_editor->OnError = nullptr;
+        m_editor->setCompareObject(nullptr);
+    }
+}
+
+// --- construction
+
+void TFrameDevCompare::createActions()
+{
+    const auto action = [this](const QString &caption, const QKeySequence &key = {}) {
+        auto *a = new QAction(caption, this);
+        if (!key.isEmpty()) {
+            a->setShortcut(key);
+            a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        }
+        addAction(a);
+        return a;
+    };
+    acFile = action(QStringLiteral("File Functions"), QKeySequence(Qt::ALT | Qt::Key_F));
+    acOptions = action(QStringLiteral("Display Options"), QKeySequence(Qt::ALT | Qt::Key_O));
+    acSave = action(QStringLiteral("Save / Save as ... "), QKeySequence(Qt::CTRL | Qt::Key_S));
+    acSaveAsDummy = new QAction(QStringLiteral("Save as"), this);
+    acSaveAsDummy->setVisible(false);
+    acReload = action(QStringLiteral("Reload"), QKeySequence(Qt::Key_F5));
+    acExportHTML = action(QStringLiteral("Export to HTML"));
+    acExportTXT = action(QStringLiteral("Export to Text"));
+    acExportXML = action(QStringLiteral("Export to XML"));
+    acExportXLS = action(QStringLiteral("Export to Excel"));
+    acExportJSON = action(QStringLiteral("Export to JSON"));
+    acExportDB = action(QStringLiteral("Export to Database"));
+    acPrint = action(QStringLiteral("Print"), QKeySequence(Qt::CTRL | Qt::Key_P));
+    acOptionShowUnchanged = action(QStringLiteral("Show Unchanged Objects/Properties"), QKeySequence(Qt::CTRL | Qt::Key_U));
+    acOptionShowAll = action(QStringLiteral("Show All"), QKeySequence(Qt::CTRL | Qt::Key_1));
+    acOptionHideDefProp = action(QStringLiteral("Hide Default Properties"), QKeySequence(Qt::CTRL | Qt::Key_2));
+    acOptionObjectsOnly = action(QStringLiteral("Show Objects Only"), QKeySequence(Qt::CTRL | Qt::Key_3));
+    acOptionShowHierarchical = action(QStringLiteral("Show &Hierarchical"), QKeySequence(Qt::CTRL | Qt::Key_H));
+    acOptionShowFlat = action(QStringLiteral("Show F&lat"), QKeySequence(Qt::CTRL | Qt::Key_L));
+    acOptionShowQuickPath = action(QStringLiteral("Show Quick Path"));
+    acOptionShowEditor = action(QStringLiteral("Show Compare Editor Panel"), QKeySequence(Qt::Key_F12));
+    acCloseDialogs = action(QString(), QKeySequence(Qt::Key_Escape));
+
+    acExportXLS->setEnabled(false);
+    acExportDB->setEnabled(false);
+    acPrint->setEnabled(false);
+    acOptionShowUnchanged->setCheckable(true);
+    for (QAction *a : {acOptionShowAll, acOptionHideDefProp, acOptionObjectsOnly, acOptionShowHierarchical,
+                       acOptionShowFlat, acOptionShowQuickPath, acOptionShowEditor})
+        a->setCheckable(true);
+    m_filterGroup = new QActionGroup(this);
+    m_filterGroup->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
+    for (QAction *a : {acOptionShowAll, acOptionHideDefProp, acOptionObjectsOnly})
+        m_filterGroup->addAction(a);
+    m_displayGroup = new QActionGroup(this);
+    m_displayGroup->addAction(acOptionShowHierarchical);
+    m_displayGroup->addAction(acOptionShowFlat);
+    acOptionShowHierarchical->setChecked(true);
+    acOptionShowQuickPath->setChecked(true);
+    acOptionShowEditor->setChecked(true);
+
+    connect(acFile, &QAction::triggered, this, [this] { ShowPopupForAction(acFile); });
+    connect(acOptions, &QAction::triggered, this, [this] { ShowPopupForAction(acOptions); });
+    connect(acSave, &QAction::triggered, this, [this] { RunShowingErrors([this] { SaveChangedModules(false); }); });
+    connect(acReload, &QAction::triggered, this, [this] { RunShowingErrors([this] { Reload(); }); });
+    connect(acExportHTML, &QAction::triggered, this, [this] { runExport(QStringLiteral("HTML")); });
+    connect(acExportTXT, &QAction::triggered, this, [this] { runExport(QStringLiteral("TXT")); });
+    connect(acExportXML, &QAction::triggered, this, [this] { runExport(QStringLiteral("XML")); });
+    connect(acExportXLS, &QAction::triggered, this, [this] { runExport(QStringLiteral("XLS")); });
+    connect(acExportJSON, &QAction::triggered, this, [this] { runExport(QStringLiteral("JSON")); });
+    connect(acOptionShowUnchanged, &QAction::triggered, this, [this](bool checked) {
+        m_module->setShowUnchangedObjAndProps(checked);
+        QvarSettings().setDevCompareShowUnchangedObjAndProps(checked);
+        QvarSettings().SaveSettings();
+        applyFilter();
+    });
+    connect(acOptionShowAll, &QAction::triggered, this, [this] { setFilterMode(efmAll); });
+    connect(acOptionHideDefProp, &QAction::triggered, this, [this] { setFilterMode(efmChangedPropsOnly); });
+    connect(acOptionObjectsOnly, &QAction::triggered, this, [this] { setFilterMode(efmObjectsOnly); });
+    const auto display = [this](bool hierarchical) {
+        m_module->setShowHierarchical(hierarchical);
+        QvarSettings().setDevCompareShowHierarchical(hierarchical);
+        QvarSettings().SaveSettings();
+        BuildTree();
+    };
+    connect(acOptionShowHierarchical, &QAction::triggered, this, [display] { display(true); });
+    connect(acOptionShowFlat, &QAction::triggered, this, [display] { display(false); });
+    connect(acOptionShowQuickPath, &QAction::toggled, this, [this](bool on) { m_pnPath->setVisible(on); });
+    connect(acOptionShowEditor, &QAction::toggled, this, [this] { updateEditorVisibility(); });
+    connect(acCloseDialogs, &QAction::triggered, this, [this] {
+        if (m_findDialog)
+            m_findDialog->Close();
+    });
+}
+
+void TFrameDevCompare::createLayout()
+{
+    auto *outer = new QVBoxLayout(ClientWidget());
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    auto *middle = new QHBoxLayout;
+    middle->setContentsMargins(0, 0, 0, 0);
+    middle->setSpacing(0);
+    outer->addLayout(middle, 1);
+
+    m_pnSidebar = new QWidget(ClientWidget());
+    m_pnSidebar->setObjectName(QStringLiteral("pnSidebar"));
+    m_pnSidebar->setFixedWidth(43);
+    auto *side = new QVBoxLayout(m_pnSidebar);
+    side->setContentsMargins(4, 4, 4, 4);
+    side->setSpacing(2);
+    const TImageList &glyphs = FormSharedComponents().ilApplicationGlyphs();
+    const auto speed = [&](const QString &hint, int glyph, const QString &text) {
+        auto *b = new QToolButton(m_pnSidebar);
+        b->setToolTip(hint);
+        b->setAutoRaise(true);
+        b->setFixedSize(33, 28);
+        if (glyph >= 0 && !glyphs.Image(glyph).isNull())
+            b->setIcon(QIcon(QPixmap::fromImage(glyphs.Image(glyph))));
+        else
+            b->setText(text);
+        side->addWidget(b);
+        return b;
+    };
+    m_sbExpand = speed(QStringLiteral("Expand"), -1, QStringLiteral("+"));
+    m_sbExpandAll = speed(QStringLiteral("Expand All"), -1, QStringLiteral("++"));
+    m_sbCollapse = speed(QStringLiteral("Collapse"), -1, QStringLiteral("-"));
+    m_sbCollapseAll = speed(QStringLiteral("Collapse All"), -1, QStringLiteral("--"));
+    side->addSpacing(8);
+    m_sbPropertyView = speed(QStringLiteral("View/Edit currently focused property"), 12, QStringLiteral("V"));
+    m_sbRemoveItem = speed(QStringLiteral("Hide/Remove selected items from compare results"), 69, QStringLiteral("X"));
+    side->addStretch(1);
+    for (QToolButton *b : {m_sbExpand, m_sbExpandAll, m_sbCollapse, m_sbCollapseAll, m_sbPropertyView})
+        b->setEnabled(false);
+    middle->addWidget(m_pnSidebar);
+
+    m_tree = new QTreeView(ClientWidget());
+    m_tree->setObjectName(QStringLiteral("vt"));
+    m_model = new TDevCompareTreeModel(m_tree);
+    m_tree->setModel(m_model);
+    m_delegate = new TDevCompareTreeDelegate(m_tree, m_model);
+    m_tree->setItemDelegate(m_delegate);
+    m_tree->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_tree->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_tree->setAllColumnsShowFocus(true);
+    m_tree->setUniformRowHeights(false);
+    m_tree->setExpandsOnDoubleClick(false);
+    m_tree->setMouseTracking(true);
+    m_tree->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_tree->header()->setSectionsMovable(true);
+    m_tree->header()->setStretchLastSection(false);
+    m_tree->header()->resizeSection(dccName, 300);
+    m_tree->header()->resizeSection(dccChange, 75);
+    m_tree->header()->resizeSection(dccChange2, 75);
+    for (int c : {dccValueOld, dccValueBase, dccValueNew})
+        m_tree->header()->resizeSection(c, 150);
+    m_tree->setColumnHidden(dccValueBase, true);
+    m_tree->setColumnHidden(dccChange2, true);
+    m_tree->installEventFilter(this);
+    m_tree->viewport()->installEventFilter(this);
+    middle->addWidget(m_tree, 1);
+
+    m_pnPath = new QWidget(ClientWidget());
+    m_pnPath->setObjectName(QStringLiteral("pnPath"));
+    m_pnPath->setFixedHeight(QuickPathHeight);
+    outer->addWidget(m_pnPath);
+
+    m_editor = new TFrameDevCompareEditor(ClientWidget());
+    m_editor->setObjectName(QStringLiteral("dcEditor"));
+    m_editor->hide();
+    outer->addWidget(m_editor);
+
+    m_vtMenu = new QMenu(m_tree);
+    pmCopyPath = m_vtMenu->addAction(QStringLiteral("Copy Object Path to Clibpoard"));
+    m_vtMenu->addSeparator();
+    pmDeleteObject = m_vtMenu->addAction(QStringLiteral("Delete Object"));
+    pmInheritProperty = m_vtMenu->addAction(QStringLiteral("Inherit Property"));
+    pmDeleteObject->setEnabled(false);
+    pmInheritProperty->setEnabled(false);
+    m_vtMenu->addSeparator();
+    pmHideSelected = m_vtMenu->addAction(QStringLiteral("Hide Selected Compare Results"));
+    connect(pmCopyPath, &QAction::triggered, this, [this] { copyPath(); });
+    connect(pmHideSelected, &QAction::triggered, this, [this] { HideSelectedRows(); });
+
+    connect(m_tree, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
+        const QModelIndex at = m_tree->indexAt(pos);
+        if (!at.isValid())
+            return;
+        m_vtMenu->setProperty("row", QVariant::fromValue(m_model->idOf(at.siblingAtColumn(0))));
+        m_vtMenu->popup(m_tree->viewport()->mapToGlobal(pos));
+    });
+    connect(m_sbExpand, &QToolButton::clicked, this, [this] {
+        m_tree->expand(m_tree->selectionModel()->selectedRows().value(0));
+        updateSidebarButtons();
+    });
+    connect(m_sbExpandAll, &QToolButton::clicked, this, [this] {
+        m_tree->expandRecursively(m_tree->selectionModel()->selectedRows().value(0));
+        updateSidebarButtons();
+    });
+    connect(m_sbCollapse, &QToolButton::clicked, this, [this] {
+        m_tree->collapse(m_tree->selectionModel()->selectedRows().value(0));
+        updateSidebarButtons();
+    });
+    connect(m_sbCollapseAll, &QToolButton::clicked, this, [this] {
+        const QModelIndex first = m_tree->selectionModel()->selectedRows().value(0);
+        QList<QModelIndex> pending{first};
+        while (!pending.isEmpty()) {
+            const QModelIndex index = pending.takeLast();
+            m_tree->collapse(index);
+            for (int r = 0; r < m_model->rowCount(index); ++r)
+                pending << m_model->index(r, 0, index);
+        }
+        updateSidebarButtons();
+    });
+    connect(m_sbPropertyView, &QToolButton::clicked, this, [this] { OpenRowViewer(m_tree->currentIndex()); });
+    connect(m_sbRemoveItem, &QToolButton::clicked, this, [this] { HideSelectedRows(); });
+    connect(m_tree, &QTreeView::doubleClicked, this, [this](const QModelIndex &index) { OpenRowViewer(index); });
+    connect(m_tree, &QTreeView::expanded, this, [this] { updateSidebarButtons(); });
+    connect(m_tree, &QTreeView::collapsed, this, [this] { updateSidebarButtons(); });
+    connect(m_tree->header(), &QHeaderView::sectionResized, this,
+            [this](int column, int oldWidth, int newWidth) { ValueColumnResized(column, oldWidth, newWidth); });
+}
+
+void TFrameDevCompare::DoInit()
+{
+    m_module = dynamic_cast<TDevCompareApplicationModule *>(Module());
+    if (!m_module)
+        throw SystemException(QStringLiteral("Application Module is not of the expected type ")
+                              + QStringLiteral("TDevCompareApplicationModule"));
+    m_findObjOnly = true;
+    setTabTitle(QStringLiteral("Compare"));
+    setTitle(QStringLiteral("Compare"));
+    setTitle2(QStringLiteral("(extraction running)"));
+    setFilterMode(m_module->FilterMode());
+    m_module->SetAsMainFrame(this);
+
+    m_path = new THTMLPanel(m_pnPath);
+    auto *pathLayout = new QVBoxLayout(m_pnPath);
+    pathLayout->setContentsMargins(0, 2, 0, 0);
+    pathLayout->addWidget(m_path);
+    m_path->setFrameShape(QFrame::NoFrame);
+    m_path->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_path->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_path->setFont(font());
+    m_path->document()->setDefaultStyleSheet(TFormSharedComponents::QuickPathStyle());
+    m_path->setOpenLinks(false);
+    connect(m_path, &QTextBrowser::anchorClicked, this, [this](const QUrl &url) { followPathLink(url.toString()); });
+
+    m_editor->OnDevCompareEditorSizeChange = [this](QObject *, int height) { editorSizeChanged(height); };
+    m_editor->OnDiffViewer = [this](QObject *, TOracleModuleComparerBase *node) {
+        if (auto *prop = dynamic_cast<TOracleModuleComparerProperty *>(node))
+            ShowPropView(prop);
+        else if (dynamic_cast<TOracleModuleComparerLine *>(node))
+            ShowPropLineView(node);
+    };
+    m_editor->OnPropViewer = [this](QObject *, TOracleModuleBase *object) {
+        auto &routes = DevCompareViewerRoutes();
+        if (!routes.showProperty)
+            return;
+        if (auto *prop = dynamic_cast<TOracleModuleProperty *>(object))
+            routes.showProperty(m_module, prop, 0);
+        else if (auto *line = dynamic_cast<TOracleModuleLine *>(object))
+            routes.showProperty(m_module, line->ParentProperty(), line->Line());
+    };
+    m_editor->OnError = [this](const QString &message) {
+        ShowFrameMessage(fmtError, QStringLiteral("Error!"), message, 0);
+    };
+    m_editor->ApplicationFrame = this;
+
+    auto file = std::make_unique<TMenuButtonItem>();
+    file->Action = acFile;
+    for (QAction *a : {acSave, static_cast<QAction *>(nullptr), acReload, static_cast<QAction *>(nullptr),
+                       acExportHTML, acExportTXT, acExportXML, acExportXLS, static_cast<QAction *>(nullptr),
+                       acExportDB, static_cast<QAction *>(nullptr), acPrint})
+        file->AddItem(a);
+    AddMenuButton(std::move(file));
+    auto options = std::make_unique<TMenuButtonItem>();
+    options->Action = acOptions;
+    options->ShowCheckMark = true;
+    for (QAction *a : {acOptionShowUnchanged, static_cast<QAction *>(nullptr), acOptionShowAll, acOptionHideDefProp,
+                       acOptionObjectsOnly, static_cast<QAction *>(nullptr), acOptionShowQuickPath,
+                       acOptionShowEditor})
+        options->AddItem(a);
+    AddMenuButton(std::move(options));
+
+    bindRelay();
+
+    acOptionShowUnchanged->setChecked(m_module->ShowUnchangedObjAndProps());
+    if (!m_module->RunningFromCLI())
+        m_module->setShowHierarchical(QvarSettings().DevCompareShowHierarchical());
+    (m_module->ShowHierarchical() ? acOptionShowHierarchical : acOptionShowFlat)->setChecked(true);
+    m_model->setFlat(!m_module->ShowHierarchical());
+    m_tree->header()->resizeSection(dccName, m_tree->width() * (m_model->Flat() ? 30 : 20) / 100);
+    FitValueColumns();
+
+    updateSubtitles();
+    const bool threeWay =
+        m_module->CompareMode() == mcmFiles3Way || m_module->CompareMode() == mcmDirectory3Way;
+    m_tree->setColumnHidden(dccValueBase, !threeWay);
+    m_tree->setColumnHidden(dccChange2, !threeWay);
+
+    setFrameActionSave(acSave);
+    setFrameActionSaveAs(acSaveAsDummy);
+    setFrameActionPrint(acPrint);
+    if (engine())
+        ShowFrameTask(engine()->TaskList(), true, QString(), QString(), 0, QStringLiteral("Error!"));
+    updateActions();
+    connect(m_tree->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this] { QMetaObject::invokeMethod(this, [this] { focusChanged(); }, Qt::QueuedConnection); });
+    connect(m_tree->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this] { QMetaObject::invokeMethod(this, [this] { updateSidebarButtons(); }, Qt::QueuedConnection); });
+}
+
+void TFrameDevCompare::DoCleanup()
+{
+    DetachFromEngine();
+}
+
+void TFrameDevCompare::DetachFromEngine()
+{
+    m_detached = true;
+    if (m_editor)
+        m_editor->setCompareObject(nullptr);
+    if (m_subscribedEngine)
+        m_subscribedEngine->UnSubscribe(this);
+    m_relay.reset();
+    m_currentRow = 0;
+    m_model->clear();
+}
+
+TOracleModuleComparerBaseHandler *TFrameDevCompare::engine() const
+{
+    return m_module && !m_detached ? m_module->ModuleComparer() : nullptr;
+}
+
+bool TFrameDevCompare::running() const
+{
+    const TOracleModuleComparerBaseHandler *e = engine();
+    return e && e->TaskList() && e->TaskList()->Running();
+}
+
+void TFrameDevCompare::bindRelay()
+{
+    m_relay = std::make_unique<TOracleModuleComparerProgress>();
+    m_relay->OnFinished = [this](TOracleModuleComparerProgress *) { relayFinished(); };
+    m_relay->OnError = [this](TOracleModuleComparerProgress *, const std::exception &e) { relayError(&e); };
+    m_relay->OnCancelled = [this](TOracleModuleComparerProgress *) { relayError(nullptr); };
+    m_relay->SetComparer(engine());
+}
+
+void TFrameDevCompare::relayFinished()
+{
+    ShowModule();
+    if (engine() && engine()->HasLoadErrors())
+        ShowFrameMessage(fmtError, QStringLiteral("Modules loading error!"),
+                         QStringLiteral("One or more modules failed to load and compare results will be incomplete!"), 0);
+    updateActions();
+}
+
+void TFrameDevCompare::relayError(const std::exception *e)
+{
+    updateActions();
+    if (!e) {
+        returnToParameterPage(fmtWarning, QStringLiteral("Compare canceled .."),
+                              QStringLiteral("You canceled the compare process by pressing the abort button."), 3000);
+        return;
+    }
+    // A failed directory compare goes back to its page like a failed file compare.
+    const auto *quelvar = dynamic_cast<const QuelvarException *>(e);
+    const QString message = quelvar ? quelvar->message() : QString::fromUtf8(e->what());
+    returnToParameterPage(fmtError, QStringLiteral("Error comparing the modules"), QStringLiteral("Error: ") + message,
+                          0);
+}
+
+void TFrameDevCompare::returnToParameterPage(TFrameMessageType type, const QString &title, const QString &text,
+                                             int autoclose)
+{
+    TApplicationFrame *page = FindOrCreateDevCompareParameterPage(m_module, m_module->CompareMode());
+    m_module->SetAsMainFrame(nullptr);
+    DetachFromEngine();
+    ReplaceWith(page, true);
+    page->ShowFrameMessage(type, title, text, autoclose);
+}
+
+void TFrameDevCompare::updateSubtitles()
+{
+    const TDevCompareApplicationModule &m = *m_module;
+    switch (m.CompareMode()) {
+    case mcmFiles3Way:
+        setSubTitle(m.FilenameBase());
+        setSubTitle2(m.FilenameOld() + QStringLiteral(" + ") + m.FilenameNew());
+        break;
+    case mcmFiles2Way:
+        setSubTitle(m.FilenameOld());
+        setSubTitle2(m.FilenameNew());
+        break;
+    case mcmDirectory3Way:
+        setSubTitle(m.DirectoryBase());
+        setSubTitle2(m.DirectoryOld() + QStringLiteral(" + ") + m.DirectoryNew());
+        break;
+    case mcmDirectory2Way:
+        setSubTitle(m.DirectoryOld());
+        setSubTitle2(m.DirectoryNew());
+        break;
+    }
+}
+
+// --- after the run
+
+void TFrameDevCompare::ShowModule()
+{
+    TOracleModuleComparerBaseHandler *e = engine();
+    if (!e)
+        return;
+    const TDevCompareApplicationModule &m = *m_module;
+    setTitle(QStringLiteral("Compare"));
+    setTitle2(QString());
+    const bool folders = m.CompareMode() == mcmDirectory2Way || m.CompareMode() == mcmDirectory3Way;
+    const bool threeWay = m.CompareMode() == mcmFiles3Way || m.CompareMode() == mcmDirectory3Way;
+    const QString oldName = folders ? m.DirectoryOld() : m.FilenameOld();
+    const QString newName = folders ? m.DirectoryNew() : m.FilenameNew();
+    const QString baseName = folders ? m.DirectoryBase() : m.FilenameBase();
+    const auto shortOf = [folders](const QString &n) { return folders ? shortFolder(n) : shortName(n); };
+    if (threeWay) {
+        setSubTitle(oldName + QStringLiteral(" <-- ") + baseName + QStringLiteral(" --> ") + newName);
+        setTabTitle(QStringLiteral("Compare - ") + shortOf(oldName) + QLatin1Char('<') + shortOf(baseName)
+                    + QLatin1Char('>') + shortOf(newName));
+        m_model->setHeaderData(dccValueOld, Qt::Horizontal,
+                               (folders ? QStringLiteral("Directory #1 : ") : QStringLiteral("Module #1 : ")) + oldName);
+        m_model->setHeaderData(dccValueBase, Qt::Horizontal,
+                               (folders ? QStringLiteral("Base Directory : ") : QStringLiteral("Base Module : "))
+                                   + baseName);
+        m_model->setHeaderData(dccValueNew, Qt::Horizontal,
+                               (folders ? QStringLiteral("Directory #2 : ") : QStringLiteral("Module #2 : ")) + newName);
+    } else {
+        setSubTitle(oldName + QStringLiteral(" <--> ") + newName);
+        setTabTitle(QStringLiteral("Compare - ") + shortOf(oldName) + QStringLiteral("<>") + shortOf(newName));
+        m_model->setHeaderData(dccValueOld, Qt::Horizontal,
+                               (folders ? QStringLiteral("Old Directory : ") : QStringLiteral("Old Module : ")) + oldName);
+        m_model->setHeaderData(dccValueNew, Qt::Horizontal,
+                               (folders ? QStringLiteral("New Directory : ") : QStringLiteral("New Module : ")) + newName);
+    }
+
+    TOracleModuleComparerBase *root = e->ModuleObject();
+    if (root) {
+        if (auto *dir = dynamic_cast<TOracleModuleComparerDirectory *>(root))
+            setSubTitle2(QStringLiteral("Compared %1 Files and Extracted %2 Objects / %3 Properties in %4ms.")
+                             .arg(dir->FileCount())
+                             .arg(dir->ObjectCount())
+                             .arg(dir->PropertyCount())
+                             .arg(e->ExecutionTime()));
+        else if (auto *object = dynamic_cast<TOracleModuleComparerObject *>(root))
+            setSubTitle2(QStringLiteral("Extracted %1 Objects / %2 Properties in %3ms.")
+                             .arg(object->ObjectCount())
+                             .arg(object->PropertyCount())
+                             .arg(e->ExecutionTime()));
+        if (!root->Changes() && !root->Changes2()) {
+            TApplicationFrameMessage *panel = ShowFrameMessage(
+                fmtSuccess, QStringLiteral("Compare detected no changes!"),
+                QStringLiteral("The 2 files seem to be identical, there are no changes to display!"), 0);
+            panel->AddButton(QStringLiteral("Close"), 24, [this] { Release(); });
+            TVistaButton *back = panel->AddButton(QStringLiteral("Return to start screen"), 7, [this] {
+                RunShowingErrors([this] {
+                    auto *fresh = TApplicationModule::create<TDevCompareApplicationModule>(ApplicationManager());
+                    fresh->StartReplace(this, true);
+                });
+            });
+            back->resize(170, back->height());
+            panel->relayout();
+        }
+        {
+            const QSignalBlocker block(m_filterGroup);
+            acOptionHideDefProp->setChecked(!m.ShowUnchangedObjAndProps());
+            if (m.ShowUnchangedObjAndProps())
+                for (QAction *a : m_filterGroup->actions())
+                    a->setChecked(false);
+        }
+        BuildTree();
+    } else {
+        setSubTitle2(QStringLiteral("Extracted 0 Objects / 0 Properties in %1ms.").arg(e->ExecutionTime()));
+    }
+
+    for (const auto &compareLoader : e->ModuleLoaders()) {
+        const TOracleModuleLoader *loader = dynamic_cast<const TOracleModuleLoader *>(compareLoader->Host());
+        if (!loader)
+            continue;
+        const QString file = loader->Filename();
+        if (loader->VersionCompatibility() == mvcNewer)
+            ShowFrameMessage(fmtWarning,
+                             QStringLiteral("Module '") + file + QStringLiteral("' is saved in a newer Oracle Forms version (")
+                                 + loader->FileVersion() + QStringLiteral(")!"),
+                             QStringLiteral("Please make sure the Oracle Forms version you use is the same or newer then "
+                                            "the one of the module you load!"),
+                             0);
+        else if (loader->VersionCompatibility() == mvcOlder)
+            ShowFrameMessage(fmtWarning,
+                             QStringLiteral("Module '") + file + QStringLiteral("' is saved in an older Oracle Forms version (")
+                                 + loader->FileVersion() + QStringLiteral(")!"),
+                             QStringLiteral("Please do not save this module if you intend to keep your old Oracle Forms "
+                                            "version!"),
+                             0);
+        if (loader->LoadStatus() == mlsMissingRefModule)
+            ShowFrameMessage(fmtWarning, QStringLiteral("Missing references in '") + file + QLatin1Char('\''),
+                             QStringLiteral("Some of the inherited properties might not contain up to date and complete "
+                                            "values. Check your FORMS_PATH!"),
+                             0);
+        else if (loader->LoadStatus() == mlsMissingLibAttachment)
+            ShowFrameMessage(fmtWarning,
+                             QStringLiteral("Missing one or more attached library in '") + file + QLatin1Char('\''),
+                             QStringLiteral("Module might not show all attached libraries. Check your FORMS_PATH!"), 0);
+    }
+
+    const QModelIndex first = m_model->index(0, 0);
+    if (first.isValid())
+        m_tree->setCurrentIndex(first);
+    if (m_tree->isVisible())
+        m_tree->setFocus();
+    e->Subscribe(this, [this](TOracleModuleComparerBaseHandler *, TOracleModuleComparerBase *cmp, TOracleModuleBase *,
+                              TOracleModuleComparerChange changetype) { engineChanged(cmp, changetype); });
+    m_subscribedEngine = e;
+    FitValueColumns();
+}
+
+void TFrameDevCompare::BuildTree()
+{
+    TOracleModuleComparerBaseHandler *e = engine();
+    if (!e || !e->ModuleObject())
+        return;
+    if (m_editor)
+        m_editor->setCompareObject(nullptr);
+    m_currentRow = 0;
+    m_model->setFlat(!m_module->ShowHierarchical());
+    m_tree->header()->resizeSection(dccName, m_tree->viewport()->width() * (m_model->Flat() ? 30 : 20) / 100);
+    FitValueColumns();
+    m_tree->setUpdatesEnabled(false);
+    m_model->build(e->ModuleObject());
+    acOptionShowUnchanged->setEnabled(!m_model->Flat());
+    if (acOptionHideDefProp->isChecked())
+        setFilterMode(efmChangedPropsOnly);
+    m_model->sortRows();
+    if (e->IsDirectoryCompare())
+        m_tree->expand(m_model->index(0, 0));
+    else
+        m_tree->expandAll();
+    m_tree->setUpdatesEnabled(true);
+    updateSidebarButtons();
+}
+
+// --- filter
+
+TOraclePropertyFilterMode TFrameDevCompare::FilterMode() const
+{
+    return m_module ? m_module->FilterMode() : efmAll;
+}
+
+void TFrameDevCompare::setFilterMode(TOraclePropertyFilterMode mode)
+{
+    if (!m_module)
+        return;
+    m_module->setFilterMode(mode);
+    acOptionShowAll->setChecked(mode == efmAll);
+    acOptionHideDefProp->setChecked(mode == efmChangedPropsOnly);
+    acOptionObjectsOnly->setChecked(mode == efmObjectsOnly);
+    applyFilter();
+}
+
+void TFrameDevCompare::applyFilterTo(const QModelIndex &index)
+{
+    for (int r = 0; r < m_model->rowCount(index); ++r)
+        applyFilterTo(m_model->index(r, 0, index));
+    if (index.isValid())
+        m_tree->setRowHidden(index.row(), index.parent(), !m_module->FilterObject(m_model->nodeAt(index)));
+}
+
+void TFrameDevCompare::applyFilter()
+{
+    if (!m_model || m_model->rowCountTotal() == 0)
+        return;
+    m_tree->setUpdatesEnabled(false);
+    applyFilterTo(QModelIndex());
+    m_tree->setUpdatesEnabled(true);
+}
+
+// --- rows
+
+TOracleModuleComparerBase *TFrameDevCompare::currentNode() const
+{
+    return m_model->nodeAt(m_model->indexOfId(m_currentRow));
+}
+
+void TFrameDevCompare::focusChanged()
+{
+    if (m_detached)
+        return;
+    const QModelIndex current = m_tree->currentIndex().siblingAtColumn(0);
+    const quint64 id = m_model->idOf(current);
+    if (id == m_currentRow && id != 0)
+        return;
+    m_currentRow = id;
+    updateSidebarButtons();
+    m_editor->setCompareObject(m_model->nodeAt(current));
+    m_path->setHtml(current.isValid() ? QuickPathHTML(current) : QString());
+}
+
+QString TFrameDevCompare::QuickPathHTML(const QModelIndex &index) const
+{
+    const TOracleModuleComparerBase *node = m_model->nodeAt(index);
+    QStringList parts;
+    for (const TOracleModuleComparerBase *n = node; n; n = n->Parent()) {
+        if (dynamic_cast<const TOracleModuleComparerDirectory *>(n))
+            continue;
+        const QModelIndex target = m_model->Flat() ? index : m_model->indexOfNode(n);
+        QString element = QStringLiteral("<a href=\"row:%1\">").arg(m_model->idOf(target));
+        if (n->ImageIndex() >= 0)
+            element += QStringLiteral("<img src=\"frmicon://%1\"> ").arg(n->ImageIndex());
+        element += n->DisplayName().toHtmlEscaped() + QStringLiteral("</a>");
+        parts.prepend(element);
+    }
+    // Below a directory the path begins with the separator.
+    QString html = parts.join(QStringLiteral(" &gt; "));
+    if (node) {
+        const TOracleModuleComparerBase *top = node;
+        while (top->Parent())
+            top = top->Parent();
+        if (auto *file = dynamic_cast<const TOracleModuleComparerFile *>(top); file && file->ParentDirectory())
+            html.prepend(QStringLiteral(" &gt; "));
+    }
+    return html;
+}
+
+void TFrameDevCompare::followPathLink(const QString &link)
+{
+    if (!link.startsWith(QLatin1String("row:")))
+        return;
+    const QModelIndex index = m_model->indexOfId(link.mid(4).toULongLong());
+    if (!index.isValid())
+        return;
+    m_tree->setCurrentIndex(index);
+    m_tree->scrollTo(index);
+}
+
+void TFrameDevCompare::updateSidebarButtons()
+{
+    if (!m_tree->selectionModel())
+        return;
+    const QModelIndex first = m_tree->selectionModel()->selectedRows().value(0);
+    const bool children = first.isValid() && m_model->rowCount(first) > 0;
+    const bool expanded = children && m_tree->isExpanded(first);
+    m_sbExpand->setEnabled(children && !expanded);
+    m_sbExpandAll->setEnabled(children);
+    m_sbCollapse->setEnabled(expanded);
+    m_sbCollapseAll->setEnabled(expanded);
+    const TOracleModuleComparerBase *focused = m_model->nodeAt(m_tree->currentIndex());
+    m_sbPropertyView->setEnabled(dynamic_cast<const TOracleModuleComparerProperty *>(focused)
+                                 || dynamic_cast<const TOracleModuleComparerLine *>(focused));
+}
+
+void TFrameDevCompare::updateActions()
+{
+    const bool idle = !running();
+    const bool hasResult = idle && engine() && engine()->ModuleObject();
+    TOracleModuleChangeList *changes = engine() ? engine()->ModuleChangeList() : nullptr;
+    acSave->setEnabled(idle && changes && !changes->ModuleList().isEmpty());
+    acReload->setEnabled(idle);
+    for (QAction *a : {acExportHTML, acExportTXT, acExportXML, acExportJSON})
+        a->setEnabled(hasResult);
+}
+
+void TFrameDevCompare::OpenRowViewer(const QModelIndex &index)
+{
+    TOracleModuleComparerBase *node = m_model->nodeAt(index);
+    if (auto *prop = dynamic_cast<TOracleModuleComparerProperty *>(node)) {
+        ShowPropView(prop);
+        return;
+    }
+    if (dynamic_cast<TOracleModuleComparerLine *>(node)) {
+        ShowPropLineView(node);
+        return;
+    }
+    auto *object = dynamic_cast<TOracleModuleComparerObject *>(node);
+    TOracleModuleComparerCanvas *canvas = dynamic_cast<TOracleModuleComparerCanvas *>(node);
+    if (!canvas && object && engine())
+        engine()->TryGetCanvasForObject(object, canvas);
+    if (canvas && DevCompareViewerRoutes().showCanvas)
+        DevCompareViewerRoutes().showCanvas(m_module, canvas);
+}
+
+void TFrameDevCompare::ShowPropView(TOracleModuleComparerProperty *prop)
+{
+    if (prop && DevCompareViewerRoutes().showDifference)
+        DevCompareViewerRoutes().showDifference(m_module, prop, 0);
+}
+
+void TFrameDevCompare::ShowPropLineView(TOracleModuleComparerBase *line)
+{
+    auto *compareLine = dynamic_cast<TOracleModuleComparerLine *>(line);
+    if (!compareLine || !DevCompareViewerRoutes().showDifference)
+        return;
+    const TOracleModuleLine *moduleLine = compareLine->GetAnyLine();
+    DevCompareViewerRoutes().showDifference(m_module, compareLine->ParentProperty(),
+                                            moduleLine ? moduleLine->Line() : 0);
+}
+
+void TFrameDevCompare::copyPath()
+{
+    const QModelIndex index = m_model->indexOfId(m_vtMenu->property("row").toULongLong());
+    const TOracleModuleComparerBase *node = m_model->nodeAt(index);
+    if (node)
+        QApplication::clipboard()->setText(node->GetPath(false, false, QStringLiteral("\\")));
+}
+
+void TFrameDevCompare::forgetRows(const QList<TOracleModuleComparerBase *> &nodes)
+{
+    // The editor lets go of a node that goes away, and so does the current row.
+    if (m_editor->CompareObject() && nodes.contains(m_editor->CompareObject()))
+        m_editor->setCompareObject(nullptr);
+    if (!m_model->indexOfId(m_currentRow).isValid())
+        m_currentRow = 0;
+    if (m_delegate->HotButton.isValid() && !m_model->nodeAt(m_delegate->HotButton))
+        m_delegate->HotButton = QPersistentModelIndex();
+}
+
+void TFrameDevCompare::HideSelectedRows()
+{
+    if (running())
+        return;
+    m_tree->setUpdatesEnabled(false);
+    while (true) {
+        const QModelIndexList selected = m_tree->selectionModel()->selectedRows();
+        if (selected.isEmpty())
+            break;
+        // The first selected row in tree order.
+        QModelIndex first = selected.first();
+        for (const QModelIndex &index : selected)
+            if (m_tree->visualRect(index).top() < m_tree->visualRect(first).top())
+                first = index;
+        const QList<TOracleModuleComparerBase *> nodes = m_model->removeRowAndSubtree(first);
+        if (nodes.isEmpty())
+            break;
+        forgetRows(nodes);
+        // Deepest first: the children leave before their parents, and the
+        // engine's own children of a freed node go with it.
+        for (TOracleModuleComparerBase *node : nodes) {
+            if (!node->Parent() && engine() && node == engine()->ModuleObject())
+                continue;
+            bool ancestorListed = false;
+            for (TOracleModuleComparerBase *p = node->Parent(); p; p = p->Parent())
+                if (nodes.contains(p)) {
+                    ancestorListed = true;
+                    break;
+                }
+            if (!ancestorListed)
+                node->Free();
+        }
+    }
+    m_tree->setUpdatesEnabled(true);
+    focusChanged();
+}
+
+void TFrameDevCompare::engineChanged(TOracleModuleComparerBase *cmp, TOracleModuleComparerChange changetype)
+{
+    if (m_detached || !cmp)
+        return;
+    if (changetype == omccDeleted) {
+        const QModelIndex index = m_model->indexOfNode(cmp);
+        if (index.isValid())
+            forgetRows(m_model->removeRowAndSubtree(index));
+    } else if ((changetype == omccAdded || changetype == omccObjectAdded) && !m_model->hasRow(cmp)) {
+        const TOracleModuleComparerBase *parent = cmp->Parent();
+        if (m_model->Flat())
+            parent = cmp->ParentFile();
+        // A node whose parent has no row joins the nearest ancestor that has one
+        // in the hierarchical display (grouping objects are lifted away).
+        while (!m_model->Flat() && parent && !m_model->hasRow(parent))
+            parent = parent->Parent();
+        const QModelIndex parentIndex = m_model->indexOfNode(parent);
+        if (parentIndex.isValid()) {
+            const QModelIndex added = m_model->addSubtree(parentIndex, cmp);
+            if (added.isValid()) {
+                m_tree->expand(parentIndex);
+                m_tree->expandRecursively(added);
+                applyFilterTo(added);
+            }
+        }
+    }
+    updateActions();
+    m_tree->viewport()->update();
+}
+
+// --- find
+
+bool TFrameDevCompare::ShowFindDialog(TFrameFindDialog *bar)
+{
+    if (m_findDialog) {
+        m_findDialog->SetFocus();
+        return false;
+    }
+    m_findDialog = bar;
+    bar->cbWholeWords->setText(QStringLiteral("Search only Object Names"));
+    static_cast<QVBoxLayout *>(ClientWidget()->layout())->addWidget(bar);
+    bar->cbFind->setCurrentText(m_findString);
+    bar->cbWholeWords->setChecked(m_findObjOnly);
+    bar->cbCaseSensitive->setChecked(m_findCaseSensitive);
+    bar->show();
+    bar->SetFocus();
+    return true;
+}
+
+void TFrameDevCompare::FindDialogClosed(TFrameFindDialog *bar)
+{
+    if (bar == m_findDialog)
+        m_findDialog = nullptr;
+    if (m_tree->isVisible())
+        m_tree->setFocus();
+}
+
+void TFrameDevCompare::FindFromStart(const QString &text, bool caseSensitive, bool wholeWords, TFrameFindDialog *)
+{
+    storeFind(text, caseSensitive, wholeWords);
+    find(true, true);
+}
+
+void TFrameDevCompare::FindNextText(const QString &text, bool caseSensitive, bool wholeWords, TFrameFindDialog *)
+{
+    storeFind(text, caseSensitive, wholeWords);
+    find(true, false);
+}
+
+void TFrameDevCompare::FindPreviousText(const QString &text, bool caseSensitive, bool wholeWords, TFrameFindDialog *)
+{
+    storeFind(text, caseSensitive, wholeWords);
+    find(false, false);
+}
+
+void TFrameDevCompare::storeFind(const QString &text, bool caseSensitive, bool objectNamesOnly)
+{
+    m_findString = text;
+    m_findCaseSensitive = caseSensitive;
+    m_findObjOnly = objectNamesOnly;
+}
+
+void TFrameDevCompare::FindNext()
+{
+    find(true, false);
+}
+
+void TFrameDevCompare::FindPrevious()
+{
+    find(false, false);
+}
+
+bool TFrameDevCompare::rowMatches(const QModelIndex &index) const
+{
+    const TOracleModuleComparerBase *node = m_model->nodeAt(index);
+    if (!node)
+        return false;
+    const Qt::CaseSensitivity cs = m_findCaseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    if (m_findObjOnly)
+        return isObjectFileOrDirectory(node) && node->DisplayName().contains(m_findString, cs);
+    return node->DisplayName().contains(m_findString, cs) || node->ValueOld().contains(m_findString, cs)
+           || node->ValueNew().contains(m_findString, cs) || node->ValueBase().contains(m_findString, cs);
+}
+
+QModelIndex TFrameDevCompare::firstVisibleRow() const
+{
+    QModelIndex first = m_model->index(0, 0);
+    while (first.isValid() && m_tree->isRowHidden(first.row(), first.parent()))
+        first = m_tree->indexBelow(first);
+    return first;
+}
+
+QModelIndex TFrameDevCompare::nextVisible(const QModelIndex &index, bool forward) const
+{
+    // Rows inside collapsed rows count too: the whole tree in pre-order, hidden rows skipped.
+    const QList<QModelIndex> rows = m_model->allRows();
+    qsizetype at = rows.indexOf(index.siblingAtColumn(0));
+    while (true) {
+        at += forward ? 1 : -1;
+        if (at < 0 || at >= rows.size())
+            return {};
+        const QModelIndex candidate = rows[at];
+        bool hidden = false;
+        for (QModelIndex i = candidate; i.isValid(); i = i.parent())
+            if (m_tree->isRowHidden(i.row(), i.parent())) {
+                hidden = true;
+                break;
+            }
+        if (!hidden)
+            return candidate;
+    }
+}
+
+bool TFrameDevCompare::find(bool forward, bool fromStart)
+{
+    if (m_findString.isEmpty()) {
+        if (QWidget *window = MainForm())
+            for (QAction *a : window->actions())
+                if (a->objectName() == QLatin1String("acFind")) {
+                    a->trigger();
+                    return false;
+                }
+        return false;
+    }
+    QModelIndex at;
+    if (fromStart) {
+        // The first visible row is tested too.
+        at = firstVisibleRow();
+        if (at.isValid() && rowMatches(at)) {
+            m_tree->setCurrentIndex(at);
+            m_tree->selectionModel()->select(at, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+            m_tree->scrollTo(at);
+            m_tree->setFocus();
+            return true;
+        }
+    } else {
+        at = m_tree->currentIndex().siblingAtColumn(0);
+        if (!at.isValid())
+            at = firstVisibleRow();
+    }
+    for (QModelIndex next = nextVisible(at, forward); next.isValid(); next = nextVisible(next, forward)) {
+        if (rowMatches(next)) {
+            m_tree->setCurrentIndex(next);
+            m_tree->selectionModel()->select(next, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+            m_tree->scrollTo(next);
+            m_tree->setFocus();
+            return true;
+        }
+    }
+    QApplication::beep();
+    return false;
+}
+
+// --- saving, closing, reloading
+
+TOracleModuleLoader *TFrameDevCompare::ChangedLoaderOf(const TOracleModuleComparerBase *node, int column)
+{
+    const auto *file = dynamic_cast<const TOracleModuleComparerFile *>(node);
+    if (!file)
+        return nullptr;
+    const int side = column == dccValueOld ? omotOld : column == dccValueNew ? omotNew : column == dccValueBase ? omotBase : -1;
+    if (side < 0)
+        return nullptr;
+    const TOracleModuleBase *item = file->GetModuleObjectByPos(side);
+    auto *loader = item ? dynamic_cast<TOracleModuleLoader *>(item->ModuleLoader()) : nullptr;
+    return loader && loader->IsChanged() ? loader : nullptr;
+}
+
+void TFrameDevCompare::SaveSideModule(TOracleModuleLoader *loader)
+{
+    if (!loader || running())
+        return;
+    RunShowingErrors([&] { AskSaveModuleAs(this, *loader); });
+    updateActions();
+    m_tree->viewport()->update();
+}
+
+bool TFrameDevCompare::SaveChangedModules(bool allowAbort)
+{
+    TOracleModuleChangeList *list = engine() ? engine()->ModuleChangeList() : nullptr;
+    if (!list || list->ModuleList().isEmpty())
+        return true;
+    Show();
+    const QList<TOracleModuleLoader *> modules = list->ModuleList();
+    bool result = true;
+    if (modules.size() > 1) {
+        TFormDevCompareSaveDialog dialog(window());
+        result = dialog.ShowModulesToSave(modules, allowAbort);
+    } else {
+        bool save = true;
+        if (allowAbort) {
+            const auto answer = QMessageBox::question(
+                window(), QStringLiteral("Confirm"),
+                QStringLiteral("There are unsaved changes. Do you want to save/apply them?"),
+                QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+            switch (answer) {
+            case QMessageBox::Cancel:
+                return false;
+            case QMessageBox::No:
+                return true;
+            case QMessageBox::Yes:
+                break;
+            default:
+                throw SystemException(QStringLiteral("Unhandled dialog return."));
+            }
+        }
+        if (save)
+            result = AskSaveModuleAs(window(), *modules.first());
+    }
+    updateActions();
+    m_tree->viewport()->update();
+    return result;
+}
+
+bool TFrameDevCompare::CanClose()
+{
+    bool result = true;
+    if (!RunShowingErrors([&] { result = SaveChangedModules(true); }))
+        return false;
+    return result;
+}
+
+void TFrameDevCompare::Reload()
+{
+    if (running() || !engine())
+        return;
+    if (!m_module->CloseAllIfCanExcept(this))
+        return;
+    if (!SaveChangedModules(true))
+        return;
+    if (m_editor)
+        m_editor->setCompareObject(nullptr);
+    m_currentRow = 0;
+    m_model->clear();
+    m_path->clear();
+    ClearMessages();
+    bindRelay();
+    setTitle2(QStringLiteral("(extraction running)"));
+    if (m_module->Reload())
+        ShowFrameTask(engine()->TaskList(), true, QString(), QString(), 0, QStringLiteral("Error!"));
+    updateActions();
+}
+
+// --- exports
+
+void TFrameDevCompare::runExport(const QString &kind)
+{
+    const ExportKind *k = exportKind(kind);
+    if (!k || running())
+        return;
+    QFileDialog dialog(window());
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, false);
+    dialog.setWindowTitle(QString::fromLatin1(k->caption));
+    dialog.setDefaultSuffix(QString::fromLatin1(k->extension));
+    const QStringList filters{
+        TFileDialogFilter{QString::fromLatin1(k->filterName), QString::fromLatin1(k->filterMask)}.QtFilter(),
+        TFileDialogFilter{QStringLiteral("All Files (*.*)"), QStringLiteral("*.*")}.QtFilter()};
+    dialog.setNameFilters(filters);
+    dialog.selectNameFilter(filters.first());
+    if (!ExecuteFileDialog(dialog) || dialog.selectedFiles().isEmpty())
+        return;
+    const QString file = dialog.selectedFiles().constFirst();
+    RunShowingErrors([&] { ExportTo(kind, file); });
+}
+
+void TFrameDevCompare::ExportTo(const QString &kind, const QString &filename)
+{
+    const ExportKind *k = exportKind(kind);
+    if (!k)
+        return;
+    m_module->setShowHierarchical(acOptionShowHierarchical->isChecked());
+    if (kind == QLatin1String("HTML"))
+        m_module->ExportToHTML(filename);
+    else if (kind == QLatin1String("TXT"))
+        m_module->ExportToTEXT(filename);
+    else if (kind == QLatin1String("XML"))
+        m_module->ExportToXML(filename);
+    else if (kind == QLatin1String("JSON"))
+        m_module->ExportToJSON(filename);
+    else
+        m_module->ExportToExcel(filename);
+    ShowFrameMessage(fmtSuccess, QString::fromLatin1(k->title),
+                     QStringLiteral("The compare results have been saved to ") + filename + QLatin1Char('.'), 2000);
+}
+
+// --- columns
+
+int TFrameDevCompare::columnWeight(int column) const
+{
+    return column >= dccValueOld && column <= dccValueNew ? m_weights[column - dccValueOld] : 0;
+}
+
+void TFrameDevCompare::FitValueColumns()
+{
+    if (!m_tree)
+        return;
+    const bool threeWay = !m_tree->isColumnHidden(dccValueBase);
+    QHeaderView *header = m_tree->header();
+    const int room = m_tree->viewport()->width() - header->sectionSize(dccName) - header->sectionSize(dccChange)
+                     - (threeWay ? header->sectionSize(dccChange2) : 0);
+    int sum = m_weights[0] + m_weights[2] + (threeWay ? m_weights[1] : 0);
+    if (sum <= 0)
+        sum = 1;
+    m_autoResize = true;
+    for (int c : {dccValueOld, dccValueBase, dccValueNew}) {
+        if (c == dccValueBase && !threeWay)
+            continue;
+        // Never narrower than 30 pixels, however the weights went.
+        header->resizeSection(c, std::max(30, int(qint64(room) * columnWeight(c) / sum)));
+    }
+    m_autoResize = false;
+}
+
+void TFrameDevCompare::ValueColumnResized(int column, int oldWidth, int newWidth)
+{
+    // Hiding or showing a column is no resize by the person.
+    if (m_autoResize || oldWidth == 0 || newWidth == 0)
+        return;
+    if (column < dccValueOld || column > dccValueNew) {
+        if (column == dccName || column == dccChange || column == dccChange2)
+            FitValueColumns();
+        return;
+    }
+    const bool threeWay = !m_tree->isColumnHidden(dccValueBase);
+    const int d = newWidth - oldWidth;
+    m_weights[column - dccValueOld] = newWidth;
+    for (int c : {dccValueOld, dccValueBase, dccValueNew}) {
+        if (c == column || (c == dccValueBase && !threeWay))
+            continue;
+        int &w = m_weights[c - dccValueOld];
+        // A weight never falls below the narrowest column.
+        w = std::max(30, w - (threeWay ? d / 2 : d));
+    }
+    FitValueColumns();
+}
+
+void TFrameDevCompare::resizeEvent(QResizeEvent *event)
+{
+    TApplicationFrame::resizeEvent(event);
+    FitValueColumns();
+}
+
+// --- editor
+
+void TFrameDevCompare::editorSizeChanged(int height)
+{
+    m_editorHeight = height;
+    updateEditorVisibility();
+}
+
+void TFrameDevCompare::updateEditorVisibility()
+{
+    if (!m_editor)
+        return;
+    m_editor->setFixedHeight(std::max(0, m_editorHeight));
+    m_editor->setVisible(m_editorHeight != 0 && acOptionShowEditor->isChecked());
+}
+
+// --- events of the tree
+
+void TFrameDevCompare::treeKey(QKeyEvent *event)
+{
+    const QModelIndex current = m_tree->currentIndex().siblingAtColumn(0);
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        OpenRowViewer(current);
+        break;
+    case Qt::Key_Left:
+        if (current.parent().isValid()) {
+            m_tree->setCurrentIndex(current.parent());
+            m_tree->selectionModel()->select(current.parent(),
+                                             QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        }
+        break;
+    case Qt::Key_Right:
+        if (m_model->rowCount(current) > 0) {
+            m_tree->expand(current);
+            const QModelIndex child = m_model->index(0, 0, current);
+            m_tree->setCurrentIndex(child);
+            m_tree->selectionModel()->select(child, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+bool TFrameDevCompare::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_tree && event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->modifiers() == Qt::NoModifier
+            && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || key->key() == Qt::Key_Left
+                || key->key() == Qt::Key_Right)) {
+            treeKey(key);
+            return true;
+        }
+    }
+    if (watched == m_tree->viewport()
+        && (event->type() == QEvent::MouseMove || event->type() == QEvent::MouseButtonPress
+            || event->type() == QEvent::Leave)) {
+        QPersistentModelIndex hot;
+        if (event->type() != QEvent::Leave) {
+            const QPoint pos = static_cast<QMouseEvent *>(event)->position().toPoint();
+            const QModelIndex at = m_tree->indexAt(pos);
+            if (ChangedLoaderOf(m_model->nodeAt(at), at.column())
+                && TDevCompareTreeDelegate::SaveButtonRect(m_tree->visualRect(at)).contains(pos))
+                hot = at;
+        }
+        if (hot != m_delegate->HotButton) {
+            m_delegate->HotButton = hot;
+            m_tree->viewport()->update();
+        }
+        if (event->type() == QEvent::MouseButtonPress && hot.isValid()) {
+            QPointer<TOracleModuleLoader> loader = ChangedLoaderOf(m_model->nodeAt(hot), hot.column());
+            QMetaObject::invokeMethod(this, [this, loader] { SaveSideModule(loader); }, Qt::QueuedConnection);
+            return true;
+        }
+    }
+    return TApplicationFrame::eventFilter(watched, event);
+}

@@ -1,0 +1,217 @@
+#pragma once
+
+#include "model/compare/comparetypes.h"
+#include "model/tree/propertytypes.h"
+#include "shell/framework/applicationframe.h"
+#include "shell/pages/framebars.h"
+
+#include <QList>
+#include <QPointer>
+#include <QString>
+
+#include <exception>
+#include <functional>
+#include <memory>
+
+class QAction;
+class QActionGroup;
+class QMenu;
+class QModelIndex;
+class QToolButton;
+class QTreeView;
+class QWidget;
+class TDevCompareApplicationModule;
+class TDevCompareTreeDelegate;
+class TDevCompareTreeModel;
+class TFrameDevCompareEditor;
+class THTMLPanel;
+class TOracleModuleBase;
+class TOracleModuleComparerBase;
+class TOracleModuleComparerBaseHandler;
+class TOracleModuleComparerCanvas;
+class TOracleModuleComparerProgress;
+class TOracleModuleComparerProperty;
+class TOracleModuleLoader;
+class TOracleModuleProperty;
+
+// Where the result page opens the viewers of single properties, property
+// differences and canvases: the module's viewer pages unless a test puts other
+// routes in their place. Unbound routes do nothing.
+struct TDevCompareViewerRoutes
+{
+    std::function<void(TDevCompareApplicationModule *, TOracleModuleProperty *, int line)> showProperty;
+    std::function<void(TDevCompareApplicationModule *, TOracleModuleComparerProperty *, int line)> showDifference;
+    std::function<void(TDevCompareApplicationModule *, TOracleModuleComparerCanvas *)> showCanvas;
+};
+TDevCompareViewerRoutes &DevCompareViewerRoutes();
+
+// The result page of a compare run: follows the run through its task panel,
+// shows the compare tree with one value column per side in a hierarchical or a
+// flat display, filters it, finds rows, hides rows, saves changed modules,
+// reloads the compare and exports the result; the merge editor is docked below.
+class TFrameDevCompare : public TApplicationFrame, public IApplicationFrameExtensionFind
+{
+    Q_OBJECT
+
+public:
+    explicit TFrameDevCompare(TApplicationModule *owner);
+    ~TFrameDevCompare() override;
+
+    bool CanClose() override;
+
+    // --- find
+    bool CanFind() override { return true; }
+    bool ShowFindDialog(TFrameFindDialog *bar) override;
+    void FindFromStart(const QString &text, bool caseSensitive, bool wholeWords, TFrameFindDialog *bar) override;
+    void FindNext() override;
+    void FindNextText(const QString &text, bool caseSensitive, bool wholeWords, TFrameFindDialog *bar) override;
+    void FindPrevious() override;
+    void FindPreviousText(const QString &text, bool caseSensitive, bool wholeWords, TFrameFindDialog *bar) override;
+    void FindDialogClosed(TFrameFindDialog *bar) override;
+    bool HasDialogs() const { return !m_findDialog.isNull(); }
+    TFrameFindDialog *FindDialog() const { return m_findDialog; }
+
+    TOraclePropertyFilterMode FilterMode() const;
+    void setFilterMode(TOraclePropertyFilterMode mode);
+
+    // Fills the page after the engine finished.
+    void ShowModule();
+    void ShowPropView(TOracleModuleComparerProperty *prop);
+    void ShowPropLineView(TOracleModuleComparerBase *line);
+
+    // Saves the changed modules: with allowAbort the person may stop (false);
+    // true when the caller may go on.
+    bool SaveChangedModules(bool allowAbort);
+    // Hides the selected rows and frees their compare nodes.
+    void HideSelectedRows();
+    void Reload();
+    // Drops every row and the editor's node: the engine is about to go.
+    void DetachFromEngine();
+
+    // --- parts, for the module and tests
+    TDevCompareApplicationModule *module() const { return m_module; }
+    QTreeView *vt() const { return m_tree; }
+    TDevCompareTreeModel *treeModel() const { return m_model; }
+    TDevCompareTreeDelegate *treeDelegate() const { return m_delegate; }
+    THTMLPanel *lbPath() const { return m_path; }
+    QWidget *pnPath() const { return m_pnPath; }
+    TFrameDevCompareEditor *dcEditor() const { return m_editor; }
+    QToolButton *sbExpand() const { return m_sbExpand; }
+    QToolButton *sbExpandAll() const { return m_sbExpandAll; }
+    QToolButton *sbCollapse() const { return m_sbCollapse; }
+    QToolButton *sbCollapseAll() const { return m_sbCollapseAll; }
+    QToolButton *sbPropertyView() const { return m_sbPropertyView; }
+    QToolButton *sbRemoveItem() const { return m_sbRemoveItem; }
+    QMenu *vtMenu() const { return m_vtMenu; }
+    QAction *acFile = nullptr;
+    QAction *acOptions = nullptr;
+    QAction *acSave = nullptr;
+    QAction *acSaveAsDummy = nullptr;
+    QAction *acReload = nullptr;
+    QAction *acExportHTML = nullptr;
+    QAction *acExportTXT = nullptr;
+    QAction *acExportXML = nullptr;
+    QAction *acExportXLS = nullptr;
+    QAction *acExportJSON = nullptr;
+    QAction *acExportDB = nullptr;
+    QAction *acPrint = nullptr;
+    QAction *acOptionShowUnchanged = nullptr;
+    QAction *acOptionShowAll = nullptr;
+    QAction *acOptionHideDefProp = nullptr;
+    QAction *acOptionObjectsOnly = nullptr;
+    QAction *acOptionShowHierarchical = nullptr;
+    QAction *acOptionShowFlat = nullptr;
+    QAction *acOptionShowQuickPath = nullptr;
+    QAction *acOptionShowEditor = nullptr;
+    QAction *acCloseDialogs = nullptr;
+    QAction *pmCopyPath = nullptr;
+    QAction *pmDeleteObject = nullptr;
+    QAction *pmInheritProperty = nullptr;
+    QAction *pmHideSelected = nullptr;
+
+    // The row last shown in the editor and the quick path.
+    TOracleModuleComparerBase *currentNode() const;
+    // The quick path's HTML of a row.
+    QString QuickPathHTML(const QModelIndex &index) const;
+    // Focuses the row a quick-path link names; a link to a row that is gone does nothing.
+    void followPathLink(const QString &link);
+    // Fits the value columns to the room left by the other columns.
+    void FitValueColumns();
+    // A value column's resize by the person: its weight and its neighbours'.
+    void ValueColumnResized(int column, int oldWidth, int newWidth);
+    int columnWeight(int column) const;
+    // Rebuilds the rows in the current display.
+    void BuildTree();
+    // Runs an export to a file, as the export actions do after their dialog.
+    void ExportTo(const QString &kind, const QString &filename);
+    // The save button of a file row's side was clicked.
+    void SaveSideModule(TOracleModuleLoader *loader);
+    // Opens the viewer of a row, as a double click does.
+    void OpenRowViewer(const QModelIndex &index);
+    // The loader of a side of a compared file with unsaved changes, else nullptr.
+    static TOracleModuleLoader *ChangedLoaderOf(const TOracleModuleComparerBase *node, int column);
+
+protected:
+    void DoInit() override;
+    void DoCleanup() override;
+    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void createActions();
+    void createLayout();
+    void bindRelay();
+    void relayFinished();
+    void relayError(const std::exception *e);
+    void returnToParameterPage(TFrameMessageType type, const QString &title, const QString &text, int autoclose);
+    void updateSubtitles();
+    void updateSidebarButtons();
+    void updateActions();
+    void applyFilter();
+    void applyFilterTo(const QModelIndex &index);
+    void focusChanged();
+    void showRow(const QModelIndex &index);
+    void engineChanged(TOracleModuleComparerBase *cmp, TOracleModuleComparerChange changetype);
+    void forgetRows(const QList<TOracleModuleComparerBase *> &nodes);
+    void runExport(const QString &kind);
+    void storeFind(const QString &text, bool caseSensitive, bool objectNamesOnly);
+    bool find(bool forward, bool fromStart);
+    bool rowMatches(const QModelIndex &index) const;
+    QModelIndex firstVisibleRow() const;
+    QModelIndex nextVisible(const QModelIndex &index, bool forward) const;
+    void copyPath();
+    void editorSizeChanged(int height);
+    void updateEditorVisibility();
+    void treeKey(QKeyEvent *event);
+    bool running() const;
+    TOracleModuleComparerBaseHandler *engine() const;
+
+    TDevCompareApplicationModule *m_module = nullptr;
+    QTreeView *m_tree = nullptr;
+    TDevCompareTreeModel *m_model = nullptr;
+    TDevCompareTreeDelegate *m_delegate = nullptr;
+    QWidget *m_pnSidebar = nullptr;
+    QWidget *m_pnPath = nullptr;
+    THTMLPanel *m_path = nullptr;
+    TFrameDevCompareEditor *m_editor = nullptr;
+    int m_editorHeight = 0;
+    QToolButton *m_sbExpand = nullptr;
+    QToolButton *m_sbExpandAll = nullptr;
+    QToolButton *m_sbCollapse = nullptr;
+    QToolButton *m_sbCollapseAll = nullptr;
+    QToolButton *m_sbPropertyView = nullptr;
+    QToolButton *m_sbRemoveItem = nullptr;
+    QMenu *m_vtMenu = nullptr;
+    QActionGroup *m_filterGroup = nullptr;
+    QActionGroup *m_displayGroup = nullptr;
+    quint64 m_currentRow = 0;
+    bool m_autoResize = false;
+    int m_weights[3] = {150, 150, 150};
+    std::unique_ptr<TOracleModuleComparerProgress> m_relay;
+    QPointer<TOracleModuleComparerBaseHandler> m_subscribedEngine;
+    QPointer<TFrameFindDialog> m_findDialog;
+    QString m_findString;
+    bool m_findObjOnly = true;
+    bool m_findCaseSensitive = false;
+    bool m_detached = false;
+};

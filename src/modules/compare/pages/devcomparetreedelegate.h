@@ -1,0 +1,65 @@
+#pragma once
+
+#include "model/compare/comparetypes.h"
+#include "shared_resources/imagelist.h"
+#include "shared_resources/tcolor.h"
+
+#include <QList>
+#include <QPersistentModelIndex>
+#include <QRect>
+#include <QStyledItemDelegate>
+
+class QTreeView;
+class TDevCompareTreeModel;
+class TOracleModuleComparerBase;
+
+// The icons of a change set in the order they are drawn: each entry the icon
+// index of the page's change images and the place (0, 1, 2 ...) it is drawn at.
+struct TDevCompareChangeIcon
+{
+    int image;
+    int place;
+    bool operator==(const TDevCompareChangeIcon &) const = default;
+};
+QList<TDevCompareChangeIcon> ChangeIconsOf(TOracleModuleComparerChanges changes);
+
+// The page's images of the change kinds: added, deleted, changed, position
+// changed, then the same four for a change below, then error.
+const TImageList &DevCompareChangeImages();
+
+// A value cell's background: the colour of the side's change kind (the window
+// colour when unchanged); rows of objects darkened to 97 %.
+QRgb DevCompareCellColour(const TOracleModuleComparerBase *node, int column);
+// A colour darkened to 97 % in each of red, green and blue, rounded.
+QRgb Darkened97(QRgb colour);
+
+// Paints the cells of the compare result tree: side colours, change icons,
+// fonts, the flat display's path parts, the 2-pixel line after a coloured last
+// child, and the save buttons of compared files with unsaved changes.
+class TDevCompareTreeDelegate : public QStyledItemDelegate
+{
+    Q_OBJECT
+
+public:
+    TDevCompareTreeDelegate(QTreeView *tree, TDevCompareTreeModel *model);
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+
+    // The save button's place in a value cell.
+    static QRect SaveButtonRect(const QRect &cell);
+    // Whether the cell gets the 2-pixel line at its bottom.
+    bool HasSeparatorLine(const QModelIndex &index) const;
+
+    // The row whose save button is under the mouse, and that button's column.
+    QPersistentModelIndex HotButton;
+
+private:
+    void paintName(QPainter &p, const QRect &rect, const TOracleModuleComparerBase *node, bool flat) const;
+    void paintValue(QPainter &p, const QRect &rect, const QModelIndex &index,
+                    const TOracleModuleComparerBase *node) const;
+    void paintChanges(QPainter &p, const QRect &rect, TOracleModuleComparerChanges changes) const;
+
+    QTreeView *m_tree;
+    TDevCompareTreeModel *m_model;
+};

@@ -1,0 +1,347 @@
+#include "modules/compare/pages/devcomparetreemodel.h"
+
+#include "model/compare/comparenodes.h"
+#include "model/tree/modulebase.h"
+
+#include <algorithm>
+
+struct TDevCompareTreeModel::Row
+{
+    TOracleModuleComparerBase *node = nullptr;
+    Row *parent = nullptr;
+    quint64 id = 0;
+    std::vector<std::unique_ptr<Row>> children;
+
+    int position() const
+    {
+        if (!parent)
+            return 0;
+        for (size_t i = 0; i < parent->children.size(); ++i)
+            if (parent->children[i].get() == this)
+                return int(i);
+        return -1;
+    }
+};
+
+namespace {
+
+bool isFileOrDirectory(const TOracleModuleComparerBase *node)
+{
+    return dynamic_cast<const TOracleModuleComparerFile *>(node)
+           || dynamic_cast<const TOracleModuleComparerDirectory *>(node);
+}
+
+bool addedOrDeleted(const TOracleModuleComparerBase *node)
+{
+    return (node->Changes() | node->Changes2()) & (mcAdded | mcDeleted);
+}
+
+} // namespace
+
+TDevCompareTreeModel::TDevCompareTreeModel(QObject *parent)
+    : QAbstractItemModel(parent), m_root(std::make_unique<Row>())
+{
+    m_captions = {QStringLiteral("Object/Property"), QStringLiteral("Change"), QStringLiteral("Value Old"),
+                  QStringLiteral("Value Base"), QStringLiteral("Value New"), QStringLiteral("Change")};
+}
+
+TDevCompareTreeModel::~TDevCompareTreeModel() = default;
+
+void TDevCompareTreeModel::setFlat(bool flat)
+{
+    if (flat == m_flat)
+        return;
+    clear();
+    m_flat = flat;
+}
+
+void TDevCompareTreeModel::clear()
+{
+    beginResetModel();
+    m_root = std::make_unique<Row>();
+    m_index.clear();
+    m_ids.clear();
+    endResetModel();
+}
+
+TDevCompareTreeModel::Row *TDevCompareTreeModel::addRow(Row *parent, TOracleModuleComparerBase *node)
+{
+    auto row = std::make_unique<Row>();
+    row->node = node;
+    row->parent = parent;
+    row->id = m_nextId++;
+    Row *raw = row.get();
+    parent->children.push_back(std::move(row));
+    m_index.insert(node, raw);
+    m_ids.insert(raw->id, raw);
+    return raw;
+}
+
+void TDevCompareTreeModel::addHierarchical(Row *parent, TOracleModuleComparerBase *node)
+{
+    Row *target = parent;
+    const auto *object = dynamic_cast<const TOracleModuleComparerObject *>(node);
+    if (!(object && !isFileOrDirectory(node) && object->IsDummyObject()))
+        target = addRow(parent, node);
+    for (TOracleModuleComparerBase *child : node->GetAllChildObjects())
+        addHierarchical(target, child);
+}
+
+void TDevCompareTreeModel::addFlat(Row *parent, TOracleModuleComparerBase *node)
+{
+    if (isFileOrDirectory(node)) {
+        Row *row = addRow(parent, node);
+        for (TOracleModuleComparerBase *child : node->GetAllChildObjects())
+            addFlat(row, child);
+        return;
+    }
+    if (dynamic_cast<TOracleModuleComparerNode *>(node)) {
+        for (TOracleModuleComparerBase *child : node->GetAllChildObjects())
+            addFlat(parent, child);
+        return;
+    }
+    if (addedOrDeleted(node)) {
+        addRow(parent, node);
+        if (auto *object = dynamic_cast<TOracleModuleComparerObject *>(node))
+            for (const auto &property : object->Properties())
+                addRow(parent, property.get());
+        return;
+    }
+    const TOracleModuleComparerChanges both = node->Changes() | node->Changes2();
+    const auto *property = dynamic_cast<const TOracleModuleComparerProperty *>(node);
+    if (both & mcChanged) {
+        if (!(property && property->HasLines()))
+            addRow(parent, node);
+    } else if (both & mcPositionChanged) {
+        addRow(parent, node);
+    }
+    for (TOracleModuleComparerBase *child : node->GetAllChildObjects())
+        addFlat(parent, child);
+}
+
+void TDevCompareTreeModel::build(TOracleModuleComparerBase *root)
+{
+    beginResetModel();
+    m_root = std::make_unique<Row>();
+    m_index.clear();
+    m_ids.clear();
+    if (root) {
+        if (m_flat)
+            addFlat(m_root.get(), root);
+        else
+            addHierarchical(m_root.get(), root);
+    }
+    endResetModel();
+}
+
+void TDevCompareTreeModel::sortChildren(Row *row)
+{
+    const bool flat = m_flat;
+    std::stable_sort(row->children.begin(), row->children.end(),
+                     [flat](const std::unique_ptr<Row> &a, const std::unique_ptr<Row> &b) {
+                         const TOracleModuleBase *ma = a->node->GetAnyModuleObject();
+                         const TOracleModuleBase *mb = b->node->GetAnyModuleObject();
+                         if (!ma || !mb)
+                             return false;
+                         return ma->CompareTo(mb, flat) < 0;
+                     });
+    for (const auto &child : row->children)
+        sortChildren(child.get());
+}
+
+void TDevCompareTreeModel::sortRows()
+{
+    emit layoutAboutToBeChanged();
+    const QModelIndexList before = persistentIndexList();
+    QList<Row *> rows;
+    for (const QModelIndex &index : before)
+        rows << rowOf(index);
+    sortChildren(m_root.get());
+    QModelIndexList after;
+    for (qsizetype i = 0; i < before.size(); ++i)
+        after << (rows[i] ? indexOfRow(rows[i], before[i].column()) : QModelIndex());
+    changePersistentIndexList(before, after);
+    emit layoutChanged();
+}
+
+TOracleModuleComparerBase *TDevCompareTreeModel::nodeAt(const QModelIndex &index) const
+{
+    const Row *row = rowOf(index);
+    return row ? row->node : nullptr;
+}
+
+QModelIndex TDevCompareTreeModel::indexOfNode(const TOracleModuleComparerBase *node) const
+{
+    const Row *row = m_index.value(node, nullptr);
+    return row ? indexOfRow(row) : QModelIndex();
+}
+
+quint64 TDevCompareTreeModel::idOf(const QModelIndex &index) const
+{
+    const Row *row = rowOf(index);
+    return row ? row->id : 0;
+}
+
+QModelIndex TDevCompareTreeModel::indexOfId(quint64 id) const
+{
+    const Row *row = m_ids.value(id, nullptr);
+    return row ? indexOfRow(row) : QModelIndex();
+}
+
+void TDevCompareTreeModel::forget(Row *row, QList<TOracleModuleComparerBase *> &nodes)
+{
+    for (const auto &child : row->children)
+        forget(child.get(), nodes);
+    nodes << row->node;
+    m_index.remove(row->node);
+    m_ids.remove(row->id);
+}
+
+QList<TOracleModuleComparerBase *> TDevCompareTreeModel::removeRowAndSubtree(const QModelIndex &index)
+{
+    QList<TOracleModuleComparerBase *> nodes;
+    Row *row = rowOf(index);
+    if (!row || !row->parent)
+        return nodes;
+    Row *parent = row->parent;
+    const int position = row->position();
+    beginRemoveRows(index.parent(), position, position);
+    forget(row, nodes);
+    parent->children.erase(parent->children.begin() + position);
+    endRemoveRows();
+    return nodes;
+}
+
+QModelIndex TDevCompareTreeModel::addSubtree(const QModelIndex &parent, TOracleModuleComparerBase *node)
+{
+    Row *parentRow = parent.isValid() ? rowOf(parent) : m_root.get();
+    if (!parentRow)
+        return {};
+    // The new rows are built aside, then inserted in one step.
+    Row staging;
+    addHierarchical(&staging, node);
+    if (staging.children.empty())
+        return {};
+    const int first = int(parentRow->children.size());
+    beginInsertRows(parent, first, first + int(staging.children.size()) - 1);
+    for (auto &child : staging.children) {
+        child->parent = parentRow;
+        parentRow->children.push_back(std::move(child));
+    }
+    endInsertRows();
+    return indexOfRow(parentRow->children[size_t(first)].get());
+}
+
+void TDevCompareTreeModel::collect(const Row *row, QList<QModelIndex> &out) const
+{
+    for (const auto &child : row->children) {
+        out << indexOfRow(child.get());
+        collect(child.get(), out);
+    }
+}
+
+QList<QModelIndex> TDevCompareTreeModel::allRows() const
+{
+    QList<QModelIndex> out;
+    collect(m_root.get(), out);
+    return out;
+}
+
+TDevCompareTreeModel::Row *TDevCompareTreeModel::rowOf(const QModelIndex &index) const
+{
+    if (!index.isValid() || index.model() != this)
+        return nullptr;
+    return static_cast<Row *>(index.internalPointer());
+}
+
+QModelIndex TDevCompareTreeModel::indexOfRow(const Row *row, int column) const
+{
+    if (!row || !row->parent)
+        return {};
+    return createIndex(row->position(), column, const_cast<Row *>(row));
+}
+
+QModelIndex TDevCompareTreeModel::index(int row, int column, const QModelIndex &parent) const
+{
+    const Row *parentRow = parent.isValid() ? rowOf(parent) : m_root.get();
+    if (!parentRow || row < 0 || row >= int(parentRow->children.size()) || column < 0 || column >= dccColumnCount)
+        return {};
+    return createIndex(row, column, parentRow->children[size_t(row)].get());
+}
+
+QModelIndex TDevCompareTreeModel::parent(const QModelIndex &child) const
+{
+    const Row *row = rowOf(child);
+    if (!row || !row->parent || row->parent == m_root.get())
+        return {};
+    return indexOfRow(row->parent);
+}
+
+int TDevCompareTreeModel::rowCount(const QModelIndex &parent) const
+{
+    if (parent.isValid() && parent.column() != 0)
+        return 0;
+    const Row *row = parent.isValid() ? rowOf(parent) : m_root.get();
+    return row ? int(row->children.size()) : 0;
+}
+
+int TDevCompareTreeModel::columnCount(const QModelIndex &) const
+{
+    return dccColumnCount;
+}
+
+QString TDevCompareTreeModel::cellText(const TOracleModuleComparerBase *node, int column) const
+{
+    if (!node)
+        return {};
+    switch (column) {
+    case dccName:
+        if (m_flat && !isFileOrDirectory(node))
+            return node->GetFlatPath();
+        return node->DisplayName();
+    case dccValueOld:
+        return node->ValueOld();
+    case dccValueBase:
+        return node->ValueBase();
+    case dccValueNew:
+        return node->ValueNew();
+    default:
+        return {};
+    }
+}
+
+QVariant TDevCompareTreeModel::data(const QModelIndex &index, int role) const
+{
+    const Row *row = rowOf(index);
+    if (!row)
+        return {};
+    if (role == Qt::DisplayRole || role == Qt::ToolTipRole)
+        return cellText(row->node, index.column());
+    return {};
+}
+
+QVariant TDevCompareTreeModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < m_captions.size())
+        return m_captions[section];
+    if (orientation == Qt::Horizontal && role == Qt::TextAlignmentRole
+        && (section == dccChange || section == dccChange2))
+        return int(Qt::AlignCenter);
+    return {};
+}
+
+bool TDevCompareTreeModel::setHeaderData(int section, Qt::Orientation orientation, const QVariant &value, int role)
+{
+    if (orientation != Qt::Horizontal || role != Qt::EditRole || section < 0 || section >= m_captions.size())
+        return false;
+    m_captions[section] = value.toString();
+    emit headerDataChanged(orientation, section, section);
+    return true;
+}
+
+Qt::ItemFlags TDevCompareTreeModel::flags(const QModelIndex &index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+}

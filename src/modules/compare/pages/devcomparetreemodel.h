@@ -1,0 +1,100 @@
+#pragma once
+
+#include <QAbstractItemModel>
+#include <QHash>
+#include <QList>
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+class TOracleModuleComparerBase;
+
+// The columns of the compare result tree.
+enum TDevCompareColumn {
+    dccName = 0,
+    dccChange = 1,
+    dccValueOld = 2,
+    dccValueBase = 3,
+    dccValueNew = 4,
+    dccChange2 = 5,
+    dccColumnCount = 6
+};
+
+// The rows of the compare result tree: each row holds one compare node. The
+// hierarchical display follows the compare tree (grouping objects without an
+// object of their own are lifted away); the flat display puts every changed
+// row of a compared file at one level below the file's row. The model keeps
+// the index from compare node to row; a row also has an id that stays the same
+// for its life, so that links can name it.
+class TDevCompareTreeModel : public QAbstractItemModel
+{
+    Q_OBJECT
+
+public:
+    explicit TDevCompareTreeModel(QObject *parent = nullptr);
+    ~TDevCompareTreeModel() override;
+
+    bool Flat() const { return m_flat; }
+    // Empties the rows; the display takes effect at the next build.
+    void setFlat(bool flat);
+
+    // Empties the rows and the index.
+    void clear();
+    // Rows for the compare tree below root (root itself included) in the
+    // current display.
+    void build(TOracleModuleComparerBase *root);
+    // Sorts every row's children by their compare nodes' module objects.
+    void sortRows();
+
+    TOracleModuleComparerBase *nodeAt(const QModelIndex &index) const;
+    QModelIndex indexOfNode(const TOracleModuleComparerBase *node) const;
+    bool hasRow(const TOracleModuleComparerBase *node) const { return m_index.contains(node); }
+    int rowCountTotal() const { return int(m_index.size()); }
+    // The stable id of a row, and the row of an id (invalid when it is gone).
+    quint64 idOf(const QModelIndex &index) const;
+    QModelIndex indexOfId(quint64 id) const;
+
+    // Removes the row with its subtree; the compare nodes it held, deepest
+    // first (children before their parent), are returned, not freed.
+    QList<TOracleModuleComparerBase *> removeRowAndSubtree(const QModelIndex &index);
+    // Adds rows for node and everything below it under parent, as the
+    // hierarchical display does; the index of the new row.
+    QModelIndex addSubtree(const QModelIndex &parent, TOracleModuleComparerBase *node);
+
+    // Every row in pre-order.
+    QList<QModelIndex> allRows() const;
+
+    // --- QAbstractItemModel
+    QModelIndex index(int row, int column, const QModelIndex &parent = QModelIndex()) const override;
+    QModelIndex parent(const QModelIndex &child) const override;
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    bool setHeaderData(int section, Qt::Orientation orientation, const QVariant &value,
+                       int role = Qt::EditRole) override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+
+    // The text a cell shows (also what find searches).
+    QString cellText(const TOracleModuleComparerBase *node, int column) const;
+
+private:
+    struct Row;
+
+    Row *rowOf(const QModelIndex &index) const;
+    QModelIndex indexOfRow(const Row *row, int column = 0) const;
+    Row *addRow(Row *parent, TOracleModuleComparerBase *node);
+    void addHierarchical(Row *parent, TOracleModuleComparerBase *node);
+    void addFlat(Row *parent, TOracleModuleComparerBase *node);
+    void forget(Row *row, QList<TOracleModuleComparerBase *> &nodes);
+    void sortChildren(Row *row);
+    void collect(const Row *row, QList<QModelIndex> &out) const;
+
+    std::unique_ptr<Row> m_root;
+    QHash<const TOracleModuleComparerBase *, Row *> m_index;
+    QHash<quint64, Row *> m_ids;
+    quint64 m_nextId = 1;
+    bool m_flat = false;
+    QStringList m_captions;
+};

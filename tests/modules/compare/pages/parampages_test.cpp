@@ -1,0 +1,149 @@
+// The parameter pages of the compare: their values from the settings, the start
+// with its checks, and the recent lists.
+
+#include "comparepages_test_support.h"
+
+#include "modules/compare/pages/devcompareparams.h"
+#include "shell/controls/vistabutton.h"
+#include "shell/framework/applicationframemessage.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QSpinBox>
+
+namespace comparepagestest {
+namespace {
+
+class ParameterPages : public ComparePageTest
+{
+protected:
+    template <class Page>
+    Page *open()
+    {
+        auto *page = TApplicationFrame::create<Page>(module);
+        module->ShowFrame(page);
+        pagestest::processPending();
+        return page;
+    }
+};
+
+TEST_F(ParameterPages, EachPageKindHasItsSidesAndTexts)
+{
+    struct Case
+    {
+        TOracleModuleComparerMode mode;
+        QStringList labels;
+        QStringList headers;
+        QString subtitle;
+        QString start;
+    };
+    const std::vector<Case> cases{
+        {mcmFiles2Way,
+         {"Old Filename", "New Filename"},
+         {"      Recent Old Files ...", " Recent New Files ..."},
+         "Please choose your Oracle Forms/Reports modules that you want to compare.",
+         "Start File Compare"},
+        {mcmFiles3Way,
+         {"Base Filename", "Filename #1", "Filename #2"},
+         {"      Base Files ...", " Recent Files #1 ...", " Recent Files #2 ..."},
+         "Please choose your three Oracle Forms/Reports modules that you want to compare.",
+         "Start 3Way Compare"},
+        {mcmDirectory2Way,
+         {"Directory #1", "Directory #2"},
+         {"      Recent Directories #1 ...", " Recent Directories #2 ..."},
+         "Please choose the directories that you want to compare.",
+         "Start File Compare"},
+    };
+    for (const Case &c : cases) {
+        auto *page = dynamic_cast<TFrameDevCompareParamBase *>(CreateDevCompareParameterPage(module, c.mode));
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(page->Title(), QStringLiteral("Compare"));
+        EXPECT_EQ(page->SubTitle(), c.subtitle);
+        EXPECT_EQ(page->startButton()->Caption(), c.start);
+        EXPECT_EQ(page->HelpContext, 5);
+        EXPECT_TRUE(page->IsWhite());
+        EXPECT_TRUE(page->ShowSidebar());
+        ASSERT_EQ(int(page->sides().size()), c.labels.size());
+        for (int i = 0; i < c.labels.size(); ++i) {
+            EXPECT_EQ(page->sides()[size_t(i)].label, c.labels[i]);
+            EXPECT_EQ(page->sides()[size_t(i)].recentHeader, c.headers[i]);
+        }
+        page->CloseForced();
+        pagestest::processPending();
+    }
+}
+
+TEST_F(ParameterPages, StartWithoutNamesStoresTheOptionsAndShowsTheProblems)
+{
+    auto *page = open<TFrameDevCompareParamFile>();
+    page->cbIgnoreComments->setChecked(true);
+    page->cbCaseInsensitive->setChecked(true);
+    page->edLines->setValue(4);
+    page->startButton()->Click();
+    pagestest::processPending();
+    ASSERT_FALSE(page->messagePanels().isEmpty());
+    const TApplicationFrameMessage *panel = page->messagePanels().last();
+    EXPECT_EQ(panel->Title(), QStringLiteral("One or more invalid parameters:"));
+    EXPECT_EQ(panel->MessageType(), fmtInvParam);
+    EXPECT_TRUE(panel->Description().contains(QStringLiteral("Old file name is required")));
+    EXPECT_TRUE(panel->Description().contains(QStringLiteral("New file name is required")));
+    EXPECT_TRUE(QvarSettings().DevCompareIgnoreComments());
+    EXPECT_TRUE(QvarSettings().DevCompareIgnoreCase());
+    EXPECT_EQ(QvarSettings().DevCompareLinesBeforeAfter(), 4);
+    EXPECT_EQ(module->AdjoiningLines(), 4);
+    // Empty names never join the recent lists.
+    EXPECT_EQ(page->sides()[0].recent->FileCount(), 0);
+    EXPECT_EQ(QvarSettings().DevCompareLastCompareMode(), int(mcmFiles2Way));
+}
+
+TEST_F(ParameterPages, StartRunsTheCompareInThePagesTabAndRemembersTheNames)
+{
+    auto *page = open<TFrameDevCompareParam3WayFile>();
+    const QString base = dir.write(QStringLiteral("base/emp.fmb"), comparetest::kOldForm);
+    const QString one = dir.write(QStringLiteral("one/emp.fmb"), comparetest::kOldSide);
+    const QString two = dir.write(QStringLiteral("two/emp.fmb"), comparetest::kNewForm);
+    page->sides()[0].edit->setText(base);
+    page->sides()[1].edit->setText(one);
+    page->sides()[2].edit->setText(two);
+    page->startButton()->Click();
+    EXPECT_EQ(module->FilenameBase(), base);
+    EXPECT_EQ(module->FilenameOld(), one);
+    EXPECT_EQ(module->FilenameNew(), two);
+    EXPECT_EQ(module->CompareMode(), mcmFiles3Way);
+    EXPECT_EQ(QvarSettings().DevCompareFilename1(), one);
+    EXPECT_EQ(QvarSettings().DevCompareLastCompareMode(), int(mcmFiles3Way));
+    EXPECT_TRUE(QvarSettings().DevCompareRCUFiles2().contains(two));
+    auto *result = dynamic_cast<TFrameDevCompare *>(frontEnd->currentPage());
+    ASSERT_NE(result, nullptr);
+    waitForRun(result);
+    EXPECT_FALSE(result->vt()->isColumnHidden(dccValueBase));
+
+    // A new page of the kind shows the names of the last start; a click on an
+    // entry of the recent list of file #2 fills that edit.
+    auto *again = open<TFrameDevCompareParam3WayFile>();
+    EXPECT_EQ(again->sides()[1].edit->text(), one);
+    again->sides()[2].edit->clear();
+    QListWidget *recent = again->sides()[2].list;
+    ASSERT_GE(recent->count(), 1);
+    emit recent->itemClicked(recent->item(0));
+    EXPECT_EQ(again->sides()[2].edit->text(), two);
+}
+
+TEST_F(ParameterPages, DroppedFoldersOpenTheThreeWayDirectoryPage)
+{
+    QvarSettings().setDevCompareLastCompareMode(mcmDirectory3Way);
+    TApplicationFrame *page = module->Start();
+    auto *directories = dynamic_cast<TFrameDevCompareParamDirectory3Way *>(page);
+    ASSERT_NE(directories, nullptr);
+    EXPECT_EQ(directories->sides().size(), 3u);
+    EXPECT_EQ(directories->startButton()->Caption(), QStringLiteral("Start 3Way Compare"));
+    directories->startButton()->Click();
+    pagestest::processPending();
+    ASSERT_FALSE(directories->messagePanels().isEmpty());
+    EXPECT_TRUE(directories->messagePanels().last()->Description().contains(QStringLiteral("Base directory name is required")));
+    EXPECT_EQ(module->CompareMode(), mcmDirectory3Way);
+}
+
+} // namespace
+} // namespace comparepagestest

@@ -1,0 +1,232 @@
+// The compare result page on the sample order form and an edited copy, read by
+// module loaders on the simulated 12c home: edits of both modules, saving them
+// and closing the page with unsaved changes.
+
+#include "comparepages_test_support.h"
+
+#include "../../../oracleapi/api/standin_fixture.h"
+
+#include "model/compare/comparenodes.h"
+#include "model/loader/moduleloader.h"
+#include "model/tree/moduleproperty.h"
+#include "modules/compare/pages/devcomparesavedialog.h"
+#include "oracleapi/metadata/formsconstants.h"
+#include "shell/controls/vistabutton.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QToolButton>
+
+namespace comparepagestest {
+namespace {
+
+TOracleModuleObject *objectNamed(const TOracleModuleLoader &loader, TOracleObjectType type, const QString &name)
+{
+    for (TOracleModuleObject *object : loader.GetAllObjects())
+        if (object->ObjectType() == type && object->GetDisplayName() == name)
+            return object;
+    return nullptr;
+}
+
+class ResultPageSamples : public ComparePageTestOn<standinfixture::StandinTest>
+{
+protected:
+    void SetUp() override
+    {
+        useFakeLoader = false;
+        ComparePageTestOn::SetUp();
+        activate(QStringLiteral("12c"));
+    }
+
+    QString orderForm(const QString &folder)
+    {
+        QDir().mkpath(m_work.file(folder));
+        copySample(QStringLiteral("12c"), QStringLiteral("orders_lib.pll"), folder + QStringLiteral("/orders_lib.pll"));
+        return copySample(QStringLiteral("12c"), QStringLiteral("orders.fmb"), folder + QStringLiteral("/orders.fmb"));
+    }
+
+    // The order form against a copy whose TOTAL is wider and whose SCANNER is gone.
+    TFrameDevCompare *compareWithEditedCopy()
+    {
+        const QString oldFile = orderForm(QStringLiteral("old"));
+        const QString newFile = orderForm(QStringLiteral("new"));
+        {
+            TOracleModuleLoader form;
+            form.Load(newFile);
+            objectNamed(form, ootD2FFO_ITEM, QStringLiteral("TOTAL"))->GetProperty(D2FP_WIDTH)->SetValue(nullptr, 120);
+            TOracleModuleObject *scanner = objectNamed(form, ootD2FFO_ITEM, QStringLiteral("SCANNER"));
+            scanner->DeleteObject(nullptr);
+            scanner->Free();
+            form.Save();
+        }
+        module->setFilenameOld(oldFile);
+        module->setFilenameNew(newFile);
+        module->setCompareMode(mcmFiles2Way);
+        auto *page = dynamic_cast<TFrameDevCompare *>(module->RunCompare(nullptr));
+        if (page)
+            waitForRun(page);
+        return page;
+    }
+
+    static QModelIndex rowWhere(const TFrameDevCompare &page,
+                                const std::function<bool(const TOracleModuleComparerBase *)> &pred)
+    {
+        for (const QModelIndex &index : page.treeModel()->allRows())
+            if (pred(page.treeModel()->nodeAt(index)))
+                return index;
+        return {};
+    }
+
+    static QModelIndex objectRow(const TFrameDevCompare &page, const QString &name)
+    {
+        return rowWhere(page, [&](const TOracleModuleComparerBase *n) {
+            return dynamic_cast<const TOracleModuleComparerObject *>(n) && n->DisplayName() == name;
+        });
+    }
+
+    static QModelIndex propertyRow(const TFrameDevCompare &page, const QString &object, const QString &property)
+    {
+        return rowWhere(page, [&](const TOracleModuleComparerBase *n) {
+            return dynamic_cast<const TOracleModuleComparerProperty *>(n) && n->DisplayName() == property
+                   && n->Parent() && n->Parent()->DisplayName() == object;
+        });
+    }
+
+    void focus(TFrameDevCompare &page, const QModelIndex &index)
+    {
+        ASSERT_TRUE(index.isValid());
+        page.vt()->setCurrentIndex(index);
+        pagestest::processPending();
+    }
+
+    // Types a value into a side's edit of the merge editor and applies it with Enter.
+    static void typeValue(TFrameDevCompareEditor &editor, TOracleModuleComparerObjectType side, const QString &text)
+    {
+        QLineEdit *edit = editor.row2(side).edit;
+        edit->selectAll();
+        QTest::keyClicks(edit, text);
+        QTest::keyClick(edit, Qt::Key_Return);
+    }
+
+    TOracleModuleChangeList &changes() const { return *module->ModuleComparer()->ModuleChangeList(); }
+};
+
+TEST_F(ResultPageSamples, ClosingWithTwoEditedModulesAsksAndAbortKeepsThePage)
+{
+    TFrameDevCompare *page = compareWithEditedCopy();
+    ASSERT_NE(page, nullptr);
+    EXPECT_FALSE(page->acSave->isEnabled());
+    focus(*page, propertyRow(*page, QStringLiteral("TOTAL"), QStringLiteral("Width")));
+    ASSERT_NE(page->dcEditor()->CompareObject(), nullptr);
+    typeValue(*page->dcEditor(), omotOld, QStringLiteral("90"));
+    typeValue(*page->dcEditor(), omotNew, QStringLiteral("95"));
+    ASSERT_EQ(changes().ModuleList().size(), 2);
+    EXPECT_TRUE(page->acSave->isEnabled());
+    // The file row offers the save button of both sides.
+    const QModelIndex file = page->treeModel()->index(0, 0);
+    EXPECT_NE(TFrameDevCompare::ChangedLoaderOf(page->treeModel()->nodeAt(file), dccValueOld), nullptr);
+    EXPECT_NE(TFrameDevCompare::ChangedLoaderOf(page->treeModel()->nodeAt(file), dccValueNew), nullptr);
+
+    bool abortOffered = false;
+    ModalAnswers answers;
+    answers.modal<TFormDevCompareSaveDialog>([&](TFormDevCompareSaveDialog &d) {
+        abortOffered = d.abortButton() && d.ignoreButton();
+        d.abortButton()->Click();
+    });
+    EXPECT_FALSE(page->CloseIfCan());
+    EXPECT_TRUE(abortOffered);
+    pagestest::processPending();
+    EXPECT_FALSE(page->Closing());
+    EXPECT_EQ(changes().ModuleList().size(), 2);
+}
+
+TEST_F(ResultPageSamples, CtrlSSavesTheOneChangedModule)
+{
+    TFrameDevCompare *page = compareWithEditedCopy();
+    ASSERT_NE(page, nullptr);
+    focus(*page, propertyRow(*page, QStringLiteral("TOTAL"), QStringLiteral("Width")));
+    typeValue(*page->dcEditor(), omotNew, QStringLiteral("77"));
+    ASSERT_EQ(changes().ModuleList().size(), 1);
+    const QString target = m_work.file(QStringLiteral("saved.fmb"));
+    ModalAnswers answers;
+    answers.modal<QFileDialog>([&](QFileDialog &fd) {
+        EXPECT_EQ(fd.windowTitle(), QStringLiteral("Save file as .. "));
+        fd.selectFile(target);
+        if (auto *edit = fd.findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+            edit->setText(target);
+        static_cast<QDialog &>(fd).accept();
+    });
+    page->vt()->setFocus();
+    QTest::keyClick(page->vt(), Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(answers.answered(), 1);
+    EXPECT_TRUE(changes().ModuleList().isEmpty());
+    TOracleModuleLoader saved;
+    saved.Load(target);
+    EXPECT_EQ(objectNamed(saved, ootD2FFO_ITEM, QStringLiteral("TOTAL"))->GetProperty(D2FP_WIDTH)->DisplayValue(),
+              QStringLiteral("77"));
+}
+
+TEST_F(ResultPageSamples, CopyingAnObjectIntoTheOtherModuleAddsItsRowsWithoutARebuild)
+{
+    TFrameDevCompare *page = compareWithEditedCopy();
+    ASSERT_NE(page, nullptr);
+    const QPersistentModelIndex total = objectRow(*page, QStringLiteral("TOTAL"));
+    const QModelIndex scannerProperty = rowWhere(*page, [](const TOracleModuleComparerBase *n) {
+        return dynamic_cast<const TOracleModuleComparerProperty *>(n) && n->Parent()
+               && n->Parent()->DisplayName() == QLatin1String("SCANNER");
+    });
+    focus(*page, scannerProperty);
+    ASSERT_TRUE(page->dcEditor()->bt2OldNew->isEnabled());
+    EXPECT_FALSE(page->dcEditor()->bt2NewOld->isEnabled());
+    page->dcEditor()->bt2OldNew->click();
+    pagestest::processPending();
+    EXPECT_TRUE(page->messagePanels().isEmpty() || page->messagePanels().last()->Title() != QLatin1String("Error!"))
+        << page->messagePanels().last()->Description().toStdString();
+    EXPECT_TRUE(total.isValid());
+    const TOracleModuleComparerBase *scanner = page->treeModel()->nodeAt(objectRow(*page, QStringLiteral("SCANNER")));
+    ASSERT_NE(scanner, nullptr);
+    EXPECT_NE(scanner->ModuleObjectNew(), nullptr);
+    EXPECT_EQ(changes().ModuleList().size(), 1);
+}
+
+TEST_F(ResultPageSamples, CopyingAChildListFromNewToOld)
+{
+    TFrameDevCompare *page = compareWithEditedCopy();
+    ASSERT_NE(page, nullptr);
+    const QModelIndex scanner = objectRow(*page, QStringLiteral("SCANNER"));
+    ASSERT_TRUE(scanner.isValid());
+    // The list that holds the items, SCANNER among them.
+    focus(*page, scanner.parent());
+    ASSERT_TRUE(dynamic_cast<TOracleModuleComparerNode *>(page->dcEditor()->CompareObject()));
+    page->dcEditor()->bt2NewOld->click();
+    pagestest::processPending();
+    EXPECT_TRUE(page->messagePanels().isEmpty() || page->messagePanels().last()->Title() != QLatin1String("Error!"))
+        << page->messagePanels().last()->Description().toStdString();
+    // The old-only item is gone from the old module, the common ones took over the new values.
+    EXPECT_FALSE(objectRow(*page, QStringLiteral("SCANNER")).isValid());
+    const QModelIndex width = propertyRow(*page, QStringLiteral("TOTAL"), QStringLiteral("Width"));
+    ASSERT_TRUE(width.isValid());
+    const TOracleModuleComparerBase *node = page->treeModel()->nodeAt(width);
+    EXPECT_EQ(node->ValueOld(), node->ValueNew());
+    EXPECT_EQ(node->ValueOld(), QStringLiteral("120"));
+}
+
+TEST_F(ResultPageSamples, DeletingAnObjectOfOneSide)
+{
+    TFrameDevCompare *page = compareWithEditedCopy();
+    ASSERT_NE(page, nullptr);
+    focus(*page, objectRow(*page, QStringLiteral("TOTAL")));
+    const TDevCompareEditorRow &row = page->dcEditor()->row2(omotNew);
+    ASSERT_TRUE(row.btDelete->isEnabled());
+    row.btDelete->click();
+    pagestest::processPending();
+    const TOracleModuleComparerBase *total = page->treeModel()->nodeAt(objectRow(*page, QStringLiteral("TOTAL")));
+    ASSERT_NE(total, nullptr);
+    EXPECT_EQ(total->ModuleObjectNew(), nullptr);
+    EXPECT_NE(total->ModuleObjectOld(), nullptr);
+    EXPECT_EQ(changes().ModuleList().size(), 1);
+}
+
+} // namespace
+} // namespace comparepagestest
