@@ -2,7 +2,7 @@
 
 #include "model/compare/comparetypes.h"
 #include "shell/framework/applicationframe.h"
-#include "shell/settings/rcufilelist.h"
+#include "shell/recentfiles/rcufilelist.h"
 
 #include <QList>
 #include <QString>
