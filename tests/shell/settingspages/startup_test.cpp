@@ -7,6 +7,7 @@
 #include "oracleapi/install/formsapidetecter.h"
 #include "shell/apiselector/apiselector.h"
 #include "shell/controls/vistabutton.h"
+#include "shell/mainwindow/formmain.h"
 #include "shell/startup/commandtable.h"
 #include "shell/startup/exitcode.h"
 #include "shell/startup/formapplication.h"
@@ -58,7 +59,6 @@ protected:
     }
     ~StartupSelector() override
     {
-        frontEnd.reset();
         application.reset();
         TAPISelectorApplicationModule::Installations() = TInstallationAccess::process();
         ResetFormsAPIDetecter();
@@ -67,16 +67,23 @@ protected:
     }
 
     // Starts the program for the arguments with a display; whenever the
-    // selector shows, act runs on its page.
+    // selector shows, act runs on its page. Once the program has gone on to
+    // its first window, the window is closed, which ends the run.
     int run(const QStringList &arguments, const std::function<void(TFrameAPISelector *)> &act)
     {
         const shelltest::CommandLine commandLine(arguments);
         application.emplace(TCommandTable::standard(),
                             TApplicationVersionInfo{QStringLiteral("Quelvar"), QStringLiteral("4.1.0.1234")},
                             TRunMode{true, false}, machine(&active, &activations));
-        frontEnd.emplace(application->ApplicationManager());
         QTimer watch;
         QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (application->finished())
+                return;
+            if (!active.isEmpty() && application->MainFrameCount() > 0) {
+                for (TFormMain *window : application->MainForms())
+                    window->close();
+                return;
+            }
             for (TApplicationModule *module : application->ApplicationManager()->Modules()) {
                 if (auto *page = module->ContainsFrameClass<TFrameAPISelector>(); page && !page->Closing()) {
                     ++selectorShown;
@@ -94,7 +101,6 @@ protected:
     shelltest::TemporaryRegistry registry;
     ScopedEnvironmentVariable path{"PATH", QStringLiteral("/nonexistent")};
     std::optional<TFormApplication> application;
-    std::optional<TPageTestFrontEnd> frontEnd;
     QString active;
     QStringList activations;
     int selectorShown = 0;
