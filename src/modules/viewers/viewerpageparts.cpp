@@ -63,21 +63,7 @@ void ApplyViewerEditorSettings(TZEMUSynEdit &editor, THighlightMode mode)
         ApplyEditorSettings(editor, mode);
     } catch (const QuelvarException &) {
         // No settings loaded: the editor keeps its own.
-        return;
     }
-    QsciLexer *lexer = editor.lexer();
-    if (!lexer)
-        return;
-    const double dpi = editor.logicalDpiY() > 0 ? editor.logicalDpiY() : 96.0;
-    const auto inPoints = [dpi](QFont font) {
-        if (font.pixelSize() > 0)
-            font.setPointSizeF(font.pixelSize() * 72.0 / dpi);
-        return font;
-    };
-    lexer->setDefaultFont(inPoints(lexer->defaultFont()));
-    for (int style = 0; style <= QsciScintillaBase::STYLE_MAX; ++style)
-        if (!lexer->description(style).isEmpty())
-            lexer->setFont(inPoints(lexer->font(style)), style);
 }
 
 void AddViewerMenuButton(TApplicationFrame &page, QAction *action, const QList<QAction *> &entries, bool showCheckMark)

@@ -44,16 +44,6 @@ QString IndentSnippet(const QString &snippet, int caretColumn, const QString &li
     return text;
 }
 
-void FitEditorFontSize(QsciScintilla &editor)
-{
-    const QFont font = editor.font();
-    if (font.pointSizeF() > 0 || font.pixelSize() <= 0)
-        return;
-    const long size = std::lround(font.pixelSize() * 72.0 / 96.0 * QsciScintillaBase::SC_FONT_SIZE_MULTIPLIER);
-    for (unsigned long style = 0; style <= QsciScintillaBase::STYLE_MAX; ++style)
-        editor.SendScintilla(QsciScintillaBase::SCI_STYLESETSIZEFRACTIONAL, style, size);
-}
-
 TEditorPage::TEditorPage(TFrameScript *frame, const QString &fileName, bool load) : QWidget(frame), m_frame(frame)
 {
     m_fileName = fileName;
@@ -64,7 +54,6 @@ TEditorPage::TEditorPage(TFrameScript *frame, const QString &fileName, bool load
     m_editor = new TZEMUSynEdit(this);
     m_editor->setObjectName(QStringLiteral("FEditor"));
     ApplyEditorSettings(*m_editor, hlmP2S);
-    FitEditorFontSize(*m_editor);
     m_editor->setFrameShape(QFrame::NoFrame);
     m_editor->setBraceMatching(QsciScintilla::NoBraceMatch);
     m_editor->SendScintilla(QsciScintillaBase::SCI_STYLESETFORE, QsciScintillaBase::STYLE_BRACELIGHT,

@@ -86,10 +86,6 @@ private:
     bool m_lastModified = false;
 };
 
-// The editor settings give fonts in pixels, which the editor's styles would
-// take as a size of none: every style gets the size in points at 96 dpi.
-void FitEditorFontSize(class QsciScintilla &editor);
-
 // The MIME type of drags from the page's built-ins and snippet trees.
 inline constexpr const char *ScriptPageDragMimeType = "application/x-quelvar-scriptpage-item";
 

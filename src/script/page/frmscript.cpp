@@ -303,7 +303,6 @@ void TFrameScript::DoInit()
     loadEditorResources();
 
     ApplyEditorSettings(*m_seSnippet, hlmP2S);
-    FitEditorFontSize(*m_seSnippet);
     m_seSnippet->setGutterVisible(false);
     m_seSnippet->setCaretLineVisible(false);
     m_seSnippet->setText(QString());

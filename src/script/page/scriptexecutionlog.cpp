@@ -101,7 +101,6 @@ TFrameScriptExecutionLog::TFrameScriptExecutionLog(QWidget *parent) : QWidget(pa
     m_log->SendScintilla(QsciScintillaBase::SCI_SETUNDOCOLLECTION, 0UL);
     m_log->setEolMode(QsciScintilla::EolWindows);
     m_log->setFont(EditorFont(QStringLiteral("Courier New"), 10));
-    FitEditorFontSize(*m_log);
     m_log->setEdgeMode(QsciScintilla::EdgeNone);
     m_log->SendScintilla(QsciScintillaBase::SCI_SETHSCROLLBAR, 1UL);
     m_log->SendScintilla(QsciScintillaBase::SCI_SETSCROLLWIDTHTRACKING, 1UL);

@@ -4,7 +4,6 @@
 #include "model/canvas/canvasfonts.h"
 #include "oracleapi/install/homesettings.h"
 #include "shared_resources/tcolor.h"
-#include "shell/controls/vclfont.h"
 #include "shell/controls/zemusynedit.h"
 
 #include <QFontDatabase>
@@ -57,7 +56,9 @@ QFont EditorFont(const QString &name, int points)
         font = QFont(name);
     else
         font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    font.setPixelSize(PointsToPixels(points));
+    // The editor sizes its text styles in points: a font sized in pixels would
+    // reach them as size -1 and draw the text far too small.
+    font.setPointSize(points);
     font.setFixedPitch(true);
     return font;
 }

@@ -211,10 +211,11 @@ TEST_F(ScrollBox, WheelScrollsByPixels)
 TEST(EditorFont, SubstituteThenFamilyThenSystemFixedFont)
 {
     EXPECT_EQ(EditorFont(QStringLiteral("Courier New"), 8).family(), QLatin1String("DejaVu Sans Mono"));
-    EXPECT_EQ(EditorFont(QStringLiteral("Courier New"), 8).pixelSize(), 11);
+    // Sized in points, the unit the editor reads.
+    EXPECT_EQ(EditorFont(QStringLiteral("Courier New"), 8).pointSize(), 8);
     EXPECT_EQ(EditorFont(QStringLiteral("No Such Face"), 10).family(),
               QFontDatabase::systemFont(QFontDatabase::FixedFont).family());
-    EXPECT_EQ(EditorFont(QStringLiteral("No Such Face"), 10).pixelSize(), 13);
+    EXPECT_EQ(EditorFont(QStringLiteral("No Such Face"), 10).pointSize(), 10);
 }
 
 TEST(ControlColoursAndFonts, OneConversion)
@@ -262,12 +263,14 @@ TEST_F(EditorSettings, AppliesTheSettings)
     EXPECT_TRUE(m_editor.Options().contains(QStringLiteral("ScrollByOneLess")));
     EXPECT_TRUE(m_editor.HideSelection());
     EXPECT_EQ(m_editor.ActiveLineColor(), QColor(0xFA, 0xFA, 0xDE));
-    EXPECT_EQ(m_editor.font().pixelSize(), 13);
+    // The editor and its highlighter take the size in points, which they read.
+    EXPECT_EQ(m_editor.font().pointSize(), 10);
     // The default font "Courier New" keeps its name in the settings.
     EXPECT_EQ(s.EditorDefaultFont(), QLatin1String("Courier New"));
 
     auto *sql = qobject_cast<TOracleSqlLexer *>(m_editor.lexer());
     ASSERT_NE(sql, nullptr);
+    EXPECT_EQ(sql->font(QsciLexerSQL::Default).pointSize(), 10);
     EXPECT_EQ(sql->color(QsciLexerSQL::Keyword), QColor(0, 0, 255));
     EXPECT_TRUE(sql->font(QsciLexerSQL::Keyword).bold());
     EXPECT_EQ(sql->color(TOracleSqlLexer::PLSQLKeywordStyle), QColor(0, 0, 255));

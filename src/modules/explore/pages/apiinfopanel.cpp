@@ -89,15 +89,6 @@ bool TApiInfoPanel::Refresh(const TOracleModuleBase *item)
 void TApiInfoPanel::ApplyEditorSettings()
 {
     ::ApplyEditorSettings(*edScript, hlmP2S);
-    // The editor takes its text size in points: a font sized in pixels would
-    // be drawn far too small.
-    QFont font = edScript->font();
-    if (font.pointSizeF() <= 0) {
-        font.setPointSize(QvarSettings().EditorDefaultFontSize());
-        edScript->setFont(font);
-        if (QsciLexer *lexer = edScript->lexer())
-            lexer->setFont(font);
-    }
     edScript->setReadOnly(true);
 }
 
