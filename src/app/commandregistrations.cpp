@@ -2,8 +2,11 @@
 
 #include "modules/batch/batchcommand.h"
 #include "modules/compare/comparecommand.h"
+#include "modules/compare/pages/devcomparesavedialog.h"
 #include "modules/explore/explorecommand.h"
 #include "modules/explore/pages/propexplorerpages.h"
+#include "modules/search/pages/powersearchcommonparams.h"
+#include "modules/search/pages/powersearchresultpage.h"
 #include "modules/search/powersearchapplicationmodule.h"
 #include "modules/search/searchcommand.h"
 #include "modules/viewers/propertyshow.h"
@@ -12,6 +15,7 @@
 #include "script/runtime/scriptcommand.h"
 #include "script/workbench/synhighlighterp2s.h"
 #include "shell/controls/zemusynedit.h"
+#include "shell/dbconnect/dbconnection.h"
 #include "shell/settingspages/shellpagesregistration.h"
 
 namespace {
@@ -28,6 +32,26 @@ void RegisterViewerRoutes()
         [](TApplicationModule *module, TOracleModuleCanvas *canvas) { ShowCanvasViewer(module, canvas); });
 }
 
+void RegisterSearchPageParts()
+{
+    // The search options take the program's database entry, and changed modules
+    // are offered in the compare pages' save dialog.
+    SetSearchDBEntryHooks({[](QWidget *parent) -> QWidget * { return new TframeDBConnection(parent); },
+                           [](const QWidget *entry) {
+                               const auto *connection = qobject_cast<const TframeDBConnection *>(entry);
+                               return connection ? connection->Connection() : QString();
+                           },
+                           [](QWidget *entry, const QString &value) {
+                               if (auto *connection = qobject_cast<TframeDBConnection *>(entry))
+                                   connection->setConnection(value);
+                           }});
+    PowerSearchPageDialogs().saveModules = [](QWidget *owner, const QList<TOracleModuleLoader *> &modules,
+                                              bool withCancel) {
+        TFormDevCompareSaveDialog dialog(owner);
+        return dialog.ShowModulesToSave(modules, withCancel);
+    };
+}
+
 } // namespace
 
 void RegisterCommandModules(TCommandTable &commands)
@@ -41,6 +65,7 @@ void RegisterCommandModules(TCommandTable &commands)
     RegisterViewerShutdownWait();
     RegisterViewerRoutes();
     RegisterShellPages();
+    RegisterSearchPageParts();
 }
 
 void RegisterEditorHighlighters()

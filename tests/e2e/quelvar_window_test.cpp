@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace quelvarwindow {
 
 class QuelvarWindow : public ::testing::Test
@@ -93,3 +95,81 @@ TEST_F(QuelvarWindow, TheStartPageOpensATileAndClosingTheWindowEndsTheProgram)
     EXPECT_TRUE(testsupport::readAll(log()).contains("TPowerSearchApplicationModule.destroy"));
     e2etest::expectNoSanitizerReport(QString::fromUtf8(quelvar.readAllStandardError()));
 }
+
+namespace quelvarwindow {
+
+// A command run without a report file: its page opens in a window, and closing
+// the window ends the program with 0.
+struct PageRun
+{
+    const char *name;
+    QStringList arguments;  // "@" stands for the 12c sample folder, "%" for the run's folder with job.p2s
+    const char *module;     // the module class whose end the debug log shows
+};
+
+void PrintTo(const PageRun &run, std::ostream *out)
+{
+    *out << run.name;
+}
+
+class QuelvarPageRun : public QuelvarWindow, public ::testing::WithParamInterface<PageRun>
+{
+};
+
+} // namespace quelvarwindow
+
+using quelvarwindow::PageRun;
+using quelvarwindow::QuelvarPageRun;
+
+TEST_P(QuelvarPageRun, ShowsItsPageInAWindowThatEndsTheProgramWhenClosed)
+{
+    const PageRun &run = GetParam();
+    const QString samples = QStringLiteral(QUELVAR_BINARY_DIR "/standin/samples/12c");
+    m_work.write(QStringLiteral("job.p2s"), "LogAdd('hello from the job');");
+    QStringList arguments;
+    for (const QString &argument : run.arguments)
+        arguments << QString(argument).replace(QLatin1Char('@'), samples).replace(QLatin1Char('%'), m_work.path());
+    const e2etest::VirtualDisplay display;
+    ASSERT_FALSE(display.name().isEmpty()) << "Xvfb did not start";
+    QProcess quelvar;
+    start(quelvar, display, arguments);
+
+    const QString window = display.waitForWindow(QStringLiteral("^Quelvar V.* using Forms12c\\)$"));
+    ASSERT_FALSE(window.isEmpty()) << "no main window appeared: "
+                                   << QString::fromUtf8(quelvar.readAllStandardError()).toStdString();
+    waitForLog(quelvar, "TApplicationFrame.create");
+    display.shot(QStringLiteral("window-") + QString::fromLatin1(run.name) + QStringLiteral(".png"));
+
+    display.close(window);
+    EXPECT_TRUE(e2etest::waitForEnd(quelvar)) << "closing the window did not end the program";
+    const QString errors = QString::fromUtf8(quelvar.readAllStandardError());
+    EXPECT_EQ(quelvar.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(quelvar.exitCode(), 0) << errors.toStdString();
+    const QByteArray log = testsupport::readAll(this->log());
+    EXPECT_TRUE(log.contains(QByteArray(run.module) + ".destroy")) << log.toStdString();
+    e2etest::expectNoSanitizerReport(errors);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, QuelvarPageRun,
+    ::testing::Values(
+        PageRun{"explore-file", {QStringLiteral("@/orders.fmb")}, "TPropExplorerApplicationModule"},
+        PageRun{"explore-report", {QStringLiteral("EXPLORE"), QStringLiteral("MODULE=@/emp_report.rdf")},
+                "TPropExplorerApplicationModule"},
+        PageRun{"batch-checkversion",
+                {QStringLiteral("BATCH"), QStringLiteral("MODE=CHECKVERSION"),
+                 QStringLiteral("FILES=@/orders.fmb,@/customers.fmb")},
+                "TBatchAdminApplicationModule"},
+        PageRun{"search",
+                {QStringLiteral("SEARCH"), QStringLiteral("DIRECTORY=@"), QStringLiteral("FILEMASK=*.fmb"),
+                 QStringLiteral("SEARCHTERM=order")},
+                "TPowerSearchApplicationModule"},
+        PageRun{"compare-forms",
+                {QStringLiteral("COMPARE"), QStringLiteral("MODULE1=@/orders.fmb"), QStringLiteral("MODULE2=@/customers.fmb")},
+                "TDevCompareApplicationModule"},
+        PageRun{"script-file", {QStringLiteral("%/job.p2s")}, "TScriptApplicationModule"},
+        PageRun{"script-showlog", {QStringLiteral("SCRIPT"), QStringLiteral("RUN=%/job.p2s"), QStringLiteral("SHOWSCRIPTLOG")},
+                "TScriptApplicationModule"}),
+    [](const ::testing::TestParamInfo<PageRun> &info) {
+        return QString::fromLatin1(info.param.name).replace(QLatin1Char('-'), QLatin1Char('_')).toStdString();
+    });
