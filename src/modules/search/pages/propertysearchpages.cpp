@@ -131,7 +131,9 @@ TFramePowerSearchParamPropertySearch::TFramePowerSearchParamPropertySearch(TAppl
     m_summary->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_summary->document()->setDefaultStyleSheet(TFormSharedComponents::PropSearchStyle());
     auto *grid = new QGridLayout(panel);
-    grid->setContentsMargins(10, 10, 10, 10);
+    // The room below the summary lets the three buttons (96 % of its height)
+    // stand apart between its top and the band's bottom.
+    grid->setContentsMargins(10, 10, 10, 20);
     grid->addWidget(label, 0, 0, Qt::AlignTop);
     grid->addWidget(m_summary, 0, 1);
     grid->setColumnStretch(1, 1);
