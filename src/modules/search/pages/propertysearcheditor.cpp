@@ -8,16 +8,21 @@
 #include "oracleapi/metadata/formsmetadata.h"
 #include "oracleapi/metadata/reportsmetadata.h"
 #include "shared_resources/formsharedcomponents.h"
+#include "shared_resources/imagelist.h"
 
 #include <QCheckBox>
+#include <QColor>
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMap>
 #include <QPainter>
+#include <QPalette>
+#include <QPen>
 #include <QPixmap>
 #include <QPushButton>
 #include <QResizeEvent>
@@ -26,10 +31,12 @@
 #include <QTextBrowser>
 #include <QTextDocument>
 #include <QToolButton>
+#include <QUrl>
 
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <utility>
 
 namespace propertysearcheditor {
 

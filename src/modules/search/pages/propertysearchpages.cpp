@@ -15,22 +15,30 @@
 #include "shell/settingspages/settingsmodule.h"
 
 #include <QAction>
+#include <QColor>
 #include <QEnterEvent>
 #include <QFileDialog>
 #include <QFont>
 #include <QGridLayout>
+#include <QImage>
+#include <QKeySequence>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPalette>
 #include <QPolygon>
+#include <QRect>
+#include <QRectF>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QTextDocument>
+#include <QUrl>
+#include <QVariant>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 namespace propertysearchpages {
 
@@ -153,7 +161,6 @@ TFramePowerSearchParamPropertySearch::TFramePowerSearchParamPropertySearch(TAppl
     m_load = makeButton(QStringLiteral("Load"));
     connect(m_edit, &TVistaButton::OnClick, this, &TFramePowerSearchParamPropertySearch::EditProperties);
     connect(m_load, &TVistaButton::OnClick, this, &TFramePowerSearchParamPropertySearch::LoadProperties);
-    ButtonPanel()->installEventFilter(this);
 }
 
 void TFramePowerSearchParamPropertySearch::LoadPageSettings()
