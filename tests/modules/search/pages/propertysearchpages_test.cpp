@@ -17,7 +17,13 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QRect>
+#include <QRectF>
+#include <QScrollBar>
 #include <QSpinBox>
+#include <QAbstractTextDocumentLayout>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QTextBrowser>
 #include <QToolButton>
 
@@ -136,6 +142,24 @@ TEST_F(PropertySearchPagesTest, SearchPageTakesStoredCriteriaOnlyWhenTheModuleHa
     EXPECT_TRUE(again->SummaryPanel()->toPlainText().contains(QStringLiteral("EMP")));
 }
 
+TEST_F(PropertySearchPagesTest, SummaryScrollsOnlyWhenTallerThanItsPanel)
+{
+    addCriteria(*module->SearchProperties(), {QStringLiteral("Width")});
+    auto *page = showSearchPage();
+    EXPECT_FALSE(page->SummaryPanel()->verticalScrollBar()->isVisible());
+    for (int i = 0; i < 20; ++i)
+        addCriteria(*module->SearchProperties(), {QStringLiteral("Height")});
+    page->UpdateSummary();
+    processPending();
+    QScrollBar *bar = page->SummaryPanel()->verticalScrollBar();
+    EXPECT_TRUE(bar->isVisible());
+    // The last line can be reached.
+    bar->setValue(bar->maximum());
+    const QTextBlock last = page->SummaryPanel()->document()->lastBlock();
+    const QRectF lastRect = page->SummaryPanel()->document()->documentLayout()->blockBoundingRect(last);
+    EXPECT_LE(lastRect.bottom() - bar->value(), page->SummaryPanel()->viewport()->height() + 1);
+}
+
 TEST_F(PropertySearchPagesTest, EditAddMoveDeleteAndOK)
 {
     addCriteria(*module->SearchProperties(), {QStringLiteral("Width")});
@@ -167,6 +191,12 @@ TEST_F(PropertySearchPagesTest, EditAddMoveDeleteAndOK)
     processPending();
     EXPECT_LT(editor->Rows()[0]->y(), editor->Rows()[1]->y());
     EXPECT_LT(editor->Rows()[2]->y(), editor->fAddPanel->y());
+    EXPECT_EQ(editor->fAddPanel->AddButton()->geometry(), QRect(30, 20, 140, editor->fAddPanel->height() - 40));
+    // Each row: its editor's value area plus margins of 6 and 3 and 6 more.
+    for (const TPropertyRowPanel *row : editor->Rows()) {
+        EXPECT_EQ(row->fFrame->geometry(), QRect(45, 6, row->width() - 65, row->height() - 14));
+        EXPECT_EQ(row->fFrame->height(), row->fFrame->pnValues()->height() + 1);
+    }
 
     // The up arrow of the last row: pressed and released over it moves it.
     const QPoint up(TPropertyRowPanel::MarginLeft - 15, 8);
