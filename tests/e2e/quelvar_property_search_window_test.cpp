@@ -45,17 +45,13 @@ TEST_F(QuelvarPropertySearchWindow, SearchTileShowsTheStoredCriteriaAndStartSear
                   {SettingsKey, QStringLiteral("PowerSearchFiles"), RegistryValue::fromString(form)}});
 
     const e2etest::VirtualDisplay display;
-    ASSERT_FALSE(display.name().isEmpty()) << "Xvfb did not start";
     QProcess quelvar;
-    start(quelvar, display, {});
-    const QString window = display.waitForWindow(QStringLiteral("^Quelvar V.* using Forms12c\\)$"));
-    ASSERT_FALSE(window.isEmpty()) << "no main window appeared";
+    const QString window = startMainWindow(quelvar, display);
+    ASSERT_FALSE(window.isEmpty());
 
-    // The "Search" tile (see the start page window test).
-    display.click(window, 870, 295);
-    // The search page took the start page's tab.
-    const QByteArray opened = waitForLog(quelvar, "TNewApplicationModule.destroy");
-    ASSERT_TRUE(opened.contains("TNewApplicationModule.destroy")) << opened.toStdString();
+    // The search tile opens the property search page, the last mode, with the summary.
+    ASSERT_TRUE(openSearchTile(quelvar, display, window)) << testsupport::readAll(log()).toStdString();
+    const QByteArray opened = testsupport::readAll(log());
     display.shot(QStringLiteral("window-property-search.png"));
 
     // "Start Search", right of the summary: the result page takes the tab.

@@ -47,6 +47,30 @@ protected:
 
     QString log() const { return m_work.file(QStringLiteral("debug.log")); }
 
+    // Starts quelvar without a command and waits for its first window; the
+    // window's id, empty (and a failure) when none came.
+    QString startMainWindow(QProcess &quelvar, const e2etest::VirtualDisplay &display)
+    {
+        if (display.name().isEmpty()) {
+            ADD_FAILURE() << "Xvfb did not start";
+            return {};
+        }
+        start(quelvar, display, {});
+        const QString window = display.waitForWindow(QStringLiteral("^Quelvar V.* using Forms12c\\)$"));
+        EXPECT_FALSE(window.isEmpty()) << "no main window appeared";
+        return window;
+    }
+
+    // Clicks the start page's "Search" tile; whether the search module's page
+    // took the start page's tab (the start page's module went). The window is
+    // 1062 x 707 with five tiles in two rows of three columns: the third tile of
+    // the first row is "Search", centred about 870, 295.
+    bool openSearchTile(QProcess &quelvar, const e2etest::VirtualDisplay &display, const QString &window)
+    {
+        display.click(window, 870, 295);
+        return waitForLog(quelvar, "TNewApplicationModule.destroy").contains("TNewApplicationModule.destroy");
+    }
+
     // Waits until the debug log holds the text or the program ended; the log.
     QByteArray waitForLog(QProcess &quelvar, const char *text)
     {

@@ -15,19 +15,12 @@ using quelvarwindow::QuelvarWindow;
 TEST_F(QuelvarWindow, TheStartPageOpensATileAndClosingTheWindowEndsTheProgram)
 {
     const e2etest::VirtualDisplay display;
-    ASSERT_FALSE(display.name().isEmpty()) << "Xvfb did not start";
     QProcess quelvar;
-    start(quelvar, display, {});
+    const QString window = startMainWindow(quelvar, display);
+    ASSERT_FALSE(window.isEmpty());
 
-    const QString window = display.waitForWindow(QStringLiteral("^Quelvar V.* using Forms12c\\)$"));
-    ASSERT_FALSE(window.isEmpty()) << "no main window appeared";
-
-    // The window is 1062 x 707 with five tiles in two rows of three columns: the
-    // third tile of the first row is "Search", centred about 870, 295.
-    display.click(window, 870, 295);
-    const QByteArray afterClick = waitForLog(quelvar, "TNewApplicationModule.destroy");
     // The module's page took the start page's tab, and the start page's module went.
-    EXPECT_TRUE(afterClick.contains("TNewApplicationModule.destroy")) << afterClick.toStdString();
+    EXPECT_TRUE(openSearchTile(quelvar, display, window)) << testsupport::readAll(log()).toStdString();
     display.shot(QStringLiteral("window-search-tile.png"));
 
     display.close(window);

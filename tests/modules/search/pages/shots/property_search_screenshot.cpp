@@ -6,7 +6,6 @@
 #include "modules/search/pages/propertysearcheditor.h"
 #include "modules/search/pages/propertysearchpages.h"
 
-#include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -15,17 +14,7 @@ using namespace searchpagestest;
 
 namespace {
 
-class PropertySearchScreenshot : public SearchPagesTest
-{
-protected:
-    void save(QWidget &widget, const QString &name)
-    {
-        const QString folder = QStringLiteral(QUELVAR_BINARY_DIR "/screenshots");
-        ASSERT_TRUE(QDir().mkpath(folder));
-        processPending();
-        ASSERT_TRUE(widget.grab().save(folder + QLatin1Char('/') + name)) << name.toStdString();
-    }
-};
+using PropertySearchScreenshot = SearchPagesTest;
 
 TEST_F(PropertySearchScreenshot, SummaryAndEditor)
 {
@@ -37,11 +26,11 @@ TEST_F(PropertySearchScreenshot, SummaryAndEditor)
     criteria->Add(criterion(QStringLiteral("Width"), QStringLiteral("between"), {50, 120}, QStringLiteral("Self")));
     auto *page = module->ShowPropertySearchParam(nullptr);
     selectFiles();
-    save(*window, QStringLiteral("search-property.png"));
+    saveScreenshot(*window, QStringLiteral("search-property.png"));
 
     page->EditProperties();
     processPending();
-    save(*window, QStringLiteral("search-property-editor.png"));
+    saveScreenshot(*window, QStringLiteral("search-property-editor.png"));
 }
 
 } // namespace
