@@ -6,6 +6,7 @@
 #include "core/system/applicationbasedir.h"
 #include "core/text/stringcollection.h"
 #include "oracleapi/metadata/formsmetadata.h"
+#include "script/page/builtinstree.h"
 #include "script/page/editorpage.h"
 #include "script/page/scriptexecutionlog.h"
 #include "script/page/scriptpagedialogs.h"
@@ -509,6 +510,7 @@ void TFrameScript::createSidebar()
     m_vtFunctions = new QTreeView(builtins);
     m_vtFunctions->setObjectName(QStringLiteral("vtFunctions"));
     m_vtFunctions->setHeaderHidden(true);
+    m_builtins = new TScriptBuiltinsTree(m_vtFunctions);
     builtinsLayout->addWidget(m_vtFunctions, 1);
     m_sidebarPages->addWidget(builtins);
 
@@ -724,12 +726,16 @@ void TFrameScript::loadEditorResources()
     load(*m_snippetTree, QStringLiteral("p2snippets.xml"), QStringLiteral("Code snippets"));
 }
 
-// Where the built-ins tree plugs in: it fills vtFunctions from the module's
-// global unit.
-void TFrameScript::buildBuiltinsTree() {}
+void TFrameScript::buildBuiltinsTree()
+{
+    m_builtins->Build(m_module->ScriptUnit());
+}
 
-// Where the built-ins tree plugs in: it shows only the entries that match.
-void TFrameScript::filterBuiltins(const QString &) {}
+void TFrameScript::filterBuiltins(const QString &text)
+{
+    if (m_builtins)
+        m_builtins->Filter(text);
+}
 
 // Where the module log pane plugs in: it follows the run with its own tab.
 void TFrameScript::notifyModuleLogPane(TScriptEvent) {}
@@ -1243,6 +1249,8 @@ bool TFrameScript::CanClose()
 
 QString TFrameScript::HelpKeyword() const
 {
+    if (m_vtFunctions->hasFocus())
+        return m_vtFunctions->currentIndex().data(Qt::DisplayRole).toString();
     TEditorPage *page = GetEditor();
     if (!page || !page->Editor()->hasFocus())
         return QString();

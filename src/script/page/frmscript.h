@@ -30,6 +30,7 @@ class QTreeView;
 class QTreeWidget;
 class QTreeWidgetItem;
 class TCodeCompletionTree;
+class TScriptBuiltinsTree;
 class TEditorPage;
 class TFrameScriptExecutionLog;
 class TScriptStructureThread;
@@ -89,7 +90,8 @@ public:
     // Cancel answers false), No answers true.
     bool AskSaveUnsavedSources();
     bool CanClose() override;
-    // The word at the caret of the focused editor, upper-cased; else empty.
+    // The focused built-in's name when the built-ins tree has the focus; else
+    // the word at the caret of the focused editor, upper-cased; else empty.
     QString HelpKeyword() const;
     void Help() override;
 
@@ -120,6 +122,7 @@ public:
     QStackedWidget *SidebarPages() const { return m_sidebarPages; }
     QLineEdit *BuiltinsSearch() const { return m_edSearch; }
     QTreeView *BuiltinsTree() const { return m_vtFunctions; }
+    TScriptBuiltinsTree *Builtins() const { return m_builtins; }
     QTreeView *SnippetTree() const { return m_vtSnippets; }
     TZEMUSynEdit *SnippetPreview() const { return m_seSnippet; }
     QTreeView *QuickCodeTree() const { return m_vtCode; }
@@ -220,6 +223,7 @@ private:
     QStackedWidget *m_sidebarPages = nullptr;
     QLineEdit *m_edSearch = nullptr;
     QTreeView *m_vtFunctions = nullptr;
+    TScriptBuiltinsTree *m_builtins = nullptr;
     QTreeView *m_vtSnippets = nullptr;
     QSplitter *m_splSnippets = nullptr;
     QWidget *m_snippetsPage = nullptr;
