@@ -43,9 +43,21 @@
 namespace modulelogpane {
 
 // Milliseconds between a notification and the view showing it: rows reach
-// the view in batches, whatever the pace of the script.
-constexpr int FlushDelay = 50;
+// the view in batches, and the view repaints a few times a second, whatever
+// the pace of the script.
+constexpr int FlushDelay = 100;
 constexpr int IconSize = 16;
+constexpr int DocumentMargin = 2;
+
+// Text the HTML document would show as it is: no tags, no entities.
+bool isPlainText(const QString &text)
+{
+    for (QChar c : text) {
+        if (c == QLatin1Char('<') || c == QLatin1Char('&'))
+            return false;
+    }
+    return true;
+}
 
 struct ColumnDefault
 {
@@ -158,7 +170,15 @@ public:
         const QColor textColour = opt.palette.color(selected ? QPalette::HighlightedText : QPalette::Text);
         const QString &text = row->texts[size_t(index.column())];
         int textWidth = 0;
-        if (!text.isEmpty()) {
+        if (isPlainText(text)) {
+            // What the document would draw for text without markup, at a
+            // fraction of the cost: its margin, the text, nothing else.
+            const QString plain = text.simplified();
+            textWidth = opt.fontMetrics.horizontalAdvance(plain) + 2 * DocumentMargin;
+            painter->setPen(textColour);
+            painter->drawText(rect.adjusted(DocumentMargin, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
+                              plain);
+        } else {
             m_doc.setHtml(text);
             const QSizeF size = m_doc.size();
             textWidth = int(size.width());
@@ -578,7 +598,7 @@ void TFrameScriptExecutionModuleLog::DoInit(TApplicationFrame *scrframe)
             m_onHalt();
     });
     m_doc->setDefaultFont(font());
-    m_doc->setDocumentMargin(2);
+    m_doc->setDocumentMargin(DocumentMargin);
     m_mainFrame = scrframe;
     m_itemsToNode.clear();
     auto *module = scrframe ? qobject_cast<TScriptApplicationModule *>(scrframe->Module()) : nullptr;
