@@ -574,8 +574,11 @@ TFrameScriptExecutionModuleLog::TFrameScriptExecutionModuleLog(QWidget *parent)
 TFrameScriptExecutionModuleLog::~TFrameScriptExecutionModuleLog()
 {
     *m_alive = false;
-    if (m_moduleLog && m_module && logHolders().value(m_moduleLog) == this) {
+    const bool holder = m_moduleLog && logHolders().value(m_moduleLog) == this;
+    if (holder)
         logHolders().remove(m_moduleLog);
+    // The log goes with its module; a log that is still there lets go.
+    if (holder && m_module) {
         m_moduleLog->SetOnItemChanged({});
         m_moduleLog->SetOnColumnAdded({});
         m_moduleLog->SetOnIconAdded({});

@@ -7,6 +7,7 @@
 #include "script/page/modulelogpane.h"
 #include "script/page/scriptexecutionprogress.h"
 #include "script/runtime/modulelog/modulelog.h"
+#include "shell/controls/vistabutton.h"
 
 #include <QFile>
 #include <QHeaderView>
