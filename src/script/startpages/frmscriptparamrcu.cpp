@@ -12,10 +12,12 @@
 #include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QKeySequence>
 #include <QLabel>
 #include <QPainter>
 #include <QPen>
 #include <QScrollArea>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 #include <exception>
@@ -43,11 +45,19 @@ protected:
     }
 };
 
+// A button of the top panel. The painted button shows no access keys: the
+// caption goes without its "&" and the key the "&" marks clicks the button.
 TVistaButton *topButton(QWidget *parent, const QString &name, const QString &caption, int glyph)
 {
     auto *button = new TVistaButton(parent);
     button->setObjectName(name);
-    button->setCaption(caption);
+    button->setCaption(QString(caption).remove(QLatin1Char('&')));
+    auto *accessKey = new QShortcut(QKeySequence::mnemonic(caption), button);
+    accessKey->setContext(Qt::WindowShortcut);
+    QObject::connect(accessKey, &QShortcut::activated, button, [button] {
+        if (button->isVisible() && button->isEnabled())
+            button->Click();
+    });
     button->setImages(&FormSharedComponents().ilApplicationGlyphs());
     button->setImageIndex(glyph);
     button->setFixedSize(buttonWidth, buttonHeight);

@@ -79,6 +79,8 @@ void TFrameScriptParamTemplates::DoInit()
     edText->SendScintilla(QsciScintillaBase::SCI_SETHSCROLLBAR, 1);
     edText->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     edText->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // The horizontal range follows the longest line shown, not a fixed width.
+    edText->SendScintilla(QsciScintillaBase::SCI_SETSCROLLWIDTH, 1);
     edText->SendScintilla(QsciScintillaBase::SCI_SETSCROLLWIDTHTRACKING, 1);
     // A fixed line-number gutter of 50 pixels in place of the editor's own,
     // which follows the digits of the last line.

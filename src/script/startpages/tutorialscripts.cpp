@@ -140,6 +140,10 @@ QString DemoScriptListHTML(const TDemoScriptList &list, const QString &filter)
 
 QString GettingStartedHTML(const QString &baseDir)
 {
+    // A heading of its own line, above its paragraph.
+    const auto sectionHeading = [](const QString &title) {
+        return QStringLiteral("<p><span class=\"subheader\">") + title + QStringLiteral("</span></p>") + crlf;
+    };
     const auto scriptRow = [&baseDir](const QString &file, const QString &description) {
         return QStringLiteral("<tr><td width=\"160\" valign=\"top\"><a href=\"script:")
             + (baseDir + QStringLiteral("Scripts/") + file).toHtmlEscaped() + QStringLiteral("\" class=\"button\"><b>")
@@ -151,9 +155,9 @@ QString GettingStartedHTML(const QString &baseDir)
             + QStringLiteral("\" class=\"button\">") + button + QStringLiteral("</a><p align=\"justify\">") + text
             + QStringLiteral("</p></td>") + crlf;
     };
-    QString html = QStringLiteral("<html>") + crlf + QStringLiteral("<header>") + crlf + QStringLiteral("<style>") + crlf
+    QString html = QStringLiteral("<html>") + crlf + QStringLiteral("<head>") + crlf + QStringLiteral("<style>") + crlf
         + QStringLiteral("  .header2 { font-size:200%; font-weight: bold; }") + crlf + QStringLiteral("</style>") + crlf
-        + QStringLiteral("</header>") + crlf + QStringLiteral("<body>") + crlf + QStringLiteral("<br><br>") + crlf
+        + QStringLiteral("</head>") + crlf + QStringLiteral("<body>") + crlf + QStringLiteral("<br><br>") + crlf
         + QStringLiteral("<div class=\"center header2\">Getting Started with</div>") + crlf
         + QStringLiteral("<div class=\"center header\">Quelvar V3.0 Scripting</div>") + crlf
         + QStringLiteral("<br><br>") + crlf
@@ -161,11 +165,11 @@ QString GettingStartedHTML(const QString &baseDir)
                          "hand: they open modules, find and change objects and their properties, search and rewrite "
                          "PL/SQL code, write reports and run the same steps over whole folders of modules, from the "
                          "script page or unattended from the command line.</p>")
-        + crlf + QStringLiteral("<span class=\"subheader\">Introduction to scripting</span>") + crlf
+        + crlf + sectionHeading(QStringLiteral("Introduction to scripting"))
         + QStringLiteral("<p>The quickest way in is a working script: open one of these tutorials, run it with F9 and "
                          "follow its comments. Each asks for a module on its parameter screen and never changes the "
                          "module it reads.</p>")
-        + crlf + QStringLiteral("<table width=\"100%\">") + crlf
+        + crlf + QStringLiteral("<table width=\"100%\" cellspacing=\"0\" cellpadding=\"6\">") + crlf
         + scriptRow(QStringLiteral("Simple_QVAR.p2s"),
                     QStringLiteral("Opens an Oracle Forms module, sets the module name and saves it under a new file "
                                    "name."))
@@ -178,8 +182,8 @@ QString GettingStartedHTML(const QString &baseDir)
         + QStringLiteral("</table>") + crlf
         + QStringLiteral("<p>More tutorial scripts, on texts and lists, files and XML, the module log and parameter "
                          "screens, are listed on the page \"Tutorial Scripts\".</p>")
-        + crlf + QStringLiteral("<span class=\"subheader\">Learning the basics</span>") + crlf
-        + QStringLiteral("<table width=\"100%\"><tr>") + crlf
+        + crlf + sectionHeading(QStringLiteral("Learning the basics"))
+        + QStringLiteral("<table width=\"100%\" cellspacing=\"0\" cellpadding=\"6\"><tr>") + crlf
         + column(QStringLiteral("The Language"), QStringLiteral("help:21"),
                  QStringLiteral("The script language is Pascal, modified to be close to the PL/SQL grammar: "
                                 "DECLARE, BEGIN and END, varchar2 and number, and the string operator ||."))
@@ -189,8 +193,8 @@ QString GettingStartedHTML(const QString &baseDir)
         + column(QStringLiteral("The Built-ins"), QStringLiteral("help:12"),
                  QStringLiteral("The built-in functions and classes, such as TPLSQLParser for PL/SQL code and "
                                 "TStringList for lists of texts."))
-        + QStringLiteral("</tr></table>") + crlf + QStringLiteral("<span class=\"subheader\">Getting help</span>") + crlf
-        + QStringLiteral("<table width=\"100%\"><tr>") + crlf
+        + QStringLiteral("</tr></table>") + crlf + sectionHeading(QStringLiteral("Getting help"))
+        + QStringLiteral("<table width=\"100%\" cellspacing=\"0\" cellpadding=\"6\"><tr>") + crlf
         + column(QStringLiteral("Online Forums"), QStringLiteral("https://forum.example.com/quelvar"),
                  QStringLiteral("Ask other users and share your scripts in the forums."))
         + column(QStringLiteral("By Email"), QStringLiteral("mailto:support@example.com"),

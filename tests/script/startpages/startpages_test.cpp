@@ -132,9 +132,16 @@ TEST_F(StartPagesTest, TheRecentPagesButtonsKeepTheirSpacing)
             EXPECT_EQ(buttons[i]->size(), QSize(180, 35));
         }
     }
-    EXPECT_EQ(page->btnEmpty->Caption(), QStringLiteral("New &Empty Script"));
-    EXPECT_EQ(page->btnLoad->Caption(), QStringLiteral("&Open Script"));
-    EXPECT_EQ(page->btnNew->Caption(), QStringLiteral("&New Script Wizard"));
+    // The painted buttons show their captions without the access key's "&";
+    // the key clicks the button.
+    EXPECT_EQ(page->btnEmpty->Caption(), QStringLiteral("New Empty Script"));
+    EXPECT_EQ(page->btnLoad->Caption(), QStringLiteral("Open Script"));
+    EXPECT_EQ(page->btnNew->Caption(), QStringLiteral("New Script Wizard"));
+    m_window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
+    m_window->activateWindow();
+    QTest::keyClick(m_window.get(), Qt::Key_O, Qt::AltModifier);
+    EXPECT_EQ(m_dialogFolders, QStringList{QString()});
 }
 
 TEST_F(StartPagesTest, ARecentFileOpensInTheEditorPageAndBecomesTheMostRecent)
