@@ -13,6 +13,7 @@
 #include "modules/viewers/viewerroutes.h"
 #include "script/page/scriptpageregistration.h"
 #include "script/runtime/scriptcommand.h"
+#include "script/startpages/scriptstartpages.h"
 #include "script/workbench/synhighlighterp2s.h"
 #include "shell/controls/zemusynedit.h"
 #include "shell/dbconnect/dbconnection.h"
@@ -58,6 +59,7 @@ void RegisterCommandModules(TCommandTable &commands)
 {
     RegisterScriptCommand(commands);
     RegisterScriptPage();
+    RegisterScriptStartPages();
     RegisterCompareCommand(commands);
     RegisterExploreCommand(commands);
     RegisterBatchCommand(commands);
