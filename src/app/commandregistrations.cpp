@@ -10,6 +10,7 @@
 #include "modules/viewers/viewerroutes.h"
 #include "script/page/scriptpageregistration.h"
 #include "script/runtime/scriptcommand.h"
+#include "script/suite/talvensuiteregistration.h"
 #include "script/workbench/synhighlighterp2s.h"
 #include "shell/controls/zemusynedit.h"
 
@@ -33,6 +34,7 @@ void RegisterCommandModules(TCommandTable &commands)
 {
     RegisterScriptCommand(commands);
     RegisterScriptPage();
+    RegisterTalvenScriptSuite();
     RegisterCompareCommand(commands);
     RegisterExploreCommand(commands);
     RegisterBatchCommand(commands);
