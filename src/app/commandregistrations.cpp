@@ -14,6 +14,7 @@
 #include "script/page/scriptpageregistration.h"
 #include "script/runtime/scriptcommand.h"
 #include "script/startpages/scriptstartpages.h"
+#include "script/suite/talvensuiteregistration.h"
 #include "script/workbench/synhighlighterp2s.h"
 #include "shell/controls/zemusynedit.h"
 #include "shell/dbconnect/dbconnection.h"
@@ -60,6 +61,7 @@ void RegisterCommandModules(TCommandTable &commands)
     RegisterScriptCommand(commands);
     RegisterScriptPage();
     RegisterScriptStartPages();
+    RegisterTalvenScriptSuite();
     RegisterCompareCommand(commands);
     RegisterExploreCommand(commands);
     RegisterBatchCommand(commands);
