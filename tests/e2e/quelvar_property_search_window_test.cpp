@@ -11,8 +11,6 @@
 
 namespace {
 
-const QStringList SettingsKey = {QStringLiteral("Software"), QStringLiteral("Karvel"), QStringLiteral("Quelvar")};
-
 class QuelvarPropertySearchWindow : public quelvarwindow::QuelvarWindow
 {
 protected:
@@ -24,13 +22,6 @@ protected:
             EXPECT_TRUE(QFile::copy(samples.filePath(name), m_work.file(name))) << name.toStdString();
         return m_work.file(QStringLiteral("orders.fmb"));
     }
-
-    // Settings as an earlier run would have saved them.
-    void saveSettings(const QList<RegistryStore::Write> &writes)
-    {
-        const testsupport::ScopedEnvironmentVariable store("QUELVAR_REGISTRY_DIR", m_registry.path());
-        RegistryStore(RegistryRoot::CurrentUser).writeValues(writes);
-    }
 };
 
 TEST_F(QuelvarPropertySearchWindow, SearchTileShowsTheStoredCriteriaAndStartSearchListsTheItems)
@@ -39,10 +30,10 @@ TEST_F(QuelvarPropertySearchWindow, SearchTileShowsTheStoredCriteriaAndStartSear
     const QString criteria = QStringLiteral(
         "<PROPERTYSEARCH><ITEMS><ITEM PROPERTY=\"*ObjectType\" CONDITION=\"=\" RELATION=\"Self\">"
         "<VALUES><VALUE VAL=\"Item\"/></VALUES></ITEM></ITEMS></PROPERTYSEARCH>");
-    saveSettings({{SettingsKey, QStringLiteral("PowerSearchLastSearchMode"), RegistryValue::fromInteger(4)},
-                  {SettingsKey, QStringLiteral("PowerSearchPropertySearch"), RegistryValue::fromString(criteria)},
-                  {SettingsKey, QStringLiteral("PowerSearchSelMode"), RegistryValue::fromInteger(1)},
-                  {SettingsKey, QStringLiteral("PowerSearchFiles"), RegistryValue::fromString(form)}});
+    saveSettings({{settingsKey(), QStringLiteral("PowerSearchLastSearchMode"), RegistryValue::fromInteger(4)},
+                  {settingsKey(), QStringLiteral("PowerSearchPropertySearch"), RegistryValue::fromString(criteria)},
+                  {settingsKey(), QStringLiteral("PowerSearchSelMode"), RegistryValue::fromInteger(1)},
+                  {settingsKey(), QStringLiteral("PowerSearchFiles"), RegistryValue::fromString(form)}});
 
     const e2etest::VirtualDisplay display;
     QProcess quelvar;
@@ -74,11 +65,11 @@ TEST_F(QuelvarPropertySearchWindow, SearchTileShowsTheStoredCriteriaAndStartSear
     // The start stored the criteria again, as the program writes them.
     const testsupport::ScopedEnvironmentVariable store("QUELVAR_REGISTRY_DIR", m_registry.path());
     const RegistryStore settings(RegistryRoot::CurrentUser);
-    const auto stored = settings.readValue(SettingsKey, QStringLiteral("PowerSearchPropertySearch"));
+    const auto stored = settings.readValue(settingsKey(), QStringLiteral("PowerSearchPropertySearch"));
     ASSERT_TRUE(stored.has_value());
     EXPECT_NE(stored->text, criteria);
     EXPECT_TRUE(stored->text.contains(QStringLiteral("PROPERTY=\"*ObjectType\""))) << stored->text.toStdString();
-    EXPECT_EQ(settings.readValue(SettingsKey, QStringLiteral("PowerSearchLastSearchMode"))->number, 4);
+    EXPECT_EQ(settings.readValue(settingsKey(), QStringLiteral("PowerSearchLastSearchMode"))->number, 4);
 }
 
 } // namespace

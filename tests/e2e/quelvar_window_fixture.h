@@ -7,7 +7,11 @@
 #include "quelvar_run_support.h"
 #include "test_support.h"
 
+#include "core/system/registrystore.h"
+
 #include <QByteArray>
+#include <QFileInfo>
+#include <QList>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
@@ -69,6 +73,27 @@ protected:
     {
         display.click(window, 870, 295);
         return waitForLog(quelvar, "TNewApplicationModule.destroy").contains("TNewApplicationModule.destroy");
+    }
+
+    // Settings as an earlier run would have saved them, below Software/Karvel/Quelvar.
+    void saveSettings(const QList<RegistryStore::Write> &writes)
+    {
+        const testsupport::ScopedEnvironmentVariable store("QUELVAR_REGISTRY_DIR", m_registry.path());
+        RegistryStore(RegistryRoot::CurrentUser).writeValues(writes);
+    }
+    static QStringList settingsKey()
+    {
+        return {QStringLiteral("Software"), QStringLiteral("Karvel"), QStringLiteral("Quelvar")};
+    }
+
+    // Waits until the file exists or the program ended (30 s at most); whether it exists.
+    bool waitForFile(QProcess &quelvar, const QString &path)
+    {
+        for (int round = 0; round < 300 && !QFileInfo::exists(path); ++round) {
+            if (quelvar.waitForFinished(100))
+                break;
+        }
+        return QFileInfo::exists(path);
     }
 
     // Waits until the debug log holds the text or the program ended; the log.

@@ -34,6 +34,35 @@ TEST_F(QuelvarWindow, TheStartPageOpensATileAndClosingTheWindowEndsTheProgram)
     e2etest::expectNoSanitizerReport(QString::fromUtf8(quelvar.readAllStandardError()));
 }
 
+TEST_F(QuelvarWindow, AScriptFileOpensItsPageAndF9RunsItIntoItsAutosavedLog)
+{
+    saveSettings({{settingsKey(), QStringLiteral("ScriptAutosaveLog"), RegistryValue::fromInteger(1)}});
+    const QString script = m_work.write(QStringLiteral("job.p2s"), "LogAdd('hello from the job');");
+    const e2etest::VirtualDisplay display;
+    ASSERT_FALSE(display.name().isEmpty()) << "Xvfb did not start";
+    QProcess quelvar;
+    start(quelvar, display, {script});
+    const QString window = display.waitForWindow(QStringLiteral("^Quelvar V.* using Forms12c\\)$"));
+    ASSERT_FALSE(window.isEmpty()) << "no main window appeared";
+    waitForLog(quelvar, "TApplicationFrame.create");
+    display.shot(QStringLiteral("window-script-page.png"));
+
+    display.key(window, QStringLiteral("F9"));
+    const QString runLog = m_work.file(QStringLiteral("job.log"));
+    ASSERT_TRUE(waitForFile(quelvar, runLog)) << "F9 wrote no run log";
+    // The log is written once the run ended; give it the time to be complete.
+    for (int round = 0; round < 100 && !testsupport::readAll(runLog).contains("finished"); ++round)
+        quelvar.waitForFinished(100);
+    const QByteArray written = testsupport::readAll(runLog);
+    EXPECT_TRUE(written.contains("hello from the job")) << written.toStdString();
+    display.shot(QStringLiteral("window-script-run.png"));
+
+    display.close(window);
+    EXPECT_TRUE(e2etest::waitForEnd(quelvar)) << "closing the window did not end the program";
+    EXPECT_EQ(quelvar.exitCode(), 0);
+    e2etest::expectNoSanitizerReport(QString::fromUtf8(quelvar.readAllStandardError()));
+}
+
 namespace quelvarwindow {
 
 // A command run without a report file: its page opens in a window, and closing

@@ -1,7 +1,9 @@
 #include "modules/explore/explorecommand.h"
 
+#include "core/system/systemexception.h"
 #include "modules/explore/propexplorermodule.h"
 #include "shell/framework/applicationframe.h"
+#include "shell/framework/applicationmanager.h"
 #include "shell/framework/applicationmodule.h"
 #include "shell/mainwindow/shellmodules.h"
 #include "shell/startup/commandtable.h"
@@ -27,6 +29,9 @@ void RegisterExploreCommand(TCommandTable &commands)
     TCommandEntry *explore = commands.find(cmdModExplorer);
     // "quelvar orders.fmb" opens the module's tree in a new tab.
     explore->openFile = [](TApplicationManager *manager, const QString &file) {
+        if (!manager->OnShowFrame)
+            throw SystemException(QStringLiteral("Opening a module needs a display: run quelvar EXPLORE MODULE=") + file
+                                  + QStringLiteral(" OUT=<report file> for a report"));
         auto *module = TApplicationModule::create<TPropExplorerApplicationModule>(manager);
         StartNewModule(module, [&file](TApplicationModule *m) {
             auto *explorer = static_cast<TPropExplorerApplicationModule *>(m);
