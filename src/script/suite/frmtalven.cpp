@@ -227,6 +227,13 @@ void TFrameTalven::DoShow()
 
 void TFrameTalven::DoCleanup()
 {
+    // A page closed without asking (its window went) ends the run first: an
+    // embedded screen lies on this page and is released through it.
+    if (fModule && fModule->IsExecuting()) {
+        fListener->SetScriptModule(nullptr);
+        fModule->Halt();
+        fModule->WaitForRunEnd();
+    }
     fListener.reset();
     if (fModule && fModule->WindowManager() == this)
         fModule->SetWindowManager(nullptr);
