@@ -448,7 +448,7 @@ void TFrameTalven::createLayout()
     m_hcLogCount->setModel(m_countModel);
     m_hcLogCount->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_hcLogCount->setSectionsClickable(false);
-    m_hcLogCount->resizeSection(0, 200);
+    m_hcLogCount->setStretchLastSection(true);
     bottomLayout->addWidget(m_hcLogCount, 1);
     m_btnExecute = new QPushButton(QStringLiteral("&Execute"), bottom);
     m_btnExecute->setObjectName(QStringLiteral("btnExecute"));
