@@ -227,6 +227,13 @@ void TFrameTalven::DoShow()
 
 void TFrameTalven::DoCleanup()
 {
+    // A page closed without asking (its window went) ends the run first: an
+    // embedded screen lies on this page and is released through it.
+    if (fModule && fModule->IsExecuting()) {
+        fListener->SetScriptModule(nullptr);
+        fModule->Halt();
+        fModule->WaitForRunEnd();
+    }
     fListener.reset();
     if (fModule && fModule->WindowManager() == this)
         fModule->SetWindowManager(nullptr);
@@ -441,7 +448,7 @@ void TFrameTalven::createLayout()
     m_hcLogCount->setModel(m_countModel);
     m_hcLogCount->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_hcLogCount->setSectionsClickable(false);
-    m_hcLogCount->resizeSection(0, 200);
+    m_hcLogCount->setStretchLastSection(true);
     bottomLayout->addWidget(m_hcLogCount, 1);
     m_btnExecute = new QPushButton(QStringLiteral("&Execute"), bottom);
     m_btnExecute->setObjectName(QStringLiteral("btnExecute"));

@@ -439,6 +439,22 @@ TEST_F(SuitePageTest, ClosingDuringARunAsksAndHaltsOnlyOnYes)
     EXPECT_TRUE(shelltest::processUntil([this] { return m_page.isNull(); }));
 }
 
+TEST_F(SuitePageTest, APageClosedWithoutAskingEndsTheRunBeforeItsScreenGoes)
+{
+    writeRunnable();
+    start();
+    // The about page keeps the module alive after the suite page has gone.
+    m_module->ShowAbout(nullptr);
+    m_page->Show();
+    runScreen();
+    m_page->CloseForced();
+    EXPECT_TRUE(shelltest::processUntil([this] { return m_page.isNull(); }));
+    EXPECT_TRUE(m_boxes->questions.isEmpty());
+    ASSERT_FALSE(m_module.isNull());
+    EXPECT_FALSE(m_module->IsExecuting());
+    EXPECT_EQ(m_module->WindowManager(), nullptr);
+}
+
 TEST_F(SuitePageTest, ReportsTheProblemsOfABrokenSuite)
 {
     m_folders.writeSample();
