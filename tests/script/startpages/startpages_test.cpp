@@ -19,6 +19,7 @@
 #include <QComboBox>
 #include <QFileInfo>
 #include <QGroupBox>
+#include <QScrollBar>
 #include <QTest>
 #include <QUrl>
 
@@ -329,6 +330,9 @@ TEST_F(StartPagesTest, TheTutorialListIsFilteredThroughTheFindBar)
     auto *page = showPage<TFrameScriptTutorials>();
     EXPECT_GE(page->DemoScripts().Scripts.size(), 8u);
     EXPECT_TRUE(page->HTMLPanel()->toPlainText().contains(QStringLiteral("ListBlocks.p2s")));
+    // The style sheet is no text of the page, and the list shows from its top.
+    EXPECT_FALSE(page->HTMLPanel()->toPlainText().contains(QStringLiteral("funkyheader")));
+    EXPECT_EQ(page->HTMLPanel()->verticalScrollBar()->value(), 0);
 
     TFrameFindDialog *bar = OpenFrameFindDialog(page);
     ASSERT_NE(bar, nullptr);
