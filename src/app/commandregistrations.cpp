@@ -12,6 +12,7 @@
 #include "script/runtime/scriptcommand.h"
 #include "script/workbench/synhighlighterp2s.h"
 #include "shell/controls/zemusynedit.h"
+#include "shell/settingspages/shellpagesregistration.h"
 
 namespace {
 
@@ -39,6 +40,7 @@ void RegisterCommandModules(TCommandTable &commands)
     RegisterSearchCommand(commands);
     RegisterViewerShutdownWait();
     RegisterViewerRoutes();
+    RegisterShellPages();
 }
 
 void RegisterEditorHighlighters()

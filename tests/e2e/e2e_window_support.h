@@ -1,0 +1,120 @@
+#pragma once
+
+// Whole-program runs in windows: a virtual X display of the test's own and the
+// xdrive helper that finds, clicks, types into, closes and photographs windows.
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QStandardPaths>
+#include <QString>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+#ifndef QUELVAR_XDRIVE
+#define QUELVAR_XDRIVE ""
+#endif
+
+namespace e2etest {
+
+// Whether window runs can take place here; the reason when not.
+inline QString windowRunsUnavailable()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty())
+        return QStringLiteral("Xvfb is needed (scripts/setup.sh installs it)");
+    if (!QFileInfo::exists(QStringLiteral(QUELVAR_XDRIVE)))
+        return QStringLiteral("the xdrive helper was not built (it needs the X11 headers)");
+    return {};
+}
+
+// A virtual display that lives as long as the object.
+class VirtualDisplay
+{
+public:
+    VirtualDisplay()
+    {
+        // Xvfb picks a free display number and writes it to the given descriptor once it is ready.
+        m_server.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                                                QStringLiteral("0"), QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"),
+                                                QStringLiteral("tcp")});
+        if (!m_server.waitForStarted(10000))
+            return;
+        while (!m_server.canReadLine() && m_server.waitForReadyRead(30000)) {
+        }
+        const QString number = QString::fromLatin1(m_server.readLine()).trimmed();
+        if (!number.isEmpty())
+            m_display = QLatin1Char(':') + number;
+    }
+    ~VirtualDisplay()
+    {
+        m_server.terminate();
+        if (!m_server.waitForFinished(10000)) {
+            m_server.kill();
+            m_server.waitForFinished();
+        }
+    }
+    VirtualDisplay(const VirtualDisplay &) = delete;
+    VirtualDisplay &operator=(const VirtualDisplay &) = delete;
+
+    QString name() const { return m_display; }
+
+    // Runs xdrive on this display; its standard output, trimmed, or an empty text when it failed.
+    QString drive(const QStringList &arguments) const
+    {
+        QProcess tool;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), m_display);
+        tool.setProcessEnvironment(env);
+        tool.start(QStringLiteral(QUELVAR_XDRIVE), arguments);
+        const bool finished = tool.waitForFinished(60000);
+        EXPECT_TRUE(finished) << "xdrive " << arguments.join(QLatin1Char(' ')).toStdString();
+        if (!finished) {
+            tool.kill();
+            tool.waitForFinished();
+            return {};
+        }
+        if (tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0)
+            return {};
+        return QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
+    }
+
+    // The id of the first shown window whose title matches, waiting up to 30 s; empty when none came.
+    QString waitForWindow(const QString &titlePattern) const
+    {
+        return drive({QStringLiteral("window"), titlePattern, QStringLiteral("30000")});
+    }
+    void click(const QString &window, int x, int y) const
+    {
+        drive({QStringLiteral("click"), window, QString::number(x), QString::number(y)});
+    }
+    void key(const QString &window, const QString &keys) const
+    {
+        drive({QStringLiteral("focus"), window});
+        drive({QStringLiteral("key"), window, keys});
+    }
+    void close(const QString &window) const { drive({QStringLiteral("close"), window}); }
+    // Saves the screen below "screenshots/" of the build folder.
+    void shot(const QString &name) const
+    {
+        QDir().mkpath(QStringLiteral(QUELVAR_BINARY_DIR "/screenshots"));
+        drive({QStringLiteral("shot"), QStringLiteral(QUELVAR_BINARY_DIR "/screenshots/") + name});
+    }
+
+private:
+    QProcess m_server;
+    QString m_display;
+};
+
+// Waits until the program ends (60 s at most; killed after that); whether it ended by itself.
+inline bool waitForEnd(QProcess &program)
+{
+    const bool ended = program.waitForFinished(60000);
+    if (!ended) {
+        program.kill();
+        program.waitForFinished();
+    }
+    return ended;
+}
+
+} // namespace e2etest
