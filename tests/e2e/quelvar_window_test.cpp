@@ -1,10 +1,11 @@
 // The program as a person uses it on a desktop: started without a command on a
 // virtual X display, its first window shows the start page; a click on a tile
 // opens that module's page in the start page's tab, and closing the window ends
-// the program with 0.
+// the program with 0; a script run with its page shows its module log.
 #include "quelvar_window_fixture.h"
 
 #include <QByteArray>
+#include <QFileInfo>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -140,3 +141,43 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<PageRun> &info) {
         return QString::fromLatin1(info.param.name).replace(QLatin1Char('-'), QLatin1Char('_')).toStdString();
     });
+
+TEST_F(QuelvarWindow, AScriptThatFillsTheModuleLogShowsItsTabOnTheScriptPage)
+{
+    const e2etest::VirtualDisplay display;
+    ASSERT_FALSE(display.name().isEmpty()) << "Xvfb did not start";
+    const QString exported = m_work.file(QStringLiteral("modulelog.xml"));
+    const QString script = m_work.write(
+        QStringLiteral("fill.p2s"),
+        QStringLiteral("ModuleLogShowColumn(1, 'Blocks', 70);\r\n"
+                       "var i: Integer;\r\n"
+                       "for i := 1 to 3 do begin\r\n"
+                       "  var t := ModuleLogAddTaskItem('form' + IntToStr(i), '', 'form' + IntToStr(i) + '.fmb', '', mliFileFMB);\r\n"
+                       "  t.Data1 := IntToStr(i * 4);\r\n"
+                       "  t.AddInfoItem('', 'Block <b>ORDERS</b> checked', 'line ' + IntToStr(i), mliBlock);\r\n"
+                       "  ModuleLogSetTaskProgress('form' + IntToStr(i), mltsCompleted, 'compiled');\r\n"
+                       "end;\r\n"
+                       "ModuleLogSave('%1');\r\n")
+            .arg(exported)
+            .toUtf8());
+    QProcess quelvar;
+    start(quelvar, display,
+          {QStringLiteral("SCRIPT"), QStringLiteral("RUN=") + script, QStringLiteral("LOG=") + m_work.file(QStringLiteral("run.log")),
+           QStringLiteral("SHOWSCRIPTLOG")});
+    const QString window = display.waitForWindow(QStringLiteral("^Quelvar V.*"));
+    ASSERT_FALSE(window.isEmpty()) << "no main window appeared";
+    // The run log is written once the run has ended; the page stays.
+    for (int round = 0; round < 300 && !QFileInfo::exists(m_work.file(QStringLiteral("run.log"))); ++round)
+        ASSERT_FALSE(quelvar.waitForFinished(100)) << quelvar.readAllStandardError().toStdString();
+    const QByteArray runLog = testsupport::readAll(m_work.file(QStringLiteral("run.log")));
+    EXPECT_TRUE(runLog.contains("Script execution finished")) << runLog.toStdString();
+    EXPECT_TRUE(testsupport::readAll(exported).contains("form3.fmb"));
+    // The page shows its "Module Log" tab in front, with the rows and counters.
+    display.shot(QStringLiteral("script-modulelog.png"));
+
+    display.close(window);
+    EXPECT_TRUE(e2etest::waitForEnd(quelvar)) << "closing the last window did not end the program";
+    EXPECT_EQ(quelvar.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(quelvar.exitCode(), 0);
+    e2etest::expectNoSanitizerReport(QString::fromUtf8(quelvar.readAllStandardError()));
+}

@@ -1033,8 +1033,11 @@ void TFrameScript::RunPause()
         const bool compiled = m_module->Compile();
         ShowErrorsIfAny(true);
         fillErrors();
-        if (compiled)
-            m_module->Execute();
+        if (compiled) {
+            m_runStartedHere = true;
+            if (!m_module->Execute())
+                m_runStartedHere = false;
+        }
     } catch (const std::exception &e) {
         ShowErrorMessage(ScriptPageErrorText(e));
     }
@@ -1092,6 +1095,12 @@ void TFrameScript::handleScriptEvent(TScriptEvent event)
         break;
     }
     case sceStarting:
+        // Every run starts with an empty module log, also one the page did
+        // not start (a command line showing the page): its first entry then
+        // brings the "Module Log" tab forward.
+        if (!m_runStartedHere)
+            clearModuleLogPane();
+        m_runStartedHere = false;
         m_tabs->setCurrentIndex(tabIndexOf(m_execLog));
         setRunPause(QStringLiteral("Pause (F10)"), 5, QKeySequence(Qt::Key_F10));
         acStop->setEnabled(true);

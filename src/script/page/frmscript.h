@@ -214,6 +214,8 @@ private:
     std::unique_ptr<TScriptListener> m_listener;
     bool m_first = true;
     int m_lastLogRead = 0;
+    // The page cleared the panes for the run it is starting.
+    bool m_runStartedHere = false;
     std::atomic<bool> m_logPullPosted{false};
     QTimer *m_logPullTimer = nullptr;
     QTabBar *m_tabs = nullptr;

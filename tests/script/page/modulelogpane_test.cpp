@@ -106,6 +106,18 @@ TEST_F(ModuleLogPaneTest, EntriesShowInTheirOwnTabWithParentsExpanded)
     EXPECT_EQ(tabTexts().count(QStringLiteral("Module Log")), 1);
 }
 
+TEST_F(ModuleLogPaneTest, ARunThePageDidNotStartShowsTheTabAsWell)
+{
+    // As a command line showing the page runs its script.
+    page();
+    m_module->SetScript(QStringLiteral("ModuleLogAddInfoItem('', '', 'x');"));
+    ASSERT_TRUE(m_module->Execute());
+    ASSERT_TRUE(waitUntil([&] { return !m_module->IsExecuting(); }));
+    ASSERT_TRUE(waitUntil([&] { return tabTexts().contains(QStringLiteral("Module Log")); }));
+    pane()->Flush();
+    EXPECT_EQ(model().rowCount(), 1);
+}
+
 TEST_F(ModuleLogPaneTest, StatusesCountAndProgressFollowsTheTasks)
 {
     run(QStringLiteral("ModuleLogAddTaskItem('a', '', 'a'); ModuleLogSetTaskProgress('a', mltsCompleted, 'done', 'ok');\r\n"
