@@ -5,6 +5,7 @@
 #include "quelvar_window_fixture.h"
 
 #include <QByteArray>
+#include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 #include <QString>
@@ -57,6 +58,40 @@ TEST_F(QuelvarWindow, AScriptFileOpensItsPageAndF9RunsItIntoItsAutosavedLog)
     const QByteArray written = testsupport::readAll(runLog);
     EXPECT_TRUE(written.contains("hello from the job")) << written.toStdString();
     display.shot(QStringLiteral("window-script-run.png"));
+
+    display.close(window);
+    EXPECT_TRUE(e2etest::waitForEnd(quelvar)) << "closing the window did not end the program";
+    EXPECT_EQ(quelvar.exitCode(), 0);
+    e2etest::expectNoSanitizerReport(QString::fromUtf8(quelvar.readAllStandardError()));
+}
+
+TEST_F(QuelvarWindow, TheDifferenceViewerOfTwoScriptsSavesAMergeAfterItsQuestion)
+{
+    const QString older = m_work.write(QStringLiteral("a.sql"), "select 1 from dual;\nselect 2 from dual;\n");
+    const QString newer = m_work.write(QStringLiteral("b.sql"), "select 1 from dual;\nselect 3 from dual;\n");
+    const e2etest::VirtualDisplay display;
+    ASSERT_FALSE(display.name().isEmpty()) << "Xvfb did not start";
+    QProcess quelvar;
+    start(quelvar, display, {QStringLiteral("COMPARE"), QStringLiteral("MODULE1=") + older, QStringLiteral("MODULE2=") + newer});
+    const QString window = display.waitForWindow(QStringLiteral("^Quelvar V.* using Forms12c\\)$"));
+    ASSERT_FALSE(window.isEmpty()) << "no main window appeared";
+    waitForLog(quelvar, "TApplicationFrame.create");
+    display.shot(QStringLiteral("window-compare-scripts.png"));
+
+    // The viewer fills the 1062 x 707 window: the changed second line's merge
+    // arrow sits at the left editor's right edge, the "Save" button of the
+    // right side at the bottom right once it holds a change.
+    display.click(window, 518, 168);
+    display.click(window, 1010, 687);
+    const QString question = display.waitForWindow(QStringLiteral("^(?!Quelvar V).+"));
+    ASSERT_FALSE(question.isEmpty()) << "no question before the file is overwritten";
+    display.key(question, QStringLiteral("Return"));
+    for (int round = 0; round < 300 && testsupport::readAll(newer) != testsupport::readAll(older); ++round)
+        quelvar.waitForFinished(100);
+    EXPECT_EQ(testsupport::readAll(newer).toStdString(), "select 1 from dual;\nselect 2 from dual;\n");
+    // Saved in place: no temporary or backup file is left beside it.
+    EXPECT_EQ(QDir(m_work.path()).entryList(QDir::Files, QDir::Name),
+              (QStringList{QStringLiteral("a.sql"), QStringLiteral("b.sql"), QStringLiteral("debug.log")}));
 
     display.close(window);
     EXPECT_TRUE(e2etest::waitForEnd(quelvar)) << "closing the window did not end the program";

@@ -250,6 +250,23 @@ QImage grab(Display *display, Window window)
     return picture;
 }
 
+// Whether two pictures differ in more than a blinking text cursor's few pixels.
+bool differs(const QImage &a, const QImage &b)
+{
+    if (a.size() != b.size())
+        return true;
+    int changed = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        const auto *lineA = reinterpret_cast<const QRgb *>(a.constScanLine(y));
+        const auto *lineB = reinterpret_cast<const QRgb *>(b.constScanLine(y));
+        for (int x = 0; x < a.width(); ++x) {
+            if (lineA[x] != lineB[x] && ++changed > 100)
+                return true;
+        }
+    }
+    return false;
+}
+
 bool isOneColour(const QImage &picture)
 {
     const QRgb first = picture.pixel(0, 0);
@@ -277,7 +294,7 @@ bool shot(Display *display, Window window, const QString &fileName)
         const QImage now = grab(display, window);
         if (now.isNull())
             return false;
-        if (now != last || isOneColour(now)) {
+        if (differs(now, last) || isOneColour(now)) {
             last = now;
             unchanged.restart();
         } else if (unchanged.elapsed() >= 2000) {

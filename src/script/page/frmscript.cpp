@@ -178,6 +178,26 @@ QColor TabStripBackground(const QColor &face)
     return QColor(channel(face.red(), 0x50), channel(face.green(), 0x51), channel(face.blue(), 0x51));
 }
 
+QWidget *CreateScriptTabStrip(QWidget *parent, QTabBar *&tabs)
+{
+    auto *strip = new QWidget(parent);
+    strip->setObjectName(QStringLiteral("pnTabStrip"));
+    strip->setAutoFillBackground(true);
+    QPalette stripPalette = strip->palette();
+    stripPalette.setColor(QPalette::Window, TabStripBackground(stripPalette.color(QPalette::Button)));
+    strip->setPalette(stripPalette);
+    auto *stripLayout = new QHBoxLayout(strip);
+    stripLayout->setContentsMargins(4, 3, 0, 0);
+    tabs = new QTabBar(strip);
+    tabs->setObjectName(QStringLiteral("ftabs"));
+    tabs->setDrawBase(false);
+    tabs->setExpanding(false);
+    tabs->setTabsClosable(false);
+    stripLayout->addWidget(tabs);
+    stripLayout->addStretch(1);
+    return strip;
+}
+
 bool IsShippedSampleScript(const QString &fileName)
 {
     if (fileName.isEmpty())
@@ -420,22 +440,7 @@ void TFrameScript::createLayout()
     auto *mainLayout = new QVBoxLayout(pnMain);
     mainLayout->setContentsMargins(0, 0, 0, 0);
     mainLayout->setSpacing(0);
-    auto *strip = new QWidget(pnMain);
-    strip->setObjectName(QStringLiteral("pnTabStrip"));
-    strip->setAutoFillBackground(true);
-    QPalette stripPalette = strip->palette();
-    stripPalette.setColor(QPalette::Window, TabStripBackground(stripPalette.color(QPalette::Button)));
-    strip->setPalette(stripPalette);
-    auto *stripLayout = new QHBoxLayout(strip);
-    stripLayout->setContentsMargins(4, 3, 0, 0);
-    m_tabs = new QTabBar(strip);
-    m_tabs->setObjectName(QStringLiteral("ftabs"));
-    m_tabs->setDrawBase(false);
-    m_tabs->setExpanding(false);
-    m_tabs->setTabsClosable(false);
-    stripLayout->addWidget(m_tabs);
-    stripLayout->addStretch(1);
-    mainLayout->addWidget(strip);
+    mainLayout->addWidget(CreateScriptTabStrip(pnMain, m_tabs));
     m_pageStack = new QStackedWidget(pnMain);
     mainLayout->addWidget(m_pageStack, 1);
     connect(m_tabs, &QTabBar::currentChanged, this, [this](int index) { tabChanged(index); });

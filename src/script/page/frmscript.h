@@ -43,6 +43,9 @@ enum tSidebar { sbarNone = 0, sbarBuiltins = 1, sbarSnippets = 2, sbarQuickCodes
 // The tab strip's background for a button-face colour: per channel
 // dark + floor((face − dark) × 76 / 256) modulo 256, dark being 50 51 51 hex.
 QColor TabStripBackground(const QColor &face);
+// The strip of a script page's tabs in those colours, with its tab bar (tabs)
+// left-aligned; the strip belongs to parent.
+QWidget *CreateScriptTabStrip(QWidget *parent, QTabBar *&tabs);
 
 // Whether a script lies below the program's shipped "Scripts/" folder
 // (canonical paths), or its file is read-only (the owner's write bit).

@@ -287,21 +287,7 @@ void TFrameTalven::createLayout()
     clientLayout->setSpacing(0);
 
     // The tab strip in the script page's colours; hidden while browsing.
-    m_strip = new QWidget(ClientWidget());
-    m_strip->setObjectName(QStringLiteral("pnTabStrip"));
-    m_strip->setAutoFillBackground(true);
-    QPalette stripPalette = m_strip->palette();
-    stripPalette.setColor(QPalette::Window, TabStripBackground(stripPalette.color(QPalette::Button)));
-    m_strip->setPalette(stripPalette);
-    auto *stripLayout = new QHBoxLayout(m_strip);
-    stripLayout->setContentsMargins(4, 3, 0, 0);
-    m_tabs = new QTabBar(m_strip);
-    m_tabs->setObjectName(QStringLiteral("ftabs"));
-    m_tabs->setDrawBase(false);
-    m_tabs->setExpanding(false);
-    m_tabs->setTabsClosable(false);
-    stripLayout->addWidget(m_tabs);
-    stripLayout->addStretch(1);
+    m_strip = CreateScriptTabStrip(ClientWidget(), m_tabs);
     m_strip->hide();
     clientLayout->addWidget(m_strip);
     connect(m_tabs, &QTabBar::currentChanged, this, [this](int index) {

@@ -16,23 +16,6 @@
 
 namespace frmtalvenabout {
 
-// The libraries this build is made with, and their licences.
-struct Library
-{
-    const char *name;
-    const char *licence;
-};
-constexpr Library libraries[] = {
-    {"Qt 6 (Core, GUI, Widgets, SQL, Network, D-Bus)", "GNU Lesser General Public License v3"},
-    {"QScintilla", "GNU General Public License v3"},
-    {"ICU", "Unicode License"},
-    {"pugixml", "MIT License"},
-    {"libzip", "BSD 3-Clause License"},
-    {"zlib", "zlib License"},
-    {"nlohmann/json", "MIT License"},
-    {"giflib", "MIT License"},
-};
-
 const QString crlf = QStringLiteral("\r\n");
 
 } // namespace frmtalvenabout
@@ -51,9 +34,7 @@ QString TalvenAboutHTML()
                            "all other names are trademarks of their respective owners.</p>")
         + crlf;
     html += QStringLiteral("<p><b>Thanks</b><br>The suite runs on these libraries and components:<table>");
-    for (const auto &library : frmtalvenabout::libraries)
-        html += QStringLiteral("<tr><td>") + QString::fromUtf8(library.name) + QStringLiteral("</td><td>")
-            + QString::fromUtf8(library.licence) + QStringLiteral("</td></tr>");
+    html += LibraryCreditRowsHTML();
     html += QStringLiteral("</table></p>") + crlf;
     html += QStringLiteral("<p>The use of the suite is governed by the licence agreement at "
                            "<a href=\"https://www.karvel.example/licence\">www.karvel.example/licence</a>.</p>")

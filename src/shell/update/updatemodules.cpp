@@ -150,9 +150,7 @@ QString AboutHTML()
                            "are trademarks of their respective owners.</p><br>")
         + crlf;
     html += QStringLiteral("<p><b>Credits</b><br>This program is built with these libraries:<table>");
-    for (const auto &credit : updatepages::credits)
-        html += QStringLiteral("<tr><td>") + QString::fromUtf8(credit.name) + QStringLiteral("</td><td>")
-            + QString::fromUtf8(credit.licence) + QStringLiteral("</td></tr>");
+    html += LibraryCreditRowsHTML();
     html += QStringLiteral("</table></p><br>") + crlf;
     html += QStringLiteral("<p>The use of this program is governed by the licence agreement at "
                            "<a href=\"https://www.karvel.example/licence\">www.karvel.example/licence</a>.</p><br>")
@@ -162,6 +160,15 @@ QString AboutHTML()
         + crlf;
     html += QStringLiteral("<br>") + crlf + QStringLiteral("<br>") + crlf + QStringLiteral("</html>");
     return html;
+}
+
+QString LibraryCreditRowsHTML()
+{
+    QString rows;
+    for (const auto &credit : updatepages::credits)
+        rows += QStringLiteral("<tr><td>") + QString::fromUtf8(credit.name) + QStringLiteral("</td><td>")
+            + QString::fromUtf8(credit.licence) + QStringLiteral("</td></tr>");
+    return rows;
 }
 
 void ShowAboutModule(TApplicationManager *manager)

@@ -124,5 +124,7 @@ QString AboutHTML();
 
 // Shows the living about module's page, else starts a new about module.
 void ShowAboutModule(TApplicationManager *manager);
+// The libraries the program is built on with their licences, one HTML table row each.
+QString LibraryCreditRowsHTML();
 // Shows the living update module's page, else starts a new update module.
 void ShowUpdateModule(TApplicationManager *manager);
