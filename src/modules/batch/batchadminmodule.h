@@ -74,6 +74,9 @@ protected:
     TApplicationFrame *GetStartFrame() override;
 
 private:
+    // The parameter page of a mode: a new one, or with reuseExisting the
+    // module's page of that class when it has one.
+    TApplicationFrame *paramPage(int mode, bool reuseExisting);
     void exportText(const QString &filenm, bool html);
     void exportHeaderFooter(TExportBuilder &eb, const QString &partname, bool htmlencode);
     void exportBatchItem(TExportBuilder &eb, const TOracleBatchAdminItemBase &obj, bool htmlencode);
