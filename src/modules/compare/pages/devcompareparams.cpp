@@ -5,6 +5,7 @@
 #include "modules/compare/pages/pagehelpers.h"
 #include "shared_resources/formsharedcomponents.h"
 #include "shell/controls/vistabutton.h"
+#include "shell/dbconnect/dbconnection.h"
 #include "shell/resources/filedialogs.h"
 #include "shell/settings/qvarsettings.h"
 
@@ -15,21 +16,10 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QScrollArea>
 #include <QSpinBox>
 #include <QToolButton>
 #include <QVBoxLayout>
-
-namespace {
-
-void fillList(QListWidget *list, const TRCUFileList &recent)
-{
-    list->clear();
-    for (int i = 0; i < recent.FileCount(); ++i)
-        list->addItem(recent.Files(i).FileName);
-}
-
-} // namespace
 
 TFrameDevCompareParamBase::TFrameDevCompareParamBase(TApplicationModule *owner) : TApplicationFrame(owner)
 {
@@ -88,7 +78,7 @@ void TFrameDevCompareParamBase::DoInit()
     buildLayout();
     for (Side &side : m_sides)
         side.edit->setText(side.readName());
-    m_db->setText(QvarSettings().DevCompareDB());
+    m_db->setConnection(QvarSettings().DevCompareDB());
     const TQvarSettings &settings = QvarSettings();
     cbIgnoreWhitespace->setChecked(settings.DevCompareIgnoreWhitespace());
     cbCaseInsensitive->setChecked(settings.DevCompareIgnoreCase());
@@ -99,15 +89,14 @@ void TFrameDevCompareParamBase::DoInit()
     for (Side &side : m_sides) {
         side.recent = std::make_unique<TRCUFileList>();
         side.recent->SetText(side.readRecent());
-        fillList(side.list, *side.recent);
         Side *s = &side;
+        // Every change of a list (a start, a pin, a removal) is stored at once.
         side.recent->OnFilesChange = [s] {
             s->writeRecent(s->recent->Text());
             QvarSettings().SaveSettings();
-            fillList(s->list, *s->recent);
         };
-        connect(side.list, &QListWidget::itemClicked, this,
-                [s](QListWidgetItem *item) { s->edit->setText(item->text()); });
+        side.recent->OnFileClick = [s](TRCUFileList *, TRCUFileEntry *entry) { s->edit->setText(entry->FileName); };
+        side.recent->ShowEntries(side.box);
     }
 }
 
@@ -141,7 +130,7 @@ void TFrameDevCompareParamBase::buildLayout()
     line->setFrameShape(QFrame::HLine);
     fields->addWidget(line, row++, 0, 1, 3);
     fields->addWidget(new QLabel(QStringLiteral("Database"), top), row, 0);
-    m_db = new QLineEdit(top);
+    m_db = new TframeDBConnection(top);
     m_db->setObjectName(QStringLiteral("edDBConnection"));
     fields->addWidget(m_db, row++, 1, 1, 2);
     cbIgnoreWhitespace = new QCheckBox(QStringLiteral("Ignore &Whitespace"), top);
@@ -192,9 +181,9 @@ void TFrameDevCompareParamBase::buildLayout()
         bold.setBold(true);
         header->setFont(bold);
         recent->addWidget(header, 0, i);
-        side.list = new QListWidget(ClientWidget());
-        side.list->setFrameShape(QFrame::NoFrame);
-        recent->addWidget(side.list, 1, i);
+        side.box = new QScrollArea(ClientWidget());
+        side.box->setFrameShape(QFrame::NoFrame);
+        recent->addWidget(side.box, 1, i);
     }
     outer->addLayout(recent, 1);
 }
@@ -243,7 +232,7 @@ void TFrameDevCompareParamBase::ButtonStartClick()
     settings.setDevCompareLinesBeforeAfter(edLines->value());
     for (Side &side : m_sides)
         side.writeName(side.edit->text().trimmed());
-    settings.setDevCompareDB(m_db->text());
+    settings.setDevCompareDB(m_db->Connection());
     settings.SaveSettings();
 
     m_module->setCaseInsensitive(cbCaseInsensitive->isChecked());
@@ -252,9 +241,22 @@ void TFrameDevCompareParamBase::ButtonStartClick()
     m_module->setIgnoreComments(cbIgnoreComments->isChecked());
     m_module->setShowUnchangedObjAndProps(cbShowUnchangedItems->isChecked());
     m_module->setAdjoiningLines(edLines->value());
-    m_module->setDBConnection(m_db->text());
+    m_module->setDBConnection(m_db->Connection());
     applyNames();
+    // A refused start keeps the page: its lists show the names just added.
+    postShowRecentLists();
     m_module->RunCompare(this);
+}
+
+void TFrameDevCompareParamBase::postShowRecentLists()
+{
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            for (Side &side : m_sides)
+                side.recent->ShowEntries(side.box);
+        },
+        Qt::QueuedConnection);
 }
 
 // --- the pages

@@ -15,12 +15,13 @@ class QCheckBox;
 class QGridLayout;
 class QLabel;
 class QLineEdit;
-class QListWidget;
+class QScrollArea;
 class QSpinBox;
 class QToolButton;
 class QWidget;
 class TDevCompareApplicationModule;
 class TVistaButton;
+class TframeDBConnection;
 
 // What the three parameter pages share: sides with an edit, a browse button and
 // a recent list each, the options, the database connection and the start
@@ -42,9 +43,8 @@ public:
         QLineEdit *edit = nullptr;
         QToolButton *browse = nullptr;
         std::unique_ptr<TRCUFileList> recent;
-        // Seam until the shell's recently used files page is in the build: a
-        // plain list of the entries; a click puts the name into the edit.
-        QListWidget *list = nullptr;
+        // The scroll box that shows the recent list's rows.
+        QScrollArea *box = nullptr;
     };
 
     explicit TFrameDevCompareParamBase(TApplicationModule *owner);
@@ -54,9 +54,7 @@ public:
     // The sides in their order on the page.
     std::vector<Side> &sides() { return m_sides; }
     TVistaButton *startButton() const { return m_start; }
-    // Seam until the shell's database connection entry is in the build: the
-    // connect string as typed.
-    QLineEdit *edDBConnection() const { return m_db; }
+    TframeDBConnection *edDBConnection() const { return m_db; }
     QCheckBox *cbIgnoreWhitespace = nullptr;
     QCheckBox *cbCaseInsensitive = nullptr;
     QCheckBox *cbShowUnchangedItems = nullptr;
@@ -88,11 +86,13 @@ protected:
 private:
     void buildLayout();
     void browse(Side &side);
+    // Builds the rows of every recent list again, once the current event is handled.
+    void postShowRecentLists();
 
     TDevCompareApplicationModule *m_module = nullptr;
     std::vector<Side> m_sides;
     TVistaButton *m_start = nullptr;
-    QLineEdit *m_db = nullptr;
+    TframeDBConnection *m_db = nullptr;
 };
 
 class TFrameDevCompareParamFile : public TFrameDevCompareParamBase
