@@ -237,59 +237,23 @@ void TFrameBatchAdminParamBase::placeStartButton()
     m_options->setMinimumHeight(m_start->geometry().bottom() + 10);
 }
 
-QLineEdit *TFrameBatchAdminParamBase::addFolderRow(QGridLayout *grid, int &row, const QString &label,
-                                                   const QString &hint)
+QLineEdit *TFrameBatchAdminParamBase::addPathRow(QGridLayout *grid, int &row, const QString &label,
+                                                 const QString &hint, const std::function<void(QLineEdit *)> &browse,
+                                                 QWidget **rowWidget)
 {
     QWidget *parent = grid->parentWidget();
     auto *edit = new QLineEdit(parent);
     batchparams::setHint(edit, hint);
-    auto *browse = new QToolButton(parent);
-    browse->setText(QStringLiteral("..."));
-    connect(browse, &QToolButton::clicked, this, [this, edit] {
-        const QString chosen = QFileDialog::getExistingDirectory(this, QStringLiteral("Select the directory ..."),
-                                                                 edit->text());
-        if (!chosen.isEmpty())
-            edit->setText(QDir::toNativeSeparators(chosen));
-    });
+    auto *button = new QToolButton(parent);
+    button->setText(QStringLiteral("..."));
+    connect(button, &QToolButton::clicked, this, [edit, browse] { browse(edit); });
     auto *line = new QWidget(parent);
     line->setFixedWidth(batchparams::fieldWidth);
     auto *lineLayout = new QHBoxLayout(line);
     lineLayout->setContentsMargins(0, 0, 0, 0);
     lineLayout->setSpacing(2);
     lineLayout->addWidget(edit, 1);
-    lineLayout->addWidget(browse);
-    auto *caption = new QLabel(label, parent);
-    caption->setBuddy(edit);
-    grid->addWidget(caption, row, 0);
-    grid->addWidget(line, row++, 1, Qt::AlignLeft);
-    return edit;
-}
-
-QLineEdit *TFrameBatchAdminParamBase::addFileRow(QGridLayout *grid, int &row, const QString &label,
-                                                 const QString &hint, const TFileTypes &kinds, QWidget **rowWidget)
-{
-    QWidget *parent = grid->parentWidget();
-    auto *edit = new QLineEdit(parent);
-    batchparams::setHint(edit, hint);
-    auto *browse = new QToolButton(parent);
-    browse->setText(QStringLiteral("..."));
-    connect(browse, &QToolButton::clicked, this, [this, edit, kinds] {
-        QFileDialog dialog(this);
-        dialog.setOption(QFileDialog::DontUseNativeDialog, true);
-        InitOpenDialog(dialog, kinds, true);
-        dialog.setFileMode(QFileDialog::ExistingFile);
-        if (!edit->text().isEmpty())
-            dialog.selectFile(edit->text());
-        if (ExecuteFileDialog(dialog) && !dialog.selectedFiles().isEmpty())
-            edit->setText(QDir::toNativeSeparators(dialog.selectedFiles().constFirst()));
-    });
-    auto *line = new QWidget(parent);
-    line->setFixedWidth(batchparams::fieldWidth);
-    auto *lineLayout = new QHBoxLayout(line);
-    lineLayout->setContentsMargins(0, 0, 0, 0);
-    lineLayout->setSpacing(2);
-    lineLayout->addWidget(edit, 1);
-    lineLayout->addWidget(browse);
+    lineLayout->addWidget(button);
     if (!label.isEmpty()) {
         auto *caption = new QLabel(label, parent);
         caption->setBuddy(edit);
@@ -299,6 +263,49 @@ QLineEdit *TFrameBatchAdminParamBase::addFileRow(QGridLayout *grid, int &row, co
     if (rowWidget)
         *rowWidget = line;
     return edit;
+}
+
+QLineEdit *TFrameBatchAdminParamBase::addFolderRow(QGridLayout *grid, int &row, const QString &label,
+                                                   const QString &hint)
+{
+    return addPathRow(grid, row, label, hint, [this](QLineEdit *edit) {
+        const QString chosen =
+            QFileDialog::getExistingDirectory(this, QStringLiteral("Select the directory ..."), edit->text());
+        if (!chosen.isEmpty())
+            edit->setText(QDir::toNativeSeparators(chosen));
+    });
+}
+
+QLineEdit *TFrameBatchAdminParamBase::addFileRow(QGridLayout *grid, int &row, const QString &label,
+                                                 const QString &hint, const TFileTypes &kinds, QWidget **rowWidget)
+{
+    return addPathRow(
+        grid, row, label, hint,
+        [this, kinds](QLineEdit *edit) {
+            QFileDialog dialog(this);
+            dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+            InitOpenDialog(dialog, kinds, true);
+            dialog.setFileMode(QFileDialog::ExistingFile);
+            if (!edit->text().isEmpty())
+                dialog.selectFile(edit->text());
+            if (ExecuteFileDialog(dialog) && !dialog.selectedFiles().isEmpty())
+                edit->setText(QDir::toNativeSeparators(dialog.selectedFiles().constFirst()));
+        },
+        rowWidget);
+}
+
+QComboBox *TFrameBatchAdminParamBase::addListRow(QGridLayout *grid, int &row, const QString &label,
+                                                 const QStringList &entries, int width)
+{
+    QWidget *parent = grid->parentWidget();
+    auto *list = new QComboBox(parent);
+    list->addItems(entries);
+    list->setFixedWidth(width);
+    auto *caption = new QLabel(label, parent);
+    caption->setBuddy(list);
+    grid->addWidget(caption, row, 0);
+    grid->addWidget(list, row++, 1, Qt::AlignLeft);
+    return list;
 }
 
 void TFrameBatchAdminParamBase::storeSelection()
@@ -509,25 +516,14 @@ TFrameBatchAdminParamPropExtractor::TFrameBatchAdminParamPropExtractor(TApplicat
 
 void TFrameBatchAdminParamPropExtractor::createOptions(QGridLayout *grid, int &row)
 {
-    QWidget *parent = grid->parentWidget();
-    cbFormat = new QComboBox(parent);
     // No "MS Excel (*.xls)": the exports write no such format.
-    cbFormat->addItems({QStringLiteral("HTML (*.htm)"), QStringLiteral("HTML (*.html)"), QStringLiteral("Text (*.txt)"),
-                        QStringLiteral("XML (*.xml)"), QStringLiteral("MS Excel 2007+ (*.xlsx)")});
-    cbFormat->setFixedWidth(batchparams::fieldWidth);
-    auto *formatLabel = new QLabel(QStringLiteral("&Report Format"), parent);
-    formatLabel->setBuddy(cbFormat);
-    grid->addWidget(formatLabel, row, 0);
-    grid->addWidget(cbFormat, row++, 1, Qt::AlignLeft);
-
-    cbFilter = new QComboBox(parent);
-    cbFilter->addItems({QStringLiteral("All Properties"), QStringLiteral("Changed only"), QStringLiteral("Objects only")});
-    cbFilter->setFixedWidth(batchparams::fieldWidth);
-    auto *filterLabel = new QLabel(QStringLiteral("&Filter"), parent);
-    filterLabel->setBuddy(cbFilter);
-    grid->addWidget(filterLabel, row, 0);
-    grid->addWidget(cbFilter, row++, 1, Qt::AlignLeft);
-
+    cbFormat = addListRow(grid, row, QStringLiteral("&Report Format"),
+                          {QStringLiteral("HTML (*.htm)"), QStringLiteral("HTML (*.html)"), QStringLiteral("Text (*.txt)"),
+                           QStringLiteral("XML (*.xml)"), QStringLiteral("MS Excel 2007+ (*.xlsx)")},
+                          batchparams::fieldWidth);
+    cbFilter = addListRow(grid, row, QStringLiteral("&Filter"),
+                          {QStringLiteral("All Properties"), QStringLiteral("Changed only"), QStringLiteral("Objects only")},
+                          batchparams::fieldWidth);
     edTargetDir = addFolderRow(grid, row, QStringLiteral("Target &Directory"),
                                QStringLiteral("(leave empty to generate output in the same directory as the source)"));
     edTemplate = addFileRow(grid, row, QStringLiteral("Report Template"),
@@ -625,14 +621,10 @@ TFrameBatchAdminParamLibraryManager::TFrameBatchAdminParamLibraryManager(TApplic
 void TFrameBatchAdminParamLibraryManager::createOptions(QGridLayout *grid, int &row)
 {
     QWidget *parent = grid->parentWidget();
-    cbOperation = new QComboBox(parent);
-    cbOperation->addItems({QStringLiteral("Add"), QStringLiteral("Add-If-Exists"), QStringLiteral("Remove"),
-                           QStringLiteral("Remove-If-Exists"), QStringLiteral("Replace")});
-    cbOperation->setFixedWidth(batchparams::fieldWidth * 2 / 5);
-    auto *operationLabel = new QLabel(QStringLiteral("&Operation"), parent);
-    operationLabel->setBuddy(cbOperation);
-    grid->addWidget(operationLabel, row, 0);
-    grid->addWidget(cbOperation, row++, 1, Qt::AlignLeft);
+    cbOperation = addListRow(grid, row, QStringLiteral("&Operation"),
+                             {QStringLiteral("Add"), QStringLiteral("Add-If-Exists"), QStringLiteral("Remove"),
+                              QStringLiteral("Remove-If-Exists"), QStringLiteral("Replace")},
+                             batchparams::fieldWidth * 2 / 5);
 
     edExistingLibrary = new QLineEdit(parent);
     edExistingLibrary->setFixedWidth(batchparams::fieldWidth);

@@ -6,6 +6,9 @@
 
 #include <QMap>
 #include <QString>
+#include <QStringList>
+
+#include <functional>
 
 class QCheckBox;
 class QComboBox;
@@ -78,10 +81,15 @@ protected:
     // A file edit with its browse button; the dialog offers the file kinds.
     QLineEdit *addFileRow(QGridLayout *grid, int &row, const QString &label, const QString &hint,
                           const TFileTypes &kinds, QWidget **rowWidget = nullptr);
+    // A list of entries under its label.
+    QComboBox *addListRow(QGridLayout *grid, int &row, const QString &label, const QStringList &entries, int width);
     // The selection and the connection into their settings.
     void storeSelection();
 
 private:
+    // An edit with a browse button that runs browse on it, under its label (none when empty).
+    QLineEdit *addPathRow(QGridLayout *grid, int &row, const QString &label, const QString &hint,
+                          const std::function<void(QLineEdit *)> &browse, QWidget **rowWidget = nullptr);
     void placeStartButton();
 
     TBatchParamPageKind m_kind;
