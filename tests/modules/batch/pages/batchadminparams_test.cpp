@@ -253,6 +253,20 @@ TEST_F(BatchParamPageTest, StartStoresTheChoicesThatANewPageShowsAgain)
     EXPECT_EQ(again->DBConnection()->Connection(), QStringLiteral("scott/tiger@orcl"));
 }
 
+TEST_F(BatchParamPageTest, AFailedRunReturnsToItsPageWithTheError)
+{
+    auto *page = open<TFrameBatchAdminParamCompiler>(baCompile);
+    page->FileSelection()->setFiles(copySample(QStringLiteral("orders.fmb")));
+    // The simulated database refuses the password: the connect step fails the run.
+    page->DBConnection()->setConnection(QStringLiteral("scott/wrong@orcl"));
+    page->StartButton()->Click();
+    ASSERT_TRUE(waitFor([&] { return module->ContainsFrameClass<TFrameBatchAdmin>() == nullptr; }));
+    auto *back = module->ContainsFrameClass<TFrameBatchAdminParamCompiler>();
+    ASSERT_TRUE(back);
+    EXPECT_TRUE(panelTitles(back).contains(QStringLiteral("Error executing batch ...")));
+    EXPECT_EQ(back->DBConnection()->Connection(), QStringLiteral("scott/wrong@orcl"));
+}
+
 TEST_F(BatchParamPageTest, ReportFormatsMapToTheirEntries)
 {
     auto *page = open<TFrameBatchAdminParamPropExtractor>(baExtractProperty);
