@@ -10,6 +10,7 @@
 #include "shell/settings/qvarsettings.h"
 
 #include <QCheckBox>
+#include <QEvent>
 #include <QFileDialog>
 #include <QFrame>
 #include <QGridLayout>
@@ -20,6 +21,8 @@
 #include <QSpinBox>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 TFrameDevCompareParamBase::TFrameDevCompareParamBase(TApplicationModule *owner) : TApplicationFrame(owner)
 {
@@ -167,7 +170,7 @@ void TFrameDevCompareParamBase::buildLayout()
     m_start->setImages(&FormSharedComponents().ilBigButtons());
     m_start->setGlyphPos(gpLeft);
     m_start->setTabStop(true);
-    // Beside the side edits: from the first edit down past the second.
+    // Placed beside the side edits once they have their places (Panel5Resize).
     m_start->setGeometry(5, 12, 283 - 42, m_sides.size() > 2 ? 62 : 50);
     connect(m_start, &TVistaButton::OnClick, this, [this] { RunShowingErrors([this] { ButtonStartClick(); }); });
     topLayout->addWidget(pnButton, 0, Qt::AlignTop);
@@ -186,6 +189,44 @@ void TFrameDevCompareParamBase::buildLayout()
         recent->addWidget(side.box, 1, i);
     }
     outer->addLayout(recent, 1);
+
+    // The connection entry and the start button follow the edits they are measured by.
+    for (QWidget *watched : {static_cast<QWidget *>(cbIgnorePropertyInheritance), static_cast<QWidget *>(pnButton)})
+        watched->installEventFilter(this);
+    for (Side &side : m_sides)
+        side.edit->installEventFilter(this);
+}
+
+bool TFrameDevCompareParamBase::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Resize || event->type() == QEvent::Move)
+        Panel5Resize();
+    return TApplicationFrame::eventFilter(watched, event);
+}
+
+void TFrameDevCompareParamBase::Panel5Resize()
+{
+    if (!m_db || !m_start || m_sides.size() < 2)
+        return;
+    QWidget *top = m_db->parentWidget();
+    const QLineEdit *first = m_sides[1].edit;
+    const int left = first->mapTo(top, QPoint(0, 0)).x();
+    const int right = cbIgnorePropertyInheritance->mapTo(top, QPoint(cbIgnorePropertyInheritance->width(), 0)).x();
+    m_db->setMaximumWidth(std::max(first->width(), right - left));
+
+    QWidget *panel = m_start->parentWidget();
+    const auto topOf = [&](const QWidget *w) { return w->mapTo(top, QPoint(0, 0)).y() - panel->y(); };
+    const int width = panel->width() - 42;
+    const QLineEdit *base = m_sides[0].edit;
+    if (m_sides.size() > 2) {
+        // Halfway down the base edit, as high as from the base edit to file #2's edit.
+        const int height = topOf(m_sides[2].edit) - topOf(base);
+        m_start->setGeometry(5, topOf(base) + base->height() / 2, width, height);
+    } else {
+        // From the top of the first edit to the bottom of the second.
+        m_start->setGeometry(5, topOf(base), width, topOf(first) + first->height() - topOf(base));
+    }
+    panel->setMinimumHeight(std::max(90, m_start->geometry().bottom() + 1));
 }
 
 void TFrameDevCompareParamBase::browse(Side &side)

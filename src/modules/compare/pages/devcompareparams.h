@@ -65,8 +65,14 @@ public:
     // Stores everything and starts the compare (the start button).
     void ButtonStartClick();
 
+    // The connection entry as wide as the second side's edit, or up to the right
+    // edge of "Ignore Property Inheritance" when that is wider; the start
+    // button beside the side edits.
+    void Panel5Resize();
+
 protected:
     void DoInit() override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     // The page's sides, subtitle, start caption and mode.
     virtual void describe() = 0;
     // The names reach the module and the mode is set.

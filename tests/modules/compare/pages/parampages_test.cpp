@@ -171,6 +171,36 @@ TEST_F(ParameterPages, RecentListsAndTheConnectionReachTheStoreAtOnce)
     EXPECT_EQ(stored.DevCompareDB(), QStringLiteral("scott/tiger@orcl"));
 }
 
+TEST_F(ParameterPages, StartButtonAndConnectionEntryFollowTheEdits)
+{
+    const auto topIn = [](const QWidget *w, const QWidget *in) { return w->mapTo(in, QPoint(0, 0)).y(); };
+    {
+        auto *page = open<TFrameDevCompareParamFile>();
+        QWidget *top = page->edDBConnection()->parentWidget();
+        const QLineEdit *old = page->sides()[0].edit;
+        const QLineEdit *neu = page->sides()[1].edit;
+        // From the top of the first edit to the bottom of the second.
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            return topIn(page->startButton(), top) == topIn(old, top)
+                   && page->startButton()->height() == topIn(neu, top) + neu->height() - topIn(old, top);
+        }, 5000));
+        EXPECT_EQ(page->startButton()->width(), 283 - 42);
+        const int right = page->cbIgnorePropertyInheritance->mapTo(top, QPoint(page->cbIgnorePropertyInheritance->width(), 0)).x();
+        EXPECT_EQ(page->edDBConnection()->width(), std::max(neu->width(), right - neu->mapTo(top, QPoint(0, 0)).x()));
+    }
+    {
+        auto *page = open<TFrameDevCompareParam3WayFile>();
+        QWidget *top = page->edDBConnection()->parentWidget();
+        const QLineEdit *base = page->sides()[0].edit;
+        const QLineEdit *two = page->sides()[2].edit;
+        // Halfway down the base edit, as high as from the base edit to file #2's.
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            return topIn(page->startButton(), top) == topIn(base, top) + base->height() / 2
+                   && page->startButton()->height() == topIn(two, top) - topIn(base, top);
+        }, 5000));
+    }
+}
+
 TEST_F(ParameterPages, DroppedFoldersOpenTheThreeWayDirectoryPage)
 {
     QvarSettings().setDevCompareLastCompareMode(mcmDirectory3Way);
