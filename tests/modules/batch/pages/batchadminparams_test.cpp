@@ -267,6 +267,27 @@ TEST_F(BatchParamPageTest, AFailedRunReturnsToItsPageWithTheError)
     EXPECT_EQ(back->DBConnection()->Connection(), QStringLiteral("scott/wrong@orcl"));
 }
 
+TEST_F(BatchParamPageTest, ConversionModeReadsTheFirstCheckedButton)
+{
+    auto *page = open<TFrameBatchAdminParamConverter>(baConvert);
+    QRadioButton *const buttons[] = {page->rbBinaryToText, page->rbTextToBinary, page->rbBinaryToXML,
+                                     page->rbXMLToBinary};
+    // Without the group's exclusivity any set of buttons can be checked.
+    for (QRadioButton *button : buttons) {
+        button->setAutoExclusive(false);
+        button->setChecked(false);
+    }
+    EXPECT_EQ(page->ConversionMode(), bacBinaryToText);
+    EXPECT_TRUE(page->rbBinaryToText->isChecked());
+    page->rbBinaryToText->setChecked(false);
+    // "XML to Binary" is read before "Binary to XML".
+    page->rbBinaryToXML->setChecked(true);
+    page->rbXMLToBinary->setChecked(true);
+    EXPECT_EQ(page->ConversionMode(), bacXMLToBinary);
+    page->rbTextToBinary->setChecked(true);
+    EXPECT_EQ(page->ConversionMode(), bacTextToBinary);
+}
+
 TEST_F(BatchParamPageTest, ReportFormatsMapToTheirEntries)
 {
     auto *page = open<TFrameBatchAdminParamPropExtractor>(baExtractProperty);
