@@ -1,6 +1,7 @@
 #include "modules/batch/batchadminmodule.h"
 
 #include "modules/batch/pages/batchadminpages.h"
+#include "modules/batch/pages/batchadminparams.h"
 
 #include "core/cli/cliparser.h"
 #include "core/system/conversions.h"
@@ -35,6 +36,12 @@ QString problemFromException(const std::exception &e)
 std::string utf8(const QString &s)
 {
     return s.toStdString();
+}
+
+template <class Page>
+TApplicationFrame *paramPage(TBatchAdminApplicationModule *module, bool reuseExisting)
+{
+    return reuseExisting ? module->CreateFindFrameClass<Page>() : TApplicationFrame::create<Page>(module);
 }
 
 } // namespace batchmodule
@@ -111,12 +118,11 @@ void TBatchAdminApplicationModule::DoInit()
     m_templateFilename.clear();
     m_showFullPaths = true;
     setTitle(QStringLiteral("Batch Admin"));
-    // The parameter pages of each mode join these entries when they exist.
-    AddSidebarItem(QStringLiteral("Compile"), TFrameClass{}, 14);
-    AddSidebarItem(QStringLiteral("Convert"), TFrameClass{}, 15);
-    AddSidebarItem(QStringLiteral("Version Checker"), TFrameClass{}, 16);
-    AddSidebarItem(QStringLiteral("Property Extractor"), TFrameClass{}, 17);
-    AddSidebarItem(QStringLiteral("Library Manager"), TFrameClass{}, 18);
+    AddSidebarItem(QStringLiteral("Compile"), TFrameClass::of<TFrameBatchAdminParamCompiler>(), 14);
+    AddSidebarItem(QStringLiteral("Convert"), TFrameClass::of<TFrameBatchAdminParamConverter>(), 15);
+    AddSidebarItem(QStringLiteral("Version Checker"), TFrameClass::of<TFrameBatchAdminParamModuleVersion>(), 16);
+    AddSidebarItem(QStringLiteral("Property Extractor"), TFrameClass::of<TFrameBatchAdminParamPropExtractor>(), 17);
+    AddSidebarItem(QStringLiteral("Library Manager"), TFrameClass::of<TFrameBatchAdminParamLibraryManager>(), 18);
 }
 
 void TBatchAdminApplicationModule::DoCleanup()
@@ -155,17 +161,45 @@ TApplicationFrame *TBatchAdminApplicationModule::GetStartFrame()
     const int mode = QvarSettings().BatchAdminLastBatchMode();
     if ((mode < baCompile || mode > baLibraryManager) && mode != baChangeColor)
         throw BatchAdminError(QStringLiteral("last batch mode unknown"));
-    return ShowParam(mode, nullptr);
+    return paramPage(mode, false);
+}
+
+TApplicationFrame *TBatchAdminApplicationModule::paramPage(int mode, bool reuseExisting)
+{
+    switch (mode) {
+    case baCompile:
+        return batchmodule::paramPage<TFrameBatchAdminParamCompiler>(this, reuseExisting);
+    case baConvert:
+        return batchmodule::paramPage<TFrameBatchAdminParamConverter>(this, reuseExisting);
+    case baVersionChecker:
+        return batchmodule::paramPage<TFrameBatchAdminParamModuleVersion>(this, reuseExisting);
+    case baUpgrade:
+        return batchmodule::paramPage<TFrameBatchAdminParamUpgrader>(this, reuseExisting);
+    case baExtractProperty:
+        return batchmodule::paramPage<TFrameBatchAdminParamPropExtractor>(this, reuseExisting);
+    case baLibraryManager:
+        return batchmodule::paramPage<TFrameBatchAdminParamLibraryManager>(this, reuseExisting);
+    case baChangeColor:
+        return batchmodule::paramPage<TFrameBatchAdminParamColorUpdater>(this, reuseExisting);
+    case baDetectComments:
+    case baBeautifier:
+    case baAnalyzer:
+        throw BatchAdminError(QStringLiteral("Not Yet Implemented!"));
+    default:
+        throw BatchAdminError(QStringLiteral("Unhandled batchmode"));
+    }
 }
 
 TApplicationFrame *TBatchAdminApplicationModule::ShowParam(int mode, TApplicationFrame *oldFrame)
 {
-    (void)oldFrame;
-    if (mode == baDetectComments || mode == baBeautifier || mode == baAnalyzer)
-        throw BatchAdminError(QStringLiteral("Not Yet Implemented!"));
-    if ((mode < baCompile || mode > baLibraryManager) && mode != baChangeColor)
-        throw BatchAdminError(QStringLiteral("Unhandled batchmode"));
-    throw BatchAdminError(QStringLiteral("The batch parameter pages are not available in this build"));
+    TApplicationFrame *page = paramPage(mode, true);
+    if (page == oldFrame)
+        return page;
+    if (oldFrame)
+        ApplicationManager()->ReplaceFrame(page, oldFrame, true);
+    else
+        ShowFrame(page);
+    return page;
 }
 
 TApplicationFrame *TBatchAdminApplicationModule::RunBatchAdmin(TApplicationFrame *oldFrame, int mode)

@@ -76,6 +76,9 @@ protected:
 private:
     // The result page in the place of oldFrame (a new tab without one), following a run of the batch.
     TApplicationFrame *showResultsAndRun(TApplicationFrame *oldFrame);
+    // The parameter page of a mode: a new one, or with reuseExisting the
+    // module's page of that class when it has one.
+    TApplicationFrame *paramPage(int mode, bool reuseExisting);
     void exportText(const QString &filenm, bool html);
     void exportHeaderFooter(TExportBuilder &eb, const QString &partname, bool htmlencode);
     void exportBatchItem(TExportBuilder &eb, const TOracleBatchAdminItemBase &obj, bool htmlencode);

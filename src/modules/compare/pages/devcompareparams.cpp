@@ -5,31 +5,24 @@
 #include "modules/compare/pages/pagehelpers.h"
 #include "shared_resources/formsharedcomponents.h"
 #include "shell/controls/vistabutton.h"
+#include "shell/dbconnect/dbconnection.h"
 #include "shell/resources/filedialogs.h"
 #include "shell/settings/qvarsettings.h"
 
 #include <QCheckBox>
+#include <QEvent>
 #include <QFileDialog>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QScrollArea>
 #include <QSpinBox>
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace {
-
-void fillList(QListWidget *list, const TRCUFileList &recent)
-{
-    list->clear();
-    for (int i = 0; i < recent.FileCount(); ++i)
-        list->addItem(recent.Files(i).FileName);
-}
-
-} // namespace
+#include <algorithm>
 
 TFrameDevCompareParamBase::TFrameDevCompareParamBase(TApplicationModule *owner) : TApplicationFrame(owner)
 {
@@ -88,7 +81,7 @@ void TFrameDevCompareParamBase::DoInit()
     buildLayout();
     for (Side &side : m_sides)
         side.edit->setText(side.readName());
-    m_db->setText(QvarSettings().DevCompareDB());
+    m_db->setConnection(QvarSettings().DevCompareDB());
     const TQvarSettings &settings = QvarSettings();
     cbIgnoreWhitespace->setChecked(settings.DevCompareIgnoreWhitespace());
     cbCaseInsensitive->setChecked(settings.DevCompareIgnoreCase());
@@ -99,15 +92,14 @@ void TFrameDevCompareParamBase::DoInit()
     for (Side &side : m_sides) {
         side.recent = std::make_unique<TRCUFileList>();
         side.recent->SetText(side.readRecent());
-        fillList(side.list, *side.recent);
         Side *s = &side;
+        // Every change of a list (a start, a pin, a removal) is stored at once.
         side.recent->OnFilesChange = [s] {
             s->writeRecent(s->recent->Text());
             QvarSettings().SaveSettings();
-            fillList(s->list, *s->recent);
         };
-        connect(side.list, &QListWidget::itemClicked, this,
-                [s](QListWidgetItem *item) { s->edit->setText(item->text()); });
+        side.recent->OnFileClick = [s](TRCUFileList *, TRCUFileEntry *entry) { s->edit->setText(entry->FileName); };
+        side.recent->ShowEntries(side.box);
     }
 }
 
@@ -141,7 +133,7 @@ void TFrameDevCompareParamBase::buildLayout()
     line->setFrameShape(QFrame::HLine);
     fields->addWidget(line, row++, 0, 1, 3);
     fields->addWidget(new QLabel(QStringLiteral("Database"), top), row, 0);
-    m_db = new QLineEdit(top);
+    m_db = new TframeDBConnection(top);
     m_db->setObjectName(QStringLiteral("edDBConnection"));
     fields->addWidget(m_db, row++, 1, 1, 2);
     cbIgnoreWhitespace = new QCheckBox(QStringLiteral("Ignore &Whitespace"), top);
@@ -178,7 +170,7 @@ void TFrameDevCompareParamBase::buildLayout()
     m_start->setImages(&FormSharedComponents().ilBigButtons());
     m_start->setGlyphPos(gpLeft);
     m_start->setTabStop(true);
-    // Beside the side edits: from the first edit down past the second.
+    // Placed beside the side edits once they have their places (Panel5Resize).
     m_start->setGeometry(5, 12, 283 - 42, m_sides.size() > 2 ? 62 : 50);
     connect(m_start, &TVistaButton::OnClick, this, [this] { RunShowingErrors([this] { ButtonStartClick(); }); });
     topLayout->addWidget(pnButton, 0, Qt::AlignTop);
@@ -192,11 +184,49 @@ void TFrameDevCompareParamBase::buildLayout()
         bold.setBold(true);
         header->setFont(bold);
         recent->addWidget(header, 0, i);
-        side.list = new QListWidget(ClientWidget());
-        side.list->setFrameShape(QFrame::NoFrame);
-        recent->addWidget(side.list, 1, i);
+        side.box = new QScrollArea(ClientWidget());
+        side.box->setFrameShape(QFrame::NoFrame);
+        recent->addWidget(side.box, 1, i);
     }
     outer->addLayout(recent, 1);
+
+    // The connection entry and the start button follow the edits they are measured by.
+    for (QWidget *watched : {static_cast<QWidget *>(cbIgnorePropertyInheritance), static_cast<QWidget *>(pnButton)})
+        watched->installEventFilter(this);
+    for (Side &side : m_sides)
+        side.edit->installEventFilter(this);
+}
+
+bool TFrameDevCompareParamBase::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Resize || event->type() == QEvent::Move)
+        Panel5Resize();
+    return TApplicationFrame::eventFilter(watched, event);
+}
+
+void TFrameDevCompareParamBase::Panel5Resize()
+{
+    if (!m_db || !m_start || m_sides.size() < 2)
+        return;
+    QWidget *top = m_db->parentWidget();
+    const QLineEdit *first = m_sides[1].edit;
+    const int left = first->mapTo(top, QPoint(0, 0)).x();
+    const int right = cbIgnorePropertyInheritance->mapTo(top, QPoint(cbIgnorePropertyInheritance->width(), 0)).x();
+    m_db->setMaximumWidth(std::max(first->width(), right - left));
+
+    QWidget *panel = m_start->parentWidget();
+    const auto topOf = [&](const QWidget *w) { return w->mapTo(top, QPoint(0, 0)).y() - panel->y(); };
+    const int width = panel->width() - 42;
+    const QLineEdit *base = m_sides[0].edit;
+    if (m_sides.size() > 2) {
+        // Halfway down the base edit, as high as from the base edit to file #2's edit.
+        const int height = topOf(m_sides[2].edit) - topOf(base);
+        m_start->setGeometry(5, topOf(base) + base->height() / 2, width, height);
+    } else {
+        // From the top of the first edit to the bottom of the second.
+        m_start->setGeometry(5, topOf(base), width, topOf(first) + first->height() - topOf(base));
+    }
+    panel->setMinimumHeight(std::max(90, m_start->geometry().bottom() + 1));
 }
 
 void TFrameDevCompareParamBase::browse(Side &side)
@@ -243,7 +273,7 @@ void TFrameDevCompareParamBase::ButtonStartClick()
     settings.setDevCompareLinesBeforeAfter(edLines->value());
     for (Side &side : m_sides)
         side.writeName(side.edit->text().trimmed());
-    settings.setDevCompareDB(m_db->text());
+    settings.setDevCompareDB(m_db->Connection());
     settings.SaveSettings();
 
     m_module->setCaseInsensitive(cbCaseInsensitive->isChecked());
@@ -252,9 +282,22 @@ void TFrameDevCompareParamBase::ButtonStartClick()
     m_module->setIgnoreComments(cbIgnoreComments->isChecked());
     m_module->setShowUnchangedObjAndProps(cbShowUnchangedItems->isChecked());
     m_module->setAdjoiningLines(edLines->value());
-    m_module->setDBConnection(m_db->text());
+    m_module->setDBConnection(m_db->Connection());
     applyNames();
+    // A refused start keeps the page: its lists show the names just added.
+    postShowRecentLists();
     m_module->RunCompare(this);
+}
+
+void TFrameDevCompareParamBase::postShowRecentLists()
+{
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            for (Side &side : m_sides)
+                side.recent->ShowEntries(side.box);
+        },
+        Qt::QueuedConnection);
 }
 
 // --- the pages

@@ -15,12 +15,13 @@ class QCheckBox;
 class QGridLayout;
 class QLabel;
 class QLineEdit;
-class QListWidget;
+class QScrollArea;
 class QSpinBox;
 class QToolButton;
 class QWidget;
 class TDevCompareApplicationModule;
 class TVistaButton;
+class TframeDBConnection;
 
 // What the three parameter pages share: sides with an edit, a browse button and
 // a recent list each, the options, the database connection and the start
@@ -42,9 +43,8 @@ public:
         QLineEdit *edit = nullptr;
         QToolButton *browse = nullptr;
         std::unique_ptr<TRCUFileList> recent;
-        // Seam until the shell's recently used files page is in the build: a
-        // plain list of the entries; a click puts the name into the edit.
-        QListWidget *list = nullptr;
+        // The scroll box that shows the recent list's rows.
+        QScrollArea *box = nullptr;
     };
 
     explicit TFrameDevCompareParamBase(TApplicationModule *owner);
@@ -54,9 +54,7 @@ public:
     // The sides in their order on the page.
     std::vector<Side> &sides() { return m_sides; }
     TVistaButton *startButton() const { return m_start; }
-    // Seam until the shell's database connection entry is in the build: the
-    // connect string as typed.
-    QLineEdit *edDBConnection() const { return m_db; }
+    TframeDBConnection *edDBConnection() const { return m_db; }
     QCheckBox *cbIgnoreWhitespace = nullptr;
     QCheckBox *cbCaseInsensitive = nullptr;
     QCheckBox *cbShowUnchangedItems = nullptr;
@@ -67,8 +65,14 @@ public:
     // Stores everything and starts the compare (the start button).
     void ButtonStartClick();
 
+    // The connection entry as wide as the second side's edit, or up to the right
+    // edge of "Ignore Property Inheritance" when that is wider; the start
+    // button beside the side edits.
+    void Panel5Resize();
+
 protected:
     void DoInit() override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     // The page's sides, subtitle, start caption and mode.
     virtual void describe() = 0;
     // The names reach the module and the mode is set.
@@ -88,11 +92,13 @@ protected:
 private:
     void buildLayout();
     void browse(Side &side);
+    // Builds the rows of every recent list again, once the current event is handled.
+    void postShowRecentLists();
 
     TDevCompareApplicationModule *m_module = nullptr;
     std::vector<Side> m_sides;
     TVistaButton *m_start = nullptr;
-    QLineEdit *m_db = nullptr;
+    TframeDBConnection *m_db = nullptr;
 };
 
 class TFrameDevCompareParamFile : public TFrameDevCompareParamBase

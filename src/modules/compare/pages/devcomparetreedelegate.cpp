@@ -1,6 +1,7 @@
 #include "modules/compare/pages/devcomparetreedelegate.h"
 
 #include "core_gui/highlight/drawhighlightedtext.h"
+#include "model/compare/comparecanvas.h"
 #include "model/compare/comparenodes.h"
 #include "modules/compare/pages/devcompareframe.h"
 #include "modules/compare/pages/devcomparetreemodel.h"
@@ -8,9 +9,12 @@
 #include "shell/settings/qvarsettings.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPainterPath>
+#include <QResizeEvent>
+#include <QTimer>
 #include <QTreeView>
 
 #include <cmath>
@@ -136,9 +140,51 @@ QRgb DevCompareCellColour(const TOracleModuleComparerBase *node, int column)
     return isObjectRow(node) ? Darkened97(colour) : colour;
 }
 
+QSize DevCompareCanvasPictureSize(const QSize &picture, int room)
+{
+    if (room <= 0 || picture.isEmpty())
+        return {};
+    if (picture.width() <= room)
+        return picture;
+    return {room, int(std::lround(double(picture.height()) * room / picture.width()))};
+}
+
 TDevCompareTreeDelegate::TDevCompareTreeDelegate(QTreeView *tree, TDevCompareTreeModel *model)
     : QStyledItemDelegate(tree), m_tree(tree), m_model(model)
 {
+    // The canvas rows' heights follow the tree's width.
+    m_tree->viewport()->installEventFilter(this);
+    m_viewport = m_tree->viewport();
+}
+
+bool TDevCompareTreeDelegate::eventFilter(QObject *watched, QEvent *event)
+{
+    // Compared by address only: the filter also sees the viewport's events while the tree is destroyed.
+    if (watched == m_viewport && event->type() == QEvent::Resize) {
+        const auto *resize = static_cast<QResizeEvent *>(event);
+        if (resize->size().width() != resize->oldSize().width())
+            QTimer::singleShot(0, m_tree, [tree = m_tree] { tree->doItemsLayout(); });
+    }
+    return QStyledItemDelegate::eventFilter(watched, event);
+}
+
+int TDevCompareTreeDelegate::DefaultRowHeight() const
+{
+    return std::max(QFontMetrics(m_tree->font()).height() + 4, 18);
+}
+
+QSize TDevCompareTreeDelegate::CanvasPictureSize(const QModelIndex &index) const
+{
+    const auto *canvas = dynamic_cast<const TOracleModuleComparerCanvas *>(m_model->nodeAt(index));
+    if (!canvas)
+        return {};
+    // The row's content starts after one indentation per level (and one for the
+    // root decoration).
+    int depth = m_tree->rootIsDecorated() ? 1 : 0;
+    for (QModelIndex parent = index.parent(); parent.isValid(); parent = parent.parent())
+        ++depth;
+    const int offset = depth * m_tree->indentation();
+    return DevCompareCanvasPictureSize(canvas->Image().size(), m_tree->viewport()->width() - offset - DefaultRowHeight());
 }
 
 QRect TDevCompareTreeDelegate::SaveButtonRect(const QRect &cell)
@@ -162,8 +208,9 @@ bool TDevCompareTreeDelegate::HasSeparatorLine(const QModelIndex &index) const
 QSize TDevCompareTreeDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     // Every row is one line high: values of several lines show their first line.
+    // A canvas row adds its picture.
     QSize size = QStyledItemDelegate::sizeHint(option, index);
-    size.setHeight(std::max(QFontMetrics(m_tree->font()).height() + 4, 18));
+    size.setHeight(DefaultRowHeight() + CanvasPictureSize(index).height());
     return size;
 }
 
@@ -309,19 +356,28 @@ void TDevCompareTreeDelegate::paint(QPainter *painter, const QStyleOptionViewIte
     if (colour != windowColour() && HasSeparatorLine(index))
         p.fillRect(QRect(cell.left(), cell.bottom() - 1, cell.width(), 2), QColor(windowColour()));
     p.setClipRect(cell);
+    // A canvas row keeps its texts on its first line, above the picture.
+    const QSize picture = CanvasPictureSize(index);
+    const QRect line = picture.isEmpty() ? cell : QRect(cell.left(), cell.top(), cell.width(), DefaultRowHeight());
     switch (index.column()) {
     case dccName:
-        paintName(p, cell, node, m_model->Flat());
+        paintName(p, line, node, m_model->Flat());
         break;
     case dccChange:
-        paintChanges(p, cell, node->Changes());
+        paintChanges(p, line, node->Changes());
         break;
     case dccChange2:
-        paintChanges(p, cell, node->Changes2());
+        paintChanges(p, line, node->Changes2());
         break;
     default:
-        paintValue(p, cell, index, node);
+        paintValue(p, line, index, node);
         break;
+    }
+    if (!picture.isEmpty()) {
+        // The picture runs across the row from its content offset; each cell draws its part.
+        const int left = m_tree->visualRect(index.siblingAtColumn(dccName)).left();
+        const QRect target(left, cell.top() + DefaultRowHeight() / 2, picture.width(), picture.height());
+        static_cast<const TOracleModuleComparerCanvas *>(node)->DrawStretchedTo(p, target);
     }
     p.restore();
 }

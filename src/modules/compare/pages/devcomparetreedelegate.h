@@ -7,6 +7,7 @@
 #include <QList>
 #include <QPersistentModelIndex>
 #include <QRect>
+#include <QSize>
 #include <QStyledItemDelegate>
 
 class QTreeView;
@@ -33,9 +34,15 @@ QRgb DevCompareCellColour(const TOracleModuleComparerBase *node, int column);
 // A colour darkened to 97 % in each of red, green and blue, rounded.
 QRgb Darkened97(QRgb colour);
 
+// The size a canvas difference picture is drawn at in a row that leaves it room
+// pixels of width: as it is, or narrowed to the room with its height scaled; empty
+// when there is no room.
+QSize DevCompareCanvasPictureSize(const QSize &picture, int room);
+
 // Paints the cells of the compare result tree: side colours, change icons,
 // fonts, the flat display's path parts, the 2-pixel line after a coloured last
-// child, and the save buttons of compared files with unsaved changes.
+// child, the save buttons of compared files with unsaved changes, and below the
+// text of a canvas row its difference picture, across the row.
 class TDevCompareTreeDelegate : public QStyledItemDelegate
 {
     Q_OBJECT
@@ -54,6 +61,15 @@ public:
     // The row whose save button is under the mouse, and that button's column.
     QPersistentModelIndex HotButton;
 
+    // One line of a row.
+    int DefaultRowHeight() const;
+    // The size of a canvas row's picture at its place in the tree; empty for
+    // other rows.
+    QSize CanvasPictureSize(const QModelIndex &index) const;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void paintName(QPainter &p, const QRect &rect, const TOracleModuleComparerBase *node, bool flat) const;
     void paintValue(QPainter &p, const QRect &rect, const QModelIndex &index,
@@ -61,5 +77,6 @@ private:
     void paintChanges(QPainter &p, const QRect &rect, TOracleModuleComparerChanges changes) const;
 
     QTreeView *m_tree;
+    const QObject *m_viewport = nullptr;
     TDevCompareTreeModel *m_model;
 };

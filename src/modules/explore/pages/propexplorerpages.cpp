@@ -12,7 +12,9 @@
 #include "modules/explore/propexplorermodule.h"
 #include "shared_resources/formsharedcomponents.h"
 #include "shell/controls/vistabutton.h"
+#include "shell/dbconnect/dbconnection.h"
 #include "shell/framework/htmlpanel.h"
+#include "shell/recentfiles/rcufilelist.h"
 #include "shell/resources/filedialogs.h"
 #include "shell/settings/qvarsettings.h"
 
@@ -33,6 +35,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPainter>
+#include <QScrollArea>
 #include <QSplitter>
 #include <QStyledItemDelegate>
 #include <QTimer>
@@ -170,6 +173,8 @@ TFramePropExplorerParam::TFramePropExplorerParam(TApplicationModule *owner) : TA
 {
 }
 
+TFramePropExplorerParam::~TFramePropExplorerParam() = default;
+
 void TFramePropExplorerParam::DoInit()
 {
     setIsWhite(true);
@@ -183,7 +188,7 @@ void TFramePropExplorerParam::DoInit()
     btnBrowse->setText(QStringLiteral("..."));
     top->addWidget(btnBrowse, 0, 2);
     top->addWidget(new QLabel(QStringLiteral("Database"), ClientWidget()), 1, 0);
-    edDatabase = new QLineEdit(ClientWidget());
+    edDatabase = new TframeDBConnection(ClientWidget());
     top->addWidget(edDatabase, 1, 1, 1, 2);
     btnStart = new TVistaButton(ClientWidget());
     btnStart->setCaption(QStringLiteral("Start Explorer"));
@@ -195,22 +200,42 @@ void TFramePropExplorerParam::DoInit()
     bold.setBold(true);
     lblRecent->setFont(bold);
     layout->addWidget(lblRecent);
-    layout->addStretch(1);
+    scFiles = new QScrollArea(ClientWidget());
+    scDirectories = new QScrollArea(ClientWidget());
+    for (QScrollArea *box : {scFiles, scDirectories}) {
+        box->setFrameShape(QFrame::NoFrame);
+        layout->addWidget(box, 1);
+    }
 
     // A stored name that no longer names a file is not offered.
     const QString stored = QvarSettings().PropExplorerFilename();
     if (!stored.isEmpty() && QFileInfo(stored).isFile())
         edFilename->setText(stored);
-    edDatabase->setText(QvarSettings().PropExplorerDB());
+    edDatabase->setConnection(QvarSettings().PropExplorerDB());
+
+    // Each list reaches the store as soon as it changes, not with a later save.
+    m_recentFiles = new TRCUFileList(this);
+    m_recentFiles->SetText(QvarSettings().PropExplorerRCUFiles());
+    m_recentFiles->OnFilesChange = [this] {
+        QvarSettings().setPropExplorerRCUFiles(m_recentFiles->Text());
+        QvarSettings().SaveSettings();
+    };
+    m_recentFiles->OnFileClick = [this](TRCUFileList *, TRCUFileEntry *entry) {
+        edFilename->setText(entry->FileName);
+        startShowingErrors();
+    };
+    m_recentDirectories = new TRCUFileList(this);
+    m_recentDirectories->SetText(QvarSettings().PropExplorerRCUDirs());
+    m_recentDirectories->OnFilesChange = [this] {
+        QvarSettings().setPropExplorerRCUDirs(m_recentDirectories->Text());
+        QvarSettings().SaveSettings();
+    };
+    m_recentDirectories->OnFileClick = [this](TRCUFileList *, TRCUFileEntry *entry) { browse(entry->FileName); };
+    m_recentFiles->ShowEntries(scFiles);
+    m_recentDirectories->ShowEntries(scDirectories);
 
     connect(btnBrowse, &QToolButton::clicked, this, [this] { browse(QFileInfo(edFilename->text()).absolutePath()); });
-    connect(btnStart, &TVistaButton::OnClick, this, [this] {
-        try {
-            Start();
-        } catch (const std::exception &e) {
-            ShowFrameMessage(fmtError, QStringLiteral("Error"), QString::fromUtf8(e.what()), 0);
-        }
-    });
+    connect(btnStart, &TVistaButton::OnClick, this, [this] { startShowingErrors(); });
     ShowRecentFiles();
 }
 
@@ -223,12 +248,16 @@ void TFramePropExplorerParam::ShowRecentFiles()
 {
     m_showingFiles = true;
     lblRecent->setText(QStringLiteral("Recent Files ... "));
+    scDirectories->hide();
+    scFiles->show();
 }
 
 void TFramePropExplorerParam::ShowRecentDirectories()
 {
     m_showingFiles = false;
     lblRecent->setText(QStringLiteral("Recent Directories ... "));
+    scFiles->hide();
+    scDirectories->show();
 }
 
 void TFramePropExplorerParam::browse(const QString &folder)
@@ -247,14 +276,39 @@ void TFramePropExplorerParam::browse(const QString &folder)
         edFilename->setText(dialog.selectedFiles().constFirst());
 }
 
+void TFramePropExplorerParam::startShowingErrors()
+{
+    try {
+        Start();
+    } catch (const std::exception &e) {
+        ShowFrameMessage(fmtError, QStringLiteral("Error"), QString::fromUtf8(e.what()), 0);
+    }
+}
+
 void TFramePropExplorerParam::Start()
 {
     TPropExplorerApplicationModule *module = PropExplorerModuleOf(this);
     const QString file = edFilename->text().trimmed();
+    // Only a name that was given joins the recent lists.
+    if (!file.isEmpty()) {
+        m_recentFiles->AddFile(file);
+        m_recentDirectories->AddDirectory(QFileInfo(file).absolutePath());
+    }
+    // The rows are built again once the click that may have started this is handled.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_recentFiles->ShowEntries(scFiles);
+            m_recentDirectories->ShowEntries(scDirectories);
+        },
+        Qt::QueuedConnection);
+    const QString connection = edDatabase->Connection();
     module->setFilename(file);
-    module->setDBConnection(edDatabase->text().trimmed());
+    module->setDBConnection(connection);
     QvarSettings().setPropExplorerFilename(file);
-    QvarSettings().setPropExplorerDB(edDatabase->text().trimmed());
+    QvarSettings().setPropExplorerDB(connection);
+    QvarSettings().setPropExplorerRCUFiles(m_recentFiles->Text());
+    QvarSettings().setPropExplorerRCUDirs(m_recentDirectories->Text());
     QvarSettings().SaveSettings();
     module->LoadAndShowModule(this);
 }

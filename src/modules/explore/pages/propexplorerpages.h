@@ -14,6 +14,7 @@ class QActionGroup;
 class QLabel;
 class QLineEdit;
 class QMenu;
+class QScrollArea;
 class QSplitter;
 class QToolButton;
 class QTreeWidget;
@@ -25,7 +26,9 @@ class TOracleModuleCanvas;
 class TOracleModuleLoaderListener;
 class TOracleModuleProperty;
 class TPropExplorerApplicationModule;
+class TRCUFileList;
 class TVistaButton;
+class TframeDBConnection;
 
 // The viewer pages the tree page opens: a property's text viewer (on a line,
 // 0 for none) and a canvas picture viewer. The viewer pages register them;
@@ -48,12 +51,19 @@ class TFramePropExplorerParam : public TApplicationFrame
 
 public:
     explicit TFramePropExplorerParam(TApplicationModule *owner);
+    ~TFramePropExplorerParam() override;
 
     QLineEdit *edFilename = nullptr;
     QToolButton *btnBrowse = nullptr;
-    QLineEdit *edDatabase = nullptr;
+    TframeDBConnection *edDatabase = nullptr;
     TVistaButton *btnStart = nullptr;
     QLabel *lblRecent = nullptr;
+    // The scroll boxes of the recent files and folders; one is shown at a time.
+    QScrollArea *scFiles = nullptr;
+    QScrollArea *scDirectories = nullptr;
+
+    TRCUFileList *RecentFiles() const { return m_recentFiles; }
+    TRCUFileList *RecentDirectories() const { return m_recentDirectories; }
 
     void ShowRecentFiles();
     void ShowRecentDirectories();
@@ -66,8 +76,11 @@ protected:
 
 private:
     void browse(const QString &folder);
+    void startShowingErrors();
 
     bool m_showingFiles = true;
+    TRCUFileList *m_recentFiles = nullptr;
+    TRCUFileList *m_recentDirectories = nullptr;
 };
 
 // The object tree of one loaded module with its filters, find, edits, exports

@@ -1,7 +1,7 @@
 // The batch result page following real runs of the engine on the sample
 // modules of the simulated 12c home.
 
-#include "../batch_test_support.h"
+#include "batch_pages_test_support.h"
 
 #include "core/tasks/tasklist.h"
 #include "modules/batch/batchadminmodule.h"
@@ -26,42 +26,9 @@
 namespace batchtest {
 namespace {
 
-bool waitFor(const std::function<bool()> &condition)
-{
-    QDeadlineTimer deadline(60000);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
-
-class BatchPageTest : public BatchTest
+class BatchPageTest : public BatchPageFixture
 {
 protected:
-    void SetUp() override
-    {
-        BatchTest::SetUp();
-        m_manager = std::make_unique<TApplicationManager>();
-        m_front = std::make_unique<TPageTestFrontEnd>(m_manager.get());
-        m_front->show();
-        module = TApplicationModule::create<TBatchAdminApplicationModule>(m_manager.get());
-        module->setDestroyWhenLastFrameClosed(false);
-    }
-
-    void TearDown() override
-    {
-        if (module) {
-            module->WaitForFinished();
-            module->dispose();
-        }
-        m_front.reset();
-        m_manager.reset();
-        BatchTest::TearDown();
-    }
-
     // Runs the version check over the files with a result page and waits for its end.
     TFrameBatchAdmin *runVersionCheck(const QStringList &files)
     {
@@ -89,9 +56,6 @@ protected:
         return count;
     }
 
-    std::unique_ptr<TApplicationManager> m_manager;
-    std::unique_ptr<TPageTestFrontEnd> m_front;
-    QPointer<TBatchAdminApplicationModule> module;
 };
 
 } // namespace

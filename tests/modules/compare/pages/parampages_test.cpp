@@ -5,11 +5,12 @@
 
 #include "modules/compare/pages/devcompareparams.h"
 #include "shell/controls/vistabutton.h"
+#include "shell/dbconnect/dbconnection.h"
 #include "shell/framework/applicationframemessage.h"
+#include "shell/recentfiles/rcufilelist.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QSpinBox>
 
 namespace comparepagestest {
@@ -18,6 +19,18 @@ namespace {
 class ParameterPages : public ComparePageTest
 {
 protected:
+    // The button of a recent list's row that names the entry (the other one pins it).
+    static TVistaButton *entryButton(const TRCUFileList &list, int index)
+    {
+        QWidget *row = list.EntryRow(list.Entry(index));
+        if (!row)
+            return nullptr;
+        for (TVistaButton *button : row->findChildren<TVistaButton *>())
+            if (button->Caption() == list.Files(index).FileName)
+                return button;
+        return nullptr;
+    }
+
     template <class Page>
     Page *open()
     {
@@ -124,10 +137,68 @@ TEST_F(ParameterPages, StartRunsTheCompareInThePagesTabAndRemembersTheNames)
     auto *again = open<TFrameDevCompareParam3WayFile>();
     EXPECT_EQ(again->sides()[1].edit->text(), one);
     again->sides()[2].edit->clear();
-    QListWidget *recent = again->sides()[2].list;
-    ASSERT_GE(recent->count(), 1);
-    emit recent->itemClicked(recent->item(0));
+    const TRCUFileList &recent = *again->sides()[2].recent;
+    ASSERT_GE(recent.FileCount(), 1);
+    TVistaButton *entry = entryButton(recent, 0);
+    ASSERT_NE(entry, nullptr);
+    entry->Click();
     EXPECT_EQ(again->sides()[2].edit->text(), two);
+}
+
+TEST_F(ParameterPages, RecentListsAndTheConnectionReachTheStoreAtOnce)
+{
+    auto *page = open<TFrameDevCompareParamDirectory>();
+    const QString one = dir.path() + QStringLiteral("/one");
+    const QString two = dir.path() + QStringLiteral("/two");
+    page->sides()[0].edit->setText(one);
+    page->sides()[1].edit->setText(two);
+    page->edDBConnection()->setConnection(QStringLiteral("scott/tiger@orcl"));
+    page->startButton()->Click();
+    pagestest::processPending();
+    // Refused (the folders do not exist): the page stays and its lists show the new names.
+    ASSERT_FALSE(page->messagePanels().isEmpty());
+    EXPECT_EQ(module->DBConnection(), QStringLiteral("scott/tiger@orcl"));
+    TRCUFileList &old = *page->sides()[0].recent;
+    ASSERT_EQ(old.FileCount(), 1);
+    ASSERT_NE(entryButton(old, 0), nullptr);
+
+    // A pin is stored in that list's own setting without any other save.
+    old.PinEntry(old.Entry(0), true);
+    const TQvarSettings stored;
+    EXPECT_TRUE(stored.DevCompareRCUDirectoriesOld().startsWith(one + QStringLiteral("*-1*")))
+        << stored.DevCompareRCUDirectoriesOld().toStdString();
+    EXPECT_FALSE(stored.DevCompareRCUDirectoriesNew().contains(QStringLiteral("*-1*")));
+    EXPECT_EQ(stored.DevCompareDB(), QStringLiteral("scott/tiger@orcl"));
+}
+
+TEST_F(ParameterPages, StartButtonAndConnectionEntryFollowTheEdits)
+{
+    const auto topIn = [](const QWidget *w, const QWidget *in) { return w->mapTo(in, QPoint(0, 0)).y(); };
+    {
+        auto *page = open<TFrameDevCompareParamFile>();
+        QWidget *top = page->edDBConnection()->parentWidget();
+        const QLineEdit *old = page->sides()[0].edit;
+        const QLineEdit *neu = page->sides()[1].edit;
+        // From the top of the first edit to the bottom of the second.
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            return topIn(page->startButton(), top) == topIn(old, top)
+                   && page->startButton()->height() == topIn(neu, top) + neu->height() - topIn(old, top);
+        }, 5000));
+        EXPECT_EQ(page->startButton()->width(), 283 - 42);
+        const int right = page->cbIgnorePropertyInheritance->mapTo(top, QPoint(page->cbIgnorePropertyInheritance->width(), 0)).x();
+        EXPECT_EQ(page->edDBConnection()->width(), std::max(neu->width(), right - neu->mapTo(top, QPoint(0, 0)).x()));
+    }
+    {
+        auto *page = open<TFrameDevCompareParam3WayFile>();
+        QWidget *top = page->edDBConnection()->parentWidget();
+        const QLineEdit *base = page->sides()[0].edit;
+        const QLineEdit *two = page->sides()[2].edit;
+        // Halfway down the base edit, as high as from the base edit to file #2's.
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            return topIn(page->startButton(), top) == topIn(base, top) + base->height() / 2
+                   && page->startButton()->height() == topIn(two, top) - topIn(base, top);
+        }, 5000));
+    }
 }
 
 TEST_F(ParameterPages, DroppedFoldersOpenTheThreeWayDirectoryPage)

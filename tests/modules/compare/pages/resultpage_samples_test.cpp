@@ -10,6 +10,7 @@
 #include "model/loader/moduleloader.h"
 #include "model/tree/moduleproperty.h"
 #include "modules/compare/pages/devcomparesavedialog.h"
+#include "modules/compare/pages/devcomparetreedelegate.h"
 #include "oracleapi/metadata/formsconstants.h"
 #include "shell/controls/vistabutton.h"
 
@@ -226,6 +227,22 @@ TEST_F(ResultPageSamples, DeletingAnObjectOfOneSide)
     EXPECT_EQ(total->ModuleObjectNew(), nullptr);
     EXPECT_NE(total->ModuleObjectOld(), nullptr);
     EXPECT_EQ(changes().ModuleList().size(), 1);
+}
+
+TEST(CanvasPictureSize, NarrowsToTheRoomAndDisappearsWithoutRoom)
+{
+    const struct
+    {
+        QSize picture;
+        int room;
+        QSize drawn;
+    } cases[] = {
+        {{200, 100}, 300, {200, 100}}, {{200, 100}, 200, {200, 100}}, {{200, 100}, 100, {100, 50}},
+        {{200, 101}, 100, {100, 51}},  {{200, 100}, 0, {}},           {{200, 100}, -40, {}},
+        {{}, 300, {}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(DevCompareCanvasPictureSize(c.picture, c.room), c.drawn) << c.room;
 }
 
 } // namespace

@@ -6,8 +6,12 @@
 #include "model/tree/moduleobject.h"
 #include "model/tree/moduleproperty.h"
 #include "modules/explore/pages/apiinfopanel.h"
+#include "shell/controls/vistabutton.h"
 #include "shell/controls/zemusynedit.h"
+#include "shell/dbconnect/dbconnection.h"
 #include "shell/framework/htmlpanel.h"
+#include "shell/recentfiles/rcufilelist.h"
+#include "shell/settings/qvarsettings.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -15,6 +19,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -438,4 +443,60 @@ TEST_F(ExplorerPageTest, FileSelectionStartsOrShowsTheProblems)
     ASSERT_TRUE(page);
     ASSERT_TRUE(waitFor([&] { return !module->ModuleLoader()->IsRunning() && page->Title2().isEmpty(); }));
     EXPECT_EQ(m_front->tabs()->indexOf(page), 0);
+}
+
+
+TEST_F(ExplorerPageTest, RecentListsAreStoredAtOnceAndOpenFromTheirRows)
+{
+    const QString orders = sample(QStringLiteral("orders.fmb"));
+    const QString folder = QFileInfo(orders).absolutePath();
+    auto *param = qobject_cast<TFramePropExplorerParam *>(module->Start());
+    ASSERT_TRUE(param);
+    param->edFilename->setText(orders);
+    param->Start();
+    TFramePropExplorer *tree = module->ContainsFrameClass<TFramePropExplorer>();
+    ASSERT_TRUE(tree);
+    ASSERT_TRUE(waitFor([&] { return !module->ModuleLoader()->IsRunning() && tree->Title2().isEmpty(); }));
+
+    // A new page lists the file and its folder; a pin reaches the store without another save.
+    param = qobject_cast<TFramePropExplorerParam *>(module->ShowParam(tree));
+    ASSERT_TRUE(param);
+    TRCUFileList &files = *param->RecentFiles();
+    TRCUFileList &folders = *param->RecentDirectories();
+    ASSERT_EQ(files.FileCount(), 1);
+    ASSERT_EQ(folders.FileCount(), 1);
+    EXPECT_EQ(folders.Files(0).FileName, folder);
+    folders.PinEntry(folders.Entry(0), true);
+    EXPECT_TRUE(TQvarSettings().PropExplorerRCUDirs().startsWith(folder + QStringLiteral("*-1*")));
+
+    const auto entryButton = [](const TRCUFileList &list) -> TVistaButton * {
+        for (TVistaButton *button : list.EntryRow(list.Entry(0))->findChildren<TVistaButton *>())
+            if (button->Caption() == list.Files(0).FileName)
+                return button;
+        return nullptr;
+    };
+    // A recent folder opens the browse dialog there and starts nothing.
+    param->ShowRecentDirectories();
+    EXPECT_TRUE(param->scDirectories->isVisibleTo(param));
+    EXPECT_FALSE(param->scFiles->isVisibleTo(param));
+    QString browsed;
+    answerNextModal([&](QWidget *modal) {
+        auto *dialog = qobject_cast<QFileDialog *>(modal);
+        ASSERT_TRUE(dialog);
+        browsed = dialog->directory().absolutePath();
+        dialog->reject();
+    });
+    ASSERT_TRUE(entryButton(folders));
+    entryButton(folders)->Click();
+    EXPECT_EQ(browsed, folder);
+    EXPECT_EQ(module->ContainsFrameClass<TFramePropExplorer>(), nullptr);
+
+    // A recent file starts at once.
+    param->edFilename->clear();
+    ASSERT_TRUE(entryButton(files));
+    entryButton(files)->Click();
+    EXPECT_EQ(param->edFilename->text(), orders);
+    tree = module->ContainsFrameClass<TFramePropExplorer>();
+    ASSERT_TRUE(tree);
+    ASSERT_TRUE(waitFor([&] { return !module->ModuleLoader()->IsRunning() && tree->Title2().isEmpty(); }));
 }
