@@ -4,10 +4,10 @@
 #include "core/tasks/tasklist.h"
 #include "core/text/stringcollection.h"
 #include "modules/batch/batchadminmodule.h"
+#include "modules/common/exportactions.h"
 #include "modules/common/pagehelpers.h"
 #include "shared_resources/formsharedcomponents.h"
 #include "shell/framework/applicationframemessage.h"
-#include "shell/resources/filedialogs.h"
 #include "shell/settings/qvarsettings.h"
 
 #include <QAction>
@@ -16,7 +16,6 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -28,6 +27,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -634,43 +634,18 @@ void TFrameBatchAdmin::RemoveSelected()
 
 void TFrameBatchAdmin::ExportTo(QAction *exportAction, const QString &filename)
 {
-    struct ExportKind
-    {
-        QAction *action;
-        QString title;
-        QString suffix;
-        QString filter;
-        QString done;
-        void (TBatchAdminApplicationModule::*run)(const QString &);
+    using Module = TBatchAdminApplicationModule;
+    const QList<TExportAction> exports = {
+        {acExportHTML, tofHTML, QStringLiteral("Batch results exported to HTML"),
+         std::bind_front(&Module::ExportToHTML, m_module)},
+        {acExportTXT, tofTXT, QStringLiteral("Batch results exported to TXT"),
+         std::bind_front(&Module::ExportToTEXT, m_module)},
+        {acExportXML, tofXML, QStringLiteral("Batch results exported to XML"),
+         std::bind_front(&Module::ExportToXML, m_module)},
+        {acExportXLS, tofExcel, QStringLiteral("Batch results exported to Excel"),
+         std::bind_front(&Module::ExportToExcel, m_module)},
     };
-    const ExportKind kinds[] = {
-        {acExportHTML, QStringLiteral("Export to HTML"), QStringLiteral("htm"), QStringLiteral("HTML Webpage(*.htm *.html)"),
-         QStringLiteral("Batch results exported to HTML"), &TBatchAdminApplicationModule::ExportToHTML},
-        {acExportTXT, QStringLiteral("Export to Text"), QStringLiteral("txt"), QStringLiteral("Text Files(*.txt)"),
-         QStringLiteral("Batch results exported to TXT"), &TBatchAdminApplicationModule::ExportToTEXT},
-        {acExportXML, QStringLiteral("Export to XML"), QStringLiteral("xml"), QStringLiteral("XML Files(*.xml)"),
-         QStringLiteral("Batch results exported to XML"), &TBatchAdminApplicationModule::ExportToXML},
-        {acExportXLS, QStringLiteral("Export to Excel"), QStringLiteral("xlsx"), QStringLiteral("Excel Files(*.xlsx)"),
-         QStringLiteral("Batch results exported to Excel"), &TBatchAdminApplicationModule::ExportToExcel},
-    };
-    for (const ExportKind &kind : kinds) {
-        if (kind.action != exportAction)
-            continue;
-        QString file = filename;
-        if (file.isEmpty()) {
-            QFileDialog dialog(this, kind.title);
-            dialog.setOption(QFileDialog::DontUseNativeDialog, true);
-            dialog.setAcceptMode(QFileDialog::AcceptSave);
-            dialog.setDefaultSuffix(kind.suffix);
-            dialog.setNameFilters({kind.filter, QStringLiteral("All Files (*.*)")});
-            if (!ExecuteFileDialog(dialog) || dialog.selectedFiles().isEmpty())
-                return;
-            file = dialog.selectedFiles().constFirst();
-        }
-        (m_module->*kind.run)(file);
-        ShowFrameMessage(fmtSuccess, kind.done, QStringLiteral("The file was saved to ") + file + QLatin1Char('.'), 2000);
-        return;
-    }
+    RunExportAction(this, exports, exportAction, filename, QStringLiteral("The file was saved to "));
 }
 
 // --- keys and find

@@ -142,7 +142,8 @@ public:
     int columnWeight(int column) const;
     // Rebuilds the rows in the current display.
     void BuildTree();
-    // Runs an export to a file, as the export actions do after their dialog.
+    // Runs the export of a kind ("HTML", "TXT", "XML", "JSON", "XLS") into a file;
+    // without a file name the kind's save dialog asks for one first.
     void ExportTo(const QString &kind, const QString &filename);
     // The save button of a file row's side was clicked.
     void SaveSideModule(TOracleModuleLoader *loader);

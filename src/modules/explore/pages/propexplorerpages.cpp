@@ -7,6 +7,7 @@
 #include "model/loader/moduleloader.h"
 #include "model/tree/moduleobject.h"
 #include "model/tree/moduleproperty.h"
+#include "modules/common/exportactions.h"
 #include "modules/common/pagehelpers.h"
 #include "modules/explore/pages/apiinfopanel.h"
 #include "modules/explore/propexplorermodule.h"
@@ -42,6 +43,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -937,43 +939,20 @@ bool TFramePropExplorer::SaveModuleAs()
 
 void TFramePropExplorer::ExportTo(QAction *exportAction, const QString &filename)
 {
-    struct ExportKind
-    {
-        QAction *action;
-        QString title;
-        QString suffix;
-        QString filter;
-        QString done;
-        void (TPropExplorerApplicationModule::*run)(const QString &);
+    using Module = TPropExplorerApplicationModule;
+    const QList<TExportAction> exports = {
+        {actExportHTML, tofHTML, QStringLiteral("Module exported to HTML"),
+         std::bind_front(&Module::ExportToHTML, m_module)},
+        {actExportText, tofTXT, QStringLiteral("Module exported to TXT"),
+         std::bind_front(&Module::ExportToTEXT, m_module)},
+        {actExportXML, tofXML, QStringLiteral("Module exported to XML"),
+         std::bind_front(&Module::ExportToXML, m_module)},
+        {actExportJSON, tofJSON, QStringLiteral("Module exported to JSON"),
+         std::bind_front(&Module::ExportToJSON, m_module)},
+        {actExportExcel, tofExcel, QStringLiteral("Module exported to Excel"),
+         std::bind_front(&Module::ExportToEXCEL, m_module)},
     };
-    const ExportKind kinds[] = {
-        {actExportHTML, QStringLiteral("Export to HTML"), QStringLiteral("htm"),
-         QStringLiteral("HTML Webpage(*.htm *.html)"), QStringLiteral("Module exported to HTML"),
-         &TPropExplorerApplicationModule::ExportToHTML},
-        {actExportText, QStringLiteral("Export to Text"), QStringLiteral("txt"), QStringLiteral("Text Files(*.txt)"),
-         QStringLiteral("Module exported to TXT"), &TPropExplorerApplicationModule::ExportToTEXT},
-        {actExportXML, QStringLiteral("Export to XML"), QStringLiteral("xml"), QStringLiteral("XML Files(*.xml)"),
-         QStringLiteral("Module exported to XML"), &TPropExplorerApplicationModule::ExportToXML},
-        {actExportJSON, QStringLiteral("Export to JSON"), QStringLiteral("json"), QStringLiteral("JSON Files(*.json)"),
-         QStringLiteral("Module exported to JSON"), &TPropExplorerApplicationModule::ExportToJSON},
-        {actExportExcel, QStringLiteral("Export to Excel"), QStringLiteral("xlsx"), QStringLiteral("Excel Files(*.xlsx)"),
-         QStringLiteral("Module exported to Excel"), &TPropExplorerApplicationModule::ExportToEXCEL},
-    };
-    for (const ExportKind &kind : kinds) {
-        if (kind.action != exportAction)
-            continue;
-        QString file = filename;
-        if (file.isEmpty()) {
-            std::unique_ptr<QFileDialog> dialog(
-                newSaveDialog(this, kind.title, kind.suffix, {kind.filter, QStringLiteral("All Files (*.*)")}));
-            if (!ExecuteFileDialog(*dialog) || dialog->selectedFiles().isEmpty())
-                return;
-            file = dialog->selectedFiles().constFirst();
-        }
-        (m_module->*kind.run)(file);
-        ShowFrameMessage(fmtSuccess, kind.done, QStringLiteral("The file was saved to ") + file + QLatin1Char('.'), 2000);
-        return;
-    }
+    RunExportAction(this, exports, exportAction, filename, QStringLiteral("The file was saved to "));
 }
 
 bool TFramePropExplorer::CanClose()

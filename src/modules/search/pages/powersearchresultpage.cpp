@@ -13,6 +13,7 @@
 #include "model/tree/moduledirectory.h"
 #include "model/tree/moduleobject.h"
 #include "model/tree/moduleproperty.h"
+#include "modules/common/exportactions.h"
 #include "modules/search/pages/powersearchparampages.h"
 #include "modules/search/pages/powersearchresultmodel.h"
 #include "modules/search/powersearchapplicationmodule.h"
@@ -986,53 +987,26 @@ void TFramePowerSearch::CopySelectedFiles(bool move)
 
 void TFramePowerSearch::Export(QAction *action)
 {
-    struct ExportKind
-    {
-        QAction *action;
-        const char *title;
-        const char *extension;
-        const char *type;
-        const char *masks;
-        const char *name;
-        std::function<void(TPowerSearchApplicationModule *, const QString &)> run;
-    };
-    const ExportKind kinds[] = {
-        {acExportHTML, "Export to HTML", "htm", "HTML Webpage(*.htm, *.html)", "*.htm *.html", "HTML",
-            [](TPowerSearchApplicationModule *m, const QString &f) { m->ExportToHTML(f); }},
-        {acExportTXT, "Export to Text", "txt", "Text Files(*.txt)", "*.txt", "text",
-            [](TPowerSearchApplicationModule *m, const QString &f) { m->ExportToTEXT(f); }},
-        {acExportXML, "Export to XML", "xml", "XML Files(*.xml)", "*.XML", "XML",
-            [](TPowerSearchApplicationModule *m, const QString &f) { m->ExportToXML(f); }},
-        {acExportXLS, "Export to Excel", "xlsx", "Excel Files(*.xlsx)", "*.XLSX", "Excel",
-            [](TPowerSearchApplicationModule *m, const QString &f) { m->ExportToExcel(f); }},
-        {acExportJSON, "Export to JSON", "json", "JSON Files(*.json)", "*.JSON", "JSON",
-            [](TPowerSearchApplicationModule *m, const QString &f) { m->ExportToJSON(f); }},
-    };
-    const auto kind = std::find_if(std::begin(kinds), std::end(kinds), [action](const auto &k) { return k.action == action; });
-    if (kind == std::end(kinds) || engineRunning())
+    if (engineRunning())
         return;
-    QFileDialog dialog(this);
-    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setWindowTitle(QLatin1String(kind->title));
-    dialog.setDefaultSuffix(QLatin1String(kind->extension));
-    // Qt reads a filter's masks from its last parentheses, blank-separated.
-    const QString typeName = QString::fromLatin1(kind->type).section(QLatin1Char('('), 0, 0);
-    dialog.setNameFilters({typeName + QStringLiteral(" (") + QLatin1String(kind->masks) + QLatin1Char(')'),
-        QStringLiteral("All Files (*.*)")});
-    dialog.setLabelText(QFileDialog::Accept, QStringLiteral("Save"));
-    if (!PowerSearchPageDialogs().runFileDialog(dialog) || dialog.selectedFiles().isEmpty())
-        return;
-    const QString filename = dialog.selectedFiles().first();
-    m_module->SetShowHierarchical(acOptionShowHierarchical->isChecked());
+    using Module = TPowerSearchApplicationModule;
+    const QList<TExportAction> exports = {
+        {acExportHTML, tofHTML, QStringLiteral("Search exported to HTML"), std::bind_front(&Module::ExportToHTML, m_module)},
+        {acExportTXT, tofTXT, QStringLiteral("Search exported to text"), std::bind_front(&Module::ExportToTEXT, m_module)},
+        {acExportXML, tofXML, QStringLiteral("Search exported to XML"), std::bind_front(&Module::ExportToXML, m_module)},
+        {acExportXLS, tofExcel, QStringLiteral("Search exported to Excel"), std::bind_front(&Module::ExportToExcel, m_module)},
+        {acExportJSON, tofJSON, QStringLiteral("Search exported to JSON"), std::bind_front(&Module::ExportToJSON, m_module)},
+    };
+    TExportOptions options;
+    options.runDialog = PowerSearchPageDialogs().runFileDialog;
+    // The export follows the view's choice of a hierarchical or flat list.
+    options.beforeExport = [this] { m_module->SetShowHierarchical(acOptionShowHierarchical->isChecked()); };
     try {
-        kind->run(m_module, filename);
+        RunExportAction(this, exports, action, QString(), QStringLiteral("The search results have been saved to "),
+            options);
     } catch (const QuelvarException &e) {
-        ShowFrameMessage(fmtError, QLatin1String(kind->title), e.message(), 0);
-        return;
+        ShowFrameMessage(fmtError, action->text(), e.message(), 0);
     }
-    ShowFrameMessage(fmtSuccess, QStringLiteral("Search exported to ") + QLatin1String(kind->name),
-        QStringLiteral("The search results have been saved to ") + filename + QLatin1Char('.'), 2000);
 }
 
 // --- saving ------------------------------------------------------------------------------
