@@ -481,22 +481,19 @@ int TFrameBatchAdmin::FilterMode() const
 void TFrameBatchAdmin::SetFilterMode(int mode)
 {
     m_module->setFilterMode(mode);
-    const QString quote = QStringLiteral("\"");
+    const QString items = QStringLiteral("batch items");
     switch (mode) {
     case bafSuccess:
         setSubTitle2(QStringLiteral("Filter set to only show succesfully completed batch items"));
         break;
     case bafWarning:
-        setSubTitle2(QStringLiteral("Filter set to only show batch items with a status of ") + quote
-                     + QStringLiteral("Warning") + quote);
+        setSubTitle2(StatusFilterSubtitle(items, {QStringLiteral("Warning")}));
         break;
     case bafWarningError:
-        setSubTitle2(QStringLiteral("Filter set to only show batch items with a status of ") + quote
-                     + QStringLiteral("Warning") + quote + QStringLiteral(" or ") + quote + QStringLiteral("Error") + quote);
+        setSubTitle2(StatusFilterSubtitle(items, {QStringLiteral("Warning"), QStringLiteral("Error")}));
         break;
     case bafError:
-        setSubTitle2(QStringLiteral("Filter set to only show batch items with a status of ") + quote
-                     + QStringLiteral("Error") + quote);
+        setSubTitle2(StatusFilterSubtitle(items, {QStringLiteral("Error")}));
         break;
     default:
         setSubTitle2(QString());
@@ -680,34 +677,21 @@ void TFrameBatchAdmin::selectOnly(QTreeWidgetItem *row)
 
 bool TFrameBatchAdmin::ShowFindDialog(TFrameFindDialog *bar)
 {
-    if (m_findDialog) {
-        m_findDialog->SetFocus();
-        return false;
-    }
-    m_findDialog = bar;
-    bar->cbWholeWords->hide();
-    bar->cbFind->setEditText(m_findString);
-    static_cast<QVBoxLayout *>(ClientWidget()->layout())->addWidget(bar);
-    bar->show();
-    bar->SetFocus();
-    return true;
+    return DockResultFindBar(this, m_findDialog, bar, m_find, TFindBarWholeWords::fbwHidden);
 }
 
 void TFrameBatchAdmin::FindDialogClosed(TFrameFindDialog *bar)
 {
-    if (bar == m_findDialog)
-        m_findDialog = nullptr;
-    vt->setFocus();
+    ResultFindBarClosed(m_findDialog, bar, vt);
 }
 
 void TFrameBatchAdmin::find(bool forward, bool fromStart)
 {
-    if (m_findString.isEmpty()) {
+    if (m_find.text.isEmpty()) {
         OpenFrameFindDialog(this);
         return;
     }
     const QList<QTreeWidgetItem *> visible = VisibleTreeRows(vt, true);
-    const Qt::CaseSensitivity cs = m_findCaseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
     // Grey texts are not searched: only the rows' own texts.
     const auto rowText = [this](QTreeWidgetItem *row) {
         QStringList parts;
@@ -723,18 +707,17 @@ void TFrameBatchAdmin::find(bool forward, bool fromStart)
     qsizetype start = fromStart ? (forward ? -1 : visible.size()) : visible.indexOf(vt->currentItem());
     if (!fromStart && start < 0)
         start = forward ? -1 : visible.size();
-    for (qsizetype i = forward ? start + 1 : start - 1; i >= 0 && i < visible.size(); i += forward ? 1 : -1)
-        if (rowText(visible[i]).contains(m_findString, cs)) {
-            selectOnly(visible[i]);
-            return;
-        }
-    QApplication::beep();
+    const qsizetype found = NextMatchingRow(visible.size(), start, forward,
+                                            [&](qsizetype i) { return m_find.foundIn(rowText(visible[i])); });
+    if (found >= 0)
+        selectOnly(visible[found]);
+    else
+        QApplication::beep();
 }
 
-void TFrameBatchAdmin::FindFromStart(const QString &text, bool caseSensitive, bool, TFrameFindDialog *)
+void TFrameBatchAdmin::FindFromStart(const QString &text, bool caseSensitive, bool wholeWords, TFrameFindDialog *)
 {
-    m_findString = text;
-    m_findCaseSensitive = caseSensitive;
+    m_find.take(text, caseSensitive, wholeWords);
     find(true, true);
 }
 
@@ -743,10 +726,9 @@ void TFrameBatchAdmin::FindNext()
     find(true, false);
 }
 
-void TFrameBatchAdmin::FindNextText(const QString &text, bool caseSensitive, bool, TFrameFindDialog *)
+void TFrameBatchAdmin::FindNextText(const QString &text, bool caseSensitive, bool wholeWords, TFrameFindDialog *)
 {
-    m_findString = text;
-    m_findCaseSensitive = caseSensitive;
+    m_find.take(text, caseSensitive, wholeWords);
     find(true, false);
 }
 
@@ -755,9 +737,8 @@ void TFrameBatchAdmin::FindPrevious()
     find(false, false);
 }
 
-void TFrameBatchAdmin::FindPreviousText(const QString &text, bool caseSensitive, bool, TFrameFindDialog *)
+void TFrameBatchAdmin::FindPreviousText(const QString &text, bool caseSensitive, bool wholeWords, TFrameFindDialog *)
 {
-    m_findString = text;
-    m_findCaseSensitive = caseSensitive;
+    m_find.take(text, caseSensitive, wholeWords);
     find(false, false);
 }

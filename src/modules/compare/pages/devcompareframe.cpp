@@ -330,7 +330,7 @@ void TFrameDevCompare::DoInit()
     if (!m_module)
         throw SystemException(QStringLiteral("Application Module is not of the expected type ")
                               + QStringLiteral("TDevCompareApplicationModule"));
-    m_findObjOnly = true;
+    m_find.objectNamesOnly = true;
     setTabTitle(QStringLiteral("Compare"));
     setTitle(QStringLiteral("Compare"));
     setTitle2(QStringLiteral("(extraction running)"));
@@ -894,52 +894,30 @@ void TFrameDevCompare::engineChanged(TOracleModuleComparerBase *cmp, TOracleModu
 
 bool TFrameDevCompare::ShowFindDialog(TFrameFindDialog *bar)
 {
-    if (m_findDialog) {
-        m_findDialog->SetFocus();
-        return false;
-    }
-    m_findDialog = bar;
-    bar->cbWholeWords->setText(QStringLiteral("Search only Object Names"));
-    static_cast<QVBoxLayout *>(ClientWidget()->layout())->addWidget(bar);
-    bar->cbFind->setCurrentText(m_findString);
-    bar->cbWholeWords->setChecked(m_findObjOnly);
-    bar->cbCaseSensitive->setChecked(m_findCaseSensitive);
-    bar->show();
-    bar->SetFocus();
-    return true;
+    return DockResultFindBar(this, m_findDialog, bar, m_find, TFindBarWholeWords::fbwObjectNames);
 }
 
 void TFrameDevCompare::FindDialogClosed(TFrameFindDialog *bar)
 {
-    if (bar == m_findDialog)
-        m_findDialog = nullptr;
-    if (m_tree->isVisible())
-        m_tree->setFocus();
+    ResultFindBarClosed(m_findDialog, bar, m_tree);
 }
 
 void TFrameDevCompare::FindFromStart(const QString &text, bool caseSensitive, bool wholeWords, TFrameFindDialog *)
 {
-    storeFind(text, caseSensitive, wholeWords);
+    m_find.take(text, caseSensitive, wholeWords);
     find(true, true);
 }
 
 void TFrameDevCompare::FindNextText(const QString &text, bool caseSensitive, bool wholeWords, TFrameFindDialog *)
 {
-    storeFind(text, caseSensitive, wholeWords);
+    m_find.take(text, caseSensitive, wholeWords);
     find(true, false);
 }
 
 void TFrameDevCompare::FindPreviousText(const QString &text, bool caseSensitive, bool wholeWords, TFrameFindDialog *)
 {
-    storeFind(text, caseSensitive, wholeWords);
+    m_find.take(text, caseSensitive, wholeWords);
     find(false, false);
-}
-
-void TFrameDevCompare::storeFind(const QString &text, bool caseSensitive, bool objectNamesOnly)
-{
-    m_findString = text;
-    m_findCaseSensitive = caseSensitive;
-    m_findObjOnly = objectNamesOnly;
 }
 
 void TFrameDevCompare::FindNext()
@@ -957,11 +935,10 @@ bool TFrameDevCompare::rowMatches(const QModelIndex &index) const
     const TOracleModuleComparerBase *node = m_model->nodeAt(index);
     if (!node)
         return false;
-    const Qt::CaseSensitivity cs = m_findCaseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
-    if (m_findObjOnly)
-        return isObjectFileOrDirectory(node) && node->DisplayName().contains(m_findString, cs);
-    return node->DisplayName().contains(m_findString, cs) || node->ValueOld().contains(m_findString, cs)
-           || node->ValueNew().contains(m_findString, cs) || node->ValueBase().contains(m_findString, cs);
+    if (m_find.objectNamesOnly)
+        return isObjectFileOrDirectory(node) && m_find.foundIn(node->DisplayName());
+    return m_find.foundIn(node->DisplayName()) || m_find.foundIn(node->ValueOld()) || m_find.foundIn(node->ValueNew())
+           || m_find.foundIn(node->ValueBase());
 }
 
 QModelIndex TFrameDevCompare::firstVisibleRow() const
@@ -995,7 +972,7 @@ QModelIndex TFrameDevCompare::nextVisible(const QModelIndex &index, bool forward
 
 bool TFrameDevCompare::find(bool forward, bool fromStart)
 {
-    if (m_findString.isEmpty()) {
+    if (m_find.text.isEmpty()) {
         if (QWidget *window = MainForm())
             for (QAction *a : window->actions())
                 if (a->objectName() == QLatin1String("acFind")) {

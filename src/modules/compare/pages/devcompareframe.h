@@ -2,6 +2,7 @@
 
 #include "model/compare/comparetypes.h"
 #include "model/tree/propertytypes.h"
+#include "modules/common/resultpagehelpers.h"
 #include "shell/framework/applicationframe.h"
 #include "shell/pages/framebars.h"
 
@@ -175,7 +176,6 @@ private:
     void engineChanged(TOracleModuleComparerBase *cmp, TOracleModuleComparerChange changetype);
     void forgetRows(const QList<TOracleModuleComparerBase *> &nodes);
     void runExport(const QString &kind);
-    void storeFind(const QString &text, bool caseSensitive, bool objectNamesOnly);
     bool find(bool forward, bool fromStart);
     bool rowMatches(const QModelIndex &index) const;
     QModelIndex firstVisibleRow() const;
@@ -211,8 +211,6 @@ private:
     std::unique_ptr<TOracleModuleComparerProgress> m_relay;
     QPointer<TOracleModuleComparerBaseHandler> m_subscribedEngine;
     QPointer<TFrameFindDialog> m_findDialog;
-    QString m_findString;
-    bool m_findObjOnly = true;
-    bool m_findCaseSensitive = false;
+    TResultFindState m_find;
     bool m_detached = false;
 };

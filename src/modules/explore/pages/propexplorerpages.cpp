@@ -44,6 +44,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -129,11 +130,6 @@ private:
     TFramePropExplorer *m_page;
     QTreeWidget *m_tree;
 };
-
-QString escapeHtml(const QString &text)
-{
-    return text.toHtmlEscaped();
-}
 
 QFileDialog *newSaveDialog(QWidget *parent, const QString &title, const QString &defaultSuffix,
                            const QStringList &filters)
@@ -779,12 +775,7 @@ void TFramePropExplorer::updatePathBar()
     QStringList links;
     for (QTreeWidgetItem *n = node; n; n = n->parent()) {
         const TOracleModuleBase *item = ItemOf(n);
-        QString link = QStringLiteral("<a href=\"") + QString::number(n->data(colName, idRole).toULongLong())
-                       + QStringLiteral("\">");
-        if (item->ImageIndex() >= 0)
-            link += QStringLiteral("<img src=\"frmicon://") + QString::number(item->ImageIndex()) + QStringLiteral("\">");
-        link += escapeHtml(item->DisplayName()) + QStringLiteral("</a>");
-        links.prepend(link);
+        links.prepend(RowPathLink(n->data(colName, idRole).toULongLong(), item->ImageIndex(), item->DisplayName()));
     }
     m_pathHtml = links.join(QStringLiteral(" &gt; "));
     pathBar->setHtml(m_pathHtml);
@@ -792,9 +783,8 @@ void TFramePropExplorer::updatePathBar()
 
 void TFramePropExplorer::PathLinkClicked(const QString &link)
 {
-    bool ok = false;
-    const quint64 id = link.toULongLong(&ok);
-    QTreeWidgetItem *node = ok ? m_nodeIds.value(id) : nullptr;
+    const std::optional<quint64> id = RowIdOfPathLink(link);
+    QTreeWidgetItem *node = id ? m_nodeIds.value(*id) : nullptr;
     if (!node)
         return;
     selectOnly(node);
@@ -1000,37 +990,19 @@ void TFramePropExplorer::Copy()
 
 bool TFramePropExplorer::ShowFindDialog(TFrameFindDialog *bar)
 {
-    if (m_findDialog) {
-        m_findDialog->SetFocus();
-        return false;
-    }
-    m_findDialog = bar;
-    bar->cbWholeWords->setText(QStringLiteral("Search only Object Names"));
-    bar->cbWholeWords->setChecked(m_findObjOnly);
-    bar->cbCaseSensitive->setChecked(m_findCaseSensitive);
-    bar->cbFind->setEditText(m_findString);
-    static_cast<QVBoxLayout *>(ClientWidget()->layout())->addWidget(bar);
-    bar->show();
-    bar->SetFocus();
-    return true;
+    return DockResultFindBar(this, m_findDialog, bar, m_find, TFindBarWholeWords::fbwObjectNames);
 }
 
 void TFramePropExplorer::FindDialogClosed(TFrameFindDialog *bar)
 {
-    if (bar == m_findDialog)
-        m_findDialog = nullptr;
-    vt->setFocus();
+    ResultFindBarClosed(m_findDialog, bar, vt);
 }
 
 bool TFramePropExplorer::matches(const TOracleModuleBase *item) const
 {
-    const Qt::CaseSensitivity cs = m_findCaseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
-    if (m_findObjOnly) {
-        const bool isObject = dynamic_cast<const TOracleModuleObject *>(item) != nullptr;
-        return isObject && item->DisplayName().contains(m_findString, cs);
-    }
-    return item->DisplayName().contains(m_findString, cs)
-           || HighlightMarkersToPlainText(item->DisplayValueHL()).contains(m_findString, cs);
+    if (m_find.objectNamesOnly)
+        return dynamic_cast<const TOracleModuleObject *>(item) && m_find.foundIn(item->DisplayName());
+    return m_find.foundIn(item->DisplayName()) || m_find.foundIn(HighlightMarkersToPlainText(item->DisplayValueHL()));
 }
 
 void TFramePropExplorer::find(bool forward, bool fromStart)
@@ -1050,26 +1022,23 @@ void TFramePropExplorer::find(bool forward, bool fromStart)
         start = visible.size();
     }
     // From the beginning the first node itself may match.
-    for (qsizetype i = forward ? start + 1 : start - 1; i >= 0 && i < visible.size(); i += forward ? 1 : -1) {
-        if (matches(ItemOf(visible[i]))) {
-            selectOnly(visible[i]);
-            return;
-        }
-    }
-    QApplication::beep();
+    const qsizetype found =
+        NextMatchingRow(visible.size(), start, forward, [&](qsizetype i) { return matches(ItemOf(visible[i])); });
+    if (found >= 0)
+        selectOnly(visible[found]);
+    else
+        QApplication::beep();
 }
 
 void TFramePropExplorer::FindFromStart(const QString &text, bool caseSensitive, bool wholeWords, TFrameFindDialog *)
 {
-    m_findString = text;
-    m_findCaseSensitive = caseSensitive;
-    m_findObjOnly = wholeWords;
+    m_find.take(text, caseSensitive, wholeWords);
     find(true, true);
 }
 
 void TFramePropExplorer::FindNext()
 {
-    if (m_findString.isEmpty()) {
+    if (m_find.text.isEmpty()) {
         OpenFrameFindDialog(this);
         return;
     }
@@ -1078,15 +1047,13 @@ void TFramePropExplorer::FindNext()
 
 void TFramePropExplorer::FindNextText(const QString &text, bool caseSensitive, bool wholeWords, TFrameFindDialog *)
 {
-    m_findString = text;
-    m_findCaseSensitive = caseSensitive;
-    m_findObjOnly = wholeWords;
+    m_find.take(text, caseSensitive, wholeWords);
     find(true, false);
 }
 
 void TFramePropExplorer::FindPrevious()
 {
-    if (m_findString.isEmpty()) {
+    if (m_find.text.isEmpty()) {
         OpenFrameFindDialog(this);
         return;
     }
@@ -1095,8 +1062,6 @@ void TFramePropExplorer::FindPrevious()
 
 void TFramePropExplorer::FindPreviousText(const QString &text, bool caseSensitive, bool wholeWords, TFrameFindDialog *)
 {
-    m_findString = text;
-    m_findCaseSensitive = caseSensitive;
-    m_findObjOnly = wholeWords;
+    m_find.take(text, caseSensitive, wholeWords);
     find(false, false);
 }

@@ -48,6 +48,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -150,7 +151,7 @@ void TFramePowerSearch::DoInit()
     m_module = GetSearchModule(this);
     m_autoResize = false;
     m_initialFinish = false;
-    m_findObjectsOnly = true;
+    m_find.objectNamesOnly = true;
 
     m_model = new TPowerSearchResultModel(this);
     m_filter = new TPowerSearchResultFilter(m_module, this);
@@ -597,11 +598,11 @@ void TFramePowerSearch::setFilterMode(TPowerSearchFilterMode mode)
         acShowNotFound->setChecked(true);
         break;
     case psfWarning:
-        setSubTitle2(QStringLiteral("Filter set to only show Search items with a status of \"Warning\""));
+        setSubTitle2(StatusFilterSubtitle(QStringLiteral("Search items"), {QStringLiteral("Warning")}));
         acShowWarning->setChecked(true);
         break;
     case psfError:
-        setSubTitle2(QStringLiteral("Filter set to only show Search items with a status of \"Error\""));
+        setSubTitle2(StatusFilterSubtitle(QStringLiteral("Search items"), {QStringLiteral("Error")}));
         acShowError->setChecked(true);
         break;
     default:
@@ -741,11 +742,8 @@ void TFramePowerSearch::focusChanged()
     const TPowerSearchRow *fileRow = row;
     while (fileRow->Parent)
         fileRow = fileRow->Parent;
-    QString html = QStringLiteral("<a href=\"") + QString::number(fileRow->Id) + QStringLiteral("\">");
-    const int fileImage = row->File->GetImageIndex();
-    if (fileImage >= 0)
-        html += QStringLiteral("<img src=\"frmicon://") + QString::number(fileImage) + QStringLiteral("\">");
-    html += TextToHTML(QFileInfo(row->File->Filename()).fileName()) + QStringLiteral("</a>");
+    QString html =
+        RowPathLink(fileRow->Id, row->File->GetImageIndex(), QFileInfo(row->File->Filename()).fileName());
     if (row->Item) {
         QList<const TOracleModuleBase *> chain;
         const TOracleModuleBase *top = row->File->ModuleLoader() ? row->File->ModuleLoader()->ModuleObject() : nullptr;
@@ -755,11 +753,7 @@ void TFramePowerSearch::focusChanged()
             const TPowerSearchRow *target = m_model->Flat() ? row : m_model->itemRow(item);
             if (!target)
                 target = row;
-            html += QStringLiteral(" &gt; <a href=\"") + QString::number(target->Id) + QStringLiteral("\">");
-            if (item->ImageIndex() >= 0)
-                html += QStringLiteral("<img src=\"frmicon://") + QString::number(item->ImageIndex())
-                        + QStringLiteral("\">");
-            html += TextToHTML(item->DisplayName()) + QStringLiteral("</a>");
+            html += QStringLiteral(" &gt; ") + RowPathLink(target->Id, item->ImageIndex(), item->DisplayName());
         }
     }
     m_pathPanel->setHtml(html);
@@ -778,10 +772,9 @@ void TFramePowerSearch::selectRow(const TPowerSearchRow *row)
 
 void TFramePowerSearch::PathLinkClicked(const QString &link)
 {
-    bool ok = false;
-    const quint64 id = link.toULongLong(&ok);
+    const std::optional<quint64> id = RowIdOfPathLink(link);
     // A link to a row removed since the panel was drawn does nothing.
-    const TPowerSearchRow *row = ok ? m_model->rowById(id) : nullptr;
+    const TPowerSearchRow *row = id ? m_model->rowById(*id) : nullptr;
     if (!row)
         return;
     selectRow(row);
@@ -1090,45 +1083,24 @@ bool TFramePowerSearch::CanClose()
 
 bool TFramePowerSearch::ShowFindDialog(TFrameFindDialog *bar)
 {
-    if (m_findDialog) {
-        m_findDialog->SetFocus();
-        return false;
-    }
-    m_findDialog = bar;
-    if (bar->cbWholeWords) {
-        bar->cbWholeWords->setText(QStringLiteral("Search only Object Names"));
-        bar->cbWholeWords->setChecked(m_findObjectsOnly);
-    }
-    if (bar->cbFind)
-        bar->cbFind->setEditText(m_findString);
-    if (auto *layout = qobject_cast<QVBoxLayout *>(ClientWidget()->layout()))
-        layout->addWidget(bar);
-    bar->show();
-    bar->SetFocus();
-    return true;
+    return DockResultFindBar(this, m_findDialog, bar, m_find, TFindBarWholeWords::fbwObjectNames);
 }
 
 void TFramePowerSearch::FindFromStart(const QString &text, bool caseSensitive, bool wholeWords, TFrameFindDialog *)
 {
-    m_findString = text;
-    m_findCaseSensitive = caseSensitive;
-    m_findObjectsOnly = wholeWords;
+    m_find.take(text, caseSensitive, wholeWords);
     find(true, false);
 }
 
 void TFramePowerSearch::FindNextText(const QString &text, bool caseSensitive, bool wholeWords, TFrameFindDialog *)
 {
-    m_findString = text;
-    m_findCaseSensitive = caseSensitive;
-    m_findObjectsOnly = wholeWords;
+    m_find.take(text, caseSensitive, wholeWords);
     find(false, false);
 }
 
 void TFramePowerSearch::FindPreviousText(const QString &text, bool caseSensitive, bool wholeWords, TFrameFindDialog *)
 {
-    m_findString = text;
-    m_findCaseSensitive = caseSensitive;
-    m_findObjectsOnly = wholeWords;
+    m_find.take(text, caseSensitive, wholeWords);
     find(false, true);
 }
 
@@ -1142,16 +1114,14 @@ void TFramePowerSearch::FindPrevious()
     find(false, true);
 }
 
-void TFramePowerSearch::FindDialogClosed(TFrameFindDialog *)
+void TFramePowerSearch::FindDialogClosed(TFrameFindDialog *bar)
 {
-    m_findDialog = nullptr;
-    if (m_tree->isVisible())
-        m_tree->setFocus();
+    ResultFindBarClosed(m_findDialog, bar, m_tree);
 }
 
 bool TFramePowerSearch::find(bool fromStart, bool backwards)
 {
-    if (m_findString.isEmpty())
+    if (m_find.text.isEmpty())
         return false;
     // The visible rows in their order.
     QList<QModelIndex> rows;
@@ -1169,29 +1139,25 @@ bool TFramePowerSearch::find(bool fromStart, bool backwards)
     qsizetype start = fromStart ? 0 : rows.indexOf(m_tree->currentIndex());
     if (start < 0)
         start = 0;
-    const Qt::CaseSensitivity cs = m_findCaseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
-    for (qsizetype i = backwards ? start - 1 : start + 1; i >= 0 && i < rows.size(); i += backwards ? -1 : 1) {
+    const auto matches = [&](qsizetype i) {
         const TPowerSearchRow *row = m_model->rowAt(m_filter->mapToSource(rows[i]));
         if (!row || !row->Item)
-            continue;
+            return false;
         const TOracleModuleBase *item = row->Item;
-        bool match = false;
-        if (m_findObjectsOnly)
-            match = (dynamic_cast<const TOracleModuleObject *>(item) || dynamic_cast<const TOracleModuleDirectory *>(item))
-                    && item->DisplayName().contains(m_findString, cs);
-        else
-            match = item->DisplayName().contains(m_findString, cs)
-                    || HighlightMarkersToPlainText(item->DisplayValueHL()).contains(m_findString, cs);
-        if (!match)
-            continue;
-        m_tree->selectionModel()->setCurrentIndex(rows[i],
-            QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-        m_tree->scrollTo(rows[i], QAbstractItemView::PositionAtCenter);
-        m_tree->setFocus();
-        return true;
+        if (m_find.objectNamesOnly)
+            return (dynamic_cast<const TOracleModuleObject *>(item) || dynamic_cast<const TOracleModuleDirectory *>(item))
+                   && m_find.foundIn(item->DisplayName());
+        return m_find.foundIn(item->DisplayName()) || m_find.foundIn(HighlightMarkersToPlainText(item->DisplayValueHL()));
+    };
+    const qsizetype found = NextMatchingRow(rows.size(), start, !backwards, matches);
+    if (found < 0) {
+        QApplication::beep();
+        return false;
     }
-    QApplication::beep();
-    return false;
+    m_tree->selectionModel()->setCurrentIndex(rows[found], QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    m_tree->scrollTo(rows[found], QAbstractItemView::PositionAtCenter);
+    m_tree->setFocus();
+    return true;
 }
 
 QStringList TFramePowerSearch::VisibleRowTexts() const
