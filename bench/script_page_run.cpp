@@ -1,79 +1,19 @@
-// Runs one script file on the script page offscreen, as a person would with
-// F9, and prints the milliseconds from the start of the run until the page
-// shows the run's whole log. The counterpart of "quelvar SCRIPT RUN=file" in
-// script_page_vs_cli.sh.
+// The run of script_page_vs_cli.sh on the script page: done once the run log
+// pane holds as many lines as the module's log.
 //
 // Usage: script_page_run FILE
 
-#include "core/startup/startuporder.h"
-#include "script/page/frmscript.h"
+#include "script_page_harness.h"
+
 #include "script/page/scriptexecutionlog.h"
-#include "script/page/scriptpageregistration.h"
-#include "script/runtime/scriptmodule.h"
-#include "script/workbench/synhighlighterp2s.h"
 #include "shell/controls/zemusynedit.h"
-#include "shell/framework/applicationmanager.h"
-#include "shell/pages/pagetestfrontend.h"
-#include "shell/settings/qvarsettings.h"
-
-#include <QAction>
-#include <QApplication>
-#include <QElapsedTimer>
-#include <QPointer>
-#include <QTemporaryDir>
-
-#include <cstdio>
-#include <optional>
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: script_page_run FILE\n");
-        return 2;
-    }
-    std::optional<StartupOrder> startup;
-    startup.emplace();
-    QTemporaryDir registry;
-    qputenv("QUELVAR_REGISTRY_DIR", registry.path().toUtf8());
-    CreateQvarSettings();
-    QvarSettings().setScript_Autosave(false);
-    QvarSettings().setScript_AutosaveLog(false);
-    SetScriptHighlighterFactory([](QObject *owner) -> TScriptHighlighterBase * { return new TSynP2SSyn(owner); });
-    RegisterScriptPage();
-    int result = 0;
-    {
-        TApplicationManager manager;
-        TPageTestFrontEnd window(&manager);
-        window.resize(1100, 700);
-        QPointer<TScriptApplicationModule> module = TApplicationModule::create<TScriptApplicationModule>(&manager);
-        module->Load(QString::fromLocal8Bit(argv[1]));
-        auto *page = static_cast<TFrameScript *>(module->ShowScript(nullptr));
-        window.show();
-        QElapsedTimer timer;
-        timer.start();
-        page->acRunPause->trigger();
-        // The run has ended once the page turns F9 back; the log is whole once
-        // the view holds as many lines as the module's log.
-        const auto done = [&] {
-            if (module->IsExecuting() || page->acRunPause->text() != QStringLiteral("Execute (F9)"))
-                return false;
-            return page->ExecLog()->LogView()->lines() >= module->LogText().count(QLatin1Char('\n'));
-        };
-        qint64 runEnded = -1;
-        while (!done()) {
-            if (runEnded < 0 && !module->IsExecuting())
-                runEnded = timer.elapsed();
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        }
-        std::printf("%lld\n", static_cast<long long>(timer.elapsed()));
-        std::fprintf(stderr, "run ended after %lld ms\n", static_cast<long long>(runEnded));
-        if (page->ExecLog()->Errors() == 0)
-            result = 1;
-        module->dispose();
-    }
-    DestroyQvarSettings();
-    return result;
+    return RunScriptOnPage(
+        argc, argv, "script_page_run",
+        [](TFrameScript &page, TScriptApplicationModule &module) {
+            return page.ExecLog()->LogView()->lines() >= module.LogText().count(QLatin1Char('\n'));
+        },
+        [](TFrameScript &page, TScriptApplicationModule &) { return page.ExecLog()->Errors() == 0; });
 }

@@ -2,16 +2,28 @@
 
 #include "modules/batch/batchcommand.h"
 #include "modules/compare/comparecommand.h"
+#include "modules/compare/pages/devcomparesavedialog.h"
 #include "modules/explore/explorecommand.h"
 #include "modules/explore/pages/propexplorerpages.h"
+#include "modules/search/pages/powersearchcommonparams.h"
+#include "modules/search/pages/powersearchresultpage.h"
 #include "modules/search/powersearchapplicationmodule.h"
 #include "modules/search/searchcommand.h"
 #include "modules/viewers/propertyshow.h"
 #include "modules/viewers/viewerroutes.h"
+#include "script/page/modulelogpane.h"
 #include "script/page/scriptpageregistration.h"
 #include "script/runtime/scriptcommand.h"
+#include "script/startpages/scriptstartpages.h"
+#include "script/suite/frmtalven.h"
+#include "script/suite/talvensuiteregistration.h"
 #include "script/workbench/synhighlighterp2s.h"
 #include "shell/controls/zemusynedit.h"
+#include "shell/dbconnect/dbconnection.h"
+#include "shell/settingspages/shellpagesregistration.h"
+
+#include <QLayout>
+#include <QPointer>
 
 namespace {
 
@@ -27,18 +39,64 @@ void RegisterViewerRoutes()
         [](TApplicationModule *module, TOracleModuleCanvas *canvas) { ShowCanvasViewer(module, canvas); });
 }
 
+void RegisterSearchPageParts()
+{
+    // The search options take the program's database entry, and changed modules
+    // are offered in the compare pages' save dialog.
+    SetSearchDBEntryHooks({[](QWidget *parent) -> QWidget * { return new TframeDBConnection(parent); },
+                           [](const QWidget *entry) {
+                               const auto *connection = qobject_cast<const TframeDBConnection *>(entry);
+                               return connection ? connection->Connection() : QString();
+                           },
+                           [](QWidget *entry, const QString &value) {
+                               if (auto *connection = qobject_cast<TframeDBConnection *>(entry))
+                                   connection->setConnection(value);
+                           }});
+    PowerSearchPageDialogs().saveModules = [](QWidget *owner, const QList<TOracleModuleLoader *> &modules,
+                                              bool withCancel) {
+        TFormDevCompareSaveDialog dialog(owner);
+        return dialog.ShowModulesToSave(modules, withCancel);
+    };
+}
+
+void RegisterTalvenModuleLogPane()
+{
+    // The suite page shows a script's module log in the script page's pane.
+    SetTalvenModuleLogPaneMaker([](QWidget *container, TApplicationFrame *page, TScriptApplicationModule *) {
+        auto *pane = new TFrameScriptExecutionModuleLog(container);
+        if (container->layout())
+            container->layout()->addWidget(pane);
+        pane->DoInit(page);
+        const QPointer<TFrameScriptExecutionModuleLog> alive(pane);
+        return TTalvenModuleLogPane{pane,
+                                    [alive](TScriptEvent event) {
+                                        if (alive)
+                                            alive->NotifyScriptEvent(event);
+                                    },
+                                    [alive] {
+                                        if (alive)
+                                            alive->Clear();
+                                    }};
+    });
+}
+
 } // namespace
 
 void RegisterCommandModules(TCommandTable &commands)
 {
     RegisterScriptCommand(commands);
     RegisterScriptPage();
+    RegisterScriptStartPages();
+    RegisterTalvenScriptSuite();
+    RegisterTalvenModuleLogPane();
     RegisterCompareCommand(commands);
     RegisterExploreCommand(commands);
     RegisterBatchCommand(commands);
     RegisterSearchCommand(commands);
     RegisterViewerShutdownWait();
     RegisterViewerRoutes();
+    RegisterShellPages();
+    RegisterSearchPageParts();
 }
 
 void RegisterEditorHighlighters()

@@ -185,8 +185,8 @@ TEST_F(QuelvarRun, FailedRunsEndWithTheirCodes)
         {{text}, 1, "notes.txt is neither a script nor a Forms or Reports module"},
         // A command without its required options is refused.
         {{QStringLiteral("SEARCH")}, 2, "Command line parameter <\"/FILES=\"> is required but was not found!"},
-        // No module of this build opens a module.
-        {{form}, 3, "is not available in this build"},
+        // A module opens in the explorer's page, which needs a display.
+        {{form}, 3, "Opening a module needs a display"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.arguments.join(QLatin1Char(' ')).toStdString());

@@ -1,89 +1,30 @@
 // The program as a person uses it on a desktop: started without a command on a
 // virtual X display, its first window shows the start page; a click on a tile
 // opens that module's page in the start page's tab, and closing the window ends
-// the program with 0.
-#include "e2e_test_support.h"
-#include "e2e_window_support.h"
-#include "quelvar_run_support.h"
-#include "test_support.h"
+// the program with 0; a script run with its page shows its module log.
+#include "quelvar_window_fixture.h"
 
 #include <QByteArray>
+#include <QFileInfo>
 #include <QProcess>
-#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 
 #include <gtest/gtest.h>
 
-namespace quelvarwindow {
-
-class QuelvarWindow : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        const QString missing = e2etest::windowRunsUnavailable();
-        if (!missing.isEmpty())
-            GTEST_SKIP() << missing.toStdString();
-        m_env = e2etest::environmentWithoutDisplayOrOracle();
-        m_env.insert(QStringLiteral("QUELVAR_REGISTRY_DIR"), m_registry.path());
-        m_env.insert(QStringLiteral("XDG_DATA_HOME"), m_data.path());
-        m_env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_data.file(QStringLiteral("config")));
-        m_env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtime.path());
-        m_env.insert(QStringLiteral("ORACLE_HOME"), e2etest::homeOf(QStringLiteral("12c")));
-    }
-
-    // Starts quelvar with the arguments on the display, its debug log written to debug.log.
-    void start(QProcess &quelvar, const e2etest::VirtualDisplay &display, QStringList arguments)
-    {
-        QProcessEnvironment env = m_env;
-        env.insert(QStringLiteral("DISPLAY"), display.name());
-        quelvar.setProcessEnvironment(env);
-        quelvar.setWorkingDirectory(m_work.path());
-        arguments << QStringLiteral("DEBUGLOG=") + log();
-        quelvar.start(QStringLiteral(QUELVAR_QUELVAR), arguments);
-        ASSERT_TRUE(quelvar.waitForStarted());
-    }
-
-    QString log() const { return m_work.file(QStringLiteral("debug.log")); }
-
-    // Waits until the debug log holds the text or the program ended; the log.
-    QByteArray waitForLog(QProcess &quelvar, const char *text)
-    {
-        for (int round = 0; round < 300 && !testsupport::readAll(log()).contains(text); ++round) {
-            if (quelvar.waitForFinished(100))
-                break;
-        }
-        return testsupport::readAll(log());
-    }
-
-    testsupport::TempDir m_registry;
-    testsupport::TempDir m_data;
-    testsupport::TempDir m_runtime;
-    testsupport::TempDir m_work;
-    QProcessEnvironment m_env;
-};
-
-} // namespace quelvarwindow
+#include <ostream>
 
 using quelvarwindow::QuelvarWindow;
 
 TEST_F(QuelvarWindow, TheStartPageOpensATileAndClosingTheWindowEndsTheProgram)
 {
     const e2etest::VirtualDisplay display;
-    ASSERT_FALSE(display.name().isEmpty()) << "Xvfb did not start";
     QProcess quelvar;
-    start(quelvar, display, {});
+    const QString window = startMainWindow(quelvar, display);
+    ASSERT_FALSE(window.isEmpty());
 
-    const QString window = display.waitForWindow(QStringLiteral("^Quelvar V.* using Forms12c\\)$"));
-    ASSERT_FALSE(window.isEmpty()) << "no main window appeared";
-
-    // The window is 1062 x 707 with five tiles in two rows of three columns: the
-    // third tile of the first row is "Search", centred about 870, 295.
-    display.click(window, 870, 295);
-    const QByteArray afterClick = waitForLog(quelvar, "TNewApplicationModule.destroy");
     // The module's page took the start page's tab, and the start page's module went.
-    EXPECT_TRUE(afterClick.contains("TNewApplicationModule.destroy")) << afterClick.toStdString();
+    EXPECT_TRUE(openSearchTile(quelvar, display, window)) << testsupport::readAll(log()).toStdString();
     display.shot(QStringLiteral("window-search-tile.png"));
 
     display.close(window);
@@ -91,5 +32,152 @@ TEST_F(QuelvarWindow, TheStartPageOpensATileAndClosingTheWindowEndsTheProgram)
     EXPECT_EQ(quelvar.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(quelvar.exitCode(), 0);
     EXPECT_TRUE(testsupport::readAll(log()).contains("TPowerSearchApplicationModule.destroy"));
+    e2etest::expectNoSanitizerReport(QString::fromUtf8(quelvar.readAllStandardError()));
+}
+
+TEST_F(QuelvarWindow, AScriptFileOpensItsPageAndF9RunsItIntoItsAutosavedLog)
+{
+    saveSettings({{settingsKey(), QStringLiteral("ScriptAutosaveLog"), RegistryValue::fromInteger(1)}});
+    const QString script = m_work.write(QStringLiteral("job.p2s"), "LogAdd('hello from the job');");
+    const e2etest::VirtualDisplay display;
+    ASSERT_FALSE(display.name().isEmpty()) << "Xvfb did not start";
+    QProcess quelvar;
+    start(quelvar, display, {script});
+    const QString window = display.waitForWindow(QStringLiteral("^Quelvar V.* using Forms12c\\)$"));
+    ASSERT_FALSE(window.isEmpty()) << "no main window appeared";
+    waitForLog(quelvar, "TApplicationFrame.create");
+    display.shot(QStringLiteral("window-script-page.png"));
+
+    display.key(window, QStringLiteral("F9"));
+    const QString runLog = m_work.file(QStringLiteral("job.log"));
+    ASSERT_TRUE(waitForFile(quelvar, runLog)) << "F9 wrote no run log";
+    // The log is written once the run ended; give it the time to be complete.
+    for (int round = 0; round < 100 && !testsupport::readAll(runLog).contains("finished"); ++round)
+        quelvar.waitForFinished(100);
+    const QByteArray written = testsupport::readAll(runLog);
+    EXPECT_TRUE(written.contains("hello from the job")) << written.toStdString();
+    display.shot(QStringLiteral("window-script-run.png"));
+
+    display.close(window);
+    EXPECT_TRUE(e2etest::waitForEnd(quelvar)) << "closing the window did not end the program";
+    EXPECT_EQ(quelvar.exitCode(), 0);
+    e2etest::expectNoSanitizerReport(QString::fromUtf8(quelvar.readAllStandardError()));
+}
+
+namespace quelvarwindow {
+
+// A command run without a report file: its page opens in a window, and closing
+// the window ends the program with 0.
+struct PageRun
+{
+    const char *name;
+    QStringList arguments;  // "@" stands for the 12c sample folder, "%" for the run's folder with job.p2s
+    const char *module;     // the module class whose end the debug log shows
+};
+
+void PrintTo(const PageRun &run, std::ostream *out)
+{
+    *out << run.name;
+}
+
+class QuelvarPageRun : public QuelvarWindow, public ::testing::WithParamInterface<PageRun>
+{
+};
+
+} // namespace quelvarwindow
+
+using quelvarwindow::PageRun;
+using quelvarwindow::QuelvarPageRun;
+
+TEST_P(QuelvarPageRun, ShowsItsPageInAWindowThatEndsTheProgramWhenClosed)
+{
+    const PageRun &run = GetParam();
+    const QString samples = QStringLiteral(QUELVAR_BINARY_DIR "/standin/samples/12c");
+    m_work.write(QStringLiteral("job.p2s"), "LogAdd('hello from the job');");
+    QStringList arguments;
+    for (const QString &argument : run.arguments)
+        arguments << QString(argument).replace(QLatin1Char('@'), samples).replace(QLatin1Char('%'), m_work.path());
+    const e2etest::VirtualDisplay display;
+    ASSERT_FALSE(display.name().isEmpty()) << "Xvfb did not start";
+    QProcess quelvar;
+    start(quelvar, display, arguments);
+
+    const QString window = display.waitForWindow(QStringLiteral("^Quelvar V.* using Forms12c\\)$"));
+    ASSERT_FALSE(window.isEmpty()) << "no main window appeared: "
+                                   << QString::fromUtf8(quelvar.readAllStandardError()).toStdString();
+    waitForLog(quelvar, "TApplicationFrame.create");
+    display.shot(QStringLiteral("window-") + QString::fromLatin1(run.name) + QStringLiteral(".png"));
+
+    display.close(window);
+    EXPECT_TRUE(e2etest::waitForEnd(quelvar)) << "closing the window did not end the program";
+    const QString errors = QString::fromUtf8(quelvar.readAllStandardError());
+    EXPECT_EQ(quelvar.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(quelvar.exitCode(), 0) << errors.toStdString();
+    const QByteArray log = testsupport::readAll(this->log());
+    EXPECT_TRUE(log.contains(QByteArray(run.module) + ".destroy")) << log.toStdString();
+    e2etest::expectNoSanitizerReport(errors);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, QuelvarPageRun,
+    ::testing::Values(
+        PageRun{"explore-file", {QStringLiteral("@/orders.fmb")}, "TPropExplorerApplicationModule"},
+        PageRun{"explore-report", {QStringLiteral("EXPLORE"), QStringLiteral("MODULE=@/emp_report.rdf")},
+                "TPropExplorerApplicationModule"},
+        PageRun{"batch-checkversion",
+                {QStringLiteral("BATCH"), QStringLiteral("MODE=CHECKVERSION"),
+                 QStringLiteral("FILES=@/orders.fmb,@/customers.fmb")},
+                "TBatchAdminApplicationModule"},
+        PageRun{"search",
+                {QStringLiteral("SEARCH"), QStringLiteral("DIRECTORY=@"), QStringLiteral("FILEMASK=*.fmb"),
+                 QStringLiteral("SEARCHTERM=order")},
+                "TPowerSearchApplicationModule"},
+        PageRun{"compare-forms",
+                {QStringLiteral("COMPARE"), QStringLiteral("MODULE1=@/orders.fmb"), QStringLiteral("MODULE2=@/customers.fmb")},
+                "TDevCompareApplicationModule"},
+        PageRun{"script-file", {QStringLiteral("%/job.p2s")}, "TScriptApplicationModule"},
+        PageRun{"script-showlog", {QStringLiteral("SCRIPT"), QStringLiteral("RUN=%/job.p2s"), QStringLiteral("SHOWSCRIPTLOG")},
+                "TScriptApplicationModule"}),
+    [](const ::testing::TestParamInfo<PageRun> &info) {
+        return QString::fromLatin1(info.param.name).replace(QLatin1Char('-'), QLatin1Char('_')).toStdString();
+    });
+
+TEST_F(QuelvarWindow, AScriptThatFillsTheModuleLogShowsItsTabOnTheScriptPage)
+{
+    const e2etest::VirtualDisplay display;
+    ASSERT_FALSE(display.name().isEmpty()) << "Xvfb did not start";
+    const QString exported = m_work.file(QStringLiteral("modulelog.xml"));
+    const QString script = m_work.write(
+        QStringLiteral("fill.p2s"),
+        QStringLiteral("ModuleLogShowColumn(1, 'Blocks', 70);\r\n"
+                       "var i: Integer;\r\n"
+                       "for i := 1 to 3 do begin\r\n"
+                       "  var t := ModuleLogAddTaskItem('form' + IntToStr(i), '', 'form' + IntToStr(i) + '.fmb', '', mliFileFMB);\r\n"
+                       "  t.Data1 := IntToStr(i * 4);\r\n"
+                       "  t.AddInfoItem('', 'Block <b>ORDERS</b> checked', 'line ' + IntToStr(i), mliBlock);\r\n"
+                       "  ModuleLogSetTaskProgress('form' + IntToStr(i), mltsCompleted, 'compiled');\r\n"
+                       "end;\r\n"
+                       "ModuleLogSave('%1');\r\n")
+            .arg(exported)
+            .toUtf8());
+    QProcess quelvar;
+    start(quelvar, display,
+          {QStringLiteral("SCRIPT"), QStringLiteral("RUN=") + script, QStringLiteral("LOG=") + m_work.file(QStringLiteral("run.log")),
+           QStringLiteral("SHOWSCRIPTLOG")});
+    const QString window = display.waitForWindow(QStringLiteral("^Quelvar V.*"));
+    ASSERT_FALSE(window.isEmpty()) << "no main window appeared";
+    // The run log is written once the run has ended; the page stays.
+    for (int round = 0; round < 300 && !QFileInfo::exists(m_work.file(QStringLiteral("run.log"))); ++round)
+        ASSERT_FALSE(quelvar.waitForFinished(100)) << quelvar.readAllStandardError().toStdString();
+    const QByteArray runLog = testsupport::readAll(m_work.file(QStringLiteral("run.log")));
+    EXPECT_TRUE(runLog.contains("Script execution finished")) << runLog.toStdString();
+    EXPECT_TRUE(testsupport::readAll(exported).contains("form3.fmb"));
+    // The page shows its "Module Log" tab in front, with the rows and counters.
+    display.shot(QStringLiteral("script-modulelog.png"));
+
+    display.close(window);
+    EXPECT_TRUE(e2etest::waitForEnd(quelvar)) << "closing the last window did not end the program";
+    EXPECT_EQ(quelvar.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(quelvar.exitCode(), 0);
     e2etest::expectNoSanitizerReport(QString::fromUtf8(quelvar.readAllStandardError()));
 }

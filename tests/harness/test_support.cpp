@@ -1,8 +1,10 @@
 #include "test_support.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTimer>
 #include <QtGlobal>
 
 #include <stdexcept>
@@ -42,6 +44,13 @@ bool processEnded(qint64 pid)
 {
     const QByteArray stat = readAll(QStringLiteral("/proc/%1/stat").arg(pid));
     return stat.isEmpty() || stat.contains(") Z ");
+}
+
+void clearApplicationExit()
+{
+    // exec() clears the exit state when it starts and again when it returns.
+    QTimer::singleShot(0, QCoreApplication::instance(), &QCoreApplication::quit);
+    QCoreApplication::exec();
 }
 
 QList<qint64> recordedStarts(const QString &recordFile, const QString &tool)

@@ -32,6 +32,11 @@ QByteArray readAll(const QString &path);
 // Whether a process has ended: gone, or a zombie that can run no more.
 bool processEnded(qint64 pid);
 
+// Undoes a QCoreApplication::exit() that a program run inside the test made:
+// until the application's exec() runs again, every later nested event loop of
+// the process would return at once.
+void clearApplicationExit();
+
 // The process ids of a stand-in tool's starts, in the order of the lines that
 // the tools append to the file named by STANDIN_RECORD_ARGV ("pid tool arguments").
 QList<qint64> recordedStarts(const QString &recordFile, const QString &tool);

@@ -9,7 +9,7 @@
 //   xdrive key WINDOW KEYS             type a key such as "ctrl+s", "F5", "Return" or "a"
 //   xdrive type WINDOW TEXT            type plain Latin-1 text
 //   xdrive close WINDOW                ask the window to close, as a window manager's close button does
-//   xdrive shot FILE [WINDOW]          save the screen (or the window) as a PNG file
+//   xdrive shot FILE [WINDOW]          save the screen (or the window) as a PNG file once it has come to rest
 //
 // DISPLAY names the display. Exit code 0 on success, 1 when a window is not
 // found in time, 2 on bad use.
@@ -228,15 +228,15 @@ void closeWindow(Display *display, Window window)
     send(display, window, NoEventMask, event);
 }
 
-bool shot(Display *display, Window window, const QString &fileName)
+QImage grab(Display *display, Window window)
 {
     XWindowAttributes attributes{};
     if (!XGetWindowAttributes(display, window, &attributes))
-        return false;
+        return {};
     XImage *image = XGetImage(display, window, 0, 0, static_cast<unsigned int>(attributes.width),
                               static_cast<unsigned int>(attributes.height), AllPlanes, ZPixmap);
     if (!image)
-        return false;
+        return {};
     QImage picture(attributes.width, attributes.height, QImage::Format_RGB32);
     for (int y = 0; y < attributes.height; ++y) {
         auto *line = reinterpret_cast<QRgb *>(picture.scanLine(y));
@@ -247,7 +247,44 @@ bool shot(Display *display, Window window, const QString &fileName)
         }
     }
     XDestroyImage(image);
-    return picture.save(fileName, "PNG");
+    return picture;
+}
+
+bool isOneColour(const QImage &picture)
+{
+    const QRgb first = picture.pixel(0, 0);
+    for (int y = 0; y < picture.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(picture.constScanLine(y));
+        for (int x = 0; x < picture.width(); ++x) {
+            if (line[x] != first)
+                return false;
+        }
+    }
+    return true;
+}
+
+// Saves the picture once something is drawn and nothing changed for two seconds
+// (a load or a run has come to rest), or after 30 seconds as it is then.
+bool shot(Display *display, Window window, const QString &fileName)
+{
+    QElapsedTimer clock;
+    clock.start();
+    QImage last = grab(display, window);
+    QElapsedTimer unchanged;
+    unchanged.start();
+    while (clock.elapsed() < 30000) {
+        QThread::msleep(100);
+        const QImage now = grab(display, window);
+        if (now.isNull())
+            return false;
+        if (now != last || isOneColour(now)) {
+            last = now;
+            unchanged.restart();
+        } else if (unchanged.elapsed() >= 2000) {
+            break;
+        }
+    }
+    return !last.isNull() && last.save(fileName, "PNG");
 }
 
 int usage()

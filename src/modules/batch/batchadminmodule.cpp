@@ -14,6 +14,7 @@
 #include "reporting/exportbuilder/exportbuilder.h"
 #include "reporting/templates/reportingsysteminfo.h"
 #include "reporting/templates/templatemanager.h"
+#include "shell/framework/applicationmanager.h"
 #include "shell/settings/qvarsettings.h"
 #include "shell/startup/exitcode.h"
 
@@ -182,6 +183,11 @@ TApplicationFrame *TBatchAdminApplicationModule::RunBatchAdmin(TApplicationFrame
             results->CloseForced();
         }
     m_batch->SetFilesToProcess(m_files);
+    return showResultsAndRun(oldFrame);
+}
+
+TApplicationFrame *TBatchAdminApplicationModule::showResultsAndRun(TApplicationFrame *oldFrame)
+{
     auto *page = TApplicationFrame::create<TFrameBatchAdmin>(this);
     ShowPageInPlaceOf(this, page, oldFrame);
     m_batch->RunAsync();
@@ -335,11 +341,14 @@ void TBatchAdminApplicationModule::RunFromCLI(const TCLIParser &parser, bool &ex
     m_batch->SetFilesToProcess(m_files);
     Validate(nullptr);
 
-    (void)exitAfter;
     if (out.isEmpty()) {
-        throw SystemException(
-            QStringLiteral("BATCH without OUT needs the batch result page, which this build does not have: give "
-                           "OUT=<report file>"));
+        // The result page follows the run; it needs a window to show it in.
+        if (!hasManager() || !ApplicationManager()->OnShowFrame)
+            throw SystemException(QStringLiteral("BATCH without OUT needs a display to show its result page: give "
+                                                 "OUT=<report file>"));
+        exitAfter = false;
+        showResultsAndRun(nullptr);
+        return;
     }
 
     m_batch->Run();

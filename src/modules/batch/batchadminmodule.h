@@ -74,6 +74,8 @@ protected:
     TApplicationFrame *GetStartFrame() override;
 
 private:
+    // The result page in the place of oldFrame (a new tab without one), following a run of the batch.
+    TApplicationFrame *showResultsAndRun(TApplicationFrame *oldFrame);
     void exportText(const QString &filenm, bool html);
     void exportHeaderFooter(TExportBuilder &eb, const QString &partname, bool htmlencode);
     void exportBatchItem(TExportBuilder &eb, const TOracleBatchAdminItemBase &obj, bool htmlencode);

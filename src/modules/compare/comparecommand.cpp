@@ -1,6 +1,8 @@
 #include "modules/compare/comparecommand.h"
 
 #include "modules/compare/devcomparemodule.h"
+#include "shell/framework/applicationmodule.h"
+#include "shell/mainwindow/shellmodules.h"
 #include "shell/startup/commandtable.h"
 
 void RegisterCompareCommand(TCommandTable &commands)
@@ -28,4 +30,9 @@ void RegisterCompareCommand(TCommandTable &commands)
             {QStringLiteral("IGNOREPROPINHERITANCE"), QStringLiteral("compare values regardless of inheritance")},
             {QStringLiteral("USERID=user/password@db"), QStringLiteral("database connection")},
         });
+    // Files or folders dropped on a page open the compare page, which reads them from the settings.
+    commands.find(cmdDevCompare)->openDropped = [](TApplicationManager *manager, const QStringList &,
+                                                   TApplicationFrame *frame) {
+        StartNewModuleInPlaceOf(TApplicationModule::create<TDevCompareApplicationModule>(manager), frame);
+    };
 }

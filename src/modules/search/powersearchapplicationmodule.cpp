@@ -10,6 +10,7 @@
 #include "modules/search/pages/powersearchcommonparams.h"
 #include "modules/search/pages/powersearchparampages.h"
 #include "modules/search/pages/powersearchresultpage.h"
+#include "modules/search/pages/propertysearchpages.h"
 #include "shell/framework/applicationframe.h"
 #include "shell/framework/applicationmanager.h"
 #include "shell/settings/qvarsettings.h"
@@ -52,13 +53,12 @@ TFrameClass reusedPage()
             [](TApplicationModule *owner) -> TApplicationFrame * { return owner->CreateFindFrameClass<T>(); }};
 }
 
-// The property search page registers its class with the property search.
 const SidebarEntry SidebarItems[] = {
     {"Simple Search", 1, reusedPage<TFramePowerSearchParamSimpleSearch>()},
     {"Multi Search", 2, reusedPage<TFramePowerSearchParamMultiSearch>()},
     {"Search && Replace", 3, reusedPage<TFramePowerSearchParamSearchReplace>()},
     {"Regular Expression Search", 4, reusedPage<TFramePowerSearchParamAdvancedSearch>()},
-    {"Property Search", 5, TFrameClass()},
+    {"Property Search", 5, reusedPage<TFramePowerSearchParamPropertySearch>()},
 };
 
 const QString DefaultFileMask = QStringLiteral("*.fmb;*.mmb;*.olb;*.pll;*.rdf;*.sql;*.txt;");
@@ -105,10 +105,8 @@ TApplicationFrame *TPowerSearchApplicationModule::GetStartFrame()
     case psMultiSearch: return CreateFindFrameClass<TFramePowerSearchParamMultiSearch>();
     case psAdvancedSearch: return CreateFindFrameClass<TFramePowerSearchParamAdvancedSearch>();
     case psSearchReplace: return CreateFindFrameClass<TFramePowerSearchParamSearchReplace>();
-    default: break;
+    default: return CreateFindFrameClass<TFramePowerSearchParamPropertySearch>();
     }
-    // The property search page comes with the property search.
-    return nullptr;
 }
 
 TFramePowerSearchCommonParams *TPowerSearchApplicationModule::CommonParamFrame()
@@ -210,6 +208,22 @@ TFramePowerSearchParamAdvancedSearch *TPowerSearchApplicationModule::ShowAdvance
 {
     auto *page = CreateFindFrameClass<TFramePowerSearchParamAdvancedSearch>();
     ShowParamPage(page, oldFrame, oldFrame && oldFrame->Module() != this);
+    return page;
+}
+
+TFramePowerSearchParamPropertySearch *TPowerSearchApplicationModule::ShowPropertySearchParam(
+    TApplicationFrame *oldFrame)
+{
+    auto *page = CreateFindFrameClass<TFramePowerSearchParamPropertySearch>();
+    ShowParamPage(page, oldFrame, true);
+    return page;
+}
+
+TFramePowerSearchParamPropertySearchEdit *TPowerSearchApplicationModule::ShowPropertySearchEditParam(
+    TApplicationFrame *oldFrame)
+{
+    auto *page = TApplicationFrame::create<TFramePowerSearchParamPropertySearchEdit>(this);
+    ShowParamPage(page, oldFrame, false);
     return page;
 }
 

@@ -16,6 +16,8 @@ class TApplicationFrame;
 class TExportBuilder;
 class TFramePowerSearchParamAdvancedSearch;
 class TFramePowerSearchParamMultiSearch;
+class TFramePowerSearchParamPropertySearch;
+class TFramePowerSearchParamPropertySearchEdit;
 class TFramePowerSearchParamSearchReplace;
 class TFramePowerSearchParamSimpleSearch;
 class TOracleModuleBase;
@@ -78,6 +80,11 @@ public:
     // The same for the regular expression page, but oldFrame is released only
     // when it belongs to another module, so the simple page survives a conversion.
     TFramePowerSearchParamAdvancedSearch *ShowAdvancedSearchParam(TApplicationFrame *oldFrame);
+    // The property search page in oldFrame's tab; oldFrame (the criteria
+    // editor) is released.
+    TFramePowerSearchParamPropertySearch *ShowPropertySearchParam(TApplicationFrame *oldFrame);
+    // A new criteria editor in oldFrame's tab; oldFrame is kept for its return.
+    TFramePowerSearchParamPropertySearchEdit *ShowPropertySearchEditParam(TApplicationFrame *oldFrame);
     // Shows page in oldFrame's tab (nothing when they are one page), releasing
     // oldFrame with freeOld.
     void ShowParamPage(TApplicationFrame *page, TApplicationFrame *oldFrame, bool freeOld);

@@ -1,12 +1,13 @@
 #include "script/page/frmscript.h"
 
 #include "core/system/messageboxes.h"
-#include "core/system/quelvarexception.h"
 #include "core/system/systemexception.h"
 #include "core/system/applicationbasedir.h"
 #include "core/text/stringcollection.h"
 #include "oracleapi/metadata/formsmetadata.h"
+#include "script/page/builtinstree.h"
 #include "script/page/editorpage.h"
+#include "script/page/modulelogpane.h"
 #include "script/page/scriptexecutionlog.h"
 #include "script/page/scriptpagedialogs.h"
 #include "script/runtime/modulelog/modulelog.h"
@@ -125,13 +126,6 @@ QString editorResourcePath(const QString &name)
             return folder + name;
     }
     return QDir(GetMetadataDirectory()).filePath(name);
-}
-
-QString exceptionText(const std::exception &e)
-{
-    if (const auto *quelvar = dynamic_cast<const QuelvarException *>(&e))
-        return quelvar->message();
-    return QString::fromUtf8(e.what());
 }
 
 QString logFileOf(const QString &scriptFile)
@@ -309,6 +303,11 @@ void TFrameScript::DoInit()
 
     acAutosaveScript->setChecked(QvarSettings().Script_Autosave());
     acAutosaveLog->setChecked(QvarSettings().Script_AutosaveLog());
+    m_moduleLogPane = new TFrameScriptExecutionModuleLog(this);
+    m_moduleLogPane->hide();
+    m_moduleLogPane->DoInit(this);
+    m_moduleLogPane->SetOnResumePause([this] { acRunPause->trigger(); });
+    m_moduleLogPane->SetOnHalt([this] { acStop->trigger(); });
     SetSidebar(tSidebar(std::clamp(QvarSettings().ScriptSidebar(), int(sbarNone), int(sbarStructure))));
     tabChanged(m_tabs->currentIndex());
 }
@@ -316,6 +315,7 @@ void TFrameScript::DoInit()
 void TFrameScript::DoShow()
 {
     m_execLog->DoShow(this);
+    m_moduleLogPane->DoShow();
     if (m_first) {
         m_first = false;
         if (TEditorPage *page = GetEditor())
@@ -509,6 +509,7 @@ void TFrameScript::createSidebar()
     m_vtFunctions = new QTreeView(builtins);
     m_vtFunctions->setObjectName(QStringLiteral("vtFunctions"));
     m_vtFunctions->setHeaderHidden(true);
+    m_builtins = new TScriptBuiltinsTree(m_vtFunctions);
     builtinsLayout->addWidget(m_vtFunctions, 1);
     m_sidebarPages->addWidget(builtins);
 
@@ -705,7 +706,7 @@ void TFrameScript::loadEditorResources()
         } catch (const std::exception &e) {
             tree.Clear();
             ShowFrameMessage(fmtWarning, what + QStringLiteral(" not loaded"),
-                             QDir::toNativeSeparators(path) + QStringLiteral(": ") + exceptionText(e), 0);
+                             QDir::toNativeSeparators(path) + QStringLiteral(": ") + ScriptPageErrorText(e), 0);
         }
     };
     load(*m_codeTree, QStringLiteral("p2complete.xml"), QStringLiteral("Editor quick codes"));
@@ -724,17 +725,53 @@ void TFrameScript::loadEditorResources()
     load(*m_snippetTree, QStringLiteral("p2snippets.xml"), QStringLiteral("Code snippets"));
 }
 
-// Where the built-ins tree plugs in: it fills vtFunctions from the module's
-// global unit.
-void TFrameScript::buildBuiltinsTree() {}
+void TFrameScript::buildBuiltinsTree()
+{
+    m_builtins->Build(m_module->ScriptUnit());
+}
 
-// Where the built-ins tree plugs in: it shows only the entries that match.
-void TFrameScript::filterBuiltins(const QString &) {}
+void TFrameScript::filterBuiltins(const QString &text)
+{
+    if (m_builtins)
+        m_builtins->Filter(text);
+}
 
-// Where the module log pane plugs in: it follows the run with its own tab.
-void TFrameScript::notifyModuleLogPane(TScriptEvent) {}
+void TFrameScript::notifyModuleLogPane(TScriptEvent event)
+{
+    if (m_moduleLogPane)
+        m_moduleLogPane->NotifyScriptEvent(event);
+}
 
-void TFrameScript::clearModuleLogPane() {}
+void TFrameScript::clearModuleLogPane()
+{
+    m_moduleLogPane->Clear();
+}
+
+void TFrameScript::showModuleLogTab()
+{
+    if (tabIndexOf(m_moduleLogPane) < 0) {
+        const int at = std::max(tabIndexOf(m_execLog), 0);
+        m_pageStack->addWidget(m_moduleLogPane);
+        m_tabPages.insert(at, m_moduleLogPane);
+        m_tabs->insertTab(at, QStringLiteral("Module Log"));
+    }
+    m_tabs->setCurrentIndex(tabIndexOf(m_moduleLogPane));
+    // The runner waits for this step: a repaint only, as at the start.
+    repaint();
+}
+
+void TFrameScript::hideModuleLogTab()
+{
+    const int at = tabIndexOf(m_moduleLogPane);
+    if (at < 0)
+        return;
+    // The list first: the strip announces its new current tab at once.
+    m_tabPages.removeAt(at);
+    m_tabs->removeTab(at);
+    m_pageStack->removeWidget(m_moduleLogPane);
+    m_moduleLogPane->hide();
+    m_tabs->setCurrentIndex(tabIndexOf(m_execLog));
+}
 
 // --- Editors and tabs --------------------------------------------------------------
 
@@ -821,6 +858,15 @@ void TFrameScript::tabChanged(int index)
         m_execLog->LogView()->setFocus();
         acSave->setEnabled(true);
         acSave->setText(QStringLiteral("Save Log"));
+        acSaveAll->setEnabled(false);
+        acSaveAs->setEnabled(false);
+        m_sidebarPanel->setVisible(false);
+        HideErrors(false);
+    } else if (page == m_moduleLogPane) {
+        // Save exports the module log: the pane's popup and the window's
+        // Save reach it through this action.
+        acSave->setText(QStringLiteral("Save"));
+        acSave->setEnabled(true);
         acSaveAll->setEnabled(false);
         acSaveAs->setEnabled(false);
         m_sidebarPanel->setVisible(false);
@@ -987,10 +1033,13 @@ void TFrameScript::RunPause()
         const bool compiled = m_module->Compile();
         ShowErrorsIfAny(true);
         fillErrors();
-        if (compiled)
-            m_module->Execute();
+        if (compiled) {
+            m_runStartedHere = true;
+            if (!m_module->Execute())
+                m_runStartedHere = false;
+        }
     } catch (const std::exception &e) {
-        ShowErrorMessage(exceptionText(e));
+        ShowErrorMessage(ScriptPageErrorText(e));
     }
 }
 
@@ -1046,6 +1095,12 @@ void TFrameScript::handleScriptEvent(TScriptEvent event)
         break;
     }
     case sceStarting:
+        // Every run starts with an empty module log, also one the page did
+        // not start (a command line showing the page): its first entry then
+        // brings the "Module Log" tab forward.
+        if (!m_runStartedHere)
+            clearModuleLogPane();
+        m_runStartedHere = false;
         m_tabs->setCurrentIndex(tabIndexOf(m_execLog));
         setRunPause(QStringLiteral("Pause (F10)"), 5, QKeySequence(Qt::Key_F10));
         acStop->setEnabled(true);
@@ -1072,6 +1127,22 @@ void TFrameScript::handleScriptEvent(TScriptEvent event)
     case sceHalting:
         acRunPause->setEnabled(false);
         acStop->setEnabled(false);
+        break;
+    case sceShowModuleLog:
+        showModuleLogTab();
+        break;
+    case sceModuleLogModeChanged:
+        switch (m_module->ModuleLog().DisplayMode()) {
+        case mldmNever:
+        case mldmHide:
+            hideModuleLogTab();
+            break;
+        case mldmShow:
+            showModuleLogTab();
+            break;
+        case mldmAuto:
+            break;
+        }
         break;
     default:
         break;
@@ -1105,7 +1176,7 @@ void TFrameScript::autosaveLog()
     try {
         m_module->SaveLog(logFile);
     } catch (const std::exception &e) {
-        ShowFrameMessage(fmtWarning, QStringLiteral("Execution log not saved"), exceptionText(e), 0);
+        ShowFrameMessage(fmtWarning, QStringLiteral("Execution log not saved"), ScriptPageErrorText(e), 0);
     }
 }
 
@@ -1132,7 +1203,7 @@ bool TFrameScript::SaveEditor(TEditorPage *page, const QString &fileName)
             StringCollection->SaveStr(page->Text(), name, emAutodetect);
         }
     } catch (const std::exception &e) {
-        ShowErrorMessage(exceptionText(e));
+        ShowErrorMessage(ScriptPageErrorText(e));
         return false;
     }
     // The page takes the name only once the file holds its text.
@@ -1159,11 +1230,14 @@ void TFrameScript::SaveActive()
 {
     if (TEditorPage *page = GetEditor()) {
         SaveEditor(page, QString());
-    } else if (activePage() == m_execLog) {
+    } else if (activePage() == m_execLog || activePage() == m_moduleLogPane) {
         try {
-            m_execLog->Save();
+            if (activePage() == m_execLog)
+                m_execLog->Save();
+            else
+                m_moduleLogPane->Save();
         } catch (const std::exception &e) {
-            ShowErrorMessage(exceptionText(e));
+            ShowErrorMessage(ScriptPageErrorText(e));
         }
     }
 }
@@ -1221,7 +1295,7 @@ void TFrameScript::LoadScript()
     try {
         m_module->LoadAndAddRecent(name);
     } catch (const std::exception &e) {
-        ShowErrorMessage(exceptionText(e));
+        ShowErrorMessage(ScriptPageErrorText(e));
         return;
     }
     m_mainEditor->Editor()->setModified(false);
@@ -1243,6 +1317,8 @@ bool TFrameScript::CanClose()
 
 QString TFrameScript::HelpKeyword() const
 {
+    if (m_vtFunctions->hasFocus())
+        return m_vtFunctions->currentIndex().data(Qt::DisplayRole).toString();
     TEditorPage *page = GetEditor();
     if (!page || !page->Editor()->hasFocus())
         return QString();
@@ -1272,6 +1348,8 @@ void TFrameScript::closeAllDialogs()
     for (TEditorPage *page : std::as_const(m_editors))
         page->CloseDialogs();
     m_execLog->CloseDialogs();
+    if (m_moduleLogPane)
+        m_moduleLogPane->CloseDialogs();
 }
 
 bool TFrameScript::CanFind()

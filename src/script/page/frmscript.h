@@ -30,8 +30,10 @@ class QTreeView;
 class QTreeWidget;
 class QTreeWidgetItem;
 class TCodeCompletionTree;
+class TScriptBuiltinsTree;
 class TEditorPage;
 class TFrameScriptExecutionLog;
+class TFrameScriptExecutionModuleLog;
 class TScriptStructureThread;
 class TSimpleTreeViewComponent;
 class TZEMUSynEdit;
@@ -89,7 +91,8 @@ public:
     // Cancel answers false), No answers true.
     bool AskSaveUnsavedSources();
     bool CanClose() override;
-    // The word at the caret of the focused editor, upper-cased; else empty.
+    // The focused built-in's name when the built-ins tree has the focus; else
+    // the word at the caret of the focused editor, upper-cased; else empty.
     QString HelpKeyword() const;
     void Help() override;
 
@@ -115,11 +118,13 @@ public:
     // The page's parts, for the main window and for tests.
     QTabBar *Tabs() const { return m_tabs; }
     TFrameScriptExecutionLog *ExecLog() const { return m_execLog; }
+    TFrameScriptExecutionModuleLog *ModuleLogPane() const { return m_moduleLogPane; }
     QTreeWidget *ErrorList() const { return m_errors; }
     QWidget *SidebarPanel() const { return m_sidebarPanel; }
     QStackedWidget *SidebarPages() const { return m_sidebarPages; }
     QLineEdit *BuiltinsSearch() const { return m_edSearch; }
     QTreeView *BuiltinsTree() const { return m_vtFunctions; }
+    TScriptBuiltinsTree *Builtins() const { return m_builtins; }
     QTreeView *SnippetTree() const { return m_vtSnippets; }
     TZEMUSynEdit *SnippetPreview() const { return m_seSnippet; }
     QTreeView *QuickCodeTree() const { return m_vtCode; }
@@ -193,12 +198,15 @@ private:
     bool find(bool fromStart, bool backwards);
     void startTreeDrags(QTreeView *tree, const QString &source);
     void snippetFocused(const class QModelIndex &index);
-    // Where the built-ins tree and the module log pane plug in: they fill the
-    // tree and filter it with the search text, and take every script event.
+    // The built-ins tree is filled once and filtered with the search text;
+    // the module log pane takes every script event.
     void buildBuiltinsTree();
     void filterBuiltins(const QString &text);
     void notifyModuleLogPane(TScriptEvent event);
     void clearModuleLogPane();
+    // The "Module Log" tab stands before the run log's while the log is shown.
+    void showModuleLogTab();
+    void hideModuleLogTab();
 
     friend class TEditorPage;
 
@@ -206,6 +214,8 @@ private:
     std::unique_ptr<TScriptListener> m_listener;
     bool m_first = true;
     int m_lastLogRead = 0;
+    // The page cleared the panes for the run it is starting.
+    bool m_runStartedHere = false;
     std::atomic<bool> m_logPullPosted{false};
     QTimer *m_logPullTimer = nullptr;
     QTabBar *m_tabs = nullptr;
@@ -220,6 +230,7 @@ private:
     QStackedWidget *m_sidebarPages = nullptr;
     QLineEdit *m_edSearch = nullptr;
     QTreeView *m_vtFunctions = nullptr;
+    TScriptBuiltinsTree *m_builtins = nullptr;
     QTreeView *m_vtSnippets = nullptr;
     QSplitter *m_splSnippets = nullptr;
     QWidget *m_snippetsPage = nullptr;
@@ -231,6 +242,7 @@ private:
     QList<TEditorPage *> m_editors;
     TEditorPage *m_mainEditor = nullptr;
     TFrameScriptExecutionLog *m_execLog = nullptr;
+    TFrameScriptExecutionModuleLog *m_moduleLogPane = nullptr;
     std::unique_ptr<TScriptStructureThread> m_structureThread;
     int m_snippetRatio = 330;
     QString m_findString;

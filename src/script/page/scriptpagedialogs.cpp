@@ -1,5 +1,6 @@
 #include "script/page/scriptpagedialogs.h"
 
+#include "core/system/quelvarexception.h"
 #include "shell/resources/filedialogs.h"
 
 #include <QFileDialog>
@@ -73,4 +74,11 @@ TQuestionAnswer AskYesNoCancel(QWidget *parent, const QString &text)
 {
     const TScriptQuestionRunner &runner = scriptpagedialogs::questionRunner();
     return runner ? runner(parent, text) : scriptpagedialogs::askYesNoCancel(parent, text);
+}
+
+QString ScriptPageErrorText(const std::exception &e)
+{
+    if (const auto *quelvar = dynamic_cast<const QuelvarException *>(&e))
+        return quelvar->message();
+    return QString::fromUtf8(e.what());
 }

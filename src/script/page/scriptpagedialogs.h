@@ -9,6 +9,8 @@
 
 #include <functional>
 
+#include <exception>
+
 class QWidget;
 
 struct TScriptFileDialogRequest
@@ -35,3 +37,6 @@ enum class TQuestionAnswer { Yes, No, Cancel };
 using TScriptQuestionRunner = std::function<TQuestionAnswer(QWidget *parent, const QString &text)>;
 void SetScriptQuestionRunner(TScriptQuestionRunner runner);
 TQuestionAnswer AskYesNoCancel(QWidget *parent, const QString &text);
+
+// The message of an error as the page shows it.
+QString ScriptPageErrorText(const std::exception &e);

@@ -45,6 +45,12 @@ TScriptPageFactory &pageFactory()
     return factory;
 }
 
+TScriptStartPages &startPages()
+{
+    static TScriptStartPages pages;
+    return pages;
+}
+
 const QStringList &parameterKeyParts()
 {
     static const QStringList parts{QStringLiteral("Software"), QStringLiteral("Karvel"), QStringLiteral("Quelvar"),
@@ -147,6 +153,11 @@ void SetScriptPageFactory(TScriptPageFactory factory)
     scriptmodule::pageFactory() = std::move(factory);
 }
 
+void SetScriptStartPages(TScriptStartPages pages)
+{
+    scriptmodule::startPages() = std::move(pages);
+}
+
 // --- Module ------------------------------------------------------------------
 
 TScriptApplicationModule::TScriptApplicationModule(TApplicationManager *owner) : TApplicationModule(owner) {}
@@ -187,10 +198,11 @@ void TScriptApplicationModule::DoInit()
         // A missing template leaves the new script empty.
     }
     // The pages of these items come with the workbench.
-    AddSidebarItem(QStringLiteral("Recent Scripts"), TFrameClass(), 10);
-    AddSidebarItem(QStringLiteral("New Script Wizard"), TFrameClass(), 11);
-    AddSidebarItem(QStringLiteral("Tutorial Scripts"), TFrameClass(), 12);
-    AddSidebarItem(QStringLiteral("Getting Started ..."), TFrameClass(), 13);
+    const TScriptStartPages &pages = scriptmodule::startPages();
+    AddSidebarItem(QStringLiteral("Recent Scripts"), pages.recentScripts, 10);
+    AddSidebarItem(QStringLiteral("New Script Wizard"), pages.wizard, 11);
+    AddSidebarItem(QStringLiteral("Tutorial Scripts"), pages.tutorials, 12);
+    AddSidebarItem(QStringLiteral("Getting Started ..."), pages.gettingStarted, 13);
 }
 
 void TScriptApplicationModule::DoCleanup()
@@ -219,6 +231,13 @@ void TScriptApplicationModule::DoCleanup()
 
 TApplicationFrame *TScriptApplicationModule::GetStartFrame()
 {
+    // The recent scripts when there are any, else the way in for a new user.
+    const TScriptStartPages &pages = scriptmodule::startPages();
+    if (pages.recentScripts.isValid() && pages.gettingStarted.isValid()) {
+        TRCUFileList recent;
+        recent.SetText(QvarSettings().ScriptRCUFiles());
+        return recent.FileCount() > 0 ? pages.recentScripts.create(this) : pages.gettingStarted.create(this);
+    }
     const TScriptPageFactory &factory = scriptmodule::pageFactory();
     return factory ? factory(this, true) : nullptr;
 }
@@ -603,9 +622,10 @@ TApplicationFrame *TScriptApplicationModule::ShowScript(TApplicationFrame *oldFr
 TApplicationFrame *TScriptApplicationModule::ShowParam(TApplicationFrame *oldFrame)
 {
     const TScriptPageFactory &factory = scriptmodule::pageFactory();
-    if (!factory)
+    const TFrameClass &recentScripts = scriptmodule::startPages().recentScripts;
+    if (!recentScripts.isValid() && !factory)
         throw SystemException(QStringLiteral("Application manager has no GUI frontend for replacing frames"));
-    TApplicationFrame *frame = factory(this, true);
+    TApplicationFrame *frame = recentScripts.isValid() ? recentScripts.create(this) : factory(this, true);
     ApplicationManager()->ReplaceFrame(frame, oldFrame, true);
     return frame;
 }

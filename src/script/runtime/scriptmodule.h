@@ -126,6 +126,18 @@ QString FindFileRecursive(const QString &fileName, const QString &folder);
 using TScriptPageFactory = std::function<TApplicationFrame *(TScriptApplicationModule *module, bool paramPage)>;
 void SetScriptPageFactory(TScriptPageFactory factory);
 
+// The start pages of script modules, in the order of their side-bar items; the
+// workbench sets them. Without them the items open nothing and a module starts
+// on the page of the page factory.
+struct TScriptStartPages
+{
+    TFrameClass recentScripts;
+    TFrameClass wizard;
+    TFrameClass tutorials;
+    TFrameClass gettingStarted;
+};
+void SetScriptStartPages(TScriptStartPages pages);
+
 class TScriptApplicationModule : public TApplicationModule
 {
     Q_OBJECT

@@ -92,3 +92,13 @@ void StartNewModule(TApplicationModule *module, const std::function<void(TApplic
         throw;
     }
 }
+
+void StartNewModuleInPlaceOf(TApplicationModule *module, TApplicationFrame *frame)
+{
+    StartNewModule(module, [frame](TApplicationModule *m) {
+        if (frame)
+            m->StartReplace(frame, true);
+        else
+            m->Start(nullptr);
+    });
+}

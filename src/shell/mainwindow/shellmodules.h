@@ -42,3 +42,6 @@ TApplicationModule *CreateShellModule(TApplicationManager *manager, TShellModule
 // Starts a new module: start(module) opens its first page; a raise disposes of
 // the module before it goes on.
 void StartNewModule(TApplicationModule *module, const std::function<void(TApplicationModule *)> &start);
+// Starts a new module with its first page in the place of frame (released), or
+// in a new tab without one; a raise disposes of the module before it goes on.
+void StartNewModuleInPlaceOf(TApplicationModule *module, TApplicationFrame *frame);

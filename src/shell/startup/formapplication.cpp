@@ -16,6 +16,7 @@
 #include "shell/mainwindow/formmain.h"
 #include "shell/mainwindow/shellmodules.h"
 #include "shell/settings/qvarsettings.h"
+#include "shell/settingspages/startpagehook.h"
 #include "shell/startpage/newapplicationmodule.h"
 #include "shell/startup/consoleoutput.h"
 #include "shell/startup/crashreporter.h"
@@ -138,6 +139,11 @@ TFormApplication::~TFormApplication()
     m_manager->OnFrameRemoved = nullptr;
     m_manager->OnFrameInfoUpdated = nullptr;
     m_manager->OnFrameActionUpdated = nullptr;
+    if (m_runMode.hasDisplay) {
+        SelectorWindowOpener() = nullptr;
+        TStartupUpdateCheck::NewVersionBanner() = nullptr;
+        NewStartPageOpener() = nullptr;
+    }
     m_manager.reset();
     if (shellformapp::instance() == this)
         shellformapp::instance() = nullptr;
@@ -471,6 +477,38 @@ void TFormApplication::bindFrontEnd()
     };
     manager->OnFrameActionUpdated = [this](TApplicationManager *sender, TApplicationFrame *frame) {
         DoFrameActionUpdated(sender, frame);
+    };
+    bindShellHooks();
+}
+
+void TFormApplication::bindShellHooks()
+{
+    // The hooks outlive this object, so they look the application up when called.
+    SelectorWindowOpener() = []() -> QWidget * {
+        TFormApplication *application = TFormApplication::instance();
+        return application ? application->OpenNewMainForm(false) : nullptr;
+    };
+    TStartupUpdateCheck::NewVersionBanner() = [] {
+        TFormApplication *application = TFormApplication::instance();
+        if (!application)
+            return;
+        for (TApplicationModule *module : application->ApplicationManager()->Modules()) {
+            if (!dynamic_cast<TNewApplicationModule *>(module))
+                continue;
+            for (TApplicationFrame *frame : module->Frames()) {
+                if (auto *page = qobject_cast<TFrameNew *>(frame))
+                    page->ShowNewVersionAvailable();
+            }
+        }
+    };
+    NewStartPageOpener() = [](TApplicationFrame *replaced) {
+        TFormApplication *application = TFormApplication::instance();
+        if (!application) {
+            replaced->Release();
+            return;
+        }
+        TApplicationModule *module = TApplicationModule::create<TNewApplicationModule>(application->ApplicationManager());
+        StartNewModule(module, [replaced](TApplicationModule *m) { m->StartReplace(replaced, true); });
     };
 }
 

@@ -133,6 +133,7 @@ signals:
 
 private:
     void bindFrontEnd();
+    void bindShellHooks();
     void startInteractive();
     void handleFirstStart();
     void updateTitle();

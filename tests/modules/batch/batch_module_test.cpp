@@ -46,13 +46,12 @@ protected:
         bool exitAfter = true;
         module->RunFromCLI(TCLIParser(QStringList{QStringLiteral("BATCH")} + arguments), exitAfter);
     }
-    // The options read by a run without OUT, which stops before any work.
+    // The options read by a run without OUT, which without a window to show its result page stops before any work.
     void readOptions(const QStringList &arguments)
     {
         testsupport::expectRaises<SystemException>(
             [&] { runCommand(arguments); },
-            QStringLiteral("BATCH without OUT needs the batch result page, which this build does not have: give "
-                           "OUT=<report file>"));
+            QStringLiteral("BATCH without OUT needs a display to show its result page: give OUT=<report file>"));
     }
     QString file(const QString &name) const { return work.file(name); }
 

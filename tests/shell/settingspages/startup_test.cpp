@@ -60,6 +60,7 @@ protected:
     ~StartupSelector() override
     {
         application.reset();
+        testsupport::clearApplicationExit();
         TAPISelectorApplicationModule::Installations() = TInstallationAccess::process();
         ResetFormsAPIDetecter();
         DestroyQvarSettings();

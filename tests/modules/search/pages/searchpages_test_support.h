@@ -22,9 +22,11 @@
 #include "shell/settings/qvarsettings.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QEvent>
 #include <QStringList>
 #include <QTest>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -50,6 +52,16 @@ inline void processPending()
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCoreApplication::processEvents();
     }
+}
+
+// Saves a picture of the widget below "screenshots/" of the build folder once
+// what is pending is delivered.
+inline void saveScreenshot(QWidget &widget, const QString &name)
+{
+    const QString folder = QStringLiteral(QUELVAR_BINARY_DIR "/screenshots");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    processPending();
+    ASSERT_TRUE(widget.grab().save(folder + QLatin1Char('/') + name)) << name.toStdString();
 }
 
 class SearchPagesTest : public ::testing::Test

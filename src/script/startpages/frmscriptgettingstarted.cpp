@@ -1,0 +1,28 @@
+#include "script/startpages/frmscriptgettingstarted.h"
+
+#include "core/system/applicationbasedir.h"
+#include "script/startpages/startpagecommon.h"
+#include "script/startpages/tutorialscripts.h"
+#include "shell/framework/htmlpanel.h"
+
+TFrameScriptGettingStarted::TFrameScriptGettingStarted(TApplicationModule *owner) : TApplicationFrame(owner)
+{
+    setMinimumSize(700, 320);
+}
+
+void TFrameScriptGettingStarted::DoInit()
+{
+    fmodule = ScriptModuleOf(this);
+    setShowSidebar(true);
+    setIsWhite(false);
+    setTitle(QStringLiteral("Getting started with scripting"));
+    setSubTitle(QStringLiteral("Find out how to learn scripting and open yourself to a world of amazing possibilites!"));
+    hp = CreateStartPageHTMLPanel(this);
+    hp->setHtml(GettingStartedHTML(GetApplicationBaseDir()));
+}
+
+void TFrameScriptGettingStarted::DoShow()
+{
+    if (hp->isVisible() && hp->isEnabled() && hp->focusPolicy() != Qt::NoFocus)
+        hp->setFocus();
+}

@@ -1,0 +1,116 @@
+#pragma once
+
+// The program started on a virtual X display with a store, a data folder and
+// the simulated 12c home of its own, its debug log in the work folder.
+#include "e2e_test_support.h"
+#include "e2e_window_support.h"
+#include "quelvar_run_support.h"
+#include "test_support.h"
+
+#include "core/system/registrystore.h"
+
+#include <QByteArray>
+#include <QFileInfo>
+#include <QList>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+namespace quelvarwindow {
+
+class QuelvarWindow : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const QString missing = e2etest::windowRunsUnavailable();
+        if (!missing.isEmpty())
+            GTEST_SKIP() << missing.toStdString();
+        m_env = e2etest::environmentWithoutDisplayOrOracle();
+        m_env.insert(QStringLiteral("QUELVAR_REGISTRY_DIR"), m_registry.path());
+        m_env.insert(QStringLiteral("XDG_DATA_HOME"), m_data.path());
+        m_env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_data.file(QStringLiteral("config")));
+        m_env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtime.path());
+        m_env.insert(QStringLiteral("ORACLE_HOME"), e2etest::homeOf(QStringLiteral("12c")));
+    }
+
+    // Starts quelvar with the arguments on the display, its debug log written to debug.log.
+    void start(QProcess &quelvar, const e2etest::VirtualDisplay &display, QStringList arguments)
+    {
+        QProcessEnvironment env = m_env;
+        env.insert(QStringLiteral("DISPLAY"), display.name());
+        quelvar.setProcessEnvironment(env);
+        quelvar.setWorkingDirectory(m_work.path());
+        arguments << QStringLiteral("DEBUGLOG=") + log();
+        quelvar.start(QStringLiteral(QUELVAR_QUELVAR), arguments);
+        ASSERT_TRUE(quelvar.waitForStarted());
+    }
+
+    QString log() const { return m_work.file(QStringLiteral("debug.log")); }
+
+    // Starts quelvar without a command and waits for its first window; the
+    // window's id, empty (and a failure) when none came.
+    QString startMainWindow(QProcess &quelvar, const e2etest::VirtualDisplay &display)
+    {
+        if (display.name().isEmpty()) {
+            ADD_FAILURE() << "Xvfb did not start";
+            return {};
+        }
+        start(quelvar, display, {});
+        const QString window = display.waitForWindow(QStringLiteral("^Quelvar V.* using Forms12c\\)$"));
+        EXPECT_FALSE(window.isEmpty()) << "no main window appeared";
+        return window;
+    }
+
+    // Clicks the start page's "Search" tile; whether the search module's page
+    // took the start page's tab (the start page's module went). The window is
+    // 1062 x 707 with five tiles in two rows of three columns: the third tile of
+    // the first row is "Search", centred about 870, 295.
+    bool openSearchTile(QProcess &quelvar, const e2etest::VirtualDisplay &display, const QString &window)
+    {
+        display.click(window, 870, 295);
+        return waitForLog(quelvar, "TNewApplicationModule.destroy").contains("TNewApplicationModule.destroy");
+    }
+
+    // Settings as an earlier run would have saved them, below Software/Karvel/Quelvar.
+    void saveSettings(const QList<RegistryStore::Write> &writes)
+    {
+        const testsupport::ScopedEnvironmentVariable store("QUELVAR_REGISTRY_DIR", m_registry.path());
+        RegistryStore(RegistryRoot::CurrentUser).writeValues(writes);
+    }
+    static QStringList settingsKey()
+    {
+        return {QStringLiteral("Software"), QStringLiteral("Karvel"), QStringLiteral("Quelvar")};
+    }
+
+    // Waits until the file exists or the program ended (30 s at most); whether it exists.
+    bool waitForFile(QProcess &quelvar, const QString &path)
+    {
+        for (int round = 0; round < 300 && !QFileInfo::exists(path); ++round) {
+            if (quelvar.waitForFinished(100))
+                break;
+        }
+        return QFileInfo::exists(path);
+    }
+
+    // Waits until the debug log holds the text or the program ended; the log.
+    QByteArray waitForLog(QProcess &quelvar, const char *text)
+    {
+        for (int round = 0; round < 300 && !testsupport::readAll(log()).contains(text); ++round) {
+            if (quelvar.waitForFinished(100))
+                break;
+        }
+        return testsupport::readAll(log());
+    }
+
+    testsupport::TempDir m_registry;
+    testsupport::TempDir m_data;
+    testsupport::TempDir m_runtime;
+    testsupport::TempDir m_work;
+    QProcessEnvironment m_env;
+};
+
+} // namespace quelvarwindow
