@@ -11,6 +11,8 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include <utility>
+
 TSettingsApplicationModule::TSettingsApplicationModule(TApplicationManager *owner) : TApplicationModule(owner) {}
 
 TSettingsApplicationModule::~TSettingsApplicationModule() = default;
@@ -110,7 +112,10 @@ void TSettingsButtonPanel::placeButtons()
         fcancelbutton->move(width() - 140, 20);
 }
 
-TSettingsFrameBase::TSettingsFrameBase(TApplicationModule *owner) : TApplicationFrame(owner) {}
+TSettingsFrameBase::TSettingsFrameBase(TApplicationModule *owner, QString subtitle)
+    : TApplicationFrame(owner), m_subtitle(std::move(subtitle))
+{
+}
 
 TSettingsFrameBase::~TSettingsFrameBase() = default;
 
@@ -154,12 +159,13 @@ void TSettingsFrameBase::InitFrame()
     connect(m_buttons->fcancelbutton, &QPushButton::clicked, this, [this] { fModule->BtnCancelClick(); });
 }
 
-void TSettingsFrameBase::initPage(const QString &subtitle)
+void TSettingsFrameBase::DoInit()
 {
+    TApplicationFrame::DoInit();
     setIsWhite(true);
     fModule = SettingsModuleOf(this);
     InitFrame();
-    setSubTitle(subtitle);
+    setSubTitle(m_subtitle);
     setSubTitle2(QString());
     LoadSettings(fModule->Settings());
     m_content->adjustSize();

@@ -6,6 +6,7 @@
 #include "shell/settings/qvarsettings.h"
 
 #include <QPointer>
+#include <QString>
 
 #include <memory>
 
@@ -82,7 +83,8 @@ class TSettingsFrameBase : public TApplicationFrame, public ISettingsApplication
     Q_OBJECT
 
 public:
-    explicit TSettingsFrameBase(TApplicationModule *owner);
+    // subtitle names the page below the shared title.
+    TSettingsFrameBase(TApplicationModule *owner, QString subtitle);
     ~TSettingsFrameBase() override;
 
     TSettingsApplicationModule *fModule = nullptr;
@@ -96,13 +98,15 @@ protected:
     // The typed module, the titles and the button band.
     void InitFrame();
     // The common set-up of a page: white, InitFrame, subtitle, then LoadSettings.
-    void initPage(const QString &subtitle);
+    void DoInit() override;
+    // Builds the page's controls and shows the values of settings in them.
     virtual void LoadSettings(const TQvarSettings &settings) = 0;
     void DoCleanup() override;
 
     QWidget *m_content = nullptr;
 
 private:
+    QString m_subtitle;
     TSettingsButtonPanel *m_buttons = nullptr;
     QScrollArea *m_scroll = nullptr;
     bool m_initialised = false;

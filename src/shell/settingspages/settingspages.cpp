@@ -12,6 +12,8 @@
 #include <QLineEdit>
 #include <QSpinBox>
 
+#include <functional>
+
 namespace settingspages {
 
 constexpr int labelLeft = 16;
@@ -67,11 +69,12 @@ int comboIndexOfData(const QComboBox *box, const QVariant &data)
     return -1;
 }
 
-void storeColor(const TColorPickerButton *picker, TColor &value)
+// Hands the picked colour to store; a colour the user left alone stays as it
+// was, a system colour included.
+void storeColor(const TColorPickerButton *picker, const std::function<void(TColor)> &store)
 {
-    // A colour the user left alone stays as it was, a system colour included.
     if (picker->Picked())
-        value = picker->Color();
+        store(picker->Color());
 }
 
 // The editor switches in the order of the page, with their captions.
@@ -148,11 +151,7 @@ QList<std::pair<QString, QString>> LanguageChoices(const QList<tLanguageElement>
 
 // --- General ---------------------------------------------------------------------
 
-void TFrameSettings::DoInit()
-{
-    TApplicationFrame::DoInit();
-    initPage(QStringLiteral("General Settings"));
-}
+TFrameSettings::TFrameSettings(TApplicationModule *owner) : TSettingsFrameBase(owner, QStringLiteral("General Settings")) {}
 
 void TFrameSettings::LoadSettings(const TQvarSettings &settings)
 {
@@ -204,11 +203,7 @@ void TFrameSettings::ApplySettingsTo(TQvarSettings &settings) const
 
 // --- Script ----------------------------------------------------------------------
 
-void TFrameSettingsScript::DoInit()
-{
-    TApplicationFrame::DoInit();
-    initPage(QStringLiteral("Script Settings"));
-}
+TFrameSettingsScript::TFrameSettingsScript(TApplicationModule *owner) : TSettingsFrameBase(owner, QStringLiteral("Script Settings")) {}
 
 void TFrameSettingsScript::LoadSettings(const TQvarSettings &settings)
 {
@@ -242,11 +237,7 @@ void TFrameSettingsScript::ApplySettingsTo(TQvarSettings &settings) const
 
 // --- Editor ----------------------------------------------------------------------
 
-void TFrameSettingsEditor::DoInit()
-{
-    TApplicationFrame::DoInit();
-    initPage(QStringLiteral("Editor Settings"));
-}
+TFrameSettingsEditor::TFrameSettingsEditor(TApplicationModule *owner) : TSettingsFrameBase(owner, QStringLiteral("Editor Settings")) {}
 
 QCheckBox *TFrameSettingsEditor::flagBox(const QString &name) const
 {
@@ -334,26 +325,16 @@ void TFrameSettingsEditor::ApplySettingsTo(TQvarSettings &settings) const
     settings.setEditorDefaultFontSize(edFontSize->value());
     settings.setEditorTabSize(edTabSize->value());
     settings.setEditorEdgeColumn(edEdgeColumn->value());
-    TColor color = settings.EditorDefaultFontColor();
-    settingspages::storeColor(clFont, color);
-    settings.setEditorDefaultFontColor(color);
-    color = settings.EditorEdgeColor();
-    settingspages::storeColor(clEdge, color);
-    settings.setEditorEdgeColor(color);
-    for (int kind = 0; kind < clHighlighter.size(); ++kind) {
-        color = settingspages::highlighterColor(settings, kind);
-        settingspages::storeColor(clHighlighter.at(kind), color);
-        settingspages::setHighlighterColor(settings, kind, color);
-    }
+    settingspages::storeColor(clFont, [&](TColor color) { settings.setEditorDefaultFontColor(color); });
+    settingspages::storeColor(clEdge, [&](TColor color) { settings.setEditorEdgeColor(color); });
+    for (int kind = 0; kind < clHighlighter.size(); ++kind)
+        settingspages::storeColor(clHighlighter.at(kind),
+                                  [&](TColor color) { settingspages::setHighlighterColor(settings, kind, color); });
 }
 
 // --- Compare ---------------------------------------------------------------------
 
-void TFrameSettingsDevCompare::DoInit()
-{
-    TApplicationFrame::DoInit();
-    initPage(QStringLiteral("Compare Settings"));
-}
+TFrameSettingsDevCompare::TFrameSettingsDevCompare(TApplicationModule *owner) : TSettingsFrameBase(owner, QStringLiteral("Compare Settings")) {}
 
 void TFrameSettingsDevCompare::LoadSettings(const TQvarSettings &settings)
 {
@@ -373,24 +354,14 @@ void TFrameSettingsDevCompare::LoadSettings(const TQvarSettings &settings)
 
 void TFrameSettingsDevCompare::ApplySettingsTo(TQvarSettings &settings) const
 {
-    TColor color = settings.DevCompareDeleteColor();
-    settingspages::storeColor(clDeleted, color);
-    settings.setDevCompareDeleteColor(color);
-    color = settings.DevCompareChangeColor();
-    settingspages::storeColor(clChanged, color);
-    settings.setDevCompareChangeColor(color);
-    color = settings.DevCompareInsertColor();
-    settingspages::storeColor(clInserted, color);
-    settings.setDevCompareInsertColor(color);
+    settingspages::storeColor(clDeleted, [&](TColor color) { settings.setDevCompareDeleteColor(color); });
+    settingspages::storeColor(clChanged, [&](TColor color) { settings.setDevCompareChangeColor(color); });
+    settingspages::storeColor(clInserted, [&](TColor color) { settings.setDevCompareInsertColor(color); });
 }
 
 // --- Export ----------------------------------------------------------------------
 
-void TFrameSettingsExports::DoInit()
-{
-    TApplicationFrame::DoInit();
-    initPage(QStringLiteral("Export Settings"));
-}
+TFrameSettingsExports::TFrameSettingsExports(TApplicationModule *owner) : TSettingsFrameBase(owner, QStringLiteral("Export Settings")) {}
 
 void TFrameSettingsExports::LoadSettings(const TQvarSettings &settings)
 {

@@ -26,7 +26,7 @@ class TFrameSettings : public TSettingsFrameBase
     Q_OBJECT
 
 public:
-    using TSettingsFrameBase::TSettingsFrameBase;
+    explicit TFrameSettings(TApplicationModule *owner);
 
     void ApplySettingsTo(TQvarSettings &settings) const override;
 
@@ -37,7 +37,6 @@ public:
     QCheckBox *cbOnlineCheck = nullptr;
 
 protected:
-    void DoInit() override;
     void LoadSettings(const TQvarSettings &settings) override;
 };
 
@@ -47,7 +46,7 @@ class TFrameSettingsScript : public TSettingsFrameBase
     Q_OBJECT
 
 public:
-    using TSettingsFrameBase::TSettingsFrameBase;
+    explicit TFrameSettingsScript(TApplicationModule *owner);
 
     void ApplySettingsTo(TQvarSettings &settings) const override;
 
@@ -57,7 +56,6 @@ public:
     QCheckBox *cbAutosaveLog = nullptr;
 
 protected:
-    void DoInit() override;
     void LoadSettings(const TQvarSettings &settings) override;
 };
 
@@ -67,7 +65,7 @@ class TFrameSettingsEditor : public TSettingsFrameBase
     Q_OBJECT
 
 public:
-    using TSettingsFrameBase::TSettingsFrameBase;
+    explicit TFrameSettingsEditor(TApplicationModule *owner);
 
     void ApplySettingsTo(TQvarSettings &settings) const override;
 
@@ -84,7 +82,6 @@ public:
     QList<TColorPickerButton *> clHighlighter;
 
 protected:
-    void DoInit() override;
     void LoadSettings(const TQvarSettings &settings) override;
 
 private:
@@ -97,7 +94,7 @@ class TFrameSettingsDevCompare : public TSettingsFrameBase
     Q_OBJECT
 
 public:
-    using TSettingsFrameBase::TSettingsFrameBase;
+    explicit TFrameSettingsDevCompare(TApplicationModule *owner);
 
     void ApplySettingsTo(TQvarSettings &settings) const override;
 
@@ -106,7 +103,6 @@ public:
     TColorPickerButton *clInserted = nullptr;
 
 protected:
-    void DoInit() override;
     void LoadSettings(const TQvarSettings &settings) override;
 };
 
@@ -116,13 +112,12 @@ class TFrameSettingsExports : public TSettingsFrameBase
     Q_OBJECT
 
 public:
-    using TSettingsFrameBase::TSettingsFrameBase;
+    explicit TFrameSettingsExports(TApplicationModule *owner);
 
     void ApplySettingsTo(TQvarSettings &settings) const override;
 
     QLineEdit *edHTMLImageLocation = nullptr;
 
 protected:
-    void DoInit() override;
     void LoadSettings(const TQvarSettings &settings) override;
 };

@@ -4,10 +4,10 @@
 #include "core/tasks/tasklist.h"
 #include "core/text/stringcollection.h"
 #include "modules/batch/batchadminmodule.h"
+#include "modules/common/exportactions.h"
 #include "modules/common/pagehelpers.h"
 #include "shared_resources/formsharedcomponents.h"
 #include "shell/framework/applicationframemessage.h"
-#include "shell/resources/filedialogs.h"
 #include "shell/settings/qvarsettings.h"
 
 #include <QAction>
@@ -16,7 +16,6 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -28,6 +27,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -481,22 +481,19 @@ int TFrameBatchAdmin::FilterMode() const
 void TFrameBatchAdmin::SetFilterMode(int mode)
 {
     m_module->setFilterMode(mode);
-    const QString quote = QStringLiteral("\"");
+    const QString items = QStringLiteral("batch items");
     switch (mode) {
     case bafSuccess:
         setSubTitle2(QStringLiteral("Filter set to only show succesfully completed batch items"));
         break;
     case bafWarning:
-        setSubTitle2(QStringLiteral("Filter set to only show batch items with a status of ") + quote
-                     + QStringLiteral("Warning") + quote);
+        setSubTitle2(StatusFilterSubtitle(items, {QStringLiteral("Warning")}));
         break;
     case bafWarningError:
-        setSubTitle2(QStringLiteral("Filter set to only show batch items with a status of ") + quote
-                     + QStringLiteral("Warning") + quote + QStringLiteral(" or ") + quote + QStringLiteral("Error") + quote);
+        setSubTitle2(StatusFilterSubtitle(items, {QStringLiteral("Warning"), QStringLiteral("Error")}));
         break;
     case bafError:
-        setSubTitle2(QStringLiteral("Filter set to only show batch items with a status of ") + quote
-                     + QStringLiteral("Error") + quote);
+        setSubTitle2(StatusFilterSubtitle(items, {QStringLiteral("Error")}));
         break;
     default:
         setSubTitle2(QString());
@@ -634,43 +631,18 @@ void TFrameBatchAdmin::RemoveSelected()
 
 void TFrameBatchAdmin::ExportTo(QAction *exportAction, const QString &filename)
 {
-    struct ExportKind
-    {
-        QAction *action;
-        QString title;
-        QString suffix;
-        QString filter;
-        QString done;
-        void (TBatchAdminApplicationModule::*run)(const QString &);
+    using Module = TBatchAdminApplicationModule;
+    const QList<TExportAction> exports = {
+        {acExportHTML, tofHTML, QStringLiteral("Batch results exported to HTML"),
+         std::bind_front(&Module::ExportToHTML, m_module)},
+        {acExportTXT, tofTXT, QStringLiteral("Batch results exported to TXT"),
+         std::bind_front(&Module::ExportToTEXT, m_module)},
+        {acExportXML, tofXML, QStringLiteral("Batch results exported to XML"),
+         std::bind_front(&Module::ExportToXML, m_module)},
+        {acExportXLS, tofExcel, QStringLiteral("Batch results exported to Excel"),
+         std::bind_front(&Module::ExportToExcel, m_module)},
     };
-    const ExportKind kinds[] = {
-        {acExportHTML, QStringLiteral("Export to HTML"), QStringLiteral("htm"), QStringLiteral("HTML Webpage(*.htm *.html)"),
-         QStringLiteral("Batch results exported to HTML"), &TBatchAdminApplicationModule::ExportToHTML},
-        {acExportTXT, QStringLiteral("Export to Text"), QStringLiteral("txt"), QStringLiteral("Text Files(*.txt)"),
-         QStringLiteral("Batch results exported to TXT"), &TBatchAdminApplicationModule::ExportToTEXT},
-        {acExportXML, QStringLiteral("Export to XML"), QStringLiteral("xml"), QStringLiteral("XML Files(*.xml)"),
-         QStringLiteral("Batch results exported to XML"), &TBatchAdminApplicationModule::ExportToXML},
-        {acExportXLS, QStringLiteral("Export to Excel"), QStringLiteral("xlsx"), QStringLiteral("Excel Files(*.xlsx)"),
-         QStringLiteral("Batch results exported to Excel"), &TBatchAdminApplicationModule::ExportToExcel},
-    };
-    for (const ExportKind &kind : kinds) {
-        if (kind.action != exportAction)
-            continue;
-        QString file = filename;
-        if (file.isEmpty()) {
-            QFileDialog dialog(this, kind.title);
-            dialog.setOption(QFileDialog::DontUseNativeDialog, true);
-            dialog.setAcceptMode(QFileDialog::AcceptSave);
-            dialog.setDefaultSuffix(kind.suffix);
-            dialog.setNameFilters({kind.filter, QStringLiteral("All Files (*.*)")});
-            if (!ExecuteFileDialog(dialog) || dialog.selectedFiles().isEmpty())
-                return;
-            file = dialog.selectedFiles().constFirst();
-        }
-        (m_module->*kind.run)(file);
-        ShowFrameMessage(fmtSuccess, kind.done, QStringLiteral("The file was saved to ") + file + QLatin1Char('.'), 2000);
-        return;
-    }
+    RunExportAction(this, exports, exportAction, filename, QStringLiteral("The file was saved to "));
 }
 
 // --- keys and find
@@ -705,34 +677,21 @@ void TFrameBatchAdmin::selectOnly(QTreeWidgetItem *row)
 
 bool TFrameBatchAdmin::ShowFindDialog(TFrameFindDialog *bar)
 {
-    if (m_findDialog) {
-        m_findDialog->SetFocus();
-        return false;
-    }
-    m_findDialog = bar;
-    bar->cbWholeWords->hide();
-    bar->cbFind->setEditText(m_findString);
-    static_cast<QVBoxLayout *>(ClientWidget()->layout())->addWidget(bar);
-    bar->show();
-    bar->SetFocus();
-    return true;
+    return DockResultFindBar(this, m_findDialog, bar, m_find, TFindBarWholeWords::fbwHidden);
 }
 
 void TFrameBatchAdmin::FindDialogClosed(TFrameFindDialog *bar)
 {
-    if (bar == m_findDialog)
-        m_findDialog = nullptr;
-    vt->setFocus();
+    ResultFindBarClosed(m_findDialog, bar, vt);
 }
 
 void TFrameBatchAdmin::find(bool forward, bool fromStart)
 {
-    if (m_findString.isEmpty()) {
+    if (m_find.text.isEmpty()) {
         OpenFrameFindDialog(this);
         return;
     }
     const QList<QTreeWidgetItem *> visible = VisibleTreeRows(vt, true);
-    const Qt::CaseSensitivity cs = m_findCaseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
     // Grey texts are not searched: only the rows' own texts.
     const auto rowText = [this](QTreeWidgetItem *row) {
         QStringList parts;
@@ -748,18 +707,17 @@ void TFrameBatchAdmin::find(bool forward, bool fromStart)
     qsizetype start = fromStart ? (forward ? -1 : visible.size()) : visible.indexOf(vt->currentItem());
     if (!fromStart && start < 0)
         start = forward ? -1 : visible.size();
-    for (qsizetype i = forward ? start + 1 : start - 1; i >= 0 && i < visible.size(); i += forward ? 1 : -1)
-        if (rowText(visible[i]).contains(m_findString, cs)) {
-            selectOnly(visible[i]);
-            return;
-        }
-    QApplication::beep();
+    const qsizetype found = NextMatchingRow(visible.size(), start, forward,
+                                            [&](qsizetype i) { return m_find.foundIn(rowText(visible[i])); });
+    if (found >= 0)
+        selectOnly(visible[found]);
+    else
+        QApplication::beep();
 }
 
-void TFrameBatchAdmin::FindFromStart(const QString &text, bool caseSensitive, bool, TFrameFindDialog *)
+void TFrameBatchAdmin::FindFromStart(const QString &text, bool caseSensitive, bool wholeWords, TFrameFindDialog *)
 {
-    m_findString = text;
-    m_findCaseSensitive = caseSensitive;
+    m_find.take(text, caseSensitive, wholeWords);
     find(true, true);
 }
 
@@ -768,10 +726,9 @@ void TFrameBatchAdmin::FindNext()
     find(true, false);
 }
 
-void TFrameBatchAdmin::FindNextText(const QString &text, bool caseSensitive, bool, TFrameFindDialog *)
+void TFrameBatchAdmin::FindNextText(const QString &text, bool caseSensitive, bool wholeWords, TFrameFindDialog *)
 {
-    m_findString = text;
-    m_findCaseSensitive = caseSensitive;
+    m_find.take(text, caseSensitive, wholeWords);
     find(true, false);
 }
 
@@ -780,9 +737,8 @@ void TFrameBatchAdmin::FindPrevious()
     find(false, false);
 }
 
-void TFrameBatchAdmin::FindPreviousText(const QString &text, bool caseSensitive, bool, TFrameFindDialog *)
+void TFrameBatchAdmin::FindPreviousText(const QString &text, bool caseSensitive, bool wholeWords, TFrameFindDialog *)
 {
-    m_findString = text;
-    m_findCaseSensitive = caseSensitive;
+    m_find.take(text, caseSensitive, wholeWords);
     find(false, false);
 }

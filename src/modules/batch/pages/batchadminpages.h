@@ -1,6 +1,7 @@
 #pragma once
 
 #include "modules/batch/oraclebatchadmin.h"
+#include "modules/common/resultpagehelpers.h"
 #include "shell/framework/applicationframe.h"
 #include "shell/pages/framebars.h"
 
@@ -116,8 +117,7 @@ private:
     QHash<const TOracleBatchAdminLineItem *, QTreeWidgetItem *> m_lineNodes;
     QActionGroup *m_filterGroup = nullptr;
     QPointer<TFrameFindDialog> m_findDialog;
-    QString m_findString;
-    bool m_findCaseSensitive = false;
+    TResultFindState m_find;
     bool m_updatePosted = false;
     bool m_ended = false;
 };

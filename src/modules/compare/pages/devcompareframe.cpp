@@ -7,6 +7,7 @@
 #include "model/compare/comparenodes.h"
 #include "model/loader/moduleloader.h"
 #include "model/tree/moduleproperty.h"
+#include "modules/common/exportactions.h"
 #include "modules/compare/devcomparemodule.h"
 #include "modules/compare/pages/devcompareeditor.h"
 #include "modules/compare/pages/devcompareparams.h"
@@ -18,7 +19,6 @@
 #include "shell/framework/applicationframemessage.h"
 #include "shell/framework/applicationmanager.h"
 #include "shell/framework/htmlpanel.h"
-#include "shell/resources/filedialogs.h"
 #include "shell/controls/vistabutton.h"
 #include "shell/settings/qvarsettings.h"
 
@@ -29,7 +29,6 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QElapsedTimer>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -46,6 +45,8 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <functional>
+#include <utility>
 
 namespace {
 
@@ -68,32 +69,6 @@ bool isObjectFileOrDirectory(const TOracleModuleComparerBase *node)
 {
     return dynamic_cast<const TOracleModuleComparerObject *>(node)
            || dynamic_cast<const TOracleModuleComparerDirectory *>(node);
-}
-
-struct ExportKind
-{
-    const char *kind;
-    const char *caption;
-    const char *extension;
-    const char *filterName;
-    const char *filterMask;
-    const char *title;
-};
-
-const ExportKind exportKinds[] = {
-    {"HTML", "Export to HTML", "htm", "HTML Webpage(*.htm, *.html)", "*.htm;*.html", "Compare exported to HTML"},
-    {"TXT", "Export to Text", "txt", "Text Files(*.txt)", "*.txt", "Compare exported to Text"},
-    {"XML", "Export to XML", "xml", "XML Files(*.xml)", "*.XML", "Compare exported to XML"},
-    {"JSON", "Export to JSON", "json", "JSON Files(*.json)", "*.JSON", "Compare exported to JSON"},
-    {"XLS", "Export to Excel", "xlsx", "Excel Files(*.xlsx)", "*.XLSX", "Compare exported to Excel"},
-};
-
-const ExportKind *exportKind(const QString &kind)
-{
-    for (const ExportKind &k : exportKinds)
-        if (kind == QLatin1String(k.kind))
-            return &k;
-    return nullptr;
 }
 
 } // namespace
@@ -355,7 +330,7 @@ void TFrameDevCompare::DoInit()
     if (!m_module)
         throw SystemException(QStringLiteral("Application Module is not of the expected type ")
                               + QStringLiteral("TDevCompareApplicationModule"));
-    m_findObjOnly = true;
+    m_find.objectNamesOnly = true;
     setTabTitle(QStringLiteral("Compare"));
     setTitle(QStringLiteral("Compare"));
     setTitle2(QStringLiteral("(extraction running)"));
@@ -919,52 +894,30 @@ void TFrameDevCompare::engineChanged(TOracleModuleComparerBase *cmp, TOracleModu
 
 bool TFrameDevCompare::ShowFindDialog(TFrameFindDialog *bar)
 {
-    if (m_findDialog) {
-        m_findDialog->SetFocus();
-        return false;
-    }
-    m_findDialog = bar;
-    bar->cbWholeWords->setText(QStringLiteral("Search only Object Names"));
-    static_cast<QVBoxLayout *>(ClientWidget()->layout())->addWidget(bar);
-    bar->cbFind->setCurrentText(m_findString);
-    bar->cbWholeWords->setChecked(m_findObjOnly);
-    bar->cbCaseSensitive->setChecked(m_findCaseSensitive);
-    bar->show();
-    bar->SetFocus();
-    return true;
+    return DockResultFindBar(this, m_findDialog, bar, m_find, TFindBarWholeWords::fbwObjectNames);
 }
 
 void TFrameDevCompare::FindDialogClosed(TFrameFindDialog *bar)
 {
-    if (bar == m_findDialog)
-        m_findDialog = nullptr;
-    if (m_tree->isVisible())
-        m_tree->setFocus();
+    ResultFindBarClosed(m_findDialog, bar, m_tree);
 }
 
 void TFrameDevCompare::FindFromStart(const QString &text, bool caseSensitive, bool wholeWords, TFrameFindDialog *)
 {
-    storeFind(text, caseSensitive, wholeWords);
+    m_find.take(text, caseSensitive, wholeWords);
     find(true, true);
 }
 
 void TFrameDevCompare::FindNextText(const QString &text, bool caseSensitive, bool wholeWords, TFrameFindDialog *)
 {
-    storeFind(text, caseSensitive, wholeWords);
+    m_find.take(text, caseSensitive, wholeWords);
     find(true, false);
 }
 
 void TFrameDevCompare::FindPreviousText(const QString &text, bool caseSensitive, bool wholeWords, TFrameFindDialog *)
 {
-    storeFind(text, caseSensitive, wholeWords);
+    m_find.take(text, caseSensitive, wholeWords);
     find(false, false);
-}
-
-void TFrameDevCompare::storeFind(const QString &text, bool caseSensitive, bool objectNamesOnly)
-{
-    m_findString = text;
-    m_findCaseSensitive = caseSensitive;
-    m_findObjOnly = objectNamesOnly;
 }
 
 void TFrameDevCompare::FindNext()
@@ -982,11 +935,10 @@ bool TFrameDevCompare::rowMatches(const QModelIndex &index) const
     const TOracleModuleComparerBase *node = m_model->nodeAt(index);
     if (!node)
         return false;
-    const Qt::CaseSensitivity cs = m_findCaseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
-    if (m_findObjOnly)
-        return isObjectFileOrDirectory(node) && node->DisplayName().contains(m_findString, cs);
-    return node->DisplayName().contains(m_findString, cs) || node->ValueOld().contains(m_findString, cs)
-           || node->ValueNew().contains(m_findString, cs) || node->ValueBase().contains(m_findString, cs);
+    if (m_find.objectNamesOnly)
+        return isObjectFileOrDirectory(node) && m_find.foundIn(node->DisplayName());
+    return m_find.foundIn(node->DisplayName()) || m_find.foundIn(node->ValueOld()) || m_find.foundIn(node->ValueNew())
+           || m_find.foundIn(node->ValueBase());
 }
 
 QModelIndex TFrameDevCompare::firstVisibleRow() const
@@ -1020,7 +972,7 @@ QModelIndex TFrameDevCompare::nextVisible(const QModelIndex &index, bool forward
 
 bool TFrameDevCompare::find(bool forward, bool fromStart)
 {
-    if (m_findString.isEmpty()) {
+    if (m_find.text.isEmpty()) {
         if (QWidget *window = MainForm())
             for (QAction *a : window->actions())
                 if (a->objectName() == QLatin1String("acFind")) {
@@ -1152,44 +1104,34 @@ void TFrameDevCompare::Reload()
 
 void TFrameDevCompare::runExport(const QString &kind)
 {
-    const ExportKind *k = exportKind(kind);
-    if (!k || running())
+    if (running())
         return;
-    QFileDialog dialog(window());
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setOption(QFileDialog::DontConfirmOverwrite, false);
-    dialog.setWindowTitle(QString::fromLatin1(k->caption));
-    dialog.setDefaultSuffix(QString::fromLatin1(k->extension));
-    const QStringList filters{
-        TFileDialogFilter{QString::fromLatin1(k->filterName), QString::fromLatin1(k->filterMask)}.QtFilter(),
-        TFileDialogFilter{QStringLiteral("All Files (*.*)"), QStringLiteral("*.*")}.QtFilter()};
-    dialog.setNameFilters(filters);
-    dialog.selectNameFilter(filters.first());
-    if (!ExecuteFileDialog(dialog) || dialog.selectedFiles().isEmpty())
-        return;
-    const QString file = dialog.selectedFiles().constFirst();
-    RunShowingErrors([&] { ExportTo(kind, file); });
+    RunShowingErrors([&] { ExportTo(kind, QString()); });
 }
 
 void TFrameDevCompare::ExportTo(const QString &kind, const QString &filename)
 {
-    const ExportKind *k = exportKind(kind);
-    if (!k)
-        return;
-    m_module->setShowHierarchical(acOptionShowHierarchical->isChecked());
-    if (kind == QLatin1String("HTML"))
-        m_module->ExportToHTML(filename);
-    else if (kind == QLatin1String("TXT"))
-        m_module->ExportToTEXT(filename);
-    else if (kind == QLatin1String("XML"))
-        m_module->ExportToXML(filename);
-    else if (kind == QLatin1String("JSON"))
-        m_module->ExportToJSON(filename);
-    else
-        m_module->ExportToExcel(filename);
-    ShowFrameMessage(fmtSuccess, QString::fromLatin1(k->title),
-                     QStringLiteral("The compare results have been saved to ") + filename + QLatin1Char('.'), 2000);
+    using Module = TDevCompareApplicationModule;
+    const QList<TExportAction> exports = {
+        {acExportHTML, tofHTML, QStringLiteral("Compare exported to HTML"), std::bind_front(&Module::ExportToHTML, m_module)},
+        {acExportTXT, tofTXT, QStringLiteral("Compare exported to Text"), std::bind_front(&Module::ExportToTEXT, m_module)},
+        {acExportXML, tofXML, QStringLiteral("Compare exported to XML"), std::bind_front(&Module::ExportToXML, m_module)},
+        {acExportJSON, tofJSON, QStringLiteral("Compare exported to JSON"), std::bind_front(&Module::ExportToJSON, m_module)},
+        {acExportXLS, tofExcel, QStringLiteral("Compare exported to Excel"),
+         std::bind_front(&Module::ExportToExcel, m_module)},
+    };
+    const std::pair<QLatin1String, QAction *> kinds[] = {
+        {QLatin1String("HTML"), acExportHTML}, {QLatin1String("TXT"), acExportTXT}, {QLatin1String("XML"), acExportXML},
+        {QLatin1String("JSON"), acExportJSON}, {QLatin1String("XLS"), acExportXLS},
+    };
+    TExportOptions options;
+    options.dialogOwner = window();
+    // The export follows the view's choice of a hierarchical or flat list.
+    options.beforeExport = [this] { m_module->setShowHierarchical(acOptionShowHierarchical->isChecked()); };
+    for (const auto &[name, action] : kinds)
+        if (kind == name)
+            RunExportAction(this, exports, action, filename, QStringLiteral("The compare results have been saved to "),
+                            options);
 }
 
 // --- columns

@@ -2,6 +2,7 @@
 
 #include "model/compare/comparetypes.h"
 #include "model/tree/propertytypes.h"
+#include "modules/common/resultpagehelpers.h"
 #include "shell/framework/applicationframe.h"
 #include "shell/pages/framebars.h"
 
@@ -142,7 +143,8 @@ public:
     int columnWeight(int column) const;
     // Rebuilds the rows in the current display.
     void BuildTree();
-    // Runs an export to a file, as the export actions do after their dialog.
+    // Runs the export of a kind ("HTML", "TXT", "XML", "JSON", "XLS") into a file;
+    // without a file name the kind's save dialog asks for one first.
     void ExportTo(const QString &kind, const QString &filename);
     // The save button of a file row's side was clicked.
     void SaveSideModule(TOracleModuleLoader *loader);
@@ -174,7 +176,6 @@ private:
     void engineChanged(TOracleModuleComparerBase *cmp, TOracleModuleComparerChange changetype);
     void forgetRows(const QList<TOracleModuleComparerBase *> &nodes);
     void runExport(const QString &kind);
-    void storeFind(const QString &text, bool caseSensitive, bool objectNamesOnly);
     bool find(bool forward, bool fromStart);
     bool rowMatches(const QModelIndex &index) const;
     QModelIndex firstVisibleRow() const;
@@ -210,8 +211,6 @@ private:
     std::unique_ptr<TOracleModuleComparerProgress> m_relay;
     QPointer<TOracleModuleComparerBaseHandler> m_subscribedEngine;
     QPointer<TFrameFindDialog> m_findDialog;
-    QString m_findString;
-    bool m_findObjOnly = true;
-    bool m_findCaseSensitive = false;
+    TResultFindState m_find;
     bool m_detached = false;
 };

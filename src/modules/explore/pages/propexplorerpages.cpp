@@ -7,6 +7,7 @@
 #include "model/loader/moduleloader.h"
 #include "model/tree/moduleobject.h"
 #include "model/tree/moduleproperty.h"
+#include "modules/common/exportactions.h"
 #include "modules/common/pagehelpers.h"
 #include "modules/explore/pages/apiinfopanel.h"
 #include "modules/explore/propexplorermodule.h"
@@ -45,6 +46,8 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <functional>
+#include <optional>
 
 namespace {
 
@@ -130,11 +133,6 @@ private:
     TFramePropExplorer *m_page;
     QTreeWidget *m_tree;
 };
-
-QString escapeHtml(const QString &text)
-{
-    return text.toHtmlEscaped();
-}
 
 QFileDialog *newSaveDialog(QWidget *parent, const QString &title, const QString &defaultSuffix,
                            const QStringList &filters)
@@ -831,12 +829,7 @@ void TFramePropExplorer::updatePathBar()
     QStringList links;
     for (QTreeWidgetItem *n = node; n; n = n->parent()) {
         const TOracleModuleBase *item = ItemOf(n);
-        QString link = QStringLiteral("<a href=\"") + QString::number(n->data(colName, idRole).toULongLong())
-                       + QStringLiteral("\">");
-        if (item->ImageIndex() >= 0)
-            link += QStringLiteral("<img src=\"frmicon://") + QString::number(item->ImageIndex()) + QStringLiteral("\">");
-        link += escapeHtml(item->DisplayName()) + QStringLiteral("</a>");
-        links.prepend(link);
+        links.prepend(RowPathLink(n->data(colName, idRole).toULongLong(), item->ImageIndex(), item->DisplayName()));
     }
     m_pathHtml = links.join(QStringLiteral(" &gt; "));
     pathBar->setHtml(m_pathHtml);
@@ -844,9 +837,8 @@ void TFramePropExplorer::updatePathBar()
 
 void TFramePropExplorer::PathLinkClicked(const QString &link)
 {
-    bool ok = false;
-    const quint64 id = link.toULongLong(&ok);
-    QTreeWidgetItem *node = ok ? m_nodeIds.value(id) : nullptr;
+    const std::optional<quint64> id = RowIdOfPathLink(link);
+    QTreeWidgetItem *node = id ? m_nodeIds.value(*id) : nullptr;
     if (!node)
         return;
     selectOnly(node);
@@ -991,43 +983,20 @@ bool TFramePropExplorer::SaveModuleAs()
 
 void TFramePropExplorer::ExportTo(QAction *exportAction, const QString &filename)
 {
-    struct ExportKind
-    {
-        QAction *action;
-        QString title;
-        QString suffix;
-        QString filter;
-        QString done;
-        void (TPropExplorerApplicationModule::*run)(const QString &);
+    using Module = TPropExplorerApplicationModule;
+    const QList<TExportAction> exports = {
+        {actExportHTML, tofHTML, QStringLiteral("Module exported to HTML"),
+         std::bind_front(&Module::ExportToHTML, m_module)},
+        {actExportText, tofTXT, QStringLiteral("Module exported to TXT"),
+         std::bind_front(&Module::ExportToTEXT, m_module)},
+        {actExportXML, tofXML, QStringLiteral("Module exported to XML"),
+         std::bind_front(&Module::ExportToXML, m_module)},
+        {actExportJSON, tofJSON, QStringLiteral("Module exported to JSON"),
+         std::bind_front(&Module::ExportToJSON, m_module)},
+        {actExportExcel, tofExcel, QStringLiteral("Module exported to Excel"),
+         std::bind_front(&Module::ExportToEXCEL, m_module)},
     };
-    const ExportKind kinds[] = {
-        {actExportHTML, QStringLiteral("Export to HTML"), QStringLiteral("htm"),
-         QStringLiteral("HTML Webpage(*.htm *.html)"), QStringLiteral("Module exported to HTML"),
-         &TPropExplorerApplicationModule::ExportToHTML},
-        {actExportText, QStringLiteral("Export to Text"), QStringLiteral("txt"), QStringLiteral("Text Files(*.txt)"),
-         QStringLiteral("Module exported to TXT"), &TPropExplorerApplicationModule::ExportToTEXT},
-        {actExportXML, QStringLiteral("Export to XML"), QStringLiteral("xml"), QStringLiteral("XML Files(*.xml)"),
-         QStringLiteral("Module exported to XML"), &TPropExplorerApplicationModule::ExportToXML},
-        {actExportJSON, QStringLiteral("Export to JSON"), QStringLiteral("json"), QStringLiteral("JSON Files(*.json)"),
-         QStringLiteral("Module exported to JSON"), &TPropExplorerApplicationModule::ExportToJSON},
-        {actExportExcel, QStringLiteral("Export to Excel"), QStringLiteral("xlsx"), QStringLiteral("Excel Files(*.xlsx)"),
-         QStringLiteral("Module exported to Excel"), &TPropExplorerApplicationModule::ExportToEXCEL},
-    };
-    for (const ExportKind &kind : kinds) {
-        if (kind.action != exportAction)
-            continue;
-        QString file = filename;
-        if (file.isEmpty()) {
-            std::unique_ptr<QFileDialog> dialog(
-                newSaveDialog(this, kind.title, kind.suffix, {kind.filter, QStringLiteral("All Files (*.*)")}));
-            if (!ExecuteFileDialog(*dialog) || dialog->selectedFiles().isEmpty())
-                return;
-            file = dialog->selectedFiles().constFirst();
-        }
-        (m_module->*kind.run)(file);
-        ShowFrameMessage(fmtSuccess, kind.done, QStringLiteral("The file was saved to ") + file + QLatin1Char('.'), 2000);
-        return;
-    }
+    RunExportAction(this, exports, exportAction, filename, QStringLiteral("The file was saved to "));
 }
 
 bool TFramePropExplorer::CanClose()
@@ -1075,37 +1044,19 @@ void TFramePropExplorer::Copy()
 
 bool TFramePropExplorer::ShowFindDialog(TFrameFindDialog *bar)
 {
-    if (m_findDialog) {
-        m_findDialog->SetFocus();
-        return false;
-    }
-    m_findDialog = bar;
-    bar->cbWholeWords->setText(QStringLiteral("Search only Object Names"));
-    bar->cbWholeWords->setChecked(m_findObjOnly);
-    bar->cbCaseSensitive->setChecked(m_findCaseSensitive);
-    bar->cbFind->setEditText(m_findString);
-    static_cast<QVBoxLayout *>(ClientWidget()->layout())->addWidget(bar);
-    bar->show();
-    bar->SetFocus();
-    return true;
+    return DockResultFindBar(this, m_findDialog, bar, m_find, TFindBarWholeWords::fbwObjectNames);
 }
 
 void TFramePropExplorer::FindDialogClosed(TFrameFindDialog *bar)
 {
-    if (bar == m_findDialog)
-        m_findDialog = nullptr;
-    vt->setFocus();
+    ResultFindBarClosed(m_findDialog, bar, vt);
 }
 
 bool TFramePropExplorer::matches(const TOracleModuleBase *item) const
 {
-    const Qt::CaseSensitivity cs = m_findCaseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
-    if (m_findObjOnly) {
-        const bool isObject = dynamic_cast<const TOracleModuleObject *>(item) != nullptr;
-        return isObject && item->DisplayName().contains(m_findString, cs);
-    }
-    return item->DisplayName().contains(m_findString, cs)
-           || HighlightMarkersToPlainText(item->DisplayValueHL()).contains(m_findString, cs);
+    if (m_find.objectNamesOnly)
+        return dynamic_cast<const TOracleModuleObject *>(item) && m_find.foundIn(item->DisplayName());
+    return m_find.foundIn(item->DisplayName()) || m_find.foundIn(HighlightMarkersToPlainText(item->DisplayValueHL()));
 }
 
 void TFramePropExplorer::find(bool forward, bool fromStart)
@@ -1125,26 +1076,23 @@ void TFramePropExplorer::find(bool forward, bool fromStart)
         start = visible.size();
     }
     // From the beginning the first node itself may match.
-    for (qsizetype i = forward ? start + 1 : start - 1; i >= 0 && i < visible.size(); i += forward ? 1 : -1) {
-        if (matches(ItemOf(visible[i]))) {
-            selectOnly(visible[i]);
-            return;
-        }
-    }
-    QApplication::beep();
+    const qsizetype found =
+        NextMatchingRow(visible.size(), start, forward, [&](qsizetype i) { return matches(ItemOf(visible[i])); });
+    if (found >= 0)
+        selectOnly(visible[found]);
+    else
+        QApplication::beep();
 }
 
 void TFramePropExplorer::FindFromStart(const QString &text, bool caseSensitive, bool wholeWords, TFrameFindDialog *)
 {
-    m_findString = text;
-    m_findCaseSensitive = caseSensitive;
-    m_findObjOnly = wholeWords;
+    m_find.take(text, caseSensitive, wholeWords);
     find(true, true);
 }
 
 void TFramePropExplorer::FindNext()
 {
-    if (m_findString.isEmpty()) {
+    if (m_find.text.isEmpty()) {
         OpenFrameFindDialog(this);
         return;
     }
@@ -1153,15 +1101,13 @@ void TFramePropExplorer::FindNext()
 
 void TFramePropExplorer::FindNextText(const QString &text, bool caseSensitive, bool wholeWords, TFrameFindDialog *)
 {
-    m_findString = text;
-    m_findCaseSensitive = caseSensitive;
-    m_findObjOnly = wholeWords;
+    m_find.take(text, caseSensitive, wholeWords);
     find(true, false);
 }
 
 void TFramePropExplorer::FindPrevious()
 {
-    if (m_findString.isEmpty()) {
+    if (m_find.text.isEmpty()) {
         OpenFrameFindDialog(this);
         return;
     }
@@ -1170,8 +1116,6 @@ void TFramePropExplorer::FindPrevious()
 
 void TFramePropExplorer::FindPreviousText(const QString &text, bool caseSensitive, bool wholeWords, TFrameFindDialog *)
 {
-    m_findString = text;
-    m_findCaseSensitive = caseSensitive;
-    m_findObjOnly = wholeWords;
+    m_find.take(text, caseSensitive, wholeWords);
     find(false, false);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "modules/common/resultpagehelpers.h"
 #include "shell/framework/applicationframe.h"
 #include "shell/pages/framebars.h"
 
@@ -144,7 +145,7 @@ public:
     void PathLinkClicked(const QString &link);
     // The context menu for the node under a point of the tree's viewport.
     QMenu *ContextMenuFor(QTreeWidgetItem *node);
-    bool FindObjectNamesOnly() const { return m_findObjOnly; }
+    bool FindObjectNamesOnly() const { return m_find.objectNamesOnly; }
     TFrameFindDialog *FindDialog() const { return m_findDialog; }
 
     bool CanClose() override;
@@ -196,9 +197,7 @@ private:
     QSplitter *m_splitter = nullptr;
     QActionGroup *m_filterGroup = nullptr;
     QPointer<TFrameFindDialog> m_findDialog;
-    QString m_findString;
-    bool m_findObjOnly = true;
-    bool m_findCaseSensitive = false;
+    TResultFindState m_find;
     bool m_focusPosted = false;
     bool m_loaded = false;
 };

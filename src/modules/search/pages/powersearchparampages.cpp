@@ -35,6 +35,15 @@ TSearchFolderDialog &folderDialog()
     return dialog;
 }
 
+// A box with its button on the right, the box taking the width.
+QHBoxLayout *boxWithButton(QWidget *box, QWidget *button)
+{
+    auto *row = new QHBoxLayout;
+    row->addWidget(box, 1);
+    row->addWidget(button);
+    return row;
+}
+
 QLabel *noteLabel(const QString &text, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
@@ -172,6 +181,14 @@ QString TFramePowerSearchParamPage::browseFolder(const QString &caption, const Q
     return folderDialog()(caption, start);
 }
 
+QGridLayout *TFramePowerSearchParamPage::createSearchGrid()
+{
+    auto *grid = new QGridLayout(m_searchPanel);
+    grid->setContentsMargins(10, 10, 10, 5);
+    grid->setColumnStretch(1, 1);
+    return grid;
+}
+
 QHBoxLayout *TFramePowerSearchParamPage::createTextOptions(QWidget *panel)
 {
     m_wildcardSeparators = new QCheckBox(QStringLiteral("Avoid PL/SQL separators in wildcards"), panel);
@@ -227,16 +244,11 @@ TFramePowerSearchParamSimpleSearch::TFramePowerSearchParamSimpleSearch(TApplicat
     m_convert->setToolTip(QStringLiteral("Convert to an advanced regular expression search"));
     connect(m_convert, &QToolButton::clicked, this, &TFramePowerSearchParamSimpleSearch::ConvertToRegularExpression);
 
-    auto *grid = new QGridLayout(panel);
-    grid->setContentsMargins(10, 10, 10, 5);
+    QGridLayout *grid = createSearchGrid();
     grid->addWidget(label, 0, 0);
-    auto *row = new QHBoxLayout;
-    row->addWidget(m_search, 1);
-    row->addWidget(m_convert);
-    grid->addLayout(row, 0, 1);
+    grid->addLayout(boxWithButton(m_search, m_convert), 0, 1);
     grid->addWidget(noteLabel(QStringLiteral("(use '*' and '?' as wildcard/placeholder)"), panel), 1, 1);
     grid->addLayout(createTextOptions(panel), 2, 1);
-    grid->setColumnStretch(1, 1);
 }
 
 void TFramePowerSearchParamSimpleSearch::LoadPageSettings()
@@ -250,12 +262,6 @@ void TFramePowerSearchParamSimpleSearch::StorePageValues()
     QvarSettings().setPowerSearchSimpleSearch(m_search->text());
     SearchModule()->SetSearchText(m_search->text());
     storeTextOptions(true);
-}
-
-void TFramePowerSearchParamSimpleSearch::StartButtonSpan(int &top, int &bottom) const
-{
-    top = 10;
-    bottom = ButtonPanel()->height() - 5;
 }
 
 void TFramePowerSearchParamSimpleSearch::ConvertToRegularExpression()
@@ -278,13 +284,11 @@ TFramePowerSearchParamMultiSearch::TFramePowerSearchParamMultiSearch(TApplicatio
     m_search->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_search->setFixedHeight(100);
 
-    auto *grid = new QGridLayout(panel);
-    grid->setContentsMargins(10, 10, 10, 5);
+    QGridLayout *grid = createSearchGrid();
     grid->addWidget(label, 0, 0, Qt::AlignTop);
     grid->addWidget(m_search, 0, 1);
     grid->addWidget(noteLabel(QStringLiteral("(1 item a line)"), panel), 1, 1);
     grid->addLayout(createTextOptions(panel), 2, 1);
-    grid->setColumnStretch(1, 1);
 }
 
 void TFramePowerSearchParamMultiSearch::LoadPageSettings()
@@ -338,8 +342,7 @@ TFramePowerSearchParamAdvancedSearch::TFramePowerSearchParamAdvancedSearch(TAppl
         return ok;
     };
 
-    auto *grid = new QGridLayout(panel);
-    grid->setContentsMargins(10, 10, 10, 5);
+    QGridLayout *grid = createSearchGrid();
     grid->addWidget(label, 0, 0, Qt::AlignTop);
     grid->addWidget(m_search, 0, 1);
     auto *buttons = new QHBoxLayout;
@@ -349,7 +352,6 @@ TFramePowerSearchParamAdvancedSearch::TFramePowerSearchParamAdvancedSearch(TAppl
     buttons->addWidget(m_test);
     buttons->addStretch(1);
     grid->addLayout(buttons, 1, 1);
-    grid->setColumnStretch(1, 1);
 }
 
 namespace {
@@ -449,17 +451,13 @@ TFramePowerSearchParamSearchReplace::TFramePowerSearchParamSearchReplace(TApplic
             m_target->setText(QDir::toNativeSeparators(dir));
     });
 
-    auto *grid = new QGridLayout(panel);
-    grid->setContentsMargins(10, 10, 10, 5);
+    QGridLayout *grid = createSearchGrid();
     grid->addWidget(searchLabel, 0, 0);
     grid->addWidget(m_search, 0, 1);
     grid->addWidget(replaceLabel, 1, 0);
     grid->addWidget(m_replace, 1, 1);
     grid->addWidget(targetLabel, 2, 0);
-    auto *row = new QHBoxLayout;
-    row->addWidget(m_target, 1);
-    row->addWidget(m_browse);
-    grid->addLayout(row, 2, 1);
+    grid->addLayout(boxWithButton(m_target, m_browse), 2, 1);
     grid->addWidget(noteLabel(QStringLiteral("(leave empty to save changes in the source module without making a "
                                              "backup in the target folder)"),
                         panel),
@@ -468,7 +466,6 @@ TFramePowerSearchParamSearchReplace::TFramePowerSearchParamSearchReplace(TApplic
     // A replace search has no wildcards: the option never applies here.
     cbIgnoreWildcardSeparators()->setChecked(false);
     cbIgnoreWildcardSeparators()->setEnabled(false);
-    grid->setColumnStretch(1, 1);
 }
 
 void TFramePowerSearchParamSearchReplace::LoadPageSettings()

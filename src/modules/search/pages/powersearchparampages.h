@@ -8,6 +8,7 @@
 #include <functional>
 
 class QCheckBox;
+class QGridLayout;
 class QHBoxLayout;
 class QLabel;
 class QLineEdit;
@@ -61,6 +62,9 @@ protected:
     virtual void StartButtonSpan(int &top, int &bottom) const;
     // A folder dialog; tests answer in its place.
     QString browseFolder(const QString &caption, const QString &start);
+    // The grid of the search panel: captions in the first column, the boxes
+    // taking the width in the second.
+    QGridLayout *createSearchGrid();
     // Makes the two text options (both checked) and returns their row.
     QHBoxLayout *createTextOptions(QWidget *panel);
     // The two text options from their settings, or into the settings and the
@@ -105,7 +109,6 @@ public:
 protected:
     void LoadPageSettings() override;
     void StorePageValues() override;
-    void StartButtonSpan(int &top, int &bottom) const override;
 
 private:
     QLineEdit *m_search = nullptr;

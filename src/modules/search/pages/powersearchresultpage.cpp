@@ -13,6 +13,7 @@
 #include "model/tree/moduledirectory.h"
 #include "model/tree/moduleobject.h"
 #include "model/tree/moduleproperty.h"
+#include "modules/common/exportactions.h"
 #include "modules/search/pages/powersearchparampages.h"
 #include "modules/search/pages/powersearchresultmodel.h"
 #include "modules/search/powersearchapplicationmodule.h"
@@ -47,6 +48,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -149,7 +151,7 @@ void TFramePowerSearch::DoInit()
     m_module = GetSearchModule(this);
     m_autoResize = false;
     m_initialFinish = false;
-    m_findObjectsOnly = true;
+    m_find.objectNamesOnly = true;
 
     m_model = new TPowerSearchResultModel(this);
     m_filter = new TPowerSearchResultFilter(m_module, this);
@@ -596,11 +598,11 @@ void TFramePowerSearch::setFilterMode(TPowerSearchFilterMode mode)
         acShowNotFound->setChecked(true);
         break;
     case psfWarning:
-        setSubTitle2(QStringLiteral("Filter set to only show Search items with a status of \"Warning\""));
+        setSubTitle2(StatusFilterSubtitle(QStringLiteral("Search items"), {QStringLiteral("Warning")}));
         acShowWarning->setChecked(true);
         break;
     case psfError:
-        setSubTitle2(QStringLiteral("Filter set to only show Search items with a status of \"Error\""));
+        setSubTitle2(StatusFilterSubtitle(QStringLiteral("Search items"), {QStringLiteral("Error")}));
         acShowError->setChecked(true);
         break;
     default:
@@ -740,11 +742,8 @@ void TFramePowerSearch::focusChanged()
     const TPowerSearchRow *fileRow = row;
     while (fileRow->Parent)
         fileRow = fileRow->Parent;
-    QString html = QStringLiteral("<a href=\"") + QString::number(fileRow->Id) + QStringLiteral("\">");
-    const int fileImage = row->File->GetImageIndex();
-    if (fileImage >= 0)
-        html += QStringLiteral("<img src=\"frmicon://") + QString::number(fileImage) + QStringLiteral("\">");
-    html += TextToHTML(QFileInfo(row->File->Filename()).fileName()) + QStringLiteral("</a>");
+    QString html =
+        RowPathLink(fileRow->Id, row->File->GetImageIndex(), QFileInfo(row->File->Filename()).fileName());
     if (row->Item) {
         QList<const TOracleModuleBase *> chain;
         const TOracleModuleBase *top = row->File->ModuleLoader() ? row->File->ModuleLoader()->ModuleObject() : nullptr;
@@ -754,11 +753,7 @@ void TFramePowerSearch::focusChanged()
             const TPowerSearchRow *target = m_model->Flat() ? row : m_model->itemRow(item);
             if (!target)
                 target = row;
-            html += QStringLiteral(" &gt; <a href=\"") + QString::number(target->Id) + QStringLiteral("\">");
-            if (item->ImageIndex() >= 0)
-                html += QStringLiteral("<img src=\"frmicon://") + QString::number(item->ImageIndex())
-                        + QStringLiteral("\">");
-            html += TextToHTML(item->DisplayName()) + QStringLiteral("</a>");
+            html += QStringLiteral(" &gt; ") + RowPathLink(target->Id, item->ImageIndex(), item->DisplayName());
         }
     }
     m_pathPanel->setHtml(html);
@@ -777,10 +772,9 @@ void TFramePowerSearch::selectRow(const TPowerSearchRow *row)
 
 void TFramePowerSearch::PathLinkClicked(const QString &link)
 {
-    bool ok = false;
-    const quint64 id = link.toULongLong(&ok);
+    const std::optional<quint64> id = RowIdOfPathLink(link);
     // A link to a row removed since the panel was drawn does nothing.
-    const TPowerSearchRow *row = ok ? m_model->rowById(id) : nullptr;
+    const TPowerSearchRow *row = id ? m_model->rowById(*id) : nullptr;
     if (!row)
         return;
     selectRow(row);
@@ -986,53 +980,26 @@ void TFramePowerSearch::CopySelectedFiles(bool move)
 
 void TFramePowerSearch::Export(QAction *action)
 {
-    struct ExportKind
-    {
-        QAction *action;
-        const char *title;
-        const char *extension;
-        const char *type;
-        const char *masks;
-        const char *name;
-        std::function<void(TPowerSearchApplicationModule *, const QString &)> run;
-    };
-    const ExportKind kinds[] = {
-        {acExportHTML, "Export to HTML", "htm", "HTML Webpage(*.htm, *.html)", "*.htm *.html", "HTML",
-            [](TPowerSearchApplicationModule *m, const QString &f) { m->ExportToHTML(f); }},
-        {acExportTXT, "Export to Text", "txt", "Text Files(*.txt)", "*.txt", "text",
-            [](TPowerSearchApplicationModule *m, const QString &f) { m->ExportToTEXT(f); }},
-        {acExportXML, "Export to XML", "xml", "XML Files(*.xml)", "*.XML", "XML",
-            [](TPowerSearchApplicationModule *m, const QString &f) { m->ExportToXML(f); }},
-        {acExportXLS, "Export to Excel", "xlsx", "Excel Files(*.xlsx)", "*.XLSX", "Excel",
-            [](TPowerSearchApplicationModule *m, const QString &f) { m->ExportToExcel(f); }},
-        {acExportJSON, "Export to JSON", "json", "JSON Files(*.json)", "*.JSON", "JSON",
-            [](TPowerSearchApplicationModule *m, const QString &f) { m->ExportToJSON(f); }},
-    };
-    const auto kind = std::find_if(std::begin(kinds), std::end(kinds), [action](const auto &k) { return k.action == action; });
-    if (kind == std::end(kinds) || engineRunning())
+    if (engineRunning())
         return;
-    QFileDialog dialog(this);
-    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setWindowTitle(QLatin1String(kind->title));
-    dialog.setDefaultSuffix(QLatin1String(kind->extension));
-    // Qt reads a filter's masks from its last parentheses, blank-separated.
-    const QString typeName = QString::fromLatin1(kind->type).section(QLatin1Char('('), 0, 0);
-    dialog.setNameFilters({typeName + QStringLiteral(" (") + QLatin1String(kind->masks) + QLatin1Char(')'),
-        QStringLiteral("All Files (*.*)")});
-    dialog.setLabelText(QFileDialog::Accept, QStringLiteral("Save"));
-    if (!PowerSearchPageDialogs().runFileDialog(dialog) || dialog.selectedFiles().isEmpty())
-        return;
-    const QString filename = dialog.selectedFiles().first();
-    m_module->SetShowHierarchical(acOptionShowHierarchical->isChecked());
+    using Module = TPowerSearchApplicationModule;
+    const QList<TExportAction> exports = {
+        {acExportHTML, tofHTML, QStringLiteral("Search exported to HTML"), std::bind_front(&Module::ExportToHTML, m_module)},
+        {acExportTXT, tofTXT, QStringLiteral("Search exported to text"), std::bind_front(&Module::ExportToTEXT, m_module)},
+        {acExportXML, tofXML, QStringLiteral("Search exported to XML"), std::bind_front(&Module::ExportToXML, m_module)},
+        {acExportXLS, tofExcel, QStringLiteral("Search exported to Excel"), std::bind_front(&Module::ExportToExcel, m_module)},
+        {acExportJSON, tofJSON, QStringLiteral("Search exported to JSON"), std::bind_front(&Module::ExportToJSON, m_module)},
+    };
+    TExportOptions options;
+    options.runDialog = PowerSearchPageDialogs().runFileDialog;
+    // The export follows the view's choice of a hierarchical or flat list.
+    options.beforeExport = [this] { m_module->SetShowHierarchical(acOptionShowHierarchical->isChecked()); };
     try {
-        kind->run(m_module, filename);
+        RunExportAction(this, exports, action, QString(), QStringLiteral("The search results have been saved to "),
+            options);
     } catch (const QuelvarException &e) {
-        ShowFrameMessage(fmtError, QLatin1String(kind->title), e.message(), 0);
-        return;
+        ShowFrameMessage(fmtError, action->text(), e.message(), 0);
     }
-    ShowFrameMessage(fmtSuccess, QStringLiteral("Search exported to ") + QLatin1String(kind->name),
-        QStringLiteral("The search results have been saved to ") + filename + QLatin1Char('.'), 2000);
 }
 
 // --- saving ------------------------------------------------------------------------------
@@ -1116,45 +1083,24 @@ bool TFramePowerSearch::CanClose()
 
 bool TFramePowerSearch::ShowFindDialog(TFrameFindDialog *bar)
 {
-    if (m_findDialog) {
-        m_findDialog->SetFocus();
-        return false;
-    }
-    m_findDialog = bar;
-    if (bar->cbWholeWords) {
-        bar->cbWholeWords->setText(QStringLiteral("Search only Object Names"));
-        bar->cbWholeWords->setChecked(m_findObjectsOnly);
-    }
-    if (bar->cbFind)
-        bar->cbFind->setEditText(m_findString);
-    if (auto *layout = qobject_cast<QVBoxLayout *>(ClientWidget()->layout()))
-        layout->addWidget(bar);
-    bar->show();
-    bar->SetFocus();
-    return true;
+    return DockResultFindBar(this, m_findDialog, bar, m_find, TFindBarWholeWords::fbwObjectNames);
 }
 
 void TFramePowerSearch::FindFromStart(const QString &text, bool caseSensitive, bool wholeWords, TFrameFindDialog *)
 {
-    m_findString = text;
-    m_findCaseSensitive = caseSensitive;
-    m_findObjectsOnly = wholeWords;
+    m_find.take(text, caseSensitive, wholeWords);
     find(true, false);
 }
 
 void TFramePowerSearch::FindNextText(const QString &text, bool caseSensitive, bool wholeWords, TFrameFindDialog *)
 {
-    m_findString = text;
-    m_findCaseSensitive = caseSensitive;
-    m_findObjectsOnly = wholeWords;
+    m_find.take(text, caseSensitive, wholeWords);
     find(false, false);
 }
 
 void TFramePowerSearch::FindPreviousText(const QString &text, bool caseSensitive, bool wholeWords, TFrameFindDialog *)
 {
-    m_findString = text;
-    m_findCaseSensitive = caseSensitive;
-    m_findObjectsOnly = wholeWords;
+    m_find.take(text, caseSensitive, wholeWords);
     find(false, true);
 }
 
@@ -1168,16 +1114,14 @@ void TFramePowerSearch::FindPrevious()
     find(false, true);
 }
 
-void TFramePowerSearch::FindDialogClosed(TFrameFindDialog *)
+void TFramePowerSearch::FindDialogClosed(TFrameFindDialog *bar)
 {
-    m_findDialog = nullptr;
-    if (m_tree->isVisible())
-        m_tree->setFocus();
+    ResultFindBarClosed(m_findDialog, bar, m_tree);
 }
 
 bool TFramePowerSearch::find(bool fromStart, bool backwards)
 {
-    if (m_findString.isEmpty())
+    if (m_find.text.isEmpty())
         return false;
     // The visible rows in their order.
     QList<QModelIndex> rows;
@@ -1195,29 +1139,25 @@ bool TFramePowerSearch::find(bool fromStart, bool backwards)
     qsizetype start = fromStart ? 0 : rows.indexOf(m_tree->currentIndex());
     if (start < 0)
         start = 0;
-    const Qt::CaseSensitivity cs = m_findCaseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
-    for (qsizetype i = backwards ? start - 1 : start + 1; i >= 0 && i < rows.size(); i += backwards ? -1 : 1) {
+    const auto matches = [&](qsizetype i) {
         const TPowerSearchRow *row = m_model->rowAt(m_filter->mapToSource(rows[i]));
         if (!row || !row->Item)
-            continue;
+            return false;
         const TOracleModuleBase *item = row->Item;
-        bool match = false;
-        if (m_findObjectsOnly)
-            match = (dynamic_cast<const TOracleModuleObject *>(item) || dynamic_cast<const TOracleModuleDirectory *>(item))
-                    && item->DisplayName().contains(m_findString, cs);
-        else
-            match = item->DisplayName().contains(m_findString, cs)
-                    || HighlightMarkersToPlainText(item->DisplayValueHL()).contains(m_findString, cs);
-        if (!match)
-            continue;
-        m_tree->selectionModel()->setCurrentIndex(rows[i],
-            QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-        m_tree->scrollTo(rows[i], QAbstractItemView::PositionAtCenter);
-        m_tree->setFocus();
-        return true;
+        if (m_find.objectNamesOnly)
+            return (dynamic_cast<const TOracleModuleObject *>(item) || dynamic_cast<const TOracleModuleDirectory *>(item))
+                   && m_find.foundIn(item->DisplayName());
+        return m_find.foundIn(item->DisplayName()) || m_find.foundIn(HighlightMarkersToPlainText(item->DisplayValueHL()));
+    };
+    const qsizetype found = NextMatchingRow(rows.size(), start, !backwards, matches);
+    if (found < 0) {
+        QApplication::beep();
+        return false;
     }
-    QApplication::beep();
-    return false;
+    m_tree->selectionModel()->setCurrentIndex(rows[found], QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    m_tree->scrollTo(rows[found], QAbstractItemView::PositionAtCenter);
+    m_tree->setFocus();
+    return true;
 }
 
 QStringList TFramePowerSearch::VisibleRowTexts() const

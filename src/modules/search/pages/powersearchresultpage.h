@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/search/powersearchtypes.h"
+#include "modules/common/resultpagehelpers.h"
 #include "shell/framework/applicationframe.h"
 #include "shell/pages/framebars.h"
 
@@ -187,7 +188,5 @@ private:
     bool m_updatePosted = false;
     bool m_focusPosted = false;
     int m_columnTag[2] = {300, 450};
-    QString m_findString;
-    bool m_findObjectsOnly = true;
-    bool m_findCaseSensitive = false;
+    TResultFindState m_find;
 };

@@ -8,11 +8,14 @@
 #include "modules/batch/pages/batchadminpages.h"
 #include "shell/framework/applicationframemessage.h"
 #include "shell/framework/applicationmanager.h"
+#include "shell/pages/framebars.h"
 #include "shell/pages/pagetestfrontend.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QPointer>
@@ -175,6 +178,27 @@ TEST_F(BatchPageTest, FindSearchesRowTextsButNotGreyTexts)
     page->FindFromStart(QStringLiteral("plain words"), false, false, nullptr);
     ASSERT_TRUE(page->LineOf(page->vt->currentItem()));
     EXPECT_EQ(page->LineOf(page->vt->currentItem())->Text(), QStringLiteral("plain words"));
+}
+
+TEST_F(BatchPageTest, FindBarHasNoObjectNamesChoiceAndShowsTheLastFindAgain)
+{
+    TFrameBatchAdmin *page = runVersionCheck(threeFiles());
+    ASSERT_TRUE(page);
+    TFrameFindDialog *bar = OpenFrameFindDialog(page);
+    ASSERT_TRUE(bar);
+    EXPECT_EQ(page->FindDialog(), bar);
+    EXPECT_TRUE(bar->cbWholeWords->isHidden());
+    // A second bar only focuses the first.
+    EXPECT_EQ(OpenFrameFindDialog(page), nullptr);
+    page->FindFromStart(QStringLiteral("broken.fmb"), true, false, bar);
+    bar->Close();
+    ASSERT_TRUE(waitFor([&] { return page->FindDialog() == nullptr; }));
+
+    // F3 goes on with the stored find, so a new bar shows that find, case included.
+    TFrameFindDialog *again = OpenFrameFindDialog(page);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->cbFind->currentText(), QStringLiteral("broken.fmb"));
+    EXPECT_TRUE(again->cbCaseSensitive->isChecked());
 }
 
 TEST_F(BatchPageTest, ASecondRunClosesTheEarlierResultPage)

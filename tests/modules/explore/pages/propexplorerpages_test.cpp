@@ -383,6 +383,39 @@ TEST_F(ExplorerPageTest, ExportsWriteTheirFilesAndReportThem)
     }
 }
 
+TEST_F(ExplorerPageTest, ExportActionsAskForTheFileAndReportOnlyWhatWasWritten)
+{
+    TFramePropExplorer *page = open(sample(QStringLiteral("orders.fmb")));
+    const QString target = out(QStringLiteral("asked.xml"));
+    QString title;
+    QStringList filters;
+    answerNextModal([&](QWidget *modal) {
+        auto *dialog = qobject_cast<QFileDialog *>(modal);
+        ASSERT_TRUE(dialog);
+        title = dialog->windowTitle();
+        filters = dialog->nameFilters();
+        dialog->selectFile(target);
+        static_cast<QDialog *>(dialog)->accept();
+    });
+    page->actExportXML->trigger();
+    EXPECT_EQ(title, QStringLiteral("Export to XML"));
+    EXPECT_EQ(filters, (QStringList{"XML Files(*.xml) (*.XML)", "All Files (*.*)"}));
+    EXPECT_TRUE(QFile::exists(target));
+    EXPECT_TRUE(messageTitles(page).contains(QStringLiteral("Module exported to XML")));
+
+    // A cancelled dialog writes nothing and reports nothing.
+    page->ClearMessages();
+    answerNextModal([](QWidget *modal) { static_cast<QDialog *>(modal)->reject(); });
+    page->actExportHTML->trigger();
+    EXPECT_TRUE(messageTitles(page).isEmpty());
+
+    // A file that cannot be written is an error, never a success.
+    const QString unwritable = out(QStringLiteral("missing/folder/r.htm"));
+    EXPECT_ANY_THROW(page->ExportTo(page->actExportHTML, unwritable));
+    EXPECT_FALSE(QFile::exists(unwritable));
+    EXPECT_FALSE(messageTitles(page).contains(QStringLiteral("Module exported to HTML")));
+}
+
 TEST_F(ExplorerPageTest, AFailedLoadReturnsToTheFileSelectionWithTheError)
 {
     const QString broken = m_work.write(QStringLiteral("broken.fmb"), "damaged");
