@@ -10,9 +10,6 @@
 # copied), everything else beside it is a symbolic link into BIN_DIR.
 file(REMOVE_RECURSE "${SUITE_DIR}")
 file(COPY "${SUITE_SOURCE}/" DESTINATION "${SUITE_DIR}")
-# A script reached through a file-system link: the hidden folder's script also
-# shows in the module tools.
-file(CREATE_LINK "../Internal/Maintenance.p2s" "${SUITE_DIR}/Modules/Maintenance.p2s" SYMBOLIC)
 
 if(NOT BIN_DIR)
   return()
