@@ -37,15 +37,17 @@ protected:
         m_env.insert(QStringLiteral("ORACLE_HOME"), e2etest::homeOf(QStringLiteral("12c")));
     }
 
-    // Starts quelvar with the arguments on the display, its debug log written to debug.log.
-    void start(QProcess &quelvar, const e2etest::VirtualDisplay &display, QStringList arguments)
+    // Starts quelvar (the build's, or the program file given) with the arguments
+    // on the display, its debug log written to debug.log.
+    void start(QProcess &quelvar, const e2etest::VirtualDisplay &display, QStringList arguments,
+               const QString &program = QStringLiteral(QUELVAR_QUELVAR))
     {
         QProcessEnvironment env = m_env;
         env.insert(QStringLiteral("DISPLAY"), display.name());
         quelvar.setProcessEnvironment(env);
         quelvar.setWorkingDirectory(m_work.path());
         arguments << QStringLiteral("DEBUGLOG=") + log();
-        quelvar.start(QStringLiteral(QUELVAR_QUELVAR), arguments);
+        quelvar.start(program, arguments);
         ASSERT_TRUE(quelvar.waitForStarted());
     }
 
@@ -53,13 +55,14 @@ protected:
 
     // Starts quelvar without a command and waits for its first window; the
     // window's id, empty (and a failure) when none came.
-    QString startMainWindow(QProcess &quelvar, const e2etest::VirtualDisplay &display)
+    QString startMainWindow(QProcess &quelvar, const e2etest::VirtualDisplay &display,
+                            const QString &program = QStringLiteral(QUELVAR_QUELVAR))
     {
         if (display.name().isEmpty()) {
             ADD_FAILURE() << "Xvfb did not start";
             return {};
         }
-        start(quelvar, display, {});
+        start(quelvar, display, {}, program);
         const QString window = display.waitForWindow(QStringLiteral("^Quelvar V.* using Forms12c\\)$"));
         EXPECT_FALSE(window.isEmpty()) << "no main window appeared";
         return window;

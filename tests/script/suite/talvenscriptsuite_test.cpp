@@ -311,3 +311,30 @@ TEST_F(SuiteLoad, LooksIconsUpBesideTheItemFirstAndTriesEachOnce)
     EXPECT_LT(suite.GetIconIndex(bad), 0);
     EXPECT_EQ(suite.CustomImageList().Count(), 2);
 }
+
+// The suite the build lays out for the stand-in installation loads whole: each
+// kind of item it shows is read as its files mean it.
+TEST_F(SuiteLoad, LoadsThePartnerSuiteOfTheStandInInstallation)
+{
+    m_folders.locate(QStringLiteral(QUELVAR_PARTNER_SUITE));
+    talven::TTalvenSuite &suite = load();
+    EXPECT_TRUE(suite.Problems().isEmpty()) << problemLines().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(titles(suite.GetAllItems()), (QStringList{QStringLiteral("File Tools"), QStringLiteral("Internal"),
+                                                        QStringLiteral("Module Tools"), QStringLiteral("Shared Script")}));
+    EXPECT_TRUE(folder(QStringLiteral("Internal")).Hidden);
+
+    TTalvenDirectory &files = folder(QStringLiteral("File Tools"));
+    EXPECT_EQ(titles(files.GetAllItems()), (QStringList{QStringLiteral("Hello"), QStringLiteral("Count Lines")}));
+    const TTalvenScript &count = *files.Scripts[1];
+    EXPECT_EQ(count.GetVersion(), QStringLiteral("1.1"));
+    EXPECT_TRUE(count.Description.contains(QStringLiteral("<b>text file</b>")));
+    EXPECT_TRUE(count.RTF.contains(QStringLiteral("HYPERLINK")));
+    EXPECT_TRUE(count.Script.contains(QStringLiteral("parFilename")));
+
+    // The mid-script header names its script; the links bring in a script of
+    // a visible folder and one of the hidden folder.
+    TTalvenDirectory &modules = folder(QStringLiteral("Module Tools"));
+    EXPECT_EQ(titles(modules.GetAllItems()), (QStringList{QStringLiteral("Module Version"),
+                                                          QStringLiteral("Count Lines"),
+                                                          QStringLiteral("Suite Maintenance")}));
+}
