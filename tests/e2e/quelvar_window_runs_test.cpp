@@ -1,0 +1,119 @@
+// Whole-program runs in a window started as a person starts them: a compare
+// without a report shows its result page, and a machine with two installations
+// and no saved choice asks for one in the API selector first.
+#include "quelvar_window_fixture.h"
+
+#include "core/system/registrystore.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using quelvarwindow::QuelvarWindow;
+
+const QString MainWindowTitle = QStringLiteral("^Quelvar V.* using Forms12c\\)$");
+
+class QuelvarCompareWindow : public QuelvarWindow
+{
+protected:
+    // Copies the sample form to the path below the work folder and, when the
+    // title is given, changes the form's title through its text form.
+    void copyForm(const QString &target, const QByteArray &title = {})
+    {
+        QDir(m_work.path()).mkpath(QFileInfo(m_work.file(target)).path());
+        const QString form = m_work.file(target);
+        ASSERT_TRUE(QFile::copy(QStringLiteral(QUELVAR_BINARY_DIR "/standin/samples/12c/orders.fmb"), form));
+        if (title.isEmpty())
+            return;
+        ASSERT_EQ(brevant(form), 0);
+        const QString text = form.chopped(1) + QLatin1Char('t');
+        QByteArray source = testsupport::readAll(text);
+        ASSERT_TRUE(source.contains("<<\"Order Entry\">>"));
+        source.replace("<<\"Order Entry\">>", "<<\"" + title + "\">>");
+        QFile::remove(form);
+        {
+            QFile out(text);
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            out.write(source);
+        }
+        ASSERT_EQ(brevant(text), 0);
+        QFile::remove(text);
+    }
+
+    // Converts between a module and its text form in place; the exit code.
+    int brevant(const QString &file)
+    {
+        QProcess tool;
+        tool.setProcessEnvironment(m_env);
+        tool.setWorkingDirectory(m_work.path());
+        tool.start(QStringLiteral(QUELVAR_BREVANT), {QStringLiteral("8"), file});
+        EXPECT_TRUE(tool.waitForFinished(60000));
+        return tool.exitStatus() == QProcess::NormalExit ? tool.exitCode() : -1;
+    }
+
+    // Runs quelvar COMPARE with the arguments until its result page shows, photographs
+    // it and closes the window; the debug log.
+    QByteArray showResultPage(const QStringList &arguments, const QString &shotName)
+    {
+        const e2etest::VirtualDisplay display;
+        if (display.name().isEmpty()) {
+            ADD_FAILURE() << "Xvfb did not start";
+            return {};
+        }
+        QProcess quelvar;
+        start(quelvar, display, QStringList{QStringLiteral("COMPARE")} + arguments);
+        const QString window = display.waitForWindow(MainWindowTitle);
+        if (window.isEmpty()) {
+            ADD_FAILURE() << "no main window appeared: " << quelvar.readAllStandardError().toStdString();
+            return {};
+        }
+        const QByteArray shown = waitForLog(quelvar, "TApplicationFrame.create");
+        EXPECT_TRUE(shown.contains("TApplicationFrame.create")) << shown.toStdString();
+        display.shot(shotName);
+
+        display.close(window);
+        EXPECT_TRUE(e2etest::waitForEnd(quelvar)) << "closing the window did not end the program";
+        const QString errors = QString::fromUtf8(quelvar.readAllStandardError());
+        EXPECT_EQ(quelvar.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(quelvar.exitCode(), 0) << errors.toStdString();
+        e2etest::expectNoSanitizerReport(errors);
+        const QByteArray written = testsupport::readAll(log());
+        EXPECT_TRUE(written.contains("TDevCompareApplicationModule.destroy")) << written.toStdString();
+        return written;
+    }
+};
+
+TEST_F(QuelvarCompareWindow, AFileCompareWithoutAReportShowsItsResultPage)
+{
+    copyForm(QStringLiteral("orders.fmb"));
+    copyForm(QStringLiteral("copy.fmb"), "Order Entry (edited)");
+    showResultPage({QStringLiteral("MODULE1=") + m_work.file(QStringLiteral("orders.fmb")),
+                    QStringLiteral("MODULE2=") + m_work.file(QStringLiteral("copy.fmb"))},
+                   QStringLiteral("window-compare-files.png"));
+}
+
+TEST_F(QuelvarCompareWindow, AThreeWayFolderCompareWithADamagedFileShowsItsResultPage)
+{
+    copyForm(QStringLiteral("base/orders.fmb"));
+    copyForm(QStringLiteral("old/orders.fmb"), "Order Entry (old)");
+    copyForm(QStringLiteral("new/orders.fmb"), "Order Entry (new)");
+    // One changed byte breaks the new form's check: it fails to load.
+    QByteArray damaged = testsupport::readAll(m_work.file(QStringLiteral("new/orders.fmb")));
+    ASSERT_TRUE(damaged.contains("Order Entry (new)"));
+    damaged.replace("Order Entry (new)", "Order Entry (nex)");
+    m_work.write(QStringLiteral("new/orders.fmb"), damaged);
+
+    showResultPage({QStringLiteral("DIRECTORY1=") + m_work.file(QStringLiteral("old")),
+                    QStringLiteral("DIRECTORY2=") + m_work.file(QStringLiteral("new")),
+                    QStringLiteral("DIRECTORYBASE=") + m_work.file(QStringLiteral("base"))},
+                   QStringLiteral("window-compare-folders-damaged.png"));
+}
+
+} // namespace
