@@ -117,3 +117,69 @@ TEST_F(QuelvarCompareWindow, AThreeWayFolderCompareWithADamagedFileShowsItsResul
 }
 
 } // namespace
+
+namespace {
+
+class QuelvarSelectorWindow : public quelvarwindow::QuelvarWindow
+{
+protected:
+    void SetUp() override
+    {
+        QuelvarWindow::SetUp();
+        // The 12c home is ORACLE_HOME; the 6i home is found on the PATH.
+        m_env.insert(QStringLiteral("PATH"),
+                     e2etest::homeOf(QStringLiteral("6i")) + QStringLiteral("/bin:/usr/bin:/bin"));
+    }
+};
+
+TEST_F(QuelvarSelectorWindow, WithoutAChoiceTheSelectorAsksAndTheChosenInstallationIsUsedAndKept)
+{
+    const e2etest::VirtualDisplay display;
+    ASSERT_FALSE(display.name().isEmpty()) << "Xvfb did not start";
+    QProcess quelvar;
+    start(quelvar, display, {});
+    const QString selector = display.waitForWindow(QStringLiteral("^Quelvar V"));
+    ASSERT_FALSE(selector.isEmpty()) << "no selector window appeared: " << quelvar.readAllStandardError().toStdString();
+    waitForLog(quelvar, "TApplicationFrame.create");
+    display.shot(QStringLiteral("window-api-selector.png"));
+
+    // "Always use this API version ..." at the bottom left, then the second
+    // installation's button (60 pixels high, 90 apart from 210 down): the 6i home's.
+    display.click(selector, 57, 687);
+    display.click(selector, 520, 330);
+    const QString window = display.waitForWindow(QStringLiteral("^Quelvar V.* using Forms6i\\)$"));
+    EXPECT_FALSE(window.isEmpty()) << "the chosen installation was not used: " << testsupport::readAll(log()).toStdString();
+    display.shot(QStringLiteral("window-api-selector-chosen.png"));
+    display.close(window.isEmpty() ? selector : window);
+    EXPECT_TRUE(e2etest::waitForEnd(quelvar)) << "closing the window did not end the program";
+    EXPECT_EQ(quelvar.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(quelvar.exitCode(), 0);
+    e2etest::expectNoSanitizerReport(QString::fromUtf8(quelvar.readAllStandardError()));
+
+    {
+        const testsupport::ScopedEnvironmentVariable store("QUELVAR_REGISTRY_DIR", m_registry.path());
+        const RegistryStore settings(RegistryRoot::CurrentUser);
+        const auto location = settings.readValue(settingsKey(), QStringLiteral("FormsAPI_Location"));
+        ASSERT_TRUE(location.has_value());
+        EXPECT_TRUE(location->text.startsWith(e2etest::homeOf(QStringLiteral("6i")))) << location->text.toStdString();
+        const auto dontAsk = settings.readValue(settingsKey(), QStringLiteral("FormsAPI_VersionDontAsk"));
+        ASSERT_TRUE(dontAsk.has_value());
+        EXPECT_EQ(dontAsk->number, 1);
+    }
+
+    // The next start uses the kept choice without asking.
+    const QByteArray firstLog = testsupport::readAll(log());
+    EXPECT_TRUE(firstLog.contains("TAPISelectorApplicationModule")) << firstLog.toStdString();
+    QFile::remove(log());
+    QProcess again;
+    start(again, display, {});
+    const QString next = display.waitForWindow(QStringLiteral("^Quelvar V.* using Forms6i\\)$"));
+    EXPECT_FALSE(next.isEmpty()) << "the kept choice was not used: " << again.readAllStandardError().toStdString();
+    EXPECT_FALSE(testsupport::readAll(log()).contains("TAPISelectorApplicationModule"))
+        << testsupport::readAll(log()).toStdString();
+    display.close(next);
+    EXPECT_TRUE(e2etest::waitForEnd(again));
+    EXPECT_EQ(again.exitCode(), 0);
+}
+
+} // namespace
