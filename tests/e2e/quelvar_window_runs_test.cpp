@@ -1,6 +1,7 @@
 // Whole-program runs in a window started as a person starts them: a compare
 // without a report shows its result page, and a machine with two installations
-// and no saved choice asks for one in the API selector first.
+// and no saved choice asks for one in the API selector first; a setting changed
+// on the settings page is saved and read back at the next start.
 #include "quelvar_window_fixture.h"
 
 #include "core/system/registrystore.h"
@@ -13,6 +14,8 @@
 #include <QStringList>
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace {
 
@@ -180,6 +183,88 @@ TEST_F(QuelvarSelectorWindow, WithoutAChoiceTheSelectorAsksAndTheChosenInstallat
     display.close(next);
     EXPECT_TRUE(e2etest::waitForEnd(again));
     EXPECT_EQ(again.exitCode(), 0);
+}
+
+} // namespace
+
+namespace {
+
+class QuelvarSettingsWindow : public quelvarwindow::QuelvarWindow
+{
+protected:
+    // Opens the settings page through the start page's "Options" button (right
+    // in the header) and its first entry, "Options & Settings", just below it.
+    void openSettings(QProcess &quelvar, const e2etest::VirtualDisplay &display, const QString &window)
+    {
+        waitForLog(quelvar, "TApplicationFrame.create");
+        const qsizetype pages = testsupport::readAll(log()).count("TApplicationFrame.create");
+        display.click(window, 1013, 71);
+        display.click(window, 1040, 120);
+        waitForPages(quelvar, pages + 1);
+    }
+
+    // Waits until the debug log shows the count of pages created; the log.
+    QByteArray waitForPages(QProcess &quelvar, qsizetype count)
+    {
+        QByteArray written;
+        for (int round = 0; round < 300; ++round) {
+            written = testsupport::readAll(log());
+            if (written.count("TApplicationFrame.create") >= count || quelvar.waitForFinished(100))
+                break;
+        }
+        EXPECT_GE(written.count("TApplicationFrame.create"), count) << written.toStdString();
+        return written;
+    }
+
+    std::optional<RegistryValue> storedValue(const QString &name) const
+    {
+        const testsupport::ScopedEnvironmentVariable store("QUELVAR_REGISTRY_DIR", m_registry.path());
+        return RegistryStore(RegistryRoot::CurrentUser).readValue(settingsKey(), name);
+    }
+
+    void closeAndExpectEnd(QProcess &quelvar, const e2etest::VirtualDisplay &display, const QString &window)
+    {
+        display.close(window);
+        EXPECT_TRUE(e2etest::waitForEnd(quelvar)) << "closing the window did not end the program";
+        EXPECT_EQ(quelvar.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(quelvar.exitCode(), 0);
+        e2etest::expectNoSanitizerReport(QString::fromUtf8(quelvar.readAllStandardError()));
+    }
+};
+
+TEST_F(QuelvarSettingsWindow, ASettingChangedOnItsPageIsSavedAndReadBackAtTheNextStart)
+{
+    const e2etest::VirtualDisplay display;
+    {
+        QProcess quelvar;
+        const QString window = startMainWindow(quelvar, display);
+        ASSERT_FALSE(window.isEmpty());
+        openSettings(quelvar, display, window);
+        // "Disable installation path warning ...", the second check box, then "OK":
+        // the start page takes the tab again.
+        const qsizetype pages = testsupport::readAll(log()).count("TApplicationFrame.create");
+        display.click(window, 242, 252);
+        display.click(window, 866, 679);
+        waitForPages(quelvar, pages + 1);
+        closeAndExpectEnd(quelvar, display, window);
+    }
+    const auto saved = storedValue(QStringLiteral("IgnoreInstallPathWarning"));
+    ASSERT_TRUE(saved.has_value());
+    EXPECT_EQ(saved->number, 1);
+
+    // The next start reads it back: the page shows the box ticked (see the
+    // screenshot), and leaving with "Cancel" keeps it.
+    QFile::remove(log());
+    QProcess again;
+    const QString window = startMainWindow(again, display);
+    ASSERT_FALSE(window.isEmpty());
+    openSettings(again, display, window);
+    display.shot(QStringLiteral("window-settings-read-back.png"));
+    const qsizetype pages = testsupport::readAll(log()).count("TApplicationFrame.create");
+    display.click(window, 966, 679);
+    waitForPages(again, pages + 1);
+    closeAndExpectEnd(again, display, window);
+    EXPECT_EQ(storedValue(QStringLiteral("IgnoreInstallPathWarning"))->number, 1);
 }
 
 } // namespace
