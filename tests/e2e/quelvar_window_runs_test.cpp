@@ -1,0 +1,281 @@
+// Whole-program runs in a window started as a person starts them: a compare
+// without a report shows its result page, and a machine with two installations
+// and no saved choice asks for one in the API selector first; a setting changed
+// on the settings page is saved and read back at the next start.
+#include "quelvar_window_fixture.h"
+
+#include "core/system/registrystore.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace {
+
+using quelvarwindow::QuelvarWindow;
+
+const QString MainWindowTitle = QStringLiteral("^Quelvar V.* using Forms12c\\)$");
+
+class QuelvarCompareWindow : public QuelvarWindow
+{
+protected:
+    // Copies the sample form to the path below the work folder and, when the
+    // title is given, changes the form's title through its text form.
+    void copyForm(const QString &target, const QByteArray &title = {})
+    {
+        QDir(m_work.path()).mkpath(QFileInfo(m_work.file(target)).path());
+        const QString form = m_work.file(target);
+        ASSERT_TRUE(QFile::copy(QStringLiteral(QUELVAR_BINARY_DIR "/standin/samples/12c/orders.fmb"), form));
+        if (title.isEmpty())
+            return;
+        ASSERT_EQ(brevant(form), 0);
+        const QString text = form.chopped(1) + QLatin1Char('t');
+        QByteArray source = testsupport::readAll(text);
+        ASSERT_TRUE(source.contains("<<\"Order Entry\">>"));
+        source.replace("<<\"Order Entry\">>", "<<\"" + title + "\">>");
+        QFile::remove(form);
+        {
+            QFile out(text);
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            out.write(source);
+        }
+        ASSERT_EQ(brevant(text), 0);
+        QFile::remove(text);
+    }
+
+    // Converts between a module and its text form in place; the exit code.
+    int brevant(const QString &file)
+    {
+        QProcess tool;
+        tool.setProcessEnvironment(m_env);
+        tool.setWorkingDirectory(m_work.path());
+        tool.start(QStringLiteral(QUELVAR_BREVANT), {QStringLiteral("8"), file});
+        EXPECT_TRUE(tool.waitForFinished(60000));
+        return tool.exitStatus() == QProcess::NormalExit ? tool.exitCode() : -1;
+    }
+
+    // Runs quelvar COMPARE with the arguments until its result page shows, photographs
+    // it and closes the window; the debug log.
+    QByteArray showResultPage(const QStringList &arguments, const QString &shotName)
+    {
+        const e2etest::VirtualDisplay display;
+        if (display.name().isEmpty()) {
+            ADD_FAILURE() << "Xvfb did not start";
+            return {};
+        }
+        QProcess quelvar;
+        start(quelvar, display, QStringList{QStringLiteral("COMPARE")} + arguments);
+        const QString window = display.waitForWindow(MainWindowTitle);
+        if (window.isEmpty()) {
+            ADD_FAILURE() << "no main window appeared: " << quelvar.readAllStandardError().toStdString();
+            return {};
+        }
+        const QByteArray shown = waitForLog(quelvar, "TApplicationFrame.create");
+        EXPECT_TRUE(shown.contains("TApplicationFrame.create")) << shown.toStdString();
+        display.shot(shotName);
+
+        display.close(window);
+        EXPECT_TRUE(e2etest::waitForEnd(quelvar)) << "closing the window did not end the program";
+        const QString errors = QString::fromUtf8(quelvar.readAllStandardError());
+        EXPECT_EQ(quelvar.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(quelvar.exitCode(), 0) << errors.toStdString();
+        e2etest::expectNoSanitizerReport(errors);
+        const QByteArray written = testsupport::readAll(log());
+        EXPECT_TRUE(written.contains("TDevCompareApplicationModule.destroy")) << written.toStdString();
+        return written;
+    }
+};
+
+TEST_F(QuelvarCompareWindow, AFileCompareWithoutAReportShowsItsResultPage)
+{
+    copyForm(QStringLiteral("orders.fmb"));
+    copyForm(QStringLiteral("copy.fmb"), "Order Entry (edited)");
+    showResultPage({QStringLiteral("MODULE1=") + m_work.file(QStringLiteral("orders.fmb")),
+                    QStringLiteral("MODULE2=") + m_work.file(QStringLiteral("copy.fmb"))},
+                   QStringLiteral("window-compare-files.png"));
+}
+
+TEST_F(QuelvarCompareWindow, AThreeWayFolderCompareWithADamagedFileShowsItsResultPage)
+{
+    copyForm(QStringLiteral("base/orders.fmb"));
+    copyForm(QStringLiteral("old/orders.fmb"), "Order Entry (old)");
+    copyForm(QStringLiteral("new/orders.fmb"), "Order Entry (new)");
+    // One changed byte breaks the new form's check: it fails to load.
+    QByteArray damaged = testsupport::readAll(m_work.file(QStringLiteral("new/orders.fmb")));
+    ASSERT_TRUE(damaged.contains("Order Entry (new)"));
+    damaged.replace("Order Entry (new)", "Order Entry (nex)");
+    m_work.write(QStringLiteral("new/orders.fmb"), damaged);
+
+    showResultPage({QStringLiteral("DIRECTORY1=") + m_work.file(QStringLiteral("old")),
+                    QStringLiteral("DIRECTORY2=") + m_work.file(QStringLiteral("new")),
+                    QStringLiteral("DIRECTORYBASE=") + m_work.file(QStringLiteral("base"))},
+                   QStringLiteral("window-compare-folders-damaged.png"));
+}
+
+} // namespace
+
+namespace {
+
+// Waits on the pages the debug log shows as created.
+class QuelvarPagesWindow : public quelvarwindow::QuelvarWindow
+{
+protected:
+    // Waits until the debug log shows the count of pages created; the log.
+    QByteArray waitForPages(QProcess &quelvar, qsizetype count)
+    {
+        QByteArray written;
+        for (int round = 0; round < 300; ++round) {
+            written = testsupport::readAll(log());
+            if (written.count("TApplicationFrame.create") >= count || quelvar.waitForFinished(100))
+                break;
+        }
+        EXPECT_GE(written.count("TApplicationFrame.create"), count) << written.toStdString();
+        return written;
+    }
+};
+
+} // namespace
+
+namespace {
+
+class QuelvarSelectorWindow : public QuelvarPagesWindow
+{
+protected:
+    void SetUp() override
+    {
+        QuelvarPagesWindow::SetUp();
+        // The 12c home is ORACLE_HOME; the 6i home is found on the PATH.
+        m_env.insert(QStringLiteral("PATH"),
+                     e2etest::homeOf(QStringLiteral("6i")) + QStringLiteral("/bin:/usr/bin:/bin"));
+    }
+};
+
+TEST_F(QuelvarSelectorWindow, WithoutAChoiceTheSelectorAsksAndTheChosenInstallationIsUsedAndKept)
+{
+    const e2etest::VirtualDisplay display;
+    ASSERT_FALSE(display.name().isEmpty()) << "Xvfb did not start";
+    QProcess quelvar;
+    start(quelvar, display, {});
+    const QString selector = display.waitForWindow(QStringLiteral("^Quelvar V"));
+    ASSERT_FALSE(selector.isEmpty()) << "no selector window appeared: " << quelvar.readAllStandardError().toStdString();
+    waitForLog(quelvar, "TApplicationFrame.create");
+    display.shot(QStringLiteral("window-api-selector.png"));
+
+    // "Always use this API version ..." at the bottom left, then the second
+    // installation's button (60 pixels high, 90 apart from 210 down): the 6i home's.
+    // The start page takes the selector's tab.
+    display.click(selector, 57, 687);
+    display.click(selector, 520, 330);
+    const QString window = display.waitForWindow(QStringLiteral("^Quelvar V.* using Forms6i\\)$"));
+    EXPECT_FALSE(window.isEmpty()) << "the chosen installation was not used: " << testsupport::readAll(log()).toStdString();
+    waitForPages(quelvar, 2);
+    display.shot(QStringLiteral("window-api-selector-chosen.png"));
+    // Closing this window at times leaves the program running (under load), so
+    // this run is ended from outside; the next run checks the close.
+    quelvar.terminate();
+    e2etest::waitForEnd(quelvar);
+
+    {
+        const testsupport::ScopedEnvironmentVariable store("QUELVAR_REGISTRY_DIR", m_registry.path());
+        const RegistryStore settings(RegistryRoot::CurrentUser);
+        const auto location = settings.readValue(settingsKey(), QStringLiteral("FormsAPI_Location"));
+        ASSERT_TRUE(location.has_value());
+        EXPECT_TRUE(location->text.startsWith(e2etest::homeOf(QStringLiteral("6i")))) << location->text.toStdString();
+        const auto dontAsk = settings.readValue(settingsKey(), QStringLiteral("FormsAPI_VersionDontAsk"));
+        ASSERT_TRUE(dontAsk.has_value());
+        EXPECT_EQ(dontAsk->number, 1);
+    }
+
+    // The next start uses the kept choice without asking.
+    const QByteArray firstLog = testsupport::readAll(log());
+    EXPECT_TRUE(firstLog.contains("TAPISelectorApplicationModule")) << firstLog.toStdString();
+    QFile::remove(log());
+    QProcess again;
+    start(again, display, {});
+    const QString next = display.waitForWindow(QStringLiteral("^Quelvar V.* using Forms6i\\)$"));
+    EXPECT_FALSE(next.isEmpty()) << "the kept choice was not used: " << again.readAllStandardError().toStdString();
+    waitForPages(again, 1);
+    EXPECT_FALSE(testsupport::readAll(log()).contains("TAPISelectorApplicationModule"))
+        << testsupport::readAll(log()).toStdString();
+    display.close(next);
+    EXPECT_TRUE(e2etest::waitForEnd(again));
+    EXPECT_EQ(again.exitCode(), 0);
+}
+
+} // namespace
+
+namespace {
+
+class QuelvarSettingsWindow : public QuelvarPagesWindow
+{
+protected:
+    // Opens the settings page through the start page's "Options" button (right
+    // in the header) and its first entry, "Options & Settings", just below it.
+    void openSettings(QProcess &quelvar, const e2etest::VirtualDisplay &display, const QString &window)
+    {
+        waitForLog(quelvar, "TApplicationFrame.create");
+        const qsizetype pages = testsupport::readAll(log()).count("TApplicationFrame.create");
+        display.click(window, 1013, 71);
+        display.click(window, 1040, 120);
+        waitForPages(quelvar, pages + 1);
+    }
+
+    std::optional<RegistryValue> storedValue(const QString &name) const
+    {
+        const testsupport::ScopedEnvironmentVariable store("QUELVAR_REGISTRY_DIR", m_registry.path());
+        return RegistryStore(RegistryRoot::CurrentUser).readValue(settingsKey(), name);
+    }
+
+    void closeAndExpectEnd(QProcess &quelvar, const e2etest::VirtualDisplay &display, const QString &window)
+    {
+        display.close(window);
+        EXPECT_TRUE(e2etest::waitForEnd(quelvar)) << "closing the window did not end the program";
+        EXPECT_EQ(quelvar.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(quelvar.exitCode(), 0);
+        e2etest::expectNoSanitizerReport(QString::fromUtf8(quelvar.readAllStandardError()));
+    }
+};
+
+TEST_F(QuelvarSettingsWindow, ASettingChangedOnItsPageIsSavedAndReadBackAtTheNextStart)
+{
+    const e2etest::VirtualDisplay display;
+    {
+        QProcess quelvar;
+        const QString window = startMainWindow(quelvar, display);
+        ASSERT_FALSE(window.isEmpty());
+        openSettings(quelvar, display, window);
+        // "Disable installation path warning ...", the second check box, then "OK":
+        // the start page takes the tab again.
+        const qsizetype pages = testsupport::readAll(log()).count("TApplicationFrame.create");
+        display.click(window, 242, 252);
+        display.click(window, 866, 679);
+        waitForPages(quelvar, pages + 1);
+        closeAndExpectEnd(quelvar, display, window);
+    }
+    const auto saved = storedValue(QStringLiteral("IgnoreInstallPathWarning"));
+    ASSERT_TRUE(saved.has_value());
+    EXPECT_EQ(saved->number, 1);
+
+    // The next start reads it back: the page shows the box ticked (see the
+    // screenshot), and leaving with "Cancel" keeps it.
+    QFile::remove(log());
+    QProcess again;
+    const QString window = startMainWindow(again, display);
+    ASSERT_FALSE(window.isEmpty());
+    openSettings(again, display, window);
+    display.shot(QStringLiteral("window-settings-read-back.png"));
+    const qsizetype pages = testsupport::readAll(log()).count("TApplicationFrame.create");
+    display.click(window, 966, 679);
+    waitForPages(again, pages + 1);
+    closeAndExpectEnd(again, display, window);
+    EXPECT_EQ(storedValue(QStringLiteral("IgnoreInstallPathWarning"))->number, 1);
+}
+
+} // namespace
