@@ -31,6 +31,8 @@ TEST_F(QuelvarWindow, TheSuiteInstallationRunsASuiteScriptWithItsScreenInThePage
         << "the suite's tile did not open the suite page";
     display.click(window, 81, 163);
     display.key(window, QStringLiteral("alt+e"));
+    // The parameter screen is in the page once the screen has come to rest.
+    display.shot(QStringLiteral("script-suite-screen.png"));
     display.click(window, 564, 194);
     display.drive({QStringLiteral("type"), window, input});
     display.shot(QStringLiteral("script-suite.png"));

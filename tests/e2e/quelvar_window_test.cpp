@@ -82,6 +82,8 @@ TEST_F(QuelvarWindow, TheDifferenceViewerOfTwoScriptsSavesAMergeAfterItsQuestion
     // arrow sits at the left editor's right edge, the "Save" button of the
     // right side at the bottom right once it holds a change.
     display.click(window, 518, 168);
+    // The side's "Save" button shows once the merge is drawn.
+    display.shot(QStringLiteral("window-compare-merged.png"));
     display.click(window, 1010, 687);
     const QString question = display.waitForWindow(QStringLiteral("^(?!Quelvar V).+"));
     ASSERT_FALSE(question.isEmpty()) << "no question before the file is overwritten";
