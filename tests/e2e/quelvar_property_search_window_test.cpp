@@ -17,9 +17,7 @@ protected:
     // The sample application in the work folder; the order form's path.
     QString copySamples()
     {
-        const QDir samples(QStringLiteral(QUELVAR_BINARY_DIR "/standin/samples/12c"));
-        for (const QString &name : samples.entryList(QDir::Files | QDir::NoDotAndDotDot))
-            EXPECT_TRUE(QFile::copy(samples.filePath(name), m_work.file(name))) << name.toStdString();
+        e2etest::copySamples(m_work);
         return m_work.file(QStringLiteral("orders.fmb"));
     }
 };

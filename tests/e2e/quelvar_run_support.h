@@ -4,7 +4,10 @@
 // whole-program tests of the shell and of the task modules.
 
 #include "e2e_test_support.h"
+#include "test_support.h"
 
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
@@ -31,6 +34,28 @@ inline QProcessEnvironment environmentWithoutDisplayOrOracle()
                              "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
         env.remove(QLatin1String(name));
     return env;
+}
+
+// The environment of a run on the 12c home with a store, data and runtime
+// folder of its own, so that it neither reads nor changes the user's.
+inline QProcessEnvironment isolatedEnvironment(const testsupport::TempDir &registry, const testsupport::TempDir &data,
+                                               const testsupport::TempDir &runtime)
+{
+    QProcessEnvironment env = environmentWithoutDisplayOrOracle();
+    env.insert(QStringLiteral("QUELVAR_REGISTRY_DIR"), registry.path());
+    env.insert(QStringLiteral("XDG_DATA_HOME"), data.path());
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), data.file(QStringLiteral("config")));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+    env.insert(QStringLiteral("ORACLE_HOME"), e2etest::homeOf(QStringLiteral("12c")));
+    return env;
+}
+
+// Copies the 12c sample modules into the folder.
+inline void copySamples(const testsupport::TempDir &folder)
+{
+    const QDir samples(QStringLiteral(QUELVAR_BINARY_DIR "/standin/samples/12c"));
+    for (const QString &name : samples.entryList(QDir::Files))
+        EXPECT_TRUE(QFile::copy(samples.filePath(name), folder.file(name))) << name.toStdString();
 }
 
 // Runs quelvar with the arguments in the folder; a run that does not end within

@@ -51,18 +51,11 @@ class QuelvarTutorialScripts : public ::testing::Test
 protected:
     void SetUp() override
     {
-        m_env = e2etest::environmentWithoutDisplayOrOracle();
-        m_env.insert(QStringLiteral("QUELVAR_REGISTRY_DIR"), m_registry.path());
-        m_env.insert(QStringLiteral("XDG_DATA_HOME"), m_data.path());
-        m_env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_data.file(QStringLiteral("config")));
-        m_env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtime.path());
+        m_env = e2etest::isolatedEnvironment(m_registry, m_data, m_runtime);
         m_env.insert(QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin"));
-        m_env.insert(QStringLiteral("ORACLE_HOME"), e2etest::homeOf(QStringLiteral("12c")));
         for (const char *name : {"FORMS_PATH", "FORMS60_PATH"})
             m_env.insert(QLatin1String(name), m_samples.path());
-        const QDir samples(QStringLiteral(QUELVAR_BINARY_DIR "/standin/samples/12c"));
-        for (const QString &name : samples.entryList(QDir::Files))
-            ASSERT_TRUE(QFile::copy(samples.filePath(name), m_samples.file(name))) << name.toStdString();
+        e2etest::copySamples(m_samples);
     }
 
     QString sample(const QString &name) const { return m_samples.file(name); }

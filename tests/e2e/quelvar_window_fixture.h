@@ -29,12 +29,7 @@ protected:
         const QString missing = e2etest::windowRunsUnavailable();
         if (!missing.isEmpty())
             GTEST_SKIP() << missing.toStdString();
-        m_env = e2etest::environmentWithoutDisplayOrOracle();
-        m_env.insert(QStringLiteral("QUELVAR_REGISTRY_DIR"), m_registry.path());
-        m_env.insert(QStringLiteral("XDG_DATA_HOME"), m_data.path());
-        m_env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_data.file(QStringLiteral("config")));
-        m_env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtime.path());
-        m_env.insert(QStringLiteral("ORACLE_HOME"), e2etest::homeOf(QStringLiteral("12c")));
+        m_env = e2etest::isolatedEnvironment(m_registry, m_data, m_runtime);
     }
 
     // Starts quelvar (the build's, or the program file given) with the arguments
