@@ -3,6 +3,7 @@
 // run, the about page and the start page's hook.
 #include "suite_test_support.h"
 #include "../../shell/shell_test_support.h"
+#include "../page/scriptpage_test_support.h"
 
 #include "core/system/messageboxes.h"
 #include "core/system/systemexception.h"
@@ -23,8 +24,6 @@
 
 #include <QAction>
 #include <QCoreApplication>
-#include <QDeadlineTimer>
-#include <QEventLoop>
 #include <QFile>
 #include <QFont>
 #include <QLabel>
@@ -48,30 +47,8 @@ using talven::TTalvenItem;
 
 namespace suitetest {
 
-inline bool waitUntil(const std::function<bool()> &condition)
-{
-    const QDeadlineTimer deadline(60000);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
-
-class AnsweringMessageBoxes : public MessageBoxProvider
-{
-public:
-    void showError(const QString &text) override { errors.append(text); }
-    bool confirm(const QString &text) override
-    {
-        questions.append(text);
-        return answer;
-    }
-    bool answer = false;
-    QStringList errors;
-    QStringList questions;
-};
+using scriptpagetest::AnsweringMessageBoxes;
+using scriptpagetest::waitUntil;
 
 // A script that waits on a parameter screen and logs the answer.
 inline const QString ScreenScript = QStringLiteral(
