@@ -294,7 +294,7 @@ TEST_F(QuelvarTextLibrariesRun, AScriptCallsEveryElementOfTheTextAndFileLibrarie
         QStringLiteral("VarCast 13 20"),
         QStringLiteral("VarCast failed, kept 12"),
         QStringLiteral("VarCopy copied"),
-        QStringLiteral("VarDate 5 2021-03-04"),
+        QStringLiteral("VarDate 7 2021-03-04"),
         QStringLiteral("VarConsts 0 1 2 3 4 5 6 7 8 9 10 11"),
         QStringLiteral("VarConsts2 12 13 16 17 18 19 20 72 256 257"),
         QStringLiteral("COM COM objects are not available on this platform"),

@@ -3,6 +3,7 @@
 #include "core/system/systemexception.h"
 #include "core/system/widemask.h"
 #include "script/engine/debugger.h"
+#include "script/engine/variantdate.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -172,6 +173,8 @@ QString variantTypeName(const QVariant &v)
 {
     if (!v.isValid())
         return QStringLiteral("Empty");
+    if (isVariantDate(v))
+        return QStringLiteral("Date");
     switch (v.typeId()) {
     case QMetaType::Nullptr:
         return QStringLiteral("Null");
@@ -655,7 +658,8 @@ QVariant VariantOpExpr::evalVar(Frame &f)
         const int id = v.typeId();
         return id != QMetaType::QString && id != QMetaType::QVariantList;
     };
-    const bool floats = a.typeId() == QMetaType::Double || b.typeId() == QMetaType::Double;
+    const auto isFloat = [](const QVariant &v) { return v.typeId() == QMetaType::Double || isVariantDate(v); };
+    const bool floats = isFloat(a) || isFloat(b);
     if (numeric(a) && numeric(b)) {
         if (op == QLatin1Char('/')) {
             const double d = variantToFloat(b, f, *this);

@@ -1,6 +1,7 @@
 #include "script/engine/nodes.h"
 
 #include "core/text/dateformat.h"
+#include "script/engine/variantdate.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -29,22 +30,6 @@ struct HandlingGuard
     }
     ~HandlingGuard() { ctx.handling.pop_back(); }
 };
-
-const QDateTime &dateEpoch()
-{
-    static const QDateTime epoch(QDate(1899, 12, 30), QTime(0, 0));
-    return epoch;
-}
-
-double toDateTimeValue(const QDateTime &value)
-{
-    return double(dateEpoch().msecsTo(value)) / 86400000.0;
-}
-
-QDateTime fromDateTimeValue(double value)
-{
-    return dateEpoch().addMSecs(qint64(std::llround(value * 86400000.0)));
-}
 
 } // namespace
 
@@ -261,11 +246,12 @@ static QString formatText(Frame &f, const Node &at, const QString &format, const
         const QVariant arg = args.at(next++);
         const QChar kind = format.at(i).toLower();
         const bool isNumber = arg.typeId() != QMetaType::QString && arg.isValid();
+        const bool isFloat = arg.typeId() == QMetaType::Double || isVariantDate(arg);
         QString piece;
         switch (kind.unicode()) {
         case 'd':
         case 'u':
-            if (!isNumber || arg.typeId() == QMetaType::Double)
+            if (!isNumber || isFloat)
                 invalid();
             piece = QString::number(arg.toLongLong());
             if (precision > 0) {
@@ -276,7 +262,7 @@ static QString formatText(Frame &f, const Node &at, const QString &format, const
             }
             break;
         case 'x':
-            if (!isNumber || arg.typeId() == QMetaType::Double)
+            if (!isNumber || isFloat)
                 invalid();
             piece = QString::number(quint64(arg.toLongLong()), 16).toUpper();
             if (precision > 0)
@@ -523,8 +509,11 @@ void BuiltinExpr::evalInto(Frame &f, Value &target)
         case 2: case 3: case 16: case 17: case 18: case 19: case 20:
             target.v = variantToInt(v, f, *this);
             break;
-        case 4: case 5: case 6: case 7:
+        case 4: case 5: case 6:
             target.v = variantToFloat(v, f, *this);
+            break;
+        case 7:
+            target.v = makeVariantDate(variantToFloat(v, f, *this));
             break;
         case 11:
             target.v = variantToInt(v, f, *this) != 0;
@@ -561,11 +550,13 @@ void BuiltinExpr::evalInto(Frame &f, Value &target)
     }
     case Builtin::VarType: {
         const QVariant v = args[0]->evalVar(f);
-        // the variant type codes: empty 0, null 1, double 5, boolean 11, string 256 (varUString), int64 20
+        // the variant type codes: empty 0, null 1, double 5, date 7, boolean 11, string 256 (varUString), int64 20
         if (!v.isValid())
             target.i = 0;
         else if (v.typeId() == QMetaType::Nullptr)
             target.i = 1;
+        else if (isVariantDate(v))
+            target.i = 7;
         else if (v.typeId() == QMetaType::Double)
             target.i = 5;
         else if (v.typeId() == QMetaType::Bool)

@@ -108,9 +108,10 @@ TEST_F(TextLibrariesTest, VariantArraysAndCasts)
         {q("var D: variant; D := 5; VarCast(D, '12', 3); LogAdd(D + 1);\r\n"
            "try VarCast(D, 'x', 3); except LogAdd(GetError(ErrPlain)); end; LogAdd(D);\r\n"
            "VarCopy(D, 'c'); LogAdd(D); LogAdd(FormatDateTime('yyyy-MM-dd', VarToDateTime('2021-02-03')));\r\n"
-           "LogAdd(VarToDateTime(VarFromDateTime(2.5)));"),
+           "LogAdd(VarToDateTime(VarFromDateTime(2.5)));\r\n"
+           "D := VarFromDateTime(2.5); LogAdd(VarType(D)); LogAdd(D + 1); VarCast(D, 3, varDate); LogAdd(VarType(D));"),
          {q("13"), q("Could not convert variant of type (String) into type (Integer)"), q("12"), q("c"), q("2021-02-03"),
-          q("2.5")}},
+          q("2.5"), q("7"), q("3.5"), q("7")}},
     });
     expectScriptError(q("var A: variant; A := VarArrayCreate([1, 3], 3); LogAdd(VarArrayValue(A, 5));"),
                       q("EVariantBadIndexError"), q("Variant or safe array index out of bounds"));

@@ -4,6 +4,7 @@
 #include "core/plsql/plsqltext.h"
 #include "core/system/widemask.h"
 #include "core/text/stringcollection.h"
+#include "script/engine/variantdate.h"
 #include "script/runtime/libraries/libraryparams.h"
 #include "script/runtime/libraries/regexpr.h"
 #include "script/runtime/libraries/stringlistlibrary.h"
@@ -107,7 +108,7 @@ bool isNumeric(const QVariant &v)
     case QMetaType::Bool:
         return true;
     default:
-        return false;
+        return script::isVariantDate(v);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "script/runtime/libraries/conversionlibrary.h"
 #include "script/runtime/libraries/datetimelibrary.h"
+#include "script/engine/variantdate.h"
 
 #include <QLocale>
 #include <QVariantList>
@@ -131,9 +132,9 @@ QVariant VariantCast(const QVariant &source, qint64 varType)
             const QDateTime value = QLocale().toDateTime(source.toString().trimmed(), QLocale::ShortFormat);
             if (!value.isValid())
                 castError(source, QStringLiteral("Date"));
-            return DateTimeToValue(value);
+            return script::makeVariantDate(DateTimeToValue(value));
         }
-        return numberOf(source, QStringLiteral("Date"));
+        return script::makeVariantDate(numberOf(source, QStringLiteral("Date")));
     case varOleStr:
     case varStrArg:
     case varString:
@@ -237,7 +238,7 @@ void TScriptFunctions_Variants::Init()
     copy.param(QStringLiteral("Dest"), Variant, ParamMode::Var);
     ExposeParam(copy, QStringLiteral("Source"), Variant);
     ExposeParam(ExposeFunction(QStringLiteral("VarFromDateTime"), Variant, [](HostCall &call) {
-        call.setResult(call.asFloat(QStringLiteral("DateTime")));
+        call.setResult(script::makeVariantDate(call.asFloat(QStringLiteral("DateTime"))));
     }), QStringLiteral("DateTime"), QStringLiteral("tdatetime"));
     ExposeParam(ExposeFunction(QStringLiteral("VarToDateTime"), QStringLiteral("tdatetime"), [](HostCall &call) {
         const QVariant v = call.asVariant(QStringLiteral("V"));
