@@ -15,7 +15,6 @@
 #include <QImage>
 #include <QPixmap>
 
-#include <algorithm>
 
 namespace {
 
@@ -51,8 +50,9 @@ TPowerSearchRow *TPowerSearchResultModel::rowAt(const QModelIndex &index) const
 int TPowerSearchResultModel::rowNumber(const TPowerSearchRow *row) const
 {
     const auto &siblings = row->Parent ? row->Parent->Children : m_roots;
-    const auto found = std::find_if(siblings.begin(), siblings.end(), [row](const auto &r) { return r.get() == row; });
-    return found == siblings.end() ? -1 : int(found - siblings.begin());
+    const bool listed = row->Number >= 0 && size_t(row->Number) < siblings.size()
+                        && siblings[size_t(row->Number)].get() == row;
+    return listed ? row->Number : -1;
 }
 
 std::vector<std::unique_ptr<TPowerSearchRow>> &TPowerSearchResultModel::siblingsOf(const TPowerSearchRow *row)
@@ -171,6 +171,7 @@ TPowerSearchRow *TPowerSearchResultModel::addFileRow(TOraclePowerSearchModule *f
     row->File = file;
     TPowerSearchRow *added = row.get();
     const int number = int(m_roots.size());
+    row->Number = number;
     beginInsertRows(QModelIndex(), number, number);
     m_roots.push_back(std::move(row));
     m_fileRows.insert(file, added);
@@ -189,6 +190,7 @@ TPowerSearchRow *TPowerSearchResultModel::addItemRow(TPowerSearchRow *parent, TO
     TPowerSearchRow *added = row.get();
     const int number = int(parent->Children.size());
     const bool firstChild = number == 0;
+    row->Number = number;
     beginInsertRows(indexOf(parent), number, number);
     parent->Children.push_back(std::move(row));
     m_itemRows.insert(item, added);
@@ -231,6 +233,8 @@ void TPowerSearchResultModel::removeRow(TPowerSearchRow *row)
     unregister(row);
     auto &siblings = siblingsOf(row);
     siblings.erase(siblings.begin() + number);
+    for (size_t i = size_t(number); i < siblings.size(); ++i)
+        siblings[i]->Number = int(i);
     endRemoveRows();
 }
 

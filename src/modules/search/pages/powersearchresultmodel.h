@@ -24,6 +24,9 @@ struct TPowerSearchRow
     TOracleModuleBase *Item = nullptr;
     TPowerSearchRow *Parent = nullptr;
     std::vector<std::unique_ptr<TPowerSearchRow>> Children;
+    // The row's place among its siblings, kept by the model: views ask for the
+    // parent of every row they touch, which must not scan the siblings.
+    int Number = 0;
 };
 
 // The rows of a search, indexed by file, by item and by id.

@@ -497,10 +497,11 @@ void TFramePowerSearch::fileChanged(TPowerSearchSignalEventType sigevnt, TOracle
 {
     switch (sigevnt) {
     case pseChanged:
-        if (TPowerSearchRow *row = m_model->fileRow(modobj)) {
+        // The proxy filters and sorts dynamically: the changed row alone is
+        // filtered again, whatever the number of rows (its children follow the
+        // file's own state).
+        if (TPowerSearchRow *row = m_model->fileRow(modobj))
             m_model->rowChanged(row);
-            m_filter->refilter();
-        }
         break;
     case pseCompleted:
         showFileResults(modobj);
@@ -562,7 +563,6 @@ void TFramePowerSearch::showFileResults(TOraclePowerSearchModule *file)
         if (TOracleModuleBase *tree = file->ModuleLoader()->ModuleObject())
             addChildren(row, tree);
     }
-    m_filter->refilter();
     m_model->rowChanged(row);
     expandFileRow(row);
 }
