@@ -58,6 +58,36 @@ QByteArray CodePageConverter::encode(QStringView text) const
     }
 }
 
+std::optional<QByteArray> CodePageConverter::encodeExact(QStringView text) const
+{
+    if (!m_converter)
+        return std::nullopt;
+    if (text.isEmpty())
+        return QByteArray();
+    UConverter *c = m_converter.get();
+    UConverterFromUCallback oldAction = nullptr;
+    const void *oldContext = nullptr;
+    UErrorCode error = U_ZERO_ERROR;
+    // Stop at the first character without a round-trip mapping; fallbacks
+    // (best fit) are off unless switched on, so what converts decodes back.
+    ucnv_setFromUCallBack(c, UCNV_FROM_U_CALLBACK_STOP, nullptr, &oldAction, &oldContext, &error);
+    const bool fallback = ucnv_usesFallback(c);
+    ucnv_setFallback(c, false);
+    const auto *src = reinterpret_cast<const UChar *>(text.utf16());
+    const auto srcLength = static_cast<int32_t>(text.size());
+    QByteArray out(UCNV_GET_MAX_BYTES_FOR_STRING(srcLength, ucnv_getMaxCharSize(c)), Qt::Uninitialized);
+    ucnv_resetFromUnicode(c);
+    error = U_ZERO_ERROR;
+    const int32_t n = ucnv_fromUChars(c, out.data(), static_cast<int32_t>(out.size()), src, srcLength, &error);
+    UErrorCode restoreError = U_ZERO_ERROR;
+    ucnv_setFromUCallBack(c, oldAction, oldContext, nullptr, nullptr, &restoreError);
+    ucnv_setFallback(c, fallback);
+    if (U_FAILURE(error))
+        return std::nullopt;
+    out.truncate(n);
+    return out;
+}
+
 QString CodePageConverter::decode(QByteArrayView bytes) const
 {
     if (!m_converter || bytes.isEmpty())

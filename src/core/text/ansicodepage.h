@@ -6,6 +6,7 @@
 #include <QStringView>
 
 #include <memory>
+#include <optional>
 
 struct UConverter;
 
@@ -24,6 +25,10 @@ public:
     // Characters the code page lacks become "?".
     QByteArray encode(QStringView text) const;
     QString decode(QByteArrayView bytes) const;
+    // The bytes of a text the code page holds exactly (no substitution, no
+    // best-fit mapping), so that decode gives the text back; nothing when a
+    // character is missing, found without converting the rest.
+    std::optional<QByteArray> encodeExact(QStringView text) const;
 
 private:
     struct Close

@@ -10,6 +10,8 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+#include <optional>
+
 namespace textkit {
 
 const QByteArray utf8Mark("\xEF\xBB\xBF", 3);
@@ -64,15 +66,18 @@ QByteArray encodeForSave(const QString &s, TSaveEncodingMode savemode)
         return s.isEmpty() ? QByteArray() : utf8Mark + toUtf8Checked(s);
 
     const CodePageConverter ansi = AnsiCodePage();
-    const QByteArray bytes = ansi.encode(s);
     // ANSI bytes that begin like a byte-order mark (FF FE, FE FF, EF BB: a text
     // starting with those characters) would be read back, and appended to, as
     // Unicode: such a text is written as UTF-8 with its mark.
-    const bool looksMarked = encodingOfMark(bytes) != FileEncoding::Ansi;
-    if (savemode == emAnsi && !looksMarked)
-        return bytes;
-    if (savemode == emAutodetect && !looksMarked && ansi.decode(bytes) == s)
-        return bytes;
+    if (savemode == emAnsi) {
+        const QByteArray bytes = ansi.encode(s);
+        if (encodingOfMark(bytes) == FileEncoding::Ansi)
+            return bytes;
+    } else if (const std::optional<QByteArray> exact = ansi.encodeExact(s)) {
+        // Autodetect: ANSI when the code page holds every character.
+        if (encodingOfMark(*exact) == FileEncoding::Ansi)
+            return *exact;
+    }
     return utf8Mark + toUtf8Checked(s);
 }
 

@@ -6,8 +6,11 @@
 
 #include <QRegularExpression>
 #include <QStringList>
+#include <QStringView>
 
 #include <algorithm>
+#include <array>
+#include <optional>
 
 namespace {
 
@@ -68,7 +71,9 @@ QStringList textChunks(const TDiffItem *item, int width, int tabSize)
     QString text = item ? item->Text : QString();
     text.replace(QLatin1Char('\t'), tab);
     static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));
-    for (QString line : text.split(lineBreak)) {
+    // Most items are one line: only those with a break go through the expression.
+    const bool oneLine = !text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r'));
+    for (QString line : oneLine ? QStringList{text} : text.split(lineBreak)) {
         // A long line is cut into pieces of width characters, trailing blanks dropped.
         while (true) {
             while (!line.isEmpty() && line.back() == QLatin1Char(' '))
@@ -194,6 +199,58 @@ QString DiffExportHTML(const TDiffExportSource &source)
     return out.join(CRLF) + CRLF;
 }
 
+// The text of an item as it stands in its cell when it is one line of the
+// cell: no tab, no line break, no wider than the cell once its trailing
+// blanks go. Nothing otherwise (textChunks then cuts it).
+std::optional<QStringView> singleChunk(const TDiffItem *item, int width)
+{
+    QStringView text(item->Text);
+    while (!text.isEmpty() && text.back() == QLatin1Char(' '))
+        text.chop(1);
+    if (text.size() > width)
+        return std::nullopt;
+    for (QChar c : text)
+        if (c == QLatin1Char('\t') || c == QLatin1Char('\n') || c == QLatin1Char('\r'))
+            return std::nullopt;
+    return text;
+}
+
+// Appends a row whose every cell is one line without building its chunks (most
+// rows are); false, with nothing appended, for any other row.
+bool appendSingleLineRow(QString &out, const TDiffExportRows &rows, int row, int width, int numberWidth,
+                         const QString &gap, const QString &padding)
+{
+    const int editors = int(rows.Columns.size());
+    std::array<QStringView, 3> texts;
+    for (int c = 0; c < editors && c < int(texts.size()); ++c) {
+        const TDiffItem *item = rows.Columns[c].Items(row);
+        if (!item)
+            continue;
+        const std::optional<QStringView> text = singleChunk(item, width);
+        if (!text)
+            return false;
+        texts[size_t(c)] = *text;
+    }
+    if (editors > int(texts.size()))
+        return false;
+    for (int c = 0; c < editors; ++c) {
+        const TDiffItem *item = rows.Columns[c].Items(row);
+        if (!item) {
+            out += gap;
+            continue;
+        }
+        const QString number = QString::number(item->Line);
+        out += textSign(item->Change);
+        out += QStringView(padding).left(1 + std::max<qsizetype>(0, numberWidth - number.size()));
+        out += number;
+        out += QLatin1Char(' ');
+        out += texts[size_t(c)];
+        out += QStringView(padding).left(width - texts[size_t(c)].size() + 1);
+    }
+    out += CRLF;
+    return true;
+}
+
 QString DiffExportText(const TDiffExportSource &source)
 {
     const TDiffExportRows rows = AlignDiffExportRows(source);
@@ -227,7 +284,12 @@ QString DiffExportText(const TDiffExportSource &source)
 
     const QString continuation(numberWidth + 3, QLatin1Char(' '));
     const QString gap = QLatin1Char('-') + QString(width + numberWidth + 3, QLatin1Char(' '));
+    // One line a row for most rows: growing the text by doubling would copy it many times.
+    out.reserve(out.size() + qsizetype(rows.Count()) * (editors * (width + numberWidth + 4) + 2));
+    const QString padding(width + 1, QLatin1Char(' '));
     for (int row = 0; row < rows.Count(); ++row) {
+        if (appendSingleLineRow(out, rows, row, width, numberWidth, gap, padding))
+            continue;
         std::vector<QStringList> cells;
         qsizetype lines = 1;
         for (const TDiffItemList &column : rows.Columns) {
