@@ -142,6 +142,26 @@ TEST_F(SearchResultPageTest, FiltersAndTheirSubtitles)
     EXPECT_EQ(rows(page), QStringList{"pkg.sql"});
 }
 
+TEST_F(SearchResultPageTest, AFileMovesInAndOutOfTheFilterAsItsStateChanges)
+{
+    TFramePowerSearch *page = runSearch(QStringLiteral("order_total"));
+    ASSERT_NE(page, nullptr);
+    page->setFilterMode(psfNotFound);
+    EXPECT_EQ(rows(page), QStringList{"notes.txt (no hits)"});
+
+    // Waiting again without hits, pkg.sql passes the filter; once searched it has hits again.
+    module->Search()->Modules()[2]->ResetItem();
+    processPending();
+    EXPECT_EQ(rows(page), (QStringList{"notes.txt (no hits)", "pkg.sql"}));
+    bool ended = false;
+    TOraclePowerSearchListener listener(nullptr, module->Search());
+    listener.OnSearchEnded = [&](QObject *) { ended = true; };
+    module->Search()->RunAsync();
+    ASSERT_TRUE(processUntil([&] { return ended && !module->Search()->Tasklist()->Running(); }));
+    processPending();
+    EXPECT_EQ(rows(page), QStringList{"notes.txt (no hits)"});
+}
+
 TEST_F(SearchResultPageTest, NoHitsAnywhere)
 {
     TFramePowerSearch *page = runSearch(QStringLiteral("zzz_nowhere"));
