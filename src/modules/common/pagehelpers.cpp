@@ -1,8 +1,11 @@
 #include "modules/common/pagehelpers.h"
 
+#include "shared_resources/formsharedcomponents.h"
 #include "shell/framework/applicationframe.h"
 
 #include <QAction>
+#include <QIcon>
+#include <QPixmap>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
@@ -10,12 +13,17 @@
 
 #include <exception>
 
-QToolButton *AddStripButton(TApplicationFrame *page, QVBoxLayout *strip, const QString &hint)
+QToolButton *AddStripButton(QWidget *parent, QVBoxLayout *strip, const QString &hint, const QString &text, int glyph)
 {
-    auto *button = new QToolButton(page->ClientWidget());
+    auto *button = new QToolButton(parent);
     button->setToolTip(hint);
-    button->setText(hint.left(1));
-    button->setEnabled(false);
+    button->setAutoRaise(true);
+    button->setFixedSize(33, 28);
+    const TImageList &glyphs = FormSharedComponents().ilApplicationGlyphs();
+    if (glyph >= 0 && !glyphs.Image(glyph).isNull())
+        button->setIcon(QIcon(QPixmap::fromImage(glyphs.Image(glyph))));
+    else
+        button->setText(text);
     strip->addWidget(button);
     return button;
 }

@@ -11,14 +11,18 @@ class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 class QVBoxLayout;
+class QWidget;
 class TApplicationFrame;
 class TApplicationModule;
 
 // What the task modules' tree pages share: their side strip, their actions and
 // how they walk and select tree rows.
 
-// A button of a page's side strip, disabled until the page's first button update.
-QToolButton *AddStripButton(TApplicationFrame *page, QVBoxLayout *strip, const QString &hint);
+// A button of a page's tool strip with its hint: the application glyph when
+// glyph names one, else the short text ("+", "++", "-" and "--" expand and
+// collapse). Pages enable their buttons as rows get focused.
+QToolButton *AddStripButton(QWidget *parent, QVBoxLayout *strip, const QString &hint, const QString &text,
+                            int glyph = -1);
 // An action of the page; with a key it is the page's shortcut.
 QAction *AddPageAction(TApplicationFrame *page, const QString &caption, const QKeySequence &key = QKeySequence());
 // Runs run on each trigger; a failure becomes the page's error panel.

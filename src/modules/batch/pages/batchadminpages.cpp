@@ -191,13 +191,19 @@ void TFrameBatchAdmin::createLayout()
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addLayout(layout, 1);
     auto *strip = new QVBoxLayout;
-    const auto stripButton = [this, strip](const QString &hint) { return AddStripButton(this, strip, hint); };
-    btnExpand = stripButton(QStringLiteral("Expand"));
-    btnCollapse = stripButton(QStringLiteral("Collapse"));
-    btnExpandAll = stripButton(QStringLiteral("Expand All"));
-    btnCollapseAll = stripButton(QStringLiteral("Collapse All"));
-    btnRefresh = stripButton(QStringLiteral("Refresh selected items"));
-    btnRemove = stripButton(QStringLiteral("Remove selected items from batchlist"));
+    // Disabled until the page's first button update.
+    const auto stripButton = [this, strip](const QString &hint, const QString &text, int glyph = -1) {
+        QToolButton *button = AddStripButton(ClientWidget(), strip, hint, text, glyph);
+        button->setEnabled(false);
+        return button;
+    };
+    btnExpand = stripButton(QStringLiteral("Expand"), QStringLiteral("+"));
+    btnCollapse = stripButton(QStringLiteral("Collapse"), QStringLiteral("-"));
+    btnExpandAll = stripButton(QStringLiteral("Expand All"), QStringLiteral("++"));
+    btnCollapseAll = stripButton(QStringLiteral("Collapse All"), QStringLiteral("--"));
+    strip->addSpacing(8);
+    btnRefresh = stripButton(QStringLiteral("Refresh selected items"), QStringLiteral("R"));
+    btnRemove = stripButton(QStringLiteral("Remove selected items from batchlist"), QStringLiteral("X"), 69);
     strip->addStretch(1);
     layout->addLayout(strip);
 

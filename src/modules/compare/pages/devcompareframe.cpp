@@ -8,6 +8,7 @@
 #include "model/loader/moduleloader.h"
 #include "model/tree/moduleproperty.h"
 #include "modules/common/exportactions.h"
+#include "modules/common/pagehelpers.h"
 #include "modules/compare/devcomparemodule.h"
 #include "modules/compare/pages/devcompareeditor.h"
 #include "modules/compare/pages/devcompareparams.h"
@@ -212,18 +213,8 @@ void TFrameDevCompare::createLayout()
     auto *side = new QVBoxLayout(m_pnSidebar);
     side->setContentsMargins(4, 4, 4, 4);
     side->setSpacing(2);
-    const TImageList &glyphs = FormSharedComponents().ilApplicationGlyphs();
     const auto speed = [&](const QString &hint, int glyph, const QString &text) {
-        auto *b = new QToolButton(m_pnSidebar);
-        b->setToolTip(hint);
-        b->setAutoRaise(true);
-        b->setFixedSize(33, 28);
-        if (glyph >= 0 && !glyphs.Image(glyph).isNull())
-            b->setIcon(QIcon(QPixmap::fromImage(glyphs.Image(glyph))));
-        else
-            b->setText(text);
-        side->addWidget(b);
-        return b;
+        return AddStripButton(m_pnSidebar, side, hint, text, glyph);
     };
     m_sbExpand = speed(QStringLiteral("Expand"), -1, QStringLiteral("+"));
     m_sbExpandAll = speed(QStringLiteral("Expand All"), -1, QStringLiteral("++"));

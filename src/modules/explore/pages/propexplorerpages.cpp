@@ -355,12 +355,18 @@ void TFramePropExplorer::createLayout()
     auto *middle = new QHBoxLayout;
     middle->setSpacing(0);
     auto *strip = new QVBoxLayout;
-    const auto stripButton = [this, strip](const QString &hint) { return AddStripButton(this, strip, hint); };
-    btnExpand = stripButton(QStringLiteral("Expand"));
-    btnExpandAll = stripButton(QStringLiteral("Expand All"));
-    btnCollapse = stripButton(QStringLiteral("Collapse"));
-    btnCollapseAll = stripButton(QStringLiteral("Collapse All"));
-    btnEditProperty = stripButton(QStringLiteral("Edit currently focused property"));
+    // Disabled until the page's first button update.
+    const auto stripButton = [this, strip](const QString &hint, const QString &text, int glyph = -1) {
+        QToolButton *button = AddStripButton(ClientWidget(), strip, hint, text, glyph);
+        button->setEnabled(false);
+        return button;
+    };
+    btnExpand = stripButton(QStringLiteral("Expand"), QStringLiteral("+"));
+    btnExpandAll = stripButton(QStringLiteral("Expand All"), QStringLiteral("++"));
+    btnCollapse = stripButton(QStringLiteral("Collapse"), QStringLiteral("-"));
+    btnCollapseAll = stripButton(QStringLiteral("Collapse All"), QStringLiteral("--"));
+    strip->addSpacing(8);
+    btnEditProperty = stripButton(QStringLiteral("Edit currently focused property"), QStringLiteral("E"), 12);
     strip->addStretch(1);
     middle->addLayout(strip);
 

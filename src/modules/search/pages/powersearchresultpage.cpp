@@ -14,11 +14,12 @@
 #include "model/tree/moduleobject.h"
 #include "model/tree/moduleproperty.h"
 #include "modules/common/exportactions.h"
+#include "modules/common/pagehelpers.h"
 #include "modules/search/pages/powersearchparampages.h"
 #include "modules/search/pages/powersearchresultmodel.h"
 #include "modules/search/powersearchapplicationmodule.h"
-#include "shared_resources/formsharedcomponents.h"
 #include "shared_resources/tcolor.h"
+#include "shared_resources/formsharedcomponents.h"
 #include "shell/framework/applicationframemessage.h"
 #include "shell/framework/applicationmanager.h"
 #include "shell/framework/htmlpanel.h"
@@ -286,31 +287,20 @@ void TFramePowerSearch::buildLayout()
     tools->setFixedWidth(PageToolColumnWidth);
     auto *toolLayout = new QVBoxLayout(tools);
     toolLayout->setContentsMargins(4, 4, 4, 4);
-    auto tool = [&](const QString &hint, QAction *action = nullptr) {
-        auto *b = new QToolButton(tools);
-        b->setToolTip(hint);
-        b->setAutoRaise(true);
-        b->setFixedSize(32, 28);
+    auto tool = [&](const QString &hint, const QString &text, int glyph = -1, QAction *action = nullptr) {
+        QToolButton *b = AddStripButton(tools, toolLayout, hint, text, glyph);
         if (action)
             connect(b, &QToolButton::clicked, action, &QAction::trigger);
-        toolLayout->addWidget(b);
         return b;
     };
-    m_btExpand = tool(QStringLiteral("Expand"));
-    m_btExpand->setText(QStringLiteral("+"));
-    m_btExpandAll = tool(QStringLiteral("Expand All"));
-    m_btExpandAll->setText(QStringLiteral("++"));
-    m_btCollapse = tool(QStringLiteral("Collapse"));
-    m_btCollapse->setText(QStringLiteral("-"));
-    m_btCollapseAll = tool(QStringLiteral("Collapse All"));
-    m_btCollapseAll->setText(QStringLiteral("--"));
+    m_btExpand = tool(QStringLiteral("Expand"), QStringLiteral("+"));
+    m_btExpandAll = tool(QStringLiteral("Expand All"), QStringLiteral("++"));
+    m_btCollapse = tool(QStringLiteral("Collapse"), QStringLiteral("-"));
+    m_btCollapseAll = tool(QStringLiteral("Collapse All"), QStringLiteral("--"));
     toolLayout->addSpacing(10);
-    m_btEdit = tool(QStringLiteral("Edit currently focused property"), acEditProperty);
-    m_btEdit->setText(QStringLiteral("E"));
-    m_btRemove = tool(QStringLiteral("Remove selected items from searchresults"), acRemoveItem);
-    m_btRemove->setText(QStringLiteral("X"));
-    m_btRefresh = tool(QStringLiteral("Refresh selected modules"), acRefreshItem);
-    m_btRefresh->setText(QStringLiteral("R"));
+    m_btEdit = tool(QStringLiteral("Edit currently focused property"), QStringLiteral("E"), 12, acEditProperty);
+    m_btRemove = tool(QStringLiteral("Remove selected items from searchresults"), QStringLiteral("X"), 69, acRemoveItem);
+    m_btRefresh = tool(QStringLiteral("Refresh selected modules"), QStringLiteral("R"), -1, acRefreshItem);
     toolLayout->addStretch(1);
     for (QToolButton *b : {m_btExpand, m_btExpandAll, m_btCollapse, m_btCollapseAll})
         b->setEnabled(false);
