@@ -101,8 +101,10 @@ std::optional<Window> findWindow(Display *display, Window parent, const QRegular
     return std::nullopt;
 }
 
-// The deepest shown window under a point of the given window, with the point in its coordinates.
-Window deepestAt(Display *display, Window window, int &x, int &y)
+// Walks down from the window through the shown windows under a point, given in the
+// window's coordinates, until stop holds for one below it; that window, or the
+// deepest one, with the point in its coordinates.
+Window descend(Display *display, Window window, int &x, int &y, const std::function<bool(Window)> &stop)
 {
     Window current = window;
     for (;;) {
@@ -118,7 +120,15 @@ Window deepestAt(Display *display, Window window, int &x, int &y)
         current = child;
         x = inChildX;
         y = inChildY;
+        if (stop(current))
+            return current;
     }
+}
+
+// The deepest shown window under a point of the given window, with the point in its coordinates.
+Window deepestAt(Display *display, Window window, int &x, int &y)
+{
+    return descend(display, window, x, y, [](Window) { return false; });
 }
 
 void rootPoint(Display *display, Window window, int x, int y, int &rootX, int &rootY)
@@ -342,24 +352,13 @@ long xdndAwareVersion(Display *display, Window window)
 // frame holds the program's window.
 std::optional<Window> dropTargetAt(Display *display, int rootX, int rootY)
 {
-    const Window root = DefaultRootWindow(display);
-    Window current = root;
+    const auto aware = [display](Window window) { return xdndAwareVersion(display, window) > 0; };
     int x = rootX;
     int y = rootY;
-    for (;;) {
-        Window child = None;
-        int childX = 0;
-        int childY = 0;
-        if (!XTranslateCoordinates(display, current, current, x, y, &childX, &childY, &child) || child == None)
-            return std::nullopt;
-        Window ignored = None;
-        XTranslateCoordinates(display, current, child, x, y, &childX, &childY, &ignored);
-        current = child;
-        x = childX;
-        y = childY;
-        if (xdndAwareVersion(display, current) > 0)
-            return current;
-    }
+    const Window found = descend(display, DefaultRootWindow(display), x, y, aware);
+    if (found == DefaultRootWindow(display) || !aware(found))
+        return std::nullopt;
+    return found;
 }
 
 // "text/uri-list" for the paths: absolute file URIs, each line ended by CR LF.
