@@ -1,7 +1,8 @@
 #pragma once
 
 // Whole-program runs in windows: a virtual X display of the test's own and the
-// xdrive helper that finds, clicks, types into, closes and photographs windows.
+// xdrive helper that finds, clicks, types into, drops files on, closes and
+// photographs windows.
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
@@ -59,8 +60,16 @@ public:
 
     QString name() const { return m_display; }
 
-    // Runs xdrive on this display; its standard output, trimmed, or an empty text when it failed.
-    QString drive(const QStringList &arguments) const
+    // How a run of xdrive ended.
+    struct DriveResult
+    {
+        bool succeeded = false;
+        QString output; // trimmed
+        QString errors;
+    };
+
+    // Runs xdrive on this display.
+    DriveResult run(const QStringList &arguments) const
     {
         QProcess tool;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -74,9 +83,15 @@ public:
             tool.waitForFinished();
             return {};
         }
-        if (tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0)
-            return {};
-        return QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
+        return {tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0,
+                QString::fromUtf8(tool.readAllStandardOutput()).trimmed(), QString::fromUtf8(tool.readAllStandardError())};
+    }
+
+    // Runs xdrive on this display; its standard output, trimmed, or an empty text when it failed.
+    QString drive(const QStringList &arguments) const
+    {
+        const DriveResult result = run(arguments);
+        return result.succeeded ? result.output : QString();
     }
 
     // The id of the first shown window whose title matches, waiting up to 30 s; empty when none came.
@@ -92,6 +107,16 @@ public:
     {
         drive({QStringLiteral("focus"), window});
         drive({QStringLiteral("key"), window, keys});
+    }
+    // Drags the files or folders from outside onto x, y of the window and drops them
+    // there, through the window system's drag and drop; whether the window took them
+    // (a failure names the reason).
+    bool drop(const QString &window, int x, int y, const QStringList &paths) const
+    {
+        const DriveResult result =
+            run(QStringList{QStringLiteral("drop"), window, QString::number(x), QString::number(y)} + paths);
+        EXPECT_TRUE(result.succeeded) << result.errors.toStdString();
+        return result.succeeded;
     }
     void close(const QString &window) const { drive({QStringLiteral("close"), window}); }
     // Saves the screen below "screenshots/" of the build folder.

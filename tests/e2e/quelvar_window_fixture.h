@@ -95,9 +95,12 @@ protected:
     }
 
     // Waits until the debug log holds the text or the program ended; the log.
-    QByteArray waitForLog(QProcess &quelvar, const char *text)
+    QByteArray waitForLog(QProcess &quelvar, const char *text) { return waitForLog(quelvar, text, 1); }
+
+    // Waits until the debug log holds the text count times or the program ended; the log.
+    QByteArray waitForLog(QProcess &quelvar, const char *text, qsizetype count)
     {
-        for (int round = 0; round < 300 && !testsupport::readAll(log()).contains(text); ++round) {
+        for (int round = 0; round < 300 && testsupport::readAll(log()).count(text) < count; ++round) {
             if (quelvar.waitForFinished(100))
                 break;
         }

@@ -1,31 +1,40 @@
 // Drives a program's windows on an X display as a person would, for the
 // whole-program window tests: it finds a window by its title, clicks at a
-// place in it, types keys into it, asks it to close and photographs the screen.
-// Events are sent with XSendEvent, which needs nothing beyond the core protocol.
+// place in it, types keys into it, drops files on it, asks it to close and
+// photographs the screen. Events are sent with XSendEvent, which needs nothing
+// beyond the core protocol; a drop is an XDND exchange with xdrive as its source.
 //
 //   xdrive window REGEX [TIMEOUT_MS]   print the id of the first shown window whose title matches
 //   xdrive click WINDOW X Y [BUTTON]   click at X, Y of the window (its deepest shown child there)
 //   xdrive focus WINDOW                give the window the keyboard focus
 //   xdrive key WINDOW KEYS             type a key such as "ctrl+s", "F5", "Return" or "a"
 //   xdrive type WINDOW TEXT            type plain Latin-1 text
+//   xdrive drop WINDOW X Y PATH...     drag the files or folders onto X, Y of the window and drop them
 //   xdrive close WINDOW                ask the window to close, as a window manager's close button does
 //   xdrive shot FILE [WINDOW]          save the screen (or the window) as a PNG file once it has come to rest
 //
 // DISPLAY names the display. Exit code 0 on success, 1 when a window is not
-// found in time, 2 on bad use.
+// found in time or a drop fails (the reason on standard error), 2 on bad use.
+#include <QByteArray>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QImage>
 #include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 #include <QThread>
+#include <QUrl>
 
 #include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -92,8 +101,10 @@ std::optional<Window> findWindow(Display *display, Window parent, const QRegular
     return std::nullopt;
 }
 
-// The deepest shown window under a point of the given window, with the point in its coordinates.
-Window deepestAt(Display *display, Window window, int &x, int &y)
+// Walks down from the window through the shown windows under a point, given in the
+// window's coordinates, until stop holds for one below it; that window, or the
+// deepest one, with the point in its coordinates.
+Window descend(Display *display, Window window, int &x, int &y, const std::function<bool(Window)> &stop)
 {
     Window current = window;
     for (;;) {
@@ -109,7 +120,15 @@ Window deepestAt(Display *display, Window window, int &x, int &y)
         current = child;
         x = inChildX;
         y = inChildY;
+        if (stop(current))
+            return current;
     }
+}
+
+// The deepest shown window under a point of the given window, with the point in its coordinates.
+Window deepestAt(Display *display, Window window, int &x, int &y)
+{
+    return descend(display, window, x, y, [](Window) { return false; });
 }
 
 void rootPoint(Display *display, Window window, int x, int y, int &rootX, int &rootY)
@@ -304,10 +323,213 @@ bool shot(Display *display, Window window, const QString &fileName)
     return !last.isNull() && last.save(fileName, "PNG");
 }
 
+// ---------------------------------------------------------------- drag and drop
+
+// The XDND protocol version this source speaks.
+constexpr long XdndVersion = 5;
+
+// The XDND version a window announces through its XdndAware property; 0 when it takes no drops.
+long xdndAwareVersion(Display *display, Window window)
+{
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long rest = 0;
+    unsigned char *data = nullptr;
+    if (XGetWindowProperty(display, window, XInternAtom(display, "XdndAware", False), 0, 1, False, XA_ATOM, &type,
+                           &format, &count, &rest, &data)
+            != Success
+        || !data)
+        return 0;
+    const std::unique_ptr<unsigned char, XFreer> owner(data);
+    if (type != XA_ATOM || format != 32 || count < 1)
+        return 0;
+    return *reinterpret_cast<const long *>(data);
+}
+
+// The XDND-aware window under a point of the root window: the outermost one on the
+// way down from the root to the deepest shown window there, as a window manager's
+// frame holds the program's window.
+std::optional<Window> dropTargetAt(Display *display, int rootX, int rootY)
+{
+    const auto aware = [display](Window window) { return xdndAwareVersion(display, window) > 0; };
+    int x = rootX;
+    int y = rootY;
+    const Window found = descend(display, DefaultRootWindow(display), x, y, aware);
+    if (found == DefaultRootWindow(display) || !aware(found))
+        return std::nullopt;
+    return found;
+}
+
+// "text/uri-list" for the paths: absolute file URIs, each line ended by CR LF.
+QByteArray uriList(const QStringList &paths)
+{
+    QByteArray list;
+    for (const QString &path : paths)
+        list += QUrl::fromLocalFile(QDir::cleanPath(QFileInfo(path).absoluteFilePath())).toEncoded() + "\r\n";
+    return list;
+}
+
+// One drag of files from a hidden window of xdrive's own to the target window.
+class DropSource
+{
+public:
+    DropSource(Display *display, Window target, long version, QByteArray uris)
+        : m_display(display), m_target(target), m_version(version), m_uris(std::move(uris))
+    {
+        const Window root = DefaultRootWindow(display);
+        m_window = XCreateSimpleWindow(display, root, -10, -10, 1, 1, 0, 0, 0);
+        XSelectInput(display, m_window, PropertyChangeMask);
+        m_selection = XInternAtom(display, "XdndSelection", False);
+        m_uriListType = XInternAtom(display, "text/uri-list", False);
+        m_copy = XInternAtom(display, "XdndActionCopy", False);
+    }
+    ~DropSource() { XDestroyWindow(m_display, m_window); }
+    DropSource(const DropSource &) = delete;
+    DropSource &operator=(const DropSource &) = delete;
+
+    // Runs the exchange up to the target's XdndFinished; the reason it failed, empty on success.
+    QString drop(int rootX, int rootY)
+    {
+        m_time = serverTime();
+        XSetSelectionOwner(m_display, m_selection, m_window, m_time);
+        if (XGetSelectionOwner(m_display, m_selection) != m_window)
+            return QStringLiteral("could not own the XdndSelection");
+
+        sendToTarget("XdndEnter", {long(m_window), m_version << 24, long(m_uriListType), 0, 0});
+        sendToTarget("XdndPosition", {long(m_window), 0, (long(rootX) << 16) | (long(rootY) & 0xffff), long(m_time),
+                                      long(m_copy)});
+        const std::optional<XClientMessageEvent> status = waitForMessage("XdndStatus", 10000);
+        if (!status)
+            return leave(QStringLiteral("the target sent no XdndStatus within 10 s"));
+        if (!(status->data.l[1] & 1))
+            return leave(QStringLiteral("the target refused the drop"));
+
+        sendToTarget("XdndDrop", {long(m_window), 0, long(m_time), 0, 0});
+        // The target asks for the data while it handles the drop, and may open a page
+        // before it reports the drop finished.
+        const std::optional<XClientMessageEvent> finished = waitForMessage("XdndFinished", 45000);
+        if (!finished)
+            return QStringLiteral("the target sent no XdndFinished within 45 s");
+        if (m_version >= 5 && !(finished->data.l[1] & 1))
+            return QStringLiteral("the target did not accept the dropped data");
+        if (!m_dataSent)
+            return QStringLiteral("the target finished without asking for the dropped data");
+        return {};
+    }
+
+private:
+    // A timestamp of the server: the time of a property change on our window.
+    Time serverTime()
+    {
+        const Atom stamp = XInternAtom(m_display, "XDRIVE_TIMESTAMP", False);
+        XChangeProperty(m_display, m_window, stamp, XA_STRING, 8, PropModeAppend, nullptr, 0);
+        XEvent event{};
+        XWindowEvent(m_display, m_window, PropertyChangeMask, &event);
+        return event.xproperty.time;
+    }
+
+    void sendToTarget(const char *type, std::array<long, 5> data)
+    {
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.display = m_display;
+        event.xclient.window = m_target;
+        event.xclient.message_type = XInternAtom(m_display, type, False);
+        event.xclient.format = 32;
+        std::copy(data.begin(), data.end(), event.xclient.data.l);
+        send(m_display, m_target, NoEventMask, event);
+    }
+
+    QString leave(const QString &reason)
+    {
+        sendToTarget("XdndLeave", {long(m_window), 0, 0, 0, 0});
+        return reason;
+    }
+
+    // Handles the events for our window until a client message of the type comes;
+    // selection requests are answered on the way.
+    std::optional<XClientMessageEvent> waitForMessage(const char *type, int timeoutMs)
+    {
+        const Atom wanted = XInternAtom(m_display, type, False);
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < timeoutMs) {
+            if (!XPending(m_display)) {
+                QThread::msleep(5);
+                continue;
+            }
+            XEvent event{};
+            XNextEvent(m_display, &event);
+            if (event.type == SelectionRequest)
+                answer(event.xselectionrequest);
+            else if (event.type == ClientMessage && event.xclient.message_type == wanted)
+                return event.xclient; // only this one drag is under way: whichever window of the target answers
+        }
+        return std::nullopt;
+    }
+
+    // Gives the uri-list (or the list of the types on offer) to the window that asked for the selection.
+    void answer(const XSelectionRequestEvent &request)
+    {
+        const Atom targets = XInternAtom(m_display, "TARGETS", False);
+        const Atom property = request.property == None ? request.target : request.property;
+        bool given = false;
+        if (request.selection == m_selection && request.target == m_uriListType) {
+            XChangeProperty(m_display, request.requestor, property, m_uriListType, 8, PropModeReplace,
+                            reinterpret_cast<const unsigned char *>(m_uris.constData()), int(m_uris.size()));
+            given = true;
+            m_dataSent = true;
+        } else if (request.selection == m_selection && request.target == targets) {
+            const std::array<Atom, 2> offered = {targets, m_uriListType};
+            XChangeProperty(m_display, request.requestor, property, XA_ATOM, 32, PropModeReplace,
+                            reinterpret_cast<const unsigned char *>(offered.data()), int(offered.size()));
+            given = true;
+        }
+        XEvent reply{};
+        reply.xselection.type = SelectionNotify;
+        reply.xselection.display = m_display;
+        reply.xselection.requestor = request.requestor;
+        reply.xselection.selection = request.selection;
+        reply.xselection.target = request.target;
+        reply.xselection.property = given ? property : None;
+        reply.xselection.time = request.time;
+        send(m_display, request.requestor, NoEventMask, reply);
+    }
+
+    Display *m_display;
+    Window m_target;
+    long m_version;
+    QByteArray m_uris;
+    Window m_window = None;
+    Atom m_selection = None;
+    Atom m_uriListType = None;
+    Atom m_copy = None;
+    Time m_time = CurrentTime;
+    bool m_dataSent = false;
+};
+
+// Drags the paths onto X, Y of the window and drops them there; the reason it failed, empty on success.
+QString drop(Display *display, Window window, int x, int y, const QStringList &paths)
+{
+    int rootX = 0;
+    int rootY = 0;
+    rootPoint(display, window, x, y, rootX, rootY);
+    const std::optional<Window> target = dropTargetAt(display, rootX, rootY);
+    if (!target)
+        return QStringLiteral("no window that takes drops (XdndAware) is under %1, %2").arg(rootX).arg(rootY);
+    const long version = std::min(xdndAwareVersion(display, *target), XdndVersion);
+    if (version < 3)
+        return QStringLiteral("the window under the point speaks XDND version %1, older than 3").arg(version);
+    DropSource source(display, *target, version, uriList(paths));
+    return source.drop(rootX, rootY);
+}
+
 int usage()
 {
     std::fputs("usage: xdrive window REGEX [TIMEOUT_MS] | click WINDOW X Y [BUTTON] | focus WINDOW |\n"
-               "       key WINDOW KEYS | type WINDOW TEXT | close WINDOW | shot FILE [WINDOW]\n",
+               "       key WINDOW KEYS | type WINDOW TEXT | drop WINDOW X Y PATH... | close WINDOW |\n"
+               "       shot FILE [WINDOW]\n",
                stderr);
     return 2;
 }
@@ -386,6 +608,17 @@ int main(int argc, char **argv)
                 return 2;
         }
         return 0;
+    }
+    if (command == QLatin1String("drop") && argc >= 6) {
+        QStringList paths;
+        for (int i = 5; i < argc; ++i)
+            paths << QString::fromLocal8Bit(argv[i]);
+        const QString failure = drop(display.get(), window, QString::fromLatin1(argv[3]).toInt(),
+                                     QString::fromLatin1(argv[4]).toInt(), paths);
+        if (failure.isEmpty())
+            return 0;
+        std::fprintf(stderr, "xdrive: drop failed: %s\n", failure.toLocal8Bit().constData());
+        return 1;
     }
     if (command == QLatin1String("close")) {
         closeWindow(display.get(), window);

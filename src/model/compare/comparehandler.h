@@ -222,6 +222,8 @@ public:
 
     // The file of the first loader (old, new, base) whose load failed; empty when none.
     QString GetFailedFilename() const;
+    // The side of that loader; -1 when none failed.
+    int GetFailedPosition() const;
 
 protected:
     friend class TOracleModuleComparerFile;

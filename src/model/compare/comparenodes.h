@@ -403,8 +403,13 @@ public:
 
     int GetImageIndex() const override;
     QString GetDisplayName() const override;
-    QString GetValueOld() const override { return m_hasLoadError ? m_loadError : QString(); }
-    int GetImageIndexOld() const override { return m_hasLoadError ? 89 : -1; }
+    // The load error stands on the side whose file failed to load.
+    QString GetValueOld() const override { return sideLoadError(omotOld); }
+    QString GetValueNew() const override { return sideLoadError(omotNew); }
+    QString GetValueBase() const override { return sideLoadError(omotBase); }
+    int GetImageIndexOld() const override { return sideLoadErrorImage(omotOld); }
+    int GetImageIndexNew() const override { return sideLoadErrorImage(omotNew); }
+    int GetImageIndexBase() const override { return sideLoadErrorImage(omotBase); }
     TOracleModuleType ModuleType() const override;
 
     // Compares the files of a directory run in a nested files compare; a failure
@@ -418,6 +423,9 @@ public:
     bool HasLoadError() const { return m_hasLoadError; }
     const QString &LoadError() const { return m_loadError; }
     const QString &LoadErrorFile() const { return m_loadErrorFile; }
+    // The side (omotOld, omotNew, omotBase) of the file that failed to load; the old
+    // side when the failure came from no one file.
+    int LoadErrorSide() const { return m_loadErrorSide; }
     TOracleModuleComparerDirectory *ParentDirectory() const { return m_parentDirectory; }
     TOracleModuleFile *FileOld() const;
     TOracleModuleFile *FileNew() const;
@@ -433,10 +441,15 @@ protected:
 private:
     friend class TOracleModuleComparerBase;
     friend class TOracleModuleComparerDirectory;
+    bool hasLoadErrorOn(int position) const { return m_hasLoadError && m_loadErrorSide == position; }
+    QString sideLoadError(int position) const { return hasLoadErrorOn(position) ? m_loadError : QString(); }
+    int sideLoadErrorImage(int position) const { return hasLoadErrorOn(position) ? 89 : -1; }
+
     bool m_compared = false;
     bool m_hasLoadError = false;
     QString m_loadError;
     QString m_loadErrorFile;
+    int m_loadErrorSide = omotOld;
     TOracleModuleComparerDirectory *m_parentDirectory;
 };
 

@@ -30,10 +30,16 @@ TOracleModuleComparerFiles::~TOracleModuleComparerFiles()
 
 QString TOracleModuleComparerFiles::GetFailedFilename() const
 {
-    for (const TOracleModuleCompareLoader *loader : m_sideLoaders)
-        if (loader->LoadFailed())
-            return loader->Filename();
-    return {};
+    const int position = GetFailedPosition();
+    return position < 0 ? QString() : m_sideLoaders[size_t(position)]->Filename();
+}
+
+int TOracleModuleComparerFiles::GetFailedPosition() const
+{
+    for (int p = omotOld; p <= omotBase; ++p)
+        if (m_sideLoaders[size_t(p)]->LoadFailed())
+            return p;
+    return -1;
 }
 
 void TOracleModuleComparerFiles::SetFilename(int position, const QString &value)
@@ -297,6 +303,8 @@ void TOracleModuleComparerFile::Compare()
             m_loadError = QString::fromUtf8(e.what());
             const auto &compares = directories->FileCompares();
             m_loadErrorFile = compares.empty() ? QString() : compares.back()->GetFailedFilename();
+            const int failedSide = compares.empty() ? -1 : compares.back()->GetFailedPosition();
+            m_loadErrorSide = failedSide < 0 ? int(omotOld) : failedSide;
             SetChanges(mcError);
         }
     }

@@ -180,8 +180,7 @@ TEST_F(CompareDirectories, TwoWayRunLoadsOnlyDifferingFiles)
     EXPECT_TRUE(broken->HasLoadError());
     EXPECT_EQ(broken->LoadError(), QStringLiteral("Not a Forms module: ") + dir.file(QStringLiteral("new/a/broken.fmb")));
     EXPECT_EQ(broken->LoadErrorFile(), dir.file(QStringLiteral("new/a/broken.fmb")));
-    EXPECT_EQ(broken->ValueOld(), broken->LoadError());
-    EXPECT_EQ(broken->ImageIndexOld(), 89);
+    EXPECT_EQ(broken->LoadErrorSide(), int(omotNew));
     // Steps: one per file with two sides, the identical pair's included.
     EXPECT_EQ(steps.filter(QStringLiteral("Comparing ")),
               (QStringList{"Comparing changed.fmb ... ", "Comparing broken.fmb ... ", "Comparing same.fmb ... "}));
@@ -217,6 +216,43 @@ TEST_F(CompareDirectories, ThreeWayRunComparesAgainstTheBase)
     };
     EXPECT_EQ(folderDump(), expected);
     EXPECT_EQ(steps.filter(QStringLiteral("Comparing ")), (QStringList{"Comparing x.fmb ... ", "Comparing y.fmb ... "}));
+}
+
+struct DamagedSideCase
+{
+    const char *side;
+    bool threeWay;
+    TOracleModuleComparerObjectType position;
+};
+
+// The load error shows only in the value (and image) of the side whose file broke.
+TEST_F(CompareDirectories, ALoadErrorStandsOnTheSideOfTheDamagedFile)
+{
+    const std::vector<DamagedSideCase> cases = {
+        {"old", false, omotOld}, {"new", false, omotNew},   {"old", true, omotOld},
+        {"new", true, omotNew},  {"base", true, omotBase},
+    };
+    for (const DamagedSideCase &c : cases) {
+        SCOPED_TRACE(std::string(c.side) + (c.threeWay ? " of 3" : " of 2"));
+        for (const char *side : {"old", "new", "base"})
+            write(QLatin1String(side), QStringLiteral("x.fmb"), QLatin1String(side) == QLatin1String("old") ? kV1 : kV2);
+        write(QLatin1String(c.side), QStringLiteral("x.fmb"), QStringLiteral("DAMAGED\n"));
+        makeHandler(c.threeWay).Compare();
+
+        const auto *folder = static_cast<const TOracleModuleComparerDirectory *>(handler->ModuleObject());
+        ASSERT_EQ(folder->Files().size(), 1u);
+        const TOracleModuleComparerFile *file = folder->Files()[0].get();
+        ASSERT_TRUE(file->HasLoadError());
+        EXPECT_EQ(file->LoadErrorFile(), dir.file(QLatin1String(c.side) + QStringLiteral("/x.fmb")));
+        EXPECT_EQ(file->LoadErrorSide(), int(c.position));
+        const std::array<QString, 3> values = {file->ValueOld(), file->ValueNew(), file->ValueBase()};
+        const std::array<int, 3> images = {file->ImageIndexOld(), file->ImageIndexNew(), file->ImageIndexBase()};
+        for (int p = omotOld; p <= omotBase; ++p) {
+            SCOPED_TRACE(p);
+            EXPECT_EQ(values[size_t(p)], p == c.position ? file->LoadError() : QString());
+            EXPECT_EQ(images[size_t(p)], p == c.position ? 89 : -1);
+        }
+    }
 }
 
 TEST_F(CompareDirectories, AMissingFolderFailsTheRun)

@@ -156,7 +156,10 @@ void TFrameDevCompareParamBase::buildLayout()
     lines->addWidget(linesLabel);
     lines->addStretch(1);
     checks->addLayout(lines, 1, 2);
-    fields->addLayout(checks, row++, 1, 1, 2);
+    // The check boxes reach below the start button's panel: beside the edits alone
+    // their texts would be cut on a page of the main window's width.
+    fields->addLayout(checks, row, 1, 1, 3);
+    fields->setColumnStretch(1, 1);
     topLayout->addLayout(fields, 1);
 
     auto *pnButton = new QWidget(top);
@@ -173,7 +176,8 @@ void TFrameDevCompareParamBase::buildLayout()
     // Placed beside the side edits once they have their places (Panel5Resize).
     m_start->setGeometry(5, 12, 283 - 42, m_sides.size() > 2 ? 62 : 50);
     connect(m_start, &TVistaButton::OnClick, this, [this] { RunShowingErrors([this] { ButtonStartClick(); }); });
-    topLayout->addWidget(pnButton, 0, Qt::AlignTop);
+    // Beside the edits, the separator line and the connection entry.
+    fields->addWidget(pnButton, 0, 3, row, 1, Qt::AlignTop);
     outer->addWidget(top);
 
     auto *recent = new QGridLayout;

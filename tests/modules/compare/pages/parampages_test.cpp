@@ -201,6 +201,32 @@ TEST_F(ParameterPages, StartButtonAndConnectionEntryFollowTheEdits)
     }
 }
 
+// At the pages' minimum width (narrower than in the main window) no check box
+// text is cut and every one stays inside the grey panel.
+TEST_F(ParameterPages, CheckBoxesKeepTheirTextsAtTheMinimumWidth)
+{
+    for (TOracleModuleComparerMode mode : {mcmFiles2Way, mcmFiles3Way, mcmDirectory2Way, mcmDirectory3Way}) {
+        SCOPED_TRACE(int(mode));
+        auto *page = dynamic_cast<TFrameDevCompareParamBase *>(CreateDevCompareParameterPage(module, mode));
+        ASSERT_NE(page, nullptr);
+        module->ShowFrame(page);
+        pagestest::processPending();
+        // The page's minimum size is its client area's, which scrolls in a smaller tab.
+        const int minimum = page->ClientWidget()->minimumWidth();
+        ASSERT_GE(minimum, 715);
+        frontEnd->resize(minimum + frontEnd->width() - page->width(), frontEnd->height());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return page->ClientWidget()->width() == minimum; }, 5000));
+        QWidget *top = page->edDBConnection()->parentWidget();
+        for (const QCheckBox *box : top->findChildren<QCheckBox *>()) {
+            SCOPED_TRACE(box->text().toStdString());
+            EXPECT_GE(box->width(), box->sizeHint().width());
+            EXPECT_LE(box->mapTo(top, QPoint(box->width(), 0)).x(), top->width());
+        }
+        page->CloseForced();
+        pagestest::processPending();
+    }
+}
+
 TEST_F(ParameterPages, DroppedFoldersOpenTheThreeWayDirectoryPage)
 {
     QvarSettings().setDevCompareLastCompareMode(mcmDirectory3Way);
