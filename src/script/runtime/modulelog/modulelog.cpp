@@ -11,6 +11,7 @@
 #include <QMetaObject>
 #include <QRegularExpression>
 #include <QThread>
+#include <QTimer>
 #include <QUuid>
 
 #include <algorithm>
@@ -19,6 +20,10 @@
 #include <utility>
 
 namespace modulelog {
+
+// Milliseconds between the first queued change and the main thread taking
+// the queue.
+constexpr int PullDelay = 25;
 
 // The main thread of a running application, which must keep delivering the
 // hand-offs of threads that hold the lock.
@@ -753,12 +758,18 @@ TModuleLogCounts TModuleLog::counts() const
 
 void TModuleLog::postPull()
 {
+    // The pull waits a moment on the main thread, so that a fast script's
+    // changes arrive in large batches and the script thread posts a few
+    // pulls a second rather than one for every change the main thread
+    // manages to take at once.
     const std::weak_ptr<PendingChanges> pending = m_pending;
     QMetaObject::invokeMethod(
         QCoreApplication::instance(),
         [pending] {
-            if (const std::shared_ptr<PendingChanges> alive = pending.lock())
-                alive->pull();
+            QTimer::singleShot(modulelog::PullDelay, QCoreApplication::instance(), [pending] {
+                if (const std::shared_ptr<PendingChanges> alive = pending.lock())
+                    alive->pull();
+            });
         },
         Qt::QueuedConnection);
 }

@@ -301,9 +301,10 @@ public:
     // The receiver of the item changes in batches, beside OnItemChanged. A
     // change made on the main thread reaches it at once; one made on another
     // thread waits in a queue that the main thread takes whole: at a pull
-    // posted when the queue gets its first change, before every hand-off of
-    // the log, and at DeliverChanges. Setting another receiver first delivers
-    // what the previous one was due; an empty one drops the queue.
+    // posted, to run shortly after, when the queue gets its first change,
+    // before every hand-off of the log, and at DeliverChanges. Setting
+    // another receiver first delivers what the previous one was due; an
+    // empty one drops the queue.
     void SetOnItemsChanged(TModuleLogBatchReceiver receiver);
     // Main thread: gives the queued changes to the batch receiver now.
     void DeliverChanges();
