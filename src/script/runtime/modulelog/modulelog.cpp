@@ -507,6 +507,11 @@ void TModuleLog::handOff(const std::function<void()> &call)
 int TModuleLog::GetProgress() const
 {
     TModuleLogLocker lock(*this);
+    return progressLocked();
+}
+
+int TModuleLog::progressLocked() const
+{
     if (m_taskItemCount < 1)
         return 0;
     // The nearest whole number, a half going to the even neighbour.
@@ -750,10 +755,9 @@ void TModuleLog::DeliverChanges()
         m_pending->deliver();
 }
 
-TModuleLogCounts TModuleLog::counts() const
+TModuleLogCounts TModuleLog::countsLocked() const
 {
-    TModuleLogLocker lock(*this);
-    return {m_success, m_errors, m_warnings, m_infos, m_taskItemCount, GetProgress()};
+    return {m_success, m_errors, m_warnings, m_infos, m_taskItemCount, progressLocked()};
 }
 
 void TModuleLog::postPull()
@@ -787,7 +791,7 @@ void TModuleLog::queueChange(TModuleLogEntry *item, TModuleLogChangeType changet
     change.type = changetype;
     if (item && changetype != mlcRemoved)
         change.entry = item->copyShown();
-    change.counts = counts();
+    change.counts = countsLocked();
     // The check's error is raised once the change is queued: the change
     // stands, as the stored one does.
     std::exception_ptr refused;

@@ -340,7 +340,9 @@ private:
     // queues the change, or on the main thread gives it to the receiver at
     // once; then raises what the check raised.
     void queueChange(TModuleLogEntry *item, TModuleLogChangeType changetype);
-    TModuleLogCounts counts() const;
+    // The caller holds the lock.
+    TModuleLogCounts countsLocked() const;
+    int progressLocked() const;
     void postPull();
 
     // The queue of the batch receiver, shared with the pulls posted to the
