@@ -66,7 +66,7 @@ QList<int> ModuleLogColumnWidths(int width, const QList<int> &tags);
 
 inline constexpr int ModuleLogColumnCount = 7;
 
-// What one row shows, copied from its entry while the runner waited.
+// What one row shows, copied from its entry when the entry changed.
 struct TModuleLogRow
 {
     const TModuleLogEntry *entry = nullptr; // identity only, never read
