@@ -59,6 +59,50 @@ bool isPlainText(const QString &text)
     return true;
 }
 
+// What a row shows of an entry's copy. A picture the pane cannot show is
+// none: the change's check raised it into the changing call.
+void copyRow(TModuleLogRow &row, const TModuleLogEntryCopy &item)
+{
+    row.texts[0] = item.text;
+    row.notes[0] = item.note;
+    for (size_t n = 1; n <= 5; ++n) {
+        row.texts[n] = item.data[n - 1];
+        row.notes[n] = item.dataNotes[n - 1];
+    }
+    row.texts[ModuleLogColumnCount - 1] = item.statusText;
+    row.notes[ModuleLogColumnCount - 1] = item.statusNote;
+    const auto picture = [](int icon, int customIndex) {
+        try {
+            return ModuleLogIconPicture(icon, customIndex);
+        } catch (const SystemException &) {
+            return TModuleLogPicture();
+        }
+    };
+    row.icon = picture(item.icon, item.iconCustomIndex);
+    row.statusIcon = picture(item.statusIcon, int(item.statusIconCustomIndex));
+}
+
+// Raises what the pane cannot show of a change. It runs on the thread that
+// made the change, so the error reaches the script's call as it happens.
+void checkChange(const TModuleLogChange &change)
+{
+    switch (change.type) {
+    case mlcAdded:
+    case mlcChanged:
+    case mlcProgressChanged:
+        if (change.item) {
+            ModuleLogIconPicture(change.entry.icon, change.entry.iconCustomIndex);
+            ModuleLogIconPicture(change.entry.statusIcon, int(change.entry.statusIconCustomIndex));
+        }
+        break;
+    case mlcRemoved:
+    case mlcCleared:
+        break;
+    default:
+        throw SystemException(QStringLiteral("Unknown changetype for modulelog!"));
+    }
+}
+
 struct ColumnDefault
 {
     const char *caption;
@@ -579,7 +623,7 @@ TFrameScriptExecutionModuleLog::~TFrameScriptExecutionModuleLog()
         logHolders().remove(m_moduleLog);
     // The log goes with its module; a log that is still there lets go.
     if (holder && m_module) {
-        m_moduleLog->SetOnItemChanged({});
+        m_moduleLog->SetOnItemsChanged({});
         m_moduleLog->SetOnColumnAdded({});
         m_moduleLog->SetOnIconAdded({});
     }
@@ -611,10 +655,10 @@ void TFrameScriptExecutionModuleLog::DoInit(TApplicationFrame *scrframe)
     m_moduleLog = &module->ModuleLog();
     logHolders().insert(m_moduleLog, this);
     const std::shared_ptr<bool> alive = m_alive;
-    m_moduleLog->SetOnItemChanged([this, alive](TModuleLog *, TModuleLogEntry *item, TModuleLogChangeType type) {
-        if (*alive)
-            itemChanged(item, type);
-    });
+    m_moduleLog->SetOnItemsChanged({modulelogpane::checkChange, [this, alive](const std::vector<TModuleLogChange> &changes) {
+                                         if (*alive)
+                                             itemsChanged(changes);
+                                     }});
     m_moduleLog->SetOnColumnAdded([this, alive](TModuleLog *, int dataid, const QString &title, int width) {
         if (*alive)
             columnAdded(dataid, title, width);
@@ -713,6 +757,13 @@ void TFrameScriptExecutionModuleLog::Clear()
 
 void TFrameScriptExecutionModuleLog::Cleared()
 {
+    resetView();
+    copyCounters();
+    publish();
+}
+
+void TFrameScriptExecutionModuleLog::resetView()
+{
     m_flushTimer->stop();
     m_model->Clear();
     m_itemsToNode.clear();
@@ -726,8 +777,6 @@ void TFrameScriptExecutionModuleLog::Cleared()
     for (int column = 1; column < ModuleLogColumnCount - 1; ++column)
         m_tree->header()->setSectionHidden(column, true);
     m_customIcons = TImageList(IconSize, IconSize);
-    copyCounters();
-    Flush();
     LayoutColumns(m_tree->viewport()->width());
 }
 
@@ -817,23 +866,6 @@ void TFrameScriptExecutionModuleLog::saveShowingErrors()
 
 // --- Notifications -------------------------------------------------------------------
 
-void TFrameScriptExecutionModuleLog::copyRow(TModuleLogRow &row, const TModuleLogEntry &item)
-{
-    row.texts[0] = item.Text();
-    row.notes[0] = item.Note();
-    for (int n = 1; n <= 5; ++n) {
-        row.texts[size_t(n)] = item.Data(n);
-        row.notes[size_t(n)] = item.DataNote(n);
-    }
-    row.texts[ModuleLogColumnCount - 1] = item.StatusText();
-    row.notes[ModuleLogColumnCount - 1] = item.StatusNote();
-    // Texts first: a bad icon leaves the row without that picture.
-    row.icon = {};
-    row.statusIcon = {};
-    row.icon = ModuleLogIconPicture(item.Icon(), item.IconCustomIndex());
-    row.statusIcon = ModuleLogIconPicture(item.StatusIcon(), int(item.StatusIconCustomIndex()));
-}
-
 void TFrameScriptExecutionModuleLog::forgetRows(const TModuleLogRow &row)
 {
     m_itemsToNode.remove(row.entry);
@@ -841,57 +873,53 @@ void TFrameScriptExecutionModuleLog::forgetRows(const TModuleLogRow &row)
         forgetRows(*child);
 }
 
-void TFrameScriptExecutionModuleLog::itemChanged(TModuleLogEntry *item, TModuleLogChangeType changetype)
+void TFrameScriptExecutionModuleLog::itemsChanged(const std::vector<TModuleLogChange> &changes)
 {
-    std::exception_ptr raised;
-    TModuleLogRow *row = item ? m_itemsToNode.value(item, nullptr) : nullptr;
-    switch (changetype) {
-    case mlcAdded: {
-        if (!item)
+    for (const TModuleLogChange &change : changes) {
+        TModuleLogRow *row = change.item ? m_itemsToNode.value(change.item, nullptr) : nullptr;
+        switch (change.type) {
+        case mlcAdded: {
+            if (!change.item)
+                break;
+            TModuleLogRow *parent = m_itemsToNode.value(change.parent, nullptr);
+            auto added = std::make_unique<TModuleLogRow>();
+            added->entry = change.item;
+            copyRow(*added, change.entry);
+            m_itemsToNode.insert(change.item, m_model->Add(parent, std::move(added)));
             break;
-        TModuleLogRow *parent = item->Parent() ? m_itemsToNode.value(item->Parent(), nullptr) : nullptr;
-        auto added = std::make_unique<TModuleLogRow>();
-        added->entry = item;
-        try {
-            copyRow(*added, *item);
-        } catch (...) {
-            raised = std::current_exception();
         }
-        m_itemsToNode.insert(item, m_model->Add(parent, std::move(added)));
-        break;
-    }
-    case mlcRemoved:
-        if (row) {
-            forgetRows(*row);
-            m_model->Remove(row);
-            m_rowsChanged = true;
-        }
-        break;
-    case mlcChanged:
-    case mlcProgressChanged:
-        if (row) {
-            try {
-                copyRow(*row, *item);
-            } catch (...) {
-                raised = std::current_exception();
+        case mlcRemoved:
+            if (row) {
+                // Rows of this batch that are not shown yet are shown with
+                // their parents expanded before the view loses a row.
+                publishRows();
+                forgetRows(*row);
+                m_model->Remove(row);
+                m_rowsChanged = true;
             }
-            m_rowsChanged = true;
+            break;
+        case mlcChanged:
+        case mlcProgressChanged:
+            if (row) {
+                copyRow(*row, change.entry);
+                m_rowsChanged = true;
+            }
+            break;
+        case mlcCleared:
+            resetView();
+            break;
+        default:
+            // The change's check raised it into the changing call.
+            break;
         }
-        if (changetype == mlcProgressChanged && m_moduleLog)
-            m_logProgress = m_moduleLog->Progress();
-        break;
-    case mlcCleared:
-        Cleared();
-        break;
-    default:
-        throw SystemException(QStringLiteral("Unknown changetype for modulelog!"));
     }
-    if (changetype != mlcChanged)
-        copyCounters();
+    if (changes.empty())
+        return;
+    const TModuleLogCounts &counts = changes.back().counts;
+    m_counts = {counts.success, counts.errors, counts.warnings, counts.infos, counts.tasks};
+    m_logProgress = counts.progress;
     if (!m_flushTimer->isActive())
         m_flushTimer->start();
-    if (raised)
-        std::rethrow_exception(raised);
 }
 
 void TFrameScriptExecutionModuleLog::columnAdded(int dataid, const QString &title, int width)
@@ -930,9 +958,21 @@ void TFrameScriptExecutionModuleLog::iconAdded(const QString &filename, int &ico
 
 void TFrameScriptExecutionModuleLog::Flush()
 {
-    m_flushTimer->stop();
+    if (m_moduleLog)
+        m_moduleLog->DeliverChanges();
+    publish();
+}
+
+void TFrameScriptExecutionModuleLog::publishRows()
+{
     for (const QModelIndex &parent : m_model->Publish())
         m_tree->expand(parent);
+}
+
+void TFrameScriptExecutionModuleLog::publish()
+{
+    m_flushTimer->stop();
+    publishRows();
     // Rows are drawn from their copies: repainting the view's visible rows
     // shows changed rows at the same cost for any size of log.
     if (m_rowsChanged) {

@@ -5,11 +5,13 @@
 // status), pictures per entry and status, HTML cell texts with grey notes,
 // status counters, "Save Log" and the run's progress strip at its bottom.
 //
-// The log's entries change on the script thread. Its notifications run here
-// on the main thread while the runner waits, and they copy what each row
-// shows into the pane's own rows; painting reads only those copies, so the
-// main thread never waits for the log during a run. New rows reach the view
-// in batches, so that a log of any size keeps the page responsive.
+// The log's entries change on the script thread. The log copies what each
+// changed entry shows when the change is made and hands the copies to the
+// pane in batches on the main thread, where they become the pane's own rows;
+// painting reads only those copies, so the main thread never waits for the
+// log during a run, and the script never waits for the pane. New rows reach
+// the view in batches too, so that a log of any size keeps the page
+// responsive.
 
 #include "script/runtime/modulelog/modulelog.h"
 #include "script/runtime/scriptmodule.h"
@@ -64,7 +66,7 @@ QList<int> ModuleLogColumnWidths(int width, const QList<int> &tags);
 
 inline constexpr int ModuleLogColumnCount = 7;
 
-// What one row shows, copied from its entry while the runner waited.
+// What one row shows, copied from its entry when the entry changed.
 struct TModuleLogRow
 {
     const TModuleLogEntry *entry = nullptr; // identity only, never read
@@ -155,7 +157,7 @@ public:
 
     // Lays the visible columns out in a width (the tree's by default).
     void LayoutColumns(int width);
-    // Shows what the notifications so far changed.
+    // Shows what the log changed so far, also the changes it still holds.
     void Flush();
 
     // The pane's parts, for the page and for tests.
@@ -175,12 +177,17 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void itemChanged(TModuleLogEntry *item, TModuleLogChangeType changetype);
+    void itemsChanged(const std::vector<TModuleLogChange> &changes);
     void columnAdded(int dataid, const QString &title, int width);
     void iconAdded(const QString &filename, int &iconindex);
-    void copyRow(TModuleLogRow &row, const TModuleLogEntry &item);
     void forgetRows(const TModuleLogRow &row);
     void copyCounters();
+    // Cleared without reading the log.
+    void resetView();
+    // Tells the view of the new rows and expands their parents.
+    void publishRows();
+    // Shows the rows, counters and progress the pane holds.
+    void publish();
     void scheduleFlush();
     void buildPopup();
     void saveShowingErrors();

@@ -16,6 +16,9 @@
 #include <QToolButton>
 #include <QTreeView>
 
+#include <functional>
+#include <thread>
+
 using namespace scriptpagetest;
 
 class ModuleLogPaneTest : public ScriptPageTest
@@ -317,6 +320,66 @@ TEST_F(ModuleLogPaneTest, HandlerErrorsReachTheCallerAndAGonePaneIsLeftAlone)
     log.AddTaskItem(QStringLiteral("t"), QString(), QStringLiteral("t"), QString(), mliNone);
     log.ShowColumn(1, QStringLiteral("x"), 10);
     EXPECT_EQ(log.LoadCustomIcon(QStringLiteral("none.png")), -1);
+}
+
+TEST_F(ModuleLogPaneTest, ABatchShowsWhereItsChangesEnded)
+{
+    page();
+    TModuleLog &log = m_module->ModuleLog();
+    // Changes of another thread while the main thread delivers nothing: the
+    // pane takes them as one batch.
+    const auto inOneBatch = [&](const std::function<void()> &changes) {
+        std::thread(changes).join();
+        pane()->Flush();
+    };
+    inOneBatch([&] {
+        TModuleLogEntry *a = log.AddTaskItem(QStringLiteral("a"), QString(), QStringLiteral("a"), QString(), mliNone);
+        log.AddInfoItem(QStringLiteral("a1"), a, QStringLiteral("a1"), QString(), mliNone);
+        // Added, changed and removed within the batch.
+        TModuleLogEntry *b = log.AddTaskItem(QStringLiteral("b"), QString(), QStringLiteral("b"), QString(), mliNone);
+        log.AddInfoItem(QStringLiteral("b1"), b, QStringLiteral("b1"), QString(), mliNone);
+        b->SetText(QStringLiteral("changed b"));
+        log.RemoveItem(b);
+        TModuleLogEntry *c = log.AddTaskItem(QStringLiteral("c"), QString(), QStringLiteral("c"), QString(), mliNone);
+        c->SetTaskProgress(mltsCompleted, QStringLiteral("done"), QString(), 100);
+        c->SetText(QStringLiteral("changed c"));
+    });
+    ASSERT_EQ(model().rowCount(), 2);
+    EXPECT_EQ(at({0}).data().toString(), QStringLiteral("a"));
+    EXPECT_EQ(at({0, 0}).data().toString(), QStringLiteral("a1"));
+    // Its child reached the view together with the removal of another row.
+    EXPECT_TRUE(pane()->Tree()->isExpanded(at({0})));
+    EXPECT_EQ(at({1}).data().toString(), QStringLiteral("changed c"));
+    EXPECT_EQ(at({1}).siblingAtColumn(ModuleLogColumnCount - 1).data().toString(), QStringLiteral("done"));
+    EXPECT_EQ(pane()->CounterTexts(), (QStringList{"SUC:1", "ERR:0", "WRN:0", "INF:0", "TOT:2"}));
+    EXPECT_EQ(pane()->Progress()->ProgressBar()->value(), 50);
+
+    // A clear within the batch leaves what came after it.
+    inOneBatch([&] {
+        log.AddTaskItem(QStringLiteral("x"), QString(), QStringLiteral("x"), QString(), mliNone);
+        log.Clear();
+        log.AddInfoItem(QStringLiteral("y"), QString(), QStringLiteral("y"), QString(), mliNone);
+    });
+    ASSERT_EQ(model().rowCount(), 1);
+    EXPECT_EQ(at({0}).data().toString(), QStringLiteral("y"));
+    EXPECT_EQ(pane()->CounterTexts(), (QStringList{"SUC:0", "ERR:0", "WRN:0", "INF:0", "TOT:0"}));
+}
+
+TEST_F(ModuleLogPaneTest, APaneClosedWithABatchPendingIsLeftAlone)
+{
+    page();
+    TModuleLog &log = m_module->ModuleLog();
+    std::thread([&] {
+        for (const char *id : {"a", "b", "c"})
+            log.AddTaskItem(QString::fromLatin1(id), QString(), QString::fromLatin1(id), QString(), mliNone);
+    }).join();
+    ASSERT_EQ(log.Count(), 3);
+    ASSERT_EQ(model().rowCount(), 0);
+    delete m_page.data();
+    ASSERT_TRUE(m_page.isNull());
+    // The pull the changes posted runs now and finds no receiver; the
+    // module, whose last page went, follows it.
+    QCoreApplication::processEvents();
 }
 
 TEST_F(ModuleLogPaneTest, ALargeLogFillsThePaneWhileItIsShown)

@@ -10,7 +10,10 @@
 #include <QRegularExpression>
 #include <QThread>
 
+#include <algorithm>
+#include <atomic>
 #include <thread>
+#include <vector>
 
 using runtimetest::ScriptModuleTest;
 using runtimetest::noneLine;
@@ -266,6 +269,122 @@ TEST_F(ModuleLogTest, ChangesFromAnotherThreadReachTheReceiverOnTheMainThread)
     EXPECT_EQ(m_changes.at(0).item, entry);
     EXPECT_EQ(m_changes.at(3).item, nullptr);
     EXPECT_EQ(m_readTexts, (QStringList{QString(), QStringLiteral("changed"), QStringLiteral("changed"), QStringLiteral("0")}));
+}
+
+TEST_F(ModuleLogTest, ABatchReceiverGetsCopiesOfAnotherThreadsChangesInOrder)
+{
+    QList<std::vector<TModuleLogChange>> batches;
+    QList<bool> checkedOnMainThread;
+    m_log.SetOnItemsChanged(
+        {[&](const TModuleLogChange &change) {
+             checkedOnMainThread.append(QThread::currentThread() == QCoreApplication::instance()->thread());
+             if (change.entry.icon == mliBug)
+                 throw SystemException(QStringLiteral("no bugs"));
+         },
+         [&](const std::vector<TModuleLogChange> &changes) { batches.append(changes); }});
+    TModuleLogEntry *a = nullptr;
+    TModuleLogEntry *b = nullptr;
+    QString raised;
+    std::thread worker([&] {
+        a = m_log.AddTaskItem(QStringLiteral("a"), QString(), QStringLiteral("one"), QStringLiteral("n"), mliNone);
+        a->SetText(QStringLiteral("two"));
+        b = m_log.AddInfoItem(QStringLiteral("b"), a, QStringLiteral("child"), QString(), mliDoc);
+        a->SetTaskProgress(mltsCompleted, QStringLiteral("done"), QString(), 100);
+        try {
+            a->SetIcon(mliBug);
+        } catch (const SystemException &e) {
+            raised = e.message();
+        }
+        m_log.RemoveItem(a);
+    });
+    // The main thread delivers nothing meanwhile: every change waits in one batch.
+    worker.join();
+    EXPECT_TRUE(batches.isEmpty());
+    EXPECT_EQ(raised, QStringLiteral("no bugs"));
+    EXPECT_FALSE(checkedOnMainThread.contains(true));
+    m_log.DeliverChanges();
+    ASSERT_EQ(batches.size(), 1);
+    const std::vector<TModuleLogChange> &changes = batches.first();
+    struct Expected
+    {
+        const TModuleLogEntry *item;
+        const TModuleLogEntry *parent;
+        TModuleLogChangeType type;
+        QString text;
+        TModuleLogIcon icon;
+        int tasks, success, progress;
+    };
+    const QList<Expected> expected{
+        {a, &m_log, mlcAdded, QStringLiteral("one"), mliNone, 1, 0, 0},
+        {a, &m_log, mlcChanged, QStringLiteral("two"), mliNone, 1, 0, 0},
+        {b, a, mlcAdded, QStringLiteral("child"), mliDoc, 1, 0, 0},
+        {a, &m_log, mlcProgressChanged, QStringLiteral("two"), mliNone, 1, 1, 100},
+        // The change is stored and shown although the check refused it.
+        {a, &m_log, mlcChanged, QStringLiteral("two"), mliBug, 1, 1, 100},
+        {a, &m_log, mlcRemoved, QString(), mliNone, 0, 1, 0},
+        {nullptr, nullptr, mlcProgressChanged, QString(), mliNone, 0, 1, 0},
+    };
+    ASSERT_EQ(changes.size(), size_t(expected.size()));
+    for (qsizetype i = 0; i < expected.size(); ++i) {
+        const TModuleLogChange &change = changes[size_t(i)];
+        const Expected &e = expected.at(i);
+        SCOPED_TRACE(i);
+        EXPECT_EQ(change.item, e.item);
+        EXPECT_EQ(change.parent, e.parent);
+        EXPECT_EQ(change.type, e.type);
+        EXPECT_EQ(change.entry.text, e.text);
+        EXPECT_EQ(change.entry.icon, e.icon);
+        EXPECT_EQ(change.counts.tasks, e.tasks);
+        EXPECT_EQ(change.counts.success, e.success);
+        EXPECT_EQ(change.counts.progress, e.progress);
+    }
+    EXPECT_EQ(changes[3].entry.statusText, QStringLiteral("done"));
+    EXPECT_EQ(changes[3].entry.statusIcon, mliSuccess);
+
+    // The pull the worker posted finds nothing left; a change on the main
+    // thread reaches the receiver at once.
+    QCoreApplication::processEvents();
+    EXPECT_EQ(batches.size(), 1);
+    m_log.Clear();
+    ASSERT_EQ(batches.size(), 2);
+    ASSERT_EQ(batches.last().size(), 1u);
+    EXPECT_EQ(batches.last().front().type, mlcCleared);
+    EXPECT_EQ(checkedOnMainThread.last(), true);
+
+    // Without a receiver nothing is copied or queued.
+    m_log.SetOnItemsChanged({});
+    std::thread([&] { m_log.AddTaskItem(QString(), QString(), QString(), QString(), mliNone); }).join();
+    QCoreApplication::processEvents();
+    m_log.DeliverChanges();
+    EXPECT_EQ(batches.size(), 2);
+}
+
+TEST_F(ModuleLogTest, AThreadThatFillsTheQueueWaitsUntilTheMainThreadTakesIt)
+{
+    constexpr int added = 2 * TModuleLog::MaxPendingChanges + 10;
+    size_t largest = 0;
+    QStringList texts;
+    m_log.SetOnItemsChanged({{}, [&](const std::vector<TModuleLogChange> &changes) {
+                                 largest = std::max(largest, changes.size());
+                                 for (const TModuleLogChange &change : changes)
+                                     texts.append(change.entry.text);
+                             }});
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        for (int i = 0; i < added; ++i)
+            m_log.AddInfoItem(QString(), QString(), QString::number(i), QString(), mliNone);
+        done.store(true);
+    });
+    // The main thread takes the queue only when the worker waits for it.
+    while (!done.load())
+        EXPECT_GE(m_log.Count(), 0);
+    worker.join();
+    m_log.DeliverChanges();
+    EXPECT_EQ(largest, size_t(TModuleLog::MaxPendingChanges));
+    ASSERT_EQ(texts.size(), added);
+    for (int i = 0; i < added; i += 997)
+        EXPECT_EQ(texts.at(i), QString::number(i));
+    EXPECT_EQ(texts.last(), QString::number(added - 1));
 }
 
 TEST_F(ModuleLogTest, ExportWritesEveryEntryOnceDepthFirstWithItsLevel)

@@ -8,14 +8,22 @@
 #include <QDateTime>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QMetaObject>
 #include <QRegularExpression>
 #include <QThread>
+#include <QTimer>
 #include <QUuid>
 
 #include <algorithm>
+#include <exception>
 #include <thread>
+#include <utility>
 
 namespace modulelog {
+
+// Milliseconds between the first queued change and the main thread taking
+// the queue.
+constexpr int PullDelay = 25;
 
 // The main thread of a running application, which must keep delivering the
 // hand-offs of threads that hold the lock.
@@ -23,6 +31,14 @@ bool deliversHandOffs()
 {
     const QCoreApplication *app = QCoreApplication::instance();
     return app && QThread::currentThread() == app->thread();
+}
+
+// Where RunInMainThread runs a call directly: the main thread, or any thread
+// when there is no application.
+bool onMainThread()
+{
+    const QCoreApplication *app = QCoreApplication::instance();
+    return !app || QThread::currentThread() == app->thread();
 }
 
 QString newGuid()
@@ -82,6 +98,24 @@ void TModuleLogEntry::changeField(const std::function<void()> &store)
         store();
     }
     m_owner->DoItemChanged(this, mlcChanged);
+}
+
+TModuleLogEntryCopy TModuleLogEntry::copyShown() const
+{
+    TModuleLogEntryCopy copy;
+    copy.text = m_text;
+    copy.note = m_note;
+    for (size_t i = 0; i < 5; ++i) {
+        copy.data[i] = m_data[i];
+        copy.dataNotes[i] = m_dataNote[i];
+    }
+    copy.statusText = m_statusText;
+    copy.statusNote = m_statusNote;
+    copy.icon = m_icon;
+    copy.iconCustomIndex = m_iconCustomIndex;
+    copy.statusIcon = m_statusIcon;
+    copy.statusIconCustomIndex = m_statusIconCustomIndex;
+    return copy;
 }
 
 int TModuleLogEntry::GetProgress() const
@@ -327,7 +361,65 @@ int TModuleLogEntry::StoredProgress() const
 
 // --- Log -----------------------------------------------------------------------
 
-TModuleLog::TModuleLog() : TModuleLogInfo(this, QString(), nullptr) {}
+struct TModuleLog::PendingChanges
+{
+    std::mutex mutex;
+    std::vector<TModuleLogChange> changes;
+    // Main thread only: the batch a receiver takes. It and the queue trade
+    // places at each delivery, so both keep their capacity and a long run
+    // does not keep reallocating them.
+    std::vector<TModuleLogChange> batch;
+    // A pull is on its way to the main thread: the queue needs no other.
+    bool pullPosted = false;
+    // Main thread only: a receiver is taking a batch.
+    bool delivering = false;
+    // Written under the log's lock and this mutex: the changing thread reads
+    // it under the lock, the main thread's pulls under the mutex.
+    TModuleLogBatchReceiver receiver;
+
+    // Main thread: gives the queue to the receiver.
+    void deliver()
+    {
+        if (delivering)
+            return;
+        std::function<void(const std::vector<TModuleLogChange> &)> apply;
+        {
+            std::lock_guard guard(mutex);
+            if (changes.empty())
+                return;
+            batch.swap(changes);
+            apply = receiver.apply;
+        }
+        delivering = true;
+        try {
+            if (apply)
+                apply(batch);
+        } catch (...) {
+            batch.clear();
+            delivering = false;
+            throw;
+        }
+        batch.clear();
+        delivering = false;
+    }
+
+    // The posted pull, in the main thread's event loop.
+    void pull()
+    {
+        {
+            std::lock_guard guard(mutex);
+            pullPosted = false;
+        }
+        // Nothing may cross the event loop; the receiver's errors reached
+        // the changing calls through its check.
+        try {
+            deliver();
+        } catch (...) {
+        }
+    }
+};
+
+TModuleLog::TModuleLog() : TModuleLogInfo(this, QString(), nullptr), m_pending(std::make_shared<PendingChanges>()) {}
 
 TModuleLog::~TModuleLog()
 {
@@ -395,6 +487,9 @@ void TModuleLog::handOff(const std::function<void()> &call)
         RunInMainThread([&] {
             ++m_inReceiver;
             try {
+                // The batch receiver learns of the changes made before this
+                // call before the call's receiver runs.
+                m_pending->deliver();
                 call();
             } catch (...) {
                 --m_inReceiver;
@@ -412,6 +507,11 @@ void TModuleLog::handOff(const std::function<void()> &call)
 int TModuleLog::GetProgress() const
 {
     TModuleLogLocker lock(*this);
+    return progressLocked();
+}
+
+int TModuleLog::progressLocked() const
+{
     if (m_taskItemCount < 1)
         return 0;
     // The nearest whole number, a half going to the even neighbour.
@@ -639,6 +739,94 @@ void TModuleLog::SetOnColumnAdded(TNotifyModuleLogColumnAdded handler)
     m_onColumnAdded = std::move(handler);
 }
 
+void TModuleLog::SetOnItemsChanged(TModuleLogBatchReceiver receiver)
+{
+    TModuleLogLocker lock(*this);
+    DeliverChanges();
+    std::lock_guard guard(m_pending->mutex);
+    m_pending->changes.clear();
+    m_hasBatchReceiver.store(bool(receiver.apply));
+    m_pending->receiver = std::move(receiver);
+}
+
+void TModuleLog::DeliverChanges()
+{
+    if (modulelog::onMainThread())
+        m_pending->deliver();
+}
+
+TModuleLogCounts TModuleLog::countsLocked() const
+{
+    return {m_success, m_errors, m_warnings, m_infos, m_taskItemCount, progressLocked()};
+}
+
+void TModuleLog::postPull()
+{
+    // The pull waits a moment on the main thread, so that a fast script's
+    // changes arrive in large batches and the script thread posts a few
+    // pulls a second rather than one for every change the main thread
+    // manages to take at once.
+    const std::weak_ptr<PendingChanges> pending = m_pending;
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [pending] {
+            QTimer::singleShot(modulelog::PullDelay, QCoreApplication::instance(), [pending] {
+                if (const std::shared_ptr<PendingChanges> alive = pending.lock())
+                    alive->pull();
+            });
+        },
+        Qt::QueuedConnection);
+}
+
+void TModuleLog::queueChange(TModuleLogEntry *item, TModuleLogChangeType changetype)
+{
+    TModuleLogLocker lock(*this);
+    // Stays as it is while the lock is held.
+    const TModuleLogBatchReceiver &receiver = m_pending->receiver;
+    if (!receiver.apply)
+        return;
+    TModuleLogChange change;
+    change.item = item;
+    change.parent = item ? item->Parent() : nullptr;
+    change.type = changetype;
+    if (item && changetype != mlcRemoved)
+        change.entry = item->copyShown();
+    change.counts = countsLocked();
+    // The check's error is raised once the change is queued: the change
+    // stands, as the stored one does.
+    std::exception_ptr refused;
+    if (receiver.check) {
+        try {
+            receiver.check(change);
+        } catch (...) {
+            refused = std::current_exception();
+        }
+    }
+    if (modulelog::onMainThread()) {
+        // Earlier changes of other threads come first.
+        m_pending->deliver();
+        std::vector<TModuleLogChange> one;
+        one.push_back(std::move(change));
+        receiver.apply(one);
+    } else {
+        bool post = false;
+        bool full = false;
+        {
+            std::lock_guard guard(m_pending->mutex);
+            m_pending->changes.push_back(std::move(change));
+            full = m_pending->changes.size() >= size_t(MaxPendingChanges);
+            post = !std::exchange(m_pending->pullPosted, true);
+        }
+        if (post)
+            postPull();
+        // A hand-off delivers the queue before its call.
+        if (full)
+            handOff([] {});
+    }
+    if (refused)
+        std::rethrow_exception(refused);
+}
+
 void TModuleLog::SetOnIconAdded(TNotifyModuleLogIconAdded handler)
 {
     TModuleLogLocker lock(*this);
@@ -647,9 +835,10 @@ void TModuleLog::SetOnIconAdded(TNotifyModuleLogIconAdded handler)
 
 void TModuleLog::DoItemChanged(TModuleLogEntry *item, TModuleLogChangeType changetype)
 {
-    if (!m_onItemChanged)
-        return;
-    handOff([&] { m_onItemChanged(this, item, changetype); });
+    if (m_onItemChanged)
+        handOff([&] { m_onItemChanged(this, item, changetype); });
+    if (m_hasBatchReceiver.load())
+        queueChange(item, changetype);
 }
 
 void TModuleLog::DoColumnAdded(int dataid, const QString &title, int width)

@@ -11,6 +11,8 @@
 #include <QObject>
 #include <QString>
 
+#include <array>
+#include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <memory>
@@ -89,6 +91,60 @@ using enum ModuleLogEnums::TModuleLogDisplayMode;
 using enum ModuleLogEnums::TModuleLogIcon;
 
 class TModuleLog;
+class TModuleLogEntry;
+
+// What an entry shows, copied at one moment.
+struct TModuleLogEntryCopy
+{
+    QString text;
+    QString note;
+    std::array<QString, 5> data;
+    std::array<QString, 5> dataNotes;
+    QString statusText;
+    QString statusNote;
+    TModuleLogIcon icon = mliNone;
+    int iconCustomIndex = 0;
+    TModuleLogIcon statusIcon = mliNone;
+    quint32 statusIconCustomIndex = 0;
+};
+
+// The log's counters and overall progress at one moment.
+struct TModuleLogCounts
+{
+    int success = 0;
+    int errors = 0;
+    int warnings = 0;
+    int infos = 0;
+    int tasks = 0;
+    int progress = 0;
+};
+
+// One change as a batched receiver learns of it, copied when it was made.
+// The entry and its parent are identities only: by the time the receiver
+// runs they may be gone.
+struct TModuleLogChange
+{
+    const TModuleLogEntry *item = nullptr;
+    // The log itself for a top-level entry.
+    const TModuleLogEntry *parent = nullptr;
+    TModuleLogChangeType type = mlcChanged;
+    // What the entry showed after the change; empty for mlcRemoved and
+    // changes without an entry.
+    TModuleLogEntryCopy entry;
+    TModuleLogCounts counts;
+};
+
+// A receiver of the log's changes in batches on the main thread.
+struct TModuleLogBatchReceiver
+{
+    // Runs for every change on the thread that made it, so that what the
+    // receiver cannot show raises in the changing call; the change is stored
+    // and queued all the same. It may read only the change.
+    std::function<void(const TModuleLogChange &change)> check;
+    // Runs on the main thread with the changes queued since the last batch,
+    // in the order they were made. It must not take the log's lock.
+    std::function<void(const std::vector<TModuleLogChange> &changes)> apply;
+};
 
 // One entry of the tree. It owns its children; a script object standing for
 // it does not, and its liveness token tells that object when it is gone.
@@ -154,6 +210,8 @@ private:
 
     // Stores under the log's lock, then announces mlcChanged.
     void changeField(const std::function<void()> &store);
+    // Under the log's lock.
+    TModuleLogEntryCopy copyShown() const;
 
     TModuleLog *m_owner;
     TModuleLogEntry *m_parent;
@@ -240,6 +298,20 @@ public:
 
     // One receiver each; set and cleared on the main thread while no run holds the lock.
     void SetOnItemChanged(TNotifyModuleLogItemChanged handler);
+    // The receiver of the item changes in batches, beside OnItemChanged. A
+    // change made on the main thread reaches it at once; one made on another
+    // thread waits in a queue that the main thread takes whole: at a pull
+    // posted, to run shortly after, when the queue gets its first change,
+    // before every hand-off of the log, and at DeliverChanges. Setting
+    // another receiver first delivers what the previous one was due; an
+    // empty one drops the queue.
+    void SetOnItemsChanged(TModuleLogBatchReceiver receiver);
+    // Main thread: gives the queued changes to the batch receiver now.
+    void DeliverChanges();
+    // At most this many changes wait; a thread that fills the queue waits
+    // until the main thread has taken it, so a log that changes faster than
+    // the main thread can follow holds a bounded number of copies.
+    static constexpr int MaxPendingChanges = 4096;
     void SetOnColumnAdded(TNotifyModuleLogColumnAdded handler);
     void SetOnIconAdded(TNotifyModuleLogIconAdded handler);
 
@@ -264,6 +336,21 @@ private:
     // take the lock the waiting holder keeps.
     void handOff(const std::function<void()> &call);
     void addReportedProgress(int delta);
+    // Copies the change for the batch receiver, runs the receiver's check and
+    // queues the change, or on the main thread gives it to the receiver at
+    // once; then raises what the check raised.
+    void queueChange(TModuleLogEntry *item, TModuleLogChangeType changetype);
+    // The caller holds the lock.
+    TModuleLogCounts countsLocked() const;
+    int progressLocked() const;
+    void postPull();
+
+    // The queue of the batch receiver, shared with the pulls posted to the
+    // main thread, which find it gone when the log is.
+    struct PendingChanges;
+    std::shared_ptr<PendingChanges> m_pending;
+    // Whether a batch receiver is set, read without the lock.
+    std::atomic<bool> m_hasBatchReceiver{false};
 
     TNotifyModuleLogItemChanged m_onItemChanged;
     TNotifyModuleLogColumnAdded m_onColumnAdded;
