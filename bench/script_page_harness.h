@@ -19,6 +19,7 @@
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <cstdio>
 #include <functional>
@@ -65,10 +66,14 @@ inline int RunScriptOnPage(int argc, char **argv, const char *program,
             return shown(*page, *module);
         };
         qint64 runEnded = -1;
+        // The loop sleeps until an event comes, as an application's does; the
+        // ticks only make sure the conditions are looked at now and then.
+        QTimer tick;
+        tick.start(5);
         while (!done()) {
             if (runEnded < 0 && !module->IsExecuting())
                 runEnded = timer.elapsed();
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         }
         std::printf("%lld\n", static_cast<long long>(timer.elapsed()));
         std::fprintf(stderr, "run ended after %lld ms\n", static_cast<long long>(runEnded));

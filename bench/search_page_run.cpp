@@ -22,6 +22,7 @@
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <cstdio>
 #include <cstring>
@@ -73,8 +74,12 @@ int main(int argc, char **argv)
             return 1;
         }
         // The page has handled the end of the run once it shows its summary.
+        // The loop sleeps until an event comes, as an application's does; the
+        // ticks only make sure the condition is looked at now and then.
+        QTimer tick;
+        tick.start(5);
         while (module->Search()->Tasklist()->Running() || page->SubTitle2().isEmpty())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         std::printf("%lld %d\n", static_cast<long long>(timer.elapsed()), module->Search()->GetFindHits());
         module->dispose();
     } catch (const std::exception &e) {
