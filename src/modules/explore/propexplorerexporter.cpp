@@ -239,11 +239,7 @@ void appendUtf8(TTextBuffer &out, QStringView s)
         // Four units at a time while all four are ASCII.
         std::uint64_t four;
         if (i + 4 <= n && (std::memcpy(&four, units + i, sizeof four), !(four & 0xFF80FF80FF80FF80ULL))) {
-            at[0] = char(four);
-            at[1] = char(four >> 16);
-            at[2] = char(four >> 32);
-            at[3] = char(four >> 48);
-            at += 4;
+            at = std::copy_n(units + i, 4, at);
             i += 4;
             continue;
         }
@@ -962,6 +958,21 @@ private:
     // bytes of UTF-8 for any other UTF-16 unit.
     static size_t textRoom(QStringView s) { return size_t(s.size()) * 6; }
 
+    // Whether four UTF-16 units (one in each 16-bit lane) are all ASCII that
+    // JSON takes as it is: no control character, quote or backslash. Every
+    // lane is below 0x80 once the first test passes, so adding to a lane never
+    // carries into the next.
+    static bool plainJsonAscii(std::uint64_t four)
+    {
+        constexpr std::uint64_t lanes = 0x0001000100010001ULL;
+        constexpr std::uint64_t high = 0x80 * lanes;
+        if (four & (0xFF80 * lanes))
+            return false;
+        const auto nonZero = [](std::uint64_t x) { return ((x + 0x7F * lanes) & high) == high; };
+        return ((four + 0x60 * lanes) & high) == high && nonZero(four ^ ('"' * lanes)) &&
+               nonZero(four ^ ('\\' * lanes));
+    }
+
     // The text as UTF-8, escaped: runs of plain ASCII are copied as they are,
     // and UTF-8 is made only for the runs beyond ASCII.
     static char *writeText(char *at, QStringView s)
@@ -969,6 +980,12 @@ private:
         const char16_t *units = s.utf16();
         const qsizetype n = s.size();
         for (qsizetype i = 0; i < n;) {
+            std::uint64_t four;
+            if (i + 4 <= n && (std::memcpy(&four, units + i, sizeof four), plainJsonAscii(four))) {
+                at = std::copy_n(units + i, 4, at);
+                i += 4;
+                continue;
+            }
             const char16_t u = units[i];
             if (u >= 0x20 && u < 0x80 && u != u'"' && u != u'\\') {
                 *at++ = char(u);
