@@ -62,6 +62,12 @@ QStringList valueLines(const QString &value)
     return value.split(lineBreak);
 }
 
+// A line's number as the reports show it: at least four digits, "0001".
+QString lineNumber(qsizetype n)
+{
+    return QString::number(n).rightJustified(4, QLatin1Char('0'));
+}
+
 // "0001:" and the line, wrapped into pieces of at most width - 5 characters;
 // the continuations start with five blanks. A width that leaves no room for
 // text wraps nothing.
@@ -70,7 +76,7 @@ QString wrappedLines(const QStringList &lines, int width)
     const int room = width - 5;
     QStringList out;
     for (qsizetype i = 0; i < lines.size(); ++i) {
-        const QString number = QStringLiteral("%1:").arg(i + 1, 4, 10, QLatin1Char('0'));
+        const QString number = lineNumber(i + 1) + QLatin1Char(':');
         const QString &line = lines.at(i);
         if (room <= 0 || line.size() <= room) {
             out << number + line;
@@ -87,7 +93,7 @@ QString htmlLines(const QStringList &lines)
 {
     QString out = QStringLiteral("<dl class=\"mlprop\">");
     for (qsizetype i = 0; i < lines.size(); ++i)
-        out += QStringLiteral("<dt>%1:</dt><dd>").arg(i + 1, 4, 10, QLatin1Char('0')) + TextToHTML(lines.at(i)) +
+        out += QStringLiteral("<dt>") + lineNumber(i + 1) + QStringLiteral(":</dt><dd>") + TextToHTML(lines.at(i)) +
                QStringLiteral("&nbsp;</dd>") + crlf;
     return out + QStringLiteral("</dl>");
 }
@@ -488,24 +494,30 @@ private:
     }
 
     // The rows name few distinct images, and rows in a row mostly the same
-    // one: each tag is made once and the last one is at hand.
+    // ones: each tag is made once, and those of the last two images asked
+    // for (a row's object image and its inheritance image) are at hand.
     QString imageTag(const QString &file)
     {
-        if (m_hasLastImage && m_lastImageFile == file)
-            return m_lastImageTag;
+        for (const TImageTag &recent : m_recentImages)
+            if (recent.known && recent.file == file)
+                return recent.tag;
         auto known = m_imageTags.constFind(file);
         if (known == m_imageTags.constEnd())
             known = m_imageTags.insert(file, explorerImageTag(file));
-        m_hasLastImage = true;
-        m_lastImageFile = file;
-        m_lastImageTag = *known;
+        m_recentImages[m_nextRecent] = {true, file, *known};
+        m_nextRecent = 1 - m_nextRecent;
         return *known;
     }
 
     QHash<QString, QString> m_imageTags;
-    bool m_hasLastImage = false;
-    QString m_lastImageFile;
-    QString m_lastImageTag;
+    struct TImageTag
+    {
+        bool known = false;
+        QString file;
+        QString tag;
+    };
+    TImageTag m_recentImages[2];
+    int m_nextRecent = 0;
     std::vector<QString> m_levelClasses;
     TExportBuilder &m_builder;
     TOraclePropertyFilterMode m_mode;
