@@ -262,34 +262,10 @@ void appendUtf8(TTextBuffer &out, QStringView s)
     out.done(at);
 }
 
-// Whether TextToHTML returns the text as it is: most names and values hold
-// nothing to escape and go to the report without a copy.
-bool htmlUnchanged(QStringView s)
-{
-    if (s.isEmpty())
-        return true;
-    if (s.front().unicode() <= 32 || s.back().unicode() <= 32)
-        return false;
-    return std::none_of(s.begin(), s.end(), [](QChar c) {
-        switch (c.unicode()) {
-        case u'&':
-        case u'\t':
-        case u'<':
-        case u'>':
-        case u'\r':
-        case u'"':
-        case 0x1AFE:
-            return true;
-        default:
-            return false;
-        }
-    });
-}
-
 // TextToHTML of the text, as UTF-8.
 void appendHtml(TTextBuffer &out, const QString &s)
 {
-    appendUtf8(out, htmlUnchanged(s) ? QStringView(s) : QStringView(TextToHTML(s)));
+    appendUtf8(out, TextToHTML(s));
 }
 
 // The row tokens the explorer fills, in the order of TRowValues::text.
@@ -930,14 +906,16 @@ public:
     void htmlItem(const char (&name)[N], const QString &highlighted, const QString &text, size_t from, size_t to)
     {
         key(name);
-        if (HasHighlightMarkers(highlighted))
+        if (HasHighlightMarkers(highlighted)) {
             highlightedHtml(highlighted);
-        else if (!htmlUnchanged(highlighted))
-            value(TextToHTML(highlighted));
-        else if (highlighted == text)
+            return;
+        }
+        // TextToHTML hands back the text itself when there is nothing to escape.
+        const QString html = TextToHTML(highlighted);
+        if (html.isSharedWith(highlighted) && highlighted == text)
             copyValue(from, to);
         else
-            value(highlighted);
+            value(html);
     }
     void value(bool b) { m_out += b ? "true" : "false"; }
     void value(int i) { m_out += std::to_string(i).c_str(); }
