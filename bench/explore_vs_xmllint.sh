@@ -8,9 +8,21 @@
 # module read into a fresh tree without process start (as bench/load_vs_xmllint.sh),
 # reading what the report's run reads: the lines of multi-line values for both
 # reports, and for the JSON report also the canvases, whose pictures it writes.
-# The plain load (neither) is printed for comparison with bench/load_vs_xmllint.sh.
+# A whole run loads once, in a process that has loaded nothing before, so the
+# load it is compared with is the first load of a process of its own (the best
+# of three such processes): later loads in one process find the metadata, the
+# canvas fonts and their memory ready and take a fraction of the first one's
+# time. The plain load (neither) is the best of three loads in one process, for
+# comparison with bench/load_vs_xmllint.sh.
 # xmllint's is the whole process reading the XML form and writing it formatted.
 # The goal: each whole run takes at most 1.5 times its load alone.
+#
+# A whole run pays for a program start that the load alone does not: the Qt
+# application, the settings store, the activation of the installation's
+# library. start_ms is that start alone, a run of "quelvar EXPLORE" without
+# parameters (it ends with exit code 2 before loading anything), and the
+# columns "-start/load" give each whole run's time less the start against the
+# load, the share that the load and the report take.
 #
 # Usage: bench/explore_vs_xmllint.sh
 set -euo pipefail
@@ -48,10 +60,24 @@ best_ms() {
   echo "$best"
 }
 
+# The best in-process time of the first load of a process, of three processes.
+first_load_ms() {
+  local best="" ms
+  for _ in 1 2 3; do
+    read -r _ _ ms < <("$bench" --home "$home" "$@" 1 2>/dev/null)
+    best=$(awk -v x="$best" -v y="$ms" 'BEGIN { print (x == "" || y < x ? y : x) }')
+  done
+  echo "$best"
+}
+
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", (b > 0 ? a / b : 0) }'; }
 
-printf '%-8s %9s %10s %10s %9s %9s %11s %10s %10s %12s %12s\n' \
-  objects plain_ms jsonload_ms htmload_ms json_ms htm_ms xmllint_ms json/load htm/load json/xmllint htm/xmllint
+# The program start alone: EXPLORE without parameters ends with exit code 2.
+start_only() { "$quelvar" EXPLORE || [ $? -eq 2 ]; }
+start_ms=$(best_ms start_only)
+printf '%-8s %9s %10s %10s %9s %9s %11s %10s %10s %12s %12s %9s %17s %16s\n' \
+  objects plain_ms jsonload_ms htmload_ms json_ms htm_ms xmllint_ms json/load htm/load json/xmllint htm/xmllint \
+  start_ms json-start/load htm-start/load
 for size in 1000 10000; do
   dir="$work/$size"
   mkdir -p "$dir"
@@ -60,17 +86,21 @@ for size in 1000 10000; do
   "$to_xml" "$module" >/dev/null
   xml="$dir/synth_0001_fmb.xml"
   read -r _ _ plain_ms < <("$bench" --home "$home" --load "$module" 3 2>/dev/null)
-  read -r _ _ json_load_ms < <("$bench" --home "$home" --lines --canvases --load "$module" 3 2>/dev/null)
-  read -r _ _ htm_load_ms < <("$bench" --home "$home" --lines --load "$module" 3 2>/dev/null)
+  json_load_ms=$(first_load_ms --lines --canvases --load "$module")
+  htm_load_ms=$(first_load_ms --lines --load "$module")
   "$quelvar" EXPLORE "MODULE=$module" "OUT=$dir/r.json" >"$dir/first.log" 2>&1 ||
     { cat "$dir/first.log" >&2; echo "EXPLORE failed" >&2; exit 1; }
   json_ms=$(best_ms "$quelvar" EXPLORE "MODULE=$module" "OUT=$dir/r.json")
   htm_ms=$(best_ms "$quelvar" EXPLORE "MODULE=$module" "OUT=$dir/r.htm")
   lint_ms=$(best_ms xmllint --format --output "$dir/formatted.xml" "$xml")
-  printf '%-8s %9.1f %10.1f %10.1f %9.1f %9.1f %11.1f %10s %10s %12s %12s\n' "$size" "$plain_ms" \
+  json_net=$(awk -v a="$json_ms" -v s="$start_ms" 'BEGIN { print a - s }')
+  htm_net=$(awk -v a="$htm_ms" -v s="$start_ms" 'BEGIN { print a - s }')
+  printf '%-8s %9.1f %10.1f %10.1f %9.1f %9.1f %11.1f %10s %10s %12s %12s %9.1f %17s %16s\n' "$size" "$plain_ms" \
     "$json_load_ms" "$htm_load_ms" "$json_ms" "$htm_ms" "$lint_ms" \
     "$(ratio "$json_ms" "$json_load_ms")" "$(ratio "$htm_ms" "$htm_load_ms")" \
-    "$(ratio "$json_ms" "$lint_ms")" "$(ratio "$htm_ms" "$lint_ms")"
+    "$(ratio "$json_ms" "$lint_ms")" "$(ratio "$htm_ms" "$lint_ms")" "$start_ms" \
+    "$(ratio "$json_net" "$json_load_ms")" "$(ratio "$htm_net" "$htm_load_ms")"
 done
 echo "x/load = whole EXPLORE run / the same module load alone (goal: at most 1.5)"
+echo "x-start/load = (whole EXPLORE run - program start alone) / the same module load alone"
 echo "x/xmllint = whole EXPLORE run / xmllint --format on the XML form (below 1: we are faster)"

@@ -6,6 +6,8 @@
 #include "model/tree/moduleobject.h"
 #include "shared_resources/formsharedcomponents.h"
 
+#include <QStringView>
+
 #include <algorithm>
 #include <vector>
 
@@ -15,9 +17,14 @@ namespace modulebase {
 int compareTextAscii(const QString &a, const QString &b)
 {
     const qsizetype n = std::min(a.size(), b.size());
+    const char16_t *ua = QStringView(a).utf16();
+    const char16_t *ub = QStringView(b).utf16();
     for (qsizetype i = 0; i < n; ++i) {
-        char16_t ca = a[i].unicode();
-        char16_t cb = b[i].unicode();
+        char16_t ca = ua[i];
+        char16_t cb = ub[i];
+        // Names mostly share their start: equal units need no folding.
+        if (ca == cb)
+            continue;
         if (ca >= u'a' && ca <= u'z')
             ca = char16_t(ca - 32);
         if (cb >= u'a' && cb <= u'z')
@@ -123,17 +130,22 @@ QList<TOracleModuleBase *> TOracleModuleBase::GetAllChildObjectsSorted() const
         const bool byName = child->SortByName();
         keys.push_back({child, child->SortOrder(), byName, byName ? child->DisplayName() : QString(), i});
     }
-    std::stable_sort(keys.begin(), keys.end(), [](const SortKey &a, const SortKey &b) {
-        if (!a.item || !b.item)
+    // The keys stay in place and only pointers to them move while sorting.
+    std::vector<const SortKey *> order;
+    order.reserve(keys.size());
+    for (const SortKey &key : keys)
+        order.push_back(&key);
+    std::stable_sort(order.begin(), order.end(), [](const SortKey *a, const SortKey *b) {
+        if (!a->item || !b->item)
             return false;
-        if (a.sortOrder != b.sortOrder)
-            return a.sortOrder > b.sortOrder;
-        if (a.byName && b.byName)
-            return modulebase::compareTextAscii(a.name, b.name) < 0;
-        return a.position < b.position;
+        if (a->sortOrder != b->sortOrder)
+            return a->sortOrder > b->sortOrder;
+        if (a->byName && b->byName)
+            return modulebase::compareTextAscii(a->name, b->name) < 0;
+        return a->position < b->position;
     });
     for (qsizetype i = 0; i < list.size(); ++i) {
-        list[i] = keys[size_t(i)].item;
+        list[i] = order[size_t(i)]->item;
         if (list[i])
             list[i]->SetInternalSortAdjust(0);
     }

@@ -19,14 +19,20 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <exception>
+#include <functional>
+#include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
 const QString crlf = QStringLiteral("\r\n");
+const char utf8Mark[] = "\xEF\xBB\xBF";
 const QString unnamedItem = QStringLiteral("<?\?\?>");
 
 std::string utf8(const QString &s)
@@ -56,6 +62,12 @@ QStringList valueLines(const QString &value)
     return value.split(lineBreak);
 }
 
+// A line's number as the reports show it: at least four digits, "0001".
+QString lineNumber(qsizetype n)
+{
+    return QString::number(n).rightJustified(4, QLatin1Char('0'));
+}
+
 // "0001:" and the line, wrapped into pieces of at most width - 5 characters;
 // the continuations start with five blanks. A width that leaves no room for
 // text wraps nothing.
@@ -64,7 +76,7 @@ QString wrappedLines(const QStringList &lines, int width)
     const int room = width - 5;
     QStringList out;
     for (qsizetype i = 0; i < lines.size(); ++i) {
-        const QString number = QStringLiteral("%1:").arg(i + 1, 4, 10, QLatin1Char('0'));
+        const QString number = lineNumber(i + 1) + QLatin1Char(':');
         const QString &line = lines.at(i);
         if (room <= 0 || line.size() <= room) {
             out << number + line;
@@ -81,7 +93,7 @@ QString htmlLines(const QStringList &lines)
 {
     QString out = QStringLiteral("<dl class=\"mlprop\">");
     for (qsizetype i = 0; i < lines.size(); ++i)
-        out += QStringLiteral("<dt>%1:</dt><dd>").arg(i + 1, 4, 10, QLatin1Char('0')) + TextToHTML(lines.at(i)) +
+        out += QStringLiteral("<dt>") + lineNumber(i + 1) + QStringLiteral(":</dt><dd>") + TextToHTML(lines.at(i)) +
                QStringLiteral("&nbsp;</dd>") + crlf;
     return out + QStringLiteral("</dl>");
 }
@@ -102,18 +114,274 @@ QString canvasPictureName(const QString &canvasName)
     return name;
 }
 
-// The rows of one export-builder export of the tree.
+// Text built in place: room() hands out space for at most a given number of
+// bytes, done() keeps what was written into it. Unlike a std::string, the
+// space handed out is neither cleared nor counted twice.
+class TTextBuffer
+{
+public:
+    explicit TTextBuffer(size_t capacity)
+        : m_data(std::make_unique_for_overwrite<char[]>(capacity)), m_capacity(capacity)
+    {
+    }
+
+    char *room(size_t most)
+    {
+        if (m_size + most > m_capacity)
+            grow(m_size + most);
+        return m_data.get() + m_size;
+    }
+    void done(const char *end) { m_size = size_t(end - m_data.get()); }
+
+    void append(const char *s, size_t n) { done(std::copy_n(s, n, room(n))); }
+    TTextBuffer &operator+=(const char *s)
+    {
+        append(s, std::strlen(s));
+        return *this;
+    }
+    TTextBuffer &operator+=(char c)
+    {
+        *room(1) = c;
+        ++m_size;
+        return *this;
+    }
+
+    const char *data() const { return m_data.get(); }
+    size_t size() const { return m_size; }
+    void clear() { m_size = 0; }
+
+private:
+    void grow(size_t needed)
+    {
+        const size_t capacity = std::max(needed, 2 * m_capacity);
+        auto data = std::make_unique_for_overwrite<char[]>(capacity);
+        std::copy_n(m_data.get(), m_size, data.get());
+        m_data = std::move(data);
+        m_capacity = capacity;
+    }
+
+    std::unique_ptr<char[]> m_data;
+    size_t m_size = 0;
+    size_t m_capacity;
+};
+
+// Text written to a file in pieces through a temporary file beside it, which
+// replaces the file only when everything was written.
+class TChunkedReportFile
+{
+public:
+    explicit TChunkedReportFile(const QString &fn) : m_file(fn), m_buffer(chunkSize + chunkSize / 4)
+    {
+        if (!m_file.open(QIODevice::WriteOnly))
+            fail();
+    }
+
+    TChunkedReportFile &operator+=(const char *s)
+    {
+        m_buffer += s;
+        return *this;
+    }
+    TChunkedReportFile &operator+=(char c)
+    {
+        m_buffer += c;
+        return *this;
+    }
+    void append(const char *s, size_t n)
+    {
+        m_buffer.append(s, n);
+        flushFull();
+    }
+    // The text not written yet, for appending in place; flushFull writes it once it is large.
+    TTextBuffer &buffer() { return m_buffer; }
+    void flushFull()
+    {
+        if (m_buffer.size() >= chunkSize)
+            flush();
+    }
+
+    void commit()
+    {
+        flush();
+        if (!m_file.commit())
+            fail();
+    }
+    // The bytes written so far, whether or not they reached the file.
+    size_t size() const { return m_flushed + m_buffer.size(); }
+
+private:
+    static constexpr size_t chunkSize = 1 << 20;
+
+    void flush()
+    {
+        if (m_file.write(m_buffer.data(), qint64(m_buffer.size())) != qint64(m_buffer.size()))
+            fail();
+        m_flushed += m_buffer.size();
+        m_buffer.clear();
+    }
+    [[noreturn]] void fail()
+    {
+        throw EPropExplorerError(QStringLiteral("Cannot write file \"%1\": %2").arg(m_file.fileName(), m_file.errorString()));
+    }
+
+    QSaveFile m_file;
+    TTextBuffer m_buffer;
+    size_t m_flushed = 0;
+};
+
+// The UTF-8 of a run of UTF-16 units beyond ASCII.
+char *writeUtf8Run(char *at, QStringView s)
+{
+    const QByteArray utf8 = s.toUtf8();
+    return std::copy_n(utf8.constData(), utf8.size(), at);
+}
+
+// Text as UTF-8: runs of ASCII are copied unit by unit, only the rest is converted.
+void appendUtf8(TTextBuffer &out, QStringView s)
+{
+    const char16_t *units = s.utf16();
+    const qsizetype n = s.size();
+    char *at = out.room(size_t(n) * 3);
+    for (qsizetype i = 0; i < n;) {
+        // Four units at a time while all four are ASCII.
+        std::uint64_t four;
+        if (i + 4 <= n && (std::memcpy(&four, units + i, sizeof four), !(four & 0xFF80FF80FF80FF80ULL))) {
+            at = std::copy_n(units + i, 4, at);
+            i += 4;
+            continue;
+        }
+        if (units[i] < 0x80) {
+            *at++ = char(units[i++]);
+            continue;
+        }
+        qsizetype end = i;
+        while (end < n && units[end] >= 0x80)
+            ++end;
+        at = writeUtf8Run(at, s.sliced(i, end - i));
+        i = end;
+    }
+    out.done(at);
+}
+
+// TextToHTML of the text, as UTF-8.
+void appendHtml(TTextBuffer &out, const QString &s)
+{
+    appendUtf8(out, TextToHTML(s));
+}
+
+// The row tokens the explorer fills, in the order of TRowValues::text.
+enum TRowSlot {
+    rsRowLevelClass,
+    rsObjectName,
+    rsObjectImage,
+    rsObjectImageUrl,
+    rsRowClass,
+    rsPropVal,
+    rsPropInhImage,
+    rsPropInhUrl,
+    rsPropInh,
+    rowSlotCount
+};
+
+const char *const rowSlotNames[rowSlotCount] = {"ROWLEVELCLASS", "OBJECTNAME", "OBJECTIMAGE",  "OBJECTIMAGEURL", "ROWCLASS",
+                                                "PROPVAL",       "PROPINHIMAGE", "PROPINHURL", "PROPINH"};
+
+// The values of one row, each with whether it is escaped as HTML.
+struct TRowValues
+{
+    QString text[rowSlotCount];
+    bool encode[rowSlotCount] = {};
+};
+
+// A "CONTENTROW" part without text columns written as UTF-8 straight into a
+// buffer, token by token: a report has a row per property, hundreds of
+// thousands of them, and filling the part through named parameters and a
+// QString costs many times the writing.
+class THtmlRowWriter
+{
+public:
+    explicit THtmlRowWriter(const TExportBuilderTextPart &part)
+    {
+        for (const TExportBuilderTextPart::Segment &segment : part.Segments()) {
+            TPiece piece;
+            if (!segment.isToken) {
+                piece.literal = segment.literal.toStdString();
+            } else {
+                const auto named = std::find_if(std::begin(rowSlotNames), std::end(rowSlotNames),
+                                                [&](const char *name) { return segment.token.fName == QLatin1String(name); });
+                // A token the rows have no value for stays as written, as the builder leaves it.
+                if (named == std::end(rowSlotNames)) {
+                    piece.literal = (QStringLiteral("{#") + segment.token.fName + QLatin1Char('}')).toStdString();
+                } else {
+                    piece.slot = int(named - std::begin(rowSlotNames));
+                    piece.token = segment.token;
+                    piece.plain = !piece.token.fWidth && piece.token.fPrefix.isEmpty() &&
+                                  piece.token.fPostfix.isEmpty() && piece.token.fNullValue.isEmpty() &&
+                                  piece.token.fNotNullValue.isEmpty() && piece.token.fcharactercase == csNone;
+                }
+            }
+            m_pieces.push_back(std::move(piece));
+        }
+    }
+
+    void write(TTextBuffer &out, const TRowValues &row) const
+    {
+        for (const TPiece &piece : m_pieces) {
+            if (piece.slot < 0) {
+                out.append(piece.literal.data(), piece.literal.size());
+                continue;
+            }
+            const QString &value = row.text[piece.slot];
+            const bool encode = row.encode[piece.slot];
+            if (piece.plain) {
+                if (encode)
+                    appendHtml(out, value);
+                else
+                    appendUtf8(out, value);
+                continue;
+            }
+            // Token options as the builder applies them; a part with columns never comes here.
+            QString v = piece.token.ProcessToken(encode ? TextToHTML(value) : value);
+            if (piece.token.fWidth < 0)
+                v = v.leftJustified(-piece.token.fWidth, QLatin1Char(' '), true);
+            appendUtf8(out, v);
+        }
+    }
+
+private:
+    struct TPiece
+    {
+        std::string literal;
+        int slot = -1;
+        bool plain = true;
+        TExportBuilderToken token;
+    };
+    std::vector<TPiece> m_pieces;
+};
+
+// The rows of one export-builder export of the tree. HTML rows go as UTF-8
+// to htmlOut when given and the part has no text columns; all other rows are
+// added to the builder.
 class TTreeRows
 {
 public:
-    TTreeRows(TExportBuilder &builder, TOraclePropertyFilterMode mode, bool html)
+    TTreeRows(TExportBuilder &builder, TOraclePropertyFilterMode mode, bool html, TTextBuffer *htmlOut = nullptr)
         : m_builder(builder), m_mode(mode), m_html(html)
     {
         int width = 0;
         if (!html && m_builder.GetTokenWidth(QStringLiteral("CONTENTROW"), QStringLiteral("PROPVAL"), width) &&
             width > 0)
             m_propvalWidth = width;
+        if (html && htmlOut && m_builder.HasTextPart(QStringLiteral("CONTENTROW"))) {
+            const TExportBuilderTextPart &part = m_builder.GetTextPart(QStringLiteral("CONTENTROW"));
+            if (!part.HasColumns()) {
+                m_htmlRow.emplace(part);
+                m_htmlOut = htmlOut;
+            }
+        }
     }
+
+    // Called after each row written to htmlOut, to pass on what has piled up.
+    std::function<void()> onRow;
 
     void addItem(const TOracleModuleBase *item, int level)
     {
@@ -143,14 +411,15 @@ private:
     void addRow(const TOracleModuleBase *item, int level, const QString &rowClass,
                 const TOracleModuleProperty *property = nullptr)
     {
-        TExportBuilderParameters p;
-        p.AddParameter(QStringLiteral("ROWLEVELCLASS"), QStringLiteral("lvl") + QString::number(level));
-        const QString indent = m_html ? QString() : QString(2 * level, QLatin1Char(' '));
-        p.AddParameter(QStringLiteral("OBJECTNAME"), indent + item->DisplayName(), m_html);
+        TRowValues &r = m_row;
+        r.text[rsRowLevelClass] = levelClass(level);
+        r.text[rsObjectName] =
+            m_html ? item->DisplayName() : QString(2 * level, QLatin1Char(' ')) + item->DisplayName();
+        r.encode[rsObjectName] = m_html;
         const QString image = item->ImageFilename();
-        p.AddParameter(QStringLiteral("OBJECTIMAGE"), imageTag(image));
-        p.AddParameter(QStringLiteral("OBJECTIMAGEURL"), image);
-        p.AddParameter(QStringLiteral("ROWCLASS"), rowClass);
+        r.text[rsObjectImage] = imageTag(image);
+        r.text[rsObjectImageUrl] = image;
+        r.text[rsRowClass] = rowClass;
         QString inhImage;
         QString inhText;
         QString value = item->DisplayValue();
@@ -175,27 +444,64 @@ private:
                     value = lines.join(crlf);
             }
         }
-        p.AddParameter(QStringLiteral("PROPVAL"), value, encodeValue);
-        p.AddParameter(QStringLiteral("PROPINHIMAGE"), imageTag(inhImage));
-        p.AddParameter(QStringLiteral("PROPINHURL"), inhImage);
-        p.AddParameter(QStringLiteral("PROPINH"), inhText, m_html);
+        r.text[rsPropVal] = value;
+        r.encode[rsPropVal] = encodeValue;
+        r.text[rsPropInhImage] = imageTag(inhImage);
+        r.text[rsPropInhUrl] = inhImage;
+        r.text[rsPropInh] = inhText;
+        r.encode[rsPropInh] = m_html;
+        if (m_htmlRow) {
+            m_htmlRow->write(*m_htmlOut, r);
+            if (onRow)
+                onRow();
+            return;
+        }
+        TExportBuilderParameters p;
+        for (int slot = 0; slot < rowSlotCount; ++slot)
+            p.AddParameter(QLatin1String(rowSlotNames[slot]), r.text[slot], r.encode[slot]);
         m_builder.AddPart(QStringLiteral("CONTENTROW"), p);
     }
 
-    // The rows name few distinct images: each tag is made once.
+    const QString &levelClass(int level)
+    {
+        while (qsizetype(m_levelClasses.size()) <= level)
+            m_levelClasses.push_back(QStringLiteral("lvl") + QString::number(m_levelClasses.size()));
+        return m_levelClasses[size_t(level)];
+    }
+
+    // The rows name few distinct images, and rows in a row mostly the same
+    // ones: each tag is made once, and those of the last two images asked
+    // for (a row's object image and its inheritance image) are at hand.
     QString imageTag(const QString &file)
     {
+        for (const TImageTag &recent : m_recentImages)
+            if (recent.known && recent.file == file)
+                return recent.tag;
         auto known = m_imageTags.constFind(file);
         if (known == m_imageTags.constEnd())
             known = m_imageTags.insert(file, explorerImageTag(file));
+        m_recentImages[m_nextRecent] = {true, file, *known};
+        m_nextRecent = 1 - m_nextRecent;
         return *known;
     }
 
     QHash<QString, QString> m_imageTags;
+    struct TImageTag
+    {
+        bool known = false;
+        QString file;
+        QString tag;
+    };
+    TImageTag m_recentImages[2];
+    int m_nextRecent = 0;
+    std::vector<QString> m_levelClasses;
     TExportBuilder &m_builder;
     TOraclePropertyFilterMode m_mode;
     bool m_html;
     int m_propvalWidth = 0;
+    TRowValues m_row;
+    std::optional<THtmlRowWriter> m_htmlRow;
+    TTextBuffer *m_htmlOut = nullptr;
 };
 
 } // namespace
@@ -364,17 +670,35 @@ void TPropExplorerExporter::exportText(const QString &filenm, bool html)
                         StringCollection->DateTimeShortOracle(QDateTime::currentDateTime()), html);
     header.AddParameter(QStringLiteral("FILTERMODE"), filterModeText(), html);
 
-    // An HTML report is UTF-8 whatever it holds, so it is written as it is built;
-    // a text report's encoding depends on the whole text.
-    if (html)
-        builder.StreamToFile(filenm);
-    builder.AddPart(QStringLiteral("HEADER"), header);
-    PropExplorerAddRows(builder, root, m_filterMode, html);
-    builder.AddPart(QStringLiteral("FOOTER"), header);
-    if (html)
-        builder.CommitFile();
-    else
+    if (!html) {
+        // A text report's encoding depends on the whole text.
+        builder.AddPart(QStringLiteral("HEADER"), header);
+        PropExplorerAddRows(builder, root, m_filterMode, false);
+        builder.AddPart(QStringLiteral("FOOTER"), header);
         builder.SaveToFile(filenm, emAutodetect);
+        return;
+    }
+
+    // An HTML report is UTF-8 with its byte-order mark whatever it holds: it is
+    // written as it is built, the rows straight as UTF-8.
+    const QFileInfo target(filenm);
+    if (target.exists() && !target.isWritable())
+        throw EPropExplorerError(QStringLiteral("Cannot create file \"%1\": Permission denied").arg(filenm));
+    TChunkedReportFile file(filenm);
+    TTextBuffer &out = file.buffer();
+    out.append(utf8Mark, sizeof utf8Mark - 1);
+    builder.AddPart(QStringLiteral("HEADER"), header);
+    const QString head = builder.GetText();
+    appendUtf8(out, head);
+    TTreeRows rows(builder, m_filterMode, true, &out);
+    rows.onRow = [&file] { file.flushFull(); };
+    rows.addItem(root, 0);
+    builder.AddPart(QStringLiteral("FOOTER"), header);
+    appendUtf8(out, QStringView(builder.GetText()).sliced(head.size()));
+    // An empty text makes an empty file, without the mark.
+    if (file.size() == sizeof utf8Mark - 1)
+        out.clear();
+    file.commit();
 }
 
 const std::vector<TPropExplorerCanvasPicture> &TPropExplorerExporter::SaveCanvasSnapshots(const QString &filenm)
@@ -430,7 +754,13 @@ bool PropExplorerFilterObject(const TOracleModuleBase *obj, TOraclePropertyFilte
 void PropExplorerAddRows(TExportBuilder &builder, const TOracleModuleBase *root, TOraclePropertyFilterMode mode,
                          bool html)
 {
-    TTreeRows(builder, mode, html).addItem(root, 0);
+    if (!html) {
+        TTreeRows(builder, mode, false).addItem(root, 0);
+        return;
+    }
+    TTextBuffer out(1 << 16);
+    TTreeRows(builder, mode, true, &out).addItem(root, 0);
+    builder.Add(QString::fromUtf8(out.data(), qsizetype(out.size())));
 }
 
 namespace {
@@ -523,116 +853,6 @@ std::string dumped(const TJson &json)
     return json.dump(-1, ' ', false, TJson::error_handler_t::replace);
 }
 
-// Text built in place: room() hands out space for at most a given number of
-// bytes, done() keeps what was written into it. Unlike a std::string, the
-// space handed out is neither cleared nor counted twice.
-class TTextBuffer
-{
-public:
-    explicit TTextBuffer(size_t capacity)
-        : m_data(std::make_unique_for_overwrite<char[]>(capacity)), m_capacity(capacity)
-    {
-    }
-
-    char *room(size_t most)
-    {
-        if (m_size + most > m_capacity)
-            grow(m_size + most);
-        return m_data.get() + m_size;
-    }
-    void done(const char *end) { m_size = size_t(end - m_data.get()); }
-
-    void append(const char *s, size_t n) { done(std::copy_n(s, n, room(n))); }
-    TTextBuffer &operator+=(const char *s)
-    {
-        append(s, std::strlen(s));
-        return *this;
-    }
-    TTextBuffer &operator+=(char c)
-    {
-        *room(1) = c;
-        ++m_size;
-        return *this;
-    }
-
-    const char *data() const { return m_data.get(); }
-    size_t size() const { return m_size; }
-    void clear() { m_size = 0; }
-
-private:
-    void grow(size_t needed)
-    {
-        const size_t capacity = std::max(needed, 2 * m_capacity);
-        auto data = std::make_unique_for_overwrite<char[]>(capacity);
-        std::copy_n(m_data.get(), m_size, data.get());
-        m_data = std::move(data);
-        m_capacity = capacity;
-    }
-
-    std::unique_ptr<char[]> m_data;
-    size_t m_size = 0;
-    size_t m_capacity;
-};
-
-// Text written to a file in pieces through a temporary file beside it, which
-// replaces the file only when everything was written.
-class TChunkedReportFile
-{
-public:
-    explicit TChunkedReportFile(const QString &fn) : m_file(fn), m_buffer(chunkSize + chunkSize / 4)
-    {
-        if (!m_file.open(QIODevice::WriteOnly))
-            fail();
-    }
-
-    TChunkedReportFile &operator+=(const char *s)
-    {
-        m_buffer += s;
-        return *this;
-    }
-    TChunkedReportFile &operator+=(char c)
-    {
-        m_buffer += c;
-        return *this;
-    }
-    void append(const char *s, size_t n)
-    {
-        m_buffer.append(s, n);
-        flushFull();
-    }
-    // The text not written yet, for appending in place; flushFull writes it once it is large.
-    TTextBuffer &buffer() { return m_buffer; }
-    void flushFull()
-    {
-        if (m_buffer.size() >= chunkSize)
-            flush();
-    }
-
-    void commit()
-    {
-        flush();
-        if (!m_file.commit())
-            fail();
-    }
-
-private:
-    static constexpr size_t chunkSize = 1 << 20;
-
-    void flush()
-    {
-        if (m_file.write(m_buffer.data(), qint64(m_buffer.size())) != qint64(m_buffer.size()))
-            fail();
-        m_buffer.clear();
-    }
-    [[noreturn]] void fail()
-    {
-        throw EPropExplorerError(QStringLiteral("Cannot write file \"%1\": %2").arg(m_file.fileName(), m_file.errorString()));
-    }
-
-    QSaveFile m_file;
-    TTextBuffer m_buffer;
-};
-
 // Compact JSON text, as dumped() writes it, appended key by key without
 // building a document first: a report holds hundreds of thousands of items.
 class TJsonText
@@ -658,20 +878,45 @@ public:
         *at++ = '"';
         done(at);
     }
-    // The text after the given number of blanks, as one value.
+    void value(const QString &s) { value(QStringView(s)); }
+    // Where the next byte goes: values written between two marks can be
+    // written again by copyValue without escaping them a second time.
+    size_t mark() const { return m_out.size(); }
+    void copyValue(size_t from, size_t to)
+    {
+        char *at = room(to - from);
+        done(std::copy_n(m_out.data() + from, to - from, at));
+    }
+    // The text after the given number of blanks, the text as written before between two marks.
     template <size_t N>
-    void indentedItem(const char (&name)[N], int blanks, QStringView s)
+    void indentedCopy(const char (&name)[N], int blanks, size_t from, size_t to)
     {
         const size_t indent = size_t(std::max(blanks, 0));
-        char *at = room(N + 3 + indent + textRoom(s) + 2);
+        // The quotes around the text written before are in the copy.
+        char *at = room(N + 3 + indent + (to - from));
         at = writeKey(at, name);
         *at++ = '"';
         at = std::fill_n(at, indent, ' ');
-        at = writeText(at, s);
-        *at++ = '"';
+        at = std::copy_n(m_out.data() + from + 1, to - from - 1, at);
         done(at);
     }
-    void value(const QString &s) { value(QStringView(s)); }
+    // The HTML of highlighted text, with the text written before between two
+    // marks when the HTML is that same text: most values have no marks and nothing to escape.
+    template <size_t N>
+    void htmlItem(const char (&name)[N], const QString &highlighted, const QString &text, size_t from, size_t to)
+    {
+        key(name);
+        if (HasHighlightMarkers(highlighted)) {
+            highlightedHtml(highlighted);
+            return;
+        }
+        // TextToHTML hands back the text itself when there is nothing to escape.
+        const QString html = TextToHTML(highlighted);
+        if (html.isSharedWith(highlighted) && highlighted == text)
+            copyValue(from, to);
+        else
+            value(html);
+    }
     void value(bool b) { m_out += b ? "true" : "false"; }
     void value(int i) { m_out += std::to_string(i).c_str(); }
     template <size_t N, typename T>
@@ -705,6 +950,62 @@ private:
     // bytes of UTF-8 for any other UTF-16 unit.
     static size_t textRoom(QStringView s) { return size_t(s.size()) * 6; }
 
+    // HighlightMarkersToHTML of the text as one value: the escaped text is
+    // written with each marker replaced by its element in the same pass,
+    // rather than built once more as a QString.
+    void highlightedHtml(const QString &highlighted)
+    {
+        const QString escaped = TextToHTML(highlighted);
+        const QStringView text(escaped);
+        const char16_t *units = text.utf16();
+        const qsizetype n = text.size();
+        m_out += '"';
+        qsizetype from = 0;
+        for (qsizetype i = 0; i <= n; ++i) {
+            if (i < n && !HighlightMarker::isMarker(units[i]))
+                continue;
+            const QStringView piece = text.sliced(from, i - from);
+            done(writeText(room(textRoom(piece)), piece));
+            if (i < n) {
+                const std::string &element = markerElements()[size_t(units[i] - HighlightMarker::First)];
+                m_out.append(element.data(), element.size());
+            }
+            from = i + 1;
+        }
+        m_out += '"';
+    }
+
+    // The JSON text of what HighlightMarkersToHTML makes of each marker alone.
+    static const std::vector<std::string> &markerElements()
+    {
+        static const std::vector<std::string> elements = [] {
+            std::vector<std::string> all;
+            for (char16_t c = HighlightMarker::First; c <= HighlightMarker::Last; ++c) {
+                const QString html = HighlightMarkersToHTML(QString(QChar(c)));
+                std::string json(size_t(textRoom(html)), '\0');
+                json.resize(size_t(writeText(json.data(), html) - json.data()));
+                all.push_back(std::move(json));
+            }
+            return all;
+        }();
+        return elements;
+    }
+
+    // Whether four UTF-16 units (one in each 16-bit lane) are all ASCII that
+    // JSON takes as it is: no control character, quote or backslash. Every
+    // lane is below 0x80 once the first test passes, so adding to a lane never
+    // carries into the next.
+    static bool plainJsonAscii(std::uint64_t four)
+    {
+        constexpr std::uint64_t lanes = 0x0001000100010001ULL;
+        constexpr std::uint64_t high = 0x80 * lanes;
+        if (four & (0xFF80 * lanes))
+            return false;
+        const auto nonZero = [](std::uint64_t x) { return ((x + 0x7F * lanes) & high) == high; };
+        return ((four + 0x60 * lanes) & high) == high && nonZero(four ^ ('"' * lanes)) &&
+               nonZero(four ^ ('\\' * lanes));
+    }
+
     // The text as UTF-8, escaped: runs of plain ASCII are copied as they are,
     // and UTF-8 is made only for the runs beyond ASCII.
     static char *writeText(char *at, QStringView s)
@@ -712,6 +1013,12 @@ private:
         const char16_t *units = s.utf16();
         const qsizetype n = s.size();
         for (qsizetype i = 0; i < n;) {
+            std::uint64_t four;
+            if (i + 4 <= n && (std::memcpy(&four, units + i, sizeof four), plainJsonAscii(four))) {
+                at = std::copy_n(units + i, 4, at);
+                i += 4;
+                continue;
+            }
             const char16_t u = units[i];
             if (u >= 0x20 && u < 0x80 && u != u'"' && u != u'\\') {
                 *at++ = char(u);
@@ -779,8 +1086,10 @@ void writeItemHead(TTextBuffer &out, const TOracleModuleBase *item, TOraclePrope
     o.open();
     const QString name = item->DisplayName();
     o.item("Index", depth);
-    o.item("Name", name);
-    o.indentedItem("NameIndented", 2 * depth, name);
+    o.key("Name");
+    const size_t nameFrom = o.mark();
+    o.value(name);
+    o.indentedCopy("NameIndented", 2 * depth, nameFrom, o.mark());
     o.item("IMG", item->ImageFilename());
     o.item("ValueIMG", item->ImageValueFilename());
     o.item("ValueIMGTXT", item->ImageValueText());
@@ -799,15 +1108,20 @@ void writeItemHead(TTextBuffer &out, const TOracleModuleBase *item, TOraclePrope
                 TJsonText l(out);
                 l.open();
                 l.item("Pos", pos++);
-                l.item("Text", line->Text());
-                l.item("HTML", HighlightMarkersToHTML(line->TextHL()));
+                l.key("Text");
+                const size_t textFrom = l.mark();
+                l.value(line->Text());
+                l.htmlItem("HTML", line->TextHL(), line->Text(), textFrom, l.mark());
                 l.close();
             }
             out += ']';
             o.item("HasLines", true);
         } else {
-            o.item("Value", property->DisplayValue());
-            o.item("ValueHTML", HighlightMarkersToHTML(property->DisplayValueHL()));
+            const QString value = property->DisplayValue();
+            o.key("Value");
+            const size_t valueFrom = o.mark();
+            o.value(value);
+            o.htmlItem("ValueHTML", property->DisplayValueHL(), value, valueFrom, o.mark());
             o.item("HasLines", false);
         }
         o.close();
