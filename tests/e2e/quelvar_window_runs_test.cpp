@@ -139,6 +139,18 @@ protected:
         EXPECT_GE(written.count("TApplicationFrame.create"), count) << written.toStdString();
         return written;
     }
+
+    // Closes the window and expects the program to end by itself with 0 and
+    // without a sanitizer report.
+    void closeAndExpectEnd(QProcess &quelvar, const e2etest::VirtualDisplay &display, const QString &window)
+    {
+        display.close(window);
+        EXPECT_TRUE(e2etest::waitForEnd(quelvar)) << "closing the window did not end the program";
+        const QString errors = QString::fromUtf8(quelvar.readAllStandardError());
+        EXPECT_EQ(quelvar.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(quelvar.exitCode(), 0) << errors.toStdString();
+        e2etest::expectNoSanitizerReport(errors);
+    }
 };
 
 } // namespace
@@ -177,10 +189,8 @@ TEST_F(QuelvarSelectorWindow, WithoutAChoiceTheSelectorAsksAndTheChosenInstallat
     EXPECT_FALSE(window.isEmpty()) << "the chosen installation was not used: " << testsupport::readAll(log()).toStdString();
     waitForPages(quelvar, 2);
     display.shot(QStringLiteral("window-api-selector-chosen.png"));
-    // Closing this window at times leaves the program running (under load), so
-    // this run is ended from outside; the next run checks the close.
-    quelvar.terminate();
-    e2etest::waitForEnd(quelvar);
+    // Closing the window that took the choice ends the program.
+    closeAndExpectEnd(quelvar, display, window);
 
     {
         const testsupport::ScopedEnvironmentVariable store("QUELVAR_REGISTRY_DIR", m_registry.path());
@@ -204,9 +214,7 @@ TEST_F(QuelvarSelectorWindow, WithoutAChoiceTheSelectorAsksAndTheChosenInstallat
     waitForPages(again, 1);
     EXPECT_FALSE(testsupport::readAll(log()).contains("TAPISelectorApplicationModule"))
         << testsupport::readAll(log()).toStdString();
-    display.close(next);
-    EXPECT_TRUE(e2etest::waitForEnd(again));
-    EXPECT_EQ(again.exitCode(), 0);
+    closeAndExpectEnd(again, display, next);
 }
 
 } // namespace
@@ -231,15 +239,6 @@ protected:
     {
         const testsupport::ScopedEnvironmentVariable store("QUELVAR_REGISTRY_DIR", m_registry.path());
         return RegistryStore(RegistryRoot::CurrentUser).readValue(settingsKey(), name);
-    }
-
-    void closeAndExpectEnd(QProcess &quelvar, const e2etest::VirtualDisplay &display, const QString &window)
-    {
-        display.close(window);
-        EXPECT_TRUE(e2etest::waitForEnd(quelvar)) << "closing the window did not end the program";
-        EXPECT_EQ(quelvar.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(quelvar.exitCode(), 0);
-        e2etest::expectNoSanitizerReport(QString::fromUtf8(quelvar.readAllStandardError()));
     }
 };
 
