@@ -111,8 +111,9 @@ TEST_F(QuelvarUpdateWindow, TheDueCheckKeepsTheNewestBuildAndTheStartPageShowsTh
     ASSERT_EQ(requests.size(), 1);
     EXPECT_TRUE(requests.first().startsWith("GET /checkversion/QUELVAR/N/ HTTP/1.1")) << requests.first().toStdString();
 
-    // The banner, on the picture, names build 99999.
-    display.shot(QStringLiteral("update.png"));
+    // The banner, on the picture, names build 99999 ("update.png" is the
+    // update page's own picture).
+    display.shot(QStringLiteral("window-update.png"));
 
     closeAndExpectEnd(quelvar, display, window);
 }
