@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace quelvarwindow {
 
 class QuelvarWindow : public ::testing::Test
@@ -63,6 +65,18 @@ protected:
         return window;
     }
 
+    // Closes the window and expects the program to end by itself with 0 and
+    // without a sanitizer report.
+    void closeAndExpectEnd(QProcess &quelvar, const e2etest::VirtualDisplay &display, const QString &window)
+    {
+        display.close(window);
+        EXPECT_TRUE(e2etest::waitForEnd(quelvar)) << "closing the window did not end the program";
+        const QString errors = QString::fromUtf8(quelvar.readAllStandardError());
+        EXPECT_EQ(quelvar.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(quelvar.exitCode(), 0) << errors.toStdString();
+        e2etest::expectNoSanitizerReport(errors);
+    }
+
     // Clicks the start page's "Search" tile; whether the search module's page
     // took the start page's tab (the start page's module went). The window is
     // 1062 x 707 with five tiles in two rows of three columns: the third tile of
@@ -82,6 +96,12 @@ protected:
     static QStringList settingsKey()
     {
         return {QStringLiteral("Software"), QStringLiteral("Karvel"), QStringLiteral("Quelvar")};
+    }
+    // A value of the settings as the store holds it now; none when it is not there.
+    std::optional<RegistryValue> storedValue(const QString &name) const
+    {
+        const testsupport::ScopedEnvironmentVariable store("QUELVAR_REGISTRY_DIR", m_registry.path());
+        return RegistryStore(RegistryRoot::CurrentUser).readValue(settingsKey(), name);
     }
 
     // Waits until the file exists or the program ended (30 s at most); whether it exists.

@@ -15,8 +15,6 @@
 
 #include <gtest/gtest.h>
 
-#include <optional>
-
 namespace {
 
 using quelvarwindow::QuelvarWindow;
@@ -81,12 +79,7 @@ protected:
         EXPECT_TRUE(shown.contains("TApplicationFrame.create")) << shown.toStdString();
         display.shot(shotName);
 
-        display.close(window);
-        EXPECT_TRUE(e2etest::waitForEnd(quelvar)) << "closing the window did not end the program";
-        const QString errors = QString::fromUtf8(quelvar.readAllStandardError());
-        EXPECT_EQ(quelvar.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(quelvar.exitCode(), 0) << errors.toStdString();
-        e2etest::expectNoSanitizerReport(errors);
+        closeAndExpectEnd(quelvar, display, window);
         const QByteArray written = testsupport::readAll(log());
         EXPECT_TRUE(written.contains("TDevCompareApplicationModule.destroy")) << written.toStdString();
         return written;
@@ -177,21 +170,15 @@ TEST_F(QuelvarSelectorWindow, WithoutAChoiceTheSelectorAsksAndTheChosenInstallat
     EXPECT_FALSE(window.isEmpty()) << "the chosen installation was not used: " << testsupport::readAll(log()).toStdString();
     waitForPages(quelvar, 2);
     display.shot(QStringLiteral("window-api-selector-chosen.png"));
-    // Closing this window at times leaves the program running (under load), so
-    // this run is ended from outside; the next run checks the close.
-    quelvar.terminate();
-    e2etest::waitForEnd(quelvar);
+    // Closing the window that took the choice ends the program.
+    closeAndExpectEnd(quelvar, display, window);
 
-    {
-        const testsupport::ScopedEnvironmentVariable store("QUELVAR_REGISTRY_DIR", m_registry.path());
-        const RegistryStore settings(RegistryRoot::CurrentUser);
-        const auto location = settings.readValue(settingsKey(), QStringLiteral("FormsAPI_Location"));
-        ASSERT_TRUE(location.has_value());
-        EXPECT_TRUE(location->text.startsWith(e2etest::homeOf(QStringLiteral("6i")))) << location->text.toStdString();
-        const auto dontAsk = settings.readValue(settingsKey(), QStringLiteral("FormsAPI_VersionDontAsk"));
-        ASSERT_TRUE(dontAsk.has_value());
-        EXPECT_EQ(dontAsk->number, 1);
-    }
+    const auto location = storedValue(QStringLiteral("FormsAPI_Location"));
+    ASSERT_TRUE(location.has_value());
+    EXPECT_TRUE(location->text.startsWith(e2etest::homeOf(QStringLiteral("6i")))) << location->text.toStdString();
+    const auto dontAsk = storedValue(QStringLiteral("FormsAPI_VersionDontAsk"));
+    ASSERT_TRUE(dontAsk.has_value());
+    EXPECT_EQ(dontAsk->number, 1);
 
     // The next start uses the kept choice without asking.
     const QByteArray firstLog = testsupport::readAll(log());
@@ -204,9 +191,7 @@ TEST_F(QuelvarSelectorWindow, WithoutAChoiceTheSelectorAsksAndTheChosenInstallat
     waitForPages(again, 1);
     EXPECT_FALSE(testsupport::readAll(log()).contains("TAPISelectorApplicationModule"))
         << testsupport::readAll(log()).toStdString();
-    display.close(next);
-    EXPECT_TRUE(e2etest::waitForEnd(again));
-    EXPECT_EQ(again.exitCode(), 0);
+    closeAndExpectEnd(again, display, next);
 }
 
 } // namespace
@@ -225,21 +210,6 @@ protected:
         display.click(window, 1013, 71);
         display.click(window, 1040, 120);
         waitForPages(quelvar, pages + 1);
-    }
-
-    std::optional<RegistryValue> storedValue(const QString &name) const
-    {
-        const testsupport::ScopedEnvironmentVariable store("QUELVAR_REGISTRY_DIR", m_registry.path());
-        return RegistryStore(RegistryRoot::CurrentUser).readValue(settingsKey(), name);
-    }
-
-    void closeAndExpectEnd(QProcess &quelvar, const e2etest::VirtualDisplay &display, const QString &window)
-    {
-        display.close(window);
-        EXPECT_TRUE(e2etest::waitForEnd(quelvar)) << "closing the window did not end the program";
-        EXPECT_EQ(quelvar.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(quelvar.exitCode(), 0);
-        e2etest::expectNoSanitizerReport(QString::fromUtf8(quelvar.readAllStandardError()));
     }
 };
 

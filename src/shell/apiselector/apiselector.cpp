@@ -169,9 +169,13 @@ void TFrameAPISelector::DoInit()
     QPalette grey = bottom->palette();
     grey.setColor(QPalette::Window, QColor(0xF0, 0xF0, 0xF0));
     bottom->setPalette(grey);
+    // Laid out rather than placed, so that the box follows the window's font,
+    // which reaches the page only once it is shown.
+    auto *bottomLayout = new QHBoxLayout(bottom);
+    bottomLayout->setContentsMargins(50, 0, 50, 0);
     cbDontAsk = new QCheckBox(QStringLiteral("&Always use this API version and don't ask anymore!"), bottom);
-    cbDontAsk->move(50, 10);
-    cbDontAsk->adjustSize();
+    bottomLayout->addWidget(cbDontAsk, 0, Qt::AlignLeft | Qt::AlignVCenter);
+    bottomLayout->addStretch(1);
     layout->addWidget(header);
     layout->addWidget(sbAPI, 1);
     layout->addWidget(bottom);

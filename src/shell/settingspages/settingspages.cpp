@@ -7,9 +7,11 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
 #include <QFontDatabase>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSize>
 #include <QSpinBox>
 
 #include <functional>
@@ -19,6 +21,33 @@ namespace settingspages {
 constexpr int labelLeft = 16;
 constexpr int controlLeft = 273;
 constexpr int rowHeight = 28;
+
+// A control placed by position that keeps the size of its text, but not less
+// than its placed size: the page takes its window's font only once it is shown
+// there, after its controls were placed.
+template <class Control>
+class TextFitting : public Control
+{
+public:
+    TextFitting(const QString &text, const QSize &placed, QWidget *parent)
+        : Control(text, parent), m_placed(placed)
+    {
+        fit();
+    }
+
+protected:
+    void changeEvent(QEvent *event) override
+    {
+        Control::changeEvent(event);
+        if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+            fit();
+    }
+
+private:
+    void fit() { this->resize(m_placed.expandedTo(this->sizeHint())); }
+
+    QSize m_placed;
+};
 
 // Places the controls of a page from the top down.
 class Placer
@@ -30,9 +59,8 @@ public:
 
     QLabel *label(const QString &text, int left = labelLeft)
     {
-        auto *label = new QLabel(text, m_content);
+        auto *label = new TextFitting<QLabel>(text, QSize(), m_content);
         label->move(left, y + 3);
-        label->adjustSize();
         return label;
     }
     template <class W>
@@ -44,7 +72,9 @@ public:
     }
     QCheckBox *check(const QString &caption, int left = labelLeft)
     {
-        auto *box = place(new QCheckBox(caption), left, 560);
+        const QSize size(560, 22);
+        auto *box = new TextFitting<QCheckBox>(caption, size, m_content);
+        box->move(left, y);
         return box;
     }
     // A colour picker 273 pixels from the left and 4 above its label's top.

@@ -594,15 +594,19 @@ void TFormApplication::CloseEmptyMainForms()
 
 TFormMain *TFormApplication::GetMainForm(QWidget *preferedForm)
 {
-    auto *window = qobject_cast<TFormMain *>(QApplication::activeWindow());
-    if (!window || !m_mainForms.contains(window)) {
-        window = new TFormMain(this);
-        window->_SetAllowNewButton(m_allowNewButton);
-        window->show();
-    }
+    // A listed preferred window is used before anything else is looked at: a
+    // window just opened for a page is rarely active yet (activation arrives
+    // later from the window system), and a new window opened here would stay
+    // behind without tabs, carrying the program's title and keeping it running.
     auto *prefered = qobject_cast<TFormMain *>(preferedForm);
     if (prefered && m_mainForms.contains(prefered))
-        window = prefered;
+        return prefered;
+    auto *window = qobject_cast<TFormMain *>(QApplication::activeWindow());
+    if (window && m_mainForms.contains(window))
+        return window;
+    window = new TFormMain(this);
+    window->_SetAllowNewButton(m_allowNewButton);
+    window->show();
     return window;
 }
 

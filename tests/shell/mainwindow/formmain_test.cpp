@@ -417,9 +417,9 @@ TEST_F(Window, APreferredWindowWinsWhileNoMainWindowIsActive)
 
     auto *module = TApplicationModule::create<TestModule>(manager());
     TApplicationFrame *page = module->Start(preferred);
-    // A new empty window was made and shown; the page went to the preferred one.
-    ASSERT_EQ(app().MainFrameCount(), 2);
-    EXPECT_EQ(app().MainForms().at(1)->GetTabCount(), 0);
+    // The page went to the preferred window, and no empty window was opened
+    // beside it (one would stay without tabs and keep the program running).
+    ASSERT_EQ(app().MainFrameCount(), 1);
     EXPECT_EQ(preferred->GetCurrentFrame(), page);
 }
 

@@ -99,6 +99,13 @@ TEST_F(APISelector, WithoutInstallationsOnlyTheBrowseEntryIsListed)
         EXPECT_FALSE(button->hasFocus());
 }
 
+TEST_F(APISelector, TheDontAskBoxShowsItsWholeTextInTheWindowsFont)
+{
+    start();
+    processUntil([this] { return page->isVisible(); });
+    EXPECT_EQ(clippedAfterLargerFont(page), "");
+}
+
 TEST_F(APISelector, EnabledInstallationsComeFirstAndDisabledOnesAreGreyed)
 {
     FormsAPIDetecter().AddWrongPlatformAPI(6, QStringLiteral("/oracle/fr10/bin"), QStringLiteral("10.1.2"));

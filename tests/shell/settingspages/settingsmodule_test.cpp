@@ -90,6 +90,18 @@ TEST_F(SettingsModule, TheModuleOffersFivePagesAndTitlesThem)
     EXPECT_EQ(band->fcancelbutton->pos(), QPoint(band->width() - 140, 20));
 }
 
+TEST_F(SettingsModule, EveryPageShowsItsWholeTextsInTheWindowsFont)
+{
+    start();
+    const QList<TApplicationFrame *> pages{general, open<TFrameSettingsScript>(), open<TFrameSettingsEditor>(),
+                                           open<TFrameSettingsDevCompare>(), open<TFrameSettingsExports>()};
+    for (TApplicationFrame *page : pages) {
+        page->Show();
+        settingspagestest::processUntil([page] { return page->isVisible(); });
+        EXPECT_EQ(clippedAfterLargerFont(page), "") << page->SubTitle().toStdString();
+    }
+}
+
 TEST_F(SettingsModule, WithoutInstallationsTheVersionListOnlyAsks)
 {
     QvarSettings().setFormsAPI_Version(5);

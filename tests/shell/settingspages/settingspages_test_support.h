@@ -9,10 +9,18 @@
 #include "shell/settings/qvarsettings.h"
 #include "shell/settingspages/startpagehook.h"
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFont>
+#include <QLabel>
 #include <QString>
+#include <QStringList>
 #include <QTabWidget>
+#include <QWidget>
 
 #include <gtest/gtest.h>
+
+#include <string>
 
 namespace settingspagestest {
 
@@ -49,6 +57,28 @@ protected:
     bool modulesGone()
     {
         return processUntil([this] { return manager.Modules().isEmpty(); });
+    }
+
+    // The texts, joined, of the page's shown one-line labels, check boxes and
+    // buttons that are narrower than their text after the window's font grew: a page
+    // takes its window's font only once it is shown there, after its controls
+    // were placed.
+    std::string clippedAfterLargerFont(const QWidget *page)
+    {
+        QFont larger = QApplication::font();
+        larger.setPointSizeF(larger.pointSizeF() * 1.25);
+        frontEnd.setFont(larger);
+        processUntil([] { return false; }, 5);
+        QStringList clipped;
+        for (const QWidget *widget : page->findChildren<QWidget *>()) {
+            if (!widget->isVisible() || widget->width() >= widget->sizeHint().width())
+                continue;
+            if (const auto *label = qobject_cast<const QLabel *>(widget); label && !label->wordWrap())
+                clipped << label->text();
+            else if (const auto *button = qobject_cast<const QAbstractButton *>(widget))
+                clipped << button->text();
+        }
+        return clipped.join(QStringLiteral(" | ")).toStdString();
     }
 
     shelltest::TemporaryRegistry registry;

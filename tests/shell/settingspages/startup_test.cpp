@@ -134,7 +134,17 @@ using namespace startuptest;
 
 TEST_F(StartupSelector, TheChoiceInTheSelectorIsUsed)
 {
-    const int code = run({}, [](TFrameAPISelector *page) { page->entries.at(1)->Click(); });
+    // The selector's window is the only one: no empty window opens beside it,
+    // which would stay behind with the program's title and keep it running.
+    QList<int> windowsShown;
+    const int code = run({}, [&](TFrameAPISelector *page) {
+        int shown = 0;
+        for (TFormMain *window : application->MainForms())
+            shown += window->isVisible() ? 1 : 0;
+        windowsShown << application->MainFrameCount() << shown;
+        page->entries.at(1)->Click();
+    });
+    EXPECT_EQ(windowsShown, (QList<int>{1, 1}));
     EXPECT_EQ(code, ExitSuccess);
     EXPECT_EQ(selectorShown, 1);
     EXPECT_EQ(activations, QStringList{QStringLiteral("/oracle/fr12/bin")});

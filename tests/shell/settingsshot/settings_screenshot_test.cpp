@@ -1,6 +1,6 @@
 // The settings, API selector, update and about pages shown by the test front end
 // and written below "screenshots/" of the build folder.
-#include "../settingspages/localhttpserver.h"
+#include "localhttpserver.h"
 
 #include "core/system/registry.h"
 #include "core/tasks/tasklist.h"
