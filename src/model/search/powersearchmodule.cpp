@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringView>
 
 #include <algorithm>
 #include <functional>
@@ -41,6 +42,15 @@ bool isPlainWordChar(QChar c)
 {
     return (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) || (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
            || c == QLatin1Char('_') || c == QLatin1Char('$') || c == QLatin1Char('@');
+}
+
+// The offsets at which the lines of text split at "\n" start (the first is 0).
+std::vector<qsizetype> lineStartsOf(QStringView text)
+{
+    std::vector<qsizetype> starts{0};
+    for (qsizetype at = text.indexOf(u'\n'); at >= 0; at = text.indexOf(u'\n', at + 1))
+        starts.push_back(at + 1);
+    return starts;
 }
 
 QString stripCR(const QString &line)
@@ -424,63 +434,89 @@ void TOraclePowerSearchModule::buildHitLines(TOracleModuleProperty *prop, const 
 {
     const QString text = prop->DisplayValue();
     const bool multiline = text.contains(QLatin1Char('\n'));
-    const QStringList plainLines = text.split(QLatin1Char('\n'));
+    const std::vector<qsizetype> starts = lineStartsOf(text);
+    const auto lineText = [&starts](const QString &of, int line) {
+        const qsizetype end = size_t(line) + 1 < starts.size() ? starts[size_t(line) + 1] - 1 : of.size();
+        return QStringView(of).mid(starts[size_t(line)], end - starts[size_t(line)]).toString();
+    };
     // A final line break ends the last line; it starts no further one.
-    const int lastLine = int(plainLines.size()) - (text.endsWith(QLatin1Char('\n')) ? 2 : 1);
-    // The 0-based first and last line of every hit, counted in one pass (hits are in
-    // text order).
+    const int lastLine = int(starts.size()) - (text.endsWith(QLatin1Char('\n')) ? 2 : 1);
+    // The 0-based first and last line of every hit.
     std::vector<std::pair<int, int>> hitLines;
-    {
-        int line = 0;
-        qsizetype scanned = 0;
-        const auto lineAt = [&](qsizetype index) {
-            for (; scanned < index; ++scanned)
-                line += text[scanned] == QLatin1Char('\n');
-            return line;
-        };
-        for (const TOraclePowerSearchSearchResult &hit : hits) {
-            const int first = lineAt(hit.StartPos - 1);
-            hitLines.emplace_back(first, std::max(first, lineAt(hit.EndPos - 2)));
-        }
+    const auto lineAt = [&starts](qsizetype index) {
+        return int(std::upper_bound(starts.begin(), starts.end(), index) - starts.begin()) - 1;
+    };
+    for (const TOraclePowerSearchSearchResult &hit : hits) {
+        const int first = lineAt(hit.StartPos - 1);
+        hitLines.emplace_back(first, std::max(first, lineAt(hit.EndPos - 2)));
     }
     const std::set<int> shown = selectedLines(hitLines, m_owner->AdjoiningLines, lastLine);
 
     if (prop->IsSourceCode()) {
-        // Only the text up to the last shown line is tokenized: what follows cannot
-        // change how the lines before it are split.
-        qsizetype prefix = text.size();
-        if (multiline && !shown.empty()) {
-            const int last = *shown.rbegin();
-            qsizetype at = 0;
-            int line = 0;
-            while (line <= last && (at = text.indexOf(QLatin1Char('\n'), at)) >= 0) {
-                ++at;
-                ++line;
+        // Marks the hits of [from, hitsEnd) in the tokenizer, which holds the text from
+        // offset pieceStart on; backwards, so that a marker moves no later position.
+        const auto markHits = [this, &hits](size_t from, size_t hitsEnd, int pieceStart) {
+            const auto insertMarker = [this](int token, int position, char16_t marker) {
+                if (token < 0)
+                    return;
+                QString tokenText = tokenizer().GetToken(token);
+                tokenText.insert(position - tokenizer().GetTokenPosition(token), QChar(marker));
+                tokenizer().ChangeTokenNoParse(token, tokenText);
+            };
+            for (size_t i = hitsEnd; i-- > from;) {
+                const TOraclePowerSearchSearchResult &hit = hits[i];
+                const int end = hit.EndPos - pieceStart;
+                const int start = hit.StartPos - pieceStart;
+                insertMarker(tokenizer().GetTokenIndexAtPosition(end - 1, false), end, HighlightMarker::HitEnd);
+                insertMarker(tokenizer().GetTokenIndexAtPosition(start, false), start, HighlightMarker::HitStart);
             }
-            if (line > last)
-                prefix = at;
-        }
-        tokenizer().SetText(prefix < text.size() ? text.left(prefix) : text);
-        const auto insertMarker = [this](int token, int position, char16_t marker) {
-            if (token < 0)
-                return;
-            QString tokenText = tokenizer().GetToken(token);
-            tokenText.insert(position - tokenizer().GetTokenPosition(token), QChar(marker));
-            tokenizer().ChangeTokenNoParse(token, tokenText);
         };
-        for (size_t i = hits.size(); i-- > 0;) {
-            const TOraclePowerSearchSearchResult &hit = hits[i];
-            insertMarker(tokenizer().GetTokenIndexAtPosition(hit.EndPos - 1, false), hit.EndPos,
-                         HighlightMarker::HitEnd);
-            insertMarker(tokenizer().GetTokenIndexAtPosition(hit.StartPos, false), hit.StartPos,
-                         HighlightMarker::HitStart);
-        }
         if (!multiline) {
+            tokenizer().SetText(text);
+            markHits(0, hits.size(), 0);
             prop->SetDisplayValueHL(tokenizer().GetSyntaxHighlighted());
             return;
         }
-        for (const int line : shown)
-            prop->AddLine(stripCR(plainLines[line]), stripCR(tokenizer().GetLineHighlighted(line + 1)), line);
+        // Each run of shown lines is tokenized apart, from the start of its first line,
+        // when the tokenizer can start afresh there; otherwise together with the run
+        // before it (the first from the start of the text). What follows a piece
+        // cannot change how the lines in it are split.
+        struct Piece
+        {
+            int firstLine;
+            int lastLine;
+        };
+        std::vector<Piece> pieces;
+        TPLSQLLineResume resume(text);
+        int previous = -2;
+        for (const int line : shown) {
+            if (line == previous + 1)
+                pieces.back().lastLine = line;
+            else if (resume.CanResumeAt(starts[size_t(line)]))
+                pieces.push_back({line, line});
+            else if (pieces.empty())
+                pieces.push_back({0, line});
+            else
+                pieces.back().lastLine = line;
+            previous = line;
+        }
+        size_t nextHit = 0;
+        for (const Piece &piece : pieces) {
+            const qsizetype pieceStart = starts[size_t(piece.firstLine)];
+            const qsizetype pieceEnd =
+                size_t(piece.lastLine) + 1 < starts.size() ? starts[size_t(piece.lastLine) + 1] : text.size();
+            tokenizer().SetText(pieceStart == 0 && pieceEnd == text.size()
+                                    ? text
+                                    : text.mid(pieceStart, pieceEnd - pieceStart));
+            const size_t firstHit = nextHit;
+            while (nextHit < hits.size() && hits[nextHit].StartPos - 1 < pieceEnd)
+                ++nextHit;
+            markHits(firstHit, nextHit, int(pieceStart));
+            for (auto line = shown.lower_bound(piece.firstLine); line != shown.end() && *line <= piece.lastLine;
+                 ++line)
+                prop->AddLine(stripCR(lineText(text, *line)),
+                              stripCR(tokenizer().GetLineHighlighted(*line - piece.firstLine + 1)), *line);
+        }
         return;
     }
 
@@ -495,16 +531,19 @@ void TOraclePowerSearchModule::buildHitLines(TOracleModuleProperty *prop, const 
         copied = hit.EndPos - 1;
     }
     marked += QStringView(text).mid(copied);
-    const QStringList markedLines = marked.split(QLatin1Char('\n'));
     if (!multiline) {
-        QString joined;
-        for (const QString &line : markedLines)
-            joined += stripCR(line) + QLatin1String("\r\n");
-        prop->SetDisplayValueHL(joined);
+        prop->SetDisplayValueHL(stripCR(marked) + QLatin1String("\r\n"));
         return;
     }
-    for (const int line : shown)
-        prop->AddLine(stripCR(plainLines[line]), stripCR(markedLines[line]), line);
+    const std::vector<qsizetype> markedStarts = lineStartsOf(marked);
+    for (const int line : shown) {
+        const qsizetype end =
+            size_t(line) + 1 < markedStarts.size() ? markedStarts[size_t(line) + 1] - 1 : marked.size();
+        prop->AddLine(stripCR(lineText(text, line)),
+                      stripCR(QStringView(marked).mid(markedStarts[size_t(line)], end - markedStarts[size_t(line)])
+                                  .toString()),
+                      line);
+    }
 }
 
 void TOraclePowerSearchModule::searchText()

@@ -101,6 +101,44 @@ TEST_F(TextSearch, HitLinesInsideALongCommentKeepItsHighlighting)
     EXPECT_TRUE(content->Lines()[2]->TextHL().contains(QChar(HighlightMarker::HitStart)));
 }
 
+TEST_F(TextSearch, HitLinesFarApartHighlightAsInTheWholeText)
+{
+    // Hits in separate runs of lines: one inside a comment opened and closed between
+    // runs, one after a "/*" that stands in a string, one spanning a "\r\n" break.
+    QString text = numberedLines(70, 5, QStringLiteral("x := needle;"));
+    text.replace(QStringLiteral("line 20\n"), QStringLiteral("/* opened here\r\n"));
+    text.replace(QStringLiteral("line 30\n"), QStringLiteral("  needle in comment\n"));
+    text.replace(QStringLiteral("line 40\n"), QStringLiteral("closed */ y := 'it';\n"));
+    text.replace(QStringLiteral("line 45\n"), QStringLiteral("s := '/*';\n"));
+    text.replace(QStringLiteral("line 50\n"), QStringLiteral("needle := 2; -- needle\n"));
+    text.replace(QStringLiteral("line 60\n"), QStringLiteral("z := 'nee\r\n"));
+    text.replace(QStringLiteral("line 61\n"), QStringLiteral("dle';\n"));
+    engine.SearchMode = psAdvancedSearch;
+    engine.SearchText = QStringLiteral("nee(\\r\\n)?dle");
+    run({write(QStringLiteral("apart.sql"), text)});
+    const TOraclePowerSearchModule *item = engine.Modules().front();
+    EXPECT_EQ(item->FindHits(), 5);
+    const TOracleModuleProperty *content = contentOf(item);
+    ASSERT_NE(content, nullptr);
+    TPLSQLParser whole(psPLSQL);
+    whole.SetText(text);
+    QList<int> lines;
+    for (const auto &line : content->Lines()) {
+        lines << line->Line();
+        QString highlighted = line->TextHL();
+        highlighted.remove(QChar(HighlightMarker::HitStart));
+        highlighted.remove(QChar(HighlightMarker::HitEnd));
+        EXPECT_EQ(highlighted, whole.GetLineHighlighted(line->Line() + 1).remove(QLatin1Char('\r')))
+            << line->Line();
+    }
+    EXPECT_EQ(lines, QList<int>({3, 4, 5, 6, 7, 28, 29, 30, 31, 32, 48, 49, 50, 51, 52, 58, 59, 60, 61, 62, 63}));
+    const QStringList shown = shownLines(content);
+    EXPECT_TRUE(shown.contains(QStringLiteral("30:   <<*needle*>> in comment")));
+    EXPECT_TRUE(shown.contains(QStringLiteral("50: <<*needle*>> := 2; -- <<*needle*>>")));
+    EXPECT_TRUE(shown.contains(QStringLiteral("60: z := '<<*nee")));
+    EXPECT_TRUE(shown.contains(QStringLiteral("61: dle*>>';")));
+}
+
 TEST_F(TextSearch, WholeWordsCommentsAndCase)
 {
     const QString file = write(QStringLiteral("words.sql"),
