@@ -14,7 +14,10 @@
 #include <QStringView>
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <functional>
+#include <limits>
 #include <set>
 
 namespace powersearchitem {
@@ -44,13 +47,42 @@ bool isPlainWordChar(QChar c)
            || c == QLatin1Char('_') || c == QLatin1Char('$') || c == QLatin1Char('@');
 }
 
-// The offsets at which the lines of text split at "\n" start (the first is 0).
-std::vector<qsizetype> lineStartsOf(QStringView text)
+// The offsets at which the lines of a text split at "\n" start (the first is 0).
+struct LineStarts
 {
-    std::vector<qsizetype> starts{0};
-    for (qsizetype at = text.indexOf(u'\n'); at >= 0; at = text.indexOf(u'\n', at + 1))
-        starts.push_back(at + 1);
-    return starts;
+    std::vector<qsizetype> starts;
+    bool complete = true; // false: lines after the last start were not scanned
+};
+
+// The line starts of text; after offset `until`, only those of the next `more` lines
+// (all of them when more < 0).
+LineStarts lineStartsOf(QStringView text, qsizetype until = 0, int more = -1)
+{
+    LineStarts lines{{0}};
+    const char16_t *units = text.utf16();
+    for (qsizetype i = 0, n = text.size(); i < n; ++i) {
+        // Four units at a time while none of them is a line feed; the lowest lane the
+        // test marks is the first line feed (lanes above it may be marked wrongly).
+        for (quint64 word; i + 4 <= n; i += 4) {
+            std::memcpy(&word, units + i, sizeof word);
+            const quint64 x = word ^ 0x000A000A000A000AULL;
+            if (const quint64 marks = (x - 0x0001000100010001ULL) & ~x & 0x8000800080008000ULL) {
+                if constexpr (std::endian::native == std::endian::little)
+                    i += std::countr_zero(marks) / 16;
+                break;
+            }
+        }
+        if (i >= n)
+            break;
+        if (units[i] != u'\n')
+            continue;
+        if (i >= until && more >= 0 && more-- == 0) {
+            lines.complete = false;
+            break;
+        }
+        lines.starts.push_back(i + 1);
+    }
+    return lines;
 }
 
 QString stripCR(const QString &line)
@@ -433,14 +465,19 @@ void TOraclePowerSearchModule::replaceHits(TOracleModuleProperty *prop, Hits &hi
 void TOraclePowerSearchModule::buildHitLines(TOracleModuleProperty *prop, const Hits &hits)
 {
     const QString text = prop->DisplayValue();
-    const bool multiline = text.contains(QLatin1Char('\n'));
-    const std::vector<qsizetype> starts = lineStartsOf(text);
+    // Lines past those shown after the last hit are never needed: they are not scanned.
+    const LineStarts lines = hits.empty() ? lineStartsOf(text)
+                                          : lineStartsOf(text, hits.back().EndPos - 2,
+                                                         std::clamp(m_owner->AdjoiningLines, 0, std::numeric_limits<int>::max() - 1) + 1);
+    const std::vector<qsizetype> &starts = lines.starts;
+    const bool multiline = starts.size() > 1;
     const auto lineText = [&starts](const QString &of, int line) {
         const qsizetype end = size_t(line) + 1 < starts.size() ? starts[size_t(line) + 1] - 1 : of.size();
         return QStringView(of).mid(starts[size_t(line)], end - starts[size_t(line)]).toString();
     };
     // A final line break ends the last line; it starts no further one.
-    const int lastLine = int(starts.size()) - (text.endsWith(QLatin1Char('\n')) ? 2 : 1);
+    const int lastLine = lines.complete ? int(starts.size()) - (text.endsWith(QLatin1Char('\n')) ? 2 : 1)
+                                        : std::numeric_limits<int>::max();
     // The 0-based first and last line of every hit.
     std::vector<std::pair<int, int>> hitLines;
     const auto lineAt = [&starts](qsizetype index) {
@@ -535,7 +572,7 @@ void TOraclePowerSearchModule::buildHitLines(TOracleModuleProperty *prop, const 
         prop->SetDisplayValueHL(stripCR(marked) + QLatin1String("\r\n"));
         return;
     }
-    const std::vector<qsizetype> markedStarts = lineStartsOf(marked);
+    const std::vector<qsizetype> markedStarts = lineStartsOf(marked).starts;
     for (const int line : shown) {
         const qsizetype end =
             size_t(line) + 1 < markedStarts.size() ? markedStarts[size_t(line) + 1] - 1 : marked.size();
