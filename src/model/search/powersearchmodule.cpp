@@ -7,6 +7,7 @@
 #include "model/tree/moduleproperty.h"
 #include "shared_resources/formsharedcomponents.h"
 
+#include <QByteArrayView>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -83,6 +84,41 @@ LineStarts lineStartsOf(QStringView text, qsizetype until = 0, int more = -1)
         lines.starts.push_back(i + 1);
     }
     return lines;
+}
+
+// Whether bytes hold pattern (bytes with bit 5 clear) where each byte is compared with
+// bit 5 cleared: ASCII letters in either case. Candidates for the first byte are sought
+// eight bytes at a time.
+bool containsFolded(QByteArrayView bytes, QByteArrayView pattern)
+{
+    const qsizetype n = bytes.size();
+    const qsizetype m = pattern.size();
+    if (m == 0)
+        return true;
+    const char *data = bytes.data();
+    const auto matchesAt = [&](qsizetype at) {
+        for (qsizetype k = 0; k < m; ++k)
+            if (char(uchar(data[at + k]) & ~0x20u) != pattern[k])
+                return false;
+        return true;
+    };
+    // A byte folds to the first pattern byte exactly when it equals it with bit 5 set.
+    const quint64 first = 0x0101010101010101ULL * (uchar(pattern[0]) | 0x20u);
+    qsizetype i = 0;
+    for (; i + 8 <= n - m + 1; i += 8) {
+        quint64 word;
+        std::memcpy(&word, data + i, sizeof word);
+        const quint64 x = (word | 0x2020202020202020ULL) ^ first;
+        if (((x - 0x0101010101010101ULL) & ~x & 0x8080808080808080ULL) == 0)
+            continue;
+        for (qsizetype at = i; at < i + 8; ++at)
+            if (matchesAt(at))
+                return true;
+    }
+    for (; i + m <= n; ++i)
+        if (matchesAt(i))
+            return true;
+    return false;
 }
 
 QString stripCR(const QString &line)
@@ -291,12 +327,11 @@ bool TOraclePowerSearchModule::BinarySearch() const
         return std::any_of(words.begin(), words.end(),
                            [&](const QString &word) { return StringCollection->ContainsIC(word, text); });
     }
-    const auto match = [](char fileByte, char wordByte) { return char(uchar(fileByte) & ~0x20u) == wordByte; };
     for (const QString &word : words) {
         QByteArray pattern = word.toLatin1();
         for (char &c : pattern)
             c = char(uchar(c) & ~0x20u);
-        if (std::search(bytes.begin(), bytes.end(), pattern.begin(), pattern.end(), match) != bytes.end())
+        if (containsFolded(bytes, pattern))
             return true;
     }
     return false;

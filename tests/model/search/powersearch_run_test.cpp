@@ -193,6 +193,38 @@ TEST_F(TextSearch, QuickScanSkipsFilesWithoutTheWordButNotUnicodeOnes)
     EXPECT_EQ(engine.GetFindHits(), 2);
 }
 
+TEST_F(TextSearch, QuickScanFindsTheWordAtEveryOffsetAndCase)
+{
+    // The scan reads eight bytes at a time: the word at each offset around those steps,
+    // at the very end, cut short by the end, and near-misses that only look alike.
+    struct Case
+    {
+        int offset;
+        const char *word;
+        int tail; // bytes after the word
+        bool hit;
+    };
+    const Case cases[] = {
+        {0, "needle", 0, true},  {1, "NEEDLE", 3, true}, {7, "NeEdLe", 0, true}, {8, "needle", 9, true},
+        {9, "neeDLE", 1, true},  {15, "needle", 0, true}, {17, "needl", 0, false}, {16, "nEedlf", 4, false},
+        {3, "n\x0e\x05\x05dle", 2, false},
+    };
+    engine.SearchText = QStringLiteral("needle");
+    QStringList files;
+    for (const Case &c : cases) {
+        QByteArray bytes(c.offset, 'x');
+        bytes += c.word;
+        bytes += QByteArray(c.tail, 'y');
+        files << dir.write(QStringLiteral("at%1.txt").arg(files.size()), bytes);
+    }
+    run(files);
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        const TOraclePowerSearchModule *item = engine.Modules()[i];
+        EXPECT_EQ(item->FindHits(), cases[i].hit ? 1 : 0) << i;
+        EXPECT_EQ(item->ModuleLoader() != nullptr, cases[i].hit) << "loaded only when the word stands there, " << i;
+    }
+}
+
 TEST_F(TextSearch, QuickScanOfMultiTermAndExpressionSearchesKeepsEveryHit)
 {
     const QString without = write(QStringLiteral("without.txt"), QStringLiteral("nothing to see"));
