@@ -499,3 +499,30 @@ int TPLSQLParser::PreviousSOS(int idx) const
         --idx;
     return idx;
 }
+
+// ---------------------------------------------------------------------------
+// Resuming the tokenizer at a line start
+
+bool TPLSQLLineResume::CanResumeAt(qsizetype lineStart)
+{
+    const QStringView part = m_text.sliced(m_scanned, lineStart - m_scanned);
+    if (m_linesAgree) {
+        m_linesAgree = !part.contains(QChar(0x2028));
+        for (qsizetype cr = part.indexOf(u'\r'); m_linesAgree && cr >= 0; cr = part.indexOf(u'\r', cr + 1))
+            m_linesAgree = cr + 1 < part.size() && part[cr + 1] == u'\n';
+    }
+    // A block comment opens at a "/*" and ends at the first "*/" after it. When the
+    // last "/*" so far is followed by a "*/" before the line start, no comment is
+    // open there, whether or not that "/*" opened one (it may stand in a string).
+    qsizetype opener = -1;
+    for (qsizetype slash = part.indexOf(u'/'); slash >= 0; slash = part.indexOf(u'/', slash + 1))
+        if (slash + 1 < part.size() && part[slash + 1] == u'*')
+            opener = slash;
+    if (opener >= 0) {
+        m_opened = true;
+        m_closer = m_text.indexOf(QStringView(u"*/"), m_scanned + opener + 2);
+    }
+    m_scanned = lineStart;
+    const bool commentClosed = !m_opened || (m_closer >= 0 && m_closer + 2 <= lineStart);
+    return m_linesAgree && commentClosed;
+}

@@ -14,6 +14,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
 #include <algorithm>
 #include <array>
@@ -307,4 +308,26 @@ private:
     // of the token list, so that line queries stay fast on large units.
     mutable std::vector<int> fEolIndex;
     mutable bool fEolIndexValid = false;
+};
+
+// Finds the line starts of a PL/SQL text from which the tokenizer may start afresh:
+// tokenizing the rest of the text from there gives the same tokens, and the same line
+// numbers counted from there, as tokenizing the whole text. Only a block comment
+// carries the tokenizer's state over a line break, and only "\n" and "\r\n" must end
+// the lines before it for the line numbers to agree. Lets a caller that shows a few
+// lines of a long text tokenize just those lines.
+class TPLSQLLineResume
+{
+public:
+    explicit TPLSQLLineResume(QStringView text) : m_text(text) {}
+    // lineStart: 0 or an offset just after a "\n"; at or after that of the previous call.
+    bool CanResumeAt(qsizetype lineStart);
+
+private:
+    QStringView m_text;
+    qsizetype m_scanned = 0;
+    // The last "/*" before m_scanned and the first "*/" after it (-1: none).
+    qsizetype m_closer = -1;
+    bool m_opened = false;
+    bool m_linesAgree = true;
 };

@@ -4,6 +4,8 @@
 #include <QList>
 #include <QtGlobal>
 
+#include <cstring>
+
 #include <unicode/ucnv.h>
 
 namespace textkit {
@@ -22,6 +24,24 @@ UConverter *openConverter(const QByteArray &name)
     return c;
 }
 
+// Whether every byte is below 0x80; eight bytes at a time.
+bool isAscii(QByteArrayView bytes)
+{
+    const char *p = bytes.data();
+    const qsizetype n = bytes.size();
+    qsizetype i = 0;
+    for (; i + 8 <= n; i += 8) {
+        quint64 word;
+        std::memcpy(&word, p + i, 8);
+        if (word & 0x8080808080808080ULL)
+            return false;
+    }
+    for (; i < n; ++i)
+        if (uchar(p[i]) >= 0x80)
+            return false;
+    return true;
+}
+
 } // namespace textkit
 
 void CodePageConverter::Close::operator()(UConverter *c) const
@@ -29,7 +49,31 @@ void CodePageConverter::Close::operator()(UConverter *c) const
     ucnv_close(c);
 }
 
-CodePageConverter::CodePageConverter(const QByteArray &icuName) : m_converter(textkit::openConverter(icuName)) {}
+CodePageConverter::CodePageConverter(const QByteArray &icuName) : m_converter(textkit::openConverter(icuName))
+{
+    if (!m_converter)
+        return;
+    // Only stateless code pages: in the others a plain byte may switch the state.
+    switch (ucnv_getType(m_converter.get())) {
+    case UCNV_SBCS:
+    case UCNV_MBCS:
+    case UCNV_LATIN_1:
+    case UCNV_US_ASCII:
+    case UCNV_UTF8: break;
+    default: return;
+    }
+    // A byte that decodes to itself on its own is no lead byte of a longer sequence.
+    for (int byte = 0; byte < 0x80; ++byte) {
+        const char in = char(byte);
+        UChar out[4];
+        UErrorCode error = U_ZERO_ERROR;
+        ucnv_resetToUnicode(m_converter.get());
+        const int32_t n = ucnv_toUChars(m_converter.get(), out, 4, &in, 1, &error);
+        if (U_FAILURE(error) || n != 1 || out[0] != UChar(byte))
+            return;
+    }
+    m_asciiCompatible = true;
+}
 
 CodePageConverter::~CodePageConverter() = default;
 CodePageConverter::CodePageConverter(CodePageConverter &&) noexcept = default;
@@ -92,6 +136,8 @@ QString CodePageConverter::decode(QByteArrayView bytes) const
 {
     if (!m_converter || bytes.isEmpty())
         return QString();
+    if (m_asciiCompatible && textkit::isAscii(bytes))
+        return QString::fromLatin1(bytes);
     UConverter *c = m_converter.get();
     const auto srcLength = static_cast<int32_t>(bytes.size());
     // Single-byte code pages give one unit per byte; others say when they need more.

@@ -36,6 +36,9 @@ private:
         void operator()(UConverter *c) const;
     };
     std::unique_ptr<UConverter, Close> m_converter;
+    // Whether bytes below 0x80 stand for the same characters on their own, so that a
+    // text of such bytes alone decodes without the converter.
+    bool m_asciiCompatible = false;
 };
 
 // The ICU name of the ANSI code page: Windows-1252, unless the environment

@@ -20,6 +20,34 @@ int searchForward(const QString &sub, const QString &s, int startPos)
     return static_cast<int>(s.indexOf(sub, from)) + 1;
 }
 
+// One code unit upper-cased as upperUnits does, without a table look-up for ASCII.
+inline char16_t upperUnit(char16_t c)
+{
+    if (c < 0x80)
+        return (c >= u'a' && c <= u'z') ? char16_t(c - 32) : c;
+    return QChar(c).toUpper().unicode();
+}
+
+qsizetype indexOfUpperUnits(QStringView upperSub, QStringView s)
+{
+    const qsizetype n = upperSub.size();
+    if (n == 0 || n > s.size())
+        return -1;
+    // Searched in place: upper-casing a long text first would cost more than the search.
+    const char16_t first = upperSub[0].unicode();
+    const QChar *units = s.data();
+    for (qsizetype i = 0, last = s.size() - n; i <= last; ++i) {
+        if (upperUnit(units[i].unicode()) != first)
+            continue;
+        qsizetype k = 1;
+        while (k < n && upperUnit(units[i + k].unicode()) == upperSub[k].unicode())
+            ++k;
+        if (k == n)
+            return i;
+    }
+    return -1;
+}
+
 // The last sub starting at or before lastStart (1-based).
 int searchBackward(const QString &sub, const QString &s, qsizetype lastStart)
 {
@@ -150,12 +178,12 @@ bool TStringCollection::Contains(const QString &substr, const QString &s, int &i
 
 bool TStringCollection::ContainsIC(const QString &substr, const QString &s) const
 {
-    return searchForward(upperUnits(substr), upperUnits(s), 1) > 0;
+    return indexOfUpperUnits(upperUnits(substr), s) >= 0;
 }
 
 bool TStringCollection::ContainsIC(const QString &substr, const QString &s, int &idx) const
 {
-    idx = searchForward(upperUnits(substr), upperUnits(s), 1);
+    idx = static_cast<int>(indexOfUpperUnits(upperUnits(substr), s)) + 1;
     return idx > 0;
 }
 

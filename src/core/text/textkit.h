@@ -17,6 +17,9 @@ QString copyOf(const QString &s, qsizetype index, qsizetype count);
 // Unit-by-unit casing, so lengths and positions never change.
 QString upperUnits(QStringView s);
 QString lowerUnits(QStringView s);
+// The first index of upperSub (already upper-cased unit by unit) in s compared unit by
+// unit upper-cased; -1 when absent or when upperSub is empty.
+qsizetype indexOfUpperUnits(QStringView upperSub, QStringView s);
 
 // Equality ignoring case under the system's casing (unit by unit).
 bool sameTextLocale(QStringView a, QStringView b);

@@ -7,13 +7,18 @@
 #include "model/tree/moduleproperty.h"
 #include "shared_resources/formsharedcomponents.h"
 
+#include <QByteArrayView>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringView>
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <functional>
+#include <limits>
 #include <set>
 
 namespace powersearchitem {
@@ -41,6 +46,79 @@ bool isPlainWordChar(QChar c)
 {
     return (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) || (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
            || c == QLatin1Char('_') || c == QLatin1Char('$') || c == QLatin1Char('@');
+}
+
+// The offsets at which the lines of a text split at "\n" start (the first is 0).
+struct LineStarts
+{
+    std::vector<qsizetype> starts;
+    bool complete = true; // false: lines after the last start were not scanned
+};
+
+// The line starts of text; after offset `until`, only those of the next `more` lines
+// (all of them when more < 0).
+LineStarts lineStartsOf(QStringView text, qsizetype until = 0, int more = -1)
+{
+    LineStarts lines{{0}};
+    const char16_t *units = text.utf16();
+    for (qsizetype i = 0, n = text.size(); i < n; ++i) {
+        // Four units at a time while none of them is a line feed; the lowest lane the
+        // test marks is the first line feed (lanes above it may be marked wrongly).
+        for (quint64 word; i + 4 <= n; i += 4) {
+            std::memcpy(&word, units + i, sizeof word);
+            const quint64 x = word ^ 0x000A000A000A000AULL;
+            if (const quint64 marks = (x - 0x0001000100010001ULL) & ~x & 0x8000800080008000ULL) {
+                if constexpr (std::endian::native == std::endian::little)
+                    i += std::countr_zero(marks) / 16;
+                break;
+            }
+        }
+        if (i >= n)
+            break;
+        if (units[i] != u'\n')
+            continue;
+        if (i >= until && more >= 0 && more-- == 0) {
+            lines.complete = false;
+            break;
+        }
+        lines.starts.push_back(i + 1);
+    }
+    return lines;
+}
+
+// Whether bytes hold pattern (bytes with bit 5 clear) where each byte is compared with
+// bit 5 cleared: ASCII letters in either case. Candidates for the first byte are sought
+// eight bytes at a time.
+bool containsFolded(QByteArrayView bytes, QByteArrayView pattern)
+{
+    const qsizetype n = bytes.size();
+    const qsizetype m = pattern.size();
+    if (m == 0)
+        return true;
+    const char *data = bytes.data();
+    const auto matchesAt = [&](qsizetype at) {
+        for (qsizetype k = 0; k < m; ++k)
+            if (char(uchar(data[at + k]) & ~0x20u) != pattern[k])
+                return false;
+        return true;
+    };
+    // A byte folds to the first pattern byte exactly when it equals it with bit 5 set.
+    const quint64 first = 0x0101010101010101ULL * (uchar(pattern[0]) | 0x20u);
+    qsizetype i = 0;
+    for (; i + 8 <= n - m + 1; i += 8) {
+        quint64 word;
+        std::memcpy(&word, data + i, sizeof word);
+        const quint64 x = (word | 0x2020202020202020ULL) ^ first;
+        if (((x - 0x0101010101010101ULL) & ~x & 0x8080808080808080ULL) == 0)
+            continue;
+        for (qsizetype at = i; at < i + 8; ++at)
+            if (matchesAt(at))
+                return true;
+    }
+    for (; i + m <= n; ++i)
+        if (matchesAt(i))
+            return true;
+    return false;
 }
 
 QString stripCR(const QString &line)
@@ -249,12 +327,11 @@ bool TOraclePowerSearchModule::BinarySearch() const
         return std::any_of(words.begin(), words.end(),
                            [&](const QString &word) { return StringCollection->ContainsIC(word, text); });
     }
-    const auto match = [](char fileByte, char wordByte) { return char(uchar(fileByte) & ~0x20u) == wordByte; };
     for (const QString &word : words) {
         QByteArray pattern = word.toLatin1();
         for (char &c : pattern)
             c = char(uchar(c) & ~0x20u);
-        if (std::search(bytes.begin(), bytes.end(), pattern.begin(), pattern.end(), match) != bytes.end())
+        if (containsFolded(bytes, pattern))
             return true;
     }
     return false;
@@ -423,64 +500,95 @@ void TOraclePowerSearchModule::replaceHits(TOracleModuleProperty *prop, Hits &hi
 void TOraclePowerSearchModule::buildHitLines(TOracleModuleProperty *prop, const Hits &hits)
 {
     const QString text = prop->DisplayValue();
-    const bool multiline = text.contains(QLatin1Char('\n'));
-    const QStringList plainLines = text.split(QLatin1Char('\n'));
+    // Lines past those shown after the last hit are never needed: they are not scanned.
+    const LineStarts lines = hits.empty() ? lineStartsOf(text)
+                                          : lineStartsOf(text, hits.back().EndPos - 2,
+                                                         std::clamp(m_owner->AdjoiningLines, 0, std::numeric_limits<int>::max() - 1) + 1);
+    const std::vector<qsizetype> &starts = lines.starts;
+    const bool multiline = starts.size() > 1;
+    const auto lineText = [&starts](const QString &of, int line) {
+        const qsizetype end = size_t(line) + 1 < starts.size() ? starts[size_t(line) + 1] - 1 : of.size();
+        return QStringView(of).mid(starts[size_t(line)], end - starts[size_t(line)]).toString();
+    };
     // A final line break ends the last line; it starts no further one.
-    const int lastLine = int(plainLines.size()) - (text.endsWith(QLatin1Char('\n')) ? 2 : 1);
-    // The 0-based first and last line of every hit, counted in one pass (hits are in
-    // text order).
+    const int lastLine = lines.complete ? int(starts.size()) - (text.endsWith(QLatin1Char('\n')) ? 2 : 1)
+                                        : std::numeric_limits<int>::max();
+    // The 0-based first and last line of every hit.
     std::vector<std::pair<int, int>> hitLines;
-    {
-        int line = 0;
-        qsizetype scanned = 0;
-        const auto lineAt = [&](qsizetype index) {
-            for (; scanned < index; ++scanned)
-                line += text[scanned] == QLatin1Char('\n');
-            return line;
-        };
-        for (const TOraclePowerSearchSearchResult &hit : hits) {
-            const int first = lineAt(hit.StartPos - 1);
-            hitLines.emplace_back(first, std::max(first, lineAt(hit.EndPos - 2)));
-        }
+    const auto lineAt = [&starts](qsizetype index) {
+        return int(std::upper_bound(starts.begin(), starts.end(), index) - starts.begin()) - 1;
+    };
+    for (const TOraclePowerSearchSearchResult &hit : hits) {
+        const int first = lineAt(hit.StartPos - 1);
+        hitLines.emplace_back(first, std::max(first, lineAt(hit.EndPos - 2)));
     }
     const std::set<int> shown = selectedLines(hitLines, m_owner->AdjoiningLines, lastLine);
 
     if (prop->IsSourceCode()) {
-        // Only the text up to the last shown line is tokenized: what follows cannot
-        // change how the lines before it are split.
-        qsizetype prefix = text.size();
-        if (multiline && !shown.empty()) {
-            const int last = *shown.rbegin();
-            qsizetype at = 0;
-            int line = 0;
-            while (line <= last && (at = text.indexOf(QLatin1Char('\n'), at)) >= 0) {
-                ++at;
-                ++line;
+        // Marks the hits of [from, hitsEnd) in the tokenizer, which holds the text from
+        // offset pieceStart on; backwards, so that a marker moves no later position.
+        const auto markHits = [this, &hits](size_t from, size_t hitsEnd, int pieceStart) {
+            const auto insertMarker = [this](int token, int position, char16_t marker) {
+                if (token < 0)
+                    return;
+                QString tokenText = tokenizer().GetToken(token);
+                tokenText.insert(position - tokenizer().GetTokenPosition(token), QChar(marker));
+                tokenizer().ChangeTokenNoParse(token, tokenText);
+            };
+            for (size_t i = hitsEnd; i-- > from;) {
+                const TOraclePowerSearchSearchResult &hit = hits[i];
+                const int end = hit.EndPos - pieceStart;
+                const int start = hit.StartPos - pieceStart;
+                insertMarker(tokenizer().GetTokenIndexAtPosition(end - 1, false), end, HighlightMarker::HitEnd);
+                insertMarker(tokenizer().GetTokenIndexAtPosition(start, false), start, HighlightMarker::HitStart);
             }
-            if (line > last)
-                prefix = at;
-        }
-        tokenizer().SetText(prefix < text.size() ? text.left(prefix) : text);
-        const auto insertMarker = [this](int token, int position, char16_t marker) {
-            if (token < 0)
-                return;
-            QString tokenText = tokenizer().GetToken(token);
-            tokenText.insert(position - tokenizer().GetTokenPosition(token), QChar(marker));
-            tokenizer().ChangeTokenNoParse(token, tokenText);
         };
-        for (size_t i = hits.size(); i-- > 0;) {
-            const TOraclePowerSearchSearchResult &hit = hits[i];
-            insertMarker(tokenizer().GetTokenIndexAtPosition(hit.EndPos - 1, false), hit.EndPos,
-                         HighlightMarker::HitEnd);
-            insertMarker(tokenizer().GetTokenIndexAtPosition(hit.StartPos, false), hit.StartPos,
-                         HighlightMarker::HitStart);
-        }
         if (!multiline) {
+            tokenizer().SetText(text);
+            markHits(0, hits.size(), 0);
             prop->SetDisplayValueHL(tokenizer().GetSyntaxHighlighted());
             return;
         }
-        for (const int line : shown)
-            prop->AddLine(stripCR(plainLines[line]), stripCR(tokenizer().GetLineHighlighted(line + 1)), line);
+        // Each run of shown lines is tokenized apart, from the start of its first line,
+        // when the tokenizer can start afresh there; otherwise together with the run
+        // before it (the first from the start of the text). What follows a piece
+        // cannot change how the lines in it are split.
+        struct Piece
+        {
+            int firstLine;
+            int lastLine;
+        };
+        std::vector<Piece> pieces;
+        TPLSQLLineResume resume(text);
+        int previous = -2;
+        for (const int line : shown) {
+            if (line == previous + 1)
+                pieces.back().lastLine = line;
+            else if (resume.CanResumeAt(starts[size_t(line)]))
+                pieces.push_back({line, line});
+            else if (pieces.empty())
+                pieces.push_back({0, line});
+            else
+                pieces.back().lastLine = line;
+            previous = line;
+        }
+        size_t nextHit = 0;
+        for (const Piece &piece : pieces) {
+            const qsizetype pieceStart = starts[size_t(piece.firstLine)];
+            const qsizetype pieceEnd =
+                size_t(piece.lastLine) + 1 < starts.size() ? starts[size_t(piece.lastLine) + 1] : text.size();
+            tokenizer().SetText(pieceStart == 0 && pieceEnd == text.size()
+                                    ? text
+                                    : text.mid(pieceStart, pieceEnd - pieceStart));
+            const size_t firstHit = nextHit;
+            while (nextHit < hits.size() && hits[nextHit].StartPos - 1 < pieceEnd)
+                ++nextHit;
+            markHits(firstHit, nextHit, int(pieceStart));
+            for (auto line = shown.lower_bound(piece.firstLine); line != shown.end() && *line <= piece.lastLine;
+                 ++line)
+                prop->AddLine(stripCR(lineText(text, *line)),
+                              stripCR(tokenizer().GetLineHighlighted(*line - piece.firstLine + 1)), *line);
+        }
         return;
     }
 
@@ -495,16 +603,19 @@ void TOraclePowerSearchModule::buildHitLines(TOracleModuleProperty *prop, const 
         copied = hit.EndPos - 1;
     }
     marked += QStringView(text).mid(copied);
-    const QStringList markedLines = marked.split(QLatin1Char('\n'));
     if (!multiline) {
-        QString joined;
-        for (const QString &line : markedLines)
-            joined += stripCR(line) + QLatin1String("\r\n");
-        prop->SetDisplayValueHL(joined);
+        prop->SetDisplayValueHL(stripCR(marked) + QLatin1String("\r\n"));
         return;
     }
-    for (const int line : shown)
-        prop->AddLine(stripCR(plainLines[line]), stripCR(markedLines[line]), line);
+    const std::vector<qsizetype> markedStarts = lineStartsOf(marked).starts;
+    for (const int line : shown) {
+        const qsizetype end =
+            size_t(line) + 1 < markedStarts.size() ? markedStarts[size_t(line) + 1] - 1 : marked.size();
+        prop->AddLine(stripCR(lineText(text, line)),
+                      stripCR(QStringView(marked).mid(markedStarts[size_t(line)], end - markedStarts[size_t(line)])
+                                  .toString()),
+                      line);
+    }
 }
 
 void TOraclePowerSearchModule::searchText()

@@ -28,7 +28,7 @@ const FileTypeRow FileTypeTable[] = {
 
 // Only the file's own name counts: a folder named "rdf_files" makes no report of
 // the files in it.
-TOracleFileType byName(const QString &path)
+TOracleFileType byNameUncached(const QString &path)
 {
     const QString extension = FileExtensionWithDot(path);
     const QString name = QFileInfo(path).fileName();
@@ -42,6 +42,19 @@ TOracleFileType byName(const QString &path)
         if (name.contains(QLatin1String(row.extension + 1), Qt::CaseInsensitive))
             return row.type;
     return oftUnknown;
+}
+
+// A search or a load asks for the type of the same file many times in a row; the
+// answer depends on the name alone, so the last one is kept per thread.
+TOracleFileType byName(const QString &path)
+{
+    thread_local QString lastPath;
+    thread_local TOracleFileType lastType = oftUnknown;
+    if (lastPath.isNull() || path != lastPath) {
+        lastType = byNameUncached(path);
+        lastPath = path;
+    }
+    return lastType;
 }
 
 } // namespace oraclefiletype

@@ -698,3 +698,49 @@ TEST(PLSQLTokenizerLargeUnit, TokenizesAndAnswersLineQueries)
     ASSERT_EQ(p.LineCount(), 20000);
     EXPECT_EQ(p.GetTokenLine(p.Count() - 1), 20000);
 }
+
+// ---------------------------------------------------------------------------
+// Resuming at a line start: wherever the finder allows it, the lines from there on
+// highlight as they do in the whole text; it must refuse inside a block comment and
+// after a line break the tokenizer counts differently from "\n".
+
+TEST(PLSQLLineResume, ResumedLinesHighlightAsInTheWholeText)
+{
+    struct Case
+    {
+        const char16_t *text;
+        std::vector<int> refused; // 0-based lines whose start must be refused
+    };
+    const Case cases[] = {
+        {u"a := 1;\nb := 2;\r\nc := 3;\n", {}},
+        {u"x /* open\nstill */ y;\nz;\n", {1}},
+        {u"/* a */ /* b\n*/\nq;\n", {1}},
+        {u"s := '/*';\nt;\n-- /* no\nu */ v;\n", {1, 2, 3}},
+        {u"k */* m\nn;\n*/\nw;\n", {1, 2}},
+        {u"a;\rb;\nc;\n", {1, 2}},
+        {u"a;\u2028b;\nc;\n", {1, 2}},
+        {u"/*/\nx */\ny;\n", {1}},
+    };
+    for (const Case &c : cases) {
+        const QString text = QString::fromUtf16(c.text);
+        SCOPED_TRACE(plsqltest::visible(text).toStdString());
+        TPLSQLParser whole(psPLSQL);
+        whole.SetText(text);
+        const QStringList lines = text.split(QLatin1Char('\n'));
+        TPLSQLLineResume resume(text);
+        qsizetype start = 0;
+        for (int line = 0; line < lines.size(); ++line) {
+            const bool allowed = resume.CanResumeAt(start);
+            const bool refused = std::find(c.refused.begin(), c.refused.end(), line) != c.refused.end();
+            EXPECT_EQ(allowed, !refused) << "line " << line;
+            if (allowed) {
+                TPLSQLParser rest(psPLSQL);
+                rest.SetText(text.mid(start));
+                for (int later = line; later < lines.size(); ++later)
+                    EXPECT_EQ(rest.GetLineHighlighted(later - line + 1), whole.GetLineHighlighted(later + 1))
+                        << "from line " << line << ", line " << later;
+            }
+            start += lines[line].size() + 1;
+        }
+    }
+}

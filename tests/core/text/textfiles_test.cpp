@@ -338,3 +338,29 @@ TEST(TextFiles, AnsiCodePageFollowsTheEnvironment)
         EXPECT_EQ(sc().LoadStr(fn), c.text) << c.setting;
     }
 }
+
+// Plain ASCII bytes decode as themselves only where the code page says so: not in a
+// code page that gives 0x5C another character, nor in a stateful one.
+TEST(TextFiles, AsciiBytesDecodeByTheCodePage)
+{
+    struct Case
+    {
+        const char *codePage;
+        QByteArray bytes;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"windows-1252", "a\\b ~", QString("a\\b ~")},
+        {"windows-932", "x\\y", QString("x\\y")},
+        {"ibm-943_P130-1999", "x\\y", QString("x\u00A5y")},
+        {"ibm-1047", "ABC", QString("\u00A0\u00E2\u00E4")},
+        {"UTF-7", "+AGE-", QString("a")},
+        {"ISO-2022-JP", "\x1B$B$\"\x1B(B", QString("\u3042")},
+    };
+    for (const Case &c : cases) {
+        const CodePageConverter converter(c.codePage);
+        if (!converter.isValid())
+            continue; // the ICU data at hand lacks this code page
+        EXPECT_EQ(converter.decode(c.bytes), c.expected) << c.codePage;
+    }
+}

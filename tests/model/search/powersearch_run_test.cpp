@@ -101,6 +101,44 @@ TEST_F(TextSearch, HitLinesInsideALongCommentKeepItsHighlighting)
     EXPECT_TRUE(content->Lines()[2]->TextHL().contains(QChar(HighlightMarker::HitStart)));
 }
 
+TEST_F(TextSearch, HitLinesFarApartHighlightAsInTheWholeText)
+{
+    // Hits in separate runs of lines: one inside a comment opened and closed between
+    // runs, one after a "/*" that stands in a string, one spanning a "\r\n" break.
+    QString text = numberedLines(70, 5, QStringLiteral("x := needle;"));
+    text.replace(QStringLiteral("line 20\n"), QStringLiteral("/* opened here\r\n"));
+    text.replace(QStringLiteral("line 30\n"), QStringLiteral("  needle in comment\n"));
+    text.replace(QStringLiteral("line 40\n"), QStringLiteral("closed */ y := 'it';\n"));
+    text.replace(QStringLiteral("line 45\n"), QStringLiteral("s := '/*';\n"));
+    text.replace(QStringLiteral("line 50\n"), QStringLiteral("needle := 2; -- needle\n"));
+    text.replace(QStringLiteral("line 60\n"), QStringLiteral("z := 'nee\r\n"));
+    text.replace(QStringLiteral("line 61\n"), QStringLiteral("dle';\n"));
+    engine.SearchMode = psAdvancedSearch;
+    engine.SearchText = QStringLiteral("nee(\\r\\n)?dle");
+    run({write(QStringLiteral("apart.sql"), text)});
+    const TOraclePowerSearchModule *item = engine.Modules().front();
+    EXPECT_EQ(item->FindHits(), 5);
+    const TOracleModuleProperty *content = contentOf(item);
+    ASSERT_NE(content, nullptr);
+    TPLSQLParser whole(psPLSQL);
+    whole.SetText(text);
+    QList<int> lines;
+    for (const auto &line : content->Lines()) {
+        lines << line->Line();
+        QString highlighted = line->TextHL();
+        highlighted.remove(QChar(HighlightMarker::HitStart));
+        highlighted.remove(QChar(HighlightMarker::HitEnd));
+        EXPECT_EQ(highlighted, whole.GetLineHighlighted(line->Line() + 1).remove(QLatin1Char('\r')))
+            << line->Line();
+    }
+    EXPECT_EQ(lines, QList<int>({3, 4, 5, 6, 7, 28, 29, 30, 31, 32, 48, 49, 50, 51, 52, 58, 59, 60, 61, 62, 63}));
+    const QStringList shown = shownLines(content);
+    EXPECT_TRUE(shown.contains(QStringLiteral("30:   <<*needle*>> in comment")));
+    EXPECT_TRUE(shown.contains(QStringLiteral("50: <<*needle*>> := 2; -- <<*needle*>>")));
+    EXPECT_TRUE(shown.contains(QStringLiteral("60: z := '<<*nee")));
+    EXPECT_TRUE(shown.contains(QStringLiteral("61: dle*>>';")));
+}
+
 TEST_F(TextSearch, WholeWordsCommentsAndCase)
 {
     const QString file = write(QStringLiteral("words.sql"),
@@ -153,6 +191,38 @@ TEST_F(TextSearch, QuickScanSkipsFilesWithoutTheWordButNotUnicodeOnes)
     EXPECT_EQ(items[1]->FindHits(), 1);
     EXPECT_EQ(items[2]->FindHits(), 1);
     EXPECT_EQ(engine.GetFindHits(), 2);
+}
+
+TEST_F(TextSearch, QuickScanFindsTheWordAtEveryOffsetAndCase)
+{
+    // The scan reads eight bytes at a time: the word at each offset around those steps,
+    // at the very end, cut short by the end, and near-misses that only look alike.
+    struct Case
+    {
+        int offset;
+        const char *word;
+        int tail; // bytes after the word
+        bool hit;
+    };
+    const Case cases[] = {
+        {0, "needle", 0, true},  {1, "NEEDLE", 3, true}, {7, "NeEdLe", 0, true}, {8, "needle", 9, true},
+        {9, "neeDLE", 1, true},  {15, "needle", 0, true}, {17, "needl", 0, false}, {16, "nEedlf", 4, false},
+        {3, "n\x0e\x05\x05dle", 2, false},
+    };
+    engine.SearchText = QStringLiteral("needle");
+    QStringList files;
+    for (const Case &c : cases) {
+        QByteArray bytes(c.offset, 'x');
+        bytes += c.word;
+        bytes += QByteArray(c.tail, 'y');
+        files << dir.write(QStringLiteral("at%1.txt").arg(files.size()), bytes);
+    }
+    run(files);
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        const TOraclePowerSearchModule *item = engine.Modules()[i];
+        EXPECT_EQ(item->FindHits(), cases[i].hit ? 1 : 0) << i;
+        EXPECT_EQ(item->ModuleLoader() != nullptr, cases[i].hit) << "loaded only when the word stands there, " << i;
+    }
 }
 
 TEST_F(TextSearch, QuickScanOfMultiTermAndExpressionSearchesKeepsEveryHit)
