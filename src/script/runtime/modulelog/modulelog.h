@@ -310,8 +310,10 @@ public:
     void DeliverChanges();
     // At most this many changes wait; a thread that fills the queue waits
     // until the main thread has taken it, so a log that changes faster than
-    // the main thread can follow holds a bounded number of copies.
-    static constexpr int MaxPendingChanges = 4096;
+    // the main thread can follow holds a bounded number of copies (a few
+    // megabytes). The bound is far above what a pull's delay gathers from a
+    // fast script, whose thread must not wait for the main thread's pace.
+    static constexpr int MaxPendingChanges = 65536;
     void SetOnColumnAdded(TNotifyModuleLogColumnAdded handler);
     void SetOnIconAdded(TNotifyModuleLogIconAdded handler);
 
