@@ -6,7 +6,10 @@
 
 #include <QByteArray>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -178,6 +181,42 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<PageRun> &info) {
         return QString::fromLatin1(info.param.name).replace(QLatin1Char('-'), QLatin1Char('_')).toStdString();
     });
+
+TEST_F(QuelvarWindow, ASearchWithoutAReportShowsTheHitsOfTheCommandLineReport)
+{
+    const QString samples = QStringLiteral(QUELVAR_BINARY_DIR "/standin/samples/12c");
+    const QStringList search{QStringLiteral("SEARCH"), QStringLiteral("SEARCHTERM=order_total"),
+                             QStringLiteral("DIRECTORY=") + samples, QStringLiteral("INCSUBDIR")};
+    const e2etest::VirtualDisplay display;
+    ASSERT_FALSE(display.name().isEmpty()) << "Xvfb did not start";
+
+    // The same search with a report file first: it runs unattended and ends.
+    const QString report = m_work.file(QStringLiteral("r.json"));
+    QProcess unattended;
+    start(unattended, display, search + QStringList{QStringLiteral("OUT=") + report});
+    ASSERT_TRUE(e2etest::waitForEnd(unattended));
+    // 4: the samples hold files this search cannot read (a library that needs a
+    // database); the report is written all the same.
+    ASSERT_TRUE(unattended.exitCode() == 0 || unattended.exitCode() == 4)
+        << unattended.exitCode() << ' ' << unattended.readAllStandardError().toStdString();
+    const QJsonObject data = QJsonDocument::fromJson(testsupport::readAll(report)).object();
+    const int hits = data.value(QStringLiteral("SearchTotalHits")).toInt(-1);
+    ASSERT_GT(hits, 0);
+    QFile::remove(log());
+
+    QProcess quelvar;
+    start(quelvar, display, search);
+    const QString window = display.waitForWindow(QStringLiteral("^Quelvar V.* using Forms12c\\)$"));
+    ASSERT_FALSE(window.isEmpty()) << "no main window appeared";
+    const QByteArray shown = waitForLog(quelvar, "TFramePowerSearch.searchEnded");
+    EXPECT_TRUE(shown.contains(" and located " + QByteArray::number(hits) + " hits.")) << shown.toStdString();
+    display.shot(QStringLiteral("window-search-hits.png"));
+
+    display.close(window);
+    EXPECT_TRUE(e2etest::waitForEnd(quelvar)) << "closing the window did not end the program";
+    EXPECT_EQ(quelvar.exitCode(), 0);
+    e2etest::expectNoSanitizerReport(QString::fromUtf8(quelvar.readAllStandardError()));
+}
 
 TEST_F(QuelvarWindow, AScriptThatFillsTheModuleLogShowsItsTabOnTheScriptPage)
 {

@@ -446,6 +446,8 @@ void TFramePowerSearch::searchEnded()
         + QString::number(engine->GetPropertiesSearched()) + QStringLiteral(" properties]  in ")
         + StringCollection->MillisecondsToString(engine->GetExecutionTime()) + QStringLiteral(" and located ")
         + QString::number(engine->GetFindHits()) + QStringLiteral(" hits."));
+    // The summary goes to the debug log too, where a run can be checked without the screen.
+    ConsoleLog(className() + QStringLiteral(".searchEnded: ") + SubTitle2());
     int warnings = 0;
     int errors = 0;
     for (const TOraclePowerSearchModule *file : engine->Modules()) {
