@@ -186,6 +186,9 @@ void FormsExtractor::extract(TOracleModuleObject &object)
     const std::shared_ptr<const PropertyNumbers> numbers = typeProperties(m_api, handle, d2xxo);
     for (const qint32 pnum : *numbers) {
         const qint32 type = FormsPropertyTable[size_t(pnum)].datatype;
+        // Lists of objects are read whatever the selection of properties.
+        if (type != D2FP_TYP_OBJECT && !m_loader.BuildsPropertyOfType(pnum, type))
+            continue;
         if (type == D2FP_TYP_BOOLEAN) {
             if (!isProp(pnum, D2FP_DIRTY_INFO))
                 addProperty(object, pnum, m_api.Generic_GetBoolProp(handle, pnum));
@@ -206,9 +209,16 @@ void FormsExtractor::addProperty(TOracleModuleObject &object, qint32 pnum, const
     // default or changed, which one question answers. The status of a subclassed
     // object's property is asked whole.
     const d2fob handle = d2fob(object.OracleObject());
+    if (!m_loader.BuildsPropertyOfType(pnum, FormsPropertyTable[size_t(pnum)].datatype))
+        return;
+    // A value the selection leaves out whatever its state needs no status.
+    if (!m_loader.KeepsProperty(pnum, value, opctChanged))
+        return;
     const TOraclePropertyChangeType status =
         object.IsSubclassed() ? m_loader.GetPropertyStatus(handle, pnum)
                               : (m_api.Generic_IspropDefault(handle, pnum) ? opctDefault : opctChanged);
+    if (!m_loader.KeepsProperty(pnum, value, status))
+        return;
     object.AddProperty(pnum, value, status);
 }
 

@@ -591,6 +591,27 @@ bool TOracleModuleLoader::isIgnored(qint32 d2xp) const
     return std::binary_search(m_ignoreList.begin(), m_ignoreList.end(), d2xp);
 }
 
+bool TOracleModuleLoader::BuildsPropertyOfType(qint32 d2xp, qint32 datatype) const
+{
+    if (!m_loadedProperties.searchableOnly || TOracleModuleObject::IsNamingProperty(d2xp))
+        return true;
+    return (datatype == D2FP_TYP_TEXT || datatype == D2FP_TYP_OBJECT) && !isIgnored(d2xp);
+}
+
+bool TOracleModuleLoader::KeepsProperty(qint32 d2xp, const QVariant &value, TOraclePropertyChangeType status) const
+{
+    if (TOracleModuleObject::IsNamingProperty(d2xp))
+        return true;
+    if (m_loadedProperties.searchableOnly) {
+        const bool empty = value.typeId() == QMetaType::QString ? value.toString().isEmpty() : value.toLongLong() == 0;
+        if (empty)
+            return false;
+    }
+    if (status == opctInherited && m_loadedProperties.skipInherited)
+        return false;
+    return !(status == opctDefault && m_loadedProperties.skipDefault);
+}
+
 void TOracleModuleLoader::RemovePointlessProperties()
 {
     if (m_moduleType != mtOracleForms && m_moduleType != mtOracleReports)

@@ -11,6 +11,7 @@
 #include <QPair>
 #include <QPointer>
 #include <QString>
+#include <QVariant>
 
 #include <exception>
 #include <functional>
@@ -116,6 +117,25 @@ public:
     bool IsRunning() const override;
     bool ExtractMultiLineProperties() const override { return m_extractMultiLineProperties; }
     void SetExtractMultiLineProperties(bool extract) { m_extractMultiLineProperties = extract; }
+    // Which properties a load of a Forms module builds. A text search frees every
+    // property it cannot search as soon as the load ends; building only the others
+    // spares it most of the load. Objects, their lists and the properties that name
+    // them are built in every case.
+    struct PropertySelection
+    {
+        // Only text that is not empty and references to an object, outside the
+        // properties that searches and compares ignore.
+        bool searchableOnly = false;
+        bool skipInherited = false;
+        bool skipDefault = false;
+    };
+    const PropertySelection &LoadedProperties() const { return m_loadedProperties; }
+    void SetLoadedProperties(const PropertySelection &selection) { m_loadedProperties = selection; }
+    // Whether a load with the selection builds a property of that number and data type
+    // (a library constant), asked before its value is read.
+    bool BuildsPropertyOfType(qint32 d2xp, qint32 datatype) const;
+    // Whether it keeps a property with that value and change state.
+    bool KeepsProperty(qint32 d2xp, const QVariant &value, TOraclePropertyChangeType status) const;
     TTaskList *TaskList() const { return m_taskList.get(); }
     // 0: the last run prepared was a load, 1: a reload.
     int TaskTag() const { return m_taskTag; }
@@ -237,6 +257,7 @@ private:
     bool m_readOnly = false;
     bool m_isFreed = false;
     bool m_extractMultiLineProperties = false;
+    PropertySelection m_loadedProperties;
     bool m_extractCanvases = false;
     std::vector<std::unique_ptr<TOracleModuleCanvas>> m_canvases;
     std::unique_ptr<TOracleModuleInfo> m_moduleInfo;

@@ -133,12 +133,31 @@ void TOraclePowerSearch::SetAPI(TFormsAPI *api)
     m_ownedApi.reset();
 }
 
+namespace {
+
+TOracleModuleLoader::PropertySelection loadedProperties(TPowerSearchMode mode, bool ignoreSubclassed)
+{
+    // A text search frees every property it does not search right after the load (see
+    // TOraclePowerSearchModule::searchText): it need not build them. A property search
+    // reads any property.
+    TOracleModuleLoader::PropertySelection selection;
+    if (mode == psPropertySearch)
+        return selection;
+    selection.searchableOnly = true;
+    selection.skipInherited = ignoreSubclassed;
+    selection.skipDefault = ignoreSubclassed && mode != psSearchReplace;
+    return selection;
+}
+
+} // namespace
+
 std::unique_ptr<TPowerSearchLoader> TOraclePowerSearch::CreateLoader(const QString &filename) const
 {
     if (m_loaderFactory)
         return m_loaderFactory(filename, m_api);
     if (isModuleFile(filename))
-        return std::make_unique<TPowerSearchModuleLoader>(m_api, m_changeList.get());
+        return std::make_unique<TPowerSearchModuleLoader>(m_api, m_changeList.get(),
+                                                          loadedProperties(SearchMode, IgnoreSubclassed));
     return std::make_unique<TPowerSearchTextLoader>();
 }
 

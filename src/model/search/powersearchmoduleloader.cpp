@@ -1,10 +1,12 @@
 #include "model/search/powersearchmoduleloader.h"
 
-TPowerSearchModuleLoader::TPowerSearchModuleLoader(TFormsAPI *api, TOracleModuleChangeList *changes)
+TPowerSearchModuleLoader::TPowerSearchModuleLoader(TFormsAPI *api, TOracleModuleChangeList *changes,
+                                                   const TOracleModuleLoader::PropertySelection &properties)
     : m_loader(std::make_unique<TOracleModuleLoader>())
 {
     m_loader->SetAPI(api);
     m_loader->SetModuleChangeList(changes);
+    m_loader->SetLoadedProperties(properties);
 }
 
 TPowerSearchModuleLoader::~TPowerSearchModuleLoader()

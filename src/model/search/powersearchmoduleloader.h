@@ -15,7 +15,9 @@ class TPowerSearchModuleLoader : public TPowerSearchLoader
 public:
     // api: the engine's API object, used and never freed (nullptr: the loader makes
     // its own). changes: the list the loader reports unsaved edits to, or nullptr.
-    TPowerSearchModuleLoader(TFormsAPI *api, TOracleModuleChangeList *changes);
+    // properties: the properties its loads build.
+    TPowerSearchModuleLoader(TFormsAPI *api, TOracleModuleChangeList *changes,
+                             const TOracleModuleLoader::PropertySelection &properties = {});
     ~TPowerSearchModuleLoader() override;
 
     void Load(const QString &filename) override;

@@ -9,6 +9,9 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+#include <array>
+
 // ---------------------------------------------------------------- TOracleModuleObject
 
 TOracleModuleObject::TOracleModuleObject(TOracleModuleHost *loader, TOracleModuleNode *parentNode, qint64 obj)
@@ -111,11 +114,29 @@ TOracleModuleProperty *TOracleModuleObject::GetProperty(qint32 d2xp) const
     return nullptr;
 }
 
+namespace {
+
+// The Forms properties that may hold an object's name, in the order they are looked for.
+std::array<qint32, 4> formsNameProperties()
+{
+    return {D2FP_NAME, D2FP_DSA_NAM, D2FP_DSC_NAM, D2FP_LABEL};
+}
+
+} // namespace
+
+bool TOracleModuleObject::IsNamingProperty(qint32 d2xp)
+{
+    if (d2xp == -1)
+        return false;
+    const std::array<qint32, 4> names = formsNameProperties();
+    return d2xp == D2FP_PGU_TYP || std::find(names.begin(), names.end(), d2xp) != names.end();
+}
+
 TOracleModuleProperty *TOracleModuleObject::GetNameProperty() const
 {
     switch (ModuleType()) {
     case mtOracleForms:
-        for (const qint32 d2xp : {D2FP_NAME, D2FP_DSA_NAM, D2FP_DSC_NAM, D2FP_LABEL})
+        for (const qint32 d2xp : formsNameProperties())
             if (d2xp != -1)
                 if (TOracleModuleProperty *property = GetProperty(d2xp))
                     return property;

@@ -66,6 +66,9 @@ public:
     TOracleModuleProperty *GetNameProperty() const;
     // Sets the cached display name.
     void SetObjectName(const QString &value) { m_cachedName = value; }
+    // Whether a Forms property of that number names its object or tells its kind of
+    // program unit: the properties that the display name and the unique name read.
+    static bool IsNamingProperty(qint32 d2xp);
     // Fixes the display name and the program-unit kind to their current values, so
     // that both outlive the properties they come from (a search prunes them).
     void PersistObjectName();

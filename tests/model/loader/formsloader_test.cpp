@@ -10,12 +10,14 @@
 #include "oracleapi/metadata/reportsmetadata.h"
 #include "oracleapi/palette/oracleformscolorapi.h"
 
+#include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QMetaObject>
 #include <QMetaProperty>
 #include <QStringList>
 #include <QProcess>
+#include <QSet>
 #include <QThread>
 #include <QMap>
 
@@ -255,6 +257,68 @@ TEST_F(LoaderTest, RemovingPointlessPropertiesDropsLinksAndChains)
     for (TOracleModuleProperty *property : loader.GetAllProperties())
         for (const qint32 ignored : {D2FP_OWNER, d2fp_next, d2fp_previous, D2FP_MODULE, D2FP_WND_OBJ})
             EXPECT_NE(property->d2xp(), ignored);
+}
+
+// A load that builds only what a text search keeps holds the same objects and exactly
+// the properties that a whole load keeps after the search's pruning, plus the ones
+// that name the objects.
+TEST_F(LoaderTest, ASelectiveLoadBuildsWhatATextSearchKeeps)
+{
+    activate(QStringLiteral("12c"));
+    copySamples(QStringLiteral("12c"));
+    using Selection = TOracleModuleLoader::PropertySelection;
+    // Object references are handles, which differ between two loads.
+    const auto keyOf = [](const TOracleModuleObject *object, const TOracleModuleProperty *property) {
+        const QString value =
+            property->DataType() == odtObject ? QStringLiteral("ref") : property->Value().toString();
+        return object->UniqueName() + QLatin1Char('/') + object->ObjectPath() + QLatin1Char('#')
+               + QString::number(property->d2xp()) + QLatin1Char('=') + value
+               + QLatin1Char(':') + QString::number(int(property->ChangeType()));
+    };
+    for (const Selection &selection : {Selection{true, false, false}, Selection{true, true, false},
+                                       Selection{true, true, true}}) {
+        for (const QString &name : QDir(m_work.path()).entryList({QStringLiteral("*.fmb")})) {
+            SCOPED_TRACE(name.toStdString() + " inherited " + std::to_string(selection.skipInherited) + " default "
+                         + std::to_string(selection.skipDefault));
+            TOracleModuleLoader whole;
+            whole.Load(m_work.file(name));
+            whole.RemovePointlessProperties();
+            QStringList expected;
+            int wholeObjects = 0;
+            for (TOracleModuleObject *object : whole.GetAllObjects()) {
+                ++wholeObjects;
+                for (const auto &property : object->Properties()) {
+                    const TOracleModulePropertyDataType type = property->DataType();
+                    const TOraclePropertyChangeType state = property->ChangeType();
+                    bool kept = (type == odtText && !property->Value().toString().isEmpty())
+                                || (type == odtObject && property->Value().toLongLong() != 0);
+                    kept = kept && !(selection.skipInherited && state == opctInherited)
+                           && !(selection.skipDefault && state == opctDefault);
+                    if (kept || TOracleModuleObject::IsNamingProperty(property->d2xp()))
+                        expected << keyOf(object, property.get());
+                }
+            }
+            TOracleModuleLoader selective;
+            selective.SetLoadedProperties(selection);
+            selective.Load(m_work.file(name));
+            QStringList built;
+            int selectiveObjects = 0;
+            for (TOracleModuleObject *object : selective.GetAllObjects()) {
+                ++selectiveObjects;
+                for (const auto &property : object->Properties())
+                    built << keyOf(object, property.get());
+            }
+            EXPECT_EQ(selectiveObjects, wholeObjects);
+            EXPECT_FALSE(expected.isEmpty());
+            const QSet<QString> builtSet(built.begin(), built.end());
+            const QSet<QString> expectedSet(expected.begin(), expected.end());
+            EXPECT_EQ(built.size(), expected.size());
+            EXPECT_EQ(QStringList((expectedSet - builtSet).values()).join(QLatin1Char('\n')).toStdString(), "")
+                << "missing";
+            EXPECT_EQ(QStringList((builtSet - expectedSet).values()).join(QLatin1Char('\n')).toStdString(), "")
+                << "built beyond";
+        }
+    }
 }
 
 TEST_F(LoaderTest, ObjectEditsThroughTheLoader)
