@@ -118,9 +118,10 @@ protected:
     QByteArray waitForLog(QProcess &quelvar, const char *text) { return waitForLog(quelvar, text, 1); }
 
     // Waits until the debug log holds the text count times or the program ended; the log.
+    // Up to a minute: a sanitizer build on a machine busy with other tests is slow.
     QByteArray waitForLog(QProcess &quelvar, const char *text, qsizetype count)
     {
-        for (int round = 0; round < 300 && testsupport::readAll(log()).count(text) < count; ++round) {
+        for (int round = 0; round < 600 && testsupport::readAll(log()).count(text) < count; ++round) {
             if (quelvar.waitForFinished(100))
                 break;
         }
