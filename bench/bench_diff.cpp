@@ -6,6 +6,7 @@
 //   bench_diff --changed A B [RUNS]  reads and compares two files RUNS times (3 by default) and
 //                                    prints the changed lines (an add or delete line counts
 //                                    once, a modified line twice) and the best time in ms
+#include "core/system/heapsettings.h"
 #include "model/diff/diffengine.h"
 
 #include <benchmark/benchmark.h>
@@ -190,6 +191,7 @@ int compareFiles(const char *first, const char *second, int runs)
 
 int main(int argc, char **argv)
 {
+    ConfigureHeap();
     if (argc == 3 && std::strcmp(argv[1], "--write") == 0)
         return benchdiff::writePairs(argv[2]);
     if ((argc == 4 || argc == 5) && std::strcmp(argv[1], "--changed") == 0)

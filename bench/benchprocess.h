@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/startup/startuporder.h"
+#include "core/system/heapsettings.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -9,7 +10,8 @@
 #include <memory>
 #include <optional>
 
-// What the module benchmarks set up first: the application (the metadata files are
+// What the module benchmarks set up first: the heap as the programs set it, the
+// application (the metadata files are
 // found beside the program, as the programs find theirs), a registry store in a
 // temporary folder so that a run leaves the user's settings alone, and the
 // process-wide objects, made once the store is chosen. A benchmark that draws
@@ -19,6 +21,7 @@ class BenchProcess
 public:
     BenchProcess(int &argc, char **argv, bool gui = false)
     {
+        ConfigureHeap();
         if (gui && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
         m_app = gui ? std::make_unique<QGuiApplication>(argc, argv) : std::make_unique<QCoreApplication>(argc, argv);

@@ -2,6 +2,7 @@
 // the command line to the module of its command.
 #include "app/commandregistrations.h"
 #include "core/cli/cliparser.h"
+#include "core/system/heapsettings.h"
 #include "core/system/messageboxes.h"
 #include "core_gui/dialogs/qtmessageboxprovider.h"
 #include "shell/startup/consoleoutput.h"
@@ -29,6 +30,7 @@ bool platformHasDisplay()
 
 int main(int argc, char **argv)
 {
+    ConfigureHeap();
     // Without a display the program runs on Qt's offscreen platform.
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
         && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))

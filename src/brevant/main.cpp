@@ -5,12 +5,14 @@
 #include "brevant/brevantmain.h"
 
 #include "core/startup/startuporder.h"
+#include "core/system/heapsettings.h"
 #include "oracleapi/install/formsapidetecter.h"
 
 #include <QCoreApplication>
 
 int main(int argc, char **argv)
 {
+    ConfigureHeap();
     QCoreApplication app(argc, argv);
     const StartupOrder startup;
     // The platform-mismatch line of the installation scan names this program.

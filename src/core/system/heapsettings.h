@@ -1,0 +1,10 @@
+#pragma once
+
+// Sets the C heap up for the program's work: whole files of a few hundred kilobytes
+// read, decoded and dropped one after another, and module trees built and freed.
+// By default the heap hands every such block back to the system as soon as it is
+// freed and takes it again, page fault by page fault, for the next file; this keeps
+// up to 64 MB of freed memory for reuse and serves blocks below 32 MB from the heap.
+// Freed modules are still handed back now and then (see TFormsAPI::API_DestroyModule).
+// Called once at the start of a program, before any thread is started.
+void ConfigureHeap();
