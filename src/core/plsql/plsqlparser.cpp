@@ -100,23 +100,55 @@ void TPLSQLParser::SetParserSyntax(TParserSyntax Value)
     fillWordLists();
 }
 
+namespace {
+
+// The keyword and data type sets of one syntax, built once per process: a tokenizer
+// shares them until it adds words of its own (every search item makes a tokenizer).
+struct SyntaxWords
+{
+    QSet<QString> keywords;
+    int keywordMaxLength = 0;
+    QSet<QString> datatypes;
+};
+
+SyntaxWords makeSyntaxWords(bool pascal)
+{
+    SyntaxWords words;
+    words.keywords.reserve(200);
+    const auto addKeyword = [&words](const QString &w) {
+        words.keywords.insert(w.toLower());
+        words.keywordMaxLength = std::max(words.keywordMaxLength, int(w.size()));
+    };
+    for (const QString &w : plsqlwords::commonKeywords())
+        addKeyword(w);
+    for (const QString &w : pascal ? plsqlwords::pascalKeywords() : plsqlwords::plsqlKeywords())
+        addKeyword(w);
+    for (const QString &w : pascal ? plsqlwords::pascalDatatypes() : plsqlwords::plsqlDatatypes())
+        words.datatypes.insert(w.toLower());
+    return words;
+}
+
+const SyntaxWords &syntaxWords(bool pascal)
+{
+    static const SyntaxWords plsql = makeSyntaxWords(false);
+    static const SyntaxWords pascalWords = makeSyntaxWords(true);
+    return pascal ? pascalWords : plsql;
+}
+
+} // namespace
+
 void TPLSQLParser::fillWordLists()
 {
     fKeywords.clear();
-    fKeywords.reserve(200);
     fKeywordMaxLength = 0;
     fOperators.clear();
     fDatatypes.clear();
     if (fParserSyntax == psText)
         return;
-    for (const QString &w : plsqlwords::commonKeywords())
-        AddKeyword(w);
-    const QStringList extra = fParserSyntax == psPascal ? plsqlwords::pascalKeywords() : plsqlwords::plsqlKeywords();
-    for (const QString &w : extra)
-        AddKeyword(w);
-    const QStringList types = fParserSyntax == psPascal ? plsqlwords::pascalDatatypes() : plsqlwords::plsqlDatatypes();
-    for (const QString &w : types)
-        AddDatatype(w);
+    const SyntaxWords &words = syntaxWords(fParserSyntax == psPascal);
+    fKeywords = words.keywords;
+    fKeywordMaxLength = words.keywordMaxLength;
+    fDatatypes = words.datatypes;
 }
 
 void TPLSQLParser::AddKeyword(const QString &s)
