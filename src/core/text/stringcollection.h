@@ -271,6 +271,8 @@ public:
     // The whole file, decoded by its byte-order mark (UTF-8, UTF-16 LE or BE),
     // else in the ANSI code page. Raises TextFileError.
     QString LoadStr(const QString &fn) const;
+    // The same decoding of a file's bytes that were read already.
+    QString DecodeStr(const QByteArray &bytes) const;
     // Replaces the file with s in the given encoding. The new content is
     // written beside the file and renamed over it, so a failure leaves the old
     // file as it was. Raises TextError / TextFileError; returns the empty text.

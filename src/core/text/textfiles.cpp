@@ -164,6 +164,11 @@ QString TStringCollection::LoadStr(const QString &fn) const
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         raiseFileError(QStringLiteral("Cannot read file"), fn, file.errorString());
+    return DecodeStr(bytes);
+}
+
+QString TStringCollection::DecodeStr(const QByteArray &bytes) const
+{
     const QByteArrayView view(bytes);
     if (bytes.startsWith(utf8Mark))
         return decodeWith(QStringConverter::Utf8, view.sliced(3));

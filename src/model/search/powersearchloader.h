@@ -2,6 +2,7 @@
 
 #include "model/tree/modulebase.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <functional>
@@ -32,6 +33,13 @@ public:
 
     // Reads the file into a new tree on the calling thread; raises on failure.
     virtual void Load(const QString &filename) = 0;
+    // The same with the file's bytes read already (by the quick scan); a loader that
+    // reads the file its own way reads it again.
+    virtual void LoadRead(const QString &filename, const QByteArray &bytes)
+    {
+        Q_UNUSED(bytes);
+        Load(filename);
+    }
     // The root of the tree; nullptr before a load or after a failed one.
     virtual TOracleModuleFile *ModuleObject() const = 0;
     virtual powersearch::LoadStatus GetLoadStatus() const = 0;

@@ -20,6 +20,7 @@
 #include <functional>
 #include <limits>
 #include <set>
+#include <utility>
 
 namespace powersearchitem {
 
@@ -293,7 +294,7 @@ void TOraclePowerSearchModule::ResetItem()
     SetState(pisNone, QString(), QString());
 }
 
-bool TOraclePowerSearchModule::BinarySearch() const
+bool TOraclePowerSearchModule::BinarySearch(QByteArray *bytesRead) const
 {
     QStringList words;
     for (const QString &word : m_owner->QuickSearchWords())
@@ -315,6 +316,9 @@ bool TOraclePowerSearchModule::BinarySearch() const
     if (!file.open(QIODevice::ReadOnly))
         return true; // the load reports what is wrong with the file
     const QByteArray bytes = file.readAll();
+    // A text file is searched in the bytes read here: the loader need not read it again.
+    if (bytesRead && file.error() == QFileDevice::NoError && kind != mtOracleForms && kind != mtOracleReports)
+        *bytesRead = bytes;
     const qsizetype shortest =
         std::min_element(words.begin(), words.end(), [](const QString &a, const QString &b) {
             return a.size() < b.size();
@@ -323,7 +327,7 @@ bool TOraclePowerSearchModule::BinarySearch() const
         return true;
     // UTF-16 text holds no single-byte words: decode it and look there.
     if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
-        const QString text = StringCollection->LoadStr(m_filename);
+        const QString text = StringCollection->DecodeStr(bytes);
         return std::any_of(words.begin(), words.end(),
                            [&](const QString &word) { return StringCollection->ContainsIC(word, text); });
     }
@@ -371,7 +375,8 @@ void TOraclePowerSearchModule::ProcessItem()
 void TOraclePowerSearchModule::processSteps()
 {
     SetState(pisProcessing, DisplayText(), DisplayGrayText());
-    if (!m_owner->QuickSearchWords().isEmpty() && m_owner->BinaryScanEnabled && !BinarySearch()) {
+    QByteArray scanned;
+    if (!m_owner->QuickSearchWords().isEmpty() && m_owner->BinaryScanEnabled && !BinarySearch(&scanned)) {
         m_processed = true;
         SetState(pisSuccess, QString(), QString());
         return;
@@ -382,7 +387,10 @@ void TOraclePowerSearchModule::processSteps()
             [this](TOracleChangeSender, TOracleModuleBase *item, TOracleModuleChangeType changetype) {
                 moduleChanged(item, changetype);
             });
-        m_loader->Load(m_filename);
+        if (scanned.isNull())
+            m_loader->Load(m_filename);
+        else
+            m_loader->LoadRead(m_filename, std::exchange(scanned, QByteArray()));
     }
     if (m_loader->ModuleObject()) {
         if (m_owner->SearchMode == psPropertySearch)

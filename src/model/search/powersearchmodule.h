@@ -4,6 +4,7 @@
 #include "model/search/powersearchloader.h"
 #include "model/search/powersearchtypes.h"
 
+#include <QByteArray>
 #include <QDateTime>
 #include <QString>
 
@@ -84,8 +85,9 @@ public:
 
     void ProcessItem();
     void ResetItem();
-    // Whether the file may hold the engine's quick search text.
-    bool BinarySearch() const;
+    // Whether the file may hold the engine's quick search text. bytesRead, when given,
+    // receives the file's content when the scan read it whole.
+    bool BinarySearch(QByteArray *bytesRead = nullptr) const;
 
 private:
     using Hits = std::vector<TOraclePowerSearchSearchResult>;

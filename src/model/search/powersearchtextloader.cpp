@@ -22,6 +22,16 @@ TPLSQLParser &TPowerSearchTextLoader::Tokenizer()
 
 void TPowerSearchTextLoader::Load(const QString &filename)
 {
+    load(filename, nullptr);
+}
+
+void TPowerSearchTextLoader::LoadRead(const QString &filename, const QByteArray &bytes)
+{
+    load(filename, &bytes);
+}
+
+void TPowerSearchTextLoader::load(const QString &filename, const QByteArray *bytes)
+{
     m_filename = filename;
     TOracleModuleType type = GetModuleTypeByFilename(filename);
     if (type != mtSQL && type != mtCode)
@@ -32,7 +42,7 @@ void TPowerSearchTextLoader::Load(const QString &filename)
     m_root.reset();
     m_status = powersearch::LoadStatus::Unknown;
     try {
-        const QString text = StringCollection->LoadStr(filename);
+        const QString text = bytes ? StringCollection->DecodeStr(*bytes) : StringCollection->LoadStr(filename);
         m_loading = true;
         m_root = std::make_unique<TOracleModuleFile>(this, 0);
         TOracleModuleProperty *content = m_root->AddProperty(0, text);

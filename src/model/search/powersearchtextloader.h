@@ -20,6 +20,7 @@ public:
 
     // --- TPowerSearchLoader
     void Load(const QString &filename) override;
+    void LoadRead(const QString &filename, const QByteArray &bytes) override;
     TOracleModuleFile *ModuleObject() const override { return m_root.get(); }
     powersearch::LoadStatus GetLoadStatus() const override { return m_status; }
     powersearch::VersionCompatibility GetVersionCompatibility() const override
@@ -70,6 +71,9 @@ public:
     bool IsChanged() const { return m_changed; }
 
 private:
+    // bytes: the file's content when read already, else nullptr.
+    void load(const QString &filename, const QByteArray *bytes);
+
     QString m_filename;
     TOracleModuleType m_type = mtUnknown;
     powersearch::LoadStatus m_status = powersearch::LoadStatus::Unknown;
