@@ -5,7 +5,7 @@
 void ConfigureHeap()
 {
     constexpr int keptFreeBytes = 64 << 20;
-    constexpr int heapBlockLimit = 32 << 20;
+    constexpr int heapBlockLimit = 1 << 20;
     mallopt(M_TRIM_THRESHOLD, keptFreeBytes);
     mallopt(M_MMAP_THRESHOLD, heapBlockLimit);
 }

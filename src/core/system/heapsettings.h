@@ -4,7 +4,8 @@
 // read, decoded and dropped one after another, and module trees built and freed.
 // By default the heap hands every such block back to the system as soon as it is
 // freed and takes it again, page fault by page fault, for the next file; this keeps
-// up to 64 MB of freed memory for reuse and serves blocks below 32 MB from the heap.
+// up to 64 MB of freed memory for reuse and serves blocks below 1 MB from the heap;
+// larger ones are mapped apart, so that the system gets them back as they are freed.
 // Freed modules are still handed back now and then (see TFormsAPI::API_DestroyModule).
 // Called once at the start of a program, before any thread is started.
 void ConfigureHeap();

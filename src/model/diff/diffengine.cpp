@@ -319,14 +319,22 @@ bool TDiff::CompareText(const QString &s1, const QString &s2, bool IgnoreCase)
     ExecutingGuard guard(m_executing);
     const QString text1 = IgnoreCase ? diffcore::lowerAsciiLetters(s1) : s1;
     const QString text2 = IgnoreCase ? diffcore::lowerAsciiLetters(s2) : s2;
-    const std::vector<QStringView> lines1 = diffcore::splitLines(text1);
-    const std::vector<QStringView> lines2 = diffcore::splitLines(text2);
 
-    diffcore::LineInterner interner(lines1.size() + lines2.size());
+    // One text's line list at a time, and none of them nor the interner while the edit
+    // script is made: for long texts these lists take more memory than the ids compared.
     std::vector<int> ids1, ids2;
-    interner.appendIds(lines1, ids1);
-    interner.appendIds(lines2, ids2);
-    compareLines(ids1, ids2, interner.idCount());
+    int idCount = 0;
+    {
+        std::vector<QStringView> lines = diffcore::splitLines(text1);
+        // Sized for the lines of one text: two versions of a text share most of them.
+        diffcore::LineInterner interner(lines.size());
+        interner.appendIds(lines, ids1);
+        lines = {};
+        lines = diffcore::splitLines(text2);
+        interner.appendIds(lines, ids2);
+        idCount = interner.idCount();
+    }
+    compareLines(ids1, ids2, idCount);
     return true;
 }
 

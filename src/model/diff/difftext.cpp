@@ -27,6 +27,8 @@ std::vector<QStringView> splitLines(QStringView text)
     const qsizetype size = text.size();
     if (!text.contains(u'\r')) {
         // The common case, LF only: the vectorised search beats a loop over every character.
+        // Counted first, so that a long text's list is made once, at its size.
+        lines.reserve(size_t(text.count(u'\n')) + 1);
         for (qsizetype end; (end = text.indexOf(u'\n', start)) >= 0; start = end + 1)
             lines.push_back(text.sliced(start, end - start));
         if (start < size)

@@ -1,5 +1,6 @@
 #include "model/diff/lineinterner.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace diffcore {
@@ -42,17 +43,22 @@ std::uint64_t LineInterner::hashOf(QStringView line)
 
 void LineInterner::appendIds(const std::vector<QStringView> &lines, std::vector<int> &ids)
 {
-    // Hash first, then look up while the slots of the lines a little ahead are fetched: the
-    // table is far larger than the cache, so each lookup would otherwise wait for memory.
+    // Hash a block first, then look up while the slots of the lines a little ahead are
+    // fetched: the table is far larger than the cache, so each lookup would otherwise wait
+    // for memory. Blocks keep the hashes of a long text from taking memory of their own.
     constexpr size_t kAhead = 16;
-    std::vector<std::uint64_t> hashes(lines.size());
-    for (size_t i = 0; i < lines.size(); ++i)
-        hashes[i] = hashOf(lines[i]);
+    constexpr size_t kBlock = 4096;
+    std::vector<std::uint64_t> hashes(std::min(lines.size(), kBlock));
     ids.reserve(ids.size() + lines.size());
-    for (size_t i = 0; i < lines.size(); ++i) {
-        if (i + kAhead < lines.size())
-            __builtin_prefetch(&m_slots[size_t(hashes[i + kAhead]) & m_mask]);
-        ids.push_back(id(lines[i], hashes[i]));
+    for (size_t first = 0; first < lines.size(); first += kBlock) {
+        const size_t count = std::min(kBlock, lines.size() - first);
+        for (size_t i = 0; i < count; ++i)
+            hashes[i] = hashOf(lines[first + i]);
+        for (size_t i = 0; i < count; ++i) {
+            if (i + kAhead < count)
+                __builtin_prefetch(&m_slots[size_t(hashes[i + kAhead]) & m_mask]);
+            ids.push_back(id(lines[first + i], hashes[i]));
+        }
     }
 }
 
