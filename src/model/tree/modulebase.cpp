@@ -62,9 +62,10 @@ void TOracleModuleBase::releaseSubscriptions()
 {
     // One at a time, so that a callback that destroys another recipient finds the
     // list still consistent.
-    while (!m_subscriptions.empty()) {
-        TOracleModuleLoaderChangedRec subscription = std::move(m_subscriptions.front());
-        m_subscriptions.erase(m_subscriptions.begin());
+    while (m_subscriptions && !m_subscriptions->list.empty()) {
+        std::vector<TOracleModuleLoaderChangedRec> &list = m_subscriptions->list;
+        TOracleModuleLoaderChangedRec subscription = std::move(list.front());
+        list.erase(list.begin());
         if (!hasSubscriptionOf(subscription.Recipient))
             forgetItem(*subscription.Recipient, this);
         if (subscription.Callback)
@@ -251,7 +252,10 @@ int TOracleModuleBase::CompareTo(const TOracleModuleBase *cp, bool flatmode) con
 
 void TOracleModuleBase::Subscribe(TOracleModuleSubscriber &Recipient, TOnOracleModuleChanged callback)
 {
-    m_subscriptions.push_back(TOracleModuleLoaderChangedRec{m_nextSubscriptionId++, std::move(callback), &Recipient});
+    if (!m_subscriptions)
+        m_subscriptions = std::make_unique<Subscriptions>();
+    m_subscriptions->list.push_back(
+        TOracleModuleLoaderChangedRec{m_subscriptions->nextId++, std::move(callback), &Recipient});
     auto &items = Recipient.m_items;
     if (std::find(items.begin(), items.end(), this) == items.end())
         items.push_back(this);
@@ -259,16 +263,17 @@ void TOracleModuleBase::Subscribe(TOracleModuleSubscriber &Recipient, TOnOracleM
 
 void TOracleModuleBase::UnSubscribe(TOracleModuleSubscriber &Recipient)
 {
-    for (auto i = m_subscriptions.size(); i-- > 0;)
-        if (m_subscriptions[i].Recipient == &Recipient)
-            m_subscriptions.erase(m_subscriptions.begin() + qsizetype(i));
+    if (m_subscriptions)
+        std::erase_if(m_subscriptions->list,
+                      [&Recipient](const TOracleModuleLoaderChangedRec &s) { return s.Recipient == &Recipient; });
     forgetItem(Recipient, this);
 }
 
 bool TOracleModuleBase::hasSubscriptionOf(const TOracleModuleSubscriber *recipient) const
 {
-    return std::any_of(m_subscriptions.begin(), m_subscriptions.end(),
-                       [recipient](const TOracleModuleLoaderChangedRec &s) { return s.Recipient == recipient; });
+    return m_subscriptions
+           && std::any_of(m_subscriptions->list.begin(), m_subscriptions->list.end(),
+                          [recipient](const TOracleModuleLoaderChangedRec &s) { return s.Recipient == recipient; });
 }
 
 void TOracleModuleBase::forgetItem(TOracleModuleSubscriber &recipient, TOracleModuleBase *item)
@@ -278,15 +283,18 @@ void TOracleModuleBase::forgetItem(TOracleModuleSubscriber &recipient, TOracleMo
 
 void TOracleModuleBase::callSubscriptions(TOracleChangeSender Sender, TOracleModuleChangeType changetype)
 {
+    if (!m_subscriptions)
+        return;
     // A callback may unsubscribe itself or others: call only what is still listed.
     std::vector<quint64> ids;
-    ids.reserve(m_subscriptions.size());
-    for (const TOracleModuleLoaderChangedRec &s : m_subscriptions)
+    ids.reserve(m_subscriptions->list.size());
+    for (const TOracleModuleLoaderChangedRec &s : m_subscriptions->list)
         ids.push_back(s.id);
+    const std::vector<TOracleModuleLoaderChangedRec> &list = m_subscriptions->list;
     for (const quint64 id : ids) {
-        const auto it = std::find_if(m_subscriptions.begin(), m_subscriptions.end(),
+        const auto it = std::find_if(list.begin(), list.end(),
                                      [id](const TOracleModuleLoaderChangedRec &s) { return s.id == id; });
-        if (it == m_subscriptions.end() || !it->Callback)
+        if (it == list.end() || !it->Callback)
             continue;
         const TOnOracleModuleChanged callback = it->Callback;
         callback(Sender, this, changetype);

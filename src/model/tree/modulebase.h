@@ -159,6 +159,13 @@ private:
         TOnOracleModuleChanged Callback;
         TOracleModuleSubscriber *Recipient;
     };
+    // Made on the first subscription: most items (the properties of a loaded module)
+    // never get one, and a tree holds hundreds of thousands of them.
+    struct Subscriptions
+    {
+        std::vector<TOracleModuleLoaderChangedRec> list;
+        quint64 nextId = 0;
+    };
 
     void callSubscriptions(TOracleChangeSender Sender, TOracleModuleChangeType changetype);
     bool hasSubscriptionOf(const TOracleModuleSubscriber *recipient) const;
@@ -166,8 +173,7 @@ private:
 
     TOracleModuleHost *m_loader = nullptr;
     TOracleModuleBase *m_parent = nullptr;
-    std::vector<TOracleModuleLoaderChangedRec> m_subscriptions;
-    quint64 m_nextSubscriptionId = 0;
+    std::unique_ptr<Subscriptions> m_subscriptions;
     bool m_isChanged = false;
     int m_internalSortAdjust = 0;
 };
