@@ -61,7 +61,9 @@ TEST_F(FileLibraryTest, PathRoutines)
         {q("ExpandFileName('/a/./b/../c')"), q("/a/c")},
         {q("GetDrives"), q("/")},
         {q("PathReplace('/src/a/src/f', '/src', '/dst')"), q("/dst/a/src/f")},
-        {q("GetFreeDiskSpace('c') = GetFreeDiskSpace('C:\\')"), q("-1")},
+        // The free space changes while other programs write: the size tells the drive.
+        {q("GetDiskSize('c') = GetDiskSize('C:\\')"), q("-1")},
+        {q("GetFreeDiskSpace('c') > 0"), q("-1")},
         {q("GetDiskSize('@') > 0"), q("-1")},
         {q("GetDiskSize('')"), q("-1")},
         {q("GetDiskSize('/no/such/place')"), q("-1")},
