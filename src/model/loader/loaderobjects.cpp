@@ -184,6 +184,8 @@ void FormsExtractor::extract(TOracleModuleObject &object)
     }
 
     const std::shared_ptr<const PropertyNumbers> numbers = typeProperties(m_api, handle, d2xxo);
+    if (!m_loader.LoadedProperties().searchableOnly)
+        object.ReserveProperties(object.Properties().size() + numbers->size());
     for (const qint32 pnum : *numbers) {
         const qint32 type = FormsPropertyTable[size_t(pnum)].datatype;
         // Lists of objects are read whatever the selection of properties.
