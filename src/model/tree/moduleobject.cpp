@@ -81,6 +81,11 @@ TOracleModuleProperty *TOracleModuleObject::AddProperty(qint32 d2xp, const QVari
     return m_properties.back().get();
 }
 
+void TOracleModuleObject::ReserveProperties(size_t count)
+{
+    m_properties.reserve(count);
+}
+
 TOracleModuleNode *TOracleModuleObject::AddNode(TOracleObjectType objType, qint32 propd2xp)
 {
     m_nodes.push_back(std::make_unique<TOracleModuleNode>(this, objType, propd2xp));

@@ -50,7 +50,7 @@ public:
     const std::vector<std::unique_ptr<TOracleModuleProperty>> &Properties() const { return m_properties; }
     // Makes room for that many properties at once: a load knows how many an object's
     // type has, and a list grown one property at a time leaves its old buffers behind.
-    void ReserveProperties(size_t count) { m_properties.reserve(count); }
+    void ReserveProperties(size_t count);
     const std::vector<std::unique_ptr<TOracleModuleNode>> &Nodes() const { return m_nodes; }
     TOracleModuleProperty *AddProperty(qint32 d2xp, const QVariant &value);
     // The same with the property's status known to the caller.
