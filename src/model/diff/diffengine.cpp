@@ -329,7 +329,8 @@ bool TDiff::CompareText(const QString &s1, const QString &s2, bool IgnoreCase)
         // Sized for the lines of one text: two versions of a text share most of them.
         diffcore::LineInterner interner(lines.size());
         interner.appendIds(lines, ids1);
-        lines = {};
+        // Freed before the second list is made (clearing would keep its buffer).
+        lines = std::vector<QStringView>();
         lines = diffcore::splitLines(text2);
         interner.appendIds(lines, ids2);
         idCount = interner.idCount();
