@@ -600,16 +600,12 @@ bool TOracleModuleLoader::BuildsPropertyOfType(qint32 d2xp, qint32 datatype) con
 
 bool TOracleModuleLoader::KeepsProperty(qint32 d2xp, const QVariant &value, TOraclePropertyChangeType status) const
 {
-    if (TOracleModuleObject::IsNamingProperty(d2xp))
-        return true;
-    if (m_loadedProperties.searchableOnly) {
-        const bool empty = value.typeId() == QMetaType::QString ? value.toString().isEmpty() : value.toLongLong() == 0;
-        if (empty)
-            return false;
-    }
-    if (status == opctInherited && m_loadedProperties.skipInherited)
-        return false;
-    return !(status == opctDefault && m_loadedProperties.skipDefault);
+    const bool empty = m_loadedProperties.searchableOnly
+                       && (value.typeId() == QMetaType::QString ? value.toString().isEmpty() : value.toLongLong() == 0);
+    const bool dropped = empty || (status == opctInherited && m_loadedProperties.skipInherited)
+                         || (status == opctDefault && m_loadedProperties.skipDefault);
+    // The naming properties are asked last: a whole load drops nothing and asks no more.
+    return !dropped || TOracleModuleObject::IsNamingProperty(d2xp);
 }
 
 void TOracleModuleLoader::RemovePointlessProperties()
