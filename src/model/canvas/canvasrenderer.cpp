@@ -103,7 +103,12 @@ QVariant TOracleCanvasRenderer::value(qint64 obj, qint32 prop)
 
 quint32 TOracleCanvasRenderer::color(qint64 obj, qint32 prop, quint32 defColor)
 {
-    return m_source.TryGetColorByName(text(obj, prop), defColor);
+    // An unset colour is drawn in the default one; only a named colour needs the
+    // module's palette, which the source reads from the module's text form.
+    const QString name = text(obj, prop);
+    if (name.isEmpty())
+        return defColor;
+    return m_source.TryGetColorByName(name, defColor);
 }
 
 QList<qint64> TOracleCanvasRenderer::chain(qint64 obj, qint32 prop)
