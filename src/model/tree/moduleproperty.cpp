@@ -136,7 +136,27 @@ TOracleModuleProperty::TOracleModuleProperty(TOracleModuleObject *parent, qint32
 
 TOracleModuleProperty::~TOracleModuleProperty()
 {
-    FreeOwnedList(m_lines);
+    if (m_text)
+        FreeOwnedList(m_text->lines);
+}
+
+TOracleModuleProperty::TextParts &TOracleModuleProperty::textParts()
+{
+    if (!m_text)
+        m_text = std::make_unique<TextParts>();
+    return *m_text;
+}
+
+const std::vector<std::unique_ptr<TOracleModuleLine>> &TOracleModuleProperty::Lines() const
+{
+    static const std::vector<std::unique_ptr<TOracleModuleLine>> none;
+    return m_text ? m_text->lines : none;
+}
+
+void TOracleModuleProperty::SetDisplayValueHL(const QString &val)
+{
+    if (m_text || !val.isEmpty())
+        textParts().displayValueHL = val;
 }
 
 TOracleModuleObject *TOracleModuleProperty::ParentObject() const
@@ -307,12 +327,12 @@ QString TOracleModuleProperty::GetDisplayName() const
 
 QString TOracleModuleProperty::GetDisplayValueHL() const
 {
-    return m_displayValueHL.isEmpty() ? m_displayValue : m_displayValueHL;
+    return !m_text || m_text->displayValueHL.isEmpty() ? m_displayValue : m_text->displayValueHL;
 }
 
 void TOracleModuleProperty::AddChildObjects(QList<TOracleModuleBase *> &list) const
 {
-    for (const auto &line : m_lines)
+    for (const auto &line : Lines())
         list.append(line.get());
 }
 
@@ -344,13 +364,16 @@ TOracleModuleLine *TOracleModuleProperty::AddLine(const QString &txt, int linenr
 
 TOracleModuleLine *TOracleModuleProperty::AddLine(const QString &txt, const QString &txthl, int linenr)
 {
-    m_lines.push_back(std::make_unique<TOracleModuleLine>(this, txt, txthl, linenr));
-    return m_lines.back().get();
+    auto &lines = textParts().lines;
+    lines.push_back(std::make_unique<TOracleModuleLine>(this, txt, txthl, linenr));
+    return lines.back().get();
 }
 
 std::unique_ptr<TOracleModuleBase> TOracleModuleProperty::TakeChild(TOracleModuleBase *child)
 {
-    return TakeFromOwnedList(m_lines, child);
+    if (!m_text)
+        return nullptr;
+    return TakeFromOwnedList(m_text->lines, child);
 }
 
 void TOracleModuleProperty::AppendPathElement(QString &path, bool, bool rawconstants) const
@@ -363,9 +386,12 @@ void TOracleModuleProperty::AppendPathElement(QString &path, bool, bool rawconst
 
 void TOracleModuleProperty::removeLines()
 {
-    while (!m_lines.empty()) {
-        std::unique_ptr<TOracleModuleLine> line = std::move(m_lines.back());
-        m_lines.pop_back();
+    if (!m_text)
+        return;
+    auto &lines = m_text->lines;
+    while (!lines.empty()) {
+        std::unique_ptr<TOracleModuleLine> line = std::move(lines.back());
+        lines.pop_back();
         line->NotifyChange(nullptr, omctDeleted);
     }
 }
@@ -398,7 +424,8 @@ void TOracleModuleProperty::updateDisplayText()
 {
     TOracleModuleHost *loader = ModuleLoader();
     const TOracleModuleType moduleType = ModuleType();
-    m_displayValueHL.clear();
+    if (m_text)
+        m_text->displayValueHL.clear();
     switch (DataType()) {
     case odtUnknown:
         m_displayValue = m_value.toString();
@@ -450,7 +477,7 @@ void TOracleModuleProperty::updateDisplayText()
         if (!m_displayValue.isEmpty() && loader && IsSourceCode()) {
             TPLSQLParser &tokenizer = loader->Tokenizer();
             tokenizer.SetText(m_displayValue);
-            m_displayValueHL = tokenizer.GetSyntaxHighlighted();
+            SetDisplayValueHL(tokenizer.GetSyntaxHighlighted());
         }
         break;
     }

@@ -44,7 +44,7 @@ public:
     bool GetSortByName() const override { return true; }
     QString GetImageValueText() const override;
     void AddChildObjects(QList<TOracleModuleBase *> &list) const override;
-    bool GetHasChildObjects() const override { return !m_lines.empty(); }
+    bool GetHasChildObjects() const override { return HasLines(); }
 
     qint32 d2xp() const { return m_d2xp; }
     const QVariant &Value() const { return m_value; }
@@ -62,14 +62,14 @@ public:
     const TOracleModuleLinkProperty *LinkProperty() const;
 
     // Replaces the highlighted display value (search hits are shown this way).
-    void SetDisplayValueHL(const QString &val) { m_displayValueHL = val; }
+    void SetDisplayValueHL(const QString &val);
     // The whole text of a text property, also when it was split into lines.
     QString EditValue() const;
     bool IsMultiline() const { return m_displayValue.contains(QLatin1Char('\n')); }
     // Program text: split, highlighted and compared without blanks or comments.
     bool IsSourceCode() const;
-    bool HasLines() const { return !m_lines.empty(); }
-    const std::vector<std::unique_ptr<TOracleModuleLine>> &Lines() const { return m_lines; }
+    bool HasLines() const { return m_text && !m_text->lines.empty(); }
+    const std::vector<std::unique_ptr<TOracleModuleLine>> &Lines() const;
     TOracleModuleLine *AddLine(const QString &txt, int linenr);
     TOracleModuleLine *AddLine(const QString &txt, const QString &txthl, int linenr);
 
@@ -124,12 +124,21 @@ private:
     QString compareText() const;
     qint64 ownerHandle() const;
 
+    // What only source code and multi-line values have. A module holds some 80
+    // properties per object, nearly all of them one-line values, so it is kept
+    // apart and made when first needed.
+    struct TextParts
+    {
+        QString displayValueHL;
+        std::vector<std::unique_ptr<TOracleModuleLine>> lines;
+    };
+    TextParts &textParts();
+
     qint32 m_d2xp;
-    QVariant m_value;
     TOraclePropertyChangeType m_changeType = opctDefault;
+    QVariant m_value;
     QString m_displayValue;
-    QString m_displayValueHL;
-    std::vector<std::unique_ptr<TOracleModuleLine>> m_lines;
+    std::unique_ptr<TextParts> m_text;
 };
 
 // One line of a multi-line property value, or one hit line of a search.
