@@ -8,7 +8,8 @@
 class TOracleModuleCompareLoaderAdapter : public TOracleModuleCompareLoader
 {
 public:
-    TOracleModuleCompareLoaderAdapter() = default;
+    // A compare drops the properties it ignores after every load: they are not built.
+    TOracleModuleCompareLoaderAdapter() { m_loader.SetLoadedProperties({.skipIgnored = true}); }
 
     TOracleModuleHost *Host() override { return &m_loader; }
     void SetAPI(TFormsAPI *api) override { m_loader.SetAPI(api); }

@@ -593,9 +593,12 @@ bool TOracleModuleLoader::isIgnored(qint32 d2xp) const
 
 bool TOracleModuleLoader::BuildsPropertyOfType(qint32 d2xp, qint32 datatype) const
 {
-    if (!m_loadedProperties.searchableOnly || TOracleModuleObject::IsNamingProperty(d2xp))
+    const PropertySelection &selection = m_loadedProperties;
+    if ((!selection.searchableOnly && !selection.skipIgnored) || TOracleModuleObject::IsNamingProperty(d2xp))
         return true;
-    return (datatype == D2FP_TYP_TEXT || datatype == D2FP_TYP_OBJECT) && !isIgnored(d2xp);
+    if (isIgnored(d2xp))
+        return false;
+    return !selection.searchableOnly || datatype == D2FP_TYP_TEXT || datatype == D2FP_TYP_OBJECT;
 }
 
 bool TOracleModuleLoader::KeepsProperty(qint32 d2xp, const QVariant &value, TOraclePropertyChangeType status) const

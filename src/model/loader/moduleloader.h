@@ -118,9 +118,9 @@ public:
     bool ExtractMultiLineProperties() const override { return m_extractMultiLineProperties; }
     void SetExtractMultiLineProperties(bool extract) { m_extractMultiLineProperties = extract; }
     // Which properties a load of a Forms module builds. A text search frees every
-    // property it cannot search as soon as the load ends; building only the others
-    // spares it most of the load. Objects, their lists and the properties that name
-    // them are built in every case.
+    // property it cannot search as soon as the load ends, and a compare the ones it
+    // ignores; building only the others spares them that part of the load. Objects,
+    // their lists and the properties that name them are built in every case.
     struct PropertySelection
     {
         // Only text that is not empty and references to an object, outside the
@@ -128,6 +128,9 @@ public:
         bool searchableOnly = false;
         bool skipInherited = false;
         bool skipDefault = false;
+        // None of the properties that searches and compares ignore (links to the
+        // owner and the neighbours, string ids; see RemovePointlessProperties).
+        bool skipIgnored = false;
     };
     const PropertySelection &LoadedProperties() const { return m_loadedProperties; }
     void SetLoadedProperties(const PropertySelection &selection) { m_loadedProperties = selection; }

@@ -259,9 +259,9 @@ TEST_F(LoaderTest, RemovingPointlessPropertiesDropsLinksAndChains)
             EXPECT_NE(property->d2xp(), ignored);
 }
 
-// A load that builds only what a text search keeps holds the same objects and exactly
-// the properties that a whole load keeps after the search's pruning, plus the ones
-// that name the objects.
+// A load that builds only what a text search (or a compare) keeps holds the same
+// objects and exactly the properties that a whole load keeps after the pruning, plus
+// the ones that name the objects.
 TEST_F(LoaderTest, ASelectiveLoadBuildsWhatATextSearchKeeps)
 {
     activate(QStringLiteral("12c"));
@@ -275,8 +275,9 @@ TEST_F(LoaderTest, ASelectiveLoadBuildsWhatATextSearchKeeps)
                + QString::number(property->d2xp()) + QLatin1Char('=') + value
                + QLatin1Char(':') + QString::number(int(property->ChangeType()));
     };
+    // The three of a text search, and the compare's.
     for (const Selection &selection : {Selection{true, false, false}, Selection{true, true, false},
-                                       Selection{true, true, true}}) {
+                                       Selection{true, true, true}, Selection{false, false, false, true}}) {
         for (const QString &name : QDir(m_work.path()).entryList({QStringLiteral("*.fmb")})) {
             SCOPED_TRACE(name.toStdString() + " inherited " + std::to_string(selection.skipInherited) + " default "
                          + std::to_string(selection.skipDefault));
@@ -290,7 +291,8 @@ TEST_F(LoaderTest, ASelectiveLoadBuildsWhatATextSearchKeeps)
                 for (const auto &property : object->Properties()) {
                     const TOracleModulePropertyDataType type = property->DataType();
                     const TOraclePropertyChangeType state = property->ChangeType();
-                    bool kept = (type == odtText && !property->Value().toString().isEmpty())
+                    bool kept = !selection.searchableOnly
+                                || (type == odtText && !property->Value().toString().isEmpty())
                                 || (type == odtObject && property->Value().toLongLong() != 0);
                     kept = kept && !(selection.skipInherited && state == opctInherited)
                            && !(selection.skipDefault && state == opctDefault);
