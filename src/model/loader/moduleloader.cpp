@@ -17,7 +17,7 @@
 
 #include <QFileInfo>
 
-#include <algorithm>
+#include <vector>
 
 namespace moduleloader {
 
@@ -36,16 +36,20 @@ const char *const IgnoredPropertyNames[] = {
     "D2FP_LOWEST_VAL_STRID", "D2FP_MINIMIZE_TTL_STRID", "D2FP_PARAM_INIT_VAL_STRID", "D2FP_PRMPT_STRID",
     "D2FP_SUB_TTL_STRID", "D2FP_TEXT_STRID", "D2FP_TITLE_STRID", "D2FP_TOOLTIP_STRID"};
 
-std::vector<qint32> ignoredPropertyNumbers()
+// Indexed by property number: asked for every property of every object a compare or
+// a search loads.
+std::vector<bool> ignoredPropertyFlags()
 {
-    std::vector<qint32> numbers;
+    std::vector<bool> ignored;
     for (const char *name : IgnoredPropertyNames) {
         const qint32 number = TryGetConstantValue(QLatin1String(name));
-        if (number >= 0)
-            numbers.push_back(number);
+        if (number < 0)
+            continue;
+        if (size_t(number) >= ignored.size())
+            ignored.resize(size_t(number) + 1);
+        ignored[size_t(number)] = true;
     }
-    std::sort(numbers.begin(), numbers.end());
-    return numbers;
+    return ignored;
 }
 
 bool isApiModule(TOracleModuleType type)
@@ -82,7 +86,7 @@ TOracleModuleLoader::TOracleModuleLoader(QObject *AOwner)
       // Built once with the numbers of the installation active now; the load step
       // builds it again, so that a loader made before an activation uses the
       // numbers of the module's version.
-      m_ignoreList(ignoredPropertyNumbers()),
+      m_ignored(ignoredPropertyFlags()),
       m_taskList(std::make_unique<TTaskList>()),
       m_moduleInfo(std::make_unique<TOracleModuleInfo>(this))
 {
@@ -371,7 +375,7 @@ void TOracleModuleLoader::loadFormsModule()
     // copy; a reload keeps the tree and re-binds it.
     if (m_taskTag == 0)
         m_root.reset();
-    m_ignoreList = ignoredPropertyNumbers();
+    m_ignored = ignoredPropertyFlags();
     m_linkProperties = CreateOracleModuleLinkProperties();
     setRootHandle(handle);
     const int code = forms.LastErrorCode();
@@ -588,7 +592,7 @@ void TOracleModuleLoader::PersistObjectNames()
 
 bool TOracleModuleLoader::isIgnored(qint32 d2xp) const
 {
-    return std::binary_search(m_ignoreList.begin(), m_ignoreList.end(), d2xp);
+    return d2xp >= 0 && size_t(d2xp) < m_ignored.size() && m_ignored[size_t(d2xp)];
 }
 
 bool TOracleModuleLoader::BuildsPropertyOfType(qint32 d2xp, qint32 datatype) const

@@ -237,7 +237,7 @@ private:
     std::unique_ptr<TPLSQLParser> m_tokenizer;
     std::vector<TOracleModuleLinkProperty> m_linkProperties;
     // Sorted Forms property numbers that searches and compares skip.
-    std::vector<qint32> m_ignoreList;
+    std::vector<bool> m_ignored;
     std::unique_ptr<TOracleModuleFile> m_root;
     TFormsAPI *m_api = nullptr;
     bool m_ownsApi = false;
