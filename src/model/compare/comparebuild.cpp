@@ -114,9 +114,10 @@ void TOracleModuleComparerBaseHandler::BuildCompareTree(TOracleModuleComparerBas
     for (int p = omotOld; p <= omotBase; ++p)
         if (node->GetModuleObjectByPos(p))
             present.push_back(p);
-    const bool known = dynamic_cast<TOracleModuleComparerObject *>(node)
+    // Properties first: they are most of the nodes.
+    const bool known = dynamic_cast<TOracleModuleComparerProperty *>(node)
+                       || dynamic_cast<TOracleModuleComparerObject *>(node)
                        || dynamic_cast<TOracleModuleComparerNode *>(node)
-                       || dynamic_cast<TOracleModuleComparerProperty *>(node)
                        || dynamic_cast<TOracleModuleComparerDirectory *>(node);
     if (!known)
         throw OracleModuleComparerException(QStringLiteral("Internal Error, Unhandled object type in compare-added"));
@@ -176,7 +177,10 @@ void TOracleModuleComparerBaseHandler::buildTwoSides(TOracleModuleComparerBase *
     }
     TOracleModuleBase *x1 = node->GetModuleObjectByPos(p1);
     TOracleModuleBase *x2 = node->GetModuleObjectByPos(p2);
-    if (auto *object = dynamic_cast<TOracleModuleComparerObject *>(node)) {
+    if (auto *property = dynamic_cast<TOracleModuleComparerProperty *>(node)) {
+        compareProperty2Way(property, static_cast<TOracleModuleProperty *>(x1), p1,
+                            static_cast<TOracleModuleProperty *>(x2), p2);
+    } else if (auto *object = dynamic_cast<TOracleModuleComparerObject *>(node)) {
         for (const auto &row : MatchModuleObjects(comparebuild::nodesOf(x1), comparebuild::nodesOf(x2)))
             BuildCompareTree(object->AddNode(row.ObjectOld, p1, row.ObjectNew, p2));
         for (const auto &row : MatchModuleObjects(comparebuild::propertiesOf(x1), comparebuild::propertiesOf(x2)))
@@ -197,9 +201,6 @@ void TOracleModuleComparerBaseHandler::buildTwoSides(TOracleModuleComparerBase *
             BuildCompareTree(dir->AddDirectory(row.ObjectOld, p1, row.ObjectNew, p2));
         for (const auto &row : MatchModuleObjects(comparebuild::filesOf(x1), comparebuild::filesOf(x2)))
             BuildCompareTree(dir->AddFile(row.ObjectOld, p1, row.ObjectNew, p2));
-    } else if (auto *property = dynamic_cast<TOracleModuleComparerProperty *>(node)) {
-        compareProperty2Way(property, static_cast<TOracleModuleProperty *>(x1), p1,
-                            static_cast<TOracleModuleProperty *>(x2), p2);
     }
 }
 
@@ -209,7 +210,9 @@ void TOracleModuleComparerBaseHandler::buildThreeSides(TOracleModuleComparerBase
     TOracleModuleBase *n = node->GetModuleObjectByPos(omotNew);
     TOracleModuleBase *b = node->GetModuleObjectByPos(omotBase);
     using namespace comparebuild;
-    if (auto *object = dynamic_cast<TOracleModuleComparerObject *>(node)) {
+    if (auto *property = dynamic_cast<TOracleModuleComparerProperty *>(node)) {
+        compareProperty3Way(property);
+    } else if (auto *object = dynamic_cast<TOracleModuleComparerObject *>(node)) {
         for (const auto &row : MatchModuleObjects3Way(nodesOf(o), nodesOf(n), nodesOf(b)))
             BuildCompareTree(object->AddNode(row.ObjectOld, row.ObjectNew, row.ObjectBase));
         for (const auto &row : MatchModuleObjects3Way(propertiesOf(o), propertiesOf(n), propertiesOf(b)))
@@ -226,8 +229,6 @@ void TOracleModuleComparerBaseHandler::buildThreeSides(TOracleModuleComparerBase
             BuildCompareTree(dir->AddDirectory(row.ObjectOld, row.ObjectNew, row.ObjectBase));
         for (const auto &row : MatchModuleObjects3Way(filesOf(o), filesOf(n), filesOf(b)))
             BuildCompareTree(dir->AddFile(row.ObjectOld, row.ObjectNew, row.ObjectBase));
-    } else if (auto *property = dynamic_cast<TOracleModuleComparerProperty *>(node)) {
-        compareProperty3Way(property);
     }
 }
 
