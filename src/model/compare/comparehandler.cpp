@@ -174,9 +174,11 @@ void TOracleModuleComparerBaseHandler::FreeResultTree()
     m_ownsRoot = false;
     // The canvas nodes point into the tree.
     m_canvases.clear();
+    // Emptied first: each node of the tree would otherwise take its items out of the
+    // index one by one as it is destroyed.
+    m_index.clear();
     if (owned)
         delete root;
-    m_index.clear();
 }
 
 void TOracleModuleComparerBaseHandler::CopyOptionsFrom(const TOracleModuleComparerBaseHandler &other)

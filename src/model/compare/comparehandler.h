@@ -278,6 +278,8 @@ private:
     void compareFile(TOracleModuleComparerFile *file);
     // Runs the nested compare of a file node; the node keeps a failure.
     void runNestedCompare(TOracleModuleComparerFile *file);
+    // Frees the result tree, with the nested compares' nodes in it.
+    void freeResultTrees();
 
     std::array<QString, 3> m_directories;
     std::array<std::unique_ptr<TOracleModuleDirectory>, 3> m_scanned;

@@ -146,8 +146,17 @@ TOracleModuleComparerDirectories::~TOracleModuleComparerDirectories()
     // A run still under way uses this object: it ends first.
     TaskList()->Stop();
     // The file nodes hold the nested compares' modules: the tree goes first.
-    FreeResultTree();
+    freeResultTrees();
     m_fileCompares.clear();
+}
+
+void TOracleModuleComparerDirectories::freeResultTrees()
+{
+    // The nested compares' nodes lie in this run's tree. Their indexes are emptied
+    // first, so that no node takes its items out of one as the tree is destroyed.
+    for (const auto &compare : m_fileCompares)
+        compare->FreeResultTree();
+    FreeResultTree();
 }
 
 TOracleModuleDirectory *TOracleModuleComparerDirectories::ModuleDirectory(int position) const
@@ -158,7 +167,7 @@ TOracleModuleDirectory *TOracleModuleComparerDirectories::ModuleDirectory(int po
 
 void TOracleModuleComparerDirectories::ClearResults()
 {
-    FreeResultTree();
+    freeResultTrees();
     m_fileCompares.clear();
     for (auto &scanned : m_scanned)
         scanned.reset();
