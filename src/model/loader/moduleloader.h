@@ -236,7 +236,7 @@ private:
     QString m_loadError;
     std::unique_ptr<TPLSQLParser> m_tokenizer;
     std::vector<TOracleModuleLinkProperty> m_linkProperties;
-    // Sorted Forms property numbers that searches and compares skip.
+    // Whether searches and compares skip a Forms property, by property number.
     std::vector<bool> m_ignored;
     std::unique_ptr<TOracleModuleFile> m_root;
     TFormsAPI *m_api = nullptr;
