@@ -21,6 +21,10 @@
 
 namespace powersearchengine {
 
+// The library is started afresh before the 127th Forms module and every 128 after it,
+// once it has loaded at least this many modules.
+constexpr int kModulesBeforeRenewal = 126;
+
 // Private markers that keep wildcards and backslashes out of the escaping.
 constexpr char16_t StarMarker = 0x16A0;
 constexpr char16_t QuestionMarker = 0x16B6;
@@ -493,7 +497,7 @@ void TOraclePowerSearch::prepareSteps()
     for (TOraclePowerSearchModule *item : pending) {
         if (IsFormsModuleFile(item->Filename())) {
             // The library's memory grows with every module: start it afresh now and then.
-            if (formsFiles >= 126 && (formsFiles - 126) % 128 == 0)
+            if (formsFiles >= kModulesBeforeRenewal && (formsFiles - kModulesBeforeRenewal) % 128 == 0)
                 m_tasklist->AddTask([this](TTaskItem *, const std::any &) { recreateAPI(); },
                                     QStringLiteral("Drop/Recreate API context ..."), 100);
             ++formsFiles;
@@ -594,6 +598,11 @@ void TOraclePowerSearch::recreateAPI()
 {
     // Only an object of our own, and only when no other one keeps the library busy.
     if (!m_ownedApi || FormsAPIInstanceCount.load() != 1)
+        return;
+    // The library grows with the modules it loaded, not with the files the byte scan
+    // passed over: a context that has loaded fewer modules is kept (reopening the
+    // library costs as much as several loads) and renewed at a later step.
+    if (m_api->modulesLoaded() < kModulesBeforeRenewal)
         return;
     const bool ignoreMissing = m_api->IgnoreMissingReferences();
     const QString connection = m_api->connection();

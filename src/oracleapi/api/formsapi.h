@@ -46,6 +46,8 @@ public:
     int LastErrorCode() const { return fLastErrorCode; }
     const QString &LastErrorText() const { return fLastErrorText; }
     bool IgnoreMissingReferences() const { return fIgnoreMissingReferences; }
+    // How many module files this object asked the library to load, failed loads included.
+    int modulesLoaded() const { return m_modulesLoaded; }
     void SetIgnoreMissingReferences(bool ignore) { fIgnoreMissingReferences = ignore; }
     const QString &NLS() const { return fNLS; }
     const QString &Language() const { return fLanguage; }
@@ -469,6 +471,7 @@ private:
     int fLastErrorCode = 0;
     QString fLastErrorText;
     bool fIgnoreMissingReferences = false;
+    int m_modulesLoaded = 0;
     QString fNLS;
     QString fLanguage;
     QString fTerritory;

@@ -198,6 +198,7 @@ d2fob TFormsAPI::loadModuleFile(FormsEntry before9, FormsEntry from9, const QStr
     FormsAPILocker lock(FormsAPILock());
     const QByteArray name = fileNameBytes(file);
     d2fob module = 0;
+    ++m_modulesLoaded;
     if (l_apiversion >= 4) {
         auto load = EntryAs<d2fmodld_Load_t>(from9);
         status = load ? load(Context(), &module, name.constData()) : D2FS_FAIL;

@@ -163,6 +163,36 @@ TEST_F(SampleModuleSearch, AsynchronousRunLoadsModulesOnTheWorker)
     engine.reset();
 }
 
+// The library is renewed before the 127th Forms file once it has loaded 126 modules;
+// files the byte scan passes over do not count. Eight copies of a form hold the word
+// (four before the 127th file, four after), the other files do not.
+TEST_F(SampleModuleSearch, ApiContextIsRenewedAfterLoadsNotAfterScannedFiles)
+{
+    const QByteArray form = testsupport::readAll(m_work.file(QStringLiteral("orders.fmb")));
+    QStringList files;
+    for (int i = 0; i < 130; ++i) {
+        const bool holdsWord = i < 4 || i >= 126;
+        files << m_work.write(QStringLiteral("many/f%1.fmb").arg(i, 3, 10, QLatin1Char('0')),
+                              holdsWord ? form : QByteArray("\x01\x02 no word here"));
+    }
+    auto scanned = search(psSimpleSearch, QStringLiteral("refresh_total"), files);
+    ASSERT_TRUE(scanned->OwnsAPI());
+    EXPECT_EQ(scanned->API()->modulesLoaded(), 8);
+    const int hits = scanned->GetFindHits();
+    EXPECT_GT(hits, 0);
+    scanned.reset(); // the library is renewed only while no other object uses it
+
+    // Without the scan every file is loaded: renewed before the 127th, the new context
+    // loads the last four.
+    auto loaded = std::make_unique<TOraclePowerSearch>();
+    loaded->SearchText = QStringLiteral("refresh_total");
+    loaded->BinaryScanEnabled = false;
+    loaded->SetFilesToProcess(files.join(QLatin1Char('\n')));
+    loaded->Run();
+    EXPECT_EQ(loaded->API()->modulesLoaded(), 4);
+    EXPECT_EQ(loaded->GetFindHits(), hits);
+}
+
 TEST_F(SampleModuleSearch, ReplaceSavesChangedCopiesAndLeavesTheModulesAlone)
 {
     const QStringList files = modules();
