@@ -21,6 +21,11 @@
 #include <limits>
 #include <set>
 #include <utility>
+#include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace powersearchitem {
 
@@ -87,38 +92,59 @@ LineStarts lineStartsOf(QStringView text, qsizetype until = 0, int more = -1)
     return lines;
 }
 
-// Whether bytes hold pattern (bytes with bit 5 clear) where each byte is compared with
-// bit 5 cleared: ASCII letters in either case. Candidates for the first byte are sought
-// eight bytes at a time.
-bool containsFolded(QByteArrayView bytes, QByteArrayView pattern)
+// Whether bytes hold one of the patterns (each with bit 5 of every byte clear), each
+// byte compared with bit 5 cleared: ASCII letters in either case. One pass serves every
+// pattern: sixteen starts at a time are kept as candidates of a pattern when their
+// first and last bytes fit it, and only candidates are compared in full.
+bool containsAnyFolded(QByteArrayView bytes, const std::vector<QByteArray> &patterns)
 {
     const qsizetype n = bytes.size();
-    const qsizetype m = pattern.size();
-    if (m == 0)
-        return true;
     const char *data = bytes.data();
-    const auto matchesAt = [&](qsizetype at) {
-        for (qsizetype k = 0; k < m; ++k)
+    const auto matchesAt = [&](const QByteArray &pattern, qsizetype at) {
+        if (at + pattern.size() > n)
+            return false;
+        for (qsizetype k = 0; k < pattern.size(); ++k)
             if (char(uchar(data[at + k]) & ~0x20u) != pattern[k])
                 return false;
         return true;
     };
-    // A byte folds to the first pattern byte exactly when it equals it with bit 5 set.
-    const quint64 first = 0x0101010101010101ULL * (uchar(pattern[0]) | 0x20u);
-    qsizetype i = 0;
-    for (; i + 8 <= n - m + 1; i += 8) {
-        quint64 word;
-        std::memcpy(&word, data + i, sizeof word);
-        const quint64 x = (word | 0x2020202020202020ULL) ^ first;
-        if (((x - 0x0101010101010101ULL) & ~x & 0x8080808080808080ULL) == 0)
-            continue;
-        for (qsizetype at = i; at < i + 8; ++at)
-            if (matchesAt(at))
-                return true;
-    }
-    for (; i + m <= n; ++i)
-        if (matchesAt(i))
+    qsizetype longest = 0;
+    for (const QByteArray &pattern : patterns) {
+        if (pattern.isEmpty())
             return true;
+        longest = std::max(longest, pattern.size());
+    }
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    struct Edges
+    {
+        __m128i first; // the first byte with bit 5 set, in every lane
+        __m128i last;
+        qsizetype lastOffset;
+    };
+    std::vector<Edges> edges;
+    for (const QByteArray &pattern : patterns)
+        edges.push_back({_mm_set1_epi8(char(pattern.front() | 0x20)), _mm_set1_epi8(char(pattern.back() | 0x20)),
+                         pattern.size() - 1});
+    const __m128i bit5 = _mm_set1_epi8(0x20);
+    const auto load = [&](qsizetype at) {
+        return _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(data + at)), bit5);
+    };
+    for (; i + longest + 15 <= n; i += 16) {
+        const __m128i block = load(i);
+        for (size_t p = 0; p < edges.size(); ++p) {
+            const __m128i fits = _mm_and_si128(_mm_cmpeq_epi8(block, edges[p].first),
+                                               _mm_cmpeq_epi8(load(i + edges[p].lastOffset), edges[p].last));
+            for (unsigned lanes = unsigned(_mm_movemask_epi8(fits)); lanes != 0; lanes &= lanes - 1)
+                if (matchesAt(patterns[p], i + std::countr_zero(lanes)))
+                    return true;
+        }
+    }
+#endif
+    for (; i < n; ++i)
+        for (const QByteArray &pattern : patterns)
+            if (matchesAt(pattern, i))
+                return true;
     return false;
 }
 
@@ -331,14 +357,14 @@ bool TOraclePowerSearchModule::BinarySearch(QByteArray *bytesRead) const
         return std::any_of(words.begin(), words.end(),
                            [&](const QString &word) { return StringCollection->ContainsIC(word, text); });
     }
+    std::vector<QByteArray> patterns;
     for (const QString &word : words) {
         QByteArray pattern = word.toLatin1();
         for (char &c : pattern)
             c = char(uchar(c) & ~0x20u);
-        if (containsFolded(bytes, pattern))
-            return true;
+        patterns.push_back(std::move(pattern));
     }
-    return false;
+    return containsAnyFolded(bytes, patterns);
 }
 
 void TOraclePowerSearchModule::ProcessItem()

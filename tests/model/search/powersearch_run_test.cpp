@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 namespace searchtest {
 
 using powersearch::LoadStatus;
@@ -195,8 +197,10 @@ TEST_F(TextSearch, QuickScanSkipsFilesWithoutTheWordButNotUnicodeOnes)
 
 TEST_F(TextSearch, QuickScanFindsTheWordAtEveryOffsetAndCase)
 {
-    // The scan reads eight bytes at a time: the word at each offset around those steps,
-    // at the very end, cut short by the end, and near-misses that only look alike.
+    // The scan takes sixteen starts at a time and tests a word's first and last bytes:
+    // the word at each offset around those steps, at the very end, cut short by the
+    // end, and near-misses that only look alike. A multi-term search scans for all its
+    // words in the same pass.
     struct Case
     {
         int offset;
@@ -205,11 +209,11 @@ TEST_F(TextSearch, QuickScanFindsTheWordAtEveryOffsetAndCase)
         bool hit;
     };
     const Case cases[] = {
-        {0, "needle", 0, true},  {1, "NEEDLE", 3, true}, {7, "NeEdLe", 0, true}, {8, "needle", 9, true},
-        {9, "neeDLE", 1, true},  {15, "needle", 0, true}, {17, "needl", 0, false}, {16, "nEedlf", 4, false},
-        {3, "n\x0e\x05\x05dle", 2, false},
+        {0, "needle", 0, true},   {1, "NEEDLE", 3, true},  {7, "NeEdLe", 0, true},   {8, "needle", 9, true},
+        {9, "neeDLE", 1, true},   {15, "needle", 0, true}, {16, "needle", 16, true}, {26, "needle", 0, true},
+        {31, "needle", 20, true}, {32, "NEEDLE", 1, true}, {17, "needl", 0, false},  {16, "nEedlf", 4, false},
+        {3, "n\x0e\x05\x05dle", 2, false}, {20, "nxxxxe", 30, false},
     };
-    engine.SearchText = QStringLiteral("needle");
     QStringList files;
     for (const Case &c : cases) {
         QByteArray bytes(c.offset, 'x');
@@ -217,11 +221,18 @@ TEST_F(TextSearch, QuickScanFindsTheWordAtEveryOffsetAndCase)
         bytes += QByteArray(c.tail, 'y');
         files << dir.write(QStringLiteral("at%1.txt").arg(files.size()), bytes);
     }
-    run(files);
-    for (qsizetype i = 0; i < files.size(); ++i) {
-        const TOraclePowerSearchModule *item = engine.Modules()[i];
-        EXPECT_EQ(item->FindHits(), cases[i].hit ? 1 : 0) << i;
-        EXPECT_EQ(item->ModuleLoader() != nullptr, cases[i].hit) << "loaded only when the word stands there, " << i;
+    for (const auto &[mode, text] : {std::pair{psSimpleSearch, "needle"}, std::pair{psMultiSearch, "pin\nneedle"}}) {
+        SCOPED_TRACE(text);
+        TOraclePowerSearch search;
+        search.SearchMode = mode;
+        search.SearchText = QString::fromUtf8(text);
+        search.SetFilesToProcess(files.join(QLatin1Char('\n')));
+        search.Run();
+        for (qsizetype i = 0; i < files.size(); ++i) {
+            const TOraclePowerSearchModule *item = search.Modules()[i];
+            EXPECT_EQ(item->FindHits(), cases[i].hit ? 1 : 0) << i;
+            EXPECT_EQ(item->ModuleLoader() != nullptr, cases[i].hit) << "loaded only when the word stands there, " << i;
+        }
     }
 }
 
