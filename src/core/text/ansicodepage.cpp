@@ -1,10 +1,12 @@
 #include "core/text/ansicodepage.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QtGlobal>
 
 #include <cstring>
+#include <mutex>
 
 #include <unicode/ucnv.h>
 
@@ -42,6 +44,32 @@ bool isAscii(QByteArrayView bytes)
     return true;
 }
 
+// Whether the bytes below 0x80 stand for the same characters on their own. Only
+// stateless code pages qualify: in the others a plain byte may switch the state.
+bool decodesAsciiAlone(UConverter *c)
+{
+    switch (ucnv_getType(c)) {
+    case UCNV_SBCS:
+    case UCNV_MBCS:
+    case UCNV_LATIN_1:
+    case UCNV_US_ASCII:
+    case UCNV_UTF8: break;
+    default: return false;
+    }
+    // A byte that decodes to itself on its own is no lead byte of a longer sequence.
+    for (int byte = 0; byte < 0x80; ++byte) {
+        const char in = char(byte);
+        UChar out[4];
+        UErrorCode error = U_ZERO_ERROR;
+        ucnv_resetToUnicode(c);
+        const int32_t n = ucnv_toUChars(c, out, 4, &in, 1, &error);
+        if (U_FAILURE(error) || n != 1 || out[0] != UChar(byte))
+            return false;
+    }
+    ucnv_resetToUnicode(c);
+    return true;
+}
+
 } // namespace textkit
 
 void CodePageConverter::Close::operator()(UConverter *c) const
@@ -53,26 +81,14 @@ CodePageConverter::CodePageConverter(const QByteArray &icuName) : m_converter(te
 {
     if (!m_converter)
         return;
-    // Only stateless code pages: in the others a plain byte may switch the state.
-    switch (ucnv_getType(m_converter.get())) {
-    case UCNV_SBCS:
-    case UCNV_MBCS:
-    case UCNV_LATIN_1:
-    case UCNV_US_ASCII:
-    case UCNV_UTF8: break;
-    default: return;
-    }
-    // A byte that decodes to itself on its own is no lead byte of a longer sequence.
-    for (int byte = 0; byte < 0x80; ++byte) {
-        const char in = char(byte);
-        UChar out[4];
-        UErrorCode error = U_ZERO_ERROR;
-        ucnv_resetToUnicode(m_converter.get());
-        const int32_t n = ucnv_toUChars(m_converter.get(), out, 4, &in, 1, &error);
-        if (U_FAILURE(error) || n != 1 || out[0] != UChar(byte))
-            return;
-    }
-    m_asciiCompatible = true;
+    // Converters are made for every decoded file: the probe runs once per code page.
+    static std::mutex mutex;
+    static QHash<QByteArray, bool> probed;
+    std::lock_guard lock(mutex);
+    auto known = probed.constFind(icuName);
+    if (known == probed.cend())
+        known = probed.insert(icuName, textkit::decodesAsciiAlone(m_converter.get()));
+    m_asciiCompatible = *known;
 }
 
 CodePageConverter::~CodePageConverter() = default;
