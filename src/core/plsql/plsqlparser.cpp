@@ -1,6 +1,7 @@
 #include "core/plsql/plsqlparser.h"
 
 #include "core/plsql/plsqlwords.h"
+#include "core/text/unitscan.h"
 
 #include <algorithm>
 #include <limits>
@@ -538,18 +539,23 @@ int TPLSQLParser::PreviousSOS(int idx) const
 bool TPLSQLLineResume::CanResumeAt(qsizetype lineStart)
 {
     const QStringView part = m_text.sliced(m_scanned, lineStart - m_scanned);
-    if (m_linesAgree) {
-        m_linesAgree = !part.contains(QChar(0x2028));
-        for (qsizetype cr = part.indexOf(u'\r'); m_linesAgree && cr >= 0; cr = part.indexOf(u'\r', cr + 1))
-            m_linesAgree = cr + 1 < part.size() && part[cr + 1] == u'\n';
-    }
-    // A block comment opens at a "/*" and ends at the first "*/" after it. When the
-    // last "/*" so far is followed by a "*/" before the line start, no comment is
-    // open there, whether or not that "/*" opened one (it may stand in a string).
+    // Lines agree while no U+2028 and no CR without LF has come. A block comment opens
+    // at a "/*" and ends at the first "*/" after it. When the last "/*" so far is
+    // followed by a "*/" before the line start, no comment is open there, whether or
+    // not that "/*" opened one (it may stand in a string). One pass finds all three.
     qsizetype opener = -1;
-    for (qsizetype slash = part.indexOf(u'/'); slash >= 0; slash = part.indexOf(u'/', slash + 1))
-        if (slash + 1 < part.size() && part[slash + 1] == u'*')
-            opener = slash;
+    const auto next = [&part](qsizetype from) { return unitscan::indexOfAny(part, from, u'/', u'\r', u'\x2028'); };
+    for (qsizetype at = next(0); at >= 0; at = next(at + 1)) {
+        const bool followed = at + 1 < part.size();
+        switch (part[at].unicode()) {
+        case u'/':
+            if (followed && part[at + 1] == u'*')
+                opener = at;
+            break;
+        case u'\r': m_linesAgree = m_linesAgree && followed && part[at + 1] == u'\n'; break;
+        default: m_linesAgree = false; break;
+        }
+    }
     if (opener >= 0) {
         m_opened = true;
         m_closer = m_text.indexOf(QStringView(u"*/"), m_scanned + opener + 2);

@@ -2,6 +2,7 @@
 
 #include "core/plsql/highlightmarkers.h"
 #include "core/text/stringcollection.h"
+#include "core/text/unitscan.h"
 #include "model/search/powersearch.h"
 #include "model/tree/moduleobject.h"
 #include "model/tree/moduleproperty.h"
@@ -12,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QStringView>
 
 #include <algorithm>
@@ -66,29 +68,14 @@ struct LineStarts
 LineStarts lineStartsOf(QStringView text, qsizetype until = 0, int more = -1)
 {
     LineStarts lines{{0}};
-    const char16_t *units = text.utf16();
-    for (qsizetype i = 0, n = text.size(); i < n; ++i) {
-        // Four units at a time while none of them is a line feed; the lowest lane the
-        // test marks is the first line feed (lanes above it may be marked wrongly).
-        for (quint64 word; i + 4 <= n; i += 4) {
-            std::memcpy(&word, units + i, sizeof word);
-            const quint64 x = word ^ 0x000A000A000A000AULL;
-            if (const quint64 marks = (x - 0x0001000100010001ULL) & ~x & 0x8000800080008000ULL) {
-                if constexpr (std::endian::native == std::endian::little)
-                    i += std::countr_zero(marks) / 16;
-                break;
-            }
-        }
-        if (i >= n)
-            break;
-        if (units[i] != u'\n')
-            continue;
+    unitscan::forEachIndexOf(text, u'\n', [&](qsizetype i) {
         if (i >= until && more >= 0 && more-- == 0) {
             lines.complete = false;
-            break;
+            return false;
         }
         lines.starts.push_back(i + 1);
-    }
+        return true;
+    });
     return lines;
 }
 
@@ -495,7 +482,12 @@ TOraclePowerSearchModule::Hits TOraclePowerSearchModule::findHits(TOracleModuleP
     const QRegularExpression &expression = m_owner->SearchExpression();
     if (expression.pattern().isEmpty())
         return hits;
-    QRegularExpressionMatchIterator it = expression.globalMatch(searched);
+    // The expression library checks the whole subject for broken UTF-16 at every match
+    // it looks for; a text without surrogates cannot be broken.
+    const auto options = unitscan::hasSurrogates(searched) ? QRegularExpression::NoMatchOption
+                                                           : QRegularExpression::DontCheckSubjectStringMatchOption;
+    QRegularExpressionMatchIterator it =
+        expression.globalMatch(searched, 0, QRegularExpression::NormalMatch, options);
     while (it.hasNext()) {
         const QRegularExpressionMatch match = it.next();
         const qsizetype start = match.capturedStart();

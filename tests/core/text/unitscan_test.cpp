@@ -1,0 +1,54 @@
+#include "core/text/unitscan.h"
+
+#include <QString>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+// The scans read eight units at a time: each case puts the units sought at every offset
+// of a text longer than two blocks, so the block steps and the tail are both crossed.
+
+TEST(UnitScan, IndexOfAnyFindsTheFirstOfSeveralUnitsFromAnOffset)
+{
+    for (int at = 0; at < 20; ++at) {
+        QString text(20, u'x');
+        text[at] = u'/';
+        EXPECT_EQ(unitscan::indexOfAny(text, 0, u'\r', u'/', u'\x2028'), at);
+        EXPECT_EQ(unitscan::indexOfAny(text, at, u'/'), at);
+        EXPECT_EQ(unitscan::indexOfAny(text, at + 1, u'/', u'\r'), -1) << at;
+    }
+    EXPECT_EQ(unitscan::indexOfAny(QStringView(), 0, u'x'), -1);
+    EXPECT_EQ(unitscan::indexOfAny(QStringLiteral("ab\x2028"), -3, u'\x2028'), 2);
+}
+
+TEST(UnitScan, ForEachIndexOfVisitsInOrderAndStopsWhenAsked)
+{
+    const QString text = QStringLiteral("a\nb\n\n") + QString(12, u'c') + QStringLiteral("\n\nd\n");
+    std::vector<qsizetype> seen;
+    unitscan::forEachIndexOf(text, u'\n', [&](qsizetype i) {
+        seen.push_back(i);
+        return true;
+    });
+    EXPECT_EQ(seen, (std::vector<qsizetype>{1, 3, 4, 17, 18, 20}));
+    seen.clear();
+    unitscan::forEachIndexOf(text, u'\n', [&](qsizetype i) {
+        seen.push_back(i);
+        return seen.size() < 3;
+    });
+    EXPECT_EQ(seen, (std::vector<qsizetype>{1, 3, 4}));
+}
+
+TEST(UnitScan, HasSurrogatesSeesPairedAndLoneOnesAnywhere)
+{
+    for (int at = 0; at < 20; ++at) {
+        for (const char16_t unit : {u'\xD800', u'\xDBFF', u'\xDC00', u'\xDFFF'}) {
+            QString text(20, u'x');
+            text[at] = QChar(unit);
+            EXPECT_TRUE(unitscan::hasSurrogates(text)) << at << " " << int(unit);
+        }
+        QString plain(20, QChar(0xD7FF));
+        plain[at] = QChar(0xE000);
+        EXPECT_FALSE(unitscan::hasSurrogates(plain)) << at;
+    }
+}
