@@ -2,9 +2,13 @@
 
 #include "core/text/stringcollection.h"
 #include "core/text/textkit.h"
+#include "core/text/unitscan.h"
 #include "core/text/uppercasetable.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <vector>
 
 using namespace textkit;
 
@@ -28,6 +32,19 @@ inline char16_t upperUnit(char16_t c)
     return QChar(c).toUpper().unicode();
 }
 
+// The units that upper-case to each ASCII unit (two or three for a letter), found once.
+const std::array<std::vector<char16_t>, 0x80> &asciiPreimages()
+{
+    static const auto table = [] {
+        std::array<std::vector<char16_t>, 0x80> preimages;
+        for (int unit = 0; unit < 0x10000; ++unit)
+            if (const char16_t upper = upperUnit(char16_t(unit)); upper < 0x80)
+                preimages[upper].push_back(char16_t(unit));
+        return preimages;
+    }();
+    return table;
+}
+
 qsizetype indexOfUpperUnits(QStringView upperSub, QStringView s)
 {
     const qsizetype n = upperSub.size();
@@ -36,15 +53,31 @@ qsizetype indexOfUpperUnits(QStringView upperSub, QStringView s)
     // Searched in place: upper-casing a long text first would cost more than the search.
     const char16_t first = upperSub[0].unicode();
     const QChar *units = s.data();
-    for (qsizetype i = 0, last = s.size() - n; i <= last; ++i) {
-        if (upperUnit(units[i].unicode()) != first)
-            continue;
+    const qsizetype last = s.size() - n;
+    const auto matchesAt = [&](qsizetype i) {
         qsizetype k = 1;
         while (k < n && upperUnit(units[i + k].unicode()) == upperSub[k].unicode())
             ++k;
-        if (k == n)
-            return i;
+        return k == n;
+    };
+    // In a long text the units that can start a match are sought eight at a time.
+    if (first < 0x80 && s.size() >= 64) {
+        const std::vector<char16_t> &starters = asciiPreimages()[first];
+        if (!starters.empty() && starters.size() <= 3) {
+            const char16_t a = starters[0];
+            const char16_t b = starters[std::min<size_t>(1, starters.size() - 1)];
+            const char16_t c = starters.back();
+            const QStringView candidates = s.first(last + 1);
+            for (qsizetype i = unitscan::indexOfAny(candidates, 0, a, b, c); i >= 0;
+                 i = unitscan::indexOfAny(candidates, i + 1, a, b, c))
+                if (matchesAt(i))
+                    return i;
+            return -1;
+        }
     }
+    for (qsizetype i = 0; i <= last; ++i)
+        if (upperUnit(units[i].unicode()) == first && matchesAt(i))
+            return i;
     return -1;
 }
 

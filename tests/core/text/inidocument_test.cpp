@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace inidocumenttest {
 
 class IniDocumentTest : public ::testing::Test
 {
@@ -24,7 +24,9 @@ protected:
     testsupport::TempDir m_dir;
 };
 
-} // namespace
+} // namespace inidocumenttest
+
+using namespace inidocumenttest;
 
 TEST_F(IniDocumentTest, ReadsNamesValuesAndQuotesByTheRules)
 {

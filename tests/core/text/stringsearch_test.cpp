@@ -81,6 +81,31 @@ TEST(StringSearch, CaseRulesDifferPerOperation)
     EXPECT_TRUE(sc().IsSameIC(upper.constData(), QString("abc").constData(), 10));
 }
 
+TEST(StringSearch, ContainsICInLongTextsFindsEveryCaseAtEveryOffset)
+{
+    // Long texts are scanned eight units at a time for the units that upper-case to the
+    // first one: the word at each offset around those steps, at the very end, words
+    // starting with a letter that has a non-ASCII lower form (U+017F upper-cases to S),
+    // and near-misses.
+    struct Case
+    {
+        int offset;
+        QString word;
+        bool found;
+    };
+    const Case cases[] = {
+        {0, "needle", true},       {7, "NeEdLe", true},       {8, "NEEDLE", true},
+        {63, "needle", true},      {94, "needle", true},      {70, "needl", false},
+        {9, "\u017Felect", true},  {40, "select", true},      {30, "nee dle", false},
+    };
+    for (const Case &c : cases) {
+        const QString text = QString(c.offset, u'x') + c.word + QString(100 - c.offset - c.word.size(), u'y');
+        const QString word = c.word.startsWith(u'n', Qt::CaseInsensitive) ? QStringLiteral("NEEDLE") : QStringLiteral("SELECT");
+        EXPECT_EQ(sc().ContainsIC(word, text), c.found) << c.offset << " " << c.word.toStdString();
+        EXPECT_EQ(sc().ContainsIC(word.toLower(), text), c.found) << c.offset;
+    }
+}
+
 TEST(StringSearch, PrefixSuffixAndStripComparisons)
 {
     EXPECT_TRUE(sc().IsSame("a  b", " a b ", u' '));
