@@ -26,12 +26,18 @@ UConverter *openConverter(const QByteArray &name)
     return c;
 }
 
-// Whether every byte is below 0x80; eight bytes at a time.
+// Whether every byte is below 0x80; thirty-two bytes a step, then eight at a time.
 bool isAscii(QByteArrayView bytes)
 {
     const char *p = bytes.data();
     const qsizetype n = bytes.size();
     qsizetype i = 0;
+    for (; i + 32 <= n; i += 32) {
+        quint64 words[4];
+        std::memcpy(words, p + i, sizeof words);
+        if ((words[0] | words[1] | words[2] | words[3]) & 0x8080808080808080ULL)
+            return false;
+    }
     for (; i + 8 <= n; i += 8) {
         quint64 word;
         std::memcpy(&word, p + i, 8);

@@ -30,16 +30,18 @@ const FileTypeRow FileTypeTable[] = {
 // the files in it.
 TOracleFileType byNameUncached(const QString &path)
 {
-    const QString extension = FileExtensionWithDot(path);
-    const QString name = QFileInfo(path).fileName();
+    // Folded once and compared exactly: the table's extensions are folded already.
+    const QString name = QFileInfo(path).fileName().toCaseFolded();
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    const QStringView extension = dot < 0 ? QStringView() : QStringView(name).sliced(dot);
     for (const auto &row : FileTypeTable)
-        if (extension.compare(QLatin1String(row.extension), Qt::CaseInsensitive) == 0)
+        if (extension == QLatin1String(row.extension))
             return row.type;
     for (const auto &row : FileTypeTable)
-        if (name.contains(QLatin1String(row.extension), Qt::CaseInsensitive))
+        if (name.contains(QLatin1String(row.extension)))
             return row.type;
     for (const auto &row : FileTypeTable)
-        if (name.contains(QLatin1String(row.extension + 1), Qt::CaseInsensitive))
+        if (name.contains(QLatin1String(row.extension + 1)))
             return row.type;
     return oftUnknown;
 }
