@@ -81,7 +81,7 @@ LineStarts lineStartsOf(QStringView text, qsizetype until = 0, int more = -1)
 
 // Whether bytes hold one of the patterns (each with bit 5 of every byte clear), each
 // byte compared with bit 5 cleared: ASCII letters in either case. One pass serves every
-// pattern: sixteen starts at a time are kept as candidates of a pattern when their
+// pattern: thirty-two starts at a time are kept as candidates of a pattern when their
 // first and last bytes fit it, and only candidates are compared in full.
 bool containsAnyFolded(QByteArrayView bytes, const std::vector<QByteArray> &patterns)
 {
@@ -117,12 +117,17 @@ bool containsAnyFolded(QByteArrayView bytes, const std::vector<QByteArray> &patt
     const auto load = [&](qsizetype at) {
         return _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(data + at)), bit5);
     };
-    for (; i + longest + 15 <= n; i += 16) {
-        const __m128i block = load(i);
+    const auto fitting = [&](const __m128i &block, const Edges &edges, qsizetype at) {
+        return unsigned(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(block, edges.first),
+                                                        _mm_cmpeq_epi8(load(at + edges.lastOffset), edges.last))));
+    };
+    // Thirty-two starts a step, in two blocks whose candidate masks are joined.
+    for (; i + longest + 31 <= n; i += 32) {
+        const __m128i low = load(i);
+        const __m128i high = load(i + 16);
         for (size_t p = 0; p < edges.size(); ++p) {
-            const __m128i fits = _mm_and_si128(_mm_cmpeq_epi8(block, edges[p].first),
-                                               _mm_cmpeq_epi8(load(i + edges[p].lastOffset), edges[p].last));
-            for (unsigned lanes = unsigned(_mm_movemask_epi8(fits)); lanes != 0; lanes &= lanes - 1)
+            const unsigned candidates = fitting(low, edges[p], i) | (fitting(high, edges[p], i + 16) << 16);
+            for (unsigned lanes = candidates; lanes != 0; lanes &= lanes - 1)
                 if (matchesAt(patterns[p], i + std::countr_zero(lanes)))
                     return true;
         }
