@@ -198,8 +198,9 @@ TEST_F(SearchReportTest, ModeTextsAndTheActiveOptions)
         const TJson data = module->GetReportData();
         EXPECT_EQ(data["SearchMode"], c.reportMode) << trace;
         EXPECT_EQ(data.contains("SearchReplace"), c.hasReplace) << trace;
-        if (c.hasReplace)
+        if (c.hasReplace) {
             EXPECT_EQ(data["SearchReplace"], "dept");
+        }
         const QStringList header = exportWith(false).section(QLatin1Char('\n'), 0, 0).split(QLatin1Char('|'));
         EXPECT_EQ(QStringList(header.mid(7, 3)).join(QLatin1Char('|')).trimmed(), QLatin1String(c.header)) << trace;
     }
