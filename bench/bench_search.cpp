@@ -6,11 +6,13 @@
 //   bench_search [benchmark options]     runs the text sets under Google Benchmark
 //   bench_search --write DIR              writes the text sets as DIR/<set>/*.sql, one set
 //                                         name a line
-//   bench_search [--home HOME] --count DIR MODE [RUNS]
+//   bench_search [--home HOME] --count DIR MODE [RUNS [THREADS]]
 //                                         searches every file (*.sql, *.fmb) of DIR RUNS times
 //                                         (3 by default), MODE "literal", "multi" (the word and
-//                                         a word found nowhere, as two terms) or "regex", and prints
-//                                         the hit count and the best time in ms
+//                                         a word found nowhere, as two terms) or "regex", with
+//                                         THREADS workers running the byte scan ahead (0 by
+//                                         default: one thread does everything), and prints the
+//                                         hit count and the best time in ms
 //   bench_search --home HOME --plant DIR NTH TEXTDIR
 //                                         plants the word twice into every NTH module (*.fmb,
 //                                         by name, starting with the first) of DIR and writes
@@ -155,10 +157,11 @@ int plant(const QString &dir, int nth, const QString &textDir)
 
 enum class Mode { Literal, Multi, Regex };
 
-// One run over the files; the hit count.
-int search(const QString &files, Mode mode)
+// One run over the files, with that many byte-scan workers; the hit count.
+int search(const QString &files, Mode mode, int scanThreads)
 {
     TOraclePowerSearch engine;
+    engine.setScanThreads(scanThreads);
     switch (mode) {
     case Mode::Literal:
         engine.SearchMode = psSimpleSearch;
@@ -197,7 +200,7 @@ void BM_Search(benchmark::State &state)
     const QString files = fileList(setsDir().path() + QLatin1Char('/') + QLatin1String(spec.name));
     int hits = 0;
     for (auto _ : state)
-        hits = search(files, regex ? Mode::Regex : Mode::Literal);
+        hits = search(files, regex ? Mode::Regex : Mode::Literal, 0);
     state.counters["hits"] = hits;
     state.SetLabel(std::string(spec.name) + (regex ? " regex" : " literal"));
 }
@@ -242,12 +245,13 @@ int main(int argc, char **argv)
                           : std::strcmp(argv[3], "multi") == 0 ? Mode::Multi
                                                                : Mode::Literal;
         const int runs = argc >= 5 ? std::atoi(argv[4]) : 3;
+        const int threads = argc >= 6 ? std::max(0, std::atoi(argv[5])) : 0;
         int hits = 0;
         qint64 best = -1;
         for (int r = 0; r < runs; ++r) {
             QElapsedTimer timer;
             timer.start();
-            hits = search(files, mode);
+            hits = search(files, mode, threads);
             const qint64 ns = timer.nsecsElapsed();
             if (best < 0 || ns < best)
                 best = ns;

@@ -18,6 +18,10 @@
 # The three modes are a literal word, two literal terms (multi) and a regular
 # expression; rg gets the same (-F -e WORD -e TERM for multi).
 #
+# The goals are single-core: our runs above read and scan every file on the run's own
+# thread, as rg -j1 does. A table after them gives the literal search of each set with the
+# byte scan run ahead on 1 and 7 worker threads (2 and 8 cores) and the speed-up of each.
+#
 # The script ends with one line per goal: "goal NAME: RATIO (limit LIMIT)".
 #
 # Usage: bench/search_vs_rg.sh [MODULES [OBJECTS [RUNS]]]
@@ -61,6 +65,7 @@ printf '%-7s %-12s %-8s %10s %10s %8s %10s %11s %9s %9s\n' kind set mode ours_ms
   ours_hit rg_hit
 failed=0
 declare -A ratios floor_ratios
+cores_lines=()
 
 # Times one set in every mode and prints its lines. $1 kind, $2 set, $3 folder we
 # search, $4 folder rg searches.
@@ -71,7 +76,15 @@ compare() {
     read -r _m _o _p floor_ms < <("$floor" --home "$home" --runs "$runs" "$ours_dir")
   fi
   for mode in literal multi regex; do
-    read -r ours_hits ours_ms < <("$bench" --home "$home" --count "$ours_dir" "$mode" "$runs")
+    read -r ours_hits ours_ms < <("$bench" --home "$home" --count "$ours_dir" "$mode" "$runs" 0)
+    if [ "$mode" = literal ]; then
+      local two eight _h
+      read -r _h two < <("$bench" --home "$home" --count "$ours_dir" literal "$runs" 1)
+      read -r _h eight < <("$bench" --home "$home" --count "$ours_dir" literal "$runs" 7)
+      cores_lines+=("$(printf '%-7s %-12s %10.3f %10.3f %10.3f %9s %9s' "$kind" "$set" "$ours_ms" "$two" "$eight" \
+        "$(awk -v a="$ours_ms" -v b="$two" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }')" \
+        "$(awk -v a="$ours_ms" -v b="$eight" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }')")")
+    fi
     case $mode in
       literal) read -r rg_hits rg_ms < <(time_rg -F -e zqxNeedle "$rg_dir") ;;
       multi) read -r rg_hits rg_ms < <(time_rg -F -e zqxNeedle -e qqxAbsent "$rg_dir") ;;
@@ -112,6 +125,11 @@ for spec in word-1pct:100 word-10pct:10 word-100pct:1; do
 done
 
 echo "ratio = our time / time of rg -j1 (below 1: we are faster); module sets: rg reads the text forms"
+echo
+echo "Literal search with the byte scan on worker threads (speed-up = 1-core time / time):"
+printf '%-7s %-12s %10s %10s %10s %9s %9s\n' kind set 1core_ms 2cores_ms 8cores_ms speedup2 speedup8
+printf '%s\n' "${cores_lines[@]}"
+echo
 echo "floor_ratio = our time / api_walk's time over the same modules"
 
 max_of() { printf '%s\n' "$@" | awk 'NR == 1 || $1 > m { m = $1 } END { printf "%.3f", m }'; }

@@ -5,6 +5,7 @@
 #include "core/text/stringcollection.h"
 #include "model/search/powersearchmodule.h"
 #include "model/search/powersearchmoduleloader.h"
+#include "model/search/powersearchprefetch.h"
 #include "model/search/powersearchtextloader.h"
 #include "model/tree/objecttypes.h"
 #include "oracleapi/api/formsapi.h"
@@ -102,6 +103,7 @@ TOraclePowerSearch::~TOraclePowerSearch()
     if (m_tasklist->Running())
         m_tasklist->Stop();
     m_tasklist.reset();
+    m_prefetch.reset();
     for (TOraclePowerSearchModule *item : m_modules)
         deliver(pseDeleted, item, nullptr);
     m_modules.clear();
@@ -493,7 +495,13 @@ void TOraclePowerSearch::prepareSteps()
     if (!DBConnection.isEmpty())
         m_tasklist->AddTask([this](TTaskItem *, const std::any &) { connectAPI(); },
                             QStringLiteral("Connect to database ..."), 100);
+    // The workers of the last run stop here; this run starts its own at its first file.
+    m_prefetch.reset();
+    m_pendingFiles.clear();
+    for (const TOraclePowerSearchModule *item : pending)
+        m_pendingFiles << item->Filename();
     int formsFiles = 0;
+    int index = 0;
     for (TOraclePowerSearchModule *item : pending) {
         if (IsFormsModuleFile(item->Filename())) {
             // The library's memory grows with every module: start it afresh now and then.
@@ -502,8 +510,13 @@ void TOraclePowerSearch::prepareSteps()
                                     QStringLiteral("Drop/Recreate API context ..."), 100);
             ++formsFiles;
         }
-        m_tasklist->AddTask([item](TTaskItem *, const std::any &) { item->ProcessItem(); },
-                            QStringLiteral("Processing ") + item->Filename(), 100);
+        m_tasklist->AddTask(
+            [this, item, index](TTaskItem *, const std::any &) {
+                item->m_prefetched = prefetched(index);
+                item->ProcessItem();
+            },
+            QStringLiteral("Processing ") + item->Filename(), 100);
+        ++index;
     }
 }
 
@@ -615,6 +628,17 @@ void TOraclePowerSearch::recreateAPI()
     m_api->SetIgnoreMissingReferences(ignoreMissing);
     if (!connection.isEmpty())
         m_api->API_Connect(connection);
+}
+
+std::optional<TPowerSearchScanResult> TOraclePowerSearch::prefetched(int index)
+{
+    const int threads = m_scanThreads < 0 ? std::clamp(QThread::idealThreadCount() - 1, 0, 7) : m_scanThreads;
+    if (threads == 0 || !BinaryScanEnabled || m_quickSearchWords.isEmpty())
+        return std::nullopt;
+    if (!m_prefetch)
+        m_prefetch = std::make_unique<TPowerSearchPrefetch>(
+            TPowerSearchByteScan(m_quickSearchWords, byteScanReadsModules()), m_pendingFiles, threads);
+    return m_prefetch->take(index);
 }
 
 void TOraclePowerSearch::Signal(TPowerSearchSignalEventType sigevnt, TOraclePowerSearchModule *modobj,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/search/powersearchbytescan.h"
 #include "model/search/powersearchloader.h"
 #include "model/search/powersearchproperties.h"
 #include "model/search/powersearchtypes.h"
@@ -13,6 +14,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class TFormsAPI;
@@ -21,6 +23,7 @@ class TOracleModuleChangeList;
 class TOraclePowerSearch;
 class TOraclePowerSearchListener;
 class TOraclePowerSearchModule;
+class TPowerSearchPrefetch;
 class TTaskList;
 
 using TOraclePowerSearchModuleChanged =
@@ -110,6 +113,14 @@ public:
     bool IgnoreSubclassed = true;
     bool BinaryScanEnabled = true;
 
+    // Whether the byte scan may pass over module files too: not when inherited values
+    // count or a replace also searches defaults, which the module's bytes do not hold.
+    bool byteScanReadsModules() const { return IgnoreSubclassed && SearchMode != psSearchReplace; }
+    // How many worker threads run the byte scan ahead of the run's own thread: -1 (the
+    // default) one less than the cores, at most seven; 0 none, the run's thread scans.
+    int scanThreads() const { return m_scanThreads; }
+    void setScanThreads(int threads) { m_scanThreads = threads; }
+
     // Built at the start of each run.
     const QString &QuickSearchText() const { return m_quickSearchText; }
     const QStringList &QuickSearchWords() const { return m_quickSearchWords; }
@@ -134,6 +145,9 @@ private:
     void createAPI();
     void connectAPI();
     void recreateAPI();
+    // The byte scan of the run's pending file at index, made by the workers (started
+    // at the first call); nothing when the run's own thread scans.
+    std::optional<TPowerSearchScanResult> prefetched(int index);
     void deliver(TPowerSearchSignalEventType sigevnt, TOraclePowerSearchModule *modobj, TOracleModuleBase *itmobj);
     std::vector<TOraclePowerSearchListener *> listenerSnapshot() const { return m_listeners; }
 
@@ -149,6 +163,9 @@ private:
     QString m_quickSearchText;
     QStringList m_quickSearchWords;
     QRegularExpression m_expression;
+    int m_scanThreads = -1;
+    QStringList m_pendingFiles;
+    std::unique_ptr<TPowerSearchPrefetch> m_prefetch;
 };
 
 // Relays one engine's events to a page; several listeners may follow one engine.

@@ -4,30 +4,23 @@
 #include "core/text/stringcollection.h"
 #include "core/text/unitscan.h"
 #include "model/search/powersearch.h"
+#include "model/search/powersearchbytescan.h"
 #include "model/tree/moduleobject.h"
 #include "model/tree/moduleproperty.h"
 #include "shared_resources/formsharedcomponents.h"
 
-#include <QByteArrayView>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QStringView>
 
 #include <algorithm>
-#include <bit>
-#include <cstring>
 #include <functional>
 #include <limits>
 #include <set>
 #include <utility>
 #include <vector>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace powersearchitem {
 
@@ -47,13 +40,6 @@ bool isWordBoundary(const QString &text, qsizetype index)
         return true;
     static const QString boundaries = QStringLiteral("\t\n\r !%&'()*+,-./:;<=>?[]\"");
     return boundaries.contains(text[index]);
-}
-
-// Characters a byte scan finds the same in every single-byte and UTF-8 file.
-bool isPlainWordChar(QChar c)
-{
-    return (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) || (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
-           || c == QLatin1Char('_') || c == QLatin1Char('$') || c == QLatin1Char('@');
 }
 
 // The offsets at which the lines of a text split at "\n" start (the first is 0).
@@ -77,67 +63,6 @@ LineStarts lineStartsOf(QStringView text, qsizetype until = 0, int more = -1)
         return true;
     });
     return lines;
-}
-
-// Whether bytes hold one of the patterns (each with bit 5 of every byte clear), each
-// byte compared with bit 5 cleared: ASCII letters in either case. One pass serves every
-// pattern: thirty-two starts at a time are kept as candidates of a pattern when their
-// first and last bytes fit it, and only candidates are compared in full.
-bool containsAnyFolded(QByteArrayView bytes, const std::vector<QByteArray> &patterns)
-{
-    const qsizetype n = bytes.size();
-    const char *data = bytes.data();
-    const auto matchesAt = [&](const QByteArray &pattern, qsizetype at) {
-        if (at + pattern.size() > n)
-            return false;
-        for (qsizetype k = 0; k < pattern.size(); ++k)
-            if (char(uchar(data[at + k]) & ~0x20u) != pattern[k])
-                return false;
-        return true;
-    };
-    qsizetype longest = 0;
-    for (const QByteArray &pattern : patterns) {
-        if (pattern.isEmpty())
-            return true;
-        longest = std::max(longest, pattern.size());
-    }
-    qsizetype i = 0;
-#if defined(__SSE2__)
-    struct Edges
-    {
-        __m128i first; // the first byte with bit 5 set, in every lane
-        __m128i last;
-        qsizetype lastOffset;
-    };
-    std::vector<Edges> edges;
-    for (const QByteArray &pattern : patterns)
-        edges.push_back({_mm_set1_epi8(char(pattern.front() | 0x20)), _mm_set1_epi8(char(pattern.back() | 0x20)),
-                         pattern.size() - 1});
-    const __m128i bit5 = _mm_set1_epi8(0x20);
-    const auto load = [&](qsizetype at) {
-        return _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(data + at)), bit5);
-    };
-    const auto fitting = [&](const __m128i &block, const Edges &edges, qsizetype at) {
-        return unsigned(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(block, edges.first),
-                                                        _mm_cmpeq_epi8(load(at + edges.lastOffset), edges.last))));
-    };
-    // Thirty-two starts a step, in two blocks whose candidate masks are joined.
-    for (; i + longest + 31 <= n; i += 32) {
-        const __m128i low = load(i);
-        const __m128i high = load(i + 16);
-        for (size_t p = 0; p < edges.size(); ++p) {
-            const unsigned candidates = fitting(low, edges[p], i) | (fitting(high, edges[p], i + 16) << 16);
-            for (unsigned lanes = candidates; lanes != 0; lanes &= lanes - 1)
-                if (matchesAt(patterns[p], i + std::countr_zero(lanes)))
-                    return true;
-        }
-    }
-#endif
-    for (; i < n; ++i)
-        for (const QByteArray &pattern : patterns)
-            if (matchesAt(pattern, i))
-                return true;
-    return false;
 }
 
 QString stripCR(const QString &line)
@@ -314,49 +239,8 @@ void TOraclePowerSearchModule::ResetItem()
 
 bool TOraclePowerSearchModule::BinarySearch(QByteArray *bytesRead) const
 {
-    QStringList words;
-    for (const QString &word : m_owner->QuickSearchWords())
-        words << StringCollection->UpperCase(word);
-    if (words.isEmpty() || std::any_of(words.begin(), words.end(), [](const QString &w) { return w.isEmpty(); }))
-        return true;
-    // Only a word of plain characters is sure to stand in the file byte for byte.
-    for (const QString &word : words)
-        if (!std::all_of(word.begin(), word.end(), isPlainWordChar))
-            return true;
-    // Module values may come from elsewhere: inherited ones from the modules they
-    // are inherited from, defaults from the library. The scan cannot see those.
-    const TOracleModuleType kind = GetModuleTypeByFilename(m_filename);
-    const bool module = kind == mtOracleForms || kind == mtOracleReports;
-    if (module && (!m_owner->IgnoreSubclassed || m_owner->SearchMode == psSearchReplace))
-        return true;
-
-    QFile file(m_filename);
-    if (!file.open(QIODevice::ReadOnly))
-        return true; // the load reports what is wrong with the file
-    const QByteArray bytes = file.readAll();
-    // A text file is searched in the bytes read here: the loader need not read it again.
-    if (bytesRead && file.error() == QFileDevice::NoError && kind != mtOracleForms && kind != mtOracleReports)
-        *bytesRead = bytes;
-    const qsizetype shortest =
-        std::min_element(words.begin(), words.end(), [](const QString &a, const QString &b) {
-            return a.size() < b.size();
-        })->size();
-    if (bytes.size() < shortest)
-        return true;
-    // UTF-16 text holds no single-byte words: decode it and look there.
-    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
-        const QString text = StringCollection->DecodeStr(bytes);
-        return std::any_of(words.begin(), words.end(),
-                           [&](const QString &word) { return StringCollection->ContainsIC(word, text); });
-    }
-    std::vector<QByteArray> patterns;
-    for (const QString &word : words) {
-        QByteArray pattern = word.toLatin1();
-        for (char &c : pattern)
-            c = char(uchar(c) & ~0x20u);
-        patterns.push_back(std::move(pattern));
-    }
-    return containsAnyFolded(bytes, patterns);
+    return TPowerSearchByteScan(m_owner->QuickSearchWords(), m_owner->byteScanReadsModules())
+        .mayHold(m_filename, bytesRead);
 }
 
 void TOraclePowerSearchModule::ProcessItem()
@@ -394,7 +278,15 @@ void TOraclePowerSearchModule::processSteps()
 {
     SetState(pisProcessing, DisplayText(), DisplayGrayText());
     QByteArray scanned;
-    if (!m_owner->QuickSearchWords().isEmpty() && m_owner->BinaryScanEnabled && !BinarySearch(&scanned)) {
+    bool mayHold = true;
+    if (m_prefetched) {
+        mayHold = m_prefetched->mayHold;
+        scanned = std::move(m_prefetched->bytes);
+        m_prefetched.reset();
+    } else if (!m_owner->QuickSearchWords().isEmpty() && m_owner->BinaryScanEnabled) {
+        mayHold = BinarySearch(&scanned);
+    }
+    if (!mayHold) {
         m_processed = true;
         SetState(pisSuccess, QString(), QString());
         return;

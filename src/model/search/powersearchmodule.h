@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/plsql/plsqlparser.h"
+#include "model/search/powersearchbytescan.h"
 #include "model/search/powersearchloader.h"
 #include "model/search/powersearchtypes.h"
 
@@ -11,6 +12,7 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 class TOracleModuleObject;
@@ -90,6 +92,7 @@ public:
     bool BinarySearch(QByteArray *bytesRead = nullptr) const;
 
 private:
+    friend class TOraclePowerSearch;
     using Hits = std::vector<TOraclePowerSearchSearchResult>;
 
     void processSteps();
@@ -119,6 +122,8 @@ private:
     // Edits this item makes while it searches are its own: no signals for them.
     bool m_searching = false;
     std::unique_ptr<TPowerSearchLoader> m_loader;
+    // The byte scan of the file, when the engine's workers made it ahead of this item.
+    std::optional<TPowerSearchScanResult> m_prefetched;
     // Made on first use: most files of a run never need it.
     std::unique_ptr<TPLSQLParser> m_tokenizerStore;
     TPLSQLParser &tokenizer();

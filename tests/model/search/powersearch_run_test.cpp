@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <tuple>
 #include <utility>
 
 namespace searchtest {
@@ -222,9 +224,13 @@ TEST_F(TextSearch, QuickScanFindsTheWordAtEveryOffsetAndCase)
         bytes += QByteArray(c.tail, 'y');
         files << dir.write(QStringLiteral("at%1.txt").arg(files.size()), bytes);
     }
-    for (const auto &[mode, text] : {std::pair{psSimpleSearch, "needle"}, std::pair{psMultiSearch, "pin\nneedle"}}) {
-        SCOPED_TRACE(text);
+    // Scanned by the run's own thread, and by three workers ahead of it.
+    for (const auto &[mode, text, threads] :
+         {std::tuple{psSimpleSearch, "needle", 0}, std::tuple{psMultiSearch, "pin\nneedle", 0},
+          std::tuple{psSimpleSearch, "needle", 3}, std::tuple{psMultiSearch, "pin\nneedle", 3}}) {
+        SCOPED_TRACE(std::string(text) + " with " + std::to_string(threads) + " workers");
         TOraclePowerSearch search;
+        search.setScanThreads(threads);
         search.SearchMode = mode;
         search.SearchText = QString::fromUtf8(text);
         search.SetFilesToProcess(files.join(QLatin1Char('\n')));

@@ -1,0 +1,139 @@
+#include "model/search/powersearchbytescan.h"
+
+#include "core/text/stringcollection.h"
+#include "model/tree/objecttypes.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <bit>
+#include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace powersearchscan {
+
+// Characters a byte scan finds the same in every single-byte and UTF-8 file.
+bool isPlainWordChar(QChar c)
+{
+    return (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) || (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+           || c == QLatin1Char('_') || c == QLatin1Char('$') || c == QLatin1Char('@');
+}
+
+// One pass serves every pattern: thirty-two starts at a time are kept as candidates of
+// a pattern when their first and last bytes fit it, and only candidates are compared in
+// full.
+bool containsAnyFolded(QByteArrayView bytes, const std::vector<QByteArray> &patterns)
+{
+    const qsizetype n = bytes.size();
+    const char *data = bytes.data();
+    const auto matchesAt = [&](const QByteArray &pattern, qsizetype at) {
+        if (at + pattern.size() > n)
+            return false;
+        for (qsizetype k = 0; k < pattern.size(); ++k)
+            if (char(uchar(data[at + k]) & ~0x20u) != pattern[k])
+                return false;
+        return true;
+    };
+    qsizetype longest = 0;
+    for (const QByteArray &pattern : patterns) {
+        if (pattern.isEmpty())
+            return true;
+        longest = std::max(longest, pattern.size());
+    }
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    struct Edges
+    {
+        __m128i first; // the first byte with bit 5 set, in every lane
+        __m128i last;
+        qsizetype lastOffset;
+    };
+    std::vector<Edges> edges;
+    for (const QByteArray &pattern : patterns)
+        edges.push_back({_mm_set1_epi8(char(pattern.front() | 0x20)), _mm_set1_epi8(char(pattern.back() | 0x20)),
+                         pattern.size() - 1});
+    const __m128i bit5 = _mm_set1_epi8(0x20);
+    const auto load = [&](qsizetype at) {
+        return _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(data + at)), bit5);
+    };
+    const auto fitting = [&](const __m128i &block, const Edges &edges, qsizetype at) {
+        return unsigned(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(block, edges.first),
+                                                        _mm_cmpeq_epi8(load(at + edges.lastOffset), edges.last))));
+    };
+    // Thirty-two starts a step, in two blocks whose candidate masks are joined.
+    for (; i + longest + 31 <= n; i += 32) {
+        const __m128i low = load(i);
+        const __m128i high = load(i + 16);
+        for (size_t p = 0; p < edges.size(); ++p) {
+            const unsigned candidates = fitting(low, edges[p], i) | (fitting(high, edges[p], i + 16) << 16);
+            for (unsigned lanes = candidates; lanes != 0; lanes &= lanes - 1)
+                if (matchesAt(patterns[p], i + std::countr_zero(lanes)))
+                    return true;
+        }
+    }
+#endif
+    for (; i < n; ++i)
+        for (const QByteArray &pattern : patterns)
+            if (matchesAt(pattern, i))
+                return true;
+    return false;
+}
+
+} // namespace powersearchscan
+
+using namespace powersearchscan;
+
+TPowerSearchByteScan::TPowerSearchByteScan(const QStringList &words, bool modulesToo) : m_modulesToo(modulesToo)
+{
+    QStringList upper;
+    for (const QString &word : words)
+        upper << StringCollection->UpperCase(word);
+    // Only words of plain characters are sure to stand in the file byte for byte.
+    const bool plain = std::all_of(upper.begin(), upper.end(), [](const QString &word) {
+        return !word.isEmpty() && std::all_of(word.begin(), word.end(), isPlainWordChar);
+    });
+    if (upper.isEmpty() || !plain)
+        return;
+    m_words = upper;
+    m_shortest = std::min_element(upper.begin(), upper.end(), [](const QString &a, const QString &b) {
+                     return a.size() < b.size();
+                 })->size();
+    for (const QString &word : upper) {
+        QByteArray pattern = word.toLatin1();
+        for (char &c : pattern)
+            c = char(uchar(c) & ~0x20u);
+        m_patterns.push_back(std::move(pattern));
+    }
+}
+
+bool TPowerSearchByteScan::mayHold(const QString &filename, QByteArray *bytesRead) const
+{
+    if (m_words.isEmpty())
+        return true;
+    // Module values may come from elsewhere: inherited ones from the modules they
+    // are inherited from, defaults from the library. The scan cannot see those.
+    const TOracleModuleType kind = GetModuleTypeByFilename(filename);
+    const bool module = kind == mtOracleForms || kind == mtOracleReports;
+    if (module && !m_modulesToo)
+        return true;
+
+    QFile file(filename);
+    if (!file.open(QIODevice::ReadOnly))
+        return true; // the load reports what is wrong with the file
+    const QByteArray bytes = file.readAll();
+    // A text file is searched in the bytes read here: the loader need not read it again.
+    if (bytesRead && file.error() == QFileDevice::NoError && !module)
+        *bytesRead = bytes;
+    if (bytes.size() < m_shortest)
+        return true;
+    // UTF-16 text holds no single-byte words: decode it and look there.
+    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
+        const QString text = StringCollection->DecodeStr(bytes);
+        return std::any_of(m_words.begin(), m_words.end(),
+                           [&](const QString &word) { return StringCollection->ContainsIC(word, text); });
+    }
+    return containsAnyFolded(bytes, m_patterns);
+}
