@@ -11,8 +11,12 @@
 //                                                               writes DIR/old (the pool's modules) and
 //                                                               DIR/new, in which the first PERCENT of every
 //                                                               hundred modules are edited
-//   bench_compare --home HOME --run OLD NEW [BASE] [N]          compares the folders N times (3 by
-//                                                               default) and prints the best time in ms
+//   bench_compare --home HOME --run OLD NEW [BASE] [N [THREADS]]
+//                                                               compares the folders N times (3 by
+//                                                               default), with THREADS workers comparing
+//                                                               files' bytes ahead (0 by default: one
+//                                                               thread does everything), and prints the
+//                                                               best time in ms
 //
 // HOME is a simulated Oracle home (build/<preset>/standin/homes/<version>); the metadata
 // files (data/*.xml) must lie beside the program; the registry store goes to a temporary
@@ -112,9 +116,10 @@ void writeChangedTrees(const QString &pool, const QString &root, int percent)
 }
 
 // One directory compare with module loaders; answers the number of file nodes.
-int runCompare(const QString &oldDir, const QString &newDir, const QString &baseDir)
+int runCompare(const QString &oldDir, const QString &newDir, const QString &baseDir, int scanThreads = 0)
 {
     TOracleModuleComparerDirectories handler(nullptr, nullptr);
+    handler.setScanThreads(scanThreads);
     handler.SetDirectoryOld(oldDir);
     handler.SetDirectoryNew(newDir);
     if (!baseDir.isEmpty()) {
@@ -144,13 +149,13 @@ void BM_DirectoryCompare3Way(benchmark::State &state)
 }
 BENCHMARK(BM_DirectoryCompare3Way)->Unit(benchmark::kMillisecond);
 
-int timedRuns(const QString &oldDir, const QString &newDir, const QString &baseDir, int runs)
+int timedRuns(const QString &oldDir, const QString &newDir, const QString &baseDir, int runs, int scanThreads)
 {
     qint64 best = -1;
     for (int r = 0; r < runs; ++r) {
         QElapsedTimer timer;
         timer.start();
-        runCompare(oldDir, newDir, baseDir);
+        runCompare(oldDir, newDir, baseDir, scanThreads);
         const qint64 ns = timer.nsecsElapsed();
         best = best < 0 ? ns : std::min(best, ns);
     }
@@ -187,7 +192,7 @@ int main(int argc, char **argv)
     }
     if (home.isEmpty() || (runArgs.isEmpty() && pool.isEmpty()) || (!runArgs.isEmpty() && runArgs.size() < 2)) {
         std::fprintf(stderr, "usage: bench_compare --home HOME (--pool POOL [--write DIR [--changed PERCENT]] | --run "
-                             "OLD NEW [BASE] [N])\n");
+                             "OLD NEW [BASE] [N [THREADS]])\n");
         return 2;
     }
     try {
@@ -195,7 +200,8 @@ int main(int argc, char **argv)
         if (!runArgs.isEmpty()) {
             const QString base = runArgs.value(2);
             const int runs = runArgs.size() >= 4 ? std::max(1, runArgs[3].toInt()) : 3;
-            return benchcompare::timedRuns(runArgs[0], runArgs[1], base, runs);
+            const int threads = runArgs.size() >= 5 ? std::max(0, runArgs[4].toInt()) : 0;
+            return benchcompare::timedRuns(runArgs[0], runArgs[1], base, runs, threads);
         }
         if (!writeTo.isEmpty()) {
             if (changedPercent >= 0)

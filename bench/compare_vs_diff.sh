@@ -17,6 +17,10 @@
 # api_walk runs (old and new), the load of every module and a read of every property
 # through the library alone, which any engine working through the library pays.
 #
+# The goals are single-core: our runs compare files' bytes on the run's own thread. A
+# table after them gives the 2-way compares with the byte compares run ahead on 1 and 7
+# worker threads (2 and 8 cores) and the speed-up of each.
+#
 # The script ends with one line per goal: "goal NAME: RATIO (limit LIMIT)".
 #
 # Usage: bench/compare_vs_diff.sh [MODULES [OBJECTS]]
@@ -76,14 +80,14 @@ write_text() {
 write_text "$work/trees" "$work/text"
 write_text "$work/one" "$work/text_one"
 
-ours2=$("$bench" --home "$home" --run "$work/trees/old" "$work/trees/new" "" 3)
+ours2=$("$bench" --home "$home" --run "$work/trees/old" "$work/trees/new" "" 3 0)
 gnu2=$(best_ms diff -r "$work/text/old" "$work/text/new")
-ours3=$("$bench" --home "$home" --run "$work/trees/old" "$work/trees/new" "$work/trees/base" 3)
+ours3=$("$bench" --home "$home" --run "$work/trees/old" "$work/trees/new" "$work/trees/base" 3 0)
 gnu3=$(best_ms diff_3way)
 
-ours_one=$("$bench" --home "$home" --run "$work/one/old" "$work/one/new" "" 3)
+ours_one=$("$bench" --home "$home" --run "$work/one/old" "$work/one/new" "" 3 0)
 gnu_one=$(best_ms diff -r "$work/text_one/old" "$work/text_one/new")
-ours_all=$("$bench" --home "$home" --run "$work/all/old" "$work/all/new" "" 3)
+ours_all=$("$bench" --home "$home" --run "$work/all/old" "$work/all/new" "" 3 0)
 read -r _ _ _ floor_old < <("$floor" --home "$home" --runs 3 $(find "$work/all/old" -mindepth 2 -maxdepth 2 -type d | sort))
 read -r _ _ _ floor_new < <("$floor" --home "$home" --runs 3 $(find "$work/all/new" -mindepth 2 -maxdepth 2 -type d | sort))
 floor_all=$(awk -v a="$floor_old" -v b="$floor_new" 'BEGIN { printf "%.3f", a + b }')
@@ -96,5 +100,16 @@ for row in "2-way $ours2 $gnu2" "3-way $ours3 $gnu3" "2-way-1pct $ours_one $gnu_
   printf '%-14s %12.3f %12.3f %9s\n' "$1" "$2" "$3" "$(ratio_of "$2" "$3")"
 done
 echo "ratio = our time / time of diff -r (below 1: we are faster); 2-way-all/floor: our time / two api_walk runs"
+echo
+echo "2-way compares with the byte compares on worker threads (speed-up = 1-core time / time):"
+printf '%-14s %10s %10s %10s %9s %9s\n' compare 1core_ms 2cores_ms 8cores_ms speedup2 speedup8
+for row in "2-way trees $ours2" "2-way-1pct one $ours_one"; do
+  set -- $row
+  two=$("$bench" --home "$home" --run "$work/$2/old" "$work/$2/new" "" 3 1)
+  eight=$("$bench" --home "$home" --run "$work/$2/old" "$work/$2/new" "" 3 7)
+  printf '%-14s %10.3f %10.3f %10.3f %9s %9s\n' "$1" "$3" "$two" "$eight" "$(ratio_of "$3" "$two")" \
+    "$(ratio_of "$3" "$eight")"
+done
+echo
 echo "goal dircompare-1pct: $(ratio_of "$ours_one" "$gnu_one") (limit 2)"
 echo "goal dircompare-all-floor: $(ratio_of "$ours_all" "$floor_all") (limit 2)"

@@ -71,10 +71,10 @@ cores_lines=()
 # search, $4 folder rg searches.
 compare() {
   local kind=$1 set=$2 ours_dir=$3 rg_dir=$4 mode ours_hits ours_ms rg_hits rg_ms ratio mark
-  local floor_ms="" floor_ratio="-" _m _o _p
-  if [ "$kind" = module ]; then
-    read -r _m _o _p floor_ms < <("$floor" --home "$home" --runs "$runs" "$ours_dir")
-  fi
+  local floor_ms="" floor_ratio="-" _m _o _p mode_lines=()
+  # The first process after a large one (the set's generation, the floor) finds the
+  # machine slower: an untimed run takes that, not the first mode.
+  "$bench" --home "$home" --count "$ours_dir" literal 1 0 >/dev/null
   for mode in literal multi regex; do
     read -r ours_hits ours_ms < <("$bench" --home "$home" --count "$ours_dir" "$mode" "$runs" 0)
     if [ "$mode" = literal ]; then
@@ -90,6 +90,15 @@ compare() {
       multi) read -r rg_hits rg_ms < <(time_rg -F -e zqxNeedle -e qqxAbsent "$rg_dir") ;;
       regex) read -r rg_hits rg_ms < <(time_rg -e 'zqx[a-z]+dle' "$rg_dir") ;;
     esac
+    mode_lines+=("$mode $ours_hits $ours_ms $rg_hits $rg_ms")
+  done
+  # The floor runs after our runs, for the same reason.
+  if [ "$kind" = module ]; then
+    read -r _m _o _p floor_ms < <("$floor" --home "$home" --runs "$runs" "$ours_dir")
+  fi
+  local line
+  for line in "${mode_lines[@]}"; do
+    read -r mode ours_hits ours_ms rg_hits rg_ms <<<"$line"
     ratio=$(awk -v o="$ours_ms" -v g="$rg_ms" 'BEGIN { printf "%.3f", (g > 0 ? o / g : 0) }')
     ratios[$kind/$set/$mode]=$ratio
     if [ -n "$floor_ms" ]; then

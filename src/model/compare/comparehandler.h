@@ -22,6 +22,8 @@
 class TFormsAPI;
 class TOracleModuleComparerProgress;
 class TTaskList;
+template <typename Result>
+class WorkAhead;
 
 using TOnComparerProgressChange =
     std::function<void(TOracleModuleComparerBaseHandler *Sender, int percent, const QString &steptext)>;
@@ -263,6 +265,10 @@ public:
     const std::vector<std::unique_ptr<TOracleModuleComparerFiles>> &FileCompares() const { return m_fileCompares; }
     // The scanned tree of a side; nullptr before scanning.
     TOracleModuleDirectory *ModuleDirectory(int position) const;
+    // How many worker threads compare files' bytes ahead of the run's own thread: -1
+    // (the default) one less than the cores, at most seven; 0 none, the run's thread does.
+    int scanThreads() const { return m_scanThreads; }
+    void setScanThreads(int threads) { m_scanThreads = threads; }
 
 protected:
     friend class TOracleModuleComparerFile;
@@ -275,7 +281,10 @@ protected:
 private:
     void scan(int position);
     void checkFiles();
-    void compareFile(TOracleModuleComparerFile *file);
+    void compareFile(TOracleModuleComparerFile *file, int index);
+    // Whether the files of the run's file at index have equal bytes, from the workers
+    // when there are any (started at the first call).
+    bool sameBytes(TOracleModuleComparerFile *file, int index);
     // Runs the nested compare of a file node; the node keeps a failure.
     void runNestedCompare(TOracleModuleComparerFile *file);
     // Frees the result tree, with the nested compares' nodes in it.
@@ -287,6 +296,10 @@ private:
     // The nested compare now running, so that a cancel reaches its loads.
     std::mutex m_currentMutex;
     TOracleModuleComparerFiles *m_current = nullptr;
+    int m_scanThreads = -1;
+    // The side files of every file the run compares, in the order of its steps.
+    std::vector<std::vector<QString>> m_fileSides;
+    std::unique_ptr<WorkAhead<bool>> m_sameAhead;
 };
 
 // Relays a handler's progress, end and failure to a page that does not know the run.

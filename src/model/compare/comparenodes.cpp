@@ -1215,18 +1215,18 @@ TOracleModuleComparerBase *TOracleModuleComparerFile::PropagationParent() const
     return Parent() ? Parent() : m_parentDirectory;
 }
 
-bool TOracleModuleComparerFile::QuickCompareAllSame() const
+std::vector<QString> TOracleModuleComparerFile::SideFilenames() const
 {
     std::vector<QString> files;
     for (int p = omotOld; p <= omotBase; ++p)
         if (const TOracleModuleFile *file = FileByPos(p))
             files.push_back(file->Filename());
-    if (files.size() < 2)
-        return true;
-    for (size_t i = 1; i < files.size(); ++i)
-        if (!comparetext::SameFileContents(files[0], files[i]))
-            return false;
-    return true;
+    return files;
+}
+
+bool TOracleModuleComparerFile::QuickCompareAllSame() const
+{
+    return comparetext::AllSameFileContents(SideFilenames());
 }
 
 void TOracleModuleComparerFile::FreeModules()

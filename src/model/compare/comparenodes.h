@@ -417,6 +417,8 @@ public:
     void Compare();
     // The files of all present sides have the same bytes (no side or one side: true).
     bool QuickCompareAllSame() const;
+    // The file names of the present sides, old, new, base.
+    std::vector<QString> SideFilenames() const;
     // Frees the loaded modules in the API layer; the trees stay.
     void FreeModules();
 

@@ -4,6 +4,8 @@
 #include "model/compare/comparehandler.h"
 
 #include "core/tasks/tasklist.h"
+#include "core/tasks/workahead.h"
+#include "model/compare/comparetext.h"
 #include "model/tree/moduledirectory.h"
 #include "model/tree/moduleobject.h"
 
@@ -145,6 +147,7 @@ TOracleModuleComparerDirectories::~TOracleModuleComparerDirectories()
 {
     // A run still under way uses this object: it ends first.
     TaskList()->Stop();
+    m_sameAhead.reset();
     // The file nodes hold the nested compares' modules: the tree goes first.
     freeResultTrees();
     m_fileCompares.clear();
@@ -167,6 +170,8 @@ TOracleModuleDirectory *TOracleModuleComparerDirectories::ModuleDirectory(int po
 
 void TOracleModuleComparerDirectories::ClearResults()
 {
+    m_sameAhead.reset();
+    m_fileSides.clear();
     freeResultTrees();
     m_fileCompares.clear();
     for (auto &scanned : m_scanned)
@@ -245,23 +250,41 @@ void TOracleModuleComparerDirectories::checkFiles()
     BuildCompareTree(root);
     std::vector<TOracleModuleComparerFile *> files;
     compareruns::collectFiles(root, files);
+    m_sameAhead.reset();
+    m_fileSides.clear();
     for (TOracleModuleComparerFile *file : files) {
         if (file->ModuleObjectCount() < 2)
             continue;
-        TaskList()->AddTask([this, file](TTaskItem *, const std::any &) { compareFile(file); },
+        const int index = int(m_fileSides.size());
+        m_fileSides.push_back(file->SideFilenames());
+        TaskList()->AddTask([this, file, index](TTaskItem *, const std::any &) { compareFile(file, index); },
                             QStringLiteral("Comparing ") + compareruns::firstSideFileName(file)
                                 + QStringLiteral(" ... "),
                             compareruns::compareWeight(file));
     }
 }
 
-void TOracleModuleComparerDirectories::compareFile(TOracleModuleComparerFile *file)
+void TOracleModuleComparerDirectories::compareFile(TOracleModuleComparerFile *file, int index)
 {
     if (CancelRequested())
         return;
     // Files with equal bytes need no loading.
-    if (!file->QuickCompareAllSame())
+    if (!sameBytes(file, index))
         file->Compare();
+}
+
+bool TOracleModuleComparerDirectories::sameBytes(TOracleModuleComparerFile *file, int index)
+{
+    const int threads = m_scanThreads < 0 ? WorkAhead<bool>::defaultThreads() : m_scanThreads;
+    if (threads == 0)
+        return file->QuickCompareAllSame();
+    if (!m_sameAhead)
+        m_sameAhead = std::make_unique<WorkAhead<bool>>(
+            int(m_fileSides.size()), threads,
+            [sides = m_fileSides](int at) { return comparetext::AllSameFileContents(sides[size_t(at)]); },
+            // A file whose bytes cannot be compared is loaded: the load says what is wrong.
+            false);
+    return m_sameAhead->take(index);
 }
 
 void TOracleModuleComparerDirectories::runNestedCompare(TOracleModuleComparerFile *file)

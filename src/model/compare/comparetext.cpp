@@ -66,4 +66,12 @@ bool SameFileContents(const QString &file1, const QString &file2)
     return true;
 }
 
+bool AllSameFileContents(const std::vector<QString> &files)
+{
+    for (size_t i = 1; i < files.size(); ++i)
+        if (!SameFileContents(files[0], files[i]))
+            return false;
+    return true;
+}
+
 } // namespace comparetext

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <vector>
+
 namespace comparetext {
 
 // Lowers the letters A to Z only.
@@ -16,5 +18,7 @@ bool IsLineTextDifferent(const QString &a, const QString &b, bool caseInsensitiv
 // Whether two files hold the same bytes: sizes first, then the contents in blocks.
 // A file that cannot be read is never the same as another.
 bool SameFileContents(const QString &file1, const QString &file2);
+// Whether every file holds the first one's bytes; true for fewer than two files.
+bool AllSameFileContents(const std::vector<QString> &files);
 
 } // namespace comparetext

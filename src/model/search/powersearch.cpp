@@ -2,10 +2,10 @@
 
 #include "core/plsql/plsqlparser.h"
 #include "core/tasks/tasklist.h"
+#include "core/tasks/workahead.h"
 #include "core/text/stringcollection.h"
 #include "model/search/powersearchmodule.h"
 #include "model/search/powersearchmoduleloader.h"
-#include "model/search/powersearchprefetch.h"
 #include "model/search/powersearchtextloader.h"
 #include "model/tree/objecttypes.h"
 #include "oracleapi/api/formsapi.h"
@@ -632,12 +632,18 @@ void TOraclePowerSearch::recreateAPI()
 
 std::optional<TPowerSearchScanResult> TOraclePowerSearch::prefetched(int index)
 {
-    const int threads = m_scanThreads < 0 ? std::clamp(QThread::idealThreadCount() - 1, 0, 7) : m_scanThreads;
+    const int threads = m_scanThreads < 0 ? WorkAhead<TPowerSearchScanResult>::defaultThreads() : m_scanThreads;
     if (threads == 0 || !BinaryScanEnabled || m_quickSearchWords.isEmpty())
         return std::nullopt;
-    if (!m_prefetch)
-        m_prefetch = std::make_unique<TPowerSearchPrefetch>(
-            TPowerSearchByteScan(m_quickSearchWords, byteScanReadsModules()), m_pendingFiles, threads);
+    if (!m_prefetch) {
+        auto scan = std::make_shared<const TPowerSearchByteScan>(m_quickSearchWords, byteScanReadsModules());
+        m_prefetch = std::make_unique<WorkAhead<TPowerSearchScanResult>>(
+            int(m_pendingFiles.size()), threads, [scan, files = m_pendingFiles](int at) {
+                TPowerSearchScanResult result;
+                result.mayHold = scan->mayHold(files[at], &result.bytes);
+                return result;
+            });
+    }
     return m_prefetch->take(index);
 }
 

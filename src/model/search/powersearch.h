@@ -23,7 +23,8 @@ class TOracleModuleChangeList;
 class TOraclePowerSearch;
 class TOraclePowerSearchListener;
 class TOraclePowerSearchModule;
-class TPowerSearchPrefetch;
+template <typename Result>
+class WorkAhead;
 class TTaskList;
 
 using TOraclePowerSearchModuleChanged =
@@ -165,7 +166,7 @@ private:
     QRegularExpression m_expression;
     int m_scanThreads = -1;
     QStringList m_pendingFiles;
-    std::unique_ptr<TPowerSearchPrefetch> m_prefetch;
+    std::unique_ptr<WorkAhead<TPowerSearchScanResult>> m_prefetch;
 };
 
 // Relays one engine's events to a page; several listeners may follow one engine.

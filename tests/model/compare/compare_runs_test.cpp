@@ -157,45 +157,53 @@ TEST_F(CompareDirectories, TwoWayRunLoadsOnlyDifferingFiles)
     write("new", "a/broken.fmb", QStringLiteral("DAMAGED\n"));
     write("old", "a/gone.fmb", kV1);
     write("new", "a/b/c/fresh.fmb", kV1);
-    makeHandler(false).Compare();
+    // Files' bytes compared on the run's own thread, and by workers ahead of it.
+    for (const int threads : {0, 3}) {
+        SCOPED_TRACE(threads);
+        services = std::make_shared<FakeCompareServices>();
+        steps.clear();
+        makeHandler(false).setScanThreads(threads);
+        handler->Compare();
 
-    EXPECT_EQ(loadedNames(), (QStringList{"old/a/b/changed.fmb", "new/a/b/changed.fmb", "old/a/broken.fmb",
-                                          "new/a/broken.fmb"}));
-    const QStringList expected = {
-        "/old<>/new [ChildAdded,ChildDeleted,ChildChanged,ChildError] []",
-        "  /a [ChildAdded,ChildDeleted,ChildChanged,ChildError] []",
-        "    /b [ChildAdded,ChildChanged] []",
-        "      /c [Added,ChildAdded] []",
-        "        fresh.fmb [Added] []",
-        "      changed.fmb [ChildChanged] []",
-        "    broken.fmb [Error] []",
-        "    gone.fmb [Deleted] []",
-        "  same.fmb [] []",
-    };
-    EXPECT_EQ(folderDump(), expected);
-    EXPECT_TRUE(handler->HasLoadErrors());
-    auto *folder = handler->ModuleObject();
-    const auto *a = static_cast<TOracleModuleComparerDirectory *>(folder)->Directories()[0].get();
-    const TOracleModuleComparerFile *broken = a->Files()[0].get();
-    EXPECT_TRUE(broken->HasLoadError());
-    EXPECT_EQ(broken->LoadError(), QStringLiteral("Not a Forms module: ") + dir.file(QStringLiteral("new/a/broken.fmb")));
-    EXPECT_EQ(broken->LoadErrorFile(), dir.file(QStringLiteral("new/a/broken.fmb")));
-    EXPECT_EQ(broken->LoadErrorSide(), int(omotNew));
-    // Steps: one per file with two sides, the identical pair's included.
-    EXPECT_EQ(steps.filter(QStringLiteral("Comparing ")),
-              (QStringList{"Comparing changed.fmb ... ", "Comparing broken.fmb ... ", "Comparing same.fmb ... "}));
-    // The compared file holds the loaded modules' trees.
-    const TOracleModuleComparerFile *changed = a->Directories()[0]->Files()[0].get();
-    EXPECT_EQ(dumpChanged(changed).filter(QStringLiteral("[Changed]")),
-              QStringList{QStringLiteral("/changed.fmb/Blocks/B/Items/I/Width [Changed] []")});
-    EXPECT_EQ(handler->FileCompares().size(), 2u);
-    EXPECT_EQ(static_cast<const TOracleModuleComparerDirectory *>(folder)->FileCount(), 5);
+        EXPECT_EQ(loadedNames(), (QStringList{"old/a/b/changed.fmb", "new/a/b/changed.fmb", "old/a/broken.fmb",
+                                              "new/a/broken.fmb"}));
+        const QStringList expected = {
+            "/old<>/new [ChildAdded,ChildDeleted,ChildChanged,ChildError] []",
+            "  /a [ChildAdded,ChildDeleted,ChildChanged,ChildError] []",
+            "    /b [ChildAdded,ChildChanged] []",
+            "      /c [Added,ChildAdded] []",
+            "        fresh.fmb [Added] []",
+            "      changed.fmb [ChildChanged] []",
+            "    broken.fmb [Error] []",
+            "    gone.fmb [Deleted] []",
+            "  same.fmb [] []",
+        };
+        EXPECT_EQ(folderDump(), expected);
+        EXPECT_TRUE(handler->HasLoadErrors());
+        auto *folder = handler->ModuleObject();
+        const auto *a = static_cast<TOracleModuleComparerDirectory *>(folder)->Directories()[0].get();
+        const TOracleModuleComparerFile *broken = a->Files()[0].get();
+        EXPECT_TRUE(broken->HasLoadError());
+        EXPECT_EQ(broken->LoadError(),
+                  QStringLiteral("Not a Forms module: ") + dir.file(QStringLiteral("new/a/broken.fmb")));
+        EXPECT_EQ(broken->LoadErrorFile(), dir.file(QStringLiteral("new/a/broken.fmb")));
+        EXPECT_EQ(broken->LoadErrorSide(), int(omotNew));
+        // Steps: one per file with two sides, the identical pair's included.
+        EXPECT_EQ(steps.filter(QStringLiteral("Comparing ")),
+                  (QStringList{"Comparing changed.fmb ... ", "Comparing broken.fmb ... ", "Comparing same.fmb ... "}));
+        // The compared file holds the loaded modules' trees.
+        const TOracleModuleComparerFile *changed = a->Directories()[0]->Files()[0].get();
+        EXPECT_EQ(dumpChanged(changed).filter(QStringLiteral("[Changed]")),
+                  QStringList{QStringLiteral("/changed.fmb/Blocks/B/Items/I/Width [Changed] []")});
+        EXPECT_EQ(handler->FileCompares().size(), 2u);
+        EXPECT_EQ(static_cast<const TOracleModuleComparerDirectory *>(folder)->FileCount(), 5);
 
-    // A reload starts from scratch and gives the same tree.
-    handler->Reload();
-    EXPECT_EQ(folderDump(), expected);
-    EXPECT_EQ(handler->FileCompares().size(), 2u);
-    EXPECT_EQ(loadedNames().size(), 8);
+        // A reload starts from scratch and gives the same tree.
+        handler->Reload();
+        EXPECT_EQ(folderDump(), expected);
+        EXPECT_EQ(handler->FileCompares().size(), 2u);
+        EXPECT_EQ(loadedNames().size(), 8);
+    }
 }
 
 TEST_F(CompareDirectories, ThreeWayRunComparesAgainstTheBase)

@@ -163,8 +163,9 @@ void expectWeightsAfterWidening(TFrameDevCompare &page, bool threeWay)
     const int oldWeight = room * 150 / (150 * count) + 40;
     EXPECT_EQ(page.columnWeight(dccValueOld), oldWeight);
     EXPECT_EQ(page.columnWeight(dccValueNew), threeWay ? 130 : 110);
-    if (threeWay)
+    if (threeWay) {
         EXPECT_EQ(page.columnWeight(dccValueBase), 130);
+    }
     const int sum = oldWeight + page.columnWeight(dccValueNew) + (threeWay ? page.columnWeight(dccValueBase) : 0);
     EXPECT_EQ(header->sectionSize(dccValueOld), int(qint64(room) * oldWeight / sum));
     EXPECT_EQ(header->sectionSize(dccValueNew), int(qint64(room) * page.columnWeight(dccValueNew) / sum));

@@ -1,0 +1,43 @@
+// Results made on worker threads ahead of the thread that takes them: each item's own
+// result whatever the number of workers, the fallback for a job that throws, and a clean
+// stop however much of the run was taken.
+
+#include "core/tasks/workahead.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <stdexcept>
+#include <string>
+
+TEST(WorkAhead, EveryItemGetsItsOwnResultInOrder)
+{
+    for (const int threads : {1, 3, 7}) {
+        SCOPED_TRACE(threads);
+        WorkAhead<std::string> ahead(300, threads, [](int index) {
+            if (index % 50 == 7)
+                throw std::runtime_error("unreadable");
+            return std::to_string(index * index);
+        }, std::string("fallback"));
+        for (int i = 0; i < 300; ++i)
+            EXPECT_EQ(ahead.take(i), i % 50 == 7 ? std::string("fallback") : std::to_string(i * i)) << i;
+    }
+}
+
+TEST(WorkAhead, WorkersStayWithinTheWindowAndStopWithResultsNotTaken)
+{
+    std::atomic<int> started{0};
+    {
+        WorkAhead<int> ahead(1000, 4, [&](int index) {
+            ++started;
+            return index;
+        });
+        EXPECT_EQ(ahead.take(0), 0);
+        // A later item than the next in line: the workers get there as well.
+        EXPECT_EQ(ahead.take(100), 100);
+    }
+    // The workers ran at most a window (64) past the last item taken.
+    EXPECT_LE(started.load(), 101 + 64);
+    // Nothing taken at all.
+    WorkAhead<int> untouched(1000, 2, [](int index) { return index; });
+}
