@@ -5,6 +5,7 @@
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -13,7 +14,8 @@
 // takes the results in order: file reads and scans that need no library take the other
 // cores while the library stays on its thread. The workers keep at most a window of
 // results ahead of the last one taken, so what a result holds (a file's bytes) stays
-// bounded. The job runs on the workers: it must only read what no one changes meanwhile.
+// bounded; the taking thread runs an item no worker has begun itself. The job runs on
+// any of these threads: it must only read what no one changes meanwhile.
 template <typename Result>
 class WorkAhead
 {
@@ -22,10 +24,16 @@ public:
 
     // fallback: the result of an item whose job threw.
     WorkAhead(int count, int threads, Job job, Result fallback = Result())
-        : m_job(std::move(job)), m_fallback(std::move(fallback)), m_results(size_t(std::max(count, 0)))
+        : m_job(std::move(job)), m_fallback(std::move(fallback)), m_items(size_t(std::max(count, 0)))
     {
-        for (int i = 0; i < threads; ++i)
-            m_threads.emplace_back([this] { work(); });
+        // Fewer workers than asked when the system has no more threads to give; with
+        // none, take() runs the job itself.
+        try {
+            for (int i = 0; i < threads; ++i)
+                m_threads.emplace_back([this] { work(); });
+        } catch (const std::system_error &) {
+            // The workers made so far serve the run.
+        }
     }
 
     // Stops the workers and waits for them.
@@ -43,9 +51,13 @@ public:
     WorkAhead(const WorkAhead &) = delete;
     WorkAhead &operator=(const WorkAhead &) = delete;
 
-    // The result of item index, once a worker has it. Each index is taken once.
+    // The result of item index. An item no worker has begun is run here and now: the
+    // taking thread never sleeps while there is work it can do itself, which costs less
+    // than waking it for every result. Each index is taken once.
     Result take(int index)
     {
+        if (m_threads.empty())
+            return run(index);
         std::unique_lock lock(m_mutex);
         if (index + 1 > m_consumed) {
             m_consumed = index + 1;
@@ -54,13 +66,20 @@ public:
             if (m_next <= m_consumed + kWindow / 2)
                 m_room.notify_all();
         }
-        if (!m_results[size_t(index)]) {
+        Item &item = m_items[size_t(index)];
+        if (item.state == Free) {
+            item.state = Taken;
+            lock.unlock();
+            return run(index);
+        }
+        if (item.state != Done) {
             m_awaited = index;
-            m_ready.wait(lock, [&] { return m_results[size_t(index)].has_value(); });
+            m_ready.wait(lock, [&] { return item.state == Done; });
             m_awaited = -1;
         }
-        Result result = std::move(*m_results[size_t(index)]);
-        m_results[size_t(index)].reset();
+        item.state = Taken;
+        Result result = std::move(*item.result);
+        item.result.reset();
         return result;
     }
 
@@ -70,28 +89,41 @@ public:
 private:
     static constexpr int kWindow = 64;
 
+    Result run(int index) const
+    {
+        try {
+            return m_job(index);
+        } catch (...) {
+            return m_fallback;
+        }
+    }
+
     void work()
     {
-        const int count = int(m_results.size());
+        const int count = int(m_items.size());
         for (;;) {
             int index = 0;
             {
                 std::unique_lock lock(m_mutex);
-                m_room.wait(lock, [&] { return m_stopping || m_next >= count || m_next < m_consumed + kWindow; });
-                if (m_stopping || m_next >= count)
-                    return;
+                for (;;) {
+                    while (m_next < count && m_items[size_t(m_next)].state != Free)
+                        ++m_next;
+                    if (m_stopping || m_next >= count)
+                        return;
+                    if (m_next < m_consumed + kWindow)
+                        break;
+                    m_room.wait(lock);
+                }
                 index = m_next++;
+                m_items[size_t(index)].state = Running;
             }
-            std::optional<Result> result;
-            try {
-                result = m_job(index);
-            } catch (...) {
-                result = m_fallback;
-            }
+            std::optional<Result> result = run(index);
             bool awaited = false;
             {
                 const std::lock_guard lock(m_mutex);
-                m_results[size_t(index)] = std::move(result);
+                Item &item = m_items[size_t(index)];
+                item.result = std::move(result);
+                item.state = Done;
                 awaited = index == m_awaited;
             }
             if (awaited)
@@ -99,13 +131,20 @@ private:
         }
     }
 
+    enum State { Free, Running, Done, Taken };
+    struct Item
+    {
+        State state = Free;
+        std::optional<Result> result;
+    };
+
     const Job m_job;
     const Result m_fallback;
     std::mutex m_mutex;
     std::condition_variable m_ready; // the awaited result came in
     std::condition_variable m_room;  // a result was taken, or the workers must stop
-    std::vector<std::optional<Result>> m_results;
-    int m_next = 0;     // the next item a worker takes on
+    std::vector<Item> m_items;
+    int m_next = 0;     // no item before this one is free
     int m_consumed = 0; // one past the last item taken
     int m_awaited = -1; // the item take() waits for
     bool m_stopping = false;

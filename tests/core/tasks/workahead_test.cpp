@@ -41,3 +41,14 @@ TEST(WorkAhead, WorkersStayWithinTheWindowAndStopWithResultsNotTaken)
     // Nothing taken at all.
     WorkAhead<int> untouched(1000, 2, [](int index) { return index; });
 }
+
+TEST(WorkAhead, WithoutWorkersTheTakingThreadRunsTheJob)
+{
+    WorkAhead<int> ahead(5, 0, [](int index) {
+        if (index == 3)
+            throw std::runtime_error("unreadable");
+        return index + 10;
+    }, -1);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(ahead.take(i), i == 3 ? -1 : i + 10) << i;
+}
