@@ -79,6 +79,9 @@ write_text() {
 }
 write_text "$work/trees" "$work/text"
 write_text "$work/one" "$work/text_one"
+# The files just written are on their way to the disk: no timed run shares the machine
+# with that.
+sync
 
 ours2=$("$bench" --home "$home" --run "$work/trees/old" "$work/trees/new" "" 3 0)
 gnu2=$(best_ms diff -r "$work/text/old" "$work/text/new")

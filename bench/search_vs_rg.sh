@@ -117,6 +117,7 @@ compare() {
 
 echo "Generating text sets ..." >&2
 mapfile -t sets < <("$bench" --write "$work/sets")
+sync
 for set in "${sets[@]}"; do
   compare text "$set" "$work/sets/$set" "$work/sets/$set"
 done
@@ -130,6 +131,9 @@ for spec in word-1pct:100 word-10pct:10 word-100pct:1; do
   mkdir -p "$dir"
   cp "$work/base"/*.fmb "$dir/"
   "$bench" --home "$home" --plant "$dir" "${spec##*:}" "$work/text/$set"
+  # The files just written are on their way to the disk: no timed run shares the machine
+  # with that.
+  sync
   compare module "$set" "$dir" "$work/text/$set"
 done
 
