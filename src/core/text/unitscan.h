@@ -1,6 +1,6 @@
 #pragma once
 
-// Scans of UTF-16 text eight units at a time, for the passes over whole program texts
+// Scans of UTF-16 text sixteen units at a time, for the passes over whole program texts
 // that a search makes (line starts, comment markers, surrogates).
 
 #include <QStringView>
@@ -23,13 +23,19 @@ qsizetype indexOfAny(QStringView text, qsizetype from, Units... units)
     const qsizetype n = text.size();
     qsizetype i = std::max<qsizetype>(from, 0);
 #if defined(__SSE2__)
-    for (; i + 8 <= n; i += 8) {
-        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + i));
-        __m128i found = _mm_setzero_si128();
-        ((found = _mm_or_si128(found, _mm_cmpeq_epi16(block, _mm_set1_epi16(short(units))))), ...);
-        if (const unsigned mask = unsigned(_mm_movemask_epi8(found)))
+    const auto found = [&](qsizetype at) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + at));
+        __m128i any = _mm_setzero_si128();
+        ((any = _mm_or_si128(any, _mm_cmpeq_epi16(block, _mm_set1_epi16(short(units))))), ...);
+        return any;
+    };
+    // Sixteen units a step: the two blocks' marks packed to one bit a unit.
+    for (; i + 16 <= n; i += 16)
+        if (const unsigned mask = unsigned(_mm_movemask_epi8(_mm_packs_epi16(found(i), found(i + 8)))))
+            return i + std::countr_zero(mask);
+    for (; i + 8 <= n; i += 8)
+        if (const unsigned mask = unsigned(_mm_movemask_epi8(found(i))))
             return i + std::countr_zero(mask) / 2;
-    }
 #endif
     for (; i < n; ++i)
         if (((data[i] == char16_t(units)) || ...))
@@ -46,17 +52,15 @@ void forEachIndexOf(QStringView text, char16_t unit, Visit visit)
     qsizetype i = 0;
 #if defined(__SSE2__)
     const __m128i wanted = _mm_set1_epi16(short(unit));
-    for (; i + 8 <= n; i += 8) {
-        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + i));
-        // Two mask bits a unit, both set for a unit that equals.
-        unsigned mask = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(block, wanted)));
-        while (mask != 0) {
-            const int bit = std::countr_zero(mask);
-            if (!visit(i + bit / 2))
+    const auto marks = [&](qsizetype at) {
+        return _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i *>(data + at)), wanted);
+    };
+    // Sixteen units a step, the two blocks' marks packed to one bit a unit.
+    for (; i + 16 <= n; i += 16)
+        for (unsigned mask = unsigned(_mm_movemask_epi8(_mm_packs_epi16(marks(i), marks(i + 8)))); mask != 0;
+             mask &= mask - 1)
+            if (!visit(i + std::countr_zero(mask)))
                 return;
-            mask &= ~(3u << bit);
-        }
-    }
 #endif
     for (; i < n; ++i)
         if (data[i] == unit && !visit(i))
@@ -72,11 +76,13 @@ inline bool hasSurrogates(QStringView text)
 #if defined(__SSE2__)
     const __m128i range = _mm_set1_epi16(short(0xF800));
     const __m128i surrogate = _mm_set1_epi16(short(0xD800));
-    for (; i + 8 <= n; i += 8) {
-        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + i));
-        if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(block, range), surrogate)))
+    const auto marks = [&](qsizetype at) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + at));
+        return _mm_cmpeq_epi16(_mm_and_si128(block, range), surrogate);
+    };
+    for (; i + 16 <= n; i += 16)
+        if (_mm_movemask_epi8(_mm_or_si128(marks(i), marks(i + 8))))
             return true;
-    }
 #endif
     for (; i < n; ++i)
         if ((data[i] & 0xF800) == 0xD800)

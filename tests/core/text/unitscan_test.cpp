@@ -6,13 +6,14 @@
 
 #include <vector>
 
-// The scans read eight units at a time: each case puts the units sought at every offset
-// of a text longer than two blocks, so the block steps and the tail are both crossed.
+// The scans read sixteen units at a time, then eight: each case puts the units sought at
+// every offset of a text of 44 units (16 + 16 + 8 + 4), so every step and the tail are
+// crossed.
 
 TEST(UnitScan, IndexOfAnyFindsTheFirstOfSeveralUnitsFromAnOffset)
 {
-    for (int at = 0; at < 20; ++at) {
-        QString text(20, u'x');
+    for (int at = 0; at < 44; ++at) {
+        QString text(44, u'x');
         text[at] = u'/';
         EXPECT_EQ(unitscan::indexOfAny(text, 0, u'\r', u'/', u'\x2028'), at);
         EXPECT_EQ(unitscan::indexOfAny(text, at, u'/'), at);
@@ -24,13 +25,14 @@ TEST(UnitScan, IndexOfAnyFindsTheFirstOfSeveralUnitsFromAnOffset)
 
 TEST(UnitScan, ForEachIndexOfVisitsInOrderAndStopsWhenAsked)
 {
-    const QString text = QStringLiteral("a\nb\n\n") + QString(12, u'c') + QStringLiteral("\n\nd\n");
+    const QString text = QStringLiteral("a\nb\n\n") + QString(12, u'c') + QStringLiteral("\n\nd\n") + QString(10, u'e')
+                         + QStringLiteral("\n\n") + QString(12, u'f') + QStringLiteral("\n");
     std::vector<qsizetype> seen;
     unitscan::forEachIndexOf(text, u'\n', [&](qsizetype i) {
         seen.push_back(i);
         return true;
     });
-    EXPECT_EQ(seen, (std::vector<qsizetype>{1, 3, 4, 17, 18, 20}));
+    EXPECT_EQ(seen, (std::vector<qsizetype>{1, 3, 4, 17, 18, 20, 31, 32, 45}));
     seen.clear();
     unitscan::forEachIndexOf(text, u'\n', [&](qsizetype i) {
         seen.push_back(i);
@@ -41,13 +43,13 @@ TEST(UnitScan, ForEachIndexOfVisitsInOrderAndStopsWhenAsked)
 
 TEST(UnitScan, HasSurrogatesSeesPairedAndLoneOnesAnywhere)
 {
-    for (int at = 0; at < 20; ++at) {
+    for (int at = 0; at < 44; ++at) {
         for (const char16_t unit : {u'\xD800', u'\xDBFF', u'\xDC00', u'\xDFFF'}) {
-            QString text(20, u'x');
+            QString text(44, u'x');
             text[at] = QChar(unit);
             EXPECT_TRUE(unitscan::hasSurrogates(text)) << at << " " << int(unit);
         }
-        QString plain(20, QChar(0xD7FF));
+        QString plain(44, QChar(0xD7FF));
         plain[at] = QChar(0xE000);
         EXPECT_FALSE(unitscan::hasSurrogates(plain)) << at;
     }
