@@ -16,6 +16,13 @@
 // results ahead of the last one taken, so what a result holds (a file's bytes) stays
 // bounded; the taking thread runs an item no worker has begun itself. The job runs on
 // any of these threads: it must only read what no one changes meanwhile.
+// The workers a run asks for: requested as given, or for -1 one less than the cores, at
+// most seven (the taking thread keeps one).
+inline int workAheadThreads(int requested)
+{
+    return requested >= 0 ? requested : std::clamp(int(std::thread::hardware_concurrency()) - 1, 0, 7);
+}
+
 template <typename Result>
 class WorkAhead
 {
@@ -82,9 +89,6 @@ public:
         item.result.reset();
         return result;
     }
-
-    // One less than the cores, at most seven: the taking thread keeps one.
-    static int defaultThreads() { return std::clamp(int(std::thread::hardware_concurrency()) - 1, 0, 7); }
 
 private:
     static constexpr int kWindow = 64;

@@ -60,7 +60,7 @@ qsizetype indexOfUpperUnits(QStringView upperSub, QStringView s)
             ++k;
         return k == n;
     };
-    // In a long text the units that can start a match are sought eight at a time.
+    // In a long text the units that can start a match are sought sixteen at a time.
     if (first < 0x80 && s.size() >= 64) {
         const std::vector<char16_t> &starters = asciiPreimages()[first];
         if (!starters.empty() && starters.size() <= 3) {

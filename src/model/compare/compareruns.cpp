@@ -275,7 +275,7 @@ void TOracleModuleComparerDirectories::compareFile(TOracleModuleComparerFile *fi
 
 bool TOracleModuleComparerDirectories::sameBytes(TOracleModuleComparerFile *file, int index)
 {
-    const int threads = m_scanThreads < 0 ? WorkAhead<bool>::defaultThreads() : m_scanThreads;
+    const int threads = workAheadThreads(m_scanThreads);
     if (threads == 0)
         return file->QuickCompareAllSame();
     if (!m_sameAhead)

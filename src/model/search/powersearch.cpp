@@ -632,7 +632,7 @@ void TOraclePowerSearch::recreateAPI()
 
 std::optional<TPowerSearchScanResult> TOraclePowerSearch::prefetched(int index)
 {
-    const int threads = m_scanThreads < 0 ? WorkAhead<TPowerSearchScanResult>::defaultThreads() : m_scanThreads;
+    const int threads = workAheadThreads(m_scanThreads);
     if (threads == 0 || !BinaryScanEnabled || m_quickSearchWords.isEmpty())
         return std::nullopt;
     if (!m_prefetch) {
