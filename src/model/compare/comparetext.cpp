@@ -1,9 +1,11 @@
 #include "model/compare/comparetext.h"
 
 #include "core/plsql/plsqlparser.h"
+#include "core/system/filereader.h"
 
-#include <QFile>
-#include <QFileInfo>
+#include <algorithm>
+#include <cstring>
+#include <memory>
 
 namespace comparetext {
 
@@ -46,22 +48,21 @@ bool IsLineTextDifferent(const QString &a, const QString &b, bool caseInsensitiv
 
 bool SameFileContents(const QString &file1, const QString &file2)
 {
-    const QFileInfo info1(file1);
-    const QFileInfo info2(file2);
-    if (!info1.isFile() || !info2.isFile() || info1.size() != info2.size())
-        return false;
-    QFile f1(file1);
-    QFile f2(file2);
-    if (!f1.open(QIODevice::ReadOnly) || !f2.open(QIODevice::ReadOnly))
+    FileReader f1(file1);
+    FileReader f2(file2);
+    if (!f1.isOpen() || !f2.isOpen() || f1.size() != f2.size())
         return false;
     constexpr qint64 blockSize = 64 * 1024;
-    while (!f1.atEnd() || !f2.atEnd()) {
-        const QByteArray block1 = f1.read(blockSize);
-        const QByteArray block2 = f2.read(blockSize);
-        if (block1 != block2)
+    const auto blocks = std::make_unique_for_overwrite<char[]>(size_t(2 * blockSize));
+    char *block1 = blocks.get();
+    char *block2 = block1 + blockSize;
+    // The sizes say where the files end: no read past it to find that out.
+    for (qint64 left = f1.size(); left > 0;) {
+        const qint64 count = std::min(left, blockSize);
+        if (f1.read(block1, count) != count || f2.read(block2, count) != count
+            || std::memcmp(block1, block2, size_t(count)) != 0)
             return false;
-        if (block1.isEmpty())
-            break;
+        left -= count;
     }
     return true;
 }

@@ -1,9 +1,8 @@
 #include "model/search/powersearchbytescan.h"
 
+#include "core/system/filereader.h"
 #include "core/text/stringcollection.h"
 #include "model/tree/objecttypes.h"
-
-#include <QFile>
 
 #include <algorithm>
 #include <bit>
@@ -120,12 +119,13 @@ bool TPowerSearchByteScan::mayHold(const QString &filename, QByteArray *bytesRea
     if (module && !m_modulesToo)
         return true;
 
-    QFile file(filename);
-    if (!file.open(QIODevice::ReadOnly))
+    FileReader file(filename);
+    if (!file.isOpen())
         return true; // the load reports what is wrong with the file
-    const QByteArray bytes = file.readAll();
+    bool readWhole = false;
+    const QByteArray bytes = file.readAll(&readWhole);
     // A text file is searched in the bytes read here: the loader need not read it again.
-    if (bytesRead && file.error() == QFileDevice::NoError && !module)
+    if (bytesRead && readWhole && !module)
         *bytesRead = bytes;
     if (bytes.size() < m_shortest)
         return true;

@@ -1,0 +1,52 @@
+#include "core/system/filereader.h"
+#include "test_support.h"
+
+#include <QDir>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace filereadertest {
+
+TEST(FileReader, ReadsAWholeFileInPiecesAndAtOnce)
+{
+    testsupport::TempDir dir;
+    const QByteArray bytes = QByteArray("0123456789").repeated(7000);
+    const QString path = dir.write(QStringLiteral("data.bin"), bytes);
+
+    FileReader pieces(path);
+    ASSERT_TRUE(pieces.isOpen());
+    EXPECT_EQ(pieces.size(), bytes.size());
+    QByteArray joined;
+    char block[4096];
+    for (qint64 got; (got = pieces.read(block, sizeof block)) > 0;)
+        joined.append(block, got);
+    EXPECT_EQ(joined, bytes);
+    EXPECT_EQ(pieces.read(block, sizeof block), 0);
+
+    bool ok = false;
+    EXPECT_EQ(FileReader(path).readAll(&ok), bytes);
+    EXPECT_TRUE(ok);
+    EXPECT_TRUE(FileReader(dir.write(QStringLiteral("empty"), {})).readAll(&ok).isEmpty());
+    EXPECT_TRUE(ok);
+}
+
+// What cannot be read as a regular file is not opened; a FIFO would block the reader.
+TEST(FileReader, OpensOnlyRegularFiles)
+{
+    testsupport::TempDir dir;
+    QDir(dir.path()).mkdir(QStringLiteral("folder"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(dir.file(QStringLiteral("pipe"))).constData(), 0600), 0);
+    for (const char *name : {"missing.fmb", "folder", "pipe"}) {
+        FileReader reader(dir.file(QString::fromLatin1(name)));
+        EXPECT_FALSE(reader.isOpen()) << name;
+        char byte = 0;
+        EXPECT_EQ(reader.read(&byte, 1), -1) << name;
+        bool ok = true;
+        EXPECT_TRUE(reader.readAll(&ok).isEmpty()) << name;
+        EXPECT_FALSE(ok) << name;
+    }
+}
+
+} // namespace filereadertest
