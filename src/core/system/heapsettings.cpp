@@ -1,16 +1,114 @@
 #include "core/system/heapsettings.h"
 
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <cstdlib>
 #include <malloc.h>
+#include <mutex>
+#include <new>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define QUELVAR_SANITIZED_HEAP 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+#define QUELVAR_SANITIZED_HEAP 1
+#endif
+#endif
+
+namespace {
+
+// Set by ConfigureHeap: programs that do not call it keep the heap as it comes.
+std::atomic<bool> populating{false};
+// The end of the heap as far as its pages were faulted in at once.
+std::atomic<std::uintptr_t> populatedEnd{0};
+
+// A page fault per fresh page of the heap costs far more than faulting a whole grown
+// range in with one call (on some virtual machines twenty times more), and a program
+// that builds module trees touches every page it grows by. So the heap's growth is
+// faulted in at once, the first time a block is taken after it grew; the heap grows
+// in steps of at least the top pad that ConfigureHeap sets.
+void populateHeapGrowth()
+{
+    if (!populating.load(std::memory_order_relaxed))
+        return;
+    const auto end = reinterpret_cast<std::uintptr_t>(sbrk(0));
+    if (end == populatedEnd.load(std::memory_order_relaxed))
+        return;
+    static std::mutex mutex;
+    const std::lock_guard lock(mutex);
+    const std::uintptr_t done = populatedEnd.load(std::memory_order_relaxed);
+    // A heap that shrank starts counting again from its new end.
+    if (end > done) {
+        static const auto pageSize = std::uintptr_t(sysconf(_SC_PAGESIZE));
+        const std::uintptr_t from = (done + pageSize - 1) & ~(pageSize - 1);
+        // Pages already present stay as they are; a system without the call faults
+        // them in one by one as before.
+        if (end > from)
+            madvise(reinterpret_cast<void *>(from), end - from, MADV_POPULATE_WRITE);
+    }
+    populatedEnd.store(end, std::memory_order_relaxed);
+}
+
+} // namespace
+
+namespace {
+constexpr int keptFreeBytes = 64 << 20;
+}
 
 void ConfigureHeap()
 {
-    constexpr int keptFreeBytes = 64 << 20;
     constexpr int heapBlockLimit = 1 << 20;
+    constexpr int growthStep = 4 << 20;
     mallopt(M_TRIM_THRESHOLD, keptFreeBytes);
     mallopt(M_MMAP_THRESHOLD, heapBlockLimit);
+    mallopt(M_TOP_PAD, growthStep);
     // No fast bins: a module tree frees hundreds of thousands of small blocks at
     // once, and fast bins keep them apart until the next larger request merges them
     // all in one long pass. Freed blocks are merged as they are freed instead; the
     // per-thread cache still serves the quick reuse of small blocks.
     mallopt(M_MXFAST, 0);
+#ifndef QUELVAR_SANITIZED_HEAP
+    populatedEnd.store(reinterpret_cast<std::uintptr_t>(sbrk(0)), std::memory_order_relaxed);
+    populating.store(true, std::memory_order_relaxed);
+#endif
 }
+
+void ReleaseFreedHeap()
+{
+    // Handing back what is reused soon costs a page fault per page when it is written
+    // again, and each hand-back makes a call for every free block in the heap, those
+    // handed back before included. So the heap hands back only when it holds more
+    // than it keeps for reuse, and while memory is being freed (a large result torn
+    // down) only each time the free memory has doubled since the last hand-back.
+    static std::mutex mutex;
+    static size_t freeAtLastRelease = 0;
+    const std::lock_guard lock(mutex);
+    const size_t freeBytes = mallinfo2().fordblks;
+    freeAtLastRelease = std::min(freeAtLastRelease, freeBytes);
+    if (freeBytes > size_t(keptFreeBytes) && freeBytes > 2 * freeAtLastRelease) {
+        malloc_trim(0);
+        freeAtLastRelease = freeBytes;
+    }
+}
+
+#ifndef QUELVAR_SANITIZED_HEAP
+// Every object the program creates with new passes here: the heap's growth is noticed
+// as soon as it happens. Blocks come from malloc, as they do without this function, so
+// the standard delete frees them. Sanitizer builds keep their own operator new.
+void *operator new(std::size_t size)
+{
+    for (;;) {
+        if (void *block = std::malloc(size == 0 ? 1 : size)) {
+            populateHeapGrowth();
+            return block;
+        }
+        const std::new_handler handler = std::get_new_handler();
+        if (!handler)
+            throw std::bad_alloc();
+        handler();
+    }
+}
+#endif

@@ -6,6 +6,13 @@
 // freed and takes it again, page fault by page fault, for the next file; this keeps
 // up to 64 MB of freed memory for reuse and serves blocks below 1 MB from the heap;
 // larger ones are mapped apart, so that the system gets them back as they are freed.
-// Freed modules are still handed back now and then (see TFormsAPI::API_DestroyModule).
+// Freed modules are handed back now and then (see TFormsAPI::API_DestroyModule and
+// ReleaseFreedHeap).
+// The heap grows in steps of 4 MB, each faulted in with one call rather than page by
+// page as it is first written.
 // Called once at the start of a program, before any thread is started.
 void ConfigureHeap();
+
+// Hands the heap's freed memory back to the system when it holds more than the 64 MB
+// it keeps for reuse.
+void ReleaseFreedHeap();

@@ -2,6 +2,7 @@
 
 #include "core/system/conversions.h"
 #include "core/system/environment.h"
+#include "core/system/heapsettings.h"
 #include "core/text/ansicodepage.h"
 #include "oracleapi/api/formsapishared.h"
 #include "oracleapi/api/loadedmodulelist.h"
@@ -17,8 +18,6 @@
 
 #include <cfenv>
 #include <exception>
-
-#include <malloc.h>
 
 namespace formsapimodules {
 
@@ -477,7 +476,7 @@ void TFormsAPI::API_DestroyModule(d2fob frm)
         RaiseFormsAPIError(status);
     // Freed modules leave memory the process can hand back now and then.
     if (++modulecounter % 64 == 0)
-        malloc_trim(0);
+        ReleaseFreedHeap();
     ModuleList_delete(frm, true);
 }
 
