@@ -412,8 +412,8 @@ public:
     int GetImageIndexBase() const override { return sideLoadErrorImage(omotBase); }
     TOracleModuleType ModuleType() const override;
 
-    // Compares the files of a directory run in a nested files compare; a failure
-    // stays on this node as its load error.
+    // Compares the files of a directory run in a nested files compare, then frees its
+    // modules in the API layer; a failure stays on this node as its load error.
     void Compare();
     // The files of all present sides have the same bytes (no side or one side: true).
     bool QuickCompareAllSame() const;
@@ -443,6 +443,7 @@ protected:
 private:
     friend class TOracleModuleComparerBase;
     friend class TOracleModuleComparerDirectory;
+    void freeComparedModules();
     bool hasLoadErrorOn(int position) const { return m_hasLoadError && m_loadErrorSide == position; }
     QString sideLoadError(int position) const { return hasLoadErrorOn(position) ? m_loadError : QString(); }
     int sideLoadErrorImage(int position) const { return hasLoadErrorOn(position) ? 89 : -1; }

@@ -320,6 +320,19 @@ void TOracleModuleComparerDirectories::runNestedCompare(TOracleModuleComparerFil
 
 // ---------------------------------------------------------------- TOracleModuleComparerFile::Compare
 
+void TOracleModuleComparerFile::freeComparedModules()
+{
+    // The result holds the trees; the library need not keep each file's modules until
+    // the run's result is freed: a folder of a thousand files would keep two thousand.
+    // An edit reloads a freed module first, and a module with unsaved edits stays.
+    try {
+        FreeModules();
+    } catch (const std::exception &) {
+        // A module the library refuses to free stays loaded, as it was; the result
+        // is whole either way.
+    }
+}
+
 void TOracleModuleComparerFile::Compare()
 {
     auto *directories = dynamic_cast<TOracleModuleComparerDirectories *>(Comparer());
@@ -328,6 +341,7 @@ void TOracleModuleComparerFile::Compare()
     m_compared = true;
     try {
         directories->runNestedCompare(this);
+        freeComparedModules();
     } catch (const std::exception &e) {
         // A cancelled compare leaves the file as the folder scan found it.
         if (!directories->CancelRequested()) {

@@ -197,6 +197,15 @@ TEST_F(CompareDirectories, TwoWayRunLoadsOnlyDifferingFiles)
                   QStringList{QStringLiteral("/changed.fmb/Blocks/B/Items/I/Width [Changed] []")});
         EXPECT_EQ(handler->FileCompares().size(), 2u);
         EXPECT_EQ(static_cast<const TOracleModuleComparerDirectory *>(folder)->FileCount(), 5);
+        // A compared file's modules are freed in the API layer once its tree is built;
+        // the tree stays (above). The damaged file's compare ended before that.
+        const auto freed = [](const TOracleModuleCompareLoader *loader) {
+            return static_cast<const FakeCompareLoader *>(loader)->freed;
+        };
+        const TOracleModuleComparerFiles &changedCompare = *handler->FileCompares()[0];
+        EXPECT_EQ(freed(changedCompare.ModuleLoaderOld()), 1);
+        EXPECT_EQ(freed(changedCompare.ModuleLoaderNew()), 1);
+        EXPECT_EQ(freed(handler->FileCompares()[1]->ModuleLoaderOld()), 0);
 
         // A reload starts from scratch and gives the same tree.
         handler->Reload();
