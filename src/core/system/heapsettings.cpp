@@ -20,6 +20,8 @@
 
 namespace {
 
+// Freed memory the heap keeps for reuse rather than hand back to the system.
+constexpr int keptFreeBytes = 64 << 20;
 // Set by ConfigureHeap: programs that do not call it keep the heap as it comes.
 std::atomic<bool> populating{false};
 // The end of the heap as far as its pages were faulted in at once.
@@ -53,10 +55,6 @@ void populateHeapGrowth()
 }
 
 } // namespace
-
-namespace {
-constexpr int keptFreeBytes = 64 << 20;
-}
 
 void ConfigureHeap()
 {
