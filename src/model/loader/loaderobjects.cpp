@@ -11,6 +11,7 @@
 #include "oracleapi/metadata/reportsmetadata.h"
 #include "oracleapi/metadata/apiexceptions.h"
 
+#include <QScopedValueRollback>
 #include <QSet>
 
 #include <algorithm>
@@ -108,12 +109,18 @@ private:
     void extractChain(TOracleModuleNode &node, d2fob first);
     void addObjectProperty(TOracleModuleObject &object, d2fob handle, qint32 pnum);
     void addProperty(TOracleModuleObject &object, qint32 pnum, const QVariant &value);
+    // Adds a Boolean, number or text property, or defers it when it is default.
+    void addOrDeferProperty(TOracleModuleObject &object, d2fob handle, qint32 pnum, qint32 type);
+    TOraclePropertyChangeType propertyStatus(const TOracleModuleObject &object, d2fob handle, qint32 pnum);
     bool isLinkProperty(qint32 pnum) const;
     static bool listedBelow(const TOracleModuleObject &object, d2fob ref);
 
     TOracleModuleLoader &m_loader;
     TFormsAPI &m_api;
     QSet<d2fob> m_path;
+    // Whether default values may stay in the module until asked for: a whole load
+    // only, and never for an object whose handle is destroyed once it is read.
+    bool m_defers = m_loader.DefersDefaultProperties();
 };
 
 void FormsExtractor::extract(TOracleModuleObject &object)
@@ -142,6 +149,7 @@ void FormsExtractor::extract(TOracleModuleObject &object)
             m_api.coord_extract(coord, handle);
             TOracleModuleNode *node = object.AddNode(ootD2FFO_COORD, 0);
             coordinates = node->AddObject(coord);
+            const QScopedValueRollback readsEverything(m_defers, false);
             extract(*coordinates);
         } catch (...) {
             m_api.Generic_Destroy(coord);
@@ -184,13 +192,19 @@ void FormsExtractor::extract(TOracleModuleObject &object)
     }
 
     const std::shared_ptr<const PropertyNumbers> numbers = typeProperties(m_api, handle, d2xxo);
-    if (!m_loader.LoadedProperties().searchableOnly)
+    if (!m_loader.LoadedProperties().searchableOnly && !m_defers)
         object.ReserveProperties(object.Properties().size() + numbers->size());
     for (const qint32 pnum : *numbers) {
         const qint32 type = FormsPropertyTable[size_t(pnum)].datatype;
         // Lists of objects are read whatever the selection of properties.
         if (type != D2FP_TYP_OBJECT && !m_loader.BuildsPropertyOfType(pnum, type))
             continue;
+        // The properties that name an object are read at once: every display asks them.
+        if (m_defers && type != D2FP_TYP_OBJECT && !isProp(pnum, D2FP_DIRTY_INFO)
+            && !TOracleModuleObject::IsNamingProperty(pnum)) {
+            addOrDeferProperty(object, handle, pnum, type);
+            continue;
+        }
         if (type == D2FP_TYP_BOOLEAN) {
             if (!isProp(pnum, D2FP_DIRTY_INFO))
                 addProperty(object, pnum, m_api.Generic_GetBoolProp(handle, pnum));
@@ -216,10 +230,35 @@ void FormsExtractor::addProperty(TOracleModuleObject &object, qint32 pnum, const
     // A value the selection leaves out whatever its state needs no status.
     if (!m_loader.KeepsProperty(pnum, value, opctChanged))
         return;
-    const TOraclePropertyChangeType status =
-        object.IsSubclassed() ? m_loader.GetPropertyStatus(handle, pnum)
-                              : (m_api.Generic_IspropDefault(handle, pnum) ? opctDefault : opctChanged);
+    const TOraclePropertyChangeType status = propertyStatus(object, handle, pnum);
     if (!m_loader.KeepsProperty(pnum, value, status))
+        return;
+    object.AddProperty(pnum, value, status);
+}
+
+TOraclePropertyChangeType FormsExtractor::propertyStatus(const TOracleModuleObject &object, d2fob handle,
+                                                        qint32 pnum)
+{
+    return object.IsSubclassed() ? m_loader.GetPropertyStatus(handle, pnum)
+                                 : (m_api.Generic_IspropDefault(handle, pnum) ? opctDefault : opctChanged);
+}
+
+void FormsExtractor::addOrDeferProperty(TOracleModuleObject &object, d2fob handle, qint32 pnum, qint32 type)
+{
+    // The status is asked first: a default value is not read now.
+    const TOraclePropertyChangeType status = propertyStatus(object, handle, pnum);
+    if (status == opctDefault) {
+        object.DeferProperty(pnum);
+        return;
+    }
+    QVariant value;
+    if (type == D2FP_TYP_BOOLEAN)
+        value = m_api.Generic_GetBoolProp(handle, pnum);
+    else if (type == D2FP_TYP_NUMBER)
+        value = qint32(m_api.Generic_GetNumProp(handle, pnum));
+    else if (type == D2FP_TYP_TEXT)
+        value = m_api.Generic_GetTextProp(handle, pnum);
+    else
         return;
     object.AddProperty(pnum, value, status);
 }
@@ -392,8 +431,10 @@ void TOracleModuleLoader::ExtractObject(TOracleModuleObject &object)
 {
     if (object.OracleObject() == 0)
         return;
-    if (ModuleType() == mtOracleForms)
+    if (ModuleType() == mtOracleForms) {
+        m_mayHaveDeferred = m_mayHaveDeferred || DefersDefaultProperties();
         FormsExtractor(*this, api()).extract(object);
+    }
     else if (ModuleType() == mtOracleReports)
         ReportsExtractor(api()).extract(object);
 }
@@ -476,6 +517,7 @@ qint64 TOracleModuleLoader::FindObj(qint64 parent, const QString &name, qint32 d
 
 void TOracleModuleLoader::SetObjProp(qint64 obj, qint32 pnum, qint64 value)
 {
+    buildDeferredProperties();
     if (isReports(*this))
         return api().RepGeneric_SetObjProp(d2fob(obj), pnum, d2fob(value));
     api().Generic_SetObjProp(d2fob(obj), pnum, d2fob(value));
@@ -483,6 +525,7 @@ void TOracleModuleLoader::SetObjProp(qint64 obj, qint32 pnum, qint64 value)
 
 void TOracleModuleLoader::SetBoolProp(qint64 obj, qint32 pnum, bool value)
 {
+    buildDeferredProperties();
     if (isReports(*this))
         return api().RepGeneric_SetBoolProp(d2fob(obj), pnum, value);
     api().Generic_SetBoolProp(d2fob(obj), pnum, value);
@@ -490,6 +533,7 @@ void TOracleModuleLoader::SetBoolProp(qint64 obj, qint32 pnum, bool value)
 
 void TOracleModuleLoader::SetNumProp(qint64 obj, qint32 pnum, qint32 value)
 {
+    buildDeferredProperties();
     if (isReports(*this))
         return api().RepGeneric_SetNumProp(d2fob(obj), pnum, value);
     api().Generic_SetNumProp(d2fob(obj), pnum, value);
@@ -497,6 +541,7 @@ void TOracleModuleLoader::SetNumProp(qint64 obj, qint32 pnum, qint32 value)
 
 void TOracleModuleLoader::SetTextProp(qint64 obj, qint32 pnum, const QString &value)
 {
+    buildDeferredProperties();
     if (isReports(*this))
         return api().RepGeneric_SetTextProp(d2fob(obj), pnum, value);
     api().Generic_SetTextProp(d2fob(obj), pnum, value);
@@ -511,16 +556,19 @@ void TOracleModuleLoader::SetDateProp(qint64 obj, qint32 pnum, const QDateTime &
 
 void TOracleModuleLoader::SetRecordGroupQueryNoParse(qint64 obj, const QString &query)
 {
+    buildDeferredProperties();
     api().recgroup_qry_noparse(d2fob(obj), query);
 }
 
 void TOracleModuleLoader::InheritProp(qint64 obj, qint32 pnum)
 {
+    buildDeferredProperties();
     api().Generic_InheritProp(d2fob(obj), pnum);
 }
 
 qint64 TOracleModuleLoader::ReplicateObject(qint64 parent, qint64 src, const QString &newname)
 {
+    buildDeferredProperties();
     if (isReports(*this))
         return api().RepGeneric_Replicate(d2fob(parent), d2fob(src), newname);
     return api().Generic_Replicate(d2fob(parent), d2fob(src), newname);
@@ -528,6 +576,7 @@ qint64 TOracleModuleLoader::ReplicateObject(qint64 parent, qint64 src, const QSt
 
 void TOracleModuleLoader::DestroyObject(qint64 obj)
 {
+    buildDeferredProperties();
     if (isReports(*this))
         return api().RepGeneric_Destroy(d2fob(obj));
     api().Generic_Destroy(d2fob(obj));
@@ -535,5 +584,6 @@ void TOracleModuleLoader::DestroyObject(qint64 obj)
 
 void TOracleModuleLoader::MoveObject(qint64 obj, qint64 next)
 {
+    buildDeferredProperties();
     api().Generic_Move(d2fob(obj), d2fob(next));
 }

@@ -104,7 +104,7 @@ TOracleModuleLoader::~TOracleModuleLoader()
         m_changeList->Remove(this);
     m_isChanged = false;
     try {
-        FreeModule();
+        freeModule(false);
     } catch (const std::exception &) {
         // The library refused to free the module; the tree goes anyway.
     }
@@ -320,7 +320,10 @@ void TOracleModuleLoader::setRootHandle(qint64 handle)
 
 void TOracleModuleLoader::loadStep()
 {
-    // The module read before stays in the API layer's memory unless freed here.
+    // The module read before stays in the API layer's memory unless freed here. A
+    // reload keeps the tree: what it has not read of that module is read now.
+    if (m_taskTag != 0)
+        buildDeferredProperties();
     releaseModule();
     // The pictures of an earlier load show a tree that a new load replaces; a reload
     // keeps the tree and with it the pictures.
@@ -432,10 +435,17 @@ void TOracleModuleLoader::syncStep()
 
 void TOracleModuleLoader::FreeModule()
 {
+    freeModule(true);
+}
+
+void TOracleModuleLoader::freeModule(bool keepTree)
+{
     // Unsaved edits live only in the API layer's copy of the module; a reload would
     // read the file again without them, so a changed module stays loaded.
     if (!m_root || m_isChanged)
         return;
+    if (keepTree)
+        buildDeferredProperties();
     m_isFreed = true;
     releaseModule();
     // The tokenizer keeps the capacity of the longest text it read. Searches and
@@ -490,7 +500,7 @@ void TOracleModuleLoader::SetAPI(TFormsAPI *api)
 void TOracleModuleLoader::Clear()
 {
     m_isChanged = false;
-    FreeModule();
+    freeModule(false);
     freeOwnApi();
     m_canvases.clear();
     m_root.reset();
@@ -575,6 +585,20 @@ QList<TOracleModuleObject *> TOracleModuleLoader::GetAllObjects() const
     return list;
 }
 
+void TOracleModuleLoader::buildDeferredProperties()
+{
+    // Writes come one property at a time: the tree is walked only while a load may
+    // have left something.
+    if (!m_mayHaveDeferred)
+        return;
+    m_mayHaveDeferred = false;
+    QList<TOracleModuleObject *> objects = GetAllObjects();
+    for (const auto &canvas : m_canvases)
+        collectObjects(canvas.get(), objects);
+    for (const TOracleModuleObject *object : std::as_const(objects))
+        object->BuildDeferredProperties();
+}
+
 QList<TOracleModuleProperty *> TOracleModuleLoader::GetAllProperties() const
 {
     QList<TOracleModuleProperty *> list;
@@ -613,6 +637,13 @@ bool TOracleModuleLoader::KeepsProperty(qint32 d2xp, const QVariant &value, TOra
                          || (status == opctDefault && m_loadedProperties.skipDefault);
     // The naming properties are asked last: a whole load drops nothing and asks no more.
     return !dropped || TOracleModuleObject::IsNamingProperty(d2xp);
+}
+
+bool TOracleModuleLoader::DefersDefaultProperties() const
+{
+    const PropertySelection &selection = m_loadedProperties;
+    return m_moduleType == mtOracleForms && !selection.searchableOnly && !selection.skipInherited
+           && !selection.skipDefault && !selection.skipIgnored;
 }
 
 void TOracleModuleLoader::RemovePointlessProperties()

@@ -139,6 +139,10 @@ public:
     bool BuildsPropertyOfType(qint32 d2xp, qint32 datatype) const;
     // Whether it keeps a property with that value and change state.
     bool KeepsProperty(qint32 d2xp, const QVariant &value, TOraclePropertyChangeType status) const;
+    // Whether a load leaves default values in the module until they are asked for
+    // (see TOracleModuleObject::DeferProperty): a whole load of a Forms module, whose
+    // properties are all kept.
+    bool DefersDefaultProperties() const;
     TTaskList *TaskList() const { return m_taskList.get(); }
     // 0: the last run prepared was a load, 1: a reload.
     int TaskTag() const { return m_taskTag; }
@@ -225,6 +229,11 @@ private:
     void setRootHandle(qint64 handle);
     // Destroys the loaded module in the API layer and clears the tree's handles.
     void releaseModule();
+    // FreeModule; a tree that is kept reads its deferred properties first.
+    void freeModule(bool keepTree);
+    // Reads every deferred property of the tree and its canvases: before the module
+    // is freed or written to, so that the tree shows the values of the load.
+    void buildDeferredProperties();
     void freeOwnApi();
     void hookTaskEvents();
     void listenerJoins(TOracleModuleLoaderListener *listener);
@@ -259,6 +268,8 @@ private:
     quint32 m_fileCRC32 = 0;
     bool m_readOnly = false;
     bool m_isFreed = false;
+    // A Forms extraction since the last buildDeferredProperties may have deferred values.
+    bool m_mayHaveDeferred = false;
     bool m_extractMultiLineProperties = false;
     PropertySelection m_loadedProperties;
     bool m_extractCanvases = false;

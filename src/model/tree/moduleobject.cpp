@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 // ---------------------------------------------------------------- TOracleModuleObject
 
@@ -64,7 +65,7 @@ void TOracleModuleObject::AddChildObjects(QList<TOracleModuleBase *> &list) cons
 {
     for (const auto &node : m_nodes)
         list.append(node.get());
-    for (const auto &property : m_properties)
+    for (const auto &property : Properties())
         list.append(property.get());
 }
 
@@ -116,7 +117,47 @@ TOracleModuleProperty *TOracleModuleObject::GetProperty(qint32 d2xp) const
     for (const auto &property : m_properties)
         if (property->d2xp() == d2xp)
             return property.get();
-    return nullptr;
+    // A deferred property asked for by number is read alone: looking at one property
+    // (an icon, a name) need not read the object's other defaults.
+    const auto deferred = std::find(m_deferred.begin(), m_deferred.end(), d2xp);
+    if (deferred == m_deferred.end())
+        return nullptr;
+    m_deferred.erase(deferred);
+    std::unique_ptr<TOracleModuleProperty> read = readDeferredProperty(d2xp);
+    if (!read)
+        return nullptr;
+    const auto at = std::find_if(m_properties.begin(), m_properties.end(),
+                                 [d2xp](const auto &property) { return property->d2xp() > d2xp; });
+    return m_properties.insert(at, std::move(read))->get();
+}
+
+void TOracleModuleObject::BuildDeferredProperties() const
+{
+    const std::vector<qint32> numbers = std::exchange(m_deferred, {});
+    if (numbers.empty())
+        return;
+    m_properties.reserve(m_properties.size() + numbers.size());
+    for (const qint32 d2xp : numbers)
+        if (std::unique_ptr<TOracleModuleProperty> read = readDeferredProperty(d2xp))
+            m_properties.push_back(std::move(read));
+    // Both runs are in number order: merged, the list is as a load that read every
+    // value would have built it.
+    std::stable_sort(m_properties.begin(), m_properties.end(),
+                     [](const auto &a, const auto &b) { return a->d2xp() < b->d2xp(); });
+}
+
+std::unique_ptr<TOracleModuleProperty> TOracleModuleObject::readDeferredProperty(qint32 d2xp) const
+{
+    TOracleModuleHost *loader = ModuleLoader();
+    if (!loader || m_oracleObject == 0 || loader->IsFreed())
+        return nullptr;
+    try {
+        // The item's parent pointer is not const: the object owns what it builds here.
+        auto *self = const_cast<TOracleModuleObject *>(this);
+        return std::make_unique<TOracleModuleProperty>(self, d2xp, loader->GetValue(m_oracleObject, d2xp), opctDefault);
+    } catch (const std::exception &) {
+        return nullptr;
+    }
 }
 
 namespace {

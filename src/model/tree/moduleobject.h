@@ -26,7 +26,10 @@ public:
     int GetSortOrder() const override { return 300000; }
     bool GetSortByName() const override;
     void AddChildObjects(QList<TOracleModuleBase *> &list) const override;
-    bool GetHasChildObjects() const override { return !m_nodes.empty() || !m_properties.empty(); }
+    bool GetHasChildObjects() const override
+    {
+        return !m_nodes.empty() || !m_properties.empty() || !m_deferred.empty();
+    }
     QString MatchName() const override { return UniqueName(); }
 
     qint64 OracleObject() const { return m_oracleObject; }
@@ -47,7 +50,24 @@ public:
     bool IsPropertyClassed() const { return m_isPropertyClassed; }
     void SetIsPropertyClassed(bool classed) { m_isPropertyClassed = classed; }
 
-    const std::vector<std::unique_ptr<TOracleModuleProperty>> &Properties() const { return m_properties; }
+    // Every property, the deferred ones read first (see DeferProperty).
+    const std::vector<std::unique_ptr<TOracleModuleProperty>> &Properties() const
+    {
+        if (!m_deferred.empty())
+            BuildDeferredProperties();
+        return m_properties;
+    }
+    // A property whose value the load left in the module, to be read when first asked
+    // for. A load leaves default values there: an object has some 80 properties, most
+    // of them default, and nearly all of those are never looked at. Only an item with
+    // a handle in a module that stays loaded may defer (its loader reads the deferred
+    // values before it frees the module or writes to it); deferred properties are
+    // default ones and keep their number order among the others.
+    void DeferProperty(qint32 d2xp) { m_deferred.push_back(d2xp); }
+    bool HasDeferredProperties() const { return !m_deferred.empty(); }
+    // Reads the deferred values into properties; a value the module no longer gives
+    // is left out.
+    void BuildDeferredProperties() const;
     // Makes room for that many properties at once: a load knows how many an object's
     // type has, and a list grown one property at a time leaves its old buffers behind.
     void ReserveProperties(size_t count);
@@ -142,6 +162,9 @@ protected:
 private:
     // Takes over src's differing property values, notifying per property when asked.
     void copyDifferingValues(const TOracleModuleObject *src, bool notify, TOracleChangeSender Sender);
+    // The deferred property's value read into a property in its place; nullptr when
+    // the module does not give it.
+    std::unique_ptr<TOracleModuleProperty> readDeferredProperty(qint32 d2xp) const;
 
     qint64 m_oracleObject = 0;
     bool m_hadOracleObject = false;
@@ -154,7 +177,10 @@ private:
     // through other roads.
     mutable QString m_cachedName;
     qint32 m_cachedUnitKind = -1;
-    std::vector<std::unique_ptr<TOracleModuleProperty>> m_properties;
+    // Mutable: reading a deferred property is a lookup to the object's users.
+    mutable std::vector<std::unique_ptr<TOracleModuleProperty>> m_properties;
+    // Deferred property numbers, ascending.
+    mutable std::vector<qint32> m_deferred;
     std::vector<std::unique_ptr<TOracleModuleNode>> m_nodes;
 };
 

@@ -112,7 +112,7 @@ int TOracleModuleObject::ObjectCount() const
 
 int TOracleModuleObject::PropertyCount() const
 {
-    int count = int(m_properties.size());
+    int count = int(m_properties.size() + m_deferred.size());
     for (const auto &node : m_nodes)
         for (const auto &object : node->Objects())
             count += object->PropertyCount();
@@ -216,9 +216,9 @@ void TOracleModuleObject::copyDifferingValues(const TOracleModuleObject *src, bo
         return;
     QList<TOracleModuleProperty *> mine;
     QList<TOracleModuleProperty *> theirs;
-    for (const auto &property : m_properties)
+    for (const auto &property : Properties())
         mine.append(property.get());
-    for (const auto &property : src->m_properties)
+    for (const auto &property : src->Properties())
         theirs.append(property.get());
     for (const auto &match : MatchModuleObjects(mine, theirs))
         if (match.ObjectOld && match.ObjectNew && match.ObjectOld->isDifferent(match.ObjectNew, false, false, false, false)) {
@@ -233,7 +233,7 @@ void TOracleModuleObject::copyDifferingValues(const TOracleModuleObject *src, bo
 
 TOracleModuleProperty *TOracleModuleObject::GetProperty(const QString &d2xpnam) const
 {
-    for (const auto &property : m_properties)
+    for (const auto &property : Properties())
         if (property->D2XPConstName() == d2xpnam)
             return property.get();
     return nullptr;
@@ -279,7 +279,8 @@ QList<TOracleModuleProperty *> TOracleModuleObject::GetFilteredProperties(TOracl
     switch (filterMode) {
     case efmAll:
     case efmChangedPropsOnly:
-        for (const auto &property : m_properties)
+        // Deferred properties are default ones: only the full list reads them.
+        for (const auto &property : filterMode == efmAll ? Properties() : m_properties)
             if (filterMode == efmAll || property->ChangeType() != opctDefault)
                 list.append(property.get());
         return list;

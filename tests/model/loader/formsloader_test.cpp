@@ -23,6 +23,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace loadertest;
 
 namespace formsloadertest {
@@ -509,6 +511,72 @@ TEST_F(LoaderTest, PropertyLookupsAndCopies)
     EXPECT_TRUE(changedItems.contains(id->GetProperty(width)));
     EXPECT_EQ(loader.GetValue(id->OracleObject(), yPos), QVariant(300));
     EXPECT_EQ(loader.GetValue(id->OracleObject(), width), QVariant(99));
+}
+
+// A whole load leaves default values in the module until they are asked for. What it
+// builds then is what reading every value at once builds, in number order; a module
+// that is freed or written to has them read first.
+TEST_F(LoaderTest, DefaultValuesAreReadWhenFirstAskedFor)
+{
+    activate(QStringLiteral("12c"));
+    copySamples(QStringLiteral("12c"));
+    const QString file = m_work.file(QStringLiteral("orders.fmb"));
+    TOracleModuleLoader reference;
+    reference.Load(file);
+    const QMap<QString, QString> values = valuesOf(reference);
+    const TOracleModuleObject *referenceId = firstObjectOfType(reference, ootD2FFO_ITEM, QStringLiteral("ID"));
+    ASSERT_NE(referenceId, nullptr);
+    const auto defaultOne = std::find_if(referenceId->Properties().begin(), referenceId->Properties().end(),
+                                         [](const auto &property) {
+                                             return property->ChangeType() == opctDefault
+                                                    && property->DataType() == odtNumber;
+                                         });
+    ASSERT_NE(defaultOne, referenceId->Properties().end());
+    const qint32 d2xp = (*defaultOne)->d2xp();
+    const auto hasDeferred = [](TOracleModuleLoader &loader) {
+        const QList<TOracleModuleObject *> objects = loader.GetAllObjects();
+        return std::any_of(objects.begin(), objects.end(),
+                           [](const TOracleModuleObject *object) { return object->HasDeferredProperties(); });
+    };
+
+    TOracleModuleLoader loader;
+    loader.Load(file);
+    TOracleModuleObject *id = firstObjectOfType(loader, ootD2FFO_ITEM, QStringLiteral("ID"));
+    ASSERT_TRUE(id->HasDeferredProperties());
+    const int count = id->PropertyCount();
+    EXPECT_EQ(count, referenceId->PropertyCount());
+    EXPECT_FALSE(id->GetFilteredProperties(efmChangedPropsOnly).isEmpty());
+    EXPECT_TRUE(id->HasDeferredProperties());
+    const TOracleModuleProperty *one = id->GetProperty(d2xp);
+    ASSERT_NE(one, nullptr);
+    EXPECT_EQ(one->Value(), (*defaultOne)->Value());
+    EXPECT_EQ(one->ChangeType(), opctDefault);
+    EXPECT_EQ(one->DisplayValue(), (*defaultOne)->DisplayValue());
+    EXPECT_TRUE(id->HasDeferredProperties());
+    EXPECT_EQ(id->PropertyCount(), count);
+    EXPECT_EQ(int(id->Properties().size()), count);
+    EXPECT_EQ(id->GetProperty(d2xp), one);
+    EXPECT_EQ(valuesOf(loader), values);
+
+    TOracleModuleLoader freed;
+    freed.Load(file);
+    freed.FreeModule();
+    EXPECT_FALSE(hasDeferred(freed));
+    EXPECT_EQ(valuesOf(freed), values);
+
+    TOracleModuleLoader written;
+    written.Load(file);
+    TOracleModuleObject *writtenId = firstObjectOfType(written, ootD2FFO_ITEM, QStringLiteral("ID"));
+    writtenId->GetProperty(d2xp)->SetValue(nullptr, (*defaultOne)->Value().toInt() + 1);
+    EXPECT_FALSE(hasDeferred(written));
+    QMap<QString, QString> edited = valuesOf(written);
+    EXPECT_EQ(edited.size(), values.size());
+    const QString key = writtenId->UniqueName() + QLatin1Char('/') + writtenId->ObjectPath() + QLatin1Char('#')
+                        + QString::number(d2xp);
+    EXPECT_EQ(edited.take(key), QString::number((*defaultOne)->Value().toInt() + 1));
+    QMap<QString, QString> others = values;
+    others.remove(key);
+    EXPECT_EQ(edited, others);
 }
 
 TEST_F(LoaderTest, AnAsynchronousLoadEndsOnTheMainThread)
