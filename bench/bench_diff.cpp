@@ -6,6 +6,7 @@
 //   bench_diff --changed A B [RUNS]  reads and compares two files RUNS times (3 by default) and
 //                                    prints the changed lines (an add or delete line counts
 //                                    once, a modified line twice) and the best time in ms
+#include "core/system/filereader.h"
 #include "core/system/heapsettings.h"
 #include "model/diff/diffengine.h"
 
@@ -145,7 +146,7 @@ QString readFile(const char *path, bool *ok)
 {
     QFile file(QString::fromLocal8Bit(path));
     *ok = file.open(QIODevice::ReadOnly);
-    return QString::fromUtf8(file.readAll());
+    return QString::fromUtf8(readWholeFile(file));
 }
 
 int writePairs(const char *dir)

@@ -57,3 +57,18 @@ QByteArray FileReader::readAll(bool *ok)
     bytes.truncate(qMax<qint64>(got, 0));
     return bytes;
 }
+
+QByteArray readWholeFile(QFile &file)
+{
+    const qint64 size = file.isSequential() ? 0 : file.size() - file.pos();
+    if (size <= 0)
+        return file.readAll();
+    QByteArray bytes(size, Qt::Uninitialized);
+    const qint64 got = file.read(bytes.data(), size);
+    if (got < 0)
+        return {};
+    bytes.truncate(got);
+    if (got == size)
+        bytes += file.readAll();
+    return bytes;
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QFile>
 #include <QString>
 #include <QtGlobal>
 
@@ -29,3 +30,8 @@ private:
     int m_fd = -1;
     qint64 m_size = 0;
 };
+
+// The rest of an open file in a buffer of the file's size, and whatever it grew by
+// since; a sequential device is read to its end. QIODevice::readAll grows its buffer
+// in powers of two, up to twice what a large file needs. Check file.error() after.
+QByteArray readWholeFile(QFile &file);

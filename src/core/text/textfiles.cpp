@@ -1,5 +1,6 @@
 // Whole text files in their encodings.
 
+#include "core/system/filereader.h"
 #include "core/text/ansicodepage.h"
 #include "core/text/stringcollection.h"
 #include "core/text/utf8filewriter.h"
@@ -161,7 +162,7 @@ QString TStringCollection::LoadStr(const QString &fn) const
     QFile file(fn);
     if (!file.open(QIODevice::ReadOnly))
         raiseFileError(QStringLiteral("Cannot open file"), fn, file.errorString());
-    const QByteArray bytes = file.readAll();
+    const QByteArray bytes = readWholeFile(file);
     if (file.error() != QFileDevice::NoError)
         raiseFileError(QStringLiteral("Cannot read file"), fn, file.errorString());
     return DecodeStr(bytes);

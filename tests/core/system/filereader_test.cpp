@@ -32,6 +32,34 @@ TEST(FileReader, ReadsAWholeFileInPiecesAndAtOnce)
     EXPECT_TRUE(ok);
 }
 
+// The rest of an open QFile, read into a buffer of its size: from where the file stands,
+// whole when it is empty or grew after it was opened.
+TEST(FileReader, ReadWholeFileTakesTheRestOfAnOpenFile)
+{
+    testsupport::TempDir dir;
+    const QByteArray bytes = QByteArray("0123456789").repeated(7000);
+    QFile file(dir.write(QStringLiteral("data.bin"), bytes));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.read(3), QByteArray("012"));
+    const QByteArray rest = readWholeFile(file);
+    EXPECT_EQ(rest, bytes.mid(3));
+    EXPECT_EQ(rest.capacity(), rest.size());
+    EXPECT_TRUE(readWholeFile(file).isEmpty());
+
+    QFile empty(dir.write(QStringLiteral("empty"), {}));
+    ASSERT_TRUE(empty.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(readWholeFile(empty).isEmpty());
+
+    QFile growing(dir.write(QStringLiteral("growing.txt"), QByteArray("first")));
+    ASSERT_TRUE(growing.open(QIODevice::ReadOnly));
+    QFile appender(growing.fileName());
+    ASSERT_TRUE(appender.open(QIODevice::Append));
+    EXPECT_EQ(growing.size(), 5);
+    appender.write(" and more");
+    appender.close();
+    EXPECT_EQ(readWholeFile(growing), QByteArray("first and more"));
+}
+
 // What cannot be read as a regular file is not opened; a FIFO would block the reader.
 TEST(FileReader, OpensOnlyRegularFiles)
 {
