@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <malloc.h>
 #include <mutex>
-#include <new>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -28,7 +27,7 @@ std::atomic<bool> populating{false};
 std::atomic<std::uintptr_t> populatedEnd{0};
 
 // A page fault per fresh page of the heap costs far more than faulting a whole grown
-// range in with one call (on some virtual machines twenty times more), and a program
+// range in with one call (on some virtual machines several times more), and a program
 // that builds module trees touches every page it grows by. So the heap's growth is
 // faulted in at once, the first time a block is taken after it grew; the heap grows
 // in steps of at least the top pad that ConfigureHeap sets.
@@ -54,14 +53,31 @@ void populateHeapGrowth()
     populatedEnd.store(end, std::memory_order_relaxed);
 }
 
+// A block at least this large is mapped apart (see ConfigureHeap), fresh each time.
+constexpr std::size_t heapBlockLimit = 1 << 20;
+
+// A block mapped apart is as fresh as the heap's growth, and its taker (a file read
+// whole, a text decoded from it) writes it from end to end at once: it is faulted in
+// with one call as well.
+void populateLargeBlock(void *block, std::size_t size)
+{
+    if (size < heapBlockLimit || !populating.load(std::memory_order_relaxed))
+        return;
+    static const auto pageSize = std::uintptr_t(sysconf(_SC_PAGESIZE));
+    const auto start = reinterpret_cast<std::uintptr_t>(block);
+    const std::uintptr_t from = (start + pageSize - 1) & ~(pageSize - 1);
+    const std::uintptr_t end = (start + size) & ~(pageSize - 1);
+    if (end > from)
+        madvise(reinterpret_cast<void *>(from), end - from, MADV_POPULATE_WRITE);
+}
+
 } // namespace
 
 void ConfigureHeap()
 {
-    constexpr int heapBlockLimit = 1 << 20;
     constexpr int growthStep = 4 << 20;
     mallopt(M_TRIM_THRESHOLD, keptFreeBytes);
-    mallopt(M_MMAP_THRESHOLD, heapBlockLimit);
+    mallopt(M_MMAP_THRESHOLD, int(heapBlockLimit));
     mallopt(M_TOP_PAD, growthStep);
     // No fast bins: a module tree frees hundreds of thousands of small blocks at
     // once, and fast bins keep them apart until the next larger request merges them
@@ -93,20 +109,20 @@ void ReleaseFreedHeap()
 }
 
 #ifndef QUELVAR_SANITIZED_HEAP
-// Every object the program creates with new passes here: the heap's growth is noticed
-// as soon as it happens. Blocks come from malloc, as they do without this function, so
-// the standard delete frees them. Sanitizer builds keep their own operator new.
-void *operator new(std::size_t size)
+// The C library's own allocation, which the malloc below passes each request to.
+extern "C" void *__libc_malloc(std::size_t size);
+
+// Every block the program and its libraries take with malloc (objects made with new,
+// texts, file contents) passes here, so the heap's growth and fresh large blocks are
+// noticed before anything is written to them. Blocks come from the C library's
+// malloc, so its free and realloc take them back. Sanitizer builds keep their own.
+extern "C" void *malloc(std::size_t size) noexcept
 {
-    for (;;) {
-        if (void *block = std::malloc(size == 0 ? 1 : size)) {
-            populateHeapGrowth();
-            return block;
-        }
-        const std::new_handler handler = std::get_new_handler();
-        if (!handler)
-            throw std::bad_alloc();
-        handler();
+    void *block = __libc_malloc(size);
+    if (block) {
+        populateHeapGrowth();
+        populateLargeBlock(block, size);
     }
+    return block;
 }
 #endif

@@ -9,7 +9,7 @@
 // Freed modules are handed back now and then (see TFormsAPI::API_DestroyModule and
 // ReleaseFreedHeap).
 // The heap grows in steps of 4 MB, each faulted in with one call rather than page by
-// page as it is first written.
+// page as it is first written, and so is each block mapped apart.
 // Called once at the start of a program, before any thread is started.
 void ConfigureHeap();
 

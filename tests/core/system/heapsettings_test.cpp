@@ -45,6 +45,27 @@ TEST(HeapSettings, GrownAndHandedBackMemoryKeepsItsContents)
         for (unsigned char *block : zeroed)
             std::free(block);
         EXPECT_EQ(nonZero, 0u);
+
+        // Blocks mapped apart are faulted in as they are taken: they keep what is
+        // written to them, also through a realloc, and calloc's still read as zeros.
+        const size_t large = (8 << 20) + 123;
+        auto *bytes = static_cast<unsigned char *>(std::malloc(large));
+        ASSERT_NE(bytes, nullptr);
+        for (size_t at = 0; at < large; at += 4096)
+            bytes[at] = static_cast<unsigned char>(at / 4096);
+        bytes[large - 1] = 0x5a;
+        auto *grown = static_cast<unsigned char *>(std::realloc(bytes, 2 * large));
+        ASSERT_NE(grown, nullptr);
+        for (size_t at = 0; at < large; at += 4096)
+            ASSERT_EQ(grown[at], static_cast<unsigned char>(at / 4096)) << at;
+        EXPECT_EQ(grown[large - 1], 0x5a);
+        std::free(grown);
+        auto *cleared = static_cast<unsigned char *>(std::calloc(large, 1));
+        ASSERT_NE(cleared, nullptr);
+        for (size_t at = 0; at < large; at += 512)
+            nonZero += cleared[at] != 0;
+        std::free(cleared);
+        EXPECT_EQ(nonZero, 0u);
     }
 }
 
