@@ -434,9 +434,9 @@ void TOracleModuleLoader::ExtractObject(TOracleModuleObject &object)
     if (ModuleType() == mtOracleForms) {
         m_mayHaveDeferred = m_mayHaveDeferred || DefersDefaultProperties();
         FormsExtractor(*this, api()).extract(object);
-    }
-    else if (ModuleType() == mtOracleReports)
+    } else if (ModuleType() == mtOracleReports) {
         ReportsExtractor(api()).extract(object);
+    }
 }
 
 int TOracleModuleLoader::FormsVersionCode() const
