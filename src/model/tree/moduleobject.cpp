@@ -154,7 +154,8 @@ std::unique_ptr<TOracleModuleProperty> TOracleModuleObject::readDeferredProperty
     try {
         // The item's parent pointer is not const: the object owns what it builds here.
         auto *self = const_cast<TOracleModuleObject *>(this);
-        return std::make_unique<TOracleModuleProperty>(self, d2xp, loader->GetValue(m_oracleObject, d2xp), opctDefault);
+        return std::make_unique<TOracleModuleProperty>(self, d2xp, loader->GetValue(m_oracleObject, d2xp),
+                                                       opctDefault);
     } catch (const std::exception &) {
         return nullptr;
     }
