@@ -26,6 +26,10 @@ std::atomic<bool> populating{false};
 // The end of the heap as far as its pages were faulted in at once.
 std::atomic<std::uintptr_t> populatedEnd{0};
 
+// A block at least this large is mapped apart (see ConfigureHeap), fresh each time.
+constexpr std::size_t heapBlockLimit = 1 << 20;
+
+#ifndef QUELVAR_SANITIZED_HEAP
 // A page fault per fresh page of the heap costs far more than faulting a whole grown
 // range in with one call (on some virtual machines several times more), and a program
 // that builds module trees touches every page it grows by. So the heap's growth is
@@ -53,9 +57,6 @@ void populateHeapGrowth()
     populatedEnd.store(end, std::memory_order_relaxed);
 }
 
-// A block at least this large is mapped apart (see ConfigureHeap), fresh each time.
-constexpr std::size_t heapBlockLimit = 1 << 20;
-
 // A block mapped apart is as fresh as the heap's growth, and its taker (a file read
 // whole, a text decoded from it) writes it from end to end at once: it is faulted in
 // with one call as well.
@@ -70,6 +71,7 @@ void populateLargeBlock(void *block, std::size_t size)
     if (end > from)
         madvise(reinterpret_cast<void *>(from), end - from, MADV_POPULATE_WRITE);
 }
+#endif
 
 } // namespace
 
