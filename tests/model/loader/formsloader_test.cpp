@@ -37,6 +37,12 @@ TOracleModuleObject *firstObjectOfType(TOracleModuleLoader &loader, TOracleObjec
     return nullptr;
 }
 
+// The key of a property in valuesOf: its object's path and its number.
+QString valueKey(const TOracleModuleObject *object, qint32 d2xp)
+{
+    return object->UniqueName() + QLatin1Char('/') + object->ObjectPath() + QLatin1Char('#') + QString::number(d2xp);
+}
+
 // Every property value of a tree by object path and property number, for
 // comparing two loads of a module.
 QMap<QString, QString> valuesOf(TOracleModuleLoader &loader)
@@ -45,9 +51,7 @@ QMap<QString, QString> valuesOf(TOracleModuleLoader &loader)
     for (TOracleModuleObject *object : loader.GetAllObjects())
         for (const auto &property : object->Properties())
             if (property->DataType() != odtObject)
-                values.insert(object->UniqueName() + QLatin1Char('/') + object->ObjectPath() + QLatin1Char('#') +
-                                  QString::number(property->d2xp()),
-                              property->Value().toString());
+                values.insert(valueKey(object, property->d2xp()), property->Value().toString());
     return values;
 }
 
@@ -571,8 +575,7 @@ TEST_F(LoaderTest, DefaultValuesAreReadWhenFirstAskedFor)
     EXPECT_FALSE(hasDeferred(written));
     QMap<QString, QString> edited = valuesOf(written);
     EXPECT_EQ(edited.size(), values.size());
-    const QString key = writtenId->UniqueName() + QLatin1Char('/') + writtenId->ObjectPath() + QLatin1Char('#')
-                        + QString::number(d2xp);
+    const QString key = valueKey(writtenId, d2xp);
     EXPECT_EQ(edited.take(key), QString::number((*defaultOne)->Value().toInt() + 1));
     QMap<QString, QString> others = values;
     others.remove(key);
