@@ -113,6 +113,7 @@ public:
     TOracleModuleChangeList *ModuleChangeList() const { return m_changeList; }
     void SetModuleChangeList(TOracleModuleChangeList *list);
     bool IsFreed() const override { return m_isFreed; }
+    bool KeepsDeferredValues() const override { return m_mayHaveDeferred && !m_isFreed; }
     bool IsReadOnly() const override { return m_readOnly; }
     bool IsRunning() const override;
     bool ExtractMultiLineProperties() const override { return m_extractMultiLineProperties; }

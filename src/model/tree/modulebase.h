@@ -124,6 +124,7 @@ public:
     void DoChanged(TOracleChangeSender Sender, TOracleModuleChangeType changetype);
     // The same calls without marking the item or the module changed.
     void NotifyChange(TOracleChangeSender Sender, TOracleModuleChangeType changetype);
+    bool HasSubscriptions() const { return m_subscriptions && !m_subscriptions->list.empty(); }
 
     // Unlists the item from the parent that owns it and destroys it. An item
     // without an owning parent (a root) is left alone: its owner frees it.

@@ -39,6 +39,9 @@ public:
     virtual bool IsReadOnly() const = 0;
     // The module was freed in the API layer and must be reloaded before an edit.
     virtual bool IsFreed() const = 0;
+    // Values left in the module are read before it is freed or written to, so a
+    // property's value may be left there (TOracleModuleObject::DeferProperty) now.
+    virtual bool KeepsDeferredValues() const { return false; }
     // Reads the module again and re-binds the tree to it.
     virtual void ReLoad() = 0;
     virtual bool HasAPI() const = 0;

@@ -146,6 +146,30 @@ void TOracleModuleObject::BuildDeferredProperties() const
                      [](const auto &a, const auto &b) { return a->d2xp() < b->d2xp(); });
 }
 
+void TOracleModuleObject::DeferPropertiesAgain(const std::vector<qint32> &numbers) const
+{
+    const TOracleModuleHost *loader = ModuleLoader();
+    if (numbers.empty() || !loader || !loader->KeepsDeferredValues())
+        return;
+    const auto wasDeferred = [&numbers](qint32 d2xp) {
+        return std::binary_search(numbers.begin(), numbers.end(), d2xp);
+    };
+    // Only the ones a value read made and nobody has touched since: anything else
+    // may be looked at, held or changed elsewhere and stays.
+    const auto untouched = [&](const std::unique_ptr<TOracleModuleProperty> &property) {
+        return wasDeferred(property->d2xp()) && property->ChangeType() == opctDefault && !property->IsChanged() &&
+               !property->HasSubscriptions() && !property->HasLines();
+    };
+    const size_t before = m_deferred.size();
+    for (const auto &property : m_properties)
+        if (untouched(property))
+            m_deferred.push_back(property->d2xp());
+    if (m_deferred.size() == before)
+        return;
+    std::erase_if(m_properties, untouched);
+    std::inplace_merge(m_deferred.begin(), m_deferred.begin() + std::ptrdiff_t(before), m_deferred.end());
+}
+
 std::unique_ptr<TOracleModuleProperty> TOracleModuleObject::readDeferredProperty(qint32 d2xp) const
 {
     TOracleModuleHost *loader = ModuleLoader();

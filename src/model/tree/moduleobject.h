@@ -68,6 +68,13 @@ public:
     // Reads the deferred values into properties; a value the module no longer gives
     // is left out.
     void BuildDeferredProperties() const;
+    // The numbers still deferred, ascending.
+    const std::vector<qint32> &DeferredProperties() const { return m_deferred; }
+    // Defers again the properties of the given numbers that were read from deferred
+    // values and are still unchanged defaults that nothing watches: a walk that looks
+    // once at every property of a large module (a report) holds the values of the
+    // objects it is in rather than of every object it passed (TOracleTransientValues).
+    void DeferPropertiesAgain(const std::vector<qint32> &numbers) const;
     // Makes room for that many properties at once: a load knows how many an object's
     // type has, and a list grown one property at a time leaves its old buffers behind.
     void ReserveProperties(size_t count);

@@ -6,6 +6,7 @@
 #include "model/loader/moduleloader.h"
 #include "model/tree/moduleobject.h"
 #include "model/tree/moduleproperty.h"
+#include "model/tree/transientvalues.h"
 #include "reporting/exportbuilder/exportbuilder.h"
 #include "reporting/templates/reportingsysteminfo.h"
 #include "shell/settings/qvarsettings.h"
@@ -398,6 +399,8 @@ public:
             const int below = row ? level + 1 : level;
             for (const auto &node : object->Nodes())
                 addItem(node.get(), below);
+            TOracleTransientValues transient;
+            transient.enter(object);
             for (TOracleModuleProperty *property : object->GetFilteredProperties(m_mode))
                 addItem(property, below);
         } else if (const auto *property = dynamic_cast<const TOracleModuleProperty *>(item)) {
@@ -766,11 +769,14 @@ void PropExplorerAddRows(TExportBuilder &builder, const TOracleModuleBase *root,
 namespace {
 
 // The direct children of a report item, sorted and filtered, with every "<???>"
-// child replaced by its own children at the end of the list.
-QList<const TOracleModuleBase *> reportChildren(const TOracleModuleBase *item, TOraclePropertyFilterMode mode)
+// child replaced by its own children at the end of the list. The default values
+// read for them are deferred again when transient goes, after they were written.
+QList<const TOracleModuleBase *> reportChildren(const TOracleModuleBase *item, TOraclePropertyFilterMode mode,
+                                                TOracleTransientValues &transient)
 {
     QList<const TOracleModuleBase *> children;
     const auto addFiltered = [&](const TOracleModuleBase *parent) {
+        transient.enter(parent);
         for (const TOracleModuleBase *child : parent->GetAllChildObjectsSorted())
             if (PropExplorerFilterObject(child, mode))
                 children.append(child);
@@ -791,7 +797,7 @@ QList<const TOracleModuleBase *> reportChildren(const TOracleModuleBase *item, T
 // object; for any other item everything but "children" and "HasChildren",
 // which follow the keys given here. children receives its report children.
 TJson itemHead(const TOracleModuleBase *item, TOraclePropertyFilterMode mode, int depth,
-               QList<const TOracleModuleBase *> &children)
+               QList<const TOracleModuleBase *> &children, TOracleTransientValues &transient)
 {
     TJson o = newObject(12);
     const QString name = item->DisplayName();
@@ -826,14 +832,15 @@ TJson itemHead(const TOracleModuleBase *item, TOraclePropertyFilterMode mode, in
         return o;
     }
     o["bold"] = true;
-    children = reportChildren(item, mode);
+    children = reportChildren(item, mode, transient);
     return o;
 }
 
 TJson itemObject(const TOracleModuleBase *item, TOraclePropertyFilterMode mode, int depth)
 {
     QList<const TOracleModuleBase *> children;
-    TJson o = itemHead(item, mode, depth, children);
+    TOracleTransientValues transient;
+    TJson o = itemHead(item, mode, depth, children, transient);
     if (dynamic_cast<const TOracleModuleProperty *>(item))
         return o;
     if (children.isEmpty()) {
@@ -1080,7 +1087,7 @@ private:
 // The keys of itemHead as JSON text, the object left open for the keys that
 // follow; a property's object is closed.
 void writeItemHead(TTextBuffer &out, const TOracleModuleBase *item, TOraclePropertyFilterMode mode, int depth,
-                   QList<const TOracleModuleBase *> &children)
+                   QList<const TOracleModuleBase *> &children, TOracleTransientValues &transient)
 {
     TJsonText o(out);
     o.open();
@@ -1128,7 +1135,7 @@ void writeItemHead(TTextBuffer &out, const TOracleModuleBase *item, TOraclePrope
         return;
     }
     o.item("bold", true);
-    children = reportChildren(item, mode);
+    children = reportChildren(item, mode, transient);
 }
 
 // The report object of itemObject appended to out as compact JSON, written
@@ -1136,7 +1143,8 @@ void writeItemHead(TTextBuffer &out, const TOracleModuleBase *item, TOraclePrope
 void writeItemObject(TChunkedReportFile &out, const TOracleModuleBase *item, TOraclePropertyFilterMode mode, int depth)
 {
     QList<const TOracleModuleBase *> children;
-    writeItemHead(out.buffer(), item, mode, depth, children);
+    TOracleTransientValues transient;
+    writeItemHead(out.buffer(), item, mode, depth, children, transient);
     out.flushFull();
     if (dynamic_cast<const TOracleModuleProperty *>(item))
         return;

@@ -3,6 +3,7 @@
 #include "core/tasks/tasklist.h"
 
 #include "model/tree/moduleproperty.h"
+#include "model/tree/transientvalues.h"
 #include "oracleapi/api/formsapi.h"
 #include "oracleapi/api/formsapishared.h"
 #include "oracleapi/api/loadedmodulelist.h"
@@ -580,6 +581,53 @@ TEST_F(LoaderTest, DefaultValuesAreReadWhenFirstAskedFor)
     QMap<QString, QString> others = values;
     others.remove(key);
     EXPECT_EQ(edited, others);
+}
+
+TEST_F(LoaderTest, DefaultValuesReadForAWalkAreDeferredAgainWhenItLeaves)
+{
+    activate(QStringLiteral("12c"));
+    copySamples(QStringLiteral("12c"));
+    const QString file = m_work.file(QStringLiteral("orders.fmb"));
+    TOracleModuleLoader reference;
+    reference.Load(file);
+    const QMap<QString, QString> values = valuesOf(reference);
+
+    TOracleModuleLoader loader;
+    loader.Load(file);
+    TOracleModuleObject *id = firstObjectOfType(loader, ootD2FFO_ITEM, QStringLiteral("ID"));
+    ASSERT_NE(id, nullptr);
+    const std::vector<qint32> deferred = id->DeferredProperties();
+    ASSERT_GE(deferred.size(), 2u);
+    const int count = id->PropertyCount();
+    TOracleModuleSubscriber view;
+    {
+        TOracleTransientValues walk;
+        walk.enter(id);
+        EXPECT_EQ(int(id->Properties().size()), count);
+        EXPECT_FALSE(id->HasDeferredProperties());
+        // A property that something watches is kept.
+        id->GetProperty(deferred.front())->Subscribe(view, [](auto, auto, auto) {});
+    }
+    EXPECT_EQ(id->DeferredProperties(), std::vector<qint32>(deferred.begin() + 1, deferred.end()));
+    EXPECT_EQ(id->PropertyCount(), count);
+    EXPECT_EQ(valuesOf(loader), values);
+
+    // A write reads every value left in the module: nothing read is deferred again after it.
+    TOracleModuleLoader written;
+    written.Load(file);
+    TOracleModuleObject *writtenId = firstObjectOfType(written, ootD2FFO_ITEM, QStringLiteral("ID"));
+    {
+        TOracleTransientValues walk;
+        walk.enter(writtenId);
+        TOracleModuleProperty *number = nullptr;
+        for (const auto &property : writtenId->Properties())
+            if (!number && property->ChangeType() == opctDefault && property->DataType() == odtNumber)
+                number = property.get();
+        ASSERT_NE(number, nullptr);
+        number->SetValue(nullptr, number->Value().toInt() + 1);
+    }
+    EXPECT_FALSE(writtenId->HasDeferredProperties());
+    EXPECT_EQ(writtenId->PropertyCount(), count);
 }
 
 TEST_F(LoaderTest, AnAsynchronousLoadEndsOnTheMainThread)
