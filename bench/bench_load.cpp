@@ -6,13 +6,17 @@
 //                                                       the best time in ms
 //
 // --lines and --canvases (before --load) also read the lines of multi-line values and the
-// canvases' pictures, as the property explorer's reports do.
+// canvases' pictures, as the property explorer's reports do; --values reads every value
+// that the load leaves in the module until it is asked for (the default values), one
+// object at a time, as a report of every property does.
 //
 // HOME is a simulated Oracle home (build/<preset>/standin/homes/<version>); the metadata
 // files (data/*.xml) must lie beside the program; the registry store goes to a temporary
 // folder so that the run leaves the user's settings alone.
 #include "benchprocess.h"
 #include "model/loader/moduleloader.h"
+#include "model/tree/moduleobject.h"
+#include "model/tree/transientvalues.h"
 #include "oracleapi/api/formsapi.h"
 #include "oracleapi/install/formsapiactivation.h"
 
@@ -31,6 +35,7 @@ namespace benchload {
 
 bool withLines = false;
 bool withCanvases = false;
+bool withValues = false;
 
 // One load into a fresh loader; the API object is shared, as the engines share theirs.
 void loadOnce(TFormsAPI &api, const QString &file, int *objects = nullptr, int *properties = nullptr)
@@ -40,6 +45,13 @@ void loadOnce(TFormsAPI &api, const QString &file, int *objects = nullptr, int *
     loader.SetExtractMultiLineProperties(withLines);
     loader.SetExtractCanvases(withCanvases);
     loader.Load(file);
+    // Each object's values are read and left again, as a report's walk does.
+    if (withValues)
+        for (const TOracleModuleObject *object : loader.GetAllObjects()) {
+            TOracleTransientValues walk;
+            walk.enter(object);
+            object->Properties();
+        }
     if (objects)
         *objects = loader.ModuleObject()->ObjectCount();
     if (properties)
@@ -83,6 +95,8 @@ int main(int argc, char **argv)
             home = QString::fromLocal8Bit(argv[++i]);
         } else if (!std::strcmp(argv[i], "--lines")) {
             benchload::withLines = true;
+        } else if (!std::strcmp(argv[i], "--values")) {
+            benchload::withValues = true;
         } else if (!std::strcmp(argv[i], "--canvases")) {
             benchload::withCanvases = true;
         } else if (!std::strcmp(argv[i], "--load") && i + 1 < argc) {

@@ -6,7 +6,9 @@
 #
 # Every time is a wall-clock time, the best of three runs. The load alone is the
 # module read into a fresh tree without process start (as bench/load_vs_xmllint.sh),
-# reading what the report's run reads: the lines of multi-line values for both
+# reading what the report's run reads: every property's value (a load leaves the
+# default values in the module until they are asked for; a report of every property
+# reads them all, one object at a time), the lines of multi-line values for both
 # reports, and for the JSON report also the canvases, whose pictures it writes.
 # A whole run loads once, in a process that has loaded nothing before, so the
 # load it is compared with is the first load of a process of its own (the best
@@ -86,8 +88,8 @@ for size in 1000 10000; do
   "$to_xml" "$module" >/dev/null
   xml="$dir/synth_0001_fmb.xml"
   read -r _ _ plain_ms < <("$bench" --home "$home" --load "$module" 3 2>/dev/null)
-  json_load_ms=$(first_load_ms --lines --canvases --load "$module")
-  htm_load_ms=$(first_load_ms --lines --load "$module")
+  json_load_ms=$(first_load_ms --values --lines --canvases --load "$module")
+  htm_load_ms=$(first_load_ms --values --lines --load "$module")
   "$quelvar" EXPLORE "MODULE=$module" "OUT=$dir/r.json" >"$dir/first.log" 2>&1 ||
     { cat "$dir/first.log" >&2; echo "EXPLORE failed" >&2; exit 1; }
   json_ms=$(best_ms "$quelvar" EXPLORE "MODULE=$module" "OUT=$dir/r.json")
