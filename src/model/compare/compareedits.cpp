@@ -41,12 +41,12 @@ void TOracleModuleComparerBaseHandler::handleAdded(TOracleModuleBase *item)
     if (TOracleModuleCompareLoader *loader = LoaderOfItem(item))
         loader->RemovePointlessProperties();
     TOracleModuleBase *top = item;
-    while (top->Parent() && !m_index.contains(top->Parent()))
+    while (top->Parent() && !itemIndex().contains(top->Parent()))
         top = top->Parent();
     if (!top->Parent())
         throw OracleModuleComparerException(
             QStringLiteral("Internal Error: No common compare-parent found for this moduleobject"));
-    TOracleModuleComparerBase *parentNode = m_index.value(top->Parent());
+    TOracleModuleComparerBase *parentNode = itemIndex().value(top->Parent());
     int side = -1;
     if (!parentNode->GetModulePosByObject(top->Parent(), side)) {
         for (int p = omotOld; p <= omotBase; ++p) {
@@ -89,7 +89,7 @@ void TOracleModuleComparerBaseHandler::mergeAddedItem(TOracleModuleComparerBase 
 
 void TOracleModuleComparerBaseHandler::handleChanged(TOracleModuleBase *item)
 {
-    TOracleModuleComparerBase *node = m_index.value(item, nullptr);
+    TOracleModuleComparerBase *node = itemIndex().value(item, nullptr);
     if (!node)
         return;
     auto *object = dynamic_cast<TOracleModuleObject *>(item);
@@ -123,7 +123,7 @@ void TOracleModuleComparerBaseHandler::handleChanged(TOracleModuleBase *item)
 
 void TOracleModuleComparerBaseHandler::handleDeleted(TOracleModuleBase *item)
 {
-    TOracleModuleComparerBase *node = m_index.value(item, nullptr);
+    TOracleModuleComparerBase *node = itemIndex().value(item, nullptr);
     if (!node)
         return;
     int side = 0;

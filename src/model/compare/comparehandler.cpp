@@ -175,8 +175,9 @@ void TOracleModuleComparerBaseHandler::FreeResultTree()
     // The canvas nodes point into the tree.
     m_canvases.clear();
     // Emptied first: each node of the tree would otherwise take its items out of the
-    // index one by one as it is destroyed.
+    // index one by one as it is destroyed. It is made again from the next tree.
     m_index.clear();
+    m_indexMade = false;
     if (owned)
         delete root;
 }
@@ -213,18 +214,46 @@ bool TOracleModuleComparerBaseHandler::HasLoadErrors() const
 
 TOracleModuleComparerBase *TOracleModuleComparerBaseHandler::NodeOfItem(const TOracleModuleBase *item) const
 {
-    return m_index.value(item, nullptr);
+    return itemIndex().value(item, nullptr);
+}
+
+const QHash<const TOracleModuleBase *, TOracleModuleComparerBase *> &TOracleModuleComparerBaseHandler::itemIndex() const
+{
+    if (m_indexMade)
+        return m_index;
+    m_indexMade = true;
+    if (!m_root)
+        return m_index;
+    // The nodes this handler built: below the root (which a directory run's file
+    // compare shares with the directory run), down to nodes another handler built.
+    // Line nodes hold lines of their own, which no edit reports.
+    QList<TOracleModuleComparerBase *> pending{m_root};
+    while (!pending.isEmpty()) {
+        TOracleModuleComparerBase *node = pending.takeLast();
+        if (dynamic_cast<TOracleModuleComparerLine *>(node))
+            continue;
+        const bool own = node->Comparer() == this;
+        if (own)
+            for (int p = omotOld; p <= omotBase; ++p)
+                if (TOracleModuleBase *item = node->GetModuleObjectByPos(p))
+                    m_index.insert(item, node);
+        if (own || node == m_root)
+            node->AddChildObjects(pending);
+    }
+    return m_index;
 }
 
 void TOracleModuleComparerBaseHandler::IndexItem(TOracleModuleBase *item, TOracleModuleComparerBase *node)
 {
-    if (item)
+    if (item && m_indexMade)
         m_index.insert(item, node);
 }
 
 void TOracleModuleComparerBaseHandler::UnindexItem(const TOracleModuleBase *item,
                                                    const TOracleModuleComparerBase *node)
 {
+    if (!m_indexMade)
+        return;
     const auto it = m_index.constFind(item);
     if (it != m_index.constEnd() && it.value() == node)
         m_index.erase(it);

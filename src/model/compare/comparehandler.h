@@ -109,6 +109,9 @@ public:
     TOnCompareNotify OnCompareCancelled;
 
     // --- used by the nodes of the tree
+    // The index of which node holds which item is made when first asked for (the answer
+    // to an edit): a run builds hundreds of thousands of nodes that are never looked up.
+    // Until then these keep nothing; afterwards they keep the index in step with the tree.
     void IndexItem(TOracleModuleBase *item, TOracleModuleComparerBase *node);
     // Drops the item from the index when it points to the node.
     void UnindexItem(const TOracleModuleBase *item, const TOracleModuleComparerBase *node);
@@ -191,7 +194,10 @@ private:
     TOracleModuleType m_moduleType = mtUnknown;
     std::unique_ptr<TTaskList> m_taskList;
     QList<QPointer<TOracleModuleComparerProgress>> m_relays;
-    QHash<const TOracleModuleBase *, TOracleModuleComparerBase *> m_index;
+    // The index, made by itemIndex() from the nodes of this handler's tree.
+    const QHash<const TOracleModuleBase *, TOracleModuleComparerBase *> &itemIndex() const;
+    mutable QHash<const TOracleModuleBase *, TOracleModuleComparerBase *> m_index;
+    mutable bool m_indexMade = false;
     bool m_ignorePropertyInheritance = false;
     int m_adjoiningLines = 0;
     bool m_caseInsensitive = false;
