@@ -70,8 +70,14 @@ QString TPLSQLParser::GetTokenRangeHighlighted(int idx, int idx2) const
 
 QString TPLSQLParser::tokenRangeMarked(int idx, int idx2) const
 {
-    QString r;
     const int last = std::min(idx2, Count() - 1);
+    // Sized first: a loaded module keeps the highlighted text of every line, and a
+    // text grown piece by piece would keep the room it grew by.
+    qsizetype size = 0;
+    for (int i = idx; i <= last; ++i)
+        size += tokenView(i).size() + (plsql_html::markerOf(tok(i).TokenType) ? 2 : 0);
+    QString r;
+    r.reserve(size);
     for (int i = idx; i <= last; ++i) {
         const char16_t marker = plsql_html::markerOf(tok(i).TokenType);
         if (marker) {
