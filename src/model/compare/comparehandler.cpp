@@ -222,24 +222,31 @@ const QHash<const TOracleModuleBase *, TOracleModuleComparerBase *> &TOracleModu
     if (m_indexMade)
         return m_index;
     m_indexMade = true;
-    if (!m_root)
-        return m_index;
-    // The nodes this handler built: below the root (which a directory run's file
-    // compare shares with the directory run), down to nodes another handler built.
-    // Line nodes hold lines of their own, which no edit reports.
-    QList<TOracleModuleComparerBase *> pending{m_root};
-    while (!pending.isEmpty()) {
-        TOracleModuleComparerBase *node = pending.takeLast();
-        if (dynamic_cast<TOracleModuleComparerLine *>(node))
-            continue;
-        const bool own = node->Comparer() == this;
-        if (own)
-            for (int p = omotOld; p <= omotBase; ++p)
-                if (TOracleModuleBase *item = node->GetModuleObjectByPos(p))
-                    m_index.insert(item, node);
-        if (own || node == m_root)
-            node->AddChildObjects(pending);
-    }
+    // The nodes this handler built below a start: down to nodes another handler built
+    // (a directory run's file compare shares its root with the directory run). Line
+    // nodes hold lines of their own, which no edit reports.
+    const auto indexBelow = [this](TOracleModuleComparerBase *start) {
+        QList<TOracleModuleComparerBase *> pending{start};
+        while (!pending.isEmpty()) {
+            TOracleModuleComparerBase *node = pending.takeLast();
+            if (dynamic_cast<TOracleModuleComparerLine *>(node))
+                continue;
+            const bool own = node->Comparer() == this;
+            if (own)
+                for (int p = omotOld; p <= omotBase; ++p)
+                    if (TOracleModuleBase *item = node->GetModuleObjectByPos(p))
+                        m_index.insert(item, node);
+            if (own || node == start)
+                node->AddChildObjects(pending);
+        }
+    };
+    if (m_root)
+        indexBelow(m_root);
+    // A canvas of one side only is built out like a tree node (its picture has nothing
+    // to be compared with); the others hold their pictures alone.
+    for (const auto &canvas : m_canvases)
+        if (canvas->ModuleObjectCount() == 1)
+            indexBelow(canvas.get());
     return m_index;
 }
 
