@@ -56,6 +56,14 @@ QMap<QString, QString> valuesOf(TOracleModuleLoader &loader)
     return values;
 }
 
+// The values of a fresh whole load of the file.
+QMap<QString, QString> valuesOfLoad(const QString &file)
+{
+    TOracleModuleLoader loader;
+    loader.Load(file);
+    return valuesOf(loader);
+}
+
 } // namespace formsloadertest
 
 using namespace formsloadertest;
@@ -197,12 +205,8 @@ TEST_F(LoaderTest, FileFactsOfAForm)
 
 TEST_F(LoaderTest, AnEditOfAFreedModuleReloadsAndChangesOnlyThatObject)
 {
-    activate(QStringLiteral("12c"));
-    copySamples(QStringLiteral("12c"));
-    const QString file = m_work.file(QStringLiteral("orders.fmb"));
-    TOracleModuleLoader before;
-    before.Load(file);
-    const QMap<QString, QString> original = valuesOf(before);
+    const QString file = sample12c(QStringLiteral("orders.fmb"));
+    const QMap<QString, QString> original = valuesOfLoad(file);
 
     TOracleModuleLoader loader;
     loader.Load(file);
@@ -225,9 +229,7 @@ TEST_F(LoaderTest, AnEditOfAFreedModuleReloadsAndChangesOnlyThatObject)
     loader.Save();
     EXPECT_FALSE(loader.IsChanged());
 
-    TOracleModuleLoader after;
-    after.Load(file);
-    const QMap<QString, QString> saved = valuesOf(after);
+    const QMap<QString, QString> saved = valuesOfLoad(file);
     QStringList differences;
     for (auto it = saved.begin(); it != saved.end(); ++it)
         if (original.value(it.key()) != it.value())
@@ -239,9 +241,7 @@ TEST_F(LoaderTest, AnEditOfAFreedModuleReloadsAndChangesOnlyThatObject)
 
 TEST_F(LoaderTest, AFailedFormsSaveKeepsTheChangedState)
 {
-    activate(QStringLiteral("12c"));
-    copySamples(QStringLiteral("12c"));
-    const QString file = m_work.file(QStringLiteral("customers.fmb"));
+    const QString file = sample12c(QStringLiteral("customers.fmb"));
     TOracleModuleLoader loader;
     loader.Load(file);
     const QByteArray stored = testsupport::readAll(file);
@@ -332,9 +332,7 @@ TEST_F(LoaderTest, ASelectiveLoadBuildsWhatATextSearchKeeps)
 
 TEST_F(LoaderTest, ObjectEditsThroughTheLoader)
 {
-    activate(QStringLiteral("12c"));
-    copySamples(QStringLiteral("12c"));
-    const QString file = m_work.file(QStringLiteral("orders.fmb"));
+    const QString file = sample12c(QStringLiteral("orders.fmb"));
     TOracleModuleLoader loader;
     loader.Load(file);
     TOracleModuleObject *coord = loader.ModuleObject()->Nodes().front()->Objects().front().get();
@@ -523,9 +521,7 @@ TEST_F(LoaderTest, PropertyLookupsAndCopies)
 // that is freed or written to has them read first.
 TEST_F(LoaderTest, DefaultValuesAreReadWhenFirstAskedFor)
 {
-    activate(QStringLiteral("12c"));
-    copySamples(QStringLiteral("12c"));
-    const QString file = m_work.file(QStringLiteral("orders.fmb"));
+    const QString file = sample12c(QStringLiteral("orders.fmb"));
     TOracleModuleLoader reference;
     reference.Load(file);
     const QMap<QString, QString> values = valuesOf(reference);
@@ -585,12 +581,8 @@ TEST_F(LoaderTest, DefaultValuesAreReadWhenFirstAskedFor)
 
 TEST_F(LoaderTest, DefaultValuesReadForAWalkAreDeferredAgainWhenItLeaves)
 {
-    activate(QStringLiteral("12c"));
-    copySamples(QStringLiteral("12c"));
-    const QString file = m_work.file(QStringLiteral("orders.fmb"));
-    TOracleModuleLoader reference;
-    reference.Load(file);
-    const QMap<QString, QString> values = valuesOf(reference);
+    const QString file = sample12c(QStringLiteral("orders.fmb"));
+    const QMap<QString, QString> values = valuesOfLoad(file);
 
     TOracleModuleLoader loader;
     loader.Load(file);
@@ -649,9 +641,7 @@ TEST_F(LoaderTest, AnAsynchronousLoadEndsOnTheMainThread)
 
 TEST_F(LoaderTest, AReportLoadsEditsSavesAndReloads)
 {
-    activate(QStringLiteral("12c"));
-    copySamples(QStringLiteral("12c"));
-    const QString file = m_work.file(QStringLiteral("emp_report.rdf"));
+    const QString file = sample12c(QStringLiteral("emp_report.rdf"));
     TOracleModuleLoader loader;
     loader.Load(file);
     EXPECT_EQ(loader.ModuleType(), mtOracleReports);

@@ -60,6 +60,14 @@ inline QString md5Of(const QString &file)
 class LoaderTest : public standinfixture::StandinTest
 {
 protected:
+    // The 12c home activated and its samples copied to the work folder: the path of one.
+    QString sample12c(const QString &name)
+    {
+        activate(QStringLiteral("12c"));
+        copySamples(QStringLiteral("12c"));
+        return m_work.file(name);
+    }
+
     void TearDown() override
     {
         StandinTest::TearDown();

@@ -60,9 +60,7 @@ TEST_F(LoaderTest, CanvasStepRendersEveryCanvasAndTabPageOfTheSampleForm)
 
 TEST_F(LoaderTest, CanvasesFollowTheLoadsOfTheirLoader)
 {
-    activate(QStringLiteral("12c"));
-    copySamples(QStringLiteral("12c"));
-    const QString orders = m_work.file(QStringLiteral("orders.fmb"));
+    const QString orders = sample12c(QStringLiteral("orders.fmb"));
     TOracleModuleLoader loader;
     loader.Load(orders);
     EXPECT_TRUE(loader.Canvases().empty()) << "rendered without being asked";
