@@ -538,29 +538,51 @@ int TPLSQLParser::PreviousSOS(int idx) const
 
 bool TPLSQLLineResume::CanResumeAt(qsizetype lineStart)
 {
-    const QStringView part = m_text.sliced(m_scanned, lineStart - m_scanned);
-    // Lines agree while no U+2028 and no CR without LF has come. A block comment opens
-    // at a "/*" and ends at the first "*/" after it. When the last "/*" so far is
-    // followed by a "*/" before the line start, no comment is open there, whether or
-    // not that "/*" opened one (it may stand in a string). One pass finds all three.
-    qsizetype opener = -1;
-    const auto next = [&part](qsizetype from) { return unitscan::indexOfAny(part, from, u'/', u'\r', u'\x2028'); };
-    for (qsizetype at = next(0); at >= 0; at = next(at + 1)) {
-        const bool followed = at + 1 < part.size();
-        switch (part[at].unicode()) {
-        case u'/':
-            if (followed && part[at + 1] == u'*')
-                opener = at;
-            break;
-        case u'\r': m_linesAgree = m_linesAgree && followed && part[at + 1] == u'\n'; break;
-        default: m_linesAgree = false; break;
-        }
+    if (lineStart > m_scanned) {
+        const QStringView part = m_text.sliced(m_scanned, lineStart - m_scanned);
+        const auto next = [&part](qsizetype from) { return unitscan::indexOfAny(part, from, u'/', u'\r', u'\x2028'); };
+        for (qsizetype at = next(0); at >= 0; at = next(at + 1))
+            note(m_scanned + at);
+        m_scanned = lineStart;
     }
-    if (opener >= 0) {
-        m_opened = true;
-        m_closer = m_text.indexOf(QStringView(u"*/"), m_scanned + opener + 2);
+    // Lines agree while no U+2028 and no CR without LF has come. When the last "/*"
+    // before the line start is followed by a "*/" before it, no comment is open there,
+    // whether or not that "/*" opened one (it may stand in a string).
+    if (m_disagreeAt < lineStart)
+        return false;
+    const auto after = std::lower_bound(m_openers.begin(), m_openers.end(), lineStart);
+    if (after == m_openers.begin())
+        return true;
+    const qsizetype closer = closerOf(*(after - 1));
+    return closer >= 0 && closer + 2 <= lineStart;
+}
+
+void TPLSQLLineResume::note(qsizetype at)
+{
+    const bool followed = at + 1 < m_text.size();
+    switch (m_text[at].unicode()) {
+    case u'/':
+        if (followed && m_text[at + 1] == u'*')
+            m_openers.push_back(at);
+        break;
+    case u'\r':
+        if (!(followed && m_text[at + 1] == u'\n'))
+            m_disagreeAt = std::min(m_disagreeAt, at);
+        break;
+    default: m_disagreeAt = std::min(m_disagreeAt, at); break;
     }
-    m_scanned = lineStart;
-    const bool commentClosed = !m_opened || (m_closer >= 0 && m_closer + 2 <= lineStart);
-    return m_linesAgree && commentClosed;
+}
+
+qsizetype TPLSQLLineResume::closerOf(qsizetype opener)
+{
+    if (opener == m_closerFrom)
+        return m_closer;
+    // The first "*/" after an earlier "/*" is the first after this one as well when it
+    // lies past this one, and none after the earlier one means none after this one:
+    // asked in order, the text is searched once.
+    const bool known = m_closerFrom >= 0 && opener > m_closerFrom && (m_closer < 0 || m_closer >= opener + 2);
+    if (!known)
+        m_closer = m_text.indexOf(QStringView(u"*/"), opener + 2);
+    m_closerFrom = opener;
+    return m_closer;
 }

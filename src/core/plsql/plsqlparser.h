@@ -8,6 +8,7 @@
 // line numbers from 1; searches answer -1 for "not found".
 
 #include "core/text/stringcollection.h"
+#include "core/text/unitscan.h"
 
 #include <QList>
 #include <QRegularExpression>
@@ -21,6 +22,7 @@
 #include <cstdint>
 #include <exception>
 #include <initializer_list>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -320,14 +322,50 @@ class TPLSQLLineResume
 {
 public:
     explicit TPLSQLLineResume(QStringView text) : m_text(text) {}
-    // lineStart: 0 or an offset just after a "\n"; at or after that of the previous call.
+    // lineStart: 0 or an offset just after a "\n". The text is read up to the furthest
+    // line start asked so far, once.
     bool CanResumeAt(qsizetype lineStart);
+    // Calls visitLineBreak(index) for every "\n" of the text, in order, until it returns
+    // false, and reads on the way what CanResumeAt needs up to there: one pass for a
+    // caller that wants the line starts anyway.
+    template <typename Visit>
+    void ScanLineBreaks(Visit visitLineBreak);
 
 private:
+    // Takes in one unit the scans look for, other than "\n".
+    void note(qsizetype at);
+    // The first "*/" after the "/*" at opener; -1 when none.
+    qsizetype closerOf(qsizetype opener);
+
     QStringView m_text;
     qsizetype m_scanned = 0;
-    // The last "/*" before m_scanned and the first "*/" after it (-1: none).
+    // Offsets of every "/*" before m_scanned, in order.
+    std::vector<qsizetype> m_openers;
+    // The first unit after which the lines no longer agree (a CR without LF, U+2028).
+    qsizetype m_disagreeAt = std::numeric_limits<qsizetype>::max();
+    // The last opener whose closer was looked for, and that closer.
+    qsizetype m_closerFrom = -1;
     qsizetype m_closer = -1;
-    bool m_opened = false;
-    bool m_linesAgree = true;
 };
+
+template <typename Visit>
+void TPLSQLLineResume::ScanLineBreaks(Visit visitLineBreak)
+{
+    const QStringView rest = m_text.sliced(m_scanned);
+    const qsizetype base = m_scanned;
+    qsizetype stoppedAt = -1;
+    unitscan::forEachIndexOfAny(
+        rest,
+        [&](qsizetype i) {
+            if (rest[i] != u'\n') {
+                note(base + i);
+                return true;
+            }
+            if (visitLineBreak(base + i))
+                return true;
+            stoppedAt = base + i;
+            return false;
+        },
+        u'\n', u'/', u'\r', u'\x2028');
+    m_scanned = stoppedAt >= 0 ? stoppedAt + 1 : m_text.size();
+}

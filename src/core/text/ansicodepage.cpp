@@ -5,8 +5,11 @@
 #include <QList>
 #include <QtGlobal>
 
-#include <cstring>
 #include <mutex>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include <unicode/ucnv.h>
 
@@ -26,27 +29,29 @@ UConverter *openConverter(const QByteArray &name)
     return c;
 }
 
-// Whether every byte is below 0x80; thirty-two bytes a step, then eight at a time.
-bool isAscii(QByteArrayView bytes)
+// Widens bytes that are all below 0x80 into out, which holds as many units; false at
+// the first byte that is not, with out partly written. Checking and widening in one
+// pass reads the bytes once: a search decodes every file it finds a hit in.
+bool widenAscii(QByteArrayView bytes, char16_t *out)
 {
     const char *p = bytes.data();
     const qsizetype n = bytes.size();
     qsizetype i = 0;
-    for (; i + 32 <= n; i += 32) {
-        quint64 words[4];
-        std::memcpy(words, p + i, sizeof words);
-        if ((words[0] | words[1] | words[2] | words[3]) & 0x8080808080808080ULL)
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 16 <= n; i += 16) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
+        if (_mm_movemask_epi8(chunk) != 0)
             return false;
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + i), _mm_unpacklo_epi8(chunk, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + i + 8), _mm_unpackhi_epi8(chunk, zero));
     }
-    for (; i + 8 <= n; i += 8) {
-        quint64 word;
-        std::memcpy(&word, p + i, 8);
-        if (word & 0x8080808080808080ULL)
-            return false;
-    }
-    for (; i < n; ++i)
+#endif
+    for (; i < n; ++i) {
         if (uchar(p[i]) >= 0x80)
             return false;
+        out[i] = char16_t(uchar(p[i]));
+    }
     return true;
 }
 
@@ -158,12 +163,12 @@ QString CodePageConverter::decode(QByteArrayView bytes) const
 {
     if (!m_converter || bytes.isEmpty())
         return QString();
-    if (m_asciiCompatible && textkit::isAscii(bytes))
-        return QString::fromLatin1(bytes);
-    UConverter *c = m_converter.get();
     const auto srcLength = static_cast<int32_t>(bytes.size());
     // Single-byte code pages give one unit per byte; others say when they need more.
     QString out(srcLength, Qt::Uninitialized);
+    if (m_asciiCompatible && textkit::widenAscii(bytes, reinterpret_cast<char16_t *>(out.data())))
+        return out;
+    UConverter *c = m_converter.get();
     for (;;) {
         ucnv_resetToUnicode(c);
         UErrorCode error = U_ZERO_ERROR;

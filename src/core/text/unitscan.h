@@ -43,17 +43,21 @@ qsizetype indexOfAny(QStringView text, qsizetype from, Units... units)
     return -1;
 }
 
-// Calls visit(index) for every unit equal to `unit`, in order, until visit returns false.
-template <typename Visit>
-void forEachIndexOf(QStringView text, char16_t unit, Visit visit)
+// Calls visit(index) for every unit that is one of `units`, in order, until visit
+// returns false.
+template <typename Visit, typename... Units>
+void forEachIndexOfAny(QStringView text, Visit visit, Units... units)
 {
+    static_assert(sizeof...(Units) > 0);
     const char16_t *data = text.utf16();
     const qsizetype n = text.size();
     qsizetype i = 0;
 #if defined(__SSE2__)
-    const __m128i wanted = _mm_set1_epi16(short(unit));
     const auto marks = [&](qsizetype at) {
-        return _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i *>(data + at)), wanted);
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + at));
+        __m128i any = _mm_setzero_si128();
+        ((any = _mm_or_si128(any, _mm_cmpeq_epi16(block, _mm_set1_epi16(short(units))))), ...);
+        return any;
     };
     // Sixteen units a step, the two blocks' marks packed to one bit a unit.
     for (; i + 16 <= n; i += 16)
@@ -63,8 +67,15 @@ void forEachIndexOf(QStringView text, char16_t unit, Visit visit)
                 return;
 #endif
     for (; i < n; ++i)
-        if (data[i] == unit && !visit(i))
+        if (((data[i] == char16_t(units)) || ...) && !visit(i))
             return;
+}
+
+// Calls visit(index) for every unit equal to `unit`, in order, until visit returns false.
+template <typename Visit>
+void forEachIndexOf(QStringView text, char16_t unit, Visit visit)
+{
+    forEachIndexOfAny(text, visit, unit);
 }
 
 // Whether the text holds a surrogate unit, paired or not.

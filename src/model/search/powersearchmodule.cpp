@@ -50,18 +50,22 @@ struct LineStarts
 };
 
 // The line starts of text; after offset `until`, only those of the next `more` lines
-// (all of them when more < 0).
-LineStarts lineStartsOf(QStringView text, qsizetype until = 0, int more = -1)
+// (all of them when more < 0). With resume, the same pass reads what it needs.
+LineStarts lineStartsOf(QStringView text, qsizetype until = 0, int more = -1, TPLSQLLineResume *resume = nullptr)
 {
     LineStarts lines{{0}};
-    unitscan::forEachIndexOf(text, u'\n', [&](qsizetype i) {
+    const auto visit = [&](qsizetype i) {
         if (i >= until && more >= 0 && more-- == 0) {
             lines.complete = false;
             return false;
         }
         lines.starts.push_back(i + 1);
         return true;
-    });
+    };
+    if (resume)
+        resume->ScanLineBreaks(visit);
+    else
+        unitscan::forEachIndexOf(text, u'\n', visit);
     return lines;
 }
 
@@ -423,10 +427,16 @@ void TOraclePowerSearchModule::replaceHits(TOracleModuleProperty *prop, Hits &hi
 void TOraclePowerSearchModule::buildHitLines(TOracleModuleProperty *prop, const Hits &hits)
 {
     const QString text = prop->DisplayValue();
+    // Program text is tokenized by the pieces shown; where a piece may start is read in
+    // the pass that finds the line starts.
+    const bool sourceCode = prop->IsSourceCode();
+    TPLSQLLineResume resume(text);
     // Lines past those shown after the last hit are never needed: they are not scanned.
-    const LineStarts lines = hits.empty() ? lineStartsOf(text)
-                                          : lineStartsOf(text, hits.back().EndPos - 2,
-                                                         std::clamp(m_owner->AdjoiningLines, 0, std::numeric_limits<int>::max() - 1) + 1);
+    const LineStarts lines =
+        hits.empty() ? lineStartsOf(text, 0, -1, sourceCode ? &resume : nullptr)
+                     : lineStartsOf(text, hits.back().EndPos - 2,
+                                    std::clamp(m_owner->AdjoiningLines, 0, std::numeric_limits<int>::max() - 1) + 1,
+                                    sourceCode ? &resume : nullptr);
     const std::vector<qsizetype> &starts = lines.starts;
     const bool multiline = starts.size() > 1;
     const auto lineText = [&starts](const QString &of, int line) {
@@ -447,7 +457,7 @@ void TOraclePowerSearchModule::buildHitLines(TOracleModuleProperty *prop, const 
     }
     const std::set<int> shown = selectedLines(hitLines, m_owner->AdjoiningLines, lastLine);
 
-    if (prop->IsSourceCode()) {
+    if (sourceCode) {
         // Marks the hits of [from, hitsEnd) in the tokenizer, which holds the text from
         // offset pieceStart on; backwards, so that a marker moves no later position.
         const auto markHits = [this, &hits](size_t from, size_t hitsEnd, int pieceStart) {
@@ -482,7 +492,6 @@ void TOraclePowerSearchModule::buildHitLines(TOracleModuleProperty *prop, const 
             int lastLine;
         };
         std::vector<Piece> pieces;
-        TPLSQLLineResume resume(text);
         int previous = -2;
         for (const int line : shown) {
             if (line == previous + 1)

@@ -63,9 +63,10 @@ TOracleFileType byName(const QString &path)
 
 QString FileExtensionWithDot(const QString &name)
 {
-    const QString fileName = QFileInfo(name).fileName();
-    const int dot = fileName.lastIndexOf(QLatin1Char('.'));
-    return dot < 0 ? QString() : fileName.mid(dot);
+    // The file's own name is what follows the last "/": a search asks this of every
+    // file it meets, several times, so no file information is made for it.
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot < 0 || dot < name.lastIndexOf(QLatin1Char('/')) ? QString() : name.mid(dot);
 }
 
 TOracleFileType GetOracleFileType(const QString &name)

@@ -351,6 +351,12 @@ TEST(TextFiles, AsciiBytesDecodeByTheCodePage)
     };
     const Case cases[] = {
         {"windows-1252", "a\\b ~", QString("a\\b ~")},
+        // Sixteen bytes are widened at a time: a byte that is not ASCII in a block or in
+        // the tail after the blocks still goes to the code page.
+        {"windows-1252", QByteArray(35, 'a'), QString(35, u'a')},
+        {"windows-1252", QByteArray(20, 'a') + "\xE9" + QByteArray(14, 'b'),
+         QString(20, u'a') + QChar(0xE9) + QString(14, u'b')},
+        {"windows-1252", QByteArray(34, 'a') + "\x80", QString(34, u'a') + QChar(0x20AC)},
         {"windows-932", "x\\y", QString("x\\y")},
         {"ibm-943_P130-1999", "x\\y", QString("x\u00A5y")},
         {"ibm-1047", "ABC", QString("\u00A0\u00E2\u00E4")},

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 // The scans read sixteen units at a time, then eight: each case puts the units sought at
@@ -39,6 +40,20 @@ TEST(UnitScan, ForEachIndexOfVisitsInOrderAndStopsWhenAsked)
         return seen.size() < 3;
     });
     EXPECT_EQ(seen, (std::vector<qsizetype>{1, 3, 4}));
+    for (int at = 0; at < 44; ++at) {
+        QString text(44, u'x');
+        text[at] = u'/';
+        text[43 - at] = u'\r';
+        seen.clear();
+        unitscan::forEachIndexOfAny(
+            text,
+            [&](qsizetype i) {
+                seen.push_back(i);
+                return true;
+            },
+            u'\r', u'/');
+        EXPECT_EQ(seen, (std::vector<qsizetype>{std::min(at, 43 - at), std::max(at, 43 - at)})) << at;
+    }
 }
 
 TEST(UnitScan, HasSurrogatesSeesPairedAndLoneOnesAnywhere)

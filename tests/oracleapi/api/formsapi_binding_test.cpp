@@ -142,6 +142,8 @@ TEST(OracleFileType, DecidedByTheName)
     EXPECT_TRUE(IsDatabaseScriptFile(QStringLiteral("V.Vw")));
     EXPECT_FALSE(IsDatabaseScriptFile(QStringLiteral("x.plb")));
     EXPECT_FALSE(IsDatabaseScriptFile(QStringLiteral("sql")));
+    EXPECT_FALSE(IsDatabaseScriptFile(QStringLiteral("scripts.sql/readme")));
+    EXPECT_TRUE(IsDatabaseScriptFile(QStringLiteral("/work.d/scripts/a.b.trg")));
 }
 
 TEST(ModuleVersionText, NineDigitsInFiveGroups)
