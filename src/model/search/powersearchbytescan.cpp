@@ -21,9 +21,21 @@ bool isPlainWordChar(QChar c)
            || c == QLatin1Char('_') || c == QLatin1Char('$') || c == QLatin1Char('@');
 }
 
-// One pass serves every pattern: thirty-two starts at a time are kept as candidates of
-// a pattern when their first and last bytes fit it, and only candidates are compared in
-// full.
+// How often a folded byte stands in program text and in module files, roughly: rank 0
+// is the most common. Bytes not listed count as rare.
+int commonness(char folded)
+{
+    static constexpr char ranks[] = " _etaoinsrlcdump0123456789hgfbywvkxjqz$@";
+    for (int r = 0; ranks[r] != 0; ++r)
+        if (ranks[r] == folded)
+            return r;
+    return int(sizeof ranks);
+}
+
+// One pass serves every pattern. Thirty-two starts at a time are first tried on each
+// pattern's rarest byte alone, so that most blocks are passed over after a compare or
+// two a pattern; where one may start, the starts that also fit a second byte are
+// compared in full.
 bool containsAnyFolded(QByteArrayView bytes, const std::vector<QByteArray> &patterns)
 {
     const qsizetype n = bytes.size();
@@ -44,31 +56,49 @@ bool containsAnyFolded(QByteArrayView bytes, const std::vector<QByteArray> &patt
     }
     qsizetype i = 0;
 #if defined(__SSE2__)
-    struct Edges
+    // Bytes are compared with bit 5 set on both sides: letters in either case meet.
+    struct Anchors
     {
-        __m128i first; // the first byte with bit 5 set, in every lane
-        __m128i last;
-        qsizetype lastOffset;
+        __m128i rare;
+        qsizetype rareOffset;
+        __m128i other;
+        qsizetype otherOffset;
     };
-    std::vector<Edges> edges;
-    for (const QByteArray &pattern : patterns)
-        edges.push_back({_mm_set1_epi8(char(pattern.front() | 0x20)), _mm_set1_epi8(char(pattern.back() | 0x20)),
-                         pattern.size() - 1});
+    std::vector<Anchors> anchors;
+    for (const QByteArray &pattern : patterns) {
+        qsizetype rare = 0;
+        qsizetype other = pattern.size() - 1;
+        for (qsizetype k = 0; k < pattern.size(); ++k)
+            if (commonness(char(pattern[k] | 0x20)) > commonness(char(pattern[rare] | 0x20)))
+                rare = k;
+        // The second byte: the rarest of the others (the last byte of a one-byte pattern).
+        for (qsizetype k = 0; k < pattern.size(); ++k)
+            if (k != rare
+                && (other == rare || commonness(char(pattern[k] | 0x20)) > commonness(char(pattern[other] | 0x20))))
+                other = k;
+        anchors.push_back({_mm_set1_epi8(char(pattern[rare] | 0x20)), rare, _mm_set1_epi8(char(pattern[other] | 0x20)),
+                           other});
+    }
     const __m128i bit5 = _mm_set1_epi8(0x20);
     const auto load = [&](qsizetype at) {
         return _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(data + at)), bit5);
     };
-    const auto fitting = [&](const __m128i &block, const Edges &edges, qsizetype at) {
-        return unsigned(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(block, edges.first),
-                                                        _mm_cmpeq_epi8(load(at + edges.lastOffset), edges.last))));
+    const auto fits = [&](const __m128i &byte, qsizetype at, qsizetype offset) {
+        return _mm_cmpeq_epi8(load(at + offset), byte);
     };
-    // Thirty-two starts a step, in two blocks whose candidate masks are joined.
     for (; i + longest + 31 <= n; i += 32) {
-        const __m128i low = load(i);
-        const __m128i high = load(i + 16);
-        for (size_t p = 0; p < edges.size(); ++p) {
-            const unsigned candidates = fitting(low, edges[p], i) | (fitting(high, edges[p], i + 16) << 16);
-            for (unsigned lanes = candidates; lanes != 0; lanes &= lanes - 1)
+        __m128i any = _mm_setzero_si128();
+        for (const Anchors &a : anchors)
+            any = _mm_or_si128(any, _mm_or_si128(fits(a.rare, i, a.rareOffset), fits(a.rare, i + 16, a.rareOffset)));
+        if (_mm_movemask_epi8(any) == 0)
+            continue;
+        for (size_t p = 0; p < anchors.size(); ++p) {
+            const Anchors &a = anchors[p];
+            const auto candidates = [&](qsizetype at) {
+                return unsigned(_mm_movemask_epi8(
+                    _mm_and_si128(fits(a.rare, at, a.rareOffset), fits(a.other, at, a.otherOffset))));
+            };
+            for (unsigned lanes = candidates(i) | (candidates(i + 16) << 16); lanes != 0; lanes &= lanes - 1)
                 if (matchesAt(patterns[p], i + std::countr_zero(lanes)))
                     return true;
         }

@@ -199,9 +199,9 @@ TEST_F(TextSearch, QuickScanSkipsFilesWithoutTheWordButNotUnicodeOnes)
 
 TEST_F(TextSearch, QuickScanFindsTheWordAtEveryOffsetAndCase)
 {
-    // The scan takes thirty-two starts at a time and tests a word's first and last bytes:
-    // the word at each offset around those steps, at the very end, cut short by the
-    // end, and near-misses that only look alike. A multi-term search scans for all its
+    // The scan takes thirty-two starts at a time and tests a word's two rarest bytes
+    // ("d" and "l" of "needle"): the word at each offset around those steps, at the
+    // very end, cut short by the end, and near-misses that only look alike. A multi-term search scans for all its
     // words in the same pass.
     struct Case
     {
@@ -215,7 +215,8 @@ TEST_F(TextSearch, QuickScanFindsTheWordAtEveryOffsetAndCase)
         {9, "neeDLE", 1, true},   {15, "needle", 0, true}, {16, "needle", 16, true}, {26, "needle", 0, true},
         {31, "needle", 20, true}, {32, "NEEDLE", 1, true}, {17, "needl", 0, false},  {16, "nEedlf", 4, false},
         {45, "needle", 40, true}, {63, "neEdle", 30, true},
-        {3, "n\x0e\x05\x05dle", 2, false}, {20, "nxxxxe", 30, false},
+        {3, "n\x0e\x05\x05dle", 2, false}, {20, "nxxxxe", 30, false}, {20, "nxxdlx", 30, false},
+        {14, "NEEDLe", 2, true},
     };
     QStringList files;
     for (const Case &c : cases) {
