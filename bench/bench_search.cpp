@@ -162,6 +162,8 @@ int search(const QString &files, Mode mode, int scanThreads)
 {
     TOraclePowerSearch engine;
     engine.setScanThreads(scanThreads);
+    // As the command line's run: the result is reported, not shown.
+    engine.setKeepFileTexts(false);
     switch (mode) {
     case Mode::Literal:
         engine.SearchMode = psSimpleSearch;

@@ -121,6 +121,10 @@ public:
     // default) one less than the cores, at most seven; 0 none, the run's thread scans.
     int scanThreads() const { return m_scanThreads; }
     void setScanThreads(int threads) { m_scanThreads = threads; }
+    // Whether the result keeps the whole text of each text file with hits (the default:
+    // a page finds in it). A run whose result is only reported keeps the hit lines alone.
+    bool keepsFileTexts() const { return m_keepFileTexts; }
+    void setKeepFileTexts(bool keep) { m_keepFileTexts = keep; }
 
     // Built at the start of each run.
     const QString &QuickSearchText() const { return m_quickSearchText; }
@@ -165,6 +169,7 @@ private:
     QStringList m_quickSearchWords;
     QRegularExpression m_expression;
     int m_scanThreads = -1;
+    bool m_keepFileTexts = true;
     QStringList m_pendingFiles;
     std::unique_ptr<WorkAhead<TPowerSearchScanResult>> m_prefetch;
 };

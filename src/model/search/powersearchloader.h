@@ -51,6 +51,9 @@ public:
     virtual void PersistObjectNames() = 0;
     // Releases the module in the API layer; the tree stays.
     virtual void FreeModule() = 0;
+    // Lets go of values the result does not show (the whole text of a text file, whose
+    // hit lines stay); ReLoad reads them again. Nothing by default.
+    virtual void ReleaseText() {}
     // Saves the module under a new name, which the loader keeps from then on.
     virtual void SaveAs(const QString &filename) = 0;
     // Called for every edit of the tree, on the thread that edits.

@@ -312,6 +312,8 @@ void TOraclePowerSearchModule::processSteps()
         else
             searchText();
         m_loader->FreeModule();
+        if (!m_owner->keepsFileTexts())
+            m_loader->ReleaseText();
     }
     m_processed = true;
     if (m_state == pisProcessing)

@@ -40,6 +40,7 @@ void TPowerSearchTextLoader::load(const QString &filename, const QByteArray *byt
     // would cost more than the search, which marks its own hits and drops the rest.
     m_type = mtText;
     m_root.reset();
+    m_freed = false;
     m_status = powersearch::LoadStatus::Unknown;
     try {
         const QString text = bytes ? StringCollection->DecodeStr(*bytes) : StringCollection->LoadStr(filename);
@@ -65,11 +66,35 @@ void TPowerSearchTextLoader::PersistObjectNames()
         m_root->SetObjectName(m_root->DisplayName());
 }
 
+TOracleModuleProperty *TPowerSearchTextLoader::content() const
+{
+    return m_root && !m_root->Properties().empty() ? m_root->Properties().front().get() : nullptr;
+}
+
+void TPowerSearchTextLoader::ReleaseText()
+{
+    TOracleModuleProperty *text = content();
+    if (m_freed || m_changed || !text)
+        return;
+    text->ReleaseText();
+    m_freed = true;
+}
+
+void TPowerSearchTextLoader::ReLoad()
+{
+    TOracleModuleProperty *text = content();
+    if (!m_freed || !text)
+        return;
+    text->RestoreText(StringCollection->LoadStr(m_filename));
+    m_freed = false;
+}
+
 void TPowerSearchTextLoader::SaveAs(const QString &filename)
 {
-    const TOracleModuleProperty *content =
-        m_root && !m_root->Properties().empty() ? m_root->Properties().front().get() : nullptr;
-    StringCollection->SaveStr(content ? content->Value().toString() : QString(), filename, emAutodetect);
+    // A text let go is read again: a save never writes what the result does not hold.
+    ReLoad();
+    const TOracleModuleProperty *text = content();
+    StringCollection->SaveStr(text ? text->Value().toString() : QString(), filename, emAutodetect);
     m_filename = filename;
     m_changed = false;
 }

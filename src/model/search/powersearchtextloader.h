@@ -31,6 +31,9 @@ public:
     void RemovePointlessProperties() override {}
     void PersistObjectNames() override;
     void FreeModule() override {}
+    // The result holds the hit lines; the text is read again (ReLoad) to be shown,
+    // edited or saved. A changed text is kept.
+    void ReleaseText() override;
     void SaveAs(const QString &filename) override;
     void SetOnModuleChanged(TOnOracleModuleChanged handler) override { m_onChanged = std::move(handler); }
     void ForgetAPI(const TFormsAPI *) override {}
@@ -39,15 +42,20 @@ public:
     TOracleModuleType ModuleType() const override { return m_type; }
     QString Filename() const override { return m_filename; }
     bool IsReadOnly() const override { return false; }
-    bool IsFreed() const override { return false; }
-    void ReLoad() override {}
+    bool IsFreed() const override { return m_freed; }
+    void ReLoad() override;
     bool HasAPI() const override { return false; }
     bool ExtractMultiLineProperties() const override { return false; }
     bool IsRunning() const override { return m_loading; }
     int FormsVersionCode() const override { return -1; }
     TPLSQLParser &Tokenizer() override;
     const std::vector<TOracleModuleLinkProperty> &LinkProperties() const override { return m_links; }
-    void SetIsChanged(bool changed) override { m_changed = changed; }
+    // An edit gives the content a whole new text: it is not read again from then on.
+    void SetIsChanged(bool changed) override
+    {
+        m_changed = changed;
+        m_freed = m_freed && !changed;
+    }
     void DoModuleChanged(TOracleChangeSender Sender, TOracleModuleBase *item,
                          TOracleModuleChangeType changetype) override;
     void NotifyModuleChanged(TOracleChangeSender Sender, TOracleModuleBase *item,
@@ -73,12 +81,14 @@ public:
 private:
     // bytes: the file's content when read already, else nullptr.
     void load(const QString &filename, const QByteArray *bytes);
+    TOracleModuleProperty *content() const;
 
     QString m_filename;
     TOracleModuleType m_type = mtUnknown;
     powersearch::LoadStatus m_status = powersearch::LoadStatus::Unknown;
     bool m_loading = false;
     bool m_changed = false;
+    bool m_freed = false; // the content's text was let go
     std::unique_ptr<TPLSQLParser> m_tokenizer; // made on first use
     std::vector<TOracleModuleLinkProperty> m_links;
     TOnOracleModuleChanged m_onChanged;

@@ -159,6 +159,18 @@ void TOracleModuleProperty::SetDisplayValueHL(const QString &val)
         textParts().displayValueHL = val;
 }
 
+void TOracleModuleProperty::ReleaseText()
+{
+    m_value = QString();
+    m_displayValue.clear();
+}
+
+void TOracleModuleProperty::RestoreText(const QString &text)
+{
+    m_value = text;
+    m_displayValue = text;
+}
+
 TOracleModuleObject *TOracleModuleProperty::ParentObject() const
 {
     return dynamic_cast<TOracleModuleObject *>(Parent());

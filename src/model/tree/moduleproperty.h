@@ -63,6 +63,11 @@ public:
 
     // Replaces the highlighted display value (search hits are shown this way).
     void SetDisplayValueHL(const QString &val);
+    // Lets go of the whole text of a file's content, keeping the highlighted value, the
+    // lines and the change state: a search keeps of a text file only what its result
+    // shows. RestoreText puts the text back the same way, once it was read again.
+    void ReleaseText();
+    void RestoreText(const QString &text);
     // The whole text of a text property, also when it was split into lines.
     QString EditValue() const;
     bool IsMultiline() const { return m_displayValue.contains(QLatin1Char('\n')); }

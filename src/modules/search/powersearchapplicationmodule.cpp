@@ -381,6 +381,8 @@ void TPowerSearchApplicationModule::RunFromCLI(const TCLIParser &parser, bool &e
 void TPowerSearchApplicationModule::runWithReport(const QString &out, TOutputFormat format)
 {
     m_search->SearchProperties().Assign(*m_searchProperties);
+    // The report writes the hit lines: the whole texts of the files need not stay.
+    m_search->setKeepFileTexts(false);
     try {
         m_search->Run();
     } catch (const ERegularExpression &e) {

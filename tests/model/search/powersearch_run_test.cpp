@@ -84,6 +84,40 @@ TEST_F(TextSearch, HitLinesWithAdjoiningLines)
     }
 }
 
+// A run whose result is only reported keeps a text file's hit lines but not its
+// whole text; a save or an edit reads the text again first.
+TEST_F(TextSearch, AReportedRunKeepsTheHitLinesAndReadsTheTextAgainWhenNeeded)
+{
+    const QString text = numberedLines(30, 10, QStringLiteral("a needle here"));
+    const QString file = write(QStringLiteral("hits.sql"), text);
+    engine.SearchText = QStringLiteral("needle");
+    run({file});
+    const QStringList kept = shownLines(contentOf(engine.Modules().front()));
+    EXPECT_EQ(contentOf(engine.Modules().front())->Value().toString(), text);
+
+    engine.setKeepFileTexts(false);
+    for (const bool edit : {false, true}) {
+        engine.Modules().front()->ResetItem();
+        engine.Run();
+        TOraclePowerSearchModule *item = engine.Modules().front();
+        auto *content = const_cast<TOracleModuleProperty *>(contentOf(item));
+        ASSERT_NE(content, nullptr);
+        EXPECT_EQ(shownLines(content), kept);
+        EXPECT_EQ(content->Value().toString(), QString());
+        EXPECT_TRUE(content->ModuleLoader()->IsFreed());
+        // An edit's text is the one saved, not the file's.
+        const QString saved = edit ? QStringLiteral("needle\n") + text : text;
+        if (edit)
+            content->SetValue(nullptr, saved);
+        EXPECT_EQ(content->ModuleLoader()->IsFreed(), !edit);
+        const QString copy = dir.file(QStringLiteral("copy.sql"));
+        item->ModuleLoader()->SaveAs(copy);
+        EXPECT_EQ(testsupport::readAll(copy), saved.toUtf8());
+        EXPECT_EQ(content->Value().toString(), saved);
+        EXPECT_FALSE(content->ModuleLoader()->IsFreed());
+    }
+}
+
 TEST_F(TextSearch, HitLinesInsideALongCommentKeepItsHighlighting)
 {
     QString text = numberedLines(30, 10, QStringLiteral("  needle inside"));
