@@ -155,8 +155,10 @@ const std::vector<std::unique_ptr<TOracleModuleLine>> &TOracleModuleProperty::Li
 
 void TOracleModuleProperty::SetDisplayValueHL(const QString &val)
 {
-    if (m_text || !val.isEmpty())
+    if (m_text || !val.isEmpty()) {
         textParts().displayValueHL = val;
+        m_text->highlightPending = false;
+    }
 }
 
 void TOracleModuleProperty::ReleaseText()
@@ -339,6 +341,14 @@ QString TOracleModuleProperty::GetDisplayName() const
 
 QString TOracleModuleProperty::GetDisplayValueHL() const
 {
+    if (m_text && m_text->highlightPending) {
+        m_text->highlightPending = false;
+        if (TOracleModuleHost *loader = ModuleLoader()) {
+            TPLSQLParser &tokenizer = loader->Tokenizer();
+            tokenizer.SetText(m_displayValue);
+            m_text->displayValueHL = tokenizer.GetSyntaxHighlighted();
+        }
+    }
     return !m_text || m_text->displayValueHL.isEmpty() ? m_displayValue : m_text->displayValueHL;
 }
 
@@ -436,8 +446,10 @@ void TOracleModuleProperty::updateDisplayText()
 {
     TOracleModuleHost *loader = ModuleLoader();
     const TOracleModuleType moduleType = ModuleType();
-    if (m_text)
+    if (m_text) {
         m_text->displayValueHL.clear();
+        m_text->highlightPending = false;
+    }
     switch (DataType()) {
     case odtUnknown:
         m_displayValue = m_value.toString();
@@ -486,11 +498,8 @@ void TOracleModuleProperty::updateDisplayText()
                 m_displayValue.clear();
             }
         }
-        if (!m_displayValue.isEmpty() && loader && IsSourceCode()) {
-            TPLSQLParser &tokenizer = loader->Tokenizer();
-            tokenizer.SetText(m_displayValue);
-            SetDisplayValueHL(tokenizer.GetSyntaxHighlighted());
-        }
+        if (!m_displayValue.isEmpty() && loader && IsSourceCode())
+            textParts().highlightPending = true;
         break;
     }
     }

@@ -135,6 +135,9 @@ private:
     struct TextParts
     {
         QString displayValueHL;
+        // Program text is highlighted when its highlighted value is first asked for: a
+        // search loads every trigger of a module and shows a few.
+        bool highlightPending = false;
         std::vector<std::unique_ptr<TOracleModuleLine>> lines;
     };
     TextParts &textParts();
