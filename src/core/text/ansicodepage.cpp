@@ -6,6 +6,7 @@
 #include <QtGlobal>
 
 #include <mutex>
+#include <optional>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -205,4 +206,16 @@ QByteArray AnsiCodePageName()
 CodePageConverter AnsiCodePage()
 {
     return CodePageConverter(AnsiCodePageName());
+}
+
+const CodePageConverter &ThreadAnsiCodePage()
+{
+    thread_local QByteArray codePage;
+    thread_local std::optional<CodePageConverter> converter;
+    const QByteArray name = AnsiCodePageName();
+    if (!converter || name != codePage) {
+        converter.emplace(name);
+        codePage = name;
+    }
+    return *converter;
 }

@@ -48,3 +48,8 @@ QByteArray AnsiCodePageName();
 
 // A converter for the ANSI code page as configured at the call.
 CodePageConverter AnsiCodePage();
+
+// The calling thread's converter for the ANSI code page as configured at the call,
+// opened again only when the code page changed: opening one costs more than decoding
+// a short text, and a search decodes every file it finds a hit in.
+const CodePageConverter &ThreadAnsiCodePage();

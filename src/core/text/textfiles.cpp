@@ -177,16 +177,7 @@ QString TStringCollection::DecodeStr(const QByteArray &bytes) const
         return decodeWith(QStringConverter::Utf16LE, view.sliced(2));
     if (bytes.startsWith(utf16BeMark))
         return decodeWith(QStringConverter::Utf16BE, view.sliced(2));
-    // Opening a converter costs more than decoding a short file: each thread keeps the
-    // one of the code page in force.
-    thread_local QByteArray codePage;
-    thread_local std::optional<CodePageConverter> converter;
-    const QByteArray name = AnsiCodePageName();
-    if (!converter || name != codePage) {
-        converter.emplace(name);
-        codePage = name;
-    }
-    return converter->decode(view);
+    return ThreadAnsiCodePage().decode(view);
 }
 
 QString TStringCollection::SaveStr(const QString &s, const QString &fn, TSaveEncodingMode savemode) const

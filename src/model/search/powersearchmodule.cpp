@@ -434,11 +434,9 @@ void TOraclePowerSearchModule::buildHitLines(TOracleModuleProperty *prop, const 
     const bool sourceCode = prop->IsSourceCode();
     TPLSQLLineResume resume(text);
     // Lines past those shown after the last hit are never needed: they are not scanned.
-    const LineStarts lines =
-        hits.empty() ? lineStartsOf(text, 0, -1, sourceCode ? &resume : nullptr)
-                     : lineStartsOf(text, hits.back().EndPos - 2,
-                                    std::clamp(m_owner->AdjoiningLines, 0, std::numeric_limits<int>::max() - 1) + 1,
-                                    sourceCode ? &resume : nullptr);
+    const int more = std::clamp(m_owner->AdjoiningLines, 0, std::numeric_limits<int>::max() - 1) + 1;
+    const LineStarts lines = lineStartsOf(text, hits.empty() ? 0 : hits.back().EndPos - 2, hits.empty() ? -1 : more,
+                                          sourceCode ? &resume : nullptr);
     const std::vector<qsizetype> &starts = lines.starts;
     const bool multiline = starts.size() > 1;
     const auto lineText = [&starts](const QString &of, int line) {

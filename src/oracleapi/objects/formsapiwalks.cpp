@@ -400,9 +400,10 @@ QStringList TFormsAPI::API_GetBuiltIns()
                 char **names = *package;
                 if (names[0] == nullptr)
                     continue;
-                const QString packageName = AnsiCodePage().decode(QByteArray(names[0]));
+                const CodePageConverter &codePage = ThreadAnsiCodePage();
+                const QString packageName = codePage.decode(QByteArray(names[0]));
                 for (char **name = names + 1; *name != nullptr; ++name)
-                    cache.append(packageName + QLatin1Char('.') + AnsiCodePage().decode(QByteArray(*name)));
+                    cache.append(packageName + QLatin1Char('.') + codePage.decode(QByteArray(*name)));
             }
         }
     }
