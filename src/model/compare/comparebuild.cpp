@@ -51,6 +51,20 @@ QList<TOracleModuleFile *> filesOf(const TOracleModuleBase *item)
     return dir ? itemsOf<TOracleModuleFile>(dir->Files()) : QList<TOracleModuleFile *>();
 }
 
+// Whether the properties of two or three objects hold the same numbers in the same order
+// in modules of one type: their names then agree one by one, so matching them by name
+// pairs them by position, and that pairing needs no names.
+bool sameNumbers(const TOracleModuleBase *first, const QList<TOracleModuleProperty *> &firstProperties,
+                 const TOracleModuleBase *second, const QList<TOracleModuleProperty *> &secondProperties)
+{
+    if (first->ModuleType() != second->ModuleType() || firstProperties.size() != secondProperties.size())
+        return false;
+    for (qsizetype i = 0; i < firstProperties.size(); ++i)
+        if (firstProperties[i]->d2xp() != secondProperties[i]->d2xp())
+            return false;
+    return true;
+}
+
 // The item of a matched row at a side.
 template <class Item>
 Item *rowItem(const TOracleModuleComparerMatch<Item> &row, int position)
@@ -183,8 +197,16 @@ void TOracleModuleComparerBaseHandler::buildTwoSides(TOracleModuleComparerBase *
     } else if (auto *object = dynamic_cast<TOracleModuleComparerObject *>(node)) {
         for (const auto &row : MatchModuleObjects(comparebuild::nodesOf(x1), comparebuild::nodesOf(x2)))
             BuildCompareTree(object->AddNode(row.ObjectOld, p1, row.ObjectNew, p2));
-        for (const auto &row : MatchModuleObjects(comparebuild::propertiesOf(x1), comparebuild::propertiesOf(x2)))
-            BuildCompareTree(object->AddProperty(row.ObjectOld, p1, row.ObjectNew, p2));
+        const QList<TOracleModuleProperty *> properties1 = comparebuild::propertiesOf(x1);
+        const QList<TOracleModuleProperty *> properties2 = comparebuild::propertiesOf(x2);
+        if (comparebuild::sameNumbers(x1, properties1, x2, properties2)) {
+            object->ReserveProperties(size_t(properties1.size()));
+            for (qsizetype i = 0; i < properties1.size(); ++i)
+                BuildCompareTree(object->AddProperty(properties1[i], p1, properties2[i], p2));
+        } else {
+            for (const auto &row : MatchModuleObjects(properties1, properties2))
+                BuildCompareTree(object->AddProperty(row.ObjectOld, p1, row.ObjectNew, p2));
+        }
     } else if (auto *list = dynamic_cast<TOracleModuleComparerNode *>(node)) {
         for (const auto &row : MatchModuleObjects(comparebuild::objectsOf(x1), comparebuild::objectsOf(x2))) {
             TOracleModuleComparerObject *child = list->AddObject(row.ObjectOld, p1, row.ObjectNew, p2);
@@ -215,8 +237,17 @@ void TOracleModuleComparerBaseHandler::buildThreeSides(TOracleModuleComparerBase
     } else if (auto *object = dynamic_cast<TOracleModuleComparerObject *>(node)) {
         for (const auto &row : MatchModuleObjects3Way(nodesOf(o), nodesOf(n), nodesOf(b)))
             BuildCompareTree(object->AddNode(row.ObjectOld, row.ObjectNew, row.ObjectBase));
-        for (const auto &row : MatchModuleObjects3Way(propertiesOf(o), propertiesOf(n), propertiesOf(b)))
-            BuildCompareTree(object->AddProperty(row.ObjectOld, row.ObjectNew, row.ObjectBase));
+        const QList<TOracleModuleProperty *> oldProperties = propertiesOf(o);
+        const QList<TOracleModuleProperty *> newProperties = propertiesOf(n);
+        const QList<TOracleModuleProperty *> baseProperties = propertiesOf(b);
+        if (sameNumbers(o, oldProperties, b, baseProperties) && sameNumbers(n, newProperties, b, baseProperties)) {
+            object->ReserveProperties(size_t(baseProperties.size()));
+            for (qsizetype i = 0; i < baseProperties.size(); ++i)
+                BuildCompareTree(object->AddProperty(oldProperties[i], newProperties[i], baseProperties[i]));
+        } else {
+            for (const auto &row : MatchModuleObjects3Way(oldProperties, newProperties, baseProperties))
+                BuildCompareTree(object->AddProperty(row.ObjectOld, row.ObjectNew, row.ObjectBase));
+        }
     } else if (auto *list = dynamic_cast<TOracleModuleComparerNode *>(node)) {
         for (const auto &row : MatchModuleObjects3Way(objectsOf(o), objectsOf(n), objectsOf(b))) {
             TOracleModuleComparerObject *child = list->AddObject(row.ObjectOld, row.ObjectNew, row.ObjectBase);

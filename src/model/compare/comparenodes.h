@@ -268,6 +268,8 @@ public:
     // The present side objects release their API objects; the trees stay.
     void UnloadOracleObject();
     const std::vector<std::unique_ptr<TOracleModuleComparerProperty>> &Properties() const { return m_properties; }
+    // Room for that many more properties, so that adding a known number grows the list once.
+    void ReserveProperties(size_t count) { m_properties.reserve(m_properties.size() + count); }
     const std::vector<std::unique_ptr<TOracleModuleComparerNode>> &Nodes() const { return m_nodes; }
     TOracleModuleComparerNode *ParentNode() const;
     TOracleModuleComparerObject *ParentObject() const;
