@@ -897,7 +897,14 @@ TOracleModuleComparerProperty::TOracleModuleComparerProperty(TOracleModuleCompar
 
 TOracleModuleComparerProperty::~TOracleModuleComparerProperty()
 {
-    comparenodes::freeFromLast(m_lines);
+    if (m_lines)
+        comparenodes::freeFromLast(*m_lines);
+}
+
+const std::vector<std::unique_ptr<TOracleModuleComparerLine>> &TOracleModuleComparerProperty::ChangedLines() const
+{
+    static const LineList none;
+    return m_lines ? *m_lines : none;
 }
 
 TOracleModuleProperty *TOracleModuleComparerProperty::RepresentativeProperty() const
@@ -929,7 +936,7 @@ int TOracleModuleComparerProperty::sideImage(int position) const
 
 void TOracleModuleComparerProperty::AddChildObjects(QList<TOracleModuleComparerBase *> &list) const
 {
-    for (const auto &line : m_lines)
+    for (const auto &line : ChangedLines())
         list.append(line.get());
 }
 
@@ -943,8 +950,10 @@ TOracleModuleComparerLine *TOracleModuleComparerProperty::AddLine(const QString 
     auto node = std::make_unique<TOracleModuleComparerLine>(Comparer(), this, title, std::move(diold),
                                                              std::move(dinew), std::move(dibase));
     node->setSets(chng1, chng2);
-    m_lines.push_back(std::move(node));
-    return m_lines.back().get();
+    if (!m_lines)
+        m_lines = std::make_unique<LineList>();
+    m_lines->push_back(std::move(node));
+    return m_lines->back().get();
 }
 
 TOracleModuleComparerLine *TOracleModuleComparerProperty::AddLine(const QString &title,
@@ -977,12 +986,12 @@ TOracleModuleComparerLine *TOracleModuleComparerProperty::AddLine(const QString 
 
 void TOracleModuleComparerProperty::ReCreateLines()
 {
-    if (!IsMultiline() && m_lines.empty())
+    if (!IsMultiline() && !HasLines())
         return;
     TOracleModuleComparerBaseHandler *handler = Comparer();
-    while (!m_lines.empty()) {
-        std::unique_ptr<TOracleModuleComparerLine> line = std::move(m_lines.front());
-        m_lines.erase(m_lines.begin());
+    while (HasLines()) {
+        std::unique_ptr<TOracleModuleComparerLine> line = std::move(m_lines->front());
+        m_lines->erase(m_lines->begin());
         if (handler)
             handler->NotifySubscribers(line.get(), nullptr, omccDeleted);
     }
@@ -992,7 +1001,7 @@ void TOracleModuleComparerProperty::ReCreateLines()
     // The value compare only adds marks: the sets are made right from the sides.
     if (ModuleObjectCount() > 0)
         ReCompare();
-    for (const auto &line : m_lines)
+    for (const auto &line : ChangedLines())
         handler->NotifySubscribers(line.get(), nullptr, omccAdded);
 }
 
@@ -1045,7 +1054,7 @@ TOracleModuleProperty *TOracleModuleComparerProperty::PropertyBase() const { ret
 std::unique_ptr<TOracleModuleComparerBase>
 TOracleModuleComparerProperty::RemoveChildObject(TOracleModuleComparerBase *child)
 {
-    return comparenodes::takeFrom(m_lines, child);
+    return m_lines ? comparenodes::takeFrom(*m_lines, child) : nullptr;
 }
 
 void TOracleModuleComparerProperty::AppendPathElement(QString &path, bool, bool rawconstants) const

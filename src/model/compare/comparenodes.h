@@ -320,14 +320,14 @@ public:
     // Drops the line nodes and compares the values again.
     void ReCreateLines();
 
-    const std::vector<std::unique_ptr<TOracleModuleComparerLine>> &ChangedLines() const { return m_lines; }
+    const std::vector<std::unique_ptr<TOracleModuleComparerLine>> &ChangedLines() const;
     TOracleModuleComparerObject *ParentObject() const;
     qint32 d2xp() const;
     QString D2XPConstName() const;
     TOraclePropertyCanEdit CanEdit() const;
     bool IsSourceCode() const;
     bool IsMultiline() const;
-    bool HasLines() const { return !m_lines.empty(); }
+    bool HasLines() const { return m_lines && !m_lines->empty(); }
     bool IsAllDefault() const;
     TOracleModuleProperty *PropertyOld() const;
     TOracleModuleProperty *PropertyNew() const;
@@ -343,7 +343,10 @@ private:
     QString sideValue(int position, bool highlighted) const;
     int sideImage(int position) const;
 
-    std::vector<std::unique_ptr<TOracleModuleComparerLine>> m_lines;
+    using LineList = std::vector<std::unique_ptr<TOracleModuleComparerLine>>;
+    // Made with the first line: a compare tree holds a node for every property of the
+    // compared objects, and only the changed multi-line values have lines.
+    std::unique_ptr<LineList> m_lines;
 };
 
 // One changed (or adjoining) line of a multi-line value. Owns its side lines.
