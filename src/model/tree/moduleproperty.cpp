@@ -3,6 +3,7 @@
 #include "core/plsql/plsqlparser.h"
 #include "core/text/dateformat.h"
 #include "core/text/stringcollection.h"
+#include "core/text/textkit.h"
 #include "model/tree/moduleerror.h"
 #include "model/tree/modulehost.h"
 #include "model/tree/modulelinkproperty.h"
@@ -13,6 +14,9 @@
 #include "oracleapi/metadata/reportsmetadata.h"
 
 #include <QLocale>
+
+#include <algorithm>
+#include <array>
 
 namespace propertyvalues {
 
@@ -52,10 +56,13 @@ bool isFormsSourceCodeProperty(qint32 d2xp)
     const TFORMSAPI_PROPNAMEEntry *row = formsRow(d2xp);
     if (!row || row->propname.isEmpty())
         return false;
-    static const QString names = QStringLiteral(
-        "D2FP_COM_TXT,D2FP_WHERE_CLAUSE,D2FP_FORMULA,D2FP_JOIN_COND,D2FP_ORDR_BY_CLAUSE,D2FP_REC_GRP_QRY,"
-        "D2FP_STRTUP_CODE,D2FP_TRIG_STEP_TXT,D2FP_TRG_TXT,D2FP_PGU_TXT,D2FP_MNU_ITM_CODE,");
-    return names.contains(row->propname.toUpper());
+    // Asked for every text value a load reads: the names are compared in place.
+    static constexpr std::array<QStringView, 11> names{
+        u"D2FP_COM_TXT", u"D2FP_WHERE_CLAUSE", u"D2FP_FORMULA", u"D2FP_JOIN_COND", u"D2FP_ORDR_BY_CLAUSE",
+        u"D2FP_REC_GRP_QRY", u"D2FP_STRTUP_CODE", u"D2FP_TRIG_STEP_TXT", u"D2FP_TRG_TXT", u"D2FP_PGU_TXT",
+        u"D2FP_MNU_ITM_CODE"};
+    return std::any_of(names.begin(), names.end(),
+                       [&](QStringView name) { return textkit::sameTextAscii(row->propname, name); });
 }
 
 // Dates are shown as the short date and the long time (the time left out at
@@ -471,12 +478,13 @@ void TOracleModuleProperty::updateDisplayText()
         break;
     case odtNumber: {
         const qint32 number = m_value.toInt();
+        QString label;
+        if (moduleType == mtOracleForms && loader && loader->GetFormsValueName(m_d2xp, number, label)) {
+            m_displayValue = label;
+            break;
+        }
         m_displayValue = QString::number(number);
-        if (moduleType == mtOracleForms && loader) {
-            QString label;
-            if (loader->GetFormsValueName(m_d2xp, number, label))
-                m_displayValue = label;
-        } else if (moduleType == mtOracleReports && propertyvalues::reportsValueGroup(m_d2xp)) {
+        if (moduleType == mtOracleReports && propertyvalues::reportsValueGroup(m_d2xp)) {
             try {
                 m_displayValue = ReportsValueLabel(m_d2xp, number);
             } catch (const std::exception &) {
