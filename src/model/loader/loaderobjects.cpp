@@ -108,6 +108,8 @@ public:
 private:
     void extractChain(TOracleModuleNode &node, d2fob first);
     void addObjectProperty(TOracleModuleObject &object, d2fob handle, qint32 pnum);
+    // A single reference that holds no object.
+    void addEmptyReference(TOracleModuleObject &object, d2fob handle, qint32 pnum);
     void addProperty(TOracleModuleObject &object, qint32 pnum, const QVariant &value);
     // Adds a Boolean, number or text property, or defers it when it is default.
     void addOrDeferProperty(TOracleModuleObject &object, d2fob handle, qint32 pnum, qint32 type);
@@ -275,7 +277,7 @@ void FormsExtractor::addObjectProperty(TOracleModuleObject &object, d2fob handle
         return;
     if (ref == 0) {
         if (!FormsPropertyTable[size_t(pnum)].multiobj)
-            addProperty(object, pnum, qint64(0));
+            addEmptyReference(object, handle, pnum);
         return;
     }
     const bool owned = m_api.Generic_HasProp(ref, D2FP_OWNER) && m_api.Generic_GetObjProp(ref, D2FP_OWNER) == handle;
@@ -293,6 +295,23 @@ void FormsExtractor::addObjectProperty(TOracleModuleObject &object, d2fob handle
     }
     TOracleModuleNode *node = object.AddNode(D2FFOToObjectType(m_api.Generic_QueryType(ref)), pnum);
     extractChain(*node, ref);
+}
+
+void FormsExtractor::addEmptyReference(TOracleModuleObject &object, d2fob handle, qint32 pnum)
+{
+    if (!m_defers) {
+        addProperty(object, pnum, qint64(0));
+        return;
+    }
+    // Most references an object may hold are empty and default: a whole load leaves
+    // them in the module with the other default values, until they are asked for. A
+    // whole load keeps every property, so the property is made here without the
+    // selection's questions.
+    const TOraclePropertyChangeType status = propertyStatus(object, handle, pnum);
+    if (status == opctDefault)
+        object.DeferProperty(pnum);
+    else
+        object.AddProperty(pnum, qint64(0), status);
 }
 
 void FormsExtractor::extractChain(TOracleModuleNode &node, d2fob first)

@@ -579,6 +579,43 @@ TEST_F(LoaderTest, DefaultValuesAreReadWhenFirstAskedFor)
     EXPECT_EQ(edited, others);
 }
 
+// Empty references are default values too: read when asked for, every value a whole
+// load left in the module makes the property that a load reading every value at once
+// (as a compare's does) makes.
+TEST_F(LoaderTest, DeferredValuesAndReferencesMakeThePropertiesOfALoadThatReadsThemAtOnce)
+{
+    const QString file = sample12c(QStringLiteral("orders.fmb"));
+    TOracleModuleLoader whole;
+    whole.Load(file);
+    TOracleModuleLoader atOnce;
+    atOnce.SetLoadedProperties({.skipIgnored = true});
+    atOnce.Load(file);
+    const QList<TOracleModuleObject *> wholeObjects = whole.GetAllObjects();
+    const QList<TOracleModuleObject *> atOnceObjects = atOnce.GetAllObjects();
+    ASSERT_EQ(wholeObjects.size(), atOnceObjects.size());
+    std::vector<std::vector<qint32>> deferred;
+    for (const TOracleModuleObject *object : wholeObjects)
+        deferred.push_back(object->DeferredProperties());
+
+    int references = 0;
+    for (qsizetype i = 0; i < atOnceObjects.size(); ++i) {
+        ASSERT_FALSE(atOnceObjects[i]->HasDeferredProperties());
+        for (const auto &expected : atOnceObjects[i]->Properties()) {
+            SCOPED_TRACE(valueKey(atOnceObjects[i], expected->d2xp()).toStdString());
+            const TOracleModuleProperty *read = wholeObjects[i]->GetProperty(expected->d2xp());
+            ASSERT_NE(read, nullptr);
+            EXPECT_EQ(read->DataType(), expected->DataType());
+            EXPECT_EQ(read->ChangeType(), expected->ChangeType());
+            EXPECT_EQ(read->DisplayValue(), expected->DisplayValue());
+            if (expected->DataType() != odtObject)
+                EXPECT_EQ(read->Value(), expected->Value());
+            else if (std::count(deferred[size_t(i)].begin(), deferred[size_t(i)].end(), expected->d2xp()))
+                ++references;
+        }
+    }
+    EXPECT_GT(references, 0);
+}
+
 TEST_F(LoaderTest, DefaultValuesReadForAWalkAreDeferredAgainWhenItLeaves)
 {
     const QString file = sample12c(QStringLiteral("orders.fmb"));
