@@ -105,7 +105,7 @@ TEST(StandinStoreFormats, BinaryReaderRefusesDeepNesting)
     Module m = fixtureModule();
     Object *o = m.root.get();
     for (int i = 0; i < kMaxDepth + 5; ++i)
-        o = &o->add("D2FP_ITEM", "D2FFO_ITEM", "I" + std::to_string(i));
+        o = &o->add("D2FP_ITEM", "D2FFO_ITEM", std::string("I").append(std::to_string(i)));
     Module back;
     EXPECT_FALSE(read_binary(write_binary(m), back).ok);
     EXPECT_FALSE(read_text(write_text(m), back).ok);

@@ -35,7 +35,7 @@ TEST_F(FormsObjectsTest, EveryPropertyOfTheSamplesReadsWithItsStateAndWritesBack
         open(QString::fromLatin1(version));
         for (const QString &name : {QStringLiteral("orders.fmb"), QStringLiteral("orders_menu.mmb"),
                                    QStringLiteral("standard.olb"), QStringLiteral("orders_lib.pll")}) {
-            SCOPED_TRACE(version + (" " + name.toStdString()));
+            SCOPED_TRACE(std::string(version) + ' ' + name.toStdString());
             const d2fob module = load(name);
             const TFormsObjectList objects = m_api->api_getallobjects(module, false);
             ASSERT_GT(objects.size(), 1);

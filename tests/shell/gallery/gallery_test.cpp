@@ -53,16 +53,6 @@ private:
     Kind m_kind;
 };
 
-QLabel *caption(QWidget *parent, const QString &text, int x, int y)
-{
-    auto *label = new QLabel(text, parent);
-    label->move(x, y);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, Qt::white);
-    label->setPalette(palette);
-    return label;
-}
-
 } // namespace
 
 class Gallery : public ::testing::Test
@@ -82,7 +72,9 @@ protected:
         m_window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_window));
         m_window.activateWindow();
-        QTest::qWaitForWindowActive(&m_window);
+        // Without a window manager the window may never become active; the
+        // picture is taken either way.
+        (void)QTest::qWaitForWindowActive(&m_window);
         whileShown();
         QCoreApplication::processEvents();
         const QString folder = QStringLiteral(QUELVAR_BINARY_DIR "/screenshots");
