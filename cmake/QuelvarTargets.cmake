@@ -3,12 +3,37 @@
 
 set(QUELVAR_WARNINGS -Wall -Wextra)
 
-# Headers compiled once per target: Qt and the standard library make up most of
-# every translation unit.
+# Precompiled headers: Qt and the standard library make up most of every
+# translation unit.
 set(QUELVAR_PCH_HEADERS
   <QString> <QStringList> <QList> <QHash> <QMap> <QByteArray> <QFile> <QDir>
   <QFileInfo> <QDateTime> <QVariant> <QObject>
   <memory> <vector> <string> <functional> <algorithm> <stdexcept>)
+
+# quelvar_use_pch(TARGET HOLDER [EXTRA <headers...>] [LINKS <targets...>])
+# Gives TARGET the precompiled headers. With GCC one object library, HOLDER,
+# compiles them once for every target that uses it: a precompiled header is
+# about as costly as a whole source file, and there are dozens of targets. GCC
+# checks that a shared header fits each use (the same code model, -fPIC, which
+# Qt asks of every target; no macro it reads defined differently) and reads the headers themselves where it does not, so
+# the result never depends on the sharing. Clang rejects a shared header whose
+# command-line macros differ, so there each target compiles its own.
+function(quelvar_use_pch target holder)
+  cmake_parse_arguments(ARG "" "" "EXTRA;LINKS" ${ARGN})
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_precompile_headers(${target} PRIVATE ${QUELVAR_PCH_HEADERS} ${ARG_EXTRA})
+    return()
+  endif()
+  if(NOT TARGET ${holder})
+    set(source "${CMAKE_BINARY_DIR}/pch/${holder}.cpp")
+    file(CONFIGURE OUTPUT "${source}" CONTENT "// Compiles the shared precompiled headers; holds no code.\n")
+    add_library(${holder} OBJECT "${source}")
+    target_link_libraries(${holder} PRIVATE ${ARG_LINKS})
+    target_precompile_headers(${holder} PRIVATE ${QUELVAR_PCH_HEADERS} ${ARG_EXTRA})
+    set_target_properties(${holder} PROPERTIES UNITY_BUILD OFF)
+  endif()
+  target_precompile_headers(${target} REUSE_FROM ${holder})
+endfunction()
 
 # quelvar_library(NAME DIR <folder> LINKS <targets...>)
 # Builds every .cpp below <folder> into the static library NAME.
@@ -27,7 +52,7 @@ function(quelvar_library name)
   target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}/src")
   target_link_libraries(${name} PUBLIC ${ARG_LINKS})
   target_compile_options(${name} PRIVATE ${QUELVAR_WARNINGS})
-  target_precompile_headers(${name} PRIVATE ${QUELVAR_PCH_HEADERS})
+  quelvar_use_pch(${name} quelvar_library_pch LINKS Qt6::Core)
   set_target_properties(${name} PROPERTIES AUTOMOC ON)
 endfunction()
 
@@ -52,7 +77,7 @@ function(quelvar_test name)
   endif()
   target_link_libraries(${name} PRIVATE ${ARG_LINKS})
   target_compile_options(${name} PRIVATE ${QUELVAR_WARNINGS})
-  target_precompile_headers(${name} PRIVATE ${QUELVAR_PCH_HEADERS} <gtest/gtest.h>)
+  quelvar_use_pch(${name} quelvar_test_pch EXTRA <gtest/gtest.h> LINKS Qt6::Core GTest::gtest)
   set_target_properties(${name} PROPERTIES AUTOMOC ON
     RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests")
   target_compile_definitions(${name} PRIVATE

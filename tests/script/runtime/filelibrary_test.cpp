@@ -26,8 +26,6 @@ protected:
     QString inFolder(const char *script) const { return q(script).replace(QStringLiteral("%D"), m_files.path()); }
 };
 
-} // namespace
-
 TEST_F(FileLibraryTest, HandlesReadWriteSeekAndOnlyThisRunsNumbersWork)
 {
     expectOutputs({
@@ -134,3 +132,5 @@ TEST_F(FileLibraryTest, SizesBeyondFourGigabytes)
     ::close(fd);
     expectValues({{q("GetFileSize('%1')").arg(big), q("5368709120")}});
 }
+
+} // namespace

@@ -290,8 +290,9 @@ TEST_F(ParamScreenTest, AnEmbeddedScreenWaitsForItsPageAndIsReleasedInEveryCase)
                                        "s.AddBoard('b', picDisplay).AddParam(parString, 'Name', 'Name', 'value');\r\n"
                                        "LogAdd(s.ShowParamScreen);\r\n")));
         EXPECT_EQ(answers.answered(), 1);
-        if (!c.press.isEmpty())
+        if (!c.press.isEmpty()) {
             EXPECT_EQ(scriptLines(), QStringList{noneLine(c.result == 1 ? QStringLiteral("-1") : QStringLiteral("0"))});
+        }
         EXPECT_EQ(m_module->ParamScreenResult(), c.result);
         EXPECT_EQ(manager.released, released + 1);
         EXPECT_EQ(saved(QStringLiteral("Name")), c.saved);

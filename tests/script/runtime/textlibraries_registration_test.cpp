@@ -191,12 +191,14 @@ TEST_F(TextLibrariesTest, EveryInternalElementIsCallable)
     const QString prefix = QStringLiteral("n____x");
     const TScriptGlobalUnit &unit = m_module->ScriptUnit();
     for (const script::HostFunction &f : unit.functions()) {
-        if (f.name.startsWith(prefix))
+        if (f.name.startsWith(prefix)) {
             EXPECT_TRUE(covered.contains(f.name.mid(prefix.size()).toLower())) << f.name.toStdString();
+        }
     }
     for (const script::HostConstant &hc : unit.constants()) {
-        if (hc.name.startsWith(prefix))
+        if (hc.name.startsWith(prefix)) {
             EXPECT_TRUE(covered.contains(hc.name.mid(prefix.size()).toLower())) << hc.name.toStdString();
+        }
     }
 }
 

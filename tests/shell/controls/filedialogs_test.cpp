@@ -36,8 +36,6 @@ protected:
     QFileDialog m_dialog;
 };
 
-} // namespace
-
 TEST_F(FileDialogs, OpenDialog)
 {
     InitOpenDialog(m_dialog, {TFileType::ftFormsModule, TFileType::ftReportsModule}, true);
@@ -75,3 +73,5 @@ TEST_F(FileDialogs, SaveDialog)
     EXPECT_EQ(m_dialog.selectedNameFilter(), QLatin1String("Default (*.rdf *.xml *.jsp)"));
     EXPECT_EQ(shownFiles(), (QStringList{"c.rdf", "d.xml", "e.jsp"}));
 }
+
+} // namespace

@@ -219,6 +219,8 @@ TEST_F(StartPage, ATileWhoseModuleHasNoPageShowsAnErrorAndThePageStays)
     EXPECT_TRUE(panels.at(1)->Description().contains(QStringLiteral("SCRIPT is not available in this build")));
 }
 
+namespace {
+
 using StartPageDrops = DropFixture;
 
 TEST_F(StartPageDrops, DroppedNamesGoToTheirModulesWithTheSettingsInMemory)
@@ -247,3 +249,5 @@ TEST_F(StartPageDrops, DroppedNamesGoToTheirModulesWithTheSettingsInMemory)
     addPage(window, QStringLiteral("Other"));
     EXPECT_TRUE(window->DropTargetsAttached());
 }
+
+} // namespace
