@@ -11,19 +11,14 @@
 #include "modules/search/searchcommand.h"
 #include "modules/viewers/propertyshow.h"
 #include "modules/viewers/viewerroutes.h"
-#include "script/page/modulelogpane.h"
 #include "script/page/scriptpageregistration.h"
 #include "script/runtime/scriptcommand.h"
 #include "script/startpages/scriptstartpages.h"
-#include "script/suite/frmtalven.h"
 #include "script/suite/talvensuiteregistration.h"
 #include "script/workbench/synhighlighterp2s.h"
 #include "shell/controls/zemusynedit.h"
 #include "shell/dbconnect/dbconnection.h"
 #include "shell/settingspages/shellpagesregistration.h"
-
-#include <QLayout>
-#include <QPointer>
 
 namespace {
 
@@ -59,27 +54,6 @@ void RegisterSearchPageParts()
     };
 }
 
-void RegisterTalvenModuleLogPane()
-{
-    // The suite page shows a script's module log in the script page's pane.
-    SetTalvenModuleLogPaneMaker([](QWidget *container, TApplicationFrame *page, TScriptApplicationModule *) {
-        auto *pane = new TFrameScriptExecutionModuleLog(container);
-        if (container->layout())
-            container->layout()->addWidget(pane);
-        pane->DoInit(page);
-        const QPointer<TFrameScriptExecutionModuleLog> alive(pane);
-        return TTalvenModuleLogPane{pane,
-                                    [alive](TScriptEvent event) {
-                                        if (alive)
-                                            alive->NotifyScriptEvent(event);
-                                    },
-                                    [alive] {
-                                        if (alive)
-                                            alive->Clear();
-                                    }};
-    });
-}
-
 } // namespace
 
 void RegisterCommandModules(TCommandTable &commands)
@@ -88,7 +62,6 @@ void RegisterCommandModules(TCommandTable &commands)
     RegisterScriptPage();
     RegisterScriptStartPages();
     RegisterTalvenScriptSuite();
-    RegisterTalvenModuleLogPane();
     RegisterCompareCommand(commands);
     RegisterExploreCommand(commands);
     RegisterBatchCommand(commands);

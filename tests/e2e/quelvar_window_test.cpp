@@ -257,3 +257,35 @@ TEST_F(QuelvarWindow, AScriptThatFillsTheModuleLogShowsItsTabOnTheScriptPage)
     EXPECT_EQ(quelvar.exitCode(), 0);
     e2etest::expectNoSanitizerReport(QString::fromUtf8(quelvar.readAllStandardError()));
 }
+
+// A command-line run that shows its page leaves the page live: a key reaches
+// it while the script still runs, and its Stop ends an endless loop.
+TEST_F(QuelvarWindow, AShownCommandLineRunCanBeStoppedFromItsPage)
+{
+    const e2etest::VirtualDisplay display;
+    ASSERT_FALSE(display.name().isEmpty()) << "Xvfb did not start";
+    const QString script = m_work.write(QStringLiteral("loop.p2s"), "LogAdd('looping'); while true do Sleep(5);");
+    const QString runLog = m_work.file(QStringLiteral("run.log"));
+    QProcess quelvar;
+    start(quelvar, display,
+          {QStringLiteral("SCRIPT"), QStringLiteral("RUN=") + script, QStringLiteral("LOG=") + runLog,
+           QStringLiteral("SHOWSCRIPTLOG")});
+    const QString window = display.waitForWindow(QStringLiteral("^Quelvar V.*"));
+    ASSERT_FALSE(window.isEmpty()) << "no main window appeared";
+    waitForLog(quelvar, "TApplicationFrame.create");
+    display.shot(QStringLiteral("script-showlog-running.png"));
+
+    // "Stop Script Execution" [Alt+F10]: the run ends and writes its log, the page stays.
+    display.key(window, QStringLiteral("alt+F10"));
+    ASSERT_TRUE(waitForFile(quelvar, runLog)) << "the page took no key while the script ran";
+    for (int round = 0; round < 100 && !testsupport::readAll(runLog).contains("looping"); ++round)
+        quelvar.waitForFinished(100);
+    EXPECT_TRUE(testsupport::readAll(runLog).contains("looping")) << testsupport::readAll(runLog).toStdString();
+    EXPECT_EQ(quelvar.state(), QProcess::Running);
+    display.shot(QStringLiteral("script-showlog-stopped.png"));
+
+    display.close(window);
+    EXPECT_TRUE(e2etest::waitForEnd(quelvar)) << "closing the window did not end the program";
+    EXPECT_EQ(quelvar.exitStatus(), QProcess::NormalExit);
+    e2etest::expectNoSanitizerReport(QString::fromUtf8(quelvar.readAllStandardError()));
+}

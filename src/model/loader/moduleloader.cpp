@@ -546,8 +546,22 @@ void TOracleModuleLoader::Save()
 
 void TOracleModuleLoader::SaveAs(const QString &fname)
 {
+    const QString previous = m_filename;
+    // A freed module comes back from its own file before it takes the new name.
+    if (m_isFreed && (m_moduleType == mtOracleForms || m_moduleType == mtOracleReports))
+        ReLoad();
     SetFilename(fname);
-    Save();
+    try {
+        Save();
+    } catch (...) {
+        SetFilename(previous);
+        throw;
+    }
+    if (fname == previous)
+        return;
+    if (m_root)
+        m_root->SetFilename(fname);
+    emit FilenameChanged(fname);
 }
 
 void TOracleModuleLoader::ClearChanges()

@@ -73,6 +73,8 @@ public:
     void Clear();
     // Failures are raised and leave the change flags set.
     void Save();
+    // A failed save keeps the module's file name; a save under another name
+    // tells FilenameChanged.
     void SaveAs(const QString &fname);
     void ClearChanges();
 
@@ -178,6 +180,11 @@ public:
     TOnLoadProgressChange OnProgressChange;
     TOnOracleModuleChanged OnModuleChanged;
 
+Q_SIGNALS:
+    // A save under another name took place: the module's file is now filename.
+    void FilenameChanged(const QString &filename);
+
+public:
     // --- the tree's host
     bool HasAPI() const override { return m_api != nullptr; }
     int FormsVersionCode() const override;

@@ -209,6 +209,8 @@ public:
     QString MatchName() const override { return GetDisplayName(); }
 
     const QString &Filename() const { return m_filename; }
+    // The module's file after a save under another name.
+    void SetFilename(const QString &filename) { m_filename = filename; }
     // The module kind of the file name, for an item without a loader.
     TOracleModuleType InternalModuleType() const { return m_internalModuleType; }
     TOracleModuleDirectory *ParentDirectory() const;

@@ -412,8 +412,10 @@ void TOracleBatchAdminItemExtractProperty::DoProcessItem()
     if (!numeric || filterMode < efmAll || filterMode > efmObjectsOnly)
         throw BatchAdminError(QStringLiteral("unhandled filter mode"));
     explorer.SetFilterMode(TOraclePropertyFilterMode(filterMode));
-    if (engine.Parameters().contains(QStringLiteral("TEMPLATE")))
-        explorer.SetReportTemplate(engine.Parameter(QStringLiteral("TEMPLATE")));
+    // An empty template name (the page's field left empty) keeps the
+    // explorer's own default template.
+    if (const QString name = engine.Parameter(QStringLiteral("TEMPLATE")).trimmed(); !name.isEmpty())
+        explorer.SetReportTemplate(name);
     explorer.SetFilename(Filename());
 
     const QString targetDir = engine.Parameter(QStringLiteral("TARGETDIR"));

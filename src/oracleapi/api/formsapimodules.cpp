@@ -53,6 +53,16 @@ private:
     std::fenv_t m_saved;
 };
 
+// Notes the file the library read for a module when that was a shadow copy:
+// what the library writes beside the module is named after it.
+d2fob recordLibraryFile(TFormsAPI &api, d2fob module, const QString &libraryFile)
+{
+    FormsAPILocker lock(FormsAPILock());
+    if (const int index = api.ModuleList_Find(module); index >= 0)
+        LoadedModuleList()[size_t(index)].libraryfile = libraryFile;
+    return module;
+}
+
 bool isMissingReference(int status)
 {
     return status == D2FS_MISSINGSUBCLMOD || status == D2FS_MISSINGLIBMOD;
@@ -170,6 +180,7 @@ void TFormsAPI::RecordModuleFileName(d2fob module, const QString &filename)
         LoadedModuleList()[size_t(index)].isform = true;
     }
     LoadedModuleList()[size_t(index)].filename = filename;
+    LoadedModuleList()[size_t(index)].libraryfile.clear();
 }
 
 QString TFormsAPI::API_GetModuleFilename(d2fob frm)
@@ -235,10 +246,12 @@ d2fob TFormsAPI::Form_Load(const QString &Filename, bool db, bool ignoremisslib)
 
     int status = D2FS_FAIL;
     d2fob module = 0;
+    QString libraryFile;
     {
         formsapimodules::ShadowCopy shadow;
         if (ModuleList_Exists(Filename)) {
             shadow.set(ModuleList_ShadowCopy(Filename));
+            libraryFile = shadow.path();
             FormsAPILogAdd(QStringLiteral("created a temporary copy due to multiple loads of this module: ")
                            + shadow.path());
         }
@@ -266,7 +279,7 @@ d2fob TFormsAPI::Form_Load(const QString &Filename, bool db, bool ignoremisslib)
     } else if (status != D2FS_SUCCESS) {
         RaiseFormsAPIError(QStringLiteral("failed to load ") + Filename, status);
     }
-    return enterLoadedModule(module, Filename);
+    return formsapimodules::recordLibraryFile(*this, enterLoadedModule(module, Filename), libraryFile);
 }
 
 d2fob TFormsAPI::Menu_Load(const QString &Filename, bool db, bool ignoremisslib)
@@ -288,10 +301,13 @@ d2fob TFormsAPI::loadWithoutLog(FormsEntry before9, FormsEntry from9, const QStr
     fLastErrorCode = D2FS_SUCCESS;
     int status = D2FS_FAIL;
     d2fob module = 0;
+    QString libraryFile;
     {
         formsapimodules::ShadowCopy shadow;
-        if (ModuleList_Exists(Filename))
+        if (ModuleList_Exists(Filename)) {
             shadow.set(ModuleList_ShadowCopy(Filename));
+            libraryFile = shadow.path();
+        }
         module = loadModuleFile(before9, from9, shadow.path().isEmpty() ? Filename : shadow.path(), db, status);
     }
     if (status == D2FS_FAIL)
@@ -306,7 +322,7 @@ d2fob TFormsAPI::loadWithoutLog(FormsEntry before9, FormsEntry from9, const QStr
     } else if (status != D2FS_SUCCESS) {
         RaiseFormsAPIError(failure, status);
     }
-    return enterLoadedModule(module, Filename);
+    return formsapimodules::recordLibraryFile(*this, enterLoadedModule(module, Filename), libraryFile);
 }
 
 d2fob TFormsAPI::PLSQLLib_Load(const QString &Filename, bool db, bool ignoremisslib)
@@ -319,10 +335,12 @@ d2fob TFormsAPI::PLSQLLib_Load(const QString &Filename, bool db, bool ignoremiss
 
     int status = D2FS_FAIL;
     d2fob module = 0;
+    QString libraryFile;
     {
         // The library always reads a copy: it may keep the file it loaded.
         formsapimodules::ShadowCopy shadow;
         shadow.set(ModuleList_ShadowCopy(Filename));
+        libraryFile = shadow.path();
         try {
             module = loadModuleFile(FormsEntry::d2flibld_Load, FormsEntry::d2flibld_Load9, shadow.path(), db, status);
         } catch (const std::exception &) {
@@ -343,7 +361,7 @@ d2fob TFormsAPI::PLSQLLib_Load(const QString &Filename, bool db, bool ignoremiss
         RaiseFormsAPIError(QStringLiteral("failed to load PL/SQL Library <try again connected to a database!>"), status);
     }
 
-    enterLoadedModule(module, Filename);
+    formsapimodules::recordLibraryFile(*this, enterLoadedModule(module, Filename), libraryFile);
     {
         FormsAPILocker listLock(FormsAPILock());
         LoadedModuleList()[size_t(ModuleList_Find(module))].PLL_Object = std::make_unique<TFormsAPI_PLL>(this, module);

@@ -43,6 +43,9 @@ private:
 struct tFormsAPIModuleList
 {
     QString filename;     // the file it was loaded from, or last saved to
+    // The file the library itself read when that was a shadow copy: the library
+    // names what it writes beside the module (executable, error file) after it.
+    QString libraryfile;
     bool keepflag = false;
     d2fob basepointer = 0;  // 0 marks a free entry
     std::unique_ptr<TFormsAPI_PLL> PLL_Object;
@@ -51,6 +54,7 @@ struct tFormsAPIModuleList
     void free()
     {
         filename.clear();
+        libraryfile.clear();
         keepflag = false;
         basepointer = 0;
         PLL_Object.reset();

@@ -2,8 +2,10 @@
 
 #include "core/process/childprocess.h"
 #include "oracleapi/api/formsapishared.h"
+#include "oracleapi/api/loadedmodulelist.h"
 #include "oracleapi/convert/conversiontimeout.h"
 #include "oracleapi/convert/formscompiler.h"
+#include "oracleapi/convert/toolrunfolder.h"
 #include "oracleapi/install/formsapistate.h"
 #include "oracleapi/metadata/formsmetadata.h"
 
@@ -23,6 +25,32 @@ QString besideModule(const QString &filename, const QString &extension)
 {
     const QFileInfo info(filename);
     return info.path() + QLatin1Char('/') + info.completeBaseName() + extension;
+}
+
+// Generates a module's executable. The library names what it writes after the
+// file it read; for a module read through a shadow copy (a module loaded twice)
+// that is the copy's name, so the executable and the error file are moved to
+// the module's own names, and nothing under the copy's name stays beside it.
+d2fstatus compileFile(TFormsAPI &api, FormsEntry entry, d2fob frm, const QString &extension)
+{
+    FormsAPILocker lock(FormsAPILock());
+    QString filename;
+    QString libraryFile;
+    if (const int index = api.ModuleList_Find(frm); index >= 0) {
+        filename = LoadedModuleList()[size_t(index)].filename;
+        libraryFile = LoadedModuleList()[size_t(index)].libraryfile;
+    }
+    const d2fstatus status = api.EntryAs<d2fmodcf_CompileFile_t>(entry)(TFormsAPI::Context(), frm);
+    if (libraryFile.isEmpty() || filename.isEmpty() || libraryFile == filename)
+        return status;
+    for (const QString &written : {extension, QStringLiteral(".err")}) {
+        const QString output = besideModule(libraryFile, written);
+        if (!QFileInfo::exists(output))
+            continue;
+        if (!MoveOutputOver(output, besideModule(filename, written)))
+            QFile::remove(output);
+    }
+    return status;
 }
 
 // The compiler's error file as the log (line breaks CR LF), removed once read.
@@ -81,22 +109,16 @@ void TFormsAPI::trigger_compile(d2fob obj)
 
 void TFormsAPI::Form_CompileFile(d2fob frm)
 {
-    d2fstatus status;
-    {
-        FormsAPILocker lock(FormsAPILock());
-        status = EntryAs<d2fmodcf_CompileFile_t>(FormsEntry::d2ffmdcf_CompileFile)(Context(), frm);
-    }
+    const d2fstatus status = modulecompile::compileFile(*this, FormsEntry::d2ffmdcf_CompileFile, frm,
+                                                        QStringLiteral(".fmx"));
     if (status != D2FS_SUCCESS)
         RaiseFormsAPIError(status);
 }
 
 void TFormsAPI::Menu_CompileFile(d2fob frm)
 {
-    d2fstatus status;
-    {
-        FormsAPILocker lock(FormsAPILock());
-        status = EntryAs<d2fmodcf_CompileFile_t>(FormsEntry::d2fmmdcf_CompileFile)(Context(), frm);
-    }
+    const d2fstatus status = modulecompile::compileFile(*this, FormsEntry::d2fmmdcf_CompileFile, frm,
+                                                        QStringLiteral(".mmx"));
     if (status != D2FS_SUCCESS)
         RaiseFormsAPIError(QStringLiteral("failed to compile menufile"), status);
 }

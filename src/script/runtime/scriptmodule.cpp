@@ -20,9 +20,12 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QMetaObject>
+#include <QPointer>
 #include <QTime>
 
 #include <chrono>
+#include <memory>
 
 namespace scriptlisteners {
 
@@ -665,25 +668,55 @@ void TScriptApplicationModule::RunFromCLI(const TCLIParser &parser, bool &exitAf
         m_scriptParameters.insert(it.key().toUpper(), it.value());
 
     Load(runFile);
+    const QString saveTo =
+        noLog ? QString() : (logFile.isEmpty() ? scriptmodule::defaultLogFile(runFile) : logFile);
     if (m_showScriptLog) {
         exitAfter = false;
         ShowScript(nullptr);
-    }
-    bool failed = false;
-    if (Execute()) {
+        // The page stays live while the run goes on: its clicks and keys (its
+        // Stop among them) are served by the program's own event loop, and the
+        // log is written once the run has ended.
+        if (Execute()) {
+            finishCommandLineRunAtItsEnd(saveTo);
+            return;
+        }
+    } else if (Execute()) {
         // Every hand-off of the run, its last events included, is served here.
         WaitForRunEnd();
-        failed = m_runFailed.load();
-    } else {
-        for (const TCompileErrorEntry &entry : std::as_const(m_compileErrors)) {
-            LogAdd(QStringLiteral("***SCRIPT COMPILE ERROR: [L:") + QString::number(entry.Line()) + QStringLiteral("] ")
-                       + entry.Error(),
-                   LogError);
-        }
-        failed = true;
+        finishCommandLineRun(saveTo, m_runFailed.load());
+        return;
     }
-    if (!noLog)
-        SaveLog(logFile.isEmpty() ? scriptmodule::defaultLogFile(runFile) : logFile);
+    for (const TCompileErrorEntry &entry : std::as_const(m_compileErrors)) {
+        LogAdd(QStringLiteral("***SCRIPT COMPILE ERROR: [L:") + QString::number(entry.Line()) + QStringLiteral("] ")
+                   + entry.Error(),
+               LogError);
+    }
+    finishCommandLineRun(saveTo, true);
+}
+
+void TScriptApplicationModule::finishCommandLineRun(const QString &logFile, bool failed)
+{
+    if (!logFile.isEmpty())
+        SaveLog(logFile);
     if (failed)
         MarkRunFailed();
+}
+
+void TScriptApplicationModule::finishCommandLineRunAtItsEnd(const QString &logFile)
+{
+    // Called once, from the thread's end or from here when it had already ended.
+    const QPointer<TScriptRunner> runner(m_runnerThread.get());
+    auto pending = std::make_shared<bool>(true);
+    const QPointer<TScriptApplicationModule> self(this);
+    const auto finish = [self, runner, pending, logFile] {
+        if (!*pending || !self || !runner)
+            return;
+        *pending = false;
+        // The thread has sent its last signal; its end is a moment away.
+        runner->wait();
+        self->finishCommandLineRun(logFile, self->m_runFailed.load());
+    };
+    connect(runner.data(), &QThread::finished, this, finish, Qt::QueuedConnection);
+    if (runner->isFinished())
+        QMetaObject::invokeMethod(this, finish, Qt::QueuedConnection);
 }

@@ -255,6 +255,11 @@ private:
     QString includeText(const QString &fileName, const QString &name);
     void runnerDetached() { m_runner = nullptr; }
     void runnerFailed() { m_runFailed.store(true); }
+    // The end of a command-line run: its log written (unless logFile is
+    // empty) and a failure marked for the exit code.
+    void finishCommandLineRun(const QString &logFile, bool failed);
+    // The same once the running script has ended, the program serving events meanwhile.
+    void finishCommandLineRunAtItsEnd(const QString &logFile);
 
     QString m_filename;
     QString m_script;

@@ -4,6 +4,7 @@
 #include "core/system/messageboxes.h"
 #include "core/system/systemexception.h"
 #include "script/page/frmscript.h"
+#include "script/page/modulelogpane.h"
 #include "script/page/scriptexecutionlog.h"
 #include "script/runtime/modulelog/modulelog.h"
 #include "script/suite/appmoduletalven.h"
@@ -25,6 +26,7 @@
 #include <QMetaObject>
 #include <QPalette>
 #include <QPixmap>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSplitter>
@@ -53,9 +55,39 @@ constexpr int SearchRole = Qt::UserRole + 2;
 // without an icon of their own.
 constexpr int FolderImage = 85;
 
+// The script page's module log pane, its Pause and Abort buttons working the
+// module's run.
+TTalvenModuleLogPane standardModuleLogPane(QWidget *container, TApplicationFrame *page,
+                                           TScriptApplicationModule *module)
+{
+    auto *pane = new TFrameScriptExecutionModuleLog(container);
+    if (container->layout())
+        container->layout()->addWidget(pane);
+    pane->DoInit(page);
+    const QPointer<TScriptApplicationModule> running(module);
+    pane->SetOnResumePause([running] {
+        if (running)
+            running->PauseResume();
+    });
+    pane->SetOnHalt([running] {
+        if (running)
+            running->Halt();
+    });
+    const QPointer<TFrameScriptExecutionModuleLog> alive(pane);
+    return TTalvenModuleLogPane{pane,
+                                [alive](TScriptEvent event) {
+                                    if (alive)
+                                        alive->NotifyScriptEvent(event);
+                                },
+                                [alive] {
+                                    if (alive)
+                                        alive->Clear();
+                                }};
+}
+
 TTalvenModuleLogPaneMaker &moduleLogPaneMaker()
 {
-    static TTalvenModuleLogPaneMaker maker;
+    static TTalvenModuleLogPaneMaker maker = standardModuleLogPane;
     return maker;
 }
 
@@ -192,8 +224,7 @@ void TFrameTalven::DoInit()
     setTitle(QStringLiteral("Talven Script Suite"));
     setTitle2(QStringLiteral("(Application Launcher)"));
     setTabTitle(QStringLiteral("Talven Script Suite"));
-    setSubTitle(QStringLiteral("Pick and launch a script from the listbelow."));
-    setSubTitle2(QStringLiteral("You can launch multiple applications by pressing the \"+\" button in the tab above."));
+    setBrowsingSubTitles();
 
     fillTree();
 
@@ -241,6 +272,12 @@ void TFrameTalven::DoCleanup()
     TApplicationFrame::DoCleanup();
 }
 
+void TFrameTalven::setBrowsingSubTitles()
+{
+    setSubTitle(QStringLiteral("Pick and launch a script from the listbelow."));
+    setSubTitle2(QStringLiteral("You can launch multiple applications by pressing the \"+\" button in the tab above."));
+}
+
 void TFrameTalven::createActions()
 {
     const auto make = [this](const char *name, const QString &caption, const QKeySequence &key) {
@@ -258,6 +295,17 @@ void TFrameTalven::createActions()
     acOptionsSettings = make("acOptionsSettings", QStringLiteral("Options && Settings"), QKeySequence());
     acOptionsSettings->setEnabled(false);
     acAbout = make("acAbout", QStringLiteral("About..."), QKeySequence(Qt::CTRL | Qt::Key_A));
+    // The run's keys of the script page: pause or resume, and stop.
+    acPauseResume = make("acPauseResume", QStringLiteral("Pause"), QKeySequence(Qt::Key_F10));
+    acHalt = make("acHalt", QStringLiteral("Abort"), QKeySequence(Qt::ALT | Qt::Key_F10));
+    connect(acPauseResume, &QAction::triggered, this, [this] {
+        if (fModule && fModule->IsExecuting())
+            fModule->PauseResume();
+    });
+    connect(acHalt, &QAction::triggered, this, [this] {
+        if (fModule && fModule->IsExecuting())
+            fModule->Halt();
+    });
     connect(acOptions, &QAction::triggered, this, [this] { ShowPopupForAction(acOptions); });
     connect(acOptionsSettings, &QAction::triggered, this, [this] {
         if (fModule)
@@ -476,9 +524,16 @@ void TFrameTalven::AddItemNode(TTalvenItem *item, QStandardItem *parent)
     if (const TTalvenScript *script = item->asScript()) {
         // One flat search row per script: the real script rather than a link.
         const QString id = script->GetUniqueID().toUpper();
-        if (QStandardItem *flat = fSearchScripts.value(id)) {
-            const TTalvenItem *shown = frmtalven::itemOf(flat);
-            if (shown && shown->asScript() && shown->asScript()->IsLinkScript) {
+        QStandardItem *flat = fSearchScripts.value(id);
+        const TTalvenItem *shown = frmtalven::itemOf(flat);
+        const TTalvenScript *shownScript = shown ? shown->asScript() : nullptr;
+        // Two scripts of their own (neither a link) are two scripts even when
+        // their ids are the same: each keeps a search row and counts.
+        if (flat && shownScript && !shownScript->IsLinkScript && !script->IsLinkScript
+            && shownScript->Filename != script->Filename) {
+            m_model->invisibleRootItem()->appendRow(frmtalven::newNode(item, true));
+        } else if (flat) {
+            if (shownScript && shownScript->IsLinkScript) {
                 flat->setData(QVariant::fromValue(reinterpret_cast<quintptr>(item)), frmtalven::ItemRole);
                 flat->setText(item->GetTitle());
             }
@@ -527,10 +582,11 @@ void TFrameTalven::FilterSearch(const QString &text)
         if (!text.isEmpty())
             visible = search && item && (item->GetTitle() + item->Description).contains(text, Qt::CaseInsensitive);
         m_vt->setRowHidden(row, QModelIndex(), !visible);
-        // Each script counts once, by its search row; links without their
-        // script do not count.
+        // Each script counts once, by its search row. A link counts when it
+        // leads to a script that the tree shows nowhere else (one in a hidden
+        // folder); a link without its script does not count.
         const TTalvenScript *script = item ? item->asScript() : nullptr;
-        if (search && script && !script->IsLinkScript) {
+        if (search && script && (!script->IsLinkScript || !script->Filename.isEmpty())) {
             ++total;
             if (visible || text.isEmpty())
                 ++showing;
@@ -658,6 +714,9 @@ void TFrameTalven::handleScriptEvent(TScriptEvent event)
         if (fModule->ParamScreenResult() == 2) {
             m_strip->hide();
             m_pc->setCurrentWidget(m_tbMain);
+            setBrowsingSubTitles();
+        } else if (const QString running = QStringLiteral("Executing script "); SubTitle().startsWith(running)) {
+            setSubTitle(QStringLiteral("Finished script ") + SubTitle().mid(running.size()));
         }
         updateExecute();
         break;

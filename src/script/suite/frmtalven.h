@@ -39,9 +39,10 @@ namespace talven {
 class TTalvenItem;
 }
 
-// The module log pane of the suite page, made by the code that has it: the
-// pane's widget (already placed in container), and how it takes the script
-// events and is cleared. Without a maker the "Module Log" tab stays empty.
+// The module log pane of the suite page: the pane's widget (already placed in
+// container), and how it takes the script events and is cleared. The script
+// page's module log pane unless a maker of its own is set; with an empty maker
+// the "Module Log" tab stays empty.
 struct TTalvenModuleLogPane
 {
     QWidget *widget = nullptr;
@@ -117,6 +118,8 @@ public:
     QAction *acOptions = nullptr;
     QAction *acOptionsSettings = nullptr;
     QAction *acAbout = nullptr;
+    QAction *acPauseResume = nullptr;  // F10
+    QAction *acHalt = nullptr;         // Alt+F10
 
 protected:
     void DoInit() override;
@@ -126,6 +129,7 @@ protected:
 private:
     void createLayout();
     void createActions();
+    void setBrowsingSubTitles();
     void fillTree();
     void AddItemNode(talven::TTalvenItem *item, QStandardItem *parent);
     void sortChildren(QStandardItem *parent);

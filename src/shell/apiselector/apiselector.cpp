@@ -110,11 +110,13 @@ bool RunInstallationSelector(TApplicationManager *manager)
             module->dispose();
         return false;
     }
-    // Window messages are processed for as long as the manager lists the module.
+    // Window messages are processed for as long as the selector page is open:
+    // the module's detection log may stay open after the choice.
     bool quitting = false;
     const QMetaObject::Connection quit =
         QObject::connect(qApp, &QCoreApplication::aboutToQuit, [&quitting] { quitting = true; });
-    while (alive && manager->listsModule(module) && !quitting && !QCoreApplication::closingDown())
+    while (alive && manager->listsModule(module) && module->ContainsFrameClass<TFrameAPISelector>() && !quitting
+           && !QCoreApplication::closingDown())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     QObject::disconnect(quit);
     return true;

@@ -747,7 +747,9 @@ void TFormMain::runSmallModule(int kind)
         if (!m_application)
             return;
         TApplicationModule *module = CreateShellModule(m_application->ApplicationManager(), TShellModuleKind(kind));
-        StartNewModule(module, [](TApplicationModule *m) { m->Start(nullptr); });
+        // A new tab of this window: while the menu that ran the action is open,
+        // the active window is that menu, not a main window.
+        StartNewModule(module, [this](TApplicationModule *m) { m->Start(this); });
     });
 }
 

@@ -231,6 +231,10 @@ void TFormApplication::InitAll()
         TAPISelectorApplicationModule::Installations() = m_installations;
         RunInstallationSelector(m_manager.get());
         if (m_installations.currentShortName().isEmpty()) {
+            // A command that cannot run says why; closing the selector of a
+            // plain start is an answer of its own.
+            if (parser.Command() != cmdNone)
+                reportNoInstallation(choice);
             finish(parser.Command() == cmdNone ? ExitSuccess : ExitRunFailed);
             return;
         }

@@ -2,6 +2,10 @@
 
 #include "model/tree/moduleproperty.h"
 
+#include <QFileInfo>
+#include <QObject>
+#include <QStringList>
+
 using namespace loadertest;
 
 // ---------------------------------------------------------------- text modules
@@ -94,6 +98,35 @@ TEST_F(LoaderTest, AFailedTextSaveKeepsTheChangedState)
     loader.ModuleObject()->Properties()[0]->SetValue(nullptr, QStringLiteral("new"));
     EXPECT_FALSE(raisedMessage([&] { loader.SaveAs(m_work.file(QStringLiteral("no/such/dir/b.sql"))); }).isEmpty());
     EXPECT_TRUE(loader.IsChanged());
+}
+
+// A save under another name renames the module everywhere it is shown (the
+// loader, its tree's root, whoever listens); a failed one renames nothing.
+TEST_F(LoaderTest, SaveAsNamesTheModuleAfterTheFileItWroteOnly)
+{
+    struct Case
+    {
+        const char *target;
+        bool written;
+    };
+    for (const Case &c : {Case{"b.sql", true}, Case{"no/such/dir/b.sql", false}, Case{"a.sql", true}}) {
+        SCOPED_TRACE(c.target);
+        TOracleModuleLoader loader;
+        const QString original = m_work.write(QStringLiteral("a.sql"), "old");
+        loader.Load(original);
+        loader.ModuleObject()->Properties()[0]->SetValue(nullptr, QStringLiteral("new"));
+        QStringList told;
+        QObject::connect(&loader, &TOracleModuleLoader::FilenameChanged,
+                         [&told](const QString &name) { told.append(name); });
+        const QString target = m_work.file(QLatin1String(c.target));
+        const QString message = raisedMessage([&] { loader.SaveAs(target); });
+        const QString expected = c.written ? target : original;
+        EXPECT_EQ(message.isEmpty(), c.written) << message.toStdString();
+        EXPECT_EQ(loader.Filename(), expected);
+        EXPECT_EQ(loader.ModuleObject()->Filename(), expected);
+        EXPECT_EQ(loader.ModuleObject()->DisplayName(), QFileInfo(expected).fileName());
+        EXPECT_EQ(told, expected == original ? QStringList() : QStringList{target});
+    }
 }
 
 // ---------------------------------------------------------------- listeners and the change list

@@ -9,6 +9,8 @@
 #include "core/tasks/tasklist.h"
 #include "model/tree/propertytypes.h"
 #include "modules/batch/batchadminitems.h"
+#include "oracleapi/api/formsapi.h"
+#include "oracleapi/metadata/formsconstants.h"
 
 #include <QDir>
 #include <QFile>
@@ -125,6 +127,46 @@ END
     EXPECT_NE(lines.front(), QStringLiteral("-1 Compilation failed, executable has not been generated!"));
     EXPECT_FALSE(QFileInfo::exists(work.file(QStringLiteral("broken.err"))));
     EXPECT_FALSE(QFileInfo::exists(work.file(QStringLiteral("broken.plx"))));
+}
+
+// A module open elsewhere in the process (another page) is read by the
+// library through a copy; its compile still writes under the module's own
+// name, reports the compiler's reason, and leaves no copy beside the source.
+TEST_F(BatchItems, CompileOfAModuleThatIsOpenElsewhere)
+{
+    struct Case
+    {
+        const char *name;
+        bool broken;
+    };
+    for (const Case &c : {Case{"good", false}, Case{"broken", true}}) {
+        SCOPED_TRACE(c.name);
+        const QString form = copySample(QStringLiteral("orders.fmb"), QStringLiteral("12c"),
+                                        QLatin1String(c.name) + QStringLiteral(".fmb"));
+        TFormsAPI open;
+        const d2fob module = open.API_LoadModule(form, false, true);
+        if (c.broken) {
+            const d2fob unit = open.Generic_GetObjProp(module, D2FP_PROG_UNIT);
+            ASSERT_NE(unit, 0u);
+            open.Generic_SetTextProp(unit, D2FP_PGU_TXT,
+                                     QStringLiteral("PROCEDURE broken IS\nBEGIN\n  IF x THEN\n    NULL;\nEND broken;"));
+            open.API_SaveModule(module, form, false);
+        }
+        compile({form}, QString());
+        if (c.broken) {
+            EXPECT_EQ(outcomeOf(item(0)), QStringLiteral("error: Error "));
+            const QStringList lines = linesOf(item(0));
+            ASSERT_EQ(lines.size(), 1);
+            EXPECT_NE(lines.front(), QStringLiteral("-1 Compilation failed, executable has not been generated!"));
+            EXPECT_FALSE(QFileInfo::exists(work.file(QLatin1String(c.name) + QStringLiteral(".fmx"))));
+        } else {
+            EXPECT_EQ(outcomeOf(item(0)), QStringLiteral("success: Success"));
+            EXPECT_TRUE(QFileInfo(work.file(QLatin1String(c.name) + QStringLiteral(".fmx"))).isFile());
+        }
+        EXPECT_EQ(QDir(work.path()).entryList({QStringLiteral("QVRtmp*"), QStringLiteral("*.err")}, QDir::Files),
+                  QStringList());
+        open.API_DestroyModule(module);
+    }
 }
 
 TEST_F(BatchItems, ReadOnlyExecutablesAreNeitherDeletedNorReplaced)
@@ -286,6 +328,25 @@ TEST_F(BatchItems, PropertyExtractionWritesOneReportPerModule)
     runBatch(baExtractProperty, {orders});
     EXPECT_EQ(item(0)->ItemState(), bisSuccess) << outcomeOf(item(0)).toStdString();
     EXPECT_TRUE(contentOf(work.file(QStringLiteral("orders.json"))).startsWith("{"));
+}
+
+// The page passes the template field as it is; left empty (as its hint
+// says) every format keeps its default template.
+TEST_F(BatchItems, PropertyExtractionWithAnEmptyTemplateUsesTheDefault)
+{
+    const QString orders = copySample(QStringLiteral("orders.fmb"));
+    for (const char *format : {"XLSX", "HTM", "TXT"}) {
+        SCOPED_TRACE(format);
+        for (const QString &name : {QString(), QStringLiteral("  ")}) {
+            engine->Parameters() = {{QStringLiteral("FORMAT"), QLatin1String(format)},
+                                    {QStringLiteral("TEMPLATE"), name}};
+            runBatch(baExtractProperty, {orders});
+            EXPECT_EQ(outcomeOf(item(0)), QStringLiteral("success: Successfully completed "));
+            const QString report = work.file(QStringLiteral("orders.") + QString::fromLatin1(format).toLower());
+            EXPECT_GT(QFileInfo(report).size(), 0);
+            QFile::remove(report);
+        }
+    }
 }
 
 TEST_F(BatchItems, PropertyExtractionOnTheWorker)

@@ -9,10 +9,12 @@
 #include "core/system/systemexception.h"
 #include "oracleapi/metadata/formsmetadata.h"
 #include "script/page/scriptexecutionlog.h"
+#include "script/page/scriptexecutionprogress.h"
 #include "script/suite/appmoduletalven.h"
 #include "script/suite/frmtalven.h"
 #include "script/suite/frmtalvenabout.h"
 #include "script/suite/talvensuiteregistration.h"
+#include "shell/controls/vistabutton.h"
 #include "shell/controls/zemusynedit.h"
 #include "shell/framework/applicationframemessage.h"
 #include "shell/framework/applicationmanager.h"
@@ -33,6 +35,7 @@
 #include <QStackedWidget>
 #include <QStandardItemModel>
 #include <QTabBar>
+#include <QTest>
 #include <QTextBrowser>
 #include <QTreeView>
 #include <QUrl>
@@ -41,6 +44,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 using suitetest::SuiteFolders;
 using talven::TTalvenItem;
@@ -292,6 +296,27 @@ TEST_F(SuitePageTest, SearchesTitlesAndDescriptionsInAFlatListOfScripts)
     EXPECT_EQ(shown().size(), 4);
 }
 
+// Every script the tree shows counts once: two scripts of their own that carry
+// the same id are two scripts, and a link to a script of a hidden folder is
+// the way to that script.
+TEST_F(SuitePageTest, EveryScriptTheTreeShowsIsCountedAndFound)
+{
+    m_folders.writeSample();
+    for (const char *folder : {"Run", "More"})
+        m_folders.script(QLatin1String(folder) + QStringLiteral("/Twin.p2s"),
+                         suitetest::headerScript(QStringLiteral("<title>Twin %1</title>\n<uniqueid>twin</uniqueid>")
+                                                     .arg(QLatin1String(folder))));
+    m_folders.write(QStringLiteral("More/index.xml"),
+                    "<folder><linkedscripts><link uniqueid=\"Hidden\"/></linkedscripts></folder>");
+    start();
+    EXPECT_EQ(m_page->CountText(), QStringLiteral("8 Scripts"));
+    m_page->SearchEdit()->setText(QStringLiteral("twin"));
+    QStringList rows = shown();
+    rows.sort();
+    EXPECT_EQ(rows, (QStringList{QStringLiteral("Twin More"), QStringLiteral("Twin Run")}));
+    EXPECT_EQ(m_page->CountText(), QStringLiteral("2 of 8 scripts showing"));
+}
+
 TEST_F(SuitePageTest, AnEmptySuiteShowsNothingToRun)
 {
     start();
@@ -391,6 +416,55 @@ TEST_F(SuitePageTest, EmbedsParameterScreensAndReturnsToTheBrowserWhenOneIsCance
         } else {
             EXPECT_FALSE(m_page->TabStrip()->isVisible());
             EXPECT_EQ(m_page->Pages()->currentWidget(), m_page->MainPage());
+        }
+        m_module->dispose();
+        shelltest::processUntil([] { return false; }, 3);
+    }
+}
+
+// The module log pane's Pause and Abort, and the keys F10 and Alt+F10, work
+// the running script; the subtitle tells that the run is over.
+TEST_F(SuitePageTest, PauseAndAbortWorkTheRunFromThePaneAndTheKeys)
+{
+    m_folders.writeSample();
+    m_folders.script(QStringLiteral("Run/Loop.p2s"),
+                     suitetest::headerScript(QStringLiteral("<title>Loop</title>"),
+                                             QStringLiteral("ModuleLogAddInfoItem('', '', 'x'); while true do Sleep(5);\r\n")));
+    struct Case
+    {
+        const char *name;
+        std::function<void(TFrameScriptExecutionProgress *)> pauseResume;
+        std::function<void(TFrameScriptExecutionProgress *)> abort;
+    };
+    const std::vector<Case> cases{
+        {"pane",
+         [](TFrameScriptExecutionProgress *p) { emit p->PauseButton()->OnClick(); },
+         [](TFrameScriptExecutionProgress *p) { emit p->CancelButton()->OnClick(); }},
+        {"keys",
+         [this](TFrameScriptExecutionProgress *) { QTest::keyClick(tree(), Qt::Key_F10); },
+         [this](TFrameScriptExecutionProgress *) { QTest::keyClick(tree(), Qt::Key_F10, Qt::AltModifier); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        start();
+        select(QStringLiteral("Loop"));
+        m_page->ExecuteButton()->click();
+        ASSERT_TRUE(waitUntil([this] { return m_page->TabTexts().contains(QStringLiteral("Module Log")); }));
+        auto *progress = m_page->ModuleLogPage()->findChild<TFrameScriptExecutionProgress *>();
+        ASSERT_NE(progress, nullptr);
+        ASSERT_TRUE(waitUntil([&] { return progress->PauseButton()->Caption() == QStringLiteral("Pause"); }));
+        tree()->setFocus();
+        c.pauseResume(progress);
+        EXPECT_TRUE(waitUntil([&] { return progress->PauseButton()->Caption() == QStringLiteral("Resume"); }));
+        c.pauseResume(progress);
+        EXPECT_TRUE(waitUntil([&] { return progress->PauseButton()->Caption() == QStringLiteral("Pause"); }));
+        c.abort(progress);
+        EXPECT_TRUE(waitUntil([this] { return !m_module->IsExecuting(); }));
+        EXPECT_TRUE(waitUntil([this] { return m_page->SubTitle() == QStringLiteral("Finished script Loop"); }))
+            << m_page->SubTitle().toStdString();
+        if (m_module->IsExecuting()) {
+            m_module->Halt();
+            m_module->WaitForRunEnd();
         }
         m_module->dispose();
         shelltest::processUntil([] { return false; }, 3);

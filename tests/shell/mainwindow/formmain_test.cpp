@@ -6,6 +6,7 @@
 #include "shell/controls/menuband.h"
 #include "shell/controls/popupmenux.h"
 #include "shell/mainwindow/maintabbar.h"
+#include "shell/mainwindow/shellmodules.h"
 #include "shell/pages/framebars.h"
 
 #include <QAction>
@@ -509,6 +510,29 @@ TEST_F(Window, LaunchActionsOpenTheirModulesOrShowWhyNot)
     // A module the build does not have.
     window->acNewScript->trigger();
     EXPECT_EQ(start->messagePanels().size(), 2);
+}
+
+// "Options && Settings" runs from the application menu, which is the active
+// window then: the settings open in a new tab of this window, not in a window
+// of their own.
+TEST_F(Window, TheSettingsOpenInANewTabOfTheWindowWhoseMenuAskedForThem)
+{
+    RegisterShellModule(TShellModuleKind::Settings,
+                        {{}, [](TApplicationManager *m) -> TApplicationModule * {
+                             return TApplicationModule::create<TestModule>(m);
+                         }, {}});
+    TFormMain *window = firstWindow();
+    window->UpdateActions();
+    ASSERT_TRUE(window->acOptionsSettings->isEnabled());
+    QWidget menu(nullptr, Qt::Tool);
+    menu.show();
+    menu.activateWindow();
+    ASSERT_TRUE(processUntil([&] { return QApplication::activeWindow() == &menu; }));
+
+    window->acOptionsSettings->trigger();
+    EXPECT_EQ(app().MainFrameCount(), 1);
+    EXPECT_EQ(tabNames(window), QStringList({QStringLiteral("New Tab"), QStringLiteral("Started")}));
+    RegisterShellModule(TShellModuleKind::Settings, {});
 }
 
 #include "formmain_test.moc"

@@ -599,7 +599,8 @@ void TFrameBatchAdminParamPropExtractor::fillParameters(QMap<QString, QString> &
     params.insert(QStringLiteral("TARGETDIR"), edTargetDir->text());
     params.insert(QStringLiteral("FORMAT"), Format());
     params.insert(QStringLiteral("FILTERMODE"), QString::number(FilterMode()));
-    params.insert(QStringLiteral("TEMPLATE"), edTemplate->text());
+    if (!edTemplate->text().trimmed().isEmpty())
+        params.insert(QStringLiteral("TEMPLATE"), edTemplate->text().trimmed());
 }
 
 QPoint TFrameBatchAdminParamPropExtractor::startButtonPosition() const

@@ -501,14 +501,11 @@ void TFrameDevCompare::updateSubtitles()
 
 // --- after the run
 
-void TFrameDevCompare::ShowModule()
+// The compared modules' or folders' names in the tab, the subtitle and the
+// column headers.
+void TFrameDevCompare::showNames()
 {
-    TOracleModuleComparerBaseHandler *e = engine();
-    if (!e)
-        return;
     const TDevCompareApplicationModule &m = *m_module;
-    setTitle(QStringLiteral("Compare"));
-    setTitle2(QString());
     const bool folders = m.CompareMode() == mcmDirectory2Way || m.CompareMode() == mcmDirectory3Way;
     const bool threeWay = m.CompareMode() == mcmFiles3Way || m.CompareMode() == mcmDirectory3Way;
     const QString oldName = folders ? m.DirectoryOld() : m.FilenameOld();
@@ -534,7 +531,46 @@ void TFrameDevCompare::ShowModule()
         m_model->setHeaderData(dccValueNew, Qt::Horizontal,
                                (folders ? QStringLiteral("New Directory : ") : QStringLiteral("New Module : ")) + newName);
     }
+}
 
+// A module of a files compare saved under another name is shown under it.
+void TFrameDevCompare::followSavedNames()
+{
+    for (const QMetaObject::Connection &connection : std::as_const(m_nameConnections))
+        disconnect(connection);
+    m_nameConnections.clear();
+    TOracleModuleComparerBaseHandler *e = engine();
+    TOracleModuleComparerBase *root = e ? e->ModuleObject() : nullptr;
+    if (!root || m_module->CompareMode() == mcmDirectory2Way || m_module->CompareMode() == mcmDirectory3Way)
+        return;
+    for (const int side : {int(omotOld), int(omotNew), int(omotBase)}) {
+        const TOracleModuleBase *item = root->GetModuleObjectByPos(side);
+        auto *loader = item ? dynamic_cast<TOracleModuleLoader *>(item->ModuleLoader()) : nullptr;
+        if (!loader)
+            continue;
+        m_nameConnections.append(connect(loader, &TOracleModuleLoader::FilenameChanged, this,
+                                         [this, side](const QString &filename) {
+                                             if (side == omotOld)
+                                                 m_module->setFilenameOld(filename);
+                                             else if (side == omotNew)
+                                                 m_module->setFilenameNew(filename);
+                                             else
+                                                 m_module->setFilenameBase(filename);
+                                             showNames();
+                                         }));
+    }
+}
+
+void TFrameDevCompare::ShowModule()
+{
+    TOracleModuleComparerBaseHandler *e = engine();
+    if (!e)
+        return;
+    const TDevCompareApplicationModule &m = *m_module;
+    setTitle(QStringLiteral("Compare"));
+    setTitle2(QString());
+    showNames();
+    followSavedNames();
     TOracleModuleComparerBase *root = e->ModuleObject();
     if (root) {
         if (auto *dir = dynamic_cast<TOracleModuleComparerDirectory *>(root))

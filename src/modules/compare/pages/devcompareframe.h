@@ -7,6 +7,7 @@
 #include "shell/pages/framebars.h"
 
 #include <QList>
+#include <QMetaObject>
 #include <QPointer>
 #include <QString>
 
@@ -208,7 +209,10 @@ private:
     quint64 m_currentRow = 0;
     bool m_autoResize = false;
     int m_weights[3] = {150, 150, 150};
+    void showNames();
+    void followSavedNames();
     std::unique_ptr<TOracleModuleComparerProgress> m_relay;
+    QList<QMetaObject::Connection> m_nameConnections;
     QPointer<TOracleModuleComparerBaseHandler> m_subscribedEngine;
     QPointer<TFrameFindDialog> m_findDialog;
     TResultFindState m_find;

@@ -340,6 +340,15 @@ void TFramePropExplorer::DoInit()
                                                TOracleModuleChangeType changetype) {
         moduleChanged(item, changetype);
     };
+    // A save under another name: the titles, the file row and the example
+    // scripts name the new file.
+    connect(m_module->ModuleLoader(), &TOracleModuleLoader::FilenameChanged, this, [this] {
+        showFileName();
+        if (TOracleModuleFile *root = m_module->ModuleLoader()->ModuleObject())
+            if (QTreeWidgetItem *node = m_objectNodes.value(root))
+                node->setText(colName, root->DisplayName());
+        RefreshApiInfo();
+    });
     setFrameActionSave(actSave);
     setFrameActionSaveAs(actSaveAs);
     setFrameActionPrint(actPrint);
@@ -580,15 +589,21 @@ void TFramePropExplorer::loadFailed(bool cancelled, const QString &message)
                                 QStringLiteral("Error: ") + message, 0);
 }
 
+void TFramePropExplorer::showFileName()
+{
+    const QString file = m_module->ModuleLoader()->Filename();
+    setTabTitle(QStringLiteral("Property Explorer - ") + QFileInfo(file).fileName());
+    setSubTitle(file);
+}
+
 void TFramePropExplorer::ShowModule()
 {
     TOracleModuleLoader *loader = m_module->ModuleLoader();
     const QString file = loader->Filename();
     apiPanel->SetReportsLabels(loader->ModuleType() == mtOracleReports);
-    setTabTitle(QStringLiteral("Property Explorer - ") + QFileInfo(file).fileName());
+    showFileName();
     setTitle(QStringLiteral("Property Explorer"));
     setTitle2(QString());
-    setSubTitle(file);
     if (TOracleModuleFile *root = loader->ModuleObject()) {
         setSubTitle2(QStringLiteral("Extracted %1 Objects / %2 Properties in %3ms.")
                          .arg(root->ObjectCount())

@@ -130,6 +130,7 @@ public:
 
     // The tree page's steps, public so that the module and tests reach them.
     void ShowModule();
+    void showFileName();
     void SetFilterMode(int mode);
     void ShowApiInfo(bool show);
     void RefreshApiInfo();

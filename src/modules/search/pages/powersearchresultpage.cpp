@@ -1020,13 +1020,24 @@ bool TFramePowerSearch::saveSingleModule(TOracleModuleLoader *loader)
     dialog.selectFile(loader->Filename());
     if (!PowerSearchPageDialogs().runFileDialog(dialog) || dialog.selectedFiles().isEmpty())
         return false;
+    const QString target = dialog.selectedFiles().first();
     try {
-        loader->SaveAs(dialog.selectedFiles().first());
+        loader->SaveAs(target);
     } catch (const QuelvarException &e) {
         // A failed save is no save: the module stays in the change list.
         ShowFrameMessage(fmtError, QStringLiteral("Save failed"), e.message(), 0);
         return false;
     }
+    // The file's row names the file it was saved to.
+    if (const TOraclePowerSearch *search = m_module ? m_module->Search() : nullptr) {
+        for (TOraclePowerSearchModule *file : search->Modules()) {
+            if (file->ModuleLoader() && file->ModuleLoader()->ModuleObject() == loader->ModuleObject())
+                file->SetFilename(target);
+        }
+    }
+    m_tree->viewport()->update();
+    m_currentRowId = 0;
+    focusChanged();
     postUpdateButtons();
     return true;
 }

@@ -177,6 +177,16 @@ TEST_F(BatchParamPageTest, StartFillsTheParametersOfEachPage)
              page->edTemplate->setText(QStringLiteral("/t/mine.htm"));
          },
          {{"TARGETDIR", target}, {"FORMAT", "XLSX"}, {"FILTERMODE", "2"}, {"TEMPLATE", "/t/mine.htm"}}},
+        // An empty template field hands over no name: the default template stays.
+        {baExtractProperty,
+         [&](TFrameBatchAdminParamBase *p) {
+             auto *page = static_cast<TFrameBatchAdminParamPropExtractor *>(p);
+             page->edTargetDir->setText(target);
+             page->cbFormat->setCurrentIndex(4);
+             page->cbFilter->setCurrentIndex(2);
+             page->edTemplate->setText(QStringLiteral(" "));
+         },
+         {{"TARGETDIR", target}, {"FORMAT", "XLSX"}, {"FILTERMODE", "2"}}},
         {baLibraryManager,
          [&](TFrameBatchAdminParamBase *p) {
              auto *page = static_cast<TFrameBatchAdminParamLibraryManager *>(p);
