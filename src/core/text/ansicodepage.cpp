@@ -1,4 +1,5 @@
 #include "core/text/ansicodepage.h"
+#include "core/text/textkit.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -7,6 +8,9 @@
 
 #include <mutex>
 #include <optional>
+
+#include <langinfo.h>
+#include <locale.h>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -101,6 +105,7 @@ CodePageConverter::CodePageConverter(const QByteArray &icuName) : m_converter(te
     if (known == probed.cend())
         known = probed.insert(icuName, textkit::decodesAsciiAlone(m_converter.get()));
     m_asciiCompatible = *known;
+    m_utf8 = ucnv_getType(m_converter.get()) == UCNV_UTF8;
 }
 
 CodePageConverter::~CodePageConverter() = default;
@@ -186,12 +191,45 @@ QString CodePageConverter::decode(QByteArrayView bytes) const
     }
 }
 
+namespace textkit {
+
+const QByteArray windows1252("windows-1252");
+
+// The character set of the locale the environment names, read without
+// changing the process's own locale.
+QByteArray localeCharacterSet()
+{
+    locale_t locale = newlocale(LC_CTYPE_MASK, "", locale_t(nullptr));
+    if (!locale)
+        return QByteArray();
+    const char *codeset = nl_langinfo_l(CODESET, locale);
+    QByteArray name(codeset ? codeset : "");
+    freelocale(locale);
+    return name;
+}
+
+// The locale's character set as an ICU name. The plain C locale says nothing of
+// the bytes above 0x7F: Windows-1252 keeps every byte readable there.
+QByteArray localeCodePage()
+{
+    static const QByteArray name = [] {
+        const QByteArray codeset = localeCharacterSet();
+        if (codeset.isEmpty() || ucnv_compareNames(codeset.constData(), "ANSI_X3.4-1968") == 0
+            || ucnv_compareNames(codeset.constData(), "US-ASCII") == 0
+            || ucnv_compareNames(codeset.constData(), "ASCII") == 0)
+            return windows1252;
+        return CodePageConverter(codeset).isValid() ? codeset : windows1252;
+    }();
+    return name;
+}
+
+} // namespace textkit
+
 QByteArray AnsiCodePageName()
 {
-    static const QByteArray fallback("windows-1252");
     const QByteArray wanted = qgetenv("QUELVAR_ANSI_CODEPAGE").trimmed();
     if (wanted.isEmpty())
-        return fallback;
+        return textkit::localeCodePage();
     bool numeric = false;
     wanted.toUInt(&numeric);
     const QList<QByteArray> candidates =
@@ -200,7 +238,17 @@ QByteArray AnsiCodePageName()
         if (CodePageConverter(name).isValid())
             return name;
     }
-    return fallback;
+    return textkit::windows1252;
+}
+
+bool AnsiCodePageIsUtf8()
+{
+    return ThreadAnsiCodePage().isUtf8();
+}
+
+QByteArray LegacyCodePageName()
+{
+    return AnsiCodePageIsUtf8() ? textkit::windows1252 : AnsiCodePageName();
 }
 
 CodePageConverter AnsiCodePage()
@@ -208,14 +256,34 @@ CodePageConverter AnsiCodePage()
     return CodePageConverter(AnsiCodePageName());
 }
 
-const CodePageConverter &ThreadAnsiCodePage()
+namespace textkit {
+
+// The calling thread's converter for the code page, kept until the name changes.
+const CodePageConverter &threadConverter(std::optional<CodePageConverter> &converter, QByteArray &codePage,
+                                         const QByteArray &name)
 {
-    thread_local QByteArray codePage;
-    thread_local std::optional<CodePageConverter> converter;
-    const QByteArray name = AnsiCodePageName();
     if (!converter || name != codePage) {
         converter.emplace(name);
         codePage = name;
     }
     return *converter;
+}
+
+} // namespace textkit
+
+const CodePageConverter &ThreadAnsiCodePage()
+{
+    thread_local QByteArray codePage;
+    thread_local std::optional<CodePageConverter> converter;
+    return textkit::threadConverter(converter, codePage, AnsiCodePageName());
+}
+
+const CodePageConverter &ThreadLegacyCodePage()
+{
+    thread_local QByteArray codePage;
+    thread_local std::optional<CodePageConverter> converter;
+    const CodePageConverter &ansi = ThreadAnsiCodePage();
+    if (!ansi.isUtf8())
+        return ansi;
+    return textkit::threadConverter(converter, codePage, textkit::windows1252);
 }

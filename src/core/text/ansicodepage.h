@@ -22,6 +22,9 @@ public:
     CodePageConverter &operator=(CodePageConverter &&) noexcept;
 
     bool isValid() const { return m_converter != nullptr; }
+    bool isUtf8() const { return m_utf8; }
+    // Whether bytes below 0x80 stand for the same characters on their own.
+    bool isAsciiCompatible() const { return m_asciiCompatible; }
     // Characters the code page lacks become "?".
     QByteArray encode(QStringView text) const;
     QString decode(QByteArrayView bytes) const;
@@ -39,12 +42,24 @@ private:
     // Whether bytes below 0x80 stand for the same characters on their own, so that a
     // text of such bytes alone decodes without the converter.
     bool m_asciiCompatible = false;
+    bool m_utf8 = false;
 };
 
-// The ICU name of the ANSI code page: Windows-1252, unless the environment
-// variable QUELVAR_ANSI_CODEPAGE names another ("1250", "windows-1250",
-// "cp1250" or any ICU name). An unknown name falls back to Windows-1252.
+// The ICU name of the ANSI code page: the character set of the locale the
+// process runs in (LC_ALL, LC_CTYPE, LANG; UTF-8 on current systems), unless
+// the environment variable QUELVAR_ANSI_CODEPAGE names another ("1250",
+// "windows-1250", "cp1250" or any ICU name). The plain C locale names no
+// character set beyond ASCII and gives Windows-1252, as does an unknown name.
 QByteArray AnsiCodePageName();
+
+// Whether the ANSI code page is UTF-8: "ANSI" text files are then UTF-8 files
+// without a byte-order mark.
+bool AnsiCodePageIsUtf8();
+
+// The ICU name of the code page of text files without a byte-order mark that
+// are not valid UTF-8: the ANSI code page, or Windows-1252 where that is UTF-8
+// (files written on Windows).
+QByteArray LegacyCodePageName();
 
 // A converter for the ANSI code page as configured at the call.
 CodePageConverter AnsiCodePage();
@@ -53,3 +68,5 @@ CodePageConverter AnsiCodePage();
 // opened again only when the code page changed: opening one costs more than decoding
 // a short text, and a search decodes every file it finds a hit in.
 const CodePageConverter &ThreadAnsiCodePage();
+// The same for LegacyCodePageName.
+const CodePageConverter &ThreadLegacyCodePage();

@@ -1,14 +1,13 @@
 #include "core/text/inidocument.h"
 
-#include "core/text/ansicodepage.h"
+#include "core/text/texterror.h"
+#include "core/text/textfileencoding.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QMutex>
 #include <QSaveFile>
-#include <QStringDecoder>
-#include <QStringEncoder>
 
 #include <algorithm>
 #include <memory>
@@ -46,13 +45,6 @@ bool same(const QString &a, const QString &b)
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
-bool validUtf8(const QByteArray &bytes)
-{
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = decoder.decode(bytes);
-    return !decoder.hasError();
-}
-
 } // namespace inidocument
 
 IniDocument IniDocument::read(const QString &fileName)
@@ -62,23 +54,7 @@ IniDocument IniDocument::read(const QString &fileName)
     if (!file.open(QIODevice::ReadOnly))
         return doc;
     const QByteArray bytes = file.readAll();
-    QString text;
-    if (bytes.startsWith("\xEF\xBB\xBF")) {
-        doc.m_encoding = Encoding::Utf8Bom;
-        text = QString::fromUtf8(bytes.mid(3));
-    } else if (bytes.startsWith("\xFF\xFE")) {
-        doc.m_encoding = Encoding::Utf16Le;
-        text = QStringDecoder(QStringDecoder::Utf16LE).decode(bytes.mid(2));
-    } else if (bytes.startsWith("\xFE\xFF")) {
-        doc.m_encoding = Encoding::Utf16Be;
-        text = QStringDecoder(QStringDecoder::Utf16BE).decode(bytes.mid(2));
-    } else if (inidocument::validUtf8(bytes)) {
-        doc.m_encoding = Encoding::Utf8;
-        text = QString::fromUtf8(bytes);
-    } else {
-        doc.m_encoding = Encoding::Ansi;
-        text = AnsiCodePage().decode(bytes);
-    }
+    const QString text = DecodeTextFile(bytes, doc.m_encoding);
     qsizetype start = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text.at(i);
@@ -228,26 +204,10 @@ bool IniDocument::write(const QString &fileName) const
     for (const Line &line : m_lines)
         text += line.text + line.end;
     QByteArray bytes;
-    switch (m_encoding) {
-    case Encoding::Ansi: {
-        const CodePageConverter ansi = AnsiCodePage();
-        bytes = ansi.encode(text);
-        if (ansi.decode(bytes) != text)
-            bytes = QByteArray("\xEF\xBB\xBF") + text.toUtf8();
-        break;
-    }
-    case Encoding::Utf8:
-        bytes = text.toUtf8();
-        break;
-    case Encoding::Utf8Bom:
-        bytes = QByteArray("\xEF\xBB\xBF") + text.toUtf8();
-        break;
-    case Encoding::Utf16Le:
-        bytes = QByteArray("\xFF\xFE") + QStringEncoder(QStringEncoder::Utf16LE).encode(text);
-        break;
-    case Encoding::Utf16Be:
-        bytes = QByteArray("\xFE\xFF") + QStringEncoder(QStringEncoder::Utf16BE).encode(text);
-        break;
+    try {
+        bytes = EncodeTextFile(text, m_encoding);
+    } catch (const TextError &) {
+        return false;
     }
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly))

@@ -12,9 +12,10 @@
 // Writing changes only the lines concerned: a new value replaces its ident's
 // line by "Ident=Value", a new ident follows the section's last ident, a new
 // section goes to the end. Every other line, the line ends and the encoding
-// stay as they were (byte-order mark; else UTF-8 when the bytes are valid
-// UTF-8, else ANSI; a character the ANSI code page cannot hold turns the file
-// into UTF-8 with a byte-order mark). New files get CR LF line ends.
+// stay as they were (as LoadTextFile finds it and SaveTextFile writes it
+// back). New files get CR LF line ends.
+
+#include "core/text/textfileencoding.h"
 
 #include <QByteArray>
 #include <QList>
@@ -45,7 +46,6 @@ public:
     bool write(const QString &fileName) const;
 
 private:
-    enum class Encoding { Ansi, Utf8, Utf8Bom, Utf16Le, Utf16Be };
     struct Line
     {
         QString text;
@@ -60,7 +60,7 @@ private:
     QString newLineEnd() const;
 
     QList<Line> m_lines;
-    Encoding m_encoding = Encoding::Ansi;
+    TTextFileEncoding m_encoding = TTextFileEncoding::Ansi;
 };
 
 // Runs the step while no other thread of the process works on the same file

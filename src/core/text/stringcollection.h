@@ -40,8 +40,8 @@ enum TSaveEncodingMode {
     emUnicode = 1,    // UTF-8 with the byte-order mark EF BB BF
     emAutodetect = 2, // emAnsi when the text survives the ANSI code page, else emUnicode
 };
-// emAnsi and emAutodetect write emUnicode when the ANSI bytes would begin like
-// a byte-order mark, since they would not read back as ANSI.
+// emAnsi and emAutodetect write emUnicode when the ANSI bytes would not read back
+// as ANSI (a mark's bytes, or valid UTF-8); under a UTF-8 code page, UTF-8 unmarked.
 
 // Tab width of NormalizeTabs, UnIndentBlock and TextToHTML.
 inline constexpr int C_SPACES_IN_TAB = 2;
@@ -268,8 +268,8 @@ public:
 
     // --- Text files -------------------------------------------------------------
 
-    // The whole file, decoded by its byte-order mark (UTF-8, UTF-16 LE or BE),
-    // else in the ANSI code page. Raises TextFileError.
+    // The whole file, decoded by its byte-order mark (UTF-8, UTF-16 LE or BE), else
+    // as textfileencoding.h says (UTF-8 when valid). Raises TextFileError.
     QString LoadStr(const QString &fn) const;
     // The same decoding of a file's bytes that were read already.
     QString DecodeStr(const QByteArray &bytes) const;
@@ -280,8 +280,8 @@ public:
     // be written as UTF-8, which cannot hold it.
     QString SaveStr(const QString &s, const QString &fn, TSaveEncodingMode savemode) const;
     // Appends s in the encoding the file already has; a missing or empty file
-    // is created as SaveStr with emAutodetect. An unpaired surrogate is refused
-    // for a UTF-8 file, as by SaveStr. Returns the empty text.
+    // is created as SaveStr with emAutodetect, an unmarked one as it reads. An unpaired
+    // surrogate is refused for a UTF-8 file, as by SaveStr. Returns the empty text.
     QString SaveAppendStr(const QString &s, const QString &fn) const;
 
     // --- Dates and durations ------------------------------------------------------

@@ -3,6 +3,8 @@
 #include "core/system/filereader.h"
 #include "core/text/ansicodepage.h"
 #include "core/text/stringcollection.h"
+#include "core/text/textfileencoding.h"
+#include "core/text/textkit.h"
 #include "core/text/utf8filewriter.h"
 
 #include <QFile>
@@ -11,6 +13,7 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+#include <algorithm>
 #include <optional>
 
 namespace textkit {
@@ -59,6 +62,42 @@ FileEncoding encodingOfMark(const QByteArray &head)
     return FileEncoding::Ansi;
 }
 
+// Whether bytes without a mark would be read back in the code page they were
+// written in: not when they begin like a byte-order mark, nor when they hold
+// characters beyond ASCII and are valid UTF-8 (a reader takes them as UTF-8).
+bool readsBackAsCodePage(const QByteArray &bytes)
+{
+    if (encodingOfMark(bytes) != FileEncoding::Ansi)
+        return false;
+    const QByteArrayView view(bytes);
+    for (const char c : view)
+        if (uchar(c) >= 0x80)
+            return !view.isValidUtf8();
+    return true;
+}
+
+// UTF-8 as the system writes it: without a mark where the ANSI code page is
+// UTF-8, unless the text starts with U+FEFF (which would be read as a mark).
+QByteArray systemUtf8(const QString &s, bool ansiIsUtf8)
+{
+    if (s.isEmpty())
+        return QByteArray();
+    const QByteArray bytes = toUtf8Checked(s);
+    if (ansiIsUtf8 && !bytes.startsWith(utf8Mark))
+        return bytes;
+    return utf8Mark + bytes;
+}
+
+// The bytes of s in the code page, when the code page holds it exactly and the
+// bytes read back as that code page.
+std::optional<QByteArray> encodeReadable(const CodePageConverter &codePage, const QString &s)
+{
+    std::optional<QByteArray> exact = codePage.encodeExact(s);
+    if (exact && !readsBackAsCodePage(*exact))
+        return std::nullopt;
+    return exact;
+}
+
 QByteArray encodeForSave(const QString &s, TSaveEncodingMode savemode)
 {
     if (savemode != emAnsi && savemode != emUnicode && savemode != emAutodetect)
@@ -67,19 +106,57 @@ QByteArray encodeForSave(const QString &s, TSaveEncodingMode savemode)
         return s.isEmpty() ? QByteArray() : utf8Mark + toUtf8Checked(s);
 
     const CodePageConverter ansi = AnsiCodePage();
+    if (ansi.isUtf8()) {
+        // ANSI replaces what the code page cannot hold, here an unpaired surrogate.
+        if (savemode == emAnsi && !QStringView(s).isValidUtf16())
+            return systemUtf8(ansi.decode(ansi.encode(s)), true);
+        return systemUtf8(s, true);
+    }
     // ANSI bytes that begin like a byte-order mark (FF FE, FE FF, EF BB: a text
-    // starting with those characters) would be read back, and appended to, as
-    // Unicode: such a text is written as UTF-8 with its mark.
+    // starting with those characters), or that are valid UTF-8, would be read
+    // back, and appended to, as Unicode: such a text is written as UTF-8 with its mark.
     if (savemode == emAnsi) {
         const QByteArray bytes = ansi.encode(s);
-        if (encodingOfMark(bytes) == FileEncoding::Ansi)
+        if (readsBackAsCodePage(bytes))
             return bytes;
-    } else if (const std::optional<QByteArray> exact = ansi.encodeExact(s)) {
+    } else if (const std::optional<QByteArray> exact = encodeReadable(ansi, s)) {
         // Autodetect: ANSI when the code page holds every character.
-        if (encodingOfMark(*exact) == FileEncoding::Ansi)
-            return *exact;
+        return *exact;
     }
     return utf8Mark + toUtf8Checked(s);
+}
+
+enum class Unmarked { Ascii, Utf8, CodePage };
+
+// How a file without a mark reads, judged by its start and its end so that
+// appending to a long log does not read the whole log each time.
+Unmarked judgeUnmarked(const QString &fn)
+{
+    constexpr qint64 window = 64 * 1024;
+    QFile file(fn);
+    if (!file.open(QIODevice::ReadOnly))
+        raiseFileError(QStringLiteral("Cannot open file"), fn, file.errorString());
+    bool ascii = true;
+    // A sequence cut off at the start of a piece is no fault of the file, nor one
+    // cut off at the end of a piece that does not end the file.
+    const auto validPiece = [&ascii](QByteArrayView piece, bool endsFile) {
+        ascii = ascii && std::all_of(piece.begin(), piece.end(), [](char c) { return uchar(c) < 0x80; });
+        qsizetype cut = 0;
+        while (cut < 3 && cut < piece.size() && (uchar(piece[cut]) & 0xC0) == 0x80)
+            ++cut;
+        if (endsFile)
+            return piece.sliced(cut).isValidUtf8();
+        QStringDecoder decoder(QStringConverter::Utf8);
+        const QString decoded = decoder.decode(piece.sliced(cut));
+        return !decoder.hasError();
+    };
+    const qint64 size = file.size();
+    bool valid = validPiece(file.read(window), size <= window);
+    if (valid && size > window && file.seek(std::max(window, size - window)))
+        valid = validPiece(file.read(window), true);
+    if (!valid)
+        return Unmarked::CodePage;
+    return ascii ? Unmarked::Ascii : Unmarked::Utf8;
 }
 
 // Opens file, written beside fn and renamed over it by commit: a failure
@@ -111,6 +188,11 @@ void writeReplacing(const QString &fn, const QByteArray &bytes)
 } // namespace textkit
 
 using namespace textkit;
+
+TSaveEncodingMode UnicodeSaveMode()
+{
+    return AnsiCodePageIsUtf8() ? emAnsi : emUnicode;
+}
 
 TUtf8FileWriter::TUtf8FileWriter(const QString &fn) : m_file(fn)
 {
@@ -159,31 +241,106 @@ void TUtf8FileWriter::writeBytes(const QByteArray &bytes)
 
 QString TStringCollection::LoadStr(const QString &fn) const
 {
+    TTextFileEncoding found = TTextFileEncoding::Ansi;
+    return LoadTextFile(fn, found);
+}
+
+QString TStringCollection::DecodeStr(const QByteArray &bytes) const
+{
+    TTextFileEncoding found = TTextFileEncoding::Ansi;
+    return DecodeTextFile(bytes, found);
+}
+
+QString LoadTextFile(const QString &fn, TTextFileEncoding &found)
+{
     QFile file(fn);
     if (!file.open(QIODevice::ReadOnly))
         raiseFileError(QStringLiteral("Cannot open file"), fn, file.errorString());
     const QByteArray bytes = readWholeFile(file);
     if (file.error() != QFileDevice::NoError)
         raiseFileError(QStringLiteral("Cannot read file"), fn, file.errorString());
-    return DecodeStr(bytes);
+    return DecodeTextFile(bytes, found);
 }
 
-QString TStringCollection::DecodeStr(const QByteArray &bytes) const
+QString DecodeTextFile(const QByteArray &bytes, TTextFileEncoding &found)
 {
-    const QByteArrayView view(bytes);
-    if (bytes.startsWith(utf8Mark))
-        return decodeWith(QStringConverter::Utf8, view.sliced(3));
-    if (bytes.startsWith(utf16LeMark))
-        return decodeWith(QStringConverter::Utf16LE, view.sliced(2));
-    if (bytes.startsWith(utf16BeMark))
-        return decodeWith(QStringConverter::Utf16BE, view.sliced(2));
-    return ThreadAnsiCodePage().decode(view);
+    TTextFileEncoding encoding = TTextFileEncoding::Ansi;
+    const QString text = [&] {
+        const QByteArrayView view(bytes);
+        if (bytes.startsWith(utf8Mark)) {
+            encoding = TTextFileEncoding::Utf8Bom;
+            return decodeWith(QStringConverter::Utf8, view.sliced(3));
+        }
+        if (bytes.startsWith(utf16LeMark)) {
+            encoding = TTextFileEncoding::Utf16Le;
+            return decodeWith(QStringConverter::Utf16LE, view.sliced(2));
+        }
+        if (bytes.startsWith(utf16BeMark)) {
+            encoding = TTextFileEncoding::Utf16Be;
+            return decodeWith(QStringConverter::Utf16BE, view.sliced(2));
+        }
+        const CodePageConverter &ansi = ThreadAnsiCodePage();
+        // Plain ASCII reads the same as UTF-8 and in the code page: widened at once.
+        if (ansi.isAsciiCompatible()) {
+            QString plain(view.size(), Qt::Uninitialized);
+            if (widenAscii(view, reinterpret_cast<char16_t *>(plain.data())))
+                return plain;
+        }
+        if (view.isValidUtf8()) {
+            if (!ansi.isUtf8() && !ansi.isAsciiCompatible())
+                return ansi.decode(view); // 7-bit code pages: their bytes are valid UTF-8 too
+            encoding = TTextFileEncoding::Utf8;
+            return QString::fromUtf8(view);
+        }
+        if (ansi.isUtf8())
+            encoding = TTextFileEncoding::Legacy;
+        return ThreadLegacyCodePage().decode(view);
+    }();
+    found = encoding;
+    return text;
 }
 
 QString TStringCollection::SaveStr(const QString &s, const QString &fn, TSaveEncodingMode savemode) const
 {
     writeReplacing(fn, encodeForSave(s, savemode));
     return QString();
+}
+
+QByteArray EncodeTextFile(const QString &s, TTextFileEncoding encoding)
+{
+    const CodePageConverter &ansi = ThreadAnsiCodePage();
+    switch (encoding) {
+    case TTextFileEncoding::Utf8Bom:
+        return s.isEmpty() ? QByteArray() : utf8Mark + toUtf8Checked(s);
+    case TTextFileEncoding::Utf16Le:
+        return s.isEmpty() ? QByteArray() : utf16LeMark + encodeWith(QStringConverter::Utf16LE, s);
+    case TTextFileEncoding::Utf16Be:
+        return s.isEmpty() ? QByteArray() : utf16BeMark + encodeWith(QStringConverter::Utf16BE, s);
+    case TTextFileEncoding::Utf8: {
+        // Plain ASCII would be read back as ANSI, which holds it the same.
+        const QByteArray bytes = toUtf8Checked(s);
+        return bytes.startsWith(utf8Mark) ? utf8Mark + bytes : bytes;
+    }
+    case TTextFileEncoding::Legacy:
+        if (ansi.isUtf8()) {
+            const CodePageConverter &legacy = ThreadLegacyCodePage();
+            if (const std::optional<QByteArray> bytes = encodeReadable(legacy, s))
+                return *bytes;
+            return systemUtf8(s, true);
+        }
+        break;
+    case TTextFileEncoding::Ansi: break;
+    }
+    if (ansi.isUtf8())
+        return systemUtf8(s, true);
+    if (const std::optional<QByteArray> bytes = encodeReadable(ansi, s))
+        return *bytes;
+    return systemUtf8(s, false);
+}
+
+void SaveTextFile(const QString &s, const QString &fn, TTextFileEncoding encoding)
+{
+    writeReplacing(fn, EncodeTextFile(s, encoding));
 }
 
 QString TStringCollection::SaveAppendStr(const QString &s, const QString &fn) const
@@ -211,9 +368,18 @@ QString TStringCollection::SaveAppendStr(const QString &s, const QString &fn) co
     case FileEncoding::Utf8:
         bytes = toUtf8Checked(s);
         break;
-    case FileEncoding::Ansi:
-        bytes = AnsiCodePage().encode(s);
+    case FileEncoding::Ansi: {
+        // A file read as UTF-8 gets UTF-8, one read in a code page that code page.
+        const CodePageConverter ansi = AnsiCodePage();
+        const Unmarked found = judgeUnmarked(fn);
+        if (found == Unmarked::Utf8 && !ansi.isUtf8())
+            bytes = toUtf8Checked(s);
+        else if (found == Unmarked::CodePage && ansi.isUtf8())
+            bytes = ThreadLegacyCodePage().encode(s);
+        else
+            bytes = ansi.encode(s);
         break;
+    }
     }
     QFile file(fn);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append))

@@ -4,6 +4,7 @@
 
 #include "core/text/stringcollection.h"
 
+#include <QByteArrayView>
 #include <QString>
 #include <QStringView>
 
@@ -30,6 +31,10 @@ int compareTextLocale(QStringView a, QStringView b);
 bool sameTextAscii(QStringView a, QStringView b);
 
 bool inSet(QChar c, const charArray &set);
+
+// Widens bytes that are all below 0x80 into out, which holds as many units; false
+// at the first byte that is not, with out partly written.
+bool widenAscii(QByteArrayView bytes, char16_t *out);
 
 // Lines as a string list sees them: broken at CR LF, CR or LF, without an
 // empty last line after a final break.

@@ -153,7 +153,8 @@ QString decodeText(const QByteArray &bytes)
         return decodeWith(declared, bytes);
     if (isValidUtf8(bytes))
         return QString::fromUtf8(bytes);
-    return decodeWith(ansiCodePage(), bytes);
+    // Windows-1252 where the ANSI code page is UTF-8, which these bytes are not.
+    return decodeWith(QString::fromLatin1(LegacyCodePageName()), bytes);
 }
 
 QString readText(const QString &filename)

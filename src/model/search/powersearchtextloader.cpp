@@ -1,6 +1,6 @@
 #include "model/search/powersearchtextloader.h"
 
-#include "core/text/stringcollection.h"
+#include "core/text/textfileencoding.h"
 #include "model/tree/moduleobject.h"
 #include "model/tree/moduleproperty.h"
 
@@ -43,7 +43,7 @@ void TPowerSearchTextLoader::load(const QString &filename, const QByteArray *byt
     m_freed = false;
     m_status = powersearch::LoadStatus::Unknown;
     try {
-        const QString text = bytes ? StringCollection->DecodeStr(*bytes) : StringCollection->LoadStr(filename);
+        const QString text = bytes ? DecodeTextFile(*bytes, m_encoding) : LoadTextFile(filename, m_encoding);
         m_loading = true;
         m_root = std::make_unique<TOracleModuleFile>(this, 0);
         TOracleModuleProperty *content = m_root->AddProperty(0, text);
@@ -85,7 +85,7 @@ void TPowerSearchTextLoader::ReLoad()
     TOracleModuleProperty *text = content();
     if (!m_freed || !text)
         return;
-    text->RestoreText(StringCollection->LoadStr(m_filename));
+    text->RestoreText(LoadTextFile(m_filename, m_encoding));
     m_freed = false;
 }
 
@@ -94,7 +94,7 @@ void TPowerSearchTextLoader::SaveAs(const QString &filename)
     // A text let go is read again: a save never writes what the result does not hold.
     ReLoad();
     const TOracleModuleProperty *text = content();
-    StringCollection->SaveStr(text ? text->Value().toString() : QString(), filename, emAutodetect);
+    SaveTextFile(text ? text->Value().toString() : QString(), filename, m_encoding);
     m_filename = filename;
     m_changed = false;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/plsql/plsqlparser.h"
+#include "core/text/textfileencoding.h"
 #include "model/search/powersearchloader.h"
 #include "model/tree/modulehost.h"
 #include "model/tree/modulelinkproperty.h"
@@ -9,9 +10,9 @@
 #include <vector>
 
 // Holds a script, code or text file as a module tree: a root with one property
-// (number 0) holding the whole text, decoded by the file's byte-order mark (UTF-8,
-// UTF-16) or read in the ANSI code page. Saving writes the text as ANSI when it
-// fits, else as UTF-8, through a temporary file renamed over the target.
+// (number 0) holding the whole text, decoded as LoadTextFile does.
+// Saving writes the text in the encoding the file was found in (its byte-order
+// mark too), through a temporary file renamed over the target.
 class TPowerSearchTextLoader : public TPowerSearchLoader, public TOracleModuleHost
 {
 public:
@@ -89,6 +90,7 @@ private:
     bool m_loading = false;
     bool m_changed = false;
     bool m_freed = false; // the content's text was let go
+    TTextFileEncoding m_encoding = TTextFileEncoding::Ansi; // as the file was read
     std::unique_ptr<TPLSQLParser> m_tokenizer; // made on first use
     std::vector<TOracleModuleLinkProperty> m_links;
     TOnOracleModuleChanged m_onChanged;

@@ -1,6 +1,7 @@
 #include "script/page/scriptexecutionlog.h"
 
 #include "core/text/stringcollection.h"
+#include "core/text/textfileencoding.h"
 #include "script/page/editorpage.h"
 #include "script/page/frmscript.h"
 #include "script/page/scriptpagedialogs.h"
@@ -308,7 +309,7 @@ void TFrameScriptExecutionLog::Save()
     const QString fileName = RunScriptFileDialog(this, request);
     if (fileName.isEmpty())
         return;
-    StringCollection->SaveStr(m_log->text(), fileName, emAutodetect);
+    StringCollection->SaveStr(m_log->text(), fileName, UnicodeSaveMode());
 }
 
 TFrameFindDialog *TFrameScriptExecutionLog::FindDialog() const

@@ -6,6 +6,7 @@
 #include "core/system/registrystore.h"
 #include "core/system/systemexception.h"
 #include "core/text/stringcollection.h"
+#include "core/text/textfileencoding.h"
 #include "oracleapi/api/formsapi.h"
 #include "oracleapi/api/formsapishared.h"
 #include "script/runtime/modulelog/modulelog.h"
@@ -455,16 +456,19 @@ QString TScriptApplicationModule::LogText() const
 
 void TScriptApplicationModule::SaveLog(const QString &fileName) const
 {
-    StringCollection->SaveStr(LogText(), fileName, emAutodetect);
+    // One encoding for every run, whatever the log holds.
+    StringCollection->SaveStr(LogText(), fileName, UnicodeSaveMode());
 }
 
 // --- Files ----------------------------------------------------------------------
 
 void TScriptApplicationModule::Load(const QString &fileName)
 {
-    const QString text = StringCollection->LoadStr(fileName);
+    TTextFileEncoding encoding = TTextFileEncoding::Ansi;
+    const QString text = LoadTextFile(fileName, encoding);
     SetScript(text);
     SetFilename(fileName);
+    m_scriptEncoding = encoding;
 }
 
 void TScriptApplicationModule::LoadAndAddRecent(const QString &fileName)
@@ -480,7 +484,7 @@ void TScriptApplicationModule::Save()
 
 void TScriptApplicationModule::SaveAs(const QString &fileName)
 {
-    StringCollection->SaveStr(m_script, fileName, emAutodetect);
+    SaveTextFile(m_script, fileName, m_scriptEncoding);
     SetFilename(fileName);
     addRecent(fileName);
 }

@@ -3,6 +3,7 @@
 // The script module: one script with its engine, its global unit "zemu" and
 // the libraries in it, the run log, the compile messages and at most one run.
 
+#include "core/text/textfileencoding.h"
 #include "script/engine/engine.h"
 #include "script/runtime/scriptenums.h"
 #include "shell/framework/applicationmodule.h"
@@ -263,6 +264,8 @@ private:
 
     QString m_filename;
     QString m_script;
+    // The encoding the script file was read in, kept when it is saved.
+    TTextFileEncoding m_scriptEncoding = TTextFileEncoding::Ansi;
     QString m_log;
     QMap<QString, QString> m_parameters;
     bool m_showParameterScreens = true;

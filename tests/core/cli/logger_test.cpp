@@ -124,6 +124,8 @@ TEST(DebugLog, AFileThatCannotBeWrittenNeverRaises)
 
 TEST(DebugLog, AppendsInTheEncodingTheFileHas)
 {
+    // The code page of files written on Windows: UTF-8 code pages have tests of their own.
+    const testsupport::ScopedEnvironmentVariable codePage("QUELVAR_ANSI_CODEPAGE", QStringLiteral("1252"));
     testsupport::TempDir dir;
     const QString file = dir.file("enc.log");
     TLogger log(file);

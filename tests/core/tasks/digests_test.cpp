@@ -108,8 +108,8 @@ TEST(Md5, ExtraIsAppendedToTheDigestedBytes)
     }
 }
 
-// Texts are digested as system-ANSI bytes: Windows-1252 unless configured;
-// characters the code page lacks become "?".
+// Texts are digested as system-ANSI bytes (the locale's character set unless
+// configured); characters the code page lacks become "?".
 TEST(Md5, TextsAreDigestedAsAnsiBytes)
 {
     const struct
@@ -118,9 +118,10 @@ TEST(Md5, TextsAreDigestedAsAnsiBytes)
         QString text;
         QByteArray bytes;
     } cases[] = {
-        {"", QStringLiteral("caf\u00e9"), "caf\xe9"},
-        {"", QStringLiteral("\u20ac5"), "\x80" "5"},
-        {"", QStringLiteral("\u0141\u00f3d\u017a"), "?\xf3" "d?"},
+        {"windows-1252", QStringLiteral("caf\u00e9"), "caf\xe9"},
+        {"windows-1252", QStringLiteral("\u20ac5"), "\x80" "5"},
+        {"windows-1252", QStringLiteral("\u0141\u00f3d\u017a"), "?\xf3" "d?"},
+        {"UTF-8", QStringLiteral("\u0141\u00f3d\u017a"), "\xc5\x81\xc3\xb3" "d\xc5\xba"},
         {"ISO-8859-2", QStringLiteral("\u0141\u00f3d\u017a"), "\xa3\xf3" "d\xbc"},
     };
     for (const auto &c : cases) {
@@ -150,6 +151,7 @@ TEST(FileContainsAnsiText, FindsTheAnsiBytesAnywhere)
     testsupport::TempDir dir;
     QByteArray big(70000, '.');
     big.replace(65530, 10, "BOUNDARY!!"); // straddles the first 64 KiB read
+    const digeststest::AnsiCodePage codePage("windows-1252"); // where the euro sign is byte 0x80
     const QString bigFile = dir.write("big.bin", big);
     const QString small = dir.write("small.bin", QByteArray("abc\x80xyz\0tail", 12));
 

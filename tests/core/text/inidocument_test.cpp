@@ -1,5 +1,6 @@
 #include "test_support.h"
 
+#include "core/text/ansicodepage.h"
 #include "core/text/inidocument.h"
 
 #include <QFile>
@@ -69,8 +70,10 @@ TEST_F(IniDocumentTest, WritesTouchOnlyTheirLinesAndKeepTheEncoding)
         {"valid UTF-8 stays without BOM", "[S]\na=\xC3\xA4\n", set("S", "b", QStringLiteral("\u00f6")),
          "[S]\na=\xC3\xA4\nb=\xC3\xB6\n"},
         {"ANSI stays ANSI", "[S]\na=\xE4\n", set("S", "b", QStringLiteral("\u00f6")), "[S]\na=\xE4\nb=\xF6\n"},
+        // UTF-8 with a mark, or without one where the ANSI code page is UTF-8 already.
         {"ANSI that cannot hold it turns UTF-8", "[S]\na=\xE4\n", set("S", "b", QStringLiteral("\u20ac\u4e2d")),
-         "\xEF\xBB\xBF[S]\na=\xC3\xA4\nb=\xE2\x82\xAC\xE4\xB8\xAD\n"},
+         (AnsiCodePageIsUtf8() ? QByteArray() : QByteArray("\xEF\xBB\xBF"))
+             + "[S]\na=\xC3\xA4\nb=\xE2\x82\xAC\xE4\xB8\xAD\n"},
         {"erase section", "[S]\na=1\n[T]\nb=2\n", [](IniDocument &d) { d.eraseSection(QStringLiteral("s")); },
          "[T]\nb=2\n"},
         {"delete key", "[S]\na=1\nb=2\n", [](IniDocument &d) { d.deleteKey(QStringLiteral("S"), QStringLiteral("A")); },

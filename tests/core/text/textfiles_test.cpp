@@ -7,6 +7,8 @@
 
 #include <functional>
 
+#include <langinfo.h>
+#include <locale.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -41,12 +43,25 @@ int runWithoutPrivileges(const std::function<int()> &check)
     return WEXITSTATUS(status);
 }
 
+// Whether the locale the environment names has UTF-8 as its character set.
+bool localeIsUtf8()
+{
+    locale_t locale = newlocale(LC_CTYPE_MASK, "", locale_t(nullptr));
+    if (!locale)
+        return false;
+    const bool utf8 = QByteArray(nl_langinfo_l(CODESET, locale)) == "UTF-8";
+    freelocale(locale);
+    return utf8;
+}
+
 } // namespace textfiletests
 
 using textfiletests::bytes;
 
 TEST(TextFiles, SaveWritesTheChosenEncoding)
 {
+    // The code page of files written on Windows; a UTF-8 one has tests of its own.
+    const testsupport::ScopedEnvironmentVariable codePage("QUELVAR_ANSI_CODEPAGE", QStringLiteral("1252"));
     struct Case
     {
         const char *name;
@@ -176,6 +191,7 @@ TEST(TextFiles, WriterInPiecesWritesWhatSaveWritesAsUnicode)
 
 TEST(TextFiles, LoadDecodesByByteOrderMark)
 {
+    const testsupport::ScopedEnvironmentVariable codePage("QUELVAR_ANSI_CODEPAGE", QStringLiteral("1252"));
     struct Case
     {
         const char *name;
@@ -189,7 +205,7 @@ TEST(TextFiles, LoadDecodesByByteOrderMark)
         {"UTF-8", bytes({0xEF, 0xBB, 0xBF, 0xC5, 0x81}), QString("\u0141")},
         {"UTF-8 mark only", bytes({0xEF, 0xBB, 0xBF}), ""},
         {"ANSI", bytes({'a', 0x80, 0xE9}), QString("a\u20AC\u00E9")},
-        {"ANSI with UTF-8 bytes but no mark", bytes({0xC5, 0x81}), QString("\u00C5\u0081")},
+        {"valid UTF-8 without a mark", bytes({0xC5, 0x81}), QString("\u0141")},
         {"empty", "", ""},
     };
     testsupport::TempDir dir;
@@ -199,6 +215,7 @@ TEST(TextFiles, LoadDecodesByByteOrderMark)
 
 TEST(TextFiles, AnsiFilesSurviveLoadAndSaveByteForByte)
 {
+    const testsupport::ScopedEnvironmentVariable codePage("QUELVAR_ANSI_CODEPAGE", QStringLiteral("1252"));
     // Every byte value, also those the code page leaves undefined.
     QByteArray all;
     for (int b = 1; b < 256; ++b)
@@ -211,6 +228,7 @@ TEST(TextFiles, AnsiFilesSurviveLoadAndSaveByteForByte)
 
 TEST(TextFiles, AppendKeepsTheFilesEncoding)
 {
+    const testsupport::ScopedEnvironmentVariable codePage("QUELVAR_ANSI_CODEPAGE", QStringLiteral("1252"));
     struct Case
     {
         const char *name;
@@ -322,11 +340,13 @@ TEST(TextFiles, AnsiCodePageFollowsTheEnvironment)
     };
     const QString barredL("\u0141"); // in Windows-1250 (as A3), not in Windows-1252
     const QByteArray barredLUtf8 = bytes({0xEF, 0xBB, 0xBF, 0xC5, 0x81});
+    const bool localeIsUtf8 = textfiletests::localeIsUtf8();
     const Case cases[] = {
         {"1250", barredL, bytes({0xA3})},
         {"windows-1250", barredL, bytes({0xA3})},
         {"no-such-code-page", barredL, barredLUtf8},
-        {"", barredL, barredLUtf8},
+        // Unset: the locale's character set, which holds the letter when it is UTF-8.
+        {"", barredL, localeIsUtf8 ? barredLUtf8.mid(3) : barredLUtf8},
         {"932", QString("\u65E5\u672C"), bytes({0x93, 0xFA, 0x96, 0x7B})},
     };
     testsupport::TempDir dir;

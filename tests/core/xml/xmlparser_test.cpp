@@ -260,7 +260,9 @@ TEST_F(XmlFiles, LoadJoinsLinesWithCrLfAndHonoursByteOrderMarks)
     doc.LoadXML(dir.write(QStringLiteral("bom.xml"), QByteArray("\xEF\xBB\xBF<a>\xC3\xA9</a>")));
     EXPECT_EQ(doc.text(), QStringLiteral("\u00E9"));
 
-    // Older files hold ANSI bytes under a declaration that names UTF-8.
+    // Older files hold ANSI bytes under a declaration that names UTF-8 (here
+    // the Windows code page, as where the locale's is UTF-8).
+    const testsupport::ScopedEnvironmentVariable codePage("QUELVAR_ANSI_CODEPAGE", QStringLiteral("1252"));
     doc.LoadXML(dir.write(QStringLiteral("ansi.xml"), QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\" ?><a>\xE9\x80</a>")));
     EXPECT_EQ(doc.text(), QStringLiteral("\u00E9\u20AC"));
 

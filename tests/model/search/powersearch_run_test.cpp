@@ -14,6 +14,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -418,6 +419,49 @@ TEST_F(ReplaceMode, SavesCopiesUnderTheirRelativePaths)
     EXPECT_EQ(HighlightMarkersToPlainText(contentOf(items[1])->DisplayValueHL()),
               QStringLiteral("<<*z := 22*>>; y := <<*z := 22*>>"));
     EXPECT_EQ(shownLines(contentOf(items[0])), QStringList({"0: begin", "1:   <<*z := 22*>>;", "2: end;"}));
+}
+
+// A replace copy keeps the encoding of the file it was made from, its mark too; a
+// Windows-1252 file stays Windows-1252 and a UTF-8 one UTF-8, under either code page.
+TEST_F(ReplaceMode, CopiesKeepTheEncodingOfTheirFiles)
+{
+    struct Case
+    {
+        const char *name;
+        QByteArray before;
+        QByteArray after;
+    };
+    const auto utf16 = [](const QByteArray &mark, const QString &text, bool little) {
+        QByteArray out = mark;
+        for (const QChar c : text) {
+            const char high = char(c.unicode() >> 8);
+            const char low = char(c.unicode() & 0xFF);
+            out.append(little ? low : high).append(little ? high : low);
+        }
+        return out;
+    };
+    const QString before = QStringLiteral("-- K\u00F6ln\nx := 1;\n");
+    const QString after = QStringLiteral("-- K\u00F6ln\nz := 22;\n");
+    const Case cases[] = {
+        {"UTF-8", before.toUtf8(), after.toUtf8()},
+        {"UTF-8 with a mark", "\xEF\xBB\xBF" + before.toUtf8(), "\xEF\xBB\xBF" + after.toUtf8()},
+        {"UTF-16 LE", utf16("\xFF\xFE", before, true), utf16("\xFF\xFE", after, true)},
+        {"UTF-16 BE", utf16("\xFE\xFF", before, false), utf16("\xFE\xFF", after, false)},
+        {"Windows-1252", before.toLatin1(), after.toLatin1()},
+        {"ASCII", "x := 1;\n", "z := 22;\n"},
+    };
+    for (const char *codePage : {"UTF-8", "windows-1252"}) {
+        const testsupport::ScopedEnvironmentVariable env("QUELVAR_ANSI_CODEPAGE", QString::fromLatin1(codePage));
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(codePage) + ": " + c.name);
+            const QString file = dir.write(QStringLiteral("enc/x.sql"), c.before);
+            engine.TargetDirectory = dir.file(QStringLiteral("encout"));
+            QFile::remove(dir.file(QStringLiteral("encout/x.sql")));
+            run({file});
+            EXPECT_EQ(testsupport::readAll(file), c.before);
+            EXPECT_EQ(testsupport::readAll(dir.file(QStringLiteral("encout/x.sql"))), c.after);
+        }
+    }
 }
 
 TEST_F(ReplaceMode, RefusesTargetsThatWouldOverwrite)
