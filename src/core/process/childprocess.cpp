@@ -343,12 +343,3 @@ int RunAndWait(const QString &commandLine, int showMode, int milliseconds)
     return RunAndWait(program, parts, showMode, milliseconds);
 }
 
-int PrintHTMLPreview(const QString &file)
-{
-    return RunAndWait(QStringLiteral("xdg-open"), {file}, ShowModeNormal, -1);
-}
-
-int PrintHTMLFile(const QString &file)
-{
-    return PrintHTMLPreview(file);
-}

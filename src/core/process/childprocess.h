@@ -50,8 +50,3 @@ int RunAndWait(const QString &program, const QStringList &arguments, int showMod
 // killed. Call it on the application's thread, which reaps the child; elsewhere
 // it raises SystemException.
 bool StartChild(const QString &program, const QStringList &arguments);
-
-// Hands an HTML file or address to the desktop's HTML viewer, from which the
-// user prints it; no time limit. Returns RunAndWait's result.
-int PrintHTMLPreview(const QString &file);
-int PrintHTMLFile(const QString &file);

@@ -1,5 +1,7 @@
 #include "core/text/dateformat.h"
 
+#include <QStringList>
+
 namespace textkit {
 
 QString firstSeparatorIn(const QString &qtFormat, const QString &fallback)
@@ -129,6 +131,80 @@ QDate ReadShortDate(const QString &text, const QLocale &locale)
     return QDate(year, date.month(), date.day());
 }
 
+QString DateTimeText(const QDateTime &value, const QLocale &locale)
+{
+    return FormatDateTime(QStringLiteral("c"), value, locale);
+}
+
+QString LongTimeText(const QTime &time, const QLocale &locale)
+{
+    return time.isValid() ? locale.toString(time, LongTimeFormat(locale)) : QString();
+}
+
+namespace textkit {
+
+// A time of day in the locale's long or short format or with the locale's
+// separator, hours, minutes and seconds with one or two digits.
+QTime readTimeText(const QString &text, const QLocale &locale)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return {};
+    const QString separator = LocaleTimeSeparator(locale);
+    QStringList formats{LongTimeFormat(locale), locale.timeFormat(QLocale::ShortFormat)};
+    for (const QString &format : QStringList(formats)) {
+        const QString lenient = withRunsResized(withRunsResized(withRunsResized(format, u'h', 2, 1), u'H', 2, 1),
+                                                u'm', 2, 1);
+        formats << withRunsResized(lenient, u's', 2, 1);
+    }
+    for (const QString &sep : {separator, QStringLiteral(":")}) {
+        formats << QStringLiteral("H%1m%1s.zzz").arg(sep) << QStringLiteral("H%1m%1s").arg(sep)
+                << QStringLiteral("H%1m").arg(sep);
+    }
+    for (const QString &format : formats) {
+        const QTime time = locale.toTime(trimmed, format);
+        if (time.isValid())
+            return time;
+    }
+    return QTime::fromString(trimmed, Qt::ISODateWithMs);
+}
+
+} // namespace textkit
+
+QDateTime ReadDateTimeText(const QString &text, DateTextParts parts, const QLocale &locale)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return {};
+    const QDate epoch(1899, 12, 30);
+    if (parts != DateTextParts::Time) {
+        const QDate date = ReadShortDate(trimmed, locale);
+        if (date.isValid())
+            return QDateTime(date, QTime(0, 0));
+    }
+    if (parts != DateTextParts::Date) {
+        const QTime time = readTimeText(trimmed, locale);
+        if (time.isValid())
+            return QDateTime(epoch, time);
+    }
+    if (parts == DateTextParts::DateAndTime) {
+        // The date and the time are split at a blank; either may hold blanks of its own.
+        for (qsizetype at = trimmed.indexOf(u' '); at > 0; at = trimmed.indexOf(u' ', at + 1)) {
+            const QDate date = ReadShortDate(trimmed.left(at), locale);
+            if (!date.isValid())
+                continue;
+            const QTime time = readTimeText(trimmed.mid(at + 1), locale);
+            if (time.isValid())
+                return QDateTime(date, time);
+        }
+    }
+    const QDateTime iso = QDateTime::fromString(trimmed, Qt::ISODateWithMs);
+    if (iso.isValid())
+        return parts == DateTextParts::Time ? QDateTime(epoch, iso.time()) : iso;
+    const QDate isoDate = parts == DateTextParts::Time ? QDate() : QDate::fromString(trimmed, Qt::ISODate);
+    return isoDate.isValid() ? QDateTime(isoDate, QTime(0, 0)) : QDateTime();
+}
+
 QString LocaleDateSeparator(const QLocale &locale)
 {
     return firstSeparatorIn(locale.dateFormat(QLocale::ShortFormat), QStringLiteral("/"));
@@ -184,7 +260,7 @@ QString FormatDateTime(const QString &format, const QDateTime &value, const QLoc
         const qsizetype n = token.isLetter() ? runLength(format, i) : 1;
         switch (token.unicode()) {
         case u'C':
-            out += locale.toString(date, QLocale::ShortFormat);
+            out += ShortDateText(date, locale);
             if (time != QTime(0, 0))
                 out += u' ' + locale.toString(time, LongTimeFormat(locale));
             i += 1;
@@ -199,7 +275,7 @@ QString FormatDateTime(const QString &format, const QDateTime &value, const QLoc
             else if (n == 4)
                 out += locale.dayName(date.dayOfWeek(), QLocale::LongFormat);
             else if (n == 5)
-                out += locale.toString(date, QLocale::ShortFormat);
+                out += ShortDateText(date, locale);
             else
                 out += locale.toString(date, QLocale::LongFormat);
             i += std::min<qsizetype>(n, 6);

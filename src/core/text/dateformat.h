@@ -43,3 +43,21 @@ QString ShortDateText(const QDate &date, const QLocale &locale = QLocale());
 // digits, its year with four digits or, as the locale writes it, with two
 // (then taken within 50 years of today). An invalid date when the text is none.
 QDate ReadShortDate(const QString &text, const QLocale &locale = QLocale());
+
+// A date and time as the program writes one in "the date and time format":
+// the short date with a four-digit year, then the long time unless it is
+// midnight (the picture "c"). ReadDateTimeText reads it back.
+QString DateTimeText(const QDateTime &value, const QLocale &locale = QLocale());
+// A time of day in the locale's long time format.
+QString LongTimeText(const QTime &time, const QLocale &locale = QLocale());
+
+// What a date text read by ReadDateTimeText may hold.
+enum class DateTextParts { Date, Time, DateAndTime };
+
+// Reads a date, a time of day or both, as DateTimeText, ShortDateText and
+// LongTimeText write them in the locale, with one or two digits for hours,
+// minutes and seconds, the seconds optional, or in ISO 8601
+// ("2021-05-01", "2021-05-01T10:00:00", "10:00"). A time alone is that time on
+// 30 December 1899, a date alone is its midnight. Invalid when the text is none
+// of them.
+QDateTime ReadDateTimeText(const QString &text, DateTextParts parts, const QLocale &locale = QLocale());

@@ -36,7 +36,7 @@ bool openNode(QString &out, const TXMLNode *node, int level)
     out += QString(2 * level, QLatin1Char(' '));
     out += QLatin1Char('<') + node->name();
     for (const TXMLAttribute *attribute : node->attributes())
-        out += QLatin1Char(' ') + attribute->name + QLatin1String("=\"") + xmltext::escape(attribute->value)
+        out += QLatin1Char(' ') + attribute->name + QLatin1String("=\"") + xmltext::escapeAttribute(attribute->value)
                + QLatin1Char('"');
     if (node->nodes().isEmpty()) {
         if (node->text().isEmpty())

@@ -9,6 +9,9 @@ QString decodeEntities(const QString &text)
     QString result = text;
     result.replace(QLatin1String("&lt;"), QLatin1String("<"));
     result.replace(QLatin1String("&gt;"), QLatin1String(">"));
+    result.replace(QLatin1String("&#10;"), QLatin1String("\n"));
+    result.replace(QLatin1String("&#13;"), QLatin1String("\r"));
+    result.replace(QLatin1String("&#9;"), QLatin1String("\t"));
     result.replace(QLatin1String("&amp;"), QLatin1String("&"));
     result.replace(QLatin1String("&apos;"), QLatin1String("'"));
     result.replace(QLatin1String("&quot;"), QLatin1String("\""));
@@ -30,6 +33,32 @@ QString escape(const QString &text)
         }
     }
     return result;
+}
+
+QString escapeAttribute(const QString &text)
+{
+    QString result = escape(text);
+    if (result.contains(QLatin1Char('\n')) || result.contains(QLatin1Char('\r')) || result.contains(QLatin1Char('\t'))) {
+        result.replace(QLatin1Char('\n'), QLatin1String("&#10;"));
+        result.replace(QLatin1Char('\r'), QLatin1String("&#13;"));
+        result.replace(QLatin1Char('\t'), QLatin1String("&#9;"));
+    }
+    return result;
+}
+
+bool isName(const QString &text)
+{
+    if (text.isEmpty())
+        return false;
+    const QChar first = text.front();
+    if (!first.isLetter() && first != QLatin1Char('_') && first != QLatin1Char(':'))
+        return false;
+    for (const QChar c : text) {
+        if (!c.isLetterOrNumber() && !c.isMark() && c != QLatin1Char('.') && c != QLatin1Char('-')
+            && c != QLatin1Char('_') && c != QLatin1Char(':'))
+            return false;
+    }
+    return true;
 }
 
 QString trimBlanks(const QString &text)

@@ -5,12 +5,21 @@
 // Small text routines shared by the reader, the writer and the pattern language.
 namespace xmltext {
 
-// Replaces "&lt;", "&gt;", "&amp;", "&apos;" and "&quot;" in this order, each
-// over the whole text. Other entities and character references stay as written.
+// Replaces "&lt;", "&gt;", "&#10;", "&#13;", "&#9;", "&amp;", "&apos;" and
+// "&quot;" in this order, each over the whole text. Other entities and
+// character references stay as written.
 QString decodeEntities(const QString &text);
 
 // Escapes "&" first, then "<", ">", "'" and the double quote.
 QString escape(const QString &text);
+// As escape, and line feeds, carriage returns and tabs as character references
+// ("&#10;", "&#13;", "&#9;"), which a reader keeps where it would read the
+// characters themselves as blanks.
+QString escapeAttribute(const QString &text);
+
+// Whether the text is an XML name: a letter, "_" or ":", then letters, digits,
+// marks, ".", "-", "_" and ":".
+bool isName(const QString &text);
 
 // Removes characters up to and including the blank (control characters too)
 // from both ends.

@@ -42,6 +42,9 @@ public:
     TFormsAPI(const TFormsAPI &) = delete;
     TFormsAPI &operator=(const TFormsAPI &) = delete;
 
+    // Expires when this object goes, for the objects that keep a reference to it.
+    std::weak_ptr<const int> lifetime() const { return m_lifetime; }
+
     int APIVersion() const { return l_apiversion; }
     int LastErrorCode() const { return fLastErrorCode; }
     const QString &LastErrorText() const { return fLastErrorText; }
@@ -451,6 +454,7 @@ public:
     // ---- end of the Reports facade ------------------------------------------------
 
 private:
+    std::shared_ptr<const int> m_lifetime = std::make_shared<int>(0);
     void readNLSSettings();
     void loadLibrary(const QString &path);
     void bindEntryPoints();

@@ -392,6 +392,12 @@ void TFormsAPI::saveModuleFile(FormsEntry before9, FormsEntry from9, d2fob frm, 
                                const QString &failure, bool passDb, bool db)
 {
     FormsAPILocker lock(FormsAPILock());
+    // The library writes a new file and renames it over the old one, which the
+    // old file's mode does not stop: a read-only module is refused here. The
+    // owner's write permission counts, as the read-only attribute (root may write).
+    const QFileInfo target(filename);
+    if (!(passDb && db) && target.isFile() && !target.permissions().testFlag(QFileDevice::WriteOwner))
+        RaiseFormsAPIError(QStringLiteral("%1: the file \"%2\" is read-only").arg(failure, filename), -1);
     const QByteArray name = fileNameBytes(filename);
     d2fstatus status;
     if (l_apiversion >= 4)

@@ -11,6 +11,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QStringList>
 
 namespace modulecompile {
 
@@ -133,18 +134,30 @@ bool TFormsAPI::API_GenerateModuleLog2(d2fob frm, bool compileall, int &errcode,
         filename.isEmpty() ? QString() : modulecompile::besideModule(filename, QStringLiteral(".err"));
     const int type = Generic_QueryType(frm);
     bool ok = true;
+    // The objects that did not compile, with what the compiler said: they go
+    // into the log, and the module is still generated for its error file.
+    QStringList failures;
 
     if (type == D2FFO_FORM_MODULE) {
         if (!errorFile.isEmpty())
             QFile::remove(errorFile);
         if (compileall) {
-            const auto compileTriggers = [this](d2fob owner) {
+            const auto compileOne = [&](d2fob obj, void (TFormsAPI::*compile)(d2fob)) {
+                try {
+                    (this->*compile)(obj);
+                } catch (const FormsAPIException &e) {
+                    failures << api_getobjectpath(obj, false, false) + QStringLiteral(": ") + e.message();
+                    errcode = LastErrorCode();
+                    ok = false;
+                }
+            };
+            const auto compileTriggers = [&](d2fob owner) {
                 for (d2fob t = Generic_GetObjProp(owner, D2FP_TRIGGER); t != 0; t = Generic_GetObjProp(t, d2fp_next))
-                    trigger_compile(t);
+                    compileOne(t, &TFormsAPI::trigger_compile);
             };
             for (d2fob unit = Generic_GetObjProp(frm, D2FP_PROG_UNIT); unit != 0;
                  unit = Generic_GetObjProp(unit, d2fp_next))
-                programunit_compile(unit);
+                compileOne(unit, &TFormsAPI::programunit_compile);
             for (d2fob block = Generic_GetObjProp(frm, D2FP_BLOCK); block != 0;
                  block = Generic_GetObjProp(block, d2fp_next)) {
                 block_compile(block);
@@ -160,7 +173,8 @@ bool TFormsAPI::API_GenerateModuleLog2(d2fob frm, bool compileall, int &errcode,
         try {
             Form_CompileFile(frm);
         } catch (const FormsAPIException &) {
-            errcode = LastErrorCode();
+            if (ok)
+                errcode = LastErrorCode();
             ok = false;
         }
     } else if (type == D2FFO_MENU_MODULE) {
@@ -191,7 +205,9 @@ bool TFormsAPI::API_GenerateModuleLog2(d2fob frm, bool compileall, int &errcode,
         RaiseFormsAPIError(QStringLiteral("Sorry, this type is not valid to generate an executable!"), -1);
     }
 
-    const QString errors = modulecompile::takeErrorFile(errorFile);
+    QString errors = modulecompile::takeErrorFile(errorFile);
+    if (!failures.isEmpty())
+        errors.prepend(failures.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
     log = ok ? errors : QStringLiteral("##Compile Error:\r\n") + errors;
     return ok;
 }

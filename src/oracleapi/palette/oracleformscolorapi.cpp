@@ -74,7 +74,14 @@ struct WorkFolder
 
 } // namespace formspalette
 
-TOracleFormsColorAPI::TOracleFormsColorAPI(TFormsAPI &api) : m_api(api) {}
+TOracleFormsColorAPI::TOracleFormsColorAPI(TFormsAPI &api) : m_api(api), m_apiLifetime(api.lifetime()) {}
+
+TFormsAPI &TOracleFormsColorAPI::api() const
+{
+    if (m_apiLifetime.expired())
+        throw FormsAPIException(QStringLiteral("The Forms API of this palette was renewed: get the palette again"), 1);
+    return m_api;
+}
 
 void TOracleFormsColorAPI::checkIndex(int idx)
 {
@@ -94,7 +101,7 @@ void TOracleFormsColorAPI::LoadForm(const QString &filename)
         throw FormsAPIException(QStringLiteral("Error loading Forms module!"), 1);
     // The working copy may carry the read-only mode of the original.
     QFile::setPermissions(copy, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    readText(m_api.API_ConvertFile(copy));
+    readText(api().API_ConvertFile(copy));
 
     fColCount = 0;
     for (int cell = 0; cell < 256; ++cell) {
@@ -144,7 +151,7 @@ void TOracleFormsColorAPI::SaveForm(const QString &filename)
                                 1);
     const QString text = work.file(QStringLiteral(".fmt"));
     SaveAsFMT(text);
-    const QString module = m_api.API_ConvertFile(text);
+    const QString module = api().API_ConvertFile(text);
     QFile::remove(text);
 
     // The target is replaced in one step, so a failure leaves it as it was.
@@ -225,7 +232,7 @@ bool TOracleFormsColorAPI::readCell(int cell, TColorEntry &entry) const
             break;
         bytes.append(char(byte));
     }
-    read.colorname = m_api.A2W(bytes);
+    read.colorname = api().A2W(bytes);
     entry = read;
     return true;
 }
@@ -274,7 +281,7 @@ void TOracleFormsColorAPI::writeCell(int cell, const TColorEntry &entry)
         }
         if (line == BlockEnd) {
             // One entry holding every written line, each ending in CR LF.
-            const QByteArray name = m_api.W2A(entry.colorname);
+            const QByteArray name = api().W2A(entry.colorname);
             QString written = NameLengthLine + QStringLiteral(" %1").arg(entry.colorname.size()) + Eol;
             written += NameKindLine + Eol + NameStart + Eol;
             for (const QString &hexLine : nameLines(name))

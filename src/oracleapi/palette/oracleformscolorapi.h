@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include <array>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -88,7 +89,10 @@ private:
     std::array<TColorEntry, 256> fcolors{};
     QString fFilename;
     int fColCount = 0;
+    // The API object, which must still exist: a renewed one raises.
+    TFormsAPI &api() const;
     TFormsAPI &m_api;
+    std::weak_ptr<const int> m_apiLifetime;
     // Upper-cased names with their cell indices, sorted by name.
     std::vector<std::pair<QString, int>> fcolornames;
     // The text was read with a UTF-8 byte-order mark and is saved with one.

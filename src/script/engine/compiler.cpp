@@ -44,6 +44,7 @@ Token Compiler::fetch()
             return end;
         }
         SourceState &source = m_sources.back();
+        source.started = true;
         Token t = source.lexer->next();
         t.source = source.index;
         if (source.lexer->hasError()) {
@@ -60,8 +61,10 @@ Token Compiler::fetch()
             continue;
         }
         if (t.kind == TokenKind::End && m_sources.size() > 1) {
-            if (source.isUnit)
+            if (source.isUnit) {
                 m_doneUnits.insert(source.name.toLower());
+                m_finishedUnits.push_back({source.privateScope, source.outerInInterface});
+            }
             m_sources.pop_back();
             continue;
         }
@@ -146,6 +149,7 @@ void Compiler::pushSource(const QString &name, const QString &text, bool isUnit,
     state.lexer = std::make_unique<Lexer>(text);
     state.name = name;
     state.isUnit = isUnit;
+    state.outerInInterface = m_inInterface;
     int index = int(p.sources.indexOf(name));
     if (index < 0) {
         index = int(p.sources.size());
@@ -153,6 +157,16 @@ void Compiler::pushSource(const QString &name, const QString &text, bool isUnit,
     }
     state.index = index;
     m_sources.push_back(std::move(state));
+}
+
+void Compiler::closeFinishedUnits()
+{
+    for (const FinishedUnit &unit : m_finishedUnits) {
+        if (unit.privateScope && !m_scopes.empty() && m_scopes.back().get() == unit.privateScope)
+            popScope();
+        m_inInterface = unit.outerInInterface;
+    }
+    m_finishedUnits.clear();
 }
 
 // The text of an include or unit; what the handler throws is a compile error at `at`.
@@ -758,6 +772,7 @@ void Compiler::parseTopLevel()
 {
     auto main = node<BlockStmt>(m_tok);
     while (m_tok.kind != TokenKind::End) {
+        closeFinishedUnits();
         const RecoveryPoint point = recoveryPoint();
         const bool routine = m_tok.isWord("procedure") || m_tok.isWord("function") || m_tok.isWord("constructor")
                              || m_tok.isWord("destructor");
@@ -831,6 +846,12 @@ bool Compiler::parseDeclaration()
     if (m_tok.isWord("interface") || m_tok.isWord("implementation")) {
         // routine headers in an interface section are declared ahead of their bodies
         m_inInterface = m_tok.isWord("interface");
+        // what a unit declares in its implementation part is its own
+        SourceState &source = m_sources.back();
+        if (!m_inInterface && source.isUnit && !source.privateScope && m_scopes.size() == 2) {
+            pushScope();
+            source.privateScope = m_scopes.back().get();
+        }
         advance();
         return true;
     }
@@ -852,6 +873,17 @@ void Compiler::parseUses()
         const QString &name = *it;
         if (m_doneUnits.contains(name.toLower()))
             continue;
+        // a unit named earlier in the same list and not begun yet is compiled now
+        const auto waiting = std::find_if(m_sources.begin(), m_sources.end(), [&](const SourceState &open) {
+            return open.isUnit && !open.started && open.name.compare(name, Qt::CaseInsensitive) == 0;
+        });
+        if (waiting != m_sources.end()) {
+            SourceState moved = std::move(*waiting);
+            m_sources.erase(waiting);
+            moved.outerInInterface = m_inInterface;
+            m_sources.push_back(std::move(moved));
+            continue;
+        }
         const QString content = fetchSource(m_units, name, at, QStringLiteral("Unit \"%1\" not found").arg(name));
         if (!m_ahead.empty())
             errorAt(at, QStringLiteral("\";\" expected"));
@@ -1173,7 +1205,9 @@ void Compiler::parseClassMember(ClassInfo *c, ClassInfo *parent, Visibility visi
                 c->vtable[size_t(r->vtableIndex)] = r;
             } else if (acceptWord("overload")) {
                 r->overloaded = true;
-            } else if (acceptWord("abstract") || acceptWord("reintroduce")) {
+            } else if (acceptWord("abstract")) {
+                r->isAbstract = true;
+            } else if (acceptWord("reintroduce")) {
             } else {
                 break;
             }
@@ -1352,6 +1386,18 @@ void Compiler::parseRoutine()
             break;
         }
         expect(";");
+    }
+    // the body of a routine that a unit's interface declared
+    if (!r->isForward && m_scopes.size() > 2 && m_scopes.back().get() == m_sources.back().privateScope) {
+        const auto shared = m_scopes[m_scopes.size() - 2]->names.find(name.toLower());
+        if (shared != m_scopes[m_scopes.size() - 2]->names.end() && shared->kind == Symbol::Kind::Routines) {
+            for (RoutineInfo *existing : shared->routines) {
+                if (existing->isForward && !existing->defined && existing->params.size() == r->params.size()) {
+                    parseRoutineBody(existing, nullptr);
+                    return;
+                }
+            }
+        }
     }
     // a body for an earlier forward declaration
     Symbol &s = declare(name, Symbol::Kind::Routines, at);

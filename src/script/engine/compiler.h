@@ -106,6 +106,15 @@ private:
         int index = 0;
         QString name;
         bool isUnit = false;
+        bool started = false;          // a token of it was read
+        bool outerInInterface = false; // m_inInterface of the text that named the unit
+        Scope *privateScope = nullptr; // the names of a unit's implementation part
+    };
+    // A unit whose text ended; its private scope closes at the next declaration or statement.
+    struct FinishedUnit
+    {
+        Scope *privateScope = nullptr;
+        bool outerInInterface = false;
     };
 
     // ---- tokens
@@ -121,6 +130,8 @@ private:
     QString fetchSource(const SourceHandler &handler, const QString &name, const Token &at, const QString &notFound);
     std::vector<ExprPtr> parseIndexList();
     void pushSource(const QString &name, const QString &text, bool isUnit, const Token &at);
+    // Closes the private scopes of the units that ended and goes back to the part of the text that named them.
+    void closeFinishedUnits();
     bool isKeyword(const QString &key) const;
 
     // ---- messages
@@ -257,6 +268,7 @@ private:
     QList<CompileMessage> &m_messages;
     std::vector<SourceState> m_sources;
     QSet<QString> m_doneUnits;
+    std::vector<FinishedUnit> m_finishedUnits;
     Token m_tok;
     std::deque<Token> m_ahead;
     std::vector<std::unique_ptr<Scope>> m_scopes;

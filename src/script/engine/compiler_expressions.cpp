@@ -31,6 +31,7 @@ struct BuiltinSpec
     char result; // i integer, f float, s string, b boolean, v variant, d date and time
     const char *params;
     int minimum;
+    bool pure = true; // false: the value changes from call to call, so it is never folded
 };
 
 const BuiltinSpec builtinSpecs[] = {
@@ -51,7 +52,7 @@ const BuiltinSpec builtinSpecs[] = {
     {"format", Builtin::Format, 's', "sa", 2},
     {"varisnull", Builtin::VarIsNull, 'b', "v", 1},
     {"vartype", Builtin::VarType, 'i', "v", 1},
-    {"now", Builtin::Now, 'd', "", 0},
+    {"now", Builtin::Now, 'd', "", 0, false},
     {"datetostr", Builtin::DateToStr, 's', "f", 1},
     {"timetostr", Builtin::TimeToStr, 's', "f", 1},
     {"datetimetostr", Builtin::DateTimeToStr, 's', "f", 1},
@@ -1159,6 +1160,7 @@ ExprPtr Compiler::parseBuiltinFunction(const Token &at, const QString &key, bool
     if (key == QLatin1String("random")) {
         std::vector<ExprPtr> args = parseArguments();
         auto e = node<BuiltinExpr>(at);
+        e->pure = false;
         if (args.empty()) {
             e->id = int(Builtin::RandomFloat);
             e->type = p.typeFloat;
@@ -1190,6 +1192,7 @@ ExprPtr Compiler::parseBuiltinFunction(const Token &at, const QString &key, bool
             errorAt(at, QStringLiteral("Wrong number of arguments for \"%1\"").arg(at.text));
         auto e = node<BuiltinExpr>(at);
         e->id = int(spec.id);
+        e->pure = spec.pure;
         e->type = typeFor(spec.result);
         for (size_t i = 0; i < args.size(); ++i)
             e->args.push_back(coerce(std::move(args[i]), typeFor(spec.params[i]), at));
@@ -1402,6 +1405,7 @@ ExprPtr Compiler::foldConstant(ExprPtr e, const Token &at)
     else if (auto *u = dynamic_cast<UnaryExpr *>(e.get()))
         constant = u->operand->isConstant();
     else if (auto *call = dynamic_cast<BuiltinExpr *>(e.get())) {
+        constant = call->pure;
         for (const ExprPtr &arg : call->args)
             constant = constant && arg->isConstant();
     } else
@@ -1423,7 +1427,9 @@ ExprPtr Compiler::foldConstant(ExprPtr e, const Token &at)
     } catch (const ScriptThrow &) {
         return e; // raises when it runs, where a script can catch it
     }
-    return makeConstant(at, e->type, v);
+    ExprPtr folded = makeConstant(at, e->type, v);
+    static_cast<ConstExpr &>(*folded).foldedCall = dynamic_cast<BuiltinExpr *>(e.get()) != nullptr;
+    return folded;
 }
 
 } // namespace script

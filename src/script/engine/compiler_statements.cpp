@@ -501,8 +501,9 @@ StmtPtr Compiler::parseSimpleStatement()
         if (accept(op))
             return makeCompoundAssignment(opAt, QLatin1String(op), std::move(target), parseExpression());
     }
+    const auto *folded = dynamic_cast<ConstExpr *>(target.get());
     if (dynamic_cast<CallExpr *>(target.get()) || dynamic_cast<BuiltinExpr *>(target.get())
-        || dynamic_cast<VariantMemberExpr *>(target.get()) || target->type->kind == TypeKind::Void) {
+        || (folded && folded->foldedCall) || dynamic_cast<VariantMemberExpr *>(target.get()) || target->type->kind == TypeKind::Void) {
         auto s = node<ExprStmt>(at);
         s->expr = std::move(target);
         return s;

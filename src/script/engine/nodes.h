@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 namespace script {
 
@@ -34,6 +35,7 @@ enum class Builtin {
 struct ConstExpr : Expr
 {
     Value value;
+    bool foldedCall = false; // the value of a routine called with constant arguments
 
     qint64 evalInt(Frame &) override { return value.i; }
     double evalFloat(Frame &f) override { return type->kind == TypeKind::Float ? value.f : Expr::evalFloat(f); }
@@ -763,6 +765,9 @@ struct CallExpr : Expr
 struct BuiltinExpr : Expr
 {
     int id = 0;
+    // False for a routine whose value changes from call to call (the clock,
+    // random numbers): such a call is never folded into a constant.
+    bool pure = true;
     std::vector<ExprPtr> args;
     void evalInto(Frame &f, Value &target) override;
     qint64 evalInt(Frame &f) override;
@@ -797,7 +802,13 @@ struct BlockStmt : Stmt
     {
         for (const StmtPtr &s : body) {
             poll(f);
-            const Flow flow = s->exec(f);
+            Flow flow = Flow::Normal;
+            try {
+                flow = s->exec(f);
+            } catch (const std::bad_alloc &) {
+                // raised where it happened, so that the script can catch it
+                f.ctx->raise(*s, QStringLiteral("EOutOfMemory"), QStringLiteral("Out of memory"));
+            }
             if (flow != Flow::Normal)
                 return flow;
         }

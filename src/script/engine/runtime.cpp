@@ -335,6 +335,9 @@ ScriptObject &checkedObject(Frame &f, const Node &at, const ObjRef &o)
 {
     if (!o)
         f.ctx->raise(at, QStringLiteral("Exception"), QStringLiteral("Object not instantiated"));
+    if (o->destroyed)
+        f.ctx->raise(at, QStringLiteral("Exception"),
+                     QStringLiteral("Object of class \"%1\" was already freed").arg(o->cls->name));
     return *o;
 }
 
@@ -829,6 +832,8 @@ public:
     }
     HostObject &selfObject() const override
     {
+        if (m_self && m_self->destroyed)
+            throw HostError(QStringLiteral("Object of class \"%1\" was already freed").arg(m_self->cls->name));
         HostObject *object = m_self ? m_self->hostObject() : nullptr;
         if (!object)
             throw HostError(QStringLiteral("Invalid class typecast"), QStringLiteral("EInvalidCast"));
@@ -1052,6 +1057,8 @@ void invokeScript(Frame &f, const Node &site, const RoutineInfo *r, ScriptObject
     Frame frame{cells, outer, self, f.ctx};
     if (r->body)
         r->body->exec(frame);
+    else if (r->isAbstract)
+        f.ctx->raise(site, QStringLiteral("EAbstractError"), QStringLiteral("Abstract Error"));
 }
 
 void invokeHost(Frame &f, const Node &site, const RoutineInfo *r, ScriptObject *self, std::vector<Value> &cells,
@@ -1128,6 +1135,10 @@ template <class Read> auto CallExpr::run(Frame &f, Read read)
     } else if (routine->owner) {
         if (object) {
             holder = object->evalObj(f);
+            if (r->isDestructor && holder && holder->destroyed) {
+                Value none; // a second Destroy does nothing, as a second Free
+                return read(none, holder);
+            }
             self = &checkedObject(f, *this, holder);
         } else {
             self = f.self;

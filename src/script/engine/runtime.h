@@ -259,6 +259,7 @@ struct RoutineInfo
     ClassInfo *owner = nullptr;
     Visibility visibility = Visibility::Public;
     bool isVirtual = false;
+    bool isAbstract = false; // declared "abstract": calling it without an override raises
     bool isConstructor = false;
     bool isDestructor = false;
     int vtableIndex = -1;

@@ -594,39 +594,25 @@ void BuiltinExpr::evalInto(Frame &f, Value &target)
         target.f = toDateTimeValue(QDateTime::currentDateTime());
         break;
     case Builtin::DateToStr:
-        target.s = QLocale().toString(fromDateTimeValue(real(0)).date(), QLocale::ShortFormat);
+        target.s = ShortDateText(fromDateTimeValue(real(0)).date());
         break;
     case Builtin::TimeToStr:
-        target.s = QLocale().toString(fromDateTimeValue(real(0)).time(), LongTimeFormat());
+        target.s = LongTimeText(fromDateTimeValue(real(0)).time());
         break;
     case Builtin::DateTimeToStr:
-        target.s = QLocale().toString(fromDateTimeValue(real(0)), QLocale::ShortFormat);
+        target.s = DateTimeText(fromDateTimeValue(real(0)));
         break;
     case Builtin::FormatDateTime:
-        target.s = fromDateTimeValue(real(1)).toString(str(0));
+        target.s = FormatDateTime(str(0), fromDateTimeValue(real(1)));
         break;
     case Builtin::StrToDate:
     case Builtin::StrToTime:
     case Builtin::StrToDateTime: {
         const QString s = str(0).trimmed();
-        QLocale locale;
-        QDateTime value;
-        if (Builtin(id) == Builtin::StrToDate)
-            value = QDateTime(locale.toDate(s, QLocale::ShortFormat), QTime(0, 0));
-        else if (Builtin(id) == Builtin::StrToTime) {
-            // a QDateTime made of an invalid time is midnight, so the time is checked on its own
-            QTime time = locale.toTime(s, QLocale::ShortFormat);
-            if (!time.isValid())
-                time = QTime::fromString(s, Qt::ISODate);
-            if (!time.isValid())
-                time = QDateTime::fromString(s, Qt::ISODate).time();
-            if (time.isValid())
-                value = QDateTime(QDate(1899, 12, 30), time);
-        }
-        else
-            value = locale.toDateTime(s, QLocale::ShortFormat);
-        if (!value.isValid())
-            value = QDateTime::fromString(s, Qt::ISODate);
+        const DateTextParts parts = Builtin(id) == Builtin::StrToDate   ? DateTextParts::Date
+                                    : Builtin(id) == Builtin::StrToTime ? DateTextParts::Time
+                                                                        : DateTextParts::DateAndTime;
+        const QDateTime value = ReadDateTimeText(s, parts);
         if (!value.isValid())
             convertError(QStringLiteral("'%1' is not a valid date and time").arg(s));
         target.f = toDateTimeValue(value);

@@ -1,7 +1,8 @@
 #include "script/engine/variantdate.h"
 
+#include "core/text/dateformat.h"
+
 #include <QDate>
-#include <QLocale>
 #include <QTime>
 
 #include <cmath>
@@ -28,10 +29,10 @@ void registerConversions()
             const QDateTime value = fromDateTimeValue(d.days);
             // a whole day shows as a date, a time alone as a time, as date variants print
             if (value.time() == QTime(0, 0))
-                return QLocale().toString(value.date(), QLocale::ShortFormat);
+                return ShortDateText(value.date());
             if (value.date() == dateEpoch().date())
-                return QLocale().toString(value.time(), QLocale::ShortFormat);
-            return QLocale().toString(value, QLocale::ShortFormat);
+                return LongTimeText(value.time());
+            return DateTimeText(value);
         });
         return true;
     }();

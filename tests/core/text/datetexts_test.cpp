@@ -189,3 +189,44 @@ TEST(DateTexts, TextToHtml)
         EXPECT_EQ(TextToHTMLKeepQuotes(c.text), c.keepQuotes) << c.text.toStdString();
     }
 }
+
+TEST(DateTexts, DateAndTimeTextsReadBackInEveryLocale)
+{
+    const QDate epoch(1899, 12, 30);
+    const QList<QLocale> locales{datetests::unitedStates(), QLocale(QLocale::German, QLocale::Germany), QLocale::c()};
+    for (const QLocale &locale : locales) {
+        const std::string name = locale.name().toStdString();
+        for (const QDateTime &when : {QDateTime(QDate(2021, 5, 1), QTime(0, 0)),
+                                      QDateTime(QDate(2024, 2, 29), QTime(13, 45, 7)),
+                                      QDateTime(QDate(1950, 12, 31), QTime(23, 59, 59))}) {
+            // the picture "c" and the short dates keep the century
+            EXPECT_TRUE(DateTimeText(when, locale).contains(QString::number(when.date().year()))) << name;
+            EXPECT_EQ(FormatDateTime(QStringLiteral("ddddd"), when, locale), ShortDateText(when.date(), locale)) << name;
+            EXPECT_EQ(ReadDateTimeText(DateTimeText(when, locale), DateTextParts::DateAndTime, locale), when) << name;
+            EXPECT_EQ(ReadDateTimeText(ShortDateText(when.date(), locale), DateTextParts::Date, locale),
+                      QDateTime(when.date(), QTime(0, 0))) << name;
+            EXPECT_EQ(ReadDateTimeText(LongTimeText(when.time(), locale), DateTextParts::Time, locale),
+                      QDateTime(epoch, when.time())) << name;
+        }
+    }
+    const QLocale c = QLocale::c();
+    const struct
+    {
+        QString text;
+        DateTextParts parts;
+        QDateTime expected;
+    } cases[] = {
+        {"10:30", DateTextParts::Time, QDateTime(epoch, QTime(10, 30))},
+        {"9:05:01", DateTextParts::Time, QDateTime(epoch, QTime(9, 5, 1))},
+        {"10:30", DateTextParts::DateAndTime, QDateTime(epoch, QTime(10, 30))},
+        {"2021-05-01", DateTextParts::Date, QDateTime(QDate(2021, 5, 1), QTime(0, 0))},
+        {"2021-05-01T10:00:00", DateTextParts::DateAndTime, QDateTime(QDate(2021, 5, 1), QTime(10, 0))},
+        {"2021-05-01T10:00:00", DateTextParts::Time, QDateTime(epoch, QTime(10, 0))},
+        {"10:30", DateTextParts::Date, QDateTime()},
+        {"25:00", DateTextParts::Time, QDateTime()},
+        {"no date", DateTextParts::DateAndTime, QDateTime()},
+        {"", DateTextParts::DateAndTime, QDateTime()},
+    };
+    for (const auto &item : cases)
+        EXPECT_EQ(ReadDateTimeText(item.text, item.parts, c), item.expected) << item.text.toStdString();
+}

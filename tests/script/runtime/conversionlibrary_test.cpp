@@ -118,3 +118,47 @@ TEST_F(TextLibrariesTest, VariantArraysAndCasts)
     expectScriptError(q("VarArrayHighBound(1, 1);"), q("EVariantInvalidArgError"), q("Variant is not an array"));
     expectScriptError(q("VarArrayCreate([1, 2, 3], 3);"), q("EVariantInvalidArgError"), q("Invalid argument"));
 }
+
+TEST_F(TextLibrariesTest, VariantArraysStartWithTypedElementsAndRedimTheLastDimension)
+{
+    expectOutputs({
+        {q("var A: variant; A := VarArrayCreate([1, 3], varInteger);\r\n"
+           "LogAdd('[' + VarToStr(VarArrayValue(A, 0)) + ']'); LogAdd(VarIsEmpty(VarArrayValue(A, 2)));"),
+         {q("[0]"), q("0")}},
+        {q("var A: variant; A := VarArrayCreate([0, 1], varDouble); LogAdd('[' + VarToStr(VarArrayValue(A, 1)) + ']');"),
+         {q("[0]")}},
+        {q("var A: variant; A := VarArrayCreate([0, 1], varString); LogAdd(VarIsEmpty(VarArrayValue(A, 0)));"), {q("0")}},
+        {q("var A: variant; A := VarArrayCreate([0, 1], varVariant); LogAdd(VarIsEmpty(VarArrayValue(A, 0)));"), {q("-1")}},
+        {q("var A: variant; A := VarArrayCreate([0, 1, 0, 2], varInteger); VarArrayRedim(A, 4);\r\n"
+           "LogAdd(VarArrayHighBound(A, 1)); LogAdd(VarArrayHighBound(A, 2));"),
+         {q("1"), q("4")}},
+    });
+}
+
+TEST_F(TextLibrariesTest, DatesWrittenAsTextReadBackInTheirCentury)
+{
+    for (const QLocale &locale : {QLocale(QLocale::English, QLocale::UnitedStates), QLocale(QLocale::German, QLocale::Germany),
+                                  QLocale::c()}) {
+        const DefaultLocale scope(locale);
+        const std::string name = locale.name().toStdString();
+        const QString d = q("EncodeDate(2021, 5, 1) + EncodeTime(13, 45, 7, 0)");
+        expectValues({
+            {q("FormatDateTime('yyyy-mm-dd hh:nn', %1)").arg(d), q("2021-05-01 13:45")},
+            {q("FormatDateTime('yyyy-mm-dd', StrToDate(DateToStr(%1)))").arg(d), q("2021-05-01")},
+            {q("FormatDateTime('yyyy-mm-dd hh:nn:ss', StrToDateTime(DateTimeToStr(%1)))").arg(d), q("2021-05-01 13:45:07")},
+            {q("FormatDateTime('hh:nn:ss', StrToTime(TimeToStr(%1)))").arg(d), q("13:45:07")},
+            {q("FormatDateTime('yyyy-mm-dd hh:nn:ss', To_Date(DateTimeToStr(%1)))").arg(d), q("2021-05-01 13:45:07")},
+            {q("FormatDateTime('yyyy-mm-dd hh:nn:ss', VarToDateTime(DateTimeToStr(%1)))").arg(d), q("2021-05-01 13:45:07")},
+            {q("FormatDateTime('yyyy-mm-dd', VarToDateTime(VarToStr(VarFromDateTime(EncodeDate(1950, 3, 4)))))"),
+             q("1950-03-04")},
+            {q("FormatDateTime('hh:nn', StrToTime('10:30'))"), q("10:30")},
+        });
+        expectOutputs({{q("var V: variant; VarCast(V, DateToStr(EncodeDate(2021, 5, 1)), varDate);\r\n"
+                          "LogAdd(FormatDateTime('dd.mm.yyyy', V));"),
+                        {q("01.05.2021")}}});
+        if (HasFailure()) {
+            ADD_FAILURE() << "in locale " << name;
+            return;
+        }
+    }
+}

@@ -45,3 +45,29 @@ TEST_F(TextLibrariesTest, IniFileReadsWritesAndListsSections)
                       q("EIniFileException"), q("Unable to write to %1").arg(m_files.file(QStringLiteral("no/dir/x.ini"))));
     QLocale::setDefault(QLocale::system());
 }
+
+TEST_F(TextLibrariesTest, IniFileRefusesTextsThatWouldReadBackAsOtherLines)
+{
+    const QString file = m_files.write(QStringLiteral("users.ini"), "[User]\r\nname=ann\r\n");
+    const QString open = q("var I: TIniFile; I := TIniFile.Create('%1'); ").arg(file);
+    const struct
+    {
+        const char *statement;
+        const char *message;
+    } cases[] = {
+        {"I.WriteString('User', 'name', 'bob'#10'[Admin]'#10'enabled=1');",
+         "The value of key \"name\" holds a line break and cannot be written to an INI file"},
+        {"I.WriteString('User', 'name', 'bob'#13'x');",
+         "The value of key \"name\" holds a line break and cannot be written to an INI file"},
+        {"I.WriteString('User', 'a=b', 'x');", "Key \"a=b\" cannot be written to an INI file"},
+        {"I.WriteString('Us]er', 'a', 'x');", "Section \"Us]er\" cannot be written to an INI file"},
+    };
+    for (const auto &c : cases)
+        expectScriptError(open + q(c.statement), q("EIniFileException"), q(c.message));
+    // names with line breaks: the message quotes them, so only its end is compared
+    for (const char *statement : {"I.WriteString('User', 'a'#10'[b]', 'x');", "I.WriteString('A'#13#10'B', 'a', 'x');"})
+        expectOutputs({{open + q("try %1 except LogAdd(Pos('cannot be written to an INI file', GetError(ErrPlain)) > 0); end;")
+                                   .arg(q(statement)),
+                        {q("-1")}}});
+    EXPECT_EQ(testsupport::readAll(file), "[User]\r\nname=ann\r\n");
+}

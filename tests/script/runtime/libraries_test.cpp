@@ -15,6 +15,7 @@
 #include <QSet>
 
 #include <cstdlib>
+#include <optional>
 
 using runtimetest::ScriptModuleTest;
 using runtimetest::errorLine;
@@ -234,3 +235,26 @@ TEST_F(ScriptModuleTest, TheClipboardIsReachedThroughTheMainThread)
 }
 
 #include "libraries_test.moc"
+
+TEST_F(ScriptModuleTest, ExitCodesOutsideAByteAreRefused)
+{
+    const struct
+    {
+        const char *code;
+        std::optional<int> requested;
+        const char *logged;
+    } cases[] = {
+        {"0", 0, nullptr},
+        {"255", 255, nullptr},
+        {"256", std::nullopt, "Exit code 256 is outside the range 0 to 255"},
+        {"300", std::nullopt, "Exit code 300 is outside the range 0 to 255"},
+        {"-1", std::nullopt, "Exit code -1 is outside the range 0 to 255"},
+    };
+    for (const auto &c : cases) {
+        ResetExitCodes();
+        ASSERT_TRUE(run(QStringLiteral("try SetExitCode(%1); except LogAdd(GetError(ErrPlain)); end;").arg(QLatin1String(c.code))));
+        EXPECT_EQ(RequestedExitCode(), c.requested) << c.code;
+        EXPECT_EQ(scriptLines(), c.logged ? QStringList{noneLine(QString::fromLatin1(c.logged))} : QStringList()) << c.code;
+    }
+    ResetExitCodes();
+}

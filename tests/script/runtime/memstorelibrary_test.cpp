@@ -274,3 +274,24 @@ TEST_F(DataLibraryTest, TableErrorsReachScripts)
                         {QStringLiteral("t.SaveAsCSV('x.csv', True, '')"), QStringLiteral("Separator must not be empty")},
                         {QStringLiteral("t.Clear; LogAdd(c.Name)"), QStringLiteral("Object of class \"TMemStoreColumn\" was already freed")}});
 }
+
+TEST_F(DataLibraryTest, CsvFilesWithLfLineEndsReadTheirRows)
+{
+    const struct
+    {
+        const char *name;
+        QByteArray text;
+    } files[] = {
+        {"lf.csv", "city,name\nBonn,Anna\nKiel,\"Bo\nB\"\n"},
+        {"crlf.csv", "city,name\r\nBonn,Anna\r\nKiel,\"Bo\nB\"\r\n"},
+    };
+    for (const auto &f : files) {
+        const QString file = m_files.write(QString::fromLatin1(f.name), f.text);
+        EXPECT_EQ(lines(QStringLiteral("var t := TMemStore.Create; t.LoadFromFile('%1');\r\n"
+                                       "LogAdd(t.ColumnCount); LogAdd(t.RowCount); LogAdd(t.Columns[1].Name);\r\n"
+                                       "LogAdd(t.Cells[0, 0] + '/' + t.Cells[0, 1]); LogAdd(t.Cells[1, 1] = 'Bo'#10'B');")
+                          .arg(file)),
+                  (Lines{"2", "2", "name", "Bonn/Anna", "-1"}))
+            << f.name;
+    }
+}

@@ -142,6 +142,17 @@ TEST_F(OracleTest, StatementsBindByPositionAndTransactionsCommitOrRollBack)
                                 "3", "SMITH", "Parameter 'zz' not found"}));
 }
 
+TEST_F(OracleTest, MarkersInCommentsAndTextsAreNoParameters)
+{
+    const Lines out = lines(QStringLiteral(
+        "var s := TOraSession.Create('scott/tiger@orcl');\r\n"
+        "LogAdd(s.ExecQuery('select name from emp where id = 1 -- :d').Field[0].AsString);\r\n"
+        "LogAdd(s.ExecQuery('select name /* :d :e */ from emp where id = 1').Field[0].AsString);\r\n"
+        "LogAdd(s.ExecQueryP('select name || '':x'' from emp -- :d' + #10 + 'where id = :i', [1]).Field[0].AsString);\r\n"
+        "LogAdd(s.ExecQueryP('select '':t'' || name from emp where id = :i /* :c */', [2]).Field[0].AsString);\r\n"));
+    EXPECT_EQ(out, (Lines{"KING", "KING", "KING:x", ":tFORD"}));
+}
+
 TEST_F(OracleTest, ConnectionAndQueryFailuresReachScripts)
 {
     expectScriptErrors(QStringLiteral("var s: TOraSession; var q: TOraQuery; var n := TOraSession.Create;"),

@@ -1,6 +1,8 @@
 // The XML library: documents and nodes through scripts.
 #include "datalibs_test_support.h"
 
+#include "test_support.h"
+
 using datalibtest::DataLibraryTest;
 
 TEST_F(DataLibraryTest, DocumentsAreBuiltReadAndWalked)
@@ -55,4 +57,23 @@ TEST_F(DataLibraryTest, NodeMisuseIsRefused)
                         {QStringLiteral("LogAdd(d.TransformNode(nil))"), QStringLiteral("Parameter 'stylesheet' must be a document, not nil")},
                         {QStringLiteral("d.DeleteNode(a); LogAdd(b.Name)"), QStringLiteral("Object of class \"TXMLNode\" was already freed")},
                         {QStringLiteral("d.Free; LogAdd(c.Name)"), QStringLiteral("Object of class \"TXMLNode\" was already freed")}});
+}
+
+TEST_F(DataLibraryTest, NamesAreCheckedAndAttributeLineBreaksReadBack)
+{
+    expectScriptErrors(QStringLiteral("var d := TXMLParser.Create; d.XML := '<r/>'; var r := d;"),
+                       {{QStringLiteral("r.AddChildByName('bad name<>')"), QStringLiteral("\"bad name<>\" is not a valid XML name")},
+                        {QStringLiteral("r.ForceChildByName('1st')"), QStringLiteral("\"1st\" is not a valid XML name")},
+                        {QStringLiteral("r.Name := ''"), QStringLiteral("\"\" is not a valid XML name")},
+                        {QStringLiteral("r.Attribute['a b'] := 'x'"), QStringLiteral("\"a b\" is not a valid XML name")},
+                        {QStringLiteral("r.AddChildByName('ok-name_1.x')"), QStringLiteral("no error")}});
+    const QString file = m_files.file(QStringLiteral("attributes.xml"));
+    EXPECT_EQ(lines(QStringLiteral("var d := TXMLParser.Create; d.XML := '<r/>';\r\n"
+                                   "d.Attribute['v'] := 'one'#10'two'#9'three'#13'&#10;';\r\n"
+                                   "d.SaveXML('%1'); d.Free;\r\n"
+                                   "var e := TXMLParser.Create; e.LoadXML('%1');\r\n"
+                                   "var v := e.Attribute['v']; LogAdd(v = 'one'#10'two'#9'three'#13'&#10;'); LogAdd(Length(v));")
+                        .arg(file)),
+              (Lines{"-1", "19"}));
+    EXPECT_TRUE(QString::fromUtf8(testsupport::readAll(file)).contains(QStringLiteral("v=\"one&#10;two&#9;three&#13;&amp;#10;\"")));
 }

@@ -1,6 +1,7 @@
 #include "script/runtime/libraries/conversionlibrary.h"
 
 #include "core/system/systemexception.h"
+#include "core/text/dateformat.h"
 #include "core/text/stringcollection.h"
 #include "script/runtime/libraries/datetimelibrary.h"
 #include "script/runtime/libraries/libraryparams.h"
@@ -226,12 +227,7 @@ void TScriptFunctions_Conversion::Init()
     }), QStringLiteral("value"), Integer);
     ExposeParam(ExposeFunction(QStringLiteral("To_Date"), DateTime, [](HostCall &call) {
         const QString text = call.asString(QStringLiteral("value")).trimmed();
-        const QLocale locale;
-        QDateTime value = locale.toDateTime(text, QLocale::ShortFormat);
-        if (!value.isValid())
-            value = QDateTime(locale.toDate(text, QLocale::ShortFormat), QTime(0, 0));
-        if (!value.isValid())
-            value = QDateTime::fromString(text, Qt::ISODate);
+        const QDateTime value = ReadDateTimeText(text, DateTextParts::DateAndTime);
         if (!value.isValid())
             throw ConvertException(QStringLiteral("'%1' is not a valid date and time").arg(text));
         call.setResult(DateTimeToValue(value));

@@ -6,6 +6,7 @@
 #include "core/tasks/digests.h"
 #include "core/text/ansicodepage.h"
 #include "core/text/stringcollection.h"
+#include "core_gui/printing/htmlprinting.h"
 #include "script/runtime/libraries/datetimelibrary.h"
 #include "script/runtime/libraries/libraryparams.h"
 #include "script/runtime/libraries/stringlist.h"
@@ -598,12 +599,15 @@ void TScriptFunctions_File::Init()
     }, {lowerFile, {QStringLiteral("SearchString"), String}});
     function(QStringLiteral("HTMLPrintPreview"), QString(), [this, text](HostCall &call) {
         ModuleVCLSyncDialog(ApplicationModule(), [](TScriptApplicationModule &, const QVariantList &p) {
-            return QVariant(PrintHTMLPreview(p.at(0).toString()));
+            PreviewHTMLDocument(p.at(0).toString());
+            return QVariant();
         }, {text(call, "url")});
     }, {{QStringLiteral("url"), String}});
     function(QStringLiteral("HTMLPrint"), QString(), [this, text](HostCall &call) {
-        ModuleVCLSyncDialog(ApplicationModule(), [](TScriptApplicationModule &, const QVariantList &p) {
-            return QVariant(PrintHTMLFile(p.at(0).toString()));
+        // Printing shows no window: unattended runs print too (to a PDF file
+        // where no printer is set up).
+        ModuleVCLSync(ApplicationModule(), [](TScriptApplicationModule &, const QVariantList &p) {
+            return QVariant(PrintHTMLDocument(p.at(0).toString()));
         }, {text(call, "url")});
     }, {{QStringLiteral("url"), String}});
 }

@@ -42,8 +42,12 @@ void populateObjectNames(script::HostCall &call, TFormsAPI &api)
     const bool fullPath = call.asBoolean(u"FullPath"_s);
     for (int i = 0; i < list->Count(); ++i) {
         const auto handle = d2fob(quint32(quint64(list->Objects(i))));
-        list->SetStrings(i, fullPath ? api.api_getobjectpath(handle, false, false)
-                                     : api.Generic_GetTextProp(handle, D2FP_NAME));
+        // an object without a name (a list element, a column) gets an empty one
+        if (fullPath)
+            list->SetStrings(i, api.api_getobjectpath(handle, false, false));
+        else
+            list->SetStrings(i, api.Generic_HasProp(handle, D2FP_NAME) ? api.Generic_GetTextProp(handle, D2FP_NAME)
+                                                                       : QString());
     }
 }
 

@@ -33,6 +33,26 @@ void change(const QString &fileName, const std::function<bool(IniDocument &)> &s
     });
 }
 
+// A line break in a section, name or value would start a line of its own when
+// read back (a new section or key), a "=" ends a name and a "]" a section: the
+// file is not written.
+void refuseUnreadable(const QString &section, const QString &ident, const QString &value)
+{
+    const auto breaks = [](const QString &text) {
+        return text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'));
+    };
+    QString problem;
+    if (breaks(section) || section.contains(QLatin1Char(']')))
+        problem = QStringLiteral("Section \"%1\" cannot be written to an INI file").arg(section);
+    else if (breaks(ident) || ident.contains(QLatin1Char('=')))
+        problem = QStringLiteral("Key \"%1\" cannot be written to an INI file").arg(ident);
+    else if (breaks(value))
+        problem = QStringLiteral("The value of key \"%1\" holds a line break and cannot be written to an INI file")
+                      .arg(ident);
+    if (!problem.isEmpty())
+        throw script::HostError(problem, QStringLiteral("EIniFileException"));
+}
+
 TIniFile &self(script::HostCall &call)
 {
     return call.self<TIniFile>();
@@ -114,6 +134,7 @@ QStringList TIniFile::ReadSubSections(const QString &section, bool recurse) cons
 
 void TIniFile::WriteString(const QString &section, const QString &ident, const QString &value)
 {
+    scriptinifile::refuseUnreadable(section, ident, value);
     scriptinifile::change(m_fileName, [&](IniDocument &doc) {
         doc.setValue(section, ident, value);
         return true;

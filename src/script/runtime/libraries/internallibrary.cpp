@@ -64,6 +64,11 @@ void TScriptFunctions_Internal::Init()
     });
     ExposeProcedure(QStringLiteral("FlushAPIContext"), [this](HostCall &) { ApplicationModule().FlushAPI(); });
     ExposeParam(ExposeProcedure(QStringLiteral("SetExitCode"), [](HostCall &call) {
-        SetExitCode(int(call.asInteger(QStringLiteral("errorlevel"))));
+        // The system keeps only the low byte of an exit code: 300 would end the run with 44.
+        const qint64 code = call.asInteger(QStringLiteral("errorlevel"));
+        if (code < 0 || code > 255)
+            throw script::HostError(QStringLiteral("Exit code %1 is outside the range 0 to 255").arg(code),
+                                    QStringLiteral("ERangeError"));
+        SetExitCode(int(code));
     }), QStringLiteral("errorlevel"), Integer);
 }

@@ -51,7 +51,8 @@ bool isIdentifierChar(QChar c)
 
 // Scans the statement's markers; the text comes back with every marker
 // spelled as at its first appearance, so binding by name cannot miss one
-// written in another case.
+// written in another case. A colon in a comment is written as a blank, so
+// that whoever reads the text for markers after this finds the same ones.
 QString scanMarkers(const QString &sql, QStringList &names)
 {
     QString out;
@@ -61,6 +62,10 @@ QString scanMarkers(const QString &sql, QStringList &names)
     const auto copyUntil = [&](qsizetype end) {
         out += QStringView(sql).sliced(i, end - i);
         i = end;
+    };
+    const auto copyCommentUntil = [&](qsizetype end) {
+        for (; i < end; ++i)
+            out += sql.at(i) == QLatin1Char(':') ? QLatin1Char(' ') : sql.at(i);
     };
     while (i < n) {
         const QChar c = sql.at(i);
@@ -79,10 +84,10 @@ QString scanMarkers(const QString &sql, QStringList &names)
             copyUntil(std::min(n, j + 1));
         } else if (c == QLatin1Char('-') && i + 1 < n && sql.at(i + 1) == QLatin1Char('-')) {
             const qsizetype end = sql.indexOf(QLatin1Char('\n'), i);
-            copyUntil(end < 0 ? n : end);
+            copyCommentUntil(end < 0 ? n : end);
         } else if (c == QLatin1Char('/') && i + 1 < n && sql.at(i + 1) == QLatin1Char('*')) {
             const qsizetype end = sql.indexOf(QLatin1String("*/"), i + 2);
-            copyUntil(end < 0 ? n : end + 2);
+            copyCommentUntil(end < 0 ? n : end + 2);
         } else if (c == QLatin1Char(':') && i + 1 < n && isIdentifierStart(sql.at(i + 1))
                    && (i == 0 || (sql.at(i - 1) != QLatin1Char(':') && !isIdentifierChar(sql.at(i - 1))))) {
             qsizetype j = i + 1;

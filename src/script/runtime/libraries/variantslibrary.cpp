@@ -3,6 +3,7 @@
 #include "script/runtime/libraries/conversionlibrary.h"
 #include "script/runtime/libraries/datetimelibrary.h"
 #include "script/engine/variantdate.h"
+#include "core/text/dateformat.h"
 
 #include <QLocale>
 #include <QVariantList>
@@ -87,13 +88,55 @@ double numberOf(const QVariant &source, const QString &target)
     return value;
 }
 
-QVariant makeArray(const QList<std::pair<qint64, qint64>> &bounds, qsizetype at)
+// The value an element of a new array of the type code starts with.
+QVariant emptyElement(qint64 varType)
+{
+    switch (varType) {
+    case varSmallint:
+    case varInteger:
+    case varShortInt:
+    case varByte:
+    case varWord:
+    case varLongWord:
+    case varInt64:
+        return qint64(0);
+    case varSingle:
+    case varDouble:
+    case varCurrency:
+        return 0.0;
+    case varDate:
+        return script::makeVariantDate(0);
+    case varOleStr:
+    case varStrArg:
+    case varString:
+        return QString();
+    case varBoolean:
+        return false;
+    default:
+        return QVariant();
+    }
+}
+
+QVariant makeArray(const QList<std::pair<qint64, qint64>> &bounds, qsizetype at, const QVariant &element)
 {
     if (at >= bounds.size())
-        return QVariant();
+        return element;
     QVariantList list;
     for (qint64 i = bounds.at(at).first; i <= bounds.at(at).second; ++i)
-        list.append(makeArray(bounds, at + 1));
+        list.append(makeArray(bounds, at + 1, element));
+    return list;
+}
+
+// The array with every list of its last dimension holding `size` elements.
+QVariant resizedLastDimension(const QVariant &array, int dims, qsizetype size)
+{
+    QVariantList list = array.toList();
+    if (dims <= 1) {
+        list.resize(size);
+        return list;
+    }
+    for (QVariant &inner : list)
+        inner = resizedLastDimension(inner, dims - 1, size);
     return list;
 }
 
@@ -129,7 +172,7 @@ QVariant VariantCast(const QVariant &source, qint64 varType)
         return numberOf(source, QStringLiteral("Double"));
     case varDate:
         if (source.typeId() == QMetaType::QString) {
-            const QDateTime value = QLocale().toDateTime(source.toString().trimmed(), QLocale::ShortFormat);
+            const QDateTime value = ReadDateTimeText(source.toString(), DateTextParts::DateAndTime);
             if (!value.isValid())
                 castError(source, QStringLiteral("Date"));
             return script::makeVariantDate(DateTimeToValue(value));
@@ -209,13 +252,13 @@ void TScriptFunctions_Variants::Init()
         call.setResult(QVariant(call.asArrayOfConst(QStringLiteral("Values"))));
     }), QStringLiteral("Values"), QStringLiteral("array of const"));
     HostFunction &redim = ExposeProcedure(QStringLiteral("VarArrayRedim"), [](HostCall &call) {
-        QVariantList list = arrayOf(call.asVariant(QStringLiteral("A")));
+        const QVariant array = call.asVariant(QStringLiteral("A"));
+        arrayOf(array);
         const qint64 highBound = call.asInteger(QStringLiteral("HighBound"));
         if (highBound < -1 || highBound >= INT_MAX)
             badIndex();
         // The last dimension is the innermost one; a one-dimensional array is the list itself.
-        list.resize(qsizetype(highBound + 1));
-        call.setVar(QStringLiteral("A"), QVariant(list));
+        call.setVar(QStringLiteral("A"), resizedLastDimension(array, dimCount(array), qsizetype(highBound + 1)));
     });
     redim.param(QStringLiteral("A"), Variant, ParamMode::Var);
     ExposeParam(redim, QStringLiteral("HighBound"), Integer);
@@ -243,18 +286,7 @@ void TScriptFunctions_Variants::Init()
     ExposeParam(ExposeFunction(QStringLiteral("VarToDateTime"), QStringLiteral("tdatetime"), [](HostCall &call) {
         const QVariant v = call.asVariant(QStringLiteral("V"));
         if (v.typeId() == QMetaType::QString) {
-            const QString text = v.toString().trimmed();
-            const QLocale locale;
-            QDateTime value = locale.toDateTime(text, QLocale::ShortFormat);
-            if (!value.isValid())
-                value = QDateTime(locale.toDate(text, QLocale::ShortFormat), QTime(0, 0));
-            if (!value.isValid()) {
-                const QTime time = locale.toTime(text, QLocale::ShortFormat);
-                if (time.isValid())
-                    value = QDateTime(QDate(1899, 12, 30), time);
-            }
-            if (!value.isValid())
-                value = QDateTime::fromString(text, Qt::ISODate);
+            const QDateTime value = ReadDateTimeText(v.toString(), DateTextParts::DateAndTime);
             if (!value.isValid())
                 castError(v, QStringLiteral("Date"));
             call.setResult(DateTimeToValue(value));
@@ -276,7 +308,7 @@ void TScriptFunctions_Variants::Init()
                 badIndex();
             bounds.append({lowBound, highBound});
         }
-        call.setResult(makeArray(bounds, 0));
+        call.setResult(makeArray(bounds, 0, emptyElement(call.asInteger(QStringLiteral("VarType")))));
     });
     ExposeParam(create, QStringLiteral("Bounds"), QStringLiteral("array of integer"));
     ExposeParam(create, QStringLiteral("VarType"), Integer);

@@ -1,5 +1,6 @@
 #include "script/runtime/libraries/xmllibrary.h"
 
+#include "core/xml/xmltext.h"
 #include "script/runtime/libraries/libraryargs.h"
 
 #include <variant>
@@ -18,6 +19,15 @@ const QString ParserClass = QStringLiteral("TXMLParser");
 [[noreturn]] void refuse(const QString &message)
 {
     throw script::HostError(message, QStringLiteral("EXMLError"));
+}
+
+// A name an element or attribute is given; one that is no XML name would
+// make a document that no longer loads.
+const QString &checkedName(const QString &name)
+{
+    if (!xmltext::isName(name))
+        refuse(QStringLiteral("\"%1\" is not a valid XML name").arg(name));
+    return name;
 }
 
 TXMLNode &self(const HostCall &call)
@@ -125,7 +135,7 @@ void TScriptFunctions_XML::Init()
     setter(nodeClass, QStringLiteral("Text"), String, [value](HostCall &call) { self(call).Settext(value(call)); });
     property(nodeClass, QStringLiteral("Text"), String, true);
     getter(nodeClass, QStringLiteral("Name"), String, [](HostCall &call) { call.setResult(self(call).name()); });
-    setter(nodeClass, QStringLiteral("Name"), String, [value](HostCall &call) { self(call).Setname(value(call)); });
+    setter(nodeClass, QStringLiteral("Name"), String, [value](HostCall &call) { self(call).Setname(checkedName(value(call))); });
     property(nodeClass, QStringLiteral("Name"), String, true);
     getter(nodeClass, QStringLiteral("ID"), String, [](HostCall &call) { call.setResult(self(call).Getid()); });
     setter(nodeClass, QStringLiteral("ID"), String, [value](HostCall &call) { self(call).Setid(value(call)); });
@@ -160,7 +170,7 @@ void TScriptFunctions_XML::Init()
         if (const qint64 *position = std::get_if<qint64>(&index))
             self(call).setAttribute(ClampToInt(*position), value(call));
         else if (const QString *name = std::get_if<QString>(&index))
-            self(call).setAttribute(*name, value(call));
+            self(call).setAttribute(checkedName(*name), value(call));
     }, Variant);
     property(nodeClass, QStringLiteral("Attribute"), String, true, Variant);
     getter(nodeClass, QStringLiteral("AttributeName"), String, [](HostCall &call) {
@@ -234,9 +244,9 @@ void TScriptFunctions_XML::Init()
     };
     byName(QStringLiteral("GetParentByName"), QStringLiteral("aname"),
            [](TXMLNode &n, const QString &s) { return n.getParentByName(s); });
-    byName(QStringLiteral("AddChildByName"), QStringLiteral("aname"), [](TXMLNode &n, const QString &s) { return n.addChildByName(s); });
+    byName(QStringLiteral("AddChildByName"), QStringLiteral("aname"), [](TXMLNode &n, const QString &s) { return n.addChildByName(checkedName(s)); });
     byName(QStringLiteral("ForceChildByName"), QStringLiteral("aname"),
-           [](TXMLNode &n, const QString &s) { return n.forceChildByName(s); });
+           [](TXMLNode &n, const QString &s) { return n.forceChildByName(checkedName(s)); });
     HostFunction &childByName = method(nodeClass, QStringLiteral("GetChildByName"), NodeClass, [](HostCall &call) {
         returnNode(call, self(call).getChildByName(call.asString(QStringLiteral("aname")), call.asBoolean(QStringLiteral("descent"))));
     }, {{QStringLiteral("aname"), String}});

@@ -702,7 +702,12 @@ void TMemStore::LoadAsCSV(const QString &fn, bool headersFirstLine, const QStrin
                           const QString &lineSeparator)
 {
     checkSeparators(separator, lineSeparator);
-    LoadCSVText(loadText(fn), headersFirstLine, separator, lineSeparator);
+    const QString text = loadText(fn);
+    // A file with LF line ends where CR LF is asked for (the default) is read
+    // by its own line ends, not as one line.
+    const bool lfFile = lineSeparator == QLatin1String("\r\n") && !text.contains(lineSeparator)
+                        && text.contains(QLatin1Char('\n'));
+    LoadCSVText(text, headersFirstLine, separator, lfFile ? QStringLiteral("\n") : lineSeparator);
 }
 
 void TMemStore::LoadCSVText(const QString &text, bool headersFirstLine, const QString &separator,
