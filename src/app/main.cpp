@@ -4,6 +4,7 @@
 #include "core/cli/cliparser.h"
 #include "core/system/heapsettings.h"
 #include "core/system/messageboxes.h"
+#include "core/system/runtimedir.h"
 #include "core_gui/dialogs/qtmessageboxprovider.h"
 #include "shell/startup/consoleoutput.h"
 #include "shell/startup/crashreporter.h"
@@ -31,6 +32,7 @@ bool platformHasDisplay()
 int main(int argc, char **argv)
 {
     ConfigureHeap();
+    EnsurePrivateRuntimeDir();
     // Without a display the program runs on Qt's offscreen platform.
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
         && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))

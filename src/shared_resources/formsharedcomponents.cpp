@@ -484,6 +484,22 @@ QString TFormSharedComponents::DefaultCSSStyle()
     });
 }
 
+QString TFormSharedComponents::RichTextCSSStyle()
+{
+    // The widgets' rich text knows neither gradients, inline-block boxes nor font
+    // sizes in percent: sizes in points, and buttons that look like links.
+    return DefaultCSSStyle()
+        + sharedresources::lineRules({
+            "a.button {color: #1a5fb4;font-weight: bold;text-decoration: underline;background-color: #f2f6fb;}",
+            "a.button2 {color: #1a5fb4;font-weight: bold;text-decoration: underline;}",
+            ".header {font-size: 16pt;}",
+            ".header2 {font-size: 20pt;font-weight: bold;}",
+            ".subheader {font-size: 11pt;font-weight: bold;}",
+            ".underlineheader {font-size: 10pt;font-weight: bold;text-decoration: underline;}",
+            ".small {font-size: 7pt;}",
+        });
+}
+
 TFormSharedComponents &FormSharedComponents()
 {
     static TFormSharedComponents components;

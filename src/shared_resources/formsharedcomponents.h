@@ -124,6 +124,9 @@ public:
     static QString QuickPathStyle();
     static QString PropSearchStyle();
     static QString DefaultCSSStyle();
+    // The default rules with what the widgets' rich text needs in place of the
+    // rules it cannot show: for pages drawn in a text browser.
+    static QString RichTextCSSStyle();
 
 private:
     void buildImageLists();

@@ -25,7 +25,7 @@ struct TPalettePicture
 QByteArray EncodeGif(const TPalettePicture &picture);
 
 // The picture of an object-type image index, as the HTML exports show it: a
-// tile in a colour of its own with the index on it.
+// pictogram of what the object type is.
 TPalettePicture ObjectTypePicture(int imageindex);
 // The same with the subclass sign (the picture of the overlay image) drawn over it.
 TPalettePicture SubclassedObjectTypePicture(int imageindex);

@@ -503,10 +503,11 @@ void TFrameScript::createSidebar()
     searchRow->addWidget(new QLabel(QStringLiteral("Search"), builtins));
     m_edSearch = new QLineEdit(builtins);
     m_edSearch->setObjectName(QStringLiteral("edSearch"));
-    m_edSearch->setFrame(false);
+    // A framed white field, told apart from the grey panel it sits on.
     m_edSearch->setClearButtonEnabled(true);
+    m_edSearch->setPlaceholderText(QStringLiteral("Name of a function, class or constant"));
     QPalette searchPalette = m_edSearch->palette();
-    searchPalette.setColor(QPalette::Base, QColor(0xF0, 0xF0, 0xF0));
+    searchPalette.setColor(QPalette::Base, Qt::white);
     m_edSearch->setPalette(searchPalette);
     connect(m_edSearch, &QLineEdit::textChanged, this, [this](const QString &text) { filterBuiltins(text); });
     searchRow->addWidget(m_edSearch, 1);

@@ -16,7 +16,7 @@ void TFrameScriptGettingStarted::DoInit()
     setShowSidebar(true);
     setIsWhite(false);
     setTitle(QStringLiteral("Getting started with scripting"));
-    setSubTitle(QStringLiteral("Find out how to learn scripting and open yourself to a world of amazing possibilites!"));
+    setSubTitle(QStringLiteral("Find out how to learn scripting and open yourself to a world of amazing possibilities!"));
     hp = CreateStartPageHTMLPanel(this);
     hp->setHtml(GettingStartedHTML(GetApplicationBaseDir()));
 }

@@ -138,6 +138,8 @@ void TFrameScriptParamTemplates::createOptions()
     btnOpen->setObjectName(QStringLiteral("btnOpen"));
     btnOpen->setCaption(QStringLiteral("Open Script"));
     btnOpen->setGeometry(504, 16, 200, 51);
+    // The page's main button looks like a button also when the pointer is elsewhere.
+    btnOpen->setFlat(false);
     connect(btnOpen, &TVistaButton::OnClick, this, [this] { OpenScript(); });
 }
 

@@ -131,7 +131,7 @@ THTMLPanel *CreateStartPageHTMLPanel(TApplicationFrame *page)
     panel->setFont(page->font());
     panel->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     panel->setFrameShape(QFrame::NoFrame);
-    panel->document()->setDefaultStyleSheet(TFormSharedComponents::DefaultCSSStyle());
+    panel->document()->setDefaultStyleSheet(TFormSharedComponents::RichTextCSSStyle());
     layout->addWidget(panel);
     QObject::disconnect(panel, &QTextBrowser::anchorClicked, nullptr, nullptr);
     QPointer<TApplicationFrame> target(page);

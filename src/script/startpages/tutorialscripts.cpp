@@ -5,7 +5,9 @@
 #include "core/xml/xmlnode.h"
 #include "core/xml/xmlparser.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
+#include <QStringList>
 #include <QRegularExpression>
 
 namespace {
@@ -138,6 +140,19 @@ QString DemoScriptListHTML(const TDemoScriptList &list, const QString &filter)
     return html + QStringLiteral("</body>") + crlf + QStringLiteral("</html>") + crlf;
 }
 
+namespace {
+
+// The program's name with its major and minor version, as the running program has it.
+QString programTitle()
+{
+    const QStringList parts = QCoreApplication::applicationVersion().split(QLatin1Char('.'));
+    if (parts.size() < 2 || parts[0].isEmpty())
+        return QStringLiteral("Quelvar");
+    return QStringLiteral("Quelvar V%1.%2").arg(parts[0], parts[1]);
+}
+
+} // namespace
+
 QString GettingStartedHTML(const QString &baseDir)
 {
     // A heading of its own line, above its paragraph.
@@ -159,7 +174,7 @@ QString GettingStartedHTML(const QString &baseDir)
         + QStringLiteral("  .header2 { font-size:200%; font-weight: bold; }") + crlf + QStringLiteral("</style>") + crlf
         + QStringLiteral("</head>") + crlf + QStringLiteral("<body>") + crlf + QStringLiteral("<br><br>") + crlf
         + QStringLiteral("<div class=\"center header2\">Getting Started with</div>") + crlf
-        + QStringLiteral("<div class=\"center header\">Quelvar V3.0 Scripting</div>") + crlf
+        + QStringLiteral("<div class=\"center header\">") + programTitle() + QStringLiteral(" Scripting</div>") + crlf
         + QStringLiteral("<br><br>") + crlf
         + QStringLiteral("<p>Scripts automate the work on Oracle Forms and Reports modules that would take hours by "
                          "hand: they open modules, find and change objects and their properties, search and rewrite "

@@ -8,14 +8,18 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFont>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPen>
 #include <QPolygonF>
 #include <QRadialGradient>
+#include <QPointF>
 #include <QRectF>
+#include <QSizeF>
 #include <QString>
 #include <QStringList>
 #include <QTextStream>
@@ -24,6 +28,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <numbers>
 
 namespace {
 
@@ -100,6 +105,146 @@ void drawDocument(QPainter &p, const QRectF &r, const QColor &band)
     p.drawRect(QRectF(page.left() + 1, page.bottom() - page.height() * 0.4, page.width() - 1, page.height() * 0.3));
 }
 
+// The pictograms of the menu band and of the parameter screens' bands: what the
+// button or band is about, in the given colour on a transparent square.
+enum Pictogram { pgFile, pgHelp, pgOptions, pgSettings, pgRun, pgPause, pgHalt, pgModules, pgDisplay, pgProperties,
+                 pgRegistry };
+
+void drawPage(QPainter &p, const QRectF &r, const QColor &colour, const QPen &pen)
+{
+    const double fold = r.width() * 0.3;
+    p.setPen(pen);
+    p.setBrush(colour);
+    p.drawPolygon(QPolygonF({r.topLeft(), QPointF(r.right() - fold, r.top()), QPointF(r.right(), r.top() + fold),
+                             r.bottomRight(), r.bottomLeft()}));
+    p.drawPolyline(QPolygonF({QPointF(r.right() - fold, r.top()), QPointF(r.right() - fold, r.top() + fold),
+                              QPointF(r.right(), r.top() + fold)}));
+}
+
+void drawPictogram(QPainter &p, Pictogram kind, const QRectF &r, const QColor &colour)
+{
+    const double u = r.width() / 16.0; // one unit of a 16-unit grid
+    const auto at = [&](double x, double y) { return QPointF(r.left() + x * u, r.top() + y * u); };
+    const auto box = [&](double x, double y, double w, double h) { return QRectF(at(x, y), QSizeF(w * u, h * u)); };
+    const QColor dark = colour.darker(260);
+    const QPen outline(dark, std::max(1.0, u * 0.7), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    p.save();
+    switch (kind) {
+    case pgFile: {
+        // A document with lines of text.
+        drawPage(p, box(3, 1, 10, 14), colour, outline);
+        p.setPen(QPen(dark, u * 0.8));
+        for (int i = 0; i < 4; ++i)
+            p.drawLine(at(5, 6 + 2 * i), at(i == 3 ? 8.5 : 11, 6 + 2 * i));
+        break;
+    }
+    case pgHelp: {
+        // A question mark in a ring.
+        p.setPen(QPen(colour, u * 1.3));
+        p.setBrush(Qt::NoBrush);
+        p.drawEllipse(box(1.5, 1.5, 13, 13));
+        QFont font(QStringLiteral("DejaVu Sans"));
+        font.setPixelSize(int(u * 10));
+        font.setBold(true);
+        p.setFont(font);
+        p.drawText(box(1.5, 1.5, 13, 13), Qt::AlignCenter, QStringLiteral("?"));
+        break;
+    }
+    case pgOptions: {
+        // A list of ticked boxes.
+        for (int i = 0; i < 3; ++i) {
+            p.setPen(QPen(colour, u));
+            p.setBrush(Qt::NoBrush);
+            p.drawRect(box(1.5, 1.5 + 5 * i, 3.5, 3.5));
+            p.setPen(QPen(colour, u * 1.3, Qt::SolidLine, Qt::RoundCap));
+            p.drawLine(at(7, 3.2 + 5 * i), at(14.5, 3.2 + 5 * i));
+            if (i != 1)
+                p.drawPolyline(QPolygonF({at(2.2, 3.2 + 5 * i), at(3.2, 4.3 + 5 * i), at(5.5, 1.2 + 5 * i)}));
+        }
+        break;
+    }
+    case pgSettings: {
+        // A cog wheel.
+        QPainterPath cog;
+        const QPointF c = at(8, 8);
+        const int teeth = 8;
+        for (int i = 0; i < teeth * 2; ++i) {
+            const double a0 = (i * std::numbers::pi) / teeth;
+            const double a1 = ((i + 1) * std::numbers::pi) / teeth;
+            const double rad = (i % 2 == 0 ? 7.0 : 5.3) * u;
+            const QPointF p0 = c + QPointF(std::cos(a0) * rad, std::sin(a0) * rad);
+            const QPointF p1 = c + QPointF(std::cos(a1) * rad, std::sin(a1) * rad);
+            if (i == 0)
+                cog.moveTo(p0);
+            else
+                cog.lineTo(p0);
+            cog.lineTo(p1);
+        }
+        cog.closeSubpath();
+        QPainterPath hole;
+        hole.addEllipse(c, 2.3 * u, 2.3 * u);
+        p.setPen(outline);
+        p.setBrush(colour);
+        p.drawPath(cog.subtracted(hole));
+        break;
+    }
+    case pgRun:
+        p.setPen(outline);
+        p.setBrush(colour);
+        p.drawPolygon(QPolygonF({at(4, 2), at(14, 8), at(4, 14)}));
+        break;
+    case pgPause:
+        p.setPen(outline);
+        p.setBrush(colour);
+        p.drawRect(box(3.5, 2.5, 3.5, 11));
+        p.drawRect(box(9, 2.5, 3.5, 11));
+        break;
+    case pgHalt:
+        p.setPen(outline);
+        p.setBrush(colour);
+        p.drawRoundedRect(box(3, 3, 10, 10), u, u);
+        break;
+    case pgModules:
+        // A pile of three documents.
+        for (int i = 2; i >= 0; --i)
+            drawPage(p, box(1.5 + 2 * i, 0.5 + 2 * i, 9, 11), colour.darker(100 + 12 * i), outline);
+        break;
+    case pgDisplay:
+        // A monitor on its stand.
+        p.setPen(outline);
+        p.setBrush(colour);
+        p.drawRoundedRect(box(1, 2, 14, 9.5), u, u);
+        p.setBrush(dark);
+        p.drawRect(box(2.5, 3.5, 11, 6.5));
+        p.setBrush(colour);
+        p.drawPolygon(QPolygonF({at(6.5, 11.5), at(9.5, 11.5), at(10.5, 14), at(5.5, 14)}));
+        break;
+    case pgProperties:
+        // A table of names and values.
+        p.setPen(outline);
+        p.setBrush(colour);
+        p.drawRect(box(1.5, 2, 13, 12));
+        p.setPen(QPen(dark, u * 0.8));
+        for (int i = 1; i < 4; ++i)
+            p.drawLine(at(1.5, 2 + 3 * i), at(14.5, 2 + 3 * i));
+        p.drawLine(at(6.5, 2), at(6.5, 14));
+        break;
+    case pgRegistry:
+        // A cabinet of drawers.
+        p.setPen(outline);
+        p.setBrush(colour);
+        p.drawRect(box(2.5, 1.5, 11, 13));
+        for (int i = 0; i < 3; ++i) {
+            p.drawRect(box(3.8, 2.7 + 4 * i, 8.4, 3.2));
+            p.setPen(QPen(dark, u));
+            p.drawLine(at(7, 4.3 + 4 * i), at(9, 4.3 + 4 * i));
+            p.setPen(outline);
+        }
+        break;
+    }
+    p.restore();
+}
+
 // A 48 x 48 menu-band image in its normal, highlighted ("H") or disabled ("D") form.
 QImage menuImage(int index, char form)
 {
@@ -115,7 +260,7 @@ QImage menuImage(int index, char form)
         p.drawEllipse(QRectF(0, 0, 48, 48));
     }
     const QColor colour = form == 'D' ? QColor(110, 110, 110) : form == 'H' ? QColor(255, 255, 255) : QColor(215, 215, 215);
-    drawSymbol(p, index, QRectF(10, 10, 28, 28), colour);
+    drawPictogram(p, Pictogram(index), QRectF(8, 8, 32, 32), colour);
     return image;
 }
 
@@ -250,6 +395,13 @@ int main(int argc, char **argv)
                 name += QLatin1Char(form);
             save(menuImage(i, form), name + QStringLiteral(".png"), "PNG");
         }
+
+    // The band pictures of the parameter screens, 40 x 40: modules, options,
+    // properties, display, registry.
+    saveStrip(QStringLiteral("ilParamScreen.png"), 40, 5, [](QPainter &p, int i, QRectF r) {
+        const Pictogram kinds[] = {pgModules, pgOptions, pgProperties, pgDisplay, pgRegistry};
+        drawPictogram(p, kinds[i], r.adjusted(4, 4, -4, -4), QColor(250, 250, 250));
+    });
 
     const char *const sidebarNames[] = {
         "exit", "search_simple", "Search_multi", "Search_replace", "Search_regex", "Search_prop", "compare_2way",

@@ -1,15 +1,19 @@
 #include "shell/controls/glowbutton.h"
 
 #include "shared_resources/imagelist.h"
+#include "shared_resources/tcolor.h"
 #include "shell/controls/ownerdrawpanel.h"
 #include "shell/controls/vclfont.h"
 
 #include <QAction>
 #include <QCursor>
+#include <QFontMetrics>
+#include <QKeySequence>
 #include <QMetaObject>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPen>
 #include <QToolTip>
 
 #include <algorithm>
@@ -159,14 +163,43 @@ void TGlowButton::showMenuMessage()
     update();
 }
 
+bool TGlowButton::HasPicture() const
+{
+    return m_imageIndex >= 0 && m_images && m_imageIndex < m_images->Count();
+}
+
+QString TGlowButton::MnemonicCaption() const
+{
+    if (m_caption.contains(QLatin1Char('&')))
+        return m_caption;
+    // The letter of an Alt shortcut is underlined where the caption holds it.
+    const QKeySequence key = m_action ? m_action->shortcut() : QKeySequence();
+    if (key.isEmpty() || key[0].keyboardModifiers() != Qt::AltModifier)
+        return m_caption;
+    const QString letter = QKeySequence(key[0].key()).toString();
+    const qsizetype at = letter.size() == 1 ? m_caption.indexOf(letter, 0, Qt::CaseInsensitive) : -1;
+    if (at < 0)
+        return m_caption;
+    return m_caption.left(at) + QLatin1Char('&') + m_caption.mid(at);
+}
+
 QImage TGlowButton::render()
 {
     const int w = std::max(1, width());
     const int h = std::max(1, height());
-    const bool glyph = m_imageIndex != -1 && m_images;
+    const bool glyph = HasPicture();
+    const QString caption = MnemonicCaption();
+    const int textFlags = Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap | Qt::TextShowMnemonic;
+    const QFontMetrics metrics(m_font);
+    const QRect textArea(2, 0, std::max(1, w - 4), h);
+    const int textHeight =
+        caption.isEmpty() ? 0 : std::min(2 * metrics.height(), metrics.boundingRect(textArea, textFlags, caption).height());
     if (glyph) {
+        // A caption goes below the glyph; both together are centred.
+        const int below = textHeight > 0 ? textHeight + 3 : 0;
         m_glyphX = (w - m_images->Width()) / 2;
-        m_glyphY = (h - m_images->Height()) / 2;
+        m_glyphY = below > 0 ? std::max(0, (h - m_images->Height() - 3 - below) / 2)
+                             : (h - m_images->Height()) / 2;
     }
     QImage bmp(w, h, QImage::Format_ARGB32);
     bmp.fill(Qt::black);
@@ -182,6 +215,30 @@ QImage TGlowButton::render()
             m_images->Draw(p, m_glyphX + a, m_glyphY + a + 3, m_imageIndex, isEnabled());
         else
             m_imagesDisabled->Draw(p, m_glyphX + a, m_glyphY + a + 3, m_imageIndex);
+    } else if (!caption.isEmpty()) {
+        // Without a picture the button is a framed caption: it lights under the
+        // pointer, darkens while pressed and moves one pixel down.
+        const QColor textColour = TColorToQColor(m_fontColor);
+        p.setRenderHint(QPainter::Antialiasing);
+        QColor frame = textColour;
+        frame.setAlpha(isEnabled() ? (lit ? 200 : 90) : 50);
+        QColor fill = textColour;
+        fill.setAlpha(pressed ? 70 : lit ? 40 : 0);
+        p.setPen(QPen(frame, 1));
+        p.setBrush(fill);
+        p.drawRoundedRect(QRectF(3.5 + a, 6.5 + a, w - 8, h - 14), 4, 4);
+        p.setRenderHint(QPainter::Antialiasing, false);
+    }
+    if (!caption.isEmpty()) {
+        QColor colour = TColorToQColor(m_fontColor);
+        if (lit && isEnabled())
+            colour = colour.lightness() > 127 ? QColor(Qt::white) : colour.darker(150);
+        if (!isEnabled())
+            colour.setAlpha(110);
+        p.setFont(m_font);
+        p.setPen(colour);
+        const int top = glyph ? m_glyphY + m_images->Height() + 3 + 3 : (h - textHeight) / 2;
+        p.drawText(QRect(2 + a, top + a, std::max(1, w - 4), std::max(1, h - top)), textFlags, caption);
     }
     p.end();
     return bmp;

@@ -16,7 +16,9 @@ class TImageList;
 // The large image-only button of the menu band: its glyph over the parent's image,
 // the glow image (three pixels higher) while the pointer is over it, it is pressed or
 // focused. It follows an action's image index and may open a drop-down menu; it
-// stays pressed until that menu closes. Its caption is not drawn: it is the hint.
+// stays pressed until that menu closes. Its caption is drawn below the glyph, and
+// alone in a frame when the button has no picture; it is also the hint. The letter
+// of an Alt shortcut is underlined in the caption.
 class TGlowButton : public TPaintedButton
 {
     Q_OBJECT
@@ -55,6 +57,10 @@ public:
     void CloseMenu();
 
     QImage ButtonImage();
+    // Whether the button has a glyph to draw: an image index inside its image list.
+    bool HasPicture() const;
+    // The caption with the letter of its Alt shortcut marked for underlining.
+    QString MnemonicCaption() const;
     QPoint GlyphPosition() const { return {m_glyphX, m_glyphY}; }
 
 protected:

@@ -447,8 +447,10 @@ void TMenuSideBar::drawEntry(QPainter &canvas, const QRect &r, const QString &ca
     const QFontMetrics metrics(font);
     const int textTop = (r.top() + bottom - metrics.height()) / 2;
     const QRect textRect(QPoint(42, textTop), QPoint(r.right(), r.bottom()));
-    canvas.drawText(textRect, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
-                    metrics.elidedText(caption, Qt::ElideRight, std::max(0, textRect.width())));
+    // Captions follow the menu convention: "&&" is an ampersand, a single "&" marks
+    // a letter and is not drawn.
+    canvas.drawText(textRect, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine | Qt::TextHideMnemonic,
+                    metrics.elidedText(caption, Qt::ElideRight, std::max(0, textRect.width()), Qt::TextHideMnemonic));
     if (imageIndex >= 0)
         FormSharedComponents().ilApplicationSidebarImages().Draw(canvas, 9, r.top() + (r.height() + 1 - 24) / 2,
                                                                   imageIndex);

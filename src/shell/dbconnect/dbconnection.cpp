@@ -4,6 +4,7 @@
 #include "oracleapi/tns/tnsnames.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -118,10 +119,19 @@ void TframeDBConnection::resizeEvent(QResizeEvent *event)
     layoutFields();
 }
 
+void TframeDBConnection::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        layoutFields();
+}
+
 void TframeDBConnection::layoutFields()
 {
     int w = width();
     m_optionalLabel->setVisible(m_optional);
+    // Measured in the font it has now: the page's font reaches it after construction.
+    m_optionalLabel->resize(m_optionalLabel->sizeHint());
     if (m_optional) {
         w -= m_optionalLabel->width() + 12;
         m_optionalLabel->move(w + 10, (height() - m_optionalLabel->height()) / 2);

@@ -13,6 +13,7 @@
 #include "shell/framework/applicationmodule.h"
 
 #include <QAbstractItemModel>
+#include <QAction>
 #include <QApplication>
 #include <QBuffer>
 #include <QClipboard>
@@ -30,6 +31,7 @@
 #include <QTextEdit>
 #include <QTreeView>
 #include <QUrl>
+#include <QVariant>
 #include <QVBoxLayout>
 
 #include <Qsci/qsciscintilla.h>
@@ -312,6 +314,18 @@ void TApplicationFrame::setMenuExpandable(bool value)
 
 int TApplicationFrame::AddMenuButton(std::unique_ptr<TMenuButtonItem> btn)
 {
+    if (QAction *action = btn->Action) {
+        // The button's shortcut works wherever the focus is on the page, and
+        // opens the button's menu; a page need not wire either itself.
+        if (!action->shortcut().isEmpty() && !actions().contains(action)) {
+            action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+            addAction(action);
+        }
+        if (!btn->MenuItems.isEmpty() && !action->property("opensBandMenu").toBool()) {
+            action->setProperty("opensBandMenu", true);
+            connect(action, &QAction::triggered, this, [this, action] { ShowPopupForAction(action); });
+        }
+    }
     m_menuButtons.push_back(std::move(btn));
     notifyInfo();
     return int(m_menuButtons.size()) - 1;

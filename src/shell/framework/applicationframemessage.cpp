@@ -241,7 +241,11 @@ void TApplicationFrameMessage::release()
 
 QString TApplicationFrameMessage::documentHtml() const
 {
-    return QStringLiteral("<b>") + m_title + QStringLiteral("</b><br>") + m_description;
+    // A line break of the description starts a new line of the panel, as it would
+    // in plain text: a list of problems stays a list.
+    QString description = m_description;
+    description.replace(QLatin1String("\r\n"), QLatin1String("<br>")).replace(QLatin1Char('\n'), QLatin1String("<br>"));
+    return QStringLiteral("<b>") + m_title + QStringLiteral("</b><br>") + description;
 }
 
 QString TApplicationFrameMessage::taskCaption() const

@@ -243,8 +243,10 @@ void TFrameSettingsScript::LoadSettings(const TQvarSettings &settings)
     edDefaultSource = place.place(new TZEMUSynEdit, settingspages::labelLeft, 700, 220);
     ApplyEditorSettings(*edDefaultSource, hlmP2S);
     place.y += 230;
+    // The label is longer than the label column: the field goes on the row below it.
     place.label(QStringLiteral("Unit search path (folders separated by \";\"):"));
-    edUnitPath = place.place(new QLineEdit, settingspages::controlLeft, 443);
+    place.next();
+    edUnitPath = place.place(new QLineEdit, settingspages::labelLeft, 700);
     place.next(2);
     cbAutosave = place.check(QStringLiteral("&Autosave script before execution"));
     place.next();

@@ -99,7 +99,7 @@ TEST_F(StartPagesTest, EveryStartPageHasItsTitlesAndLooks)
         {[this] { return showPage<TFrameScriptTutorials>(); }, "Tutorial Scripts",
          "Learn from the demo and tutorial scripts listed here.", false},
         {[this] { return showPage<TFrameScriptGettingStarted>(); }, "Getting started with scripting",
-         "Find out how to learn scripting and open yourself to a world of amazing possibilites!", false},
+         "Find out how to learn scripting and open yourself to a world of amazing possibilities!", false},
     };
     for (const auto &p : pages) {
         SCOPED_TRACE(p.title);

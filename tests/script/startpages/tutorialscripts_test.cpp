@@ -7,6 +7,7 @@
 #include "core/text/stringcollection.h"
 #include "script/startpages/tutorialscripts.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QSet>
@@ -145,11 +146,31 @@ TEST_F(TutorialList, EveryTextIsEscapedAndTheFilterMatchesThePlainText)
     EXPECT_FALSE(html.contains(QStringLiteral("grayhover\">"))) << html.toStdString();
 }
 
+TEST(GettingStarted, HeadingNamesTheRunningProgramsVersion)
+{
+    const QString saved = QCoreApplication::applicationVersion();
+    const struct {
+        const char *version;
+        const char *heading;
+    } cases[] = {
+        {"1.0.0.1234", "Quelvar V1.0 Scripting"},
+        {"4.12.3.0", "Quelvar V4.12 Scripting"},
+        {"", "Quelvar Scripting"},
+    };
+    for (const auto &c : cases) {
+        QCoreApplication::setApplicationVersion(QLatin1String(c.version));
+        const QString html = GettingStartedHTML(QStringLiteral("/opt/"));
+        EXPECT_TRUE(html.contains(QLatin1String(c.heading))) << c.version;
+        EXPECT_FALSE(html.contains(QLatin1String("V3.0"))) << c.version;
+    }
+    QCoreApplication::setApplicationVersion(saved);
+}
+
 TEST(GettingStarted, LinksTheFirstTutorialsTheHelpTopicsAndSupport)
 {
     const QString html = GettingStartedHTML(QStringLiteral("/opt/quel var/"));
     for (const char *piece :
-         {"  .header2 { font-size:200%; font-weight: bold; }", "Getting Started with", "Quelvar V3.0 Scripting",
+         {"  .header2 { font-size:200%; font-weight: bold; }", "Getting Started with",
           "href=\"script:/opt/quel var/Scripts/Simple_QVAR.p2s\"", "href=\"script:/opt/quel var/Scripts/ListBlocks.p2s\"",
           "href=\"script:/opt/quel var/Scripts/FontSizes.p2s\"", "href=\"help:21\"", "href=\"help:20\"", "href=\"help:12\"",
           "Introduction to scripting", "Learning the basics", "Getting help", "The Language", "The Forms API",

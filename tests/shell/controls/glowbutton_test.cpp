@@ -5,6 +5,8 @@
 #include "shell/controls/glowbutton.h"
 
 #include <QAction>
+#include <QImage>
+#include <QKeySequence>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -121,4 +123,97 @@ TEST_F(GlowButtonTest, KeysClickWithoutAMenu)
     QTest::keyClick(&m_button, Qt::Key_Return);
     QTest::keyClick(&m_button, Qt::Key_Space);
     EXPECT_EQ(clicks.count(), 2);
+}
+
+namespace {
+
+// Pixels of the button's picture brighter than the host window and its images.
+int brightPixels(const QImage &image)
+{
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qGray(image.pixel(x, y)) > 150)
+                ++count;
+    return count;
+}
+
+int pixelsOf(const QImage &image, QRgb colour)
+{
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y) == colour)
+                ++count;
+    return count;
+}
+
+} // namespace
+
+TEST_F(GlowButtonTest, ACaptionIsDrawnBesideItsPictureAndAloneWithoutOne)
+{
+    m_button.setGeometry(10, 10, 80, 81);
+    m_button.setFontColor(0xE8E8E8);
+    const struct {
+        const char *what;
+        int imageIndex;
+        const char *caption;
+        bool glyph;
+        bool text;
+    } cases[] = {
+        {"no picture: the caption", -1, "File Functions", false, true},
+        {"an index past the list: the caption", 7, "Display Options", false, true},
+        {"picture and caption: both", 0, "Help", true, true},
+        {"picture without a caption: the picture", 0, "", true, false},
+        {"neither: nothing", -1, "", false, false},
+    };
+    for (const auto &c : cases) {
+        m_button.setImageIndex(c.imageIndex);
+        m_button.setCaption(QLatin1String(c.caption));
+        EXPECT_EQ(m_button.HasPicture(), c.glyph) << c.what;
+        const QImage image = m_button.ButtonImage();
+        EXPECT_EQ(pixelsOf(image, qRgb(255, 0, 0)) > 0, c.glyph) << c.what;
+        EXPECT_EQ(brightPixels(image) > 20, c.text) << c.what;
+        if (!c.glyph && !c.text) {
+            EXPECT_EQ(pixelsOf(image, HostColour.rgb()), 80 * 81) << c.what;
+        }
+    }
+}
+
+TEST_F(GlowButtonTest, ACaptionWithoutAPictureLightsUnderThePointer)
+{
+    m_button.setGeometry(10, 10, 80, 81);
+    m_button.setFontColor(0xE8E8E8);
+    m_button.setImageIndex(-1);
+    m_button.setCaption(QStringLiteral("Functions"));
+    const QImage idle = m_button.ButtonImage();
+    m_button.setDown(true);
+    const QImage pressed = m_button.ButtonImage();
+    m_button.setDown(false);
+    EXPECT_NE(idle, pressed);
+    m_button.setEnabled(false);
+    EXPECT_NE(m_button.ButtonImage(), idle);
+}
+
+TEST_F(GlowButtonTest, TheLetterOfTheAltShortcutIsUnderlined)
+{
+    const struct {
+        const char *caption;
+        QKeySequence key;
+        const char *shown;
+    } cases[] = {
+        {"File Functions", QKeySequence(Qt::ALT | Qt::Key_F), "&File Functions"},
+        {"Display Options", QKeySequence(Qt::ALT | Qt::Key_O), "Display &Options"},
+        {"Help", QKeySequence(Qt::ALT | Qt::Key_F), "Help"},
+        {"Run", QKeySequence(Qt::CTRL | Qt::Key_R), "Run"},
+        {"Run", QKeySequence(), "Run"},
+        {"&Ok", QKeySequence(Qt::ALT | Qt::Key_K), "&Ok"},
+    };
+    for (const auto &c : cases) {
+        QAction action(QLatin1String(c.caption));
+        action.setShortcut(c.key);
+        m_button.setAction(&action);
+        EXPECT_EQ(m_button.MnemonicCaption(), QLatin1String(c.shown)) << c.caption;
+        m_button.setAction(nullptr);
+    }
 }

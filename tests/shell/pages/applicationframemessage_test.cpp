@@ -94,6 +94,20 @@ TEST_F(Panels, KindsUnknownTypeTallTextAndButtons)
     EXPECT_GT(panel->height(), beside + button->height());
 }
 
+TEST_F(Panels, LineBreaksOfTheDescriptionAreLinesOfThePanel)
+{
+    // The same five problems in one line, then one a line as the pages list them.
+    auto *panel = page->ShowFrameMessage(fmtInvParam, "One or more invalid parameters:", "a b c d e", 0);
+    const int oneLine = panel->height();
+    const struct {
+        const char *separator;
+    } cases[] = {{"\r\n"}, {"\n"}};
+    for (const auto &c : cases) {
+        panel->setDescription(QStringList{"a", "b", "c", "d", "e"}.join(QLatin1String(c.separator)));
+        EXPECT_GT(panel->height(), oneLine + 2 * panel->fontMetrics().height()) << c.separator;
+    }
+}
+
 TEST_F(Panels, TaskEndsAsSuccessOrDisappears)
 {
     for (const QString &successTitle : {QStringLiteral("Exported"), QString()}) {

@@ -15,11 +15,17 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QColor>
 #include <QComboBox>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QPainter>
+#include <QStringList>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QStyledItemDelegate>
 #include <QTimer>
 #include <QToolButton>
@@ -105,6 +111,40 @@ class TBatchRowDelegate : public QStyledItemDelegate
 {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
+
+    // A row's grey part (the text after its main text) is drawn grey.
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        const QString gray = index.data(grayRole).toString();
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
+        if (gray.isEmpty() || !opt.text.endsWith(gray)) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        const QString main = opt.text.left(opt.text.size() - gray.size()).trimmed();
+        opt.text = main;
+        const QWidget *widget = opt.widget;
+        QStyle *style = widget ? widget->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
+        const QRect textRect = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, widget);
+        const QFontMetrics metrics(opt.font);
+        const QStringList lines = main.split(QLatin1Char('\n'));
+        const int lineHeight = metrics.height();
+        const int top = textRect.top() + (textRect.height() - lineHeight * int(lines.size())) / 2
+                        + lineHeight * int(lines.size() - 1);
+        // The style leaves a margin left of the text.
+        const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+        const int left = textRect.left() + margin + metrics.horizontalAdvance(lines.constLast() + QLatin1Char(' '));
+        const bool selected = opt.state & QStyle::State_Selected;
+        painter->save();
+        painter->setFont(opt.font);
+        painter->setPen(selected ? opt.palette.color(QPalette::HighlightedText) : QColor(0x80, 0x80, 0x80));
+        painter->drawText(QRect(left, top, std::max(0, textRect.right() - left), lineHeight),
+                          Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                          metrics.elidedText(gray, Qt::ElideRight, std::max(0, textRect.right() - left)));
+        painter->restore();
+    }
 
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
@@ -210,10 +250,11 @@ void TFrameBatchAdmin::createLayout()
     vt = new QTreeWidget(ClientWidget());
     vt->setColumnCount(4);
     vt->setHeaderLabels({QStringLiteral("Filename"), QStringLiteral("Date"), QStringLiteral("Size"), QStringLiteral("Result")});
-    vt->header()->resizeSection(colFilename, 300);
-    vt->header()->resizeSection(colDate, 150);
-    vt->header()->resizeSection(colSize, 90);
-    vt->header()->resizeSection(colResult, 300);
+    // The columns fit their contents; the result column takes the rest of the page.
+    vt->header()->setStretchLastSection(true);
+    for (const int column : {colFilename, colDate, colSize})
+        vt->header()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+    vt->header()->setMinimumSectionSize(60);
     vt->headerItem()->setTextAlignment(colSize, Qt::AlignRight | Qt::AlignVCenter);
     vt->setSelectionMode(QAbstractItemView::ExtendedSelection);
     vt->setSelectionBehavior(QAbstractItemView::SelectRows);

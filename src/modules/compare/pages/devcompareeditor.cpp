@@ -215,7 +215,11 @@ void TFrameDevCompareEditor::buildPanel(QWidget *panel, bool threeWay)
             OnDiffViewer(this, m_node);
     });
     const auto copy = [&](TOracleModuleComparerObjectType from, TOracleModuleComparerObjectType to) {
-        QToolButton *b = button(QString());
+        // The button is a narrow arrow: its hint and accessible name say what it does.
+        const QString what = QStringLiteral("Take over the %1 as the %2")
+                                 .arg(QString::fromLatin1(EditorSideNames[from]), QString::fromLatin1(EditorSideNames[to]));
+        QToolButton *b = button(what);
+        b->setAccessibleName(what);
         b->setObjectName(QStringLiteral("copy%1%2").arg(int(from)).arg(int(to)));
         connect(b, &QToolButton::clicked, this, [this, from, to] { guarded([this, from, to] { MergeValues(from, to); }); });
         return b;

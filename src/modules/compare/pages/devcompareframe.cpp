@@ -384,7 +384,7 @@ void TFrameDevCompare::DoInit()
         m_module->setShowHierarchical(QvarSettings().DevCompareShowHierarchical());
     (m_module->ShowHierarchical() ? acOptionShowHierarchical : acOptionShowFlat)->setChecked(true);
     m_model->setFlat(!m_module->ShowHierarchical());
-    m_tree->header()->resizeSection(dccName, m_tree->width() * (m_model->Flat() ? 30 : 20) / 100);
+    FitNameColumn();
     FitValueColumns();
 
     updateSubtitles();
@@ -660,7 +660,7 @@ void TFrameDevCompare::BuildTree()
         m_editor->setCompareObject(nullptr);
     m_currentRow = 0;
     m_model->setFlat(!m_module->ShowHierarchical());
-    m_tree->header()->resizeSection(dccName, m_tree->viewport()->width() * (m_model->Flat() ? 30 : 20) / 100);
+    FitNameColumn();
     FitValueColumns();
     m_tree->setUpdatesEnabled(false);
     m_model->build(e->ModuleObject());
@@ -1168,6 +1168,16 @@ int TFrameDevCompare::columnWeight(int column) const
     return column >= dccValueOld && column <= dccValueNew ? m_weights[column - dccValueOld] : 0;
 }
 
+void TFrameDevCompare::FitNameColumn()
+{
+    // The name column keeps its share of the tree's width until the person sizes it.
+    if (!m_tree || !m_model || m_nameSizedByPerson)
+        return;
+    m_autoResize = true;
+    m_tree->header()->resizeSection(dccName, m_tree->viewport()->width() * (m_model->Flat() ? 30 : 20) / 100);
+    m_autoResize = false;
+}
+
 void TFrameDevCompare::FitValueColumns()
 {
     if (!m_tree)
@@ -1195,6 +1205,8 @@ void TFrameDevCompare::ValueColumnResized(int column, int oldWidth, int newWidth
     if (m_autoResize || oldWidth == 0 || newWidth == 0)
         return;
     if (column < dccValueOld || column > dccValueNew) {
+        if (column == dccName)
+            m_nameSizedByPerson = true;
         if (column == dccName || column == dccChange || column == dccChange2)
             FitValueColumns();
         return;
@@ -1215,6 +1227,7 @@ void TFrameDevCompare::ValueColumnResized(int column, int oldWidth, int newWidth
 void TFrameDevCompare::resizeEvent(QResizeEvent *event)
 {
     TApplicationFrame::resizeEvent(event);
+    FitNameColumn();
     FitValueColumns();
 }
 

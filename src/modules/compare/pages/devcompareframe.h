@@ -139,6 +139,7 @@ public:
     void followPathLink(const QString &link);
     // Fits the value columns to the room left by the other columns.
     void FitValueColumns();
+    void FitNameColumn();
     // A value column's resize by the person: its weight and its neighbours'.
     void ValueColumnResized(int column, int oldWidth, int newWidth);
     int columnWeight(int column) const;
@@ -208,6 +209,7 @@ private:
     QActionGroup *m_displayGroup = nullptr;
     quint64 m_currentRow = 0;
     bool m_autoResize = false;
+    bool m_nameSizedByPerson = false;
     int m_weights[3] = {150, 150, 150};
     void showNames();
     void followSavedNames();

@@ -677,8 +677,12 @@ void TFramePropExplorer::styleNode(QTreeWidgetItem *node) const
     const TOracleModuleBase *item = ItemOf(node);
     const bool canvas = canvasOf(item) != nullptr;
     node->setText(colName, canvas ? QString() : item->DisplayName());
-    node->setText(colDefault, item->ImageValueText());
-    node->setTextAlignment(colDefault, Qt::AlignCenter);
+    // The value's origin as its picture; the sign it stands for is the hint.
+    const int valueImage = item->ImageIndexValue();
+    node->setIcon(colDefault, valueImage >= 0 ? QIcon(QPixmap::fromImage(
+                                                    FormSharedComponents().ImageListFormsReports().Image(valueImage)))
+                                              : QIcon());
+    node->setToolTip(colDefault, item->ImageValueText());
     node->setText(colValue, HighlightMarkersToPlainText(item->DisplayValueHL()));
     const int image = item->ImageIndex();
     if (image >= 0)

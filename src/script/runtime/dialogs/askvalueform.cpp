@@ -15,6 +15,7 @@
 #include <QStringList>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -209,9 +210,9 @@ TFormAskValue::TFormAskValue(QWidget *parent)
     m_editPanel->setObjectName(QStringLiteral("pnEdit"));
     layout->addWidget(m_editPanel, 1);
 
-    m_bottomPanel->setFixedHeight(scaled(*this, 41));
     auto *bottom = new QVBoxLayout(m_bottomPanel);
     bottom->setContentsMargins(0, 0, scaled(*this, 5), scaled(*this, 5));
+    bottom->setSpacing(scaled(*this, 3));
     auto *line = new QFrame(m_bottomPanel);
     line->setFrameShape(QFrame::HLine);
     line->setFrameShadow(QFrame::Sunken);
@@ -219,6 +220,8 @@ TFormAskValue::TFormAskValue(QWidget *parent)
     m_ok->setFixedSize(scaled(*this, 93), scaled(*this, 31));
     m_ok->setDefault(true);
     bottom->addWidget(m_ok, 0, Qt::AlignRight);
+    // As high as its line, the button and the margins: the button is never cut.
+    m_bottomPanel->setFixedHeight(std::max(scaled(*this, 41), bottom->sizeHint().height()));
     layout->addWidget(m_bottomPanel);
     connect(m_ok, &QPushButton::clicked, this, &QDialog::accept);
 

@@ -8,6 +8,7 @@
 #include "script/runtime/paramscreen/scriptwindowmanager.h"
 #include "script/runtime/scriptmodule.h"
 #include "script/runtime/scriptrunner.h"
+#include "shared_resources/formsharedcomponents.h"
 #include "shell/settings/qvarsettings.h"
 
 #include <QCheckBox>
@@ -25,7 +26,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QImage>
 #include <QPainter>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -699,6 +702,25 @@ TParamBoard *TParamScreen::GetBoard(qint64 index) const
     return m_boards.at(size_t(index)).get();
 }
 
+QPixmap ParamScreenBandPicture(TPictureType picture)
+{
+    // The pictures' places in the strip of band pictures.
+    int index = -1;
+    switch (picture) {
+    case picNone: break;
+    case picModules: index = 0; break;
+    case picOptions: index = 1; break;
+    case picProperties: index = 2; break;
+    case picDisplay: index = 3; break;
+    case picRegistry: index = 4; break;
+    }
+    if (index < 0)
+        return {};
+    static const QImage strip = LoadUiPicture(QStringLiteral("ilParamScreen"));
+    return QPixmap::fromImage(strip.copy(index * paramscreen::StripHeight, 0, paramscreen::StripHeight,
+                                         paramscreen::StripHeight));
+}
+
 std::unique_ptr<TParamScreenFRM> TParamScreen::BuildParamForm(bool embedded)
 {
     using namespace paramscreen;
@@ -732,6 +754,7 @@ std::unique_ptr<TParamScreenFRM> TParamScreen::BuildParamForm(bool embedded)
         board.fBandImage = new QLabel(strip);
         board.fBandImage->setGeometry(3, 0, 40, 40);
         board.fBandImage->setAttribute(Qt::WA_TranslucentBackground);
+        board.fBandImage->setPixmap(ParamScreenBandPicture(board.picturetype));
         board.fBandImage->setVisible(board.picturetype != picNone);
         bandLayout->addWidget(strip);
 

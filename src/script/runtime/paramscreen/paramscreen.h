@@ -9,6 +9,7 @@
 
 #include <QDialog>
 #include <QObject>
+#include <QPixmap>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -68,6 +69,9 @@ using ParamScreenEnums::TParamTypeX;
 using ParamScreenEnums::TPictureType;
 using enum ParamScreenEnums::TParamTypeX;
 using enum ParamScreenEnums::TPictureType;
+
+// The 40 x 40 picture of a band's title strip; none for picNone.
+QPixmap ParamScreenBandPicture(TPictureType picture);
 
 // A logon text split into its parts. The alias starts at the last "@", so a
 // password holding "@" stays the password.
