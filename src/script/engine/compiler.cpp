@@ -341,6 +341,30 @@ void Compiler::setUpBuiltins()
     addType(QStringLiteral("Variant"), p.typeVariant);
     addType(QStringLiteral("OleVariant"), p.typeVariant);
     addType(QStringLiteral("TDateTime"), dateTime);
+    // the enumerations of the standard routines, with their elements as constants
+    const auto addEnum = [&](const QString &name, std::initializer_list<const char *> elements) {
+        Type *t = newType(TypeKind::Enum, name);
+        for (const char *element : elements) {
+            const QString elementName = QLatin1String(element);
+            Symbol &s = m_scopes.back()->names[elementName.toLower()];
+            s.kind = Symbol::Kind::Constant;
+            s.name = elementName;
+            s.type = t;
+            s.value.i = t->enumValues.size();
+            t->enumNames.append(elementName);
+            t->enumValues.append(s.value.i);
+        }
+        addType(name, t);
+        return t;
+    };
+    const Type *replaceFlag = addEnum(QStringLiteral("TReplaceFlag"), {"rfReplaceAll", "rfIgnoreCase"});
+    Type *replaceFlags = newType(TypeKind::Set, QStringLiteral("TReplaceFlags"));
+    replaceFlags->element = replaceFlag;
+    replaceFlags->low = 0;
+    replaceFlags->high = 1;
+    addType(replaceFlags->name, replaceFlags);
+    m_replaceFlags = replaceFlags;
+    m_floatFormat = addEnum(QStringLiteral("TFloatFormat"), {"ffGeneral", "ffExponent", "ffFixed", "ffNumber", "ffCurrency"});
 
     // the root class with its virtual destructor, and the exceptions
     Type *rootType = newType(TypeKind::Class, QStringLiteral("TObject"));
@@ -378,7 +402,7 @@ void Compiler::setUpBuiltins()
     addConstructor(p.exceptionClass, QStringLiteral("CreateFmt"), {{"Msg", p.typeString}, {"Args", p.typeArrayOfConst}})
         ->body = std::make_unique<SetFormattedMessageStmt>();
     for (const char *n : {"EConvertError", "EInOutError", "EMaskError", "EDivByZero", "EAssertionFailed",
-                          "EInvalidCast", "EVariantError"}) {
+                          "EInvalidCast", "EVariantError", "EInvalidOp", "EIntOverflow"}) {
         Type *t = newType(TypeKind::Class, QLatin1String(n));
         newClass(t->name, p.exceptionClass, t);
         addType(t->name, t);

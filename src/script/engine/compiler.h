@@ -229,7 +229,8 @@ private:
     ExprPtr parseIdentifier(const Token &at);
     ExprPtr parseMember(const Token &at, ExprPtr object, const QString &member);
     ExprPtr parseArrayLiteral(const Token &at, const Type *expected);
-    ExprPtr parseBuiltinFunction(const Token &at, const QString &key, bool *handled);
+    ExprPtr parseBuiltinFunction(const Token &at, const QString &key, bool *handled,
+                                 std::vector<ExprPtr> *given = nullptr);
     ExprPtr foldConstant(ExprPtr e, const Token &at);
     ExprPtr makeBinary(const Token &at, const QString &op, ExprPtr left, ExprPtr right);
     ExprPtr makeVariable(const Token &at, const Symbol &symbol);
@@ -249,6 +250,8 @@ private:
     Value evaluateConstant(ExprPtr &e, const Token &at);
     RoutineState &state() { return *m_states.back(); }
     const Type *m_void = nullptr;
+    const Type *m_replaceFlags = nullptr; // the flags of StringReplace
+    const Type *m_floatFormat = nullptr;  // the formats of FloatToStrF
 
     const ScriptEngine &m_engine;
     SourceHandler m_includes;

@@ -2,6 +2,9 @@
 
 #include "script/engine/debugger.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace script {
 
 namespace {
@@ -78,7 +81,48 @@ const BuiltinSpec builtinSpecs[] = {
     {"varisempty", Builtin::VarIsEmpty, 'b', "v", 1},
     {"vartostr", Builtin::VarToStr, 's', "v", 1},
     {"varastype", Builtin::VarAsType, 'v', "vi", 2},
+    {"power", Builtin::Power, 'f', "ff", 2},
+    {"odd", Builtin::Odd, 'b', "i", 1},
+    {"exp", Builtin::Exp, 'f', "f", 1},
+    {"ln", Builtin::Ln, 'f', "f", 1},
+    {"sin", Builtin::Sin, 'f', "f", 1},
+    {"cos", Builtin::Cos, 'f', "f", 1},
+    {"tan", Builtin::Tan, 'f', "f", 1},
+    {"arctan", Builtin::ArcTan, 'f', "f", 1},
+    {"pi", Builtin::Pi, 'f', "", 0},
+    {"ceil", Builtin::Ceil, 'i', "f", 1},
+    {"floor", Builtin::Floor, 'i', "f", 1},
+    {"strtointdef", Builtin::StrToIntDef, 'i', "si", 2},
+    {"strtofloatdef", Builtin::StrToFloatDef, 'f', "sf", 2},
+    {"strtobool", Builtin::StrToBool, 'b', "s", 1},
+    {"booltostr", Builtin::BoolToStr, 's', "bb", 1},
+    {"stringreplace", Builtin::StringReplace, 's', "sssr", 4},
+    {"quotedstr", Builtin::QuotedStr, 's', "s", 1},
+    {"comparestr", Builtin::CompareStr, 'i', "ss", 2},
+    {"ansicomparestr", Builtin::CompareStr, 'i', "ss", 2},
+    {"ansicomparetext", Builtin::CompareText, 'i', "ss", 2},
+    {"ansisametext", Builtin::SameText, 'b', "ss", 2},
+    {"posex", Builtin::Pos, 'i', "ssi", 2},
+    {"lastdelimiter", Builtin::LastDelimiter, 'i', "ss", 2},
+    {"leftstr", Builtin::LeftStr, 's', "si", 2},
+    {"rightstr", Builtin::RightStr, 's', "si", 2},
+    {"midstr", Builtin::Copy, 's', "sii", 3},
+    {"dupestring", Builtin::DupeString, 's', "si", 2},
+    {"reversestring", Builtin::ReverseString, 's', "s", 1},
+    {"ansiuppercase", Builtin::UpperCase, 's', "s", 1},
+    {"ansilowercase", Builtin::LowerCase, 's', "s", 1},
+    {"floattostrf", Builtin::FloatToStrF, 's', "fnii", 4},
+    {"includetrailingpathdelimiter", Builtin::IncludeTrailingPathDelimiter, 's', "s", 1},
+    {"excludetrailingpathdelimiter", Builtin::ExcludeTrailingPathDelimiter, 's', "s", 1},
+    {"date", Builtin::Date, 'd', "", 0},
+    {"time", Builtin::Time, 'd', "", 0},
 };
+
+bool isBuiltinName(const QString &key)
+{
+    return std::any_of(std::begin(builtinSpecs), std::end(builtinSpecs),
+                       [&](const BuiltinSpec &spec) { return key == QLatin1String(spec.name); });
+}
 
 bool isNumericKind(TypeKind k)
 {
@@ -105,6 +149,10 @@ QList<Compiler::BuiltinInfo> Compiler::builtinList()
             return QStringLiteral("array of const");
         case 'd':
             return QStringLiteral("TDateTime");
+        case 'r':
+            return QStringLiteral("TReplaceFlags");
+        case 'n':
+            return QStringLiteral("TFloatFormat");
         default:
             return QString();
         }
@@ -137,6 +185,13 @@ QList<Compiler::BuiltinInfo> Compiler::builtinList()
         {QStringLiteral("include"), QString(), {QStringLiteral("Variant"), QStringLiteral("Variant")}},
         {QStringLiteral("exclude"), QString(), {QStringLiteral("Variant"), QStringLiteral("Variant")}},
         {QStringLiteral("assert"), QString(), {QStringLiteral("Boolean"), QStringLiteral("String")}},
+        {QStringLiteral("max"), QStringLiteral("Float"), {QStringLiteral("Float"), QStringLiteral("Float")}},
+        {QStringLiteral("min"), QStringLiteral("Float"), {QStringLiteral("Float"), QStringLiteral("Float")}},
+        {QStringLiteral("sqr"), QStringLiteral("Float"), {QStringLiteral("Float")}},
+        {QStringLiteral("sign"), QStringLiteral("Integer"), {QStringLiteral("Float")}},
+        {QStringLiteral("sizeof"), QStringLiteral("Integer"), {QStringLiteral("Variant")}},
+        {QStringLiteral("freeandnil"), QString(), {QStringLiteral("TObject")}},
+        {QStringLiteral("halt"), QString(), {QStringLiteral("Integer")}},
     };
     list.append(special);
     return list;
@@ -859,10 +914,28 @@ ExprPtr Compiler::parseIdentifier(const Token &at)
             ExprPtr c = makeConstant(at, symbol->type, symbol->value);
             return c;
         }
-        case Symbol::Kind::Routines:
-            return makeCall(at, symbol->routines, nullptr, false, nullptr);
+        case Symbol::Kind::Routines: {
+            const bool hostOnly = std::all_of(symbol->routines.begin(), symbol->routines.end(),
+                                              [](const RoutineInfo *r) { return r->host != nullptr; });
+            if (!hostOnly || !isBuiltinName(key))
+                return makeCall(at, symbol->routines, nullptr, false, nullptr);
+            // a library routine does not hide the engine's routine of the same name:
+            // the arguments that fit no library version go to the engine's
+            std::vector<ExprPtr> args = parseArguments();
+            const bool fits = std::any_of(symbol->routines.begin(), symbol->routines.end(),
+                                          [&](const RoutineInfo *r) { return matchScore(*r, args) >= 0; });
+            if (fits)
+                return makeCall(at, symbol->routines, nullptr, false, nullptr, &args);
+            bool handled = false;
+            return parseBuiltinFunction(at, key, &handled, &args);
+        }
         case Symbol::Kind::TypeName: {
             const Type *t = symbol->type;
+            // Date and Time name a type and the routines that read the clock
+            if ((key == QLatin1String("date") || key == QLatin1String("time")) && (!m_tok.is("(") || peek().is(")"))) {
+                bool handled = false;
+                return parseBuiltinFunction(at, key, &handled);
+            }
             if (accept("(")) {
                 // a cast
                 const Token cat = m_tok;
@@ -1073,7 +1146,8 @@ StmtPtr Compiler::makePropertyWrite(const Token &at, ExprPtr object, const Prope
     return s;
 }
 
-ExprPtr Compiler::parseBuiltinFunction(const Token &at, const QString &key, bool *handled)
+ExprPtr Compiler::parseBuiltinFunction(const Token &at, const QString &key, bool *handled,
+                                       std::vector<ExprPtr> *given)
 {
     *handled = true;
     const auto typeFor = [&](char c) -> const Type * {
@@ -1092,12 +1166,18 @@ ExprPtr Compiler::parseBuiltinFunction(const Token &at, const QString &key, bool
             return p.typeArrayOfConst;
         case 'd':
             return typeByName(QStringLiteral("tdatetime"));
+        case 'r':
+            return m_replaceFlags;
+        case 'n':
+            return m_floatFormat;
         default:
             return m_void;
         }
     };
+    // the arguments: those the caller parsed already, else the ones that follow
+    const auto arguments = [&]() { return given ? std::move(*given) : parseArguments(); };
     const auto single = [&](const char *name) {
-        std::vector<ExprPtr> args = parseArguments();
+        std::vector<ExprPtr> args = arguments();
         if (args.size() != 1)
             errorAt(at, QStringLiteral("Wrong number of arguments for \"%1\"").arg(QLatin1String(name)));
         return std::move(args[0]);
@@ -1156,8 +1236,38 @@ ExprPtr Compiler::parseBuiltinFunction(const Token &at, const QString &key, bool
         e->args.push_back(std::move(arg));
         return foldConstant(std::move(e), at);
     }
+    if (key == QLatin1String("max") || key == QLatin1String("min") || key == QLatin1String("sqr")
+        || key == QLatin1String("sign")) {
+        // integers give an integer (Sign always does), any float makes the call a float one
+        const bool pair = key == QLatin1String("max") || key == QLatin1String("min");
+        std::vector<ExprPtr> args = arguments();
+        if (args.size() != (pair ? 2u : 1u))
+            errorAt(at, QStringLiteral("Wrong number of arguments for \"%1\"").arg(at.text));
+        bool integers = true;
+        for (ExprPtr &arg : args) {
+            if (arg->type->kind == TypeKind::Variant)
+                arg = coerce(std::move(arg), p.typeFloat, at);
+            if (!isNumericKind(arg->type->kind))
+                errorAt(at, QStringLiteral("Operator \"%1\" needs a number").arg(at.text));
+            integers = integers && arg->type->kind == TypeKind::Integer;
+        }
+        const Type *operands = integers ? p.typeInteger : p.typeFloat;
+        auto e = node<BuiltinExpr>(at);
+        if (key == QLatin1String("max"))
+            e->id = int(integers ? Builtin::MaxInt : Builtin::MaxFloat);
+        else if (key == QLatin1String("min"))
+            e->id = int(integers ? Builtin::MinInt : Builtin::MinFloat);
+        else if (key == QLatin1String("sqr"))
+            e->id = int(integers ? Builtin::SqrInt : Builtin::SqrFloat);
+        else
+            e->id = int(integers ? Builtin::SignInt : Builtin::SignFloat);
+        e->type = key == QLatin1String("sign") ? p.typeInteger : operands;
+        for (ExprPtr &arg : args)
+            e->args.push_back(coerce(std::move(arg), operands, at));
+        return foldConstant(std::move(e), at);
+    }
     if (key == QLatin1String("random")) {
-        std::vector<ExprPtr> args = parseArguments();
+        std::vector<ExprPtr> args = arguments();
         auto e = node<BuiltinExpr>(at);
         if (args.empty()) {
             e->id = int(Builtin::RandomFloat);
@@ -1184,7 +1294,7 @@ ExprPtr Compiler::parseBuiltinFunction(const Token &at, const QString &key, bool
     for (const BuiltinSpec &spec : builtinSpecs) {
         if (key != QLatin1String(spec.name))
             continue;
-        std::vector<ExprPtr> args = parseArguments();
+        std::vector<ExprPtr> args = arguments();
         const int count = int(qstrlen(spec.params));
         if (int(args.size()) < spec.minimum || int(args.size()) > count)
             errorAt(at, QStringLiteral("Wrong number of arguments for \"%1\"").arg(at.text));
@@ -1195,6 +1305,8 @@ ExprPtr Compiler::parseBuiltinFunction(const Token &at, const QString &key, bool
             e->args.push_back(coerce(std::move(args[i]), typeFor(spec.params[i]), at));
         if (spec.id == Builtin::Null || spec.id == Builtin::Unassigned)
             return e;
+        if (spec.id == Builtin::Date || spec.id == Builtin::Time)
+            return e; // the clock's value is read when the call runs
         return foldConstant(std::move(e), at);
     }
     *handled = false;

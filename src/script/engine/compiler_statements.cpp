@@ -707,6 +707,19 @@ StmtPtr Compiler::parseBuiltinProcedure(const Token &at, QString key)
     }
     if (key == QLatin1String("randomize"))
         return makeBuiltin(Builtin::Randomize, start(0, 0), {});
+    if (key == QLatin1String("halt")) {
+        // the exit code is taken and ignored: a run has no exit code
+        std::vector<ExprPtr> args = start(1, 0);
+        if (!args.empty())
+            args[0] = coerce(std::move(args[0]), p.typeInteger, at);
+        return makeBuiltin(Builtin::Halt, std::move(args), {});
+    }
+    if (key == QLatin1String("freeandnil")) {
+        // sets the variable to nil, then frees the object it held
+        std::vector<ExprPtr> args = start(1, 1);
+        needVariable(args[0], {TypeKind::Class});
+        return makeBuiltin(Builtin::FreeAndNil, std::move(args), {});
+    }
     if (key == QLatin1String("assert")) {
         std::vector<ExprPtr> args = start(2, 1);
         auto s = node<AssertStmt>(at);

@@ -25,8 +25,12 @@ enum class Builtin {
     Now, DateToStr, TimeToStr, DateTimeToStr, FormatDateTime, StrToDate, StrToTime, StrToDateTime, HexToInt, Pred,
     Succ, IntPower, Null, Unassigned, VarArrayOf, VarArrayCreate, SameText, CompareText, IntToHexDigits,
     StringOfChar, TrimLeft, TrimRight, IsLeapYear, DayOfWeek, EncodeDate, EncodeTime, VarIsEmpty, VarToStr, VarAsType,
+    MaxInt, MaxFloat, MinInt, MinFloat, SqrInt, SqrFloat, SignInt, SignFloat, Power, Odd, Exp, Ln, Sin, Cos, Tan,
+    ArcTan, Pi, Ceil, Floor, StrToIntDef, StrToFloatDef, StrToBool, BoolToStr, StringReplace, QuotedStr, CompareStr,
+    LastDelimiter, LeftStr, RightStr, DupeString, ReverseString, FloatToStrF, IncludeTrailingPathDelimiter,
+    ExcludeTrailingPathDelimiter, Date, Time,
     // procedures
-    SetLength, Delete, Insert, Randomize, Free, DecodeDate, DecodeTime, VarClear
+    SetLength, Delete, Insert, Randomize, Free, DecodeDate, DecodeTime, VarClear, Halt, FreeAndNil
 };
 
 // ---- constants

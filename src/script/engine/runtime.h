@@ -277,6 +277,7 @@ struct ScriptThrow
 // Unwinds a halted run past every except and finally part.
 struct HaltSignal
 {
+    bool byScript = false; // the script called Halt: its run ends as finished
 };
 
 } // namespace script
