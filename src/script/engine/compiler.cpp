@@ -937,6 +937,30 @@ void Compiler::parseConstSection()
             type = parseType();
         if (!accept("=") && !accept(":="))
             error(QStringLiteral("\"=\" expected"));
+        if (type && (type->kind == TypeKind::StaticArray || type->kind == TypeKind::DynArray)) {
+            // a typed constant array: a variable that holds the listed values from its declaration on
+            const Token valueAt = m_tok;
+            ExprPtr value;
+            if (accept("(")) {
+                auto list = node<ArrayOfConstExpr>(valueAt);
+                list->type = p.typeArrayOfConst;
+                do {
+                    list->items.push_back(parseExpression());
+                    list->rangeEnds.push_back(nullptr);
+                } while (accept(","));
+                expect(")");
+                value = std::move(list);
+            } else {
+                value = parseExpression();
+            }
+            Symbol &s = declare(name, Symbol::Kind::Variable, at);
+            s.type = type;
+            s.slot = allocate(type);
+            s.used = true; // a constant nothing reads is no unused variable
+            m_pendingInits.push_back(makeAssignment(valueAt, makeVariable(at, s), std::move(value)));
+            expect(";");
+            continue;
+        }
         ExprPtr value = parseExpression();
         if (type)
             value = coerce(std::move(value), type, at);
@@ -1001,10 +1025,38 @@ const Type *Compiler::parseType(const QString &name)
     if (m_tok.isWord("set"))
         return parseSet(name);
     const Token at = m_tok;
+    if (m_tok.kind == TokenKind::Integer || m_tok.kind == TokenKind::String || m_tok.is("-") || peek().is(".."))
+        return parseSubrange(name);
     const QString typeName = expectIdentifier();
     const Type *t = typeByName(typeName.toLower());
     if (!t)
         errorAt(at, QStringLiteral("Unknown type \"%1\"").arg(typeName));
+    return t;
+}
+
+// `1..10`, `'a'..'z'`, `clRed..clBlue`: a type of the bounds' kind that keeps its bounds for
+// Low, High and SizeOf; values are not checked against them.
+const Type *Compiler::parseSubrange(const QString &name)
+{
+    const Token at = m_tok;
+    ExprPtr first = parseExpression();
+    expect("..");
+    ExprPtr last = parseExpression();
+    if (!first->isConstant() || !last->isConstant())
+        errorAt(at, QStringLiteral("Constant bounds expected"));
+    if (first->type->kind == TypeKind::String && last->type->kind == TypeKind::String)
+        return p.typeString;
+    if (!first->type->isOrdinal() || first->type->kind != last->type->kind)
+        errorAt(at, QStringLiteral("Constant bounds expected"));
+    const qint64 low = static_cast<ConstExpr &>(*first).value.i;
+    const qint64 high = static_cast<ConstExpr &>(*last).value.i;
+    if (high < low)
+        errorAt(at, QStringLiteral("Constant bounds expected"));
+    if (first->type->kind != TypeKind::Integer)
+        return first->type; // a part of an enumeration or of Boolean is taken as the whole
+    Type *t = newType(TypeKind::Integer, name.isEmpty() ? QStringLiteral("Integer") : name);
+    t->low = low;
+    t->high = high;
     return t;
 }
 

@@ -188,6 +188,7 @@ private:
     void parseClassMember(ClassInfo *c, ClassInfo *parent, Visibility visibility);
     const Type *parseFieldType();
     const Type *parseRecord(const QString &name);
+    const Type *parseSubrange(const QString &name);
     const Type *parseEnum(const QString &name);
     const Type *parseSet(const QString &name);
     void parseRoutine();
@@ -229,6 +230,8 @@ private:
     ExprPtr parseIdentifier(const Token &at);
     ExprPtr parseMember(const Token &at, ExprPtr object, const QString &member);
     ExprPtr parseArrayLiteral(const Token &at, const Type *expected);
+    ExprPtr typeBound(const Token &at, const QString &key, const Type *t);
+    qint64 sizeOfType(const Type *t) const;
     ExprPtr parseBuiltinFunction(const Token &at, const QString &key, bool *handled,
                                  std::vector<ExprPtr> *given = nullptr);
     ExprPtr foldConstant(ExprPtr e, const Token &at);

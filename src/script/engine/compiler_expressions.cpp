@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <limits>
 
 namespace script {
 
@@ -321,7 +322,10 @@ ExprPtr Compiler::coerce(ExprPtr e, const Type *to, const Token &at)
     if (auto *literal = dynamic_cast<ArrayOfConstExpr *>(e.get())) {
         if (t == TypeKind::ArrayOfConst || t == TypeKind::Variant)
             return e;
-        if (t == TypeKind::DynArray) {
+        if (t == TypeKind::StaticArray && qint64(literal->items.size()) != to->high - to->low + 1)
+            errorAt(at, QStringLiteral("Incompatible types: \"%1\" expected but %2 elements found")
+                            .arg(to->name).arg(literal->items.size()));
+        if (t == TypeKind::DynArray || t == TypeKind::StaticArray) {
             auto typed = node<ArrayLiteralExpr>(at);
             typed->type = to;
             for (ExprPtr &item : literal->items)
@@ -1096,6 +1100,32 @@ ExprPtr Compiler::parseMember(const Token &at, ExprPtr object, const QString &me
             e->args.push_back(std::move(object));
             return e;
         }
+        if (t->kind == TypeKind::DynArray && object->assignable) {
+            static const std::pair<const char *, ArrayMethodExpr::Op> methods[] = {
+                {"add", ArrayMethodExpr::Op::Add},         {"push", ArrayMethodExpr::Op::Add},
+                {"insert", ArrayMethodExpr::Op::Insert},   {"delete", ArrayMethodExpr::Op::Delete},
+                {"indexof", ArrayMethodExpr::Op::IndexOf}, {"clear", ArrayMethodExpr::Op::Clear}};
+            for (const auto &[name, op] : methods) {
+                if (key != QLatin1String(name))
+                    continue;
+                std::vector<ExprPtr> args;
+                if (m_tok.is("("))
+                    args = parseArguments();
+                const bool takesIndex = op == ArrayMethodExpr::Op::Insert || op == ArrayMethodExpr::Op::Delete;
+                const bool takesValue = op != ArrayMethodExpr::Op::Delete && op != ArrayMethodExpr::Op::Clear;
+                if (args.size() != size_t(takesIndex) + size_t(takesValue))
+                    errorAt(at, QStringLiteral("Wrong number of arguments for \"%1\"").arg(member));
+                auto e = node<ArrayMethodExpr>(at);
+                e->op = op;
+                e->type = op == ArrayMethodExpr::Op::IndexOf || op == ArrayMethodExpr::Op::Add ? p.typeInteger : m_void;
+                if (takesIndex)
+                    e->index = coerce(std::move(args[0]), p.typeInteger, at);
+                if (takesValue)
+                    e->value = coerce(std::move(args.back()), t->element, at);
+                e->array = std::move(object);
+                return e;
+            }
+        }
         errorAt(at, QStringLiteral("There is no accessible member with name \"%1\"").arg(member));
     default:
         errorAt(at, QStringLiteral("There is no accessible member with name \"%1\"").arg(member));
@@ -1144,6 +1174,65 @@ StmtPtr Compiler::makePropertyWrite(const Token &at, ExprPtr object, const Prope
     auto s = node<ExprStmt>(at);
     s->expr = makeCall(at, {property.writer}, std::move(object), true, nullptr, &indexes);
     return s;
+}
+
+// Low, High or SizeOf of a type, as a constant of that type (Low, High) or an integer (SizeOf).
+ExprPtr Compiler::typeBound(const Token &at, const QString &key, const Type *t)
+{
+    Value v;
+    if (key == QLatin1String("sizeof")) {
+        v.i = sizeOfType(t);
+        return makeConstant(at, p.typeInteger, v);
+    }
+    const bool high = key == QLatin1String("high");
+    switch (t->kind) {
+    case TypeKind::Integer:
+        if (t->low <= t->high)
+            v.i = high ? t->high : t->low;
+        else
+            v.i = high ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint64>::min();
+        return makeConstant(at, t, v);
+    case TypeKind::Boolean:
+        v.i = high ? 1 : 0;
+        return makeConstant(at, t, v);
+    case TypeKind::Enum:
+        if (t->enumValues.isEmpty())
+            break;
+        v.i = high ? *std::max_element(t->enumValues.begin(), t->enumValues.end())
+                   : *std::min_element(t->enumValues.begin(), t->enumValues.end());
+        return makeConstant(at, t, v);
+    case TypeKind::StaticArray:
+        v.i = high ? t->high : t->low;
+        return makeConstant(at, p.typeInteger, v);
+    default:
+        break;
+    }
+    errorAt(at, QStringLiteral("\"%1\" needs an ordinal type or a static array").arg(at.text));
+}
+
+// The bytes a value of the type takes: 64-bit integers, floats and references, one byte
+// for booleans and enumerations, the sum of a record's fields, the elements of a static array.
+qint64 Compiler::sizeOfType(const Type *t) const
+{
+    switch (t->kind) {
+    case TypeKind::Boolean:
+    case TypeKind::Enum:
+        return 1;
+    case TypeKind::Variant:
+        return 16;
+    case TypeKind::Set:
+        return 8;
+    case TypeKind::Record: {
+        qint64 size = 0;
+        for (const FieldInfo &field : t->fields)
+            size += sizeOfType(field.type);
+        return size;
+    }
+    case TypeKind::StaticArray:
+        return (t->high - t->low + 1) * sizeOfType(t->element);
+    default:
+        return 8;
+    }
 }
 
 ExprPtr Compiler::parseBuiltinFunction(const Token &at, const QString &key, bool *handled,
@@ -1199,6 +1288,19 @@ ExprPtr Compiler::parseBuiltinFunction(const Token &at, const QString &key, bool
         e->id = int(Builtin::LengthArray);
         e->args.push_back(std::move(arg));
         return e;
+    }
+    if ((key == QLatin1String("high") || key == QLatin1String("low") || key == QLatin1String("sizeof")) && !given
+        && m_tok.is("(") && peek().kind == TokenKind::Identifier && peek(2).is(")")) {
+        if (const Type *t = typeByName(peek().key)) {
+            advance();
+            advance();
+            advance();
+            return typeBound(at, key, t);
+        }
+    }
+    if (key == QLatin1String("sizeof")) {
+        ExprPtr arg = single("SizeOf");
+        return typeBound(at, key, arg->type);
     }
     if (key == QLatin1String("high") || key == QLatin1String("low")) {
         ExprPtr arg = single("High");

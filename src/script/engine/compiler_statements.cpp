@@ -501,6 +501,11 @@ StmtPtr Compiler::parseSimpleStatement()
         if (accept(op))
             return makeCompoundAssignment(opAt, QLatin1String(op), std::move(target), parseExpression());
     }
+    if (dynamic_cast<ArrayMethodExpr *>(target.get())) {
+        auto s = node<ExprStmt>(at);
+        s->expr = std::move(target);
+        return s;
+    }
     if (dynamic_cast<CallExpr *>(target.get()) || dynamic_cast<BuiltinExpr *>(target.get())
         || dynamic_cast<VariantMemberExpr *>(target.get()) || target->type->kind == TypeKind::Void) {
         auto s = node<ExprStmt>(at);

@@ -776,6 +776,23 @@ struct BuiltinExpr : Expr
     ObjRef evalObj(Frame &f) override;
 };
 
+// `a.Add(x)`, `a.Insert(i, x)`, `a.Delete(i)`, `a.IndexOf(x)`, `a.Clear` on a dynamic array variable.
+struct ArrayMethodExpr : Expr
+{
+    enum class Op { Add, Insert, Delete, IndexOf, Clear };
+    Op op = Op::Add;
+    ExprPtr array;
+    ExprPtr index; // Insert, Delete
+    ExprPtr value; // Add, Insert, IndexOf
+    void evalInto(Frame &f, Value &target) override;
+    qint64 evalInt(Frame &f) override
+    {
+        Value result;
+        evalInto(f, result);
+        return result.i;
+    }
+};
+
 struct LengthStrExpr : UnaryExpr
 {
     qint64 evalInt(Frame &f) override { return operand->evalStr(f).size(); }

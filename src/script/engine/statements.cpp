@@ -891,6 +891,82 @@ void BuiltinExpr::evalInto(Frame &f, Value &target)
     }
 }
 
+namespace {
+
+bool sameElement(const Value &a, const Value &b, const Type *element)
+{
+    switch (element->kind) {
+    case TypeKind::Float:
+        return a.f == b.f;
+    case TypeKind::String:
+        return a.s == b.s;
+    case TypeKind::Variant:
+        return a.v == b.v;
+    case TypeKind::Class:
+    case TypeKind::Nil:
+        return a.o == b.o;
+    case TypeKind::DynArray:
+    case TypeKind::Record:
+    case TypeKind::StaticArray:
+        return a.a == b.a;
+    default:
+        return a.i == b.i;
+    }
+}
+
+} // namespace
+
+void ArrayMethodExpr::evalInto(Frame &f, Value &target)
+{
+    const Type *element = array->type->element;
+    // the operands first: they may read the array itself
+    Value item;
+    if (value)
+        value->evalInto(f, item);
+    const qint64 at = index ? index->evalInt(f) : 0;
+    Value *cell = array->address(f);
+    if (!cell)
+        f.ctx->raise(*this, QStringLiteral("Exception"), QStringLiteral("The array cannot be changed here"));
+    if (!cell->a)
+        cell->a = newArray(element);
+    ArrayData &data = *cell->a;
+    const qint64 size = qint64(data.size());
+    switch (op) {
+    case Op::Add:
+    case Op::Insert: {
+        const qint64 position = op == Op::Add ? size : at;
+        if (position < 0 || position > size)
+            f.ctx->raise(*this, QStringLiteral("Exception"), QStringLiteral("Upper bound exceeded! Index %1").arg(position));
+        if (data.compact)
+            data.scalars.insert(data.scalars.begin() + position, element->kind == TypeKind::Float ? Scalar{.f = item.f} : Scalar{.i = item.i});
+        else
+            data.items.insert(data.items.begin() + position, std::move(item));
+        target.i = position;
+        break;
+    }
+    case Op::Delete:
+        checkIndex(f, *this, at, 0, size);
+        if (data.compact)
+            data.scalars.erase(data.scalars.begin() + at);
+        else
+            data.items.erase(data.items.begin() + at);
+        break;
+    case Op::IndexOf:
+        target.i = -1;
+        for (qint64 i = 0; i < size; ++i) {
+            Value scratch;
+            if (sameElement(data.cellAt(size_t(i), scratch), item, element)) {
+                target.i = i;
+                break;
+            }
+        }
+        break;
+    case Op::Clear:
+        cell->a = newArray(element);
+        break;
+    }
+}
+
 qint64 BuiltinExpr::evalInt(Frame &f)
 {
     return evalValue(f).i;
