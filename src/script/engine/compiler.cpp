@@ -456,6 +456,19 @@ const Symbol *Compiler::lookup(const QString &key) const
     return nullptr;
 }
 
+const Symbol *Compiler::findClassVar(const ClassInfo *cls, const QString &key) const
+{
+    for (const ClassInfo *c = cls; c; c = c->parent) {
+        const auto vars = m_classVars.constFind(c);
+        if (vars == m_classVars.constEnd())
+            continue;
+        const auto found = vars->constFind(key);
+        if (found != vars->constEnd())
+            return &found.value();
+    }
+    return nullptr;
+}
+
 const Type *Compiler::typeByName(const QString &key) const
 {
     const Symbol *s = lookup(key);
@@ -840,6 +853,11 @@ bool Compiler::parseDeclaration()
         parseRoutine();
         return true;
     }
+    if (m_tok.isWord("class") && (peek().isWord("procedure") || peek().isWord("function"))) {
+        advance(); // the body of a class method: "class function TClass.Name"
+        parseRoutine();
+        return true;
+    }
     if (m_tok.isWord("uses")) {
         parseUses();
         return true;
@@ -1157,6 +1175,7 @@ const Type *Compiler::parseClass(const QString &name)
     const Token at = m_tok;
     expectWord("class");
     ClassInfo *parent = p.rootClass;
+    const bool namesParent = m_tok.is("(");
     if (accept("(")) {
         const Token parentAt = m_tok;
         const QString parentName = expectIdentifier();
@@ -1166,10 +1185,26 @@ const Type *Compiler::parseClass(const QString &name)
         parent = pt->cls;
         expect(")");
     }
-    Type *t = newType(TypeKind::Class, name);
-    ClassInfo *c = newClass(name, parent, t);
-    Symbol &s = declare(name, Symbol::Kind::TypeName, at);
-    s.type = t;
+    const QString key = name.toLower();
+    Type *t = nullptr;
+    ClassInfo *c = nullptr;
+    if (Type *forward = m_forwardClasses.take(key); forward && m_scopes.back()->names.contains(key)) {
+        // the declaration of a class named ahead by "TName = class;"
+        t = forward;
+        c = t->cls;
+        c->parent = parent;
+        c->fields = parent->fields;
+        c->vtable = parent->vtable;
+    } else {
+        t = newType(TypeKind::Class, name);
+        c = newClass(name, parent, t);
+        Symbol &s = declare(name, Symbol::Kind::TypeName, at);
+        s.type = t;
+        if (m_tok.is(";") && !namesParent) {
+            m_forwardClasses.insert(key, t); // "TName = class;": declared further on
+            return t;
+        }
+    }
     if (m_tok.is(";"))
         return t; // "class(TParent);" with no members
     Visibility visibility = Visibility::Public;
@@ -1222,6 +1257,36 @@ const Type *Compiler::parseFieldType()
 // One field, method or property of a class declaration.
 void Compiler::parseClassMember(ClassInfo *c, ClassInfo *parent, Visibility visibility)
 {
+    const bool classMember = acceptWord("class");
+    if (classMember && acceptWord("var")) {
+        // class variables: one storage for the class and its descendants
+        do {
+            std::vector<std::pair<QString, Token>> names;
+            do {
+                const Token vat = m_tok;
+                names.emplace_back(expectIdentifier(), vat);
+            } while (accept(","));
+            expect(":");
+            const Type *varType = parseType();
+            for (const auto &[varName, vat] : names) {
+                if (c->findField(varName.toLower()) || findClassVar(c, varName.toLower()))
+                    errorAt(vat, QStringLiteral("Name \"%1\" already exists").arg(varName));
+                Symbol &s = m_classVars[c][varName.toLower()];
+                s.kind = Symbol::Kind::Variable;
+                s.name = varName;
+                s.type = varType;
+                s.level = state().level;
+                s.slot = allocate(varType);
+                s.line = vat.line;
+                s.column = vat.column;
+                s.source = vat.source;
+            }
+            expect(";");
+        } while (m_tok.kind == TokenKind::Identifier && !isKeyword(m_tok.key) && (peek().is(":") || peek().is(",")));
+        return;
+    }
+    if (classMember && !m_tok.isWord("procedure") && !m_tok.isWord("function"))
+        error(QStringLiteral("\"function\" expected"));
     if (m_tok.isWord("procedure") || m_tok.isWord("function") || m_tok.isWord("constructor")
         || m_tok.isWord("destructor")) {
         const QString kind = m_tok.key;
@@ -1233,6 +1298,7 @@ void Compiler::parseClassMember(ClassInfo *c, ClassInfo *parent, Visibility visi
         r->visibility = visibility;
         r->isConstructor = kind == QLatin1String("constructor");
         r->isDestructor = kind == QLatin1String("destructor");
+        r->isClassMethod = classMember;
         parseSignature(r, kind);
         expect(";");
         for (;;) {
@@ -1483,6 +1549,7 @@ void Compiler::parseRoutineBody(RoutineInfo *r, ClassInfo *cls)
     st->selfClass = cls;
     m_states.push_back(std::move(st));
     pushScope(cls);
+    m_scopes.back()->classOnly = r->isClassMethod;
     std::vector<StmtPtr> outerPending = std::move(m_pendingInits);
     m_pendingInits.clear();
     for (const ParamInfo &param : r->params) {

@@ -51,6 +51,7 @@ struct Scope
 {
     QHash<QString, Symbol> names;
     ClassInfo *selfClass = nullptr; // the members of this class are in scope
+    bool classOnly = false;         // a class method's body: only class methods and class variables
 };
 
 // What the compiler saw at a position, for suggestions.
@@ -267,6 +268,9 @@ private:
     std::deque<Token> m_ahead;
     std::vector<std::unique_ptr<Scope>> m_scopes;
     std::vector<std::unique_ptr<RoutineState>> m_states;
+    QHash<const ClassInfo *, QHash<QString, Symbol>> m_classVars; // `class var` of each class
+    QHash<QString, Type *> m_forwardClasses;                     // `TName = class;` awaiting its declaration
+    const Symbol *findClassVar(const ClassInfo *cls, const QString &key) const;
     std::vector<StmtPtr> m_pendingInits; // initial values of the variables just declared
     QHash<QString, const Type *> m_dynArrays;
     int m_depth = 0;

@@ -868,7 +868,9 @@ ExprPtr Compiler::parseIdentifier(const Token &at)
         const ClassInfo *cls = state().selfClass;
         if (!cls && state().routine && state().routine->owner)
             cls = state().routine->owner;
-        if (!cls)
+        const bool classOnly = std::any_of(m_scopes.begin(), m_scopes.end(),
+                                           [](const std::unique_ptr<Scope> &scope) { return scope->classOnly; });
+        if (!cls || classOnly)
             errorAt(at, QStringLiteral("\"Self\" outside of a method"));
         auto self = node<SelfExpr>(at);
         self->type = cls->type;
@@ -884,6 +886,23 @@ ExprPtr Compiler::parseIdentifier(const Token &at)
             break;
         }
         if (ClassInfo *cls = (*it)->selfClass) {
+            if (const Symbol *classVar = findClassVar(cls, key))
+                return makeVariable(at, *classVar);
+            if ((*it)->classOnly) {
+                // a class method has no object: only the class methods are its members
+                std::vector<RoutineInfo *> methods;
+                for (const ClassInfo *c = cls; c; c = c->parent) {
+                    for (RoutineInfo *m : c->methods) {
+                        if (m->key == key && m->isClassMethod)
+                            methods.push_back(m);
+                    }
+                }
+                if (!methods.empty())
+                    return makeCall(at, methods, nullptr, false, nullptr);
+                if (cls->findField(key) || cls->findProperty(key) || cls->findMethod(key))
+                    errorAt(at, QStringLiteral("\"%1\" needs an object: a class method has none").arg(text));
+                continue;
+            }
             if (const FieldInfo *field = cls->findField(key)) {
                 auto e = node<SelfFieldExpr>(at);
                 e->type = field->type;
@@ -977,6 +996,17 @@ ExprPtr Compiler::parseIdentifier(const Token &at)
                     errorAt(mat, QStringLiteral("Unknown element \"%1\" of \"%2\"").arg(member, t->name));
                 }
                 if (t->kind == TypeKind::Class) {
+                    if (const Symbol *classVar = findClassVar(t->cls, member.toLower()))
+                        return makeVariable(mat, *classVar);
+                    std::vector<RoutineInfo *> classMethods;
+                    for (const ClassInfo *c = t->cls; c; c = c->parent) {
+                        for (RoutineInfo *m : c->methods) {
+                            if (m->key == member.toLower() && m->isClassMethod)
+                                classMethods.push_back(m);
+                        }
+                    }
+                    if (!classMethods.empty())
+                        return parseSuffixes(makeCall(mat, classMethods, nullptr, false, nullptr));
                     std::vector<RoutineInfo *> constructors;
                     for (const ClassInfo *c = t->cls; c; c = c->parent) {
                         for (RoutineInfo *m : c->methods) {
@@ -1033,6 +1063,8 @@ ExprPtr Compiler::parseMember(const Token &at, ExprPtr object, const QString &me
             e->operand = std::move(object);
             return e;
         }
+        if (const Symbol *classVar = findClassVar(cls, key))
+            return makeVariable(at, *classVar);
         if (const FieldInfo *field = cls->findField(key)) {
             auto e = node<FieldExpr>(at);
             e->type = field->type;

@@ -1125,7 +1125,7 @@ template <class Read> auto CallExpr::run(Frame &f, Read read)
     if (constructs) {
         holder = makeObject(*f.ctx, constructClass);
         self = holder.get();
-    } else if (routine->owner) {
+    } else if (routine->owner && !routine->isClassMethod) {
         if (object) {
             holder = object->evalObj(f);
             self = &checkedObject(f, *this, holder);

@@ -261,6 +261,7 @@ struct RoutineInfo
     bool isVirtual = false;
     bool isConstructor = false;
     bool isDestructor = false;
+    bool isClassMethod = false; // `class function`, `class procedure`: called without an object
     int vtableIndex = -1;
     const HostFunction *host = nullptr;
     int line = 0;
