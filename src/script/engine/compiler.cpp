@@ -919,7 +919,7 @@ void Compiler::parseVarSection(bool declareKeyword)
         ExprPtr init;
         Token initAt = m_tok;
         if (accept(":=") || accept("=") || acceptWord("default")) {
-            init = parseExpression();
+            init = type ? parseValueFor(type) : parseExpression();
             if (!type)
                 type = init->type->kind == TypeKind::Nil ? nullptr : init->type;
         }
@@ -1038,6 +1038,21 @@ const Type *Compiler::parseType(const QString &name)
     }
     if (m_tok.isWord("record"))
         return parseRecord(name);
+    if (m_tok.isWord("procedure") || m_tok.isWord("function")) {
+        // a procedural type: `procedure(x: Integer)`, `function(s: string): Integer of object`
+        const QString kind = m_tok.key;
+        const Token at = m_tok;
+        advance();
+        RoutineInfo *signature = newRoutine(name.isEmpty() ? kind : name, at);
+        parseSignature(signature, kind);
+        Type *t = newType(TypeKind::Routine, name.isEmpty() ? kind : name);
+        t->signature = signature;
+        if (acceptWord("of")) {
+            expectWord("object");
+            t->ofObject = true;
+        }
+        return t;
+    }
     if (m_tok.is("("))
         return parseEnum(name);
     if (m_tok.isWord("set"))

@@ -231,6 +231,13 @@ private:
     ExprPtr parseIdentifier(const Token &at);
     ExprPtr parseMember(const Token &at, ExprPtr object, const QString &member);
     ExprPtr parseArrayLiteral(const Token &at, const Type *expected);
+    ExprPtr parseValueFor(const Type *type);
+    bool wantsRoutineValue(const std::vector<RoutineInfo *> &candidates) const;
+    bool signatureFits(const Type *procedural, const RoutineInfo *routine) const;
+    ExprPtr routineValue(const Token &at, const std::vector<RoutineInfo *> &candidates, ExprPtr object);
+    ExprPtr callRoutineValue(const Token &at, ExprPtr value, bool withArguments);
+    bool m_takingAddress = false;
+    const Type *m_expectedRoutine = nullptr; // the procedural type an assignment's value should have
     ExprPtr typeBound(const Token &at, const QString &key, const Type *t);
     qint64 sizeOfType(const Type *t) const;
     ExprPtr parseBuiltinFunction(const Token &at, const QString &key, bool *handled,

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <iterator>
 #include <limits>
+#include <utility>
 
 namespace script {
 
@@ -292,9 +293,100 @@ bool Compiler::assignableTo(const Type *to, const Type *from) const
                || f == TypeKind::ArrayOfConst;
     case TypeKind::ArrayOfConst:
         return f == TypeKind::ArrayOfConst;
+    case TypeKind::Routine:
+        return f == TypeKind::Nil
+               || (f == TypeKind::Routine && to->ofObject == from->ofObject && from->signature
+                   && signatureFits(to, from->signature));
     default:
         return false;
     }
+}
+
+// Whether a routine has the parameters and result of a procedural type: the same count,
+// modes and kinds of types.
+bool Compiler::signatureFits(const Type *procedural, const RoutineInfo *routine) const
+{
+    const RoutineInfo *s = procedural->signature;
+    if (!s || s->params.size() != routine->params.size() || bool(s->result) != bool(routine->result))
+        return false;
+    if (s->result && s->result->kind != routine->result->kind)
+        return false;
+    for (size_t i = 0; i < s->params.size(); ++i) {
+        if (s->params[i].mode != routine->params[i].mode || s->params[i].type->kind != routine->params[i].type->kind)
+            return false;
+    }
+    return true;
+}
+
+// A routine as a procedural value: the version that fits the expected type, else the only one.
+ExprPtr Compiler::routineValue(const Token &at, const std::vector<RoutineInfo *> &candidates, ExprPtr object)
+{
+    const Type *expected = m_expectedRoutine && m_expectedRoutine->kind == TypeKind::Routine ? m_expectedRoutine : nullptr;
+    const RoutineInfo *chosen = nullptr;
+    for (const RoutineInfo *r : candidates) {
+        if (!expected || signatureFits(expected, r)) {
+            chosen = r;
+            break;
+        }
+    }
+    if (!chosen && candidates.size() == 1)
+        chosen = candidates.front();
+    if (!chosen)
+        errorAt(at, QStringLiteral("There is no overloaded version of \"%1\" that can be called with these arguments")
+                        .arg(candidates.front()->name));
+    if (chosen->host || chosen->isConstructor || chosen->isDestructor || (!chosen->owner && chosen->level > 1))
+        errorAt(at, QStringLiteral("\"%1\" cannot be a procedural value").arg(chosen->name));
+    const bool method = chosen->owner && !chosen->isClassMethod;
+    if (method && !object) {
+        auto self = node<SelfExpr>(at);
+        self->type = chosen->owner->type;
+        object = std::move(self);
+    }
+    Type *t = newType(TypeKind::Routine, chosen->name);
+    t->signature = chosen;
+    t->ofObject = method;
+    auto e = node<RoutineValueExpr>(at);
+    e->type = t;
+    e->routine = chosen;
+    if (method)
+        e->object = std::move(object);
+    return e;
+}
+
+// Whether a routine's name stands for the routine as a value here: after "@", or where a
+// procedural type is expected and one of the routines fits it.
+bool Compiler::wantsRoutineValue(const std::vector<RoutineInfo *> &candidates) const
+{
+    if (!m_expectedRoutine || m_tok.is("("))
+        return false;
+    if (m_takingAddress || m_expectedRoutine->kind != TypeKind::Routine)
+        return true;
+    return std::any_of(candidates.begin(), candidates.end(),
+                       [&](const RoutineInfo *r) { return signatureFits(m_expectedRoutine, r); });
+}
+
+// A call through a procedural value: its arguments in parentheses, or none.
+ExprPtr Compiler::callRoutineValue(const Token &at, ExprPtr value, bool withArguments)
+{
+    const RoutineInfo *s = value->type->signature;
+    std::vector<ExprPtr> args;
+    if (withArguments)
+        args = parseArguments();
+    if (args.size() > s->params.size())
+        errorAt(at, QStringLiteral("Too many arguments for \"%1\"").arg(value->type->name));
+    if (args.size() < s->params.size())
+        errorAt(at, QStringLiteral("Too few arguments for \"%1\"").arg(value->type->name));
+    auto call = node<CallExpr>(at);
+    call->routine = s;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const ParamInfo &param = s->params[i];
+        if (param.mode == ParamMode::Var && !args[i]->assignable)
+            errorAt(at, QStringLiteral("Argument %1 of \"%2\" must be a variable").arg(i + 1).arg(value->type->name));
+        call->args.push_back(param.mode == ParamMode::Var ? std::move(args[i]) : coerce(std::move(args[i]), param.type, at));
+    }
+    call->type = s->result ? s->result : m_void;
+    call->callee = std::move(value);
+    return call;
 }
 
 ExprPtr Compiler::coerce(ExprPtr e, const Type *to, const Token &at)
@@ -370,6 +462,9 @@ ExprPtr Compiler::coerce(ExprPtr e, const Type *to, const Token &at)
             return makeConstant(at, to, v);
         }
         return wrap(std::make_unique<ToVariantConv>());
+    case TypeKind::Routine:
+        e->type = to; // nil, or a routine that fits
+        return e;
     case TypeKind::Class:
         if (f == TypeKind::Variant)
             return wrap(std::make_unique<VariantToObjConv>());
@@ -398,6 +493,14 @@ std::vector<ExprPtr> Compiler::parseIndexList()
 
 std::vector<ExprPtr> Compiler::parseArguments()
 {
+    // an argument is no assignment's value: a routine's name in it is a call
+    const Type *expected = std::exchange(m_expectedRoutine, nullptr);
+    struct Restore
+    {
+        const Type *&slot;
+        const Type *value;
+        ~Restore() { slot = value; }
+    } restore{m_expectedRoutine, expected};
     std::vector<ExprPtr> args;
     if (!accept("("))
         return args;
@@ -660,6 +763,25 @@ ExprPtr Compiler::parseUnary()
         e->operand = std::move(operand);
         return foldConstant(std::move(e), at);
     }
+    if (accept("@")) {
+        // the address of a routine or method: a procedural value
+        const Type *expected = m_expectedRoutine;
+        m_expectedRoutine = expected ? expected : m_void;
+        m_takingAddress = true; // the name below is a routine value, fitting or not
+        ExprPtr operand;
+        try {
+            operand = parsePrimary();
+        } catch (...) {
+            m_expectedRoutine = expected;
+            m_takingAddress = false;
+            throw;
+        }
+        m_expectedRoutine = expected;
+        m_takingAddress = false;
+        if (operand->type->kind != TypeKind::Routine)
+            errorAt(at, QStringLiteral("\"@\" needs a routine"));
+        return operand;
+    }
     if (accept("-")) {
         ExprPtr operand = parseUnary();
         if (operand->type->kind == TypeKind::Variant)
@@ -749,6 +871,10 @@ ExprPtr Compiler::parseSuffixes(ExprPtr e)
 {
     for (;;) {
         const Token at = m_tok;
+        if (e->type->kind == TypeKind::Routine && m_tok.is("(")) {
+            e = callRoutineValue(at, std::move(e), true);
+            continue;
+        }
         if (accept(".")) {
             const Token nameAt = m_tok;
             if (m_tok.kind != TokenKind::Identifier)
@@ -897,6 +1023,8 @@ ExprPtr Compiler::parseIdentifier(const Token &at)
                             methods.push_back(m);
                     }
                 }
+                if (!methods.empty() && wantsRoutineValue(methods))
+                    return routineValue(at, methods, nullptr);
                 if (!methods.empty())
                     return makeCall(at, methods, nullptr, false, nullptr);
                 if (cls->findField(key) || cls->findProperty(key) || cls->findMethod(key))
@@ -925,6 +1053,8 @@ ExprPtr Compiler::parseIdentifier(const Token &at)
                         methods.push_back(m);
                 }
             }
+            if (!methods.empty() && wantsRoutineValue(methods))
+                return routineValue(at, methods, nullptr);
             if (!methods.empty())
                 return makeCall(at, methods, nullptr, true, nullptr);
         }
@@ -938,6 +1068,8 @@ ExprPtr Compiler::parseIdentifier(const Token &at)
             return c;
         }
         case Symbol::Kind::Routines: {
+            if (wantsRoutineValue(symbol->routines))
+                return routineValue(at, symbol->routines, nullptr);
             const bool hostOnly = std::all_of(symbol->routines.begin(), symbol->routines.end(),
                                               [](const RoutineInfo *r) { return r->host != nullptr; });
             if (!hostOnly || !isBuiltinName(key))
@@ -1005,6 +1137,8 @@ ExprPtr Compiler::parseIdentifier(const Token &at)
                                 classMethods.push_back(m);
                         }
                     }
+                    if (!classMethods.empty() && wantsRoutineValue(classMethods))
+                        return routineValue(mat, classMethods, nullptr);
                     if (!classMethods.empty())
                         return parseSuffixes(makeCall(mat, classMethods, nullptr, false, nullptr));
                     std::vector<RoutineInfo *> constructors;
@@ -1088,6 +1222,8 @@ ExprPtr Compiler::parseMember(const Token &at, ExprPtr object, const QString &me
         }
         if (methods.empty())
             errorAt(at, QStringLiteral("There is no accessible member with name \"%1\"").arg(member));
+        if (wantsRoutineValue(methods))
+            return routineValue(at, methods, std::move(object));
         return makeCall(at, methods, std::move(object), true, nullptr);
     }
     case TypeKind::Record:
@@ -1346,6 +1482,12 @@ ExprPtr Compiler::parseBuiltinFunction(const Token &at, const QString &key, bool
     }
     if (key == QLatin1String("assigned")) {
         ExprPtr arg = single("Assigned");
+        if (arg->type->kind == TypeKind::Routine) {
+            auto e = node<RoutineAssignedExpr>(at);
+            e->type = p.typeBoolean;
+            e->operand = std::move(arg);
+            return e;
+        }
         if (arg->type->kind != TypeKind::Class && arg->type->kind != TypeKind::Nil)
             errorAt(at, QStringLiteral("\"Assigned\" needs an object"));
         auto e = node<AssignedExpr>(at);

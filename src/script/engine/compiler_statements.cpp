@@ -493,13 +493,17 @@ StmtPtr Compiler::parseSimpleStatement()
     const Token opAt = m_tok;
     if (accept(":=")) {
         const Token valueAt = m_tok;
-        ExprPtr value = parseExpression();
+        ExprPtr value = parseValueFor(target->type);
         Q_UNUSED(valueAt);
         return makeAssignment(opAt, std::move(target), std::move(value));
     }
     for (const char *op : {"+=", "-=", "*=", "/="}) {
         if (accept(op))
             return makeCompoundAssignment(opAt, QLatin1String(op), std::move(target), parseExpression());
+    }
+    if (target->type->kind == TypeKind::Routine && !dynamic_cast<CallExpr *>(target.get())) {
+        // a procedural variable named as a statement: a call without arguments
+        target = callRoutineValue(at, std::move(target), false);
     }
     if (dynamic_cast<ArrayMethodExpr *>(target.get())) {
         auto s = node<ExprStmt>(at);
@@ -513,6 +517,21 @@ StmtPtr Compiler::parseSimpleStatement()
         return s;
     }
     errorAt(at, QStringLiteral("Statement expected"));
+}
+
+// An expression whose value goes to a place of the type: a routine's name there is the
+// routine as a value when the type is procedural.
+ExprPtr Compiler::parseValueFor(const Type *type)
+{
+    const Type *expected = std::exchange(m_expectedRoutine, type->kind == TypeKind::Routine ? type : nullptr);
+    try {
+        ExprPtr value = parseExpression();
+        m_expectedRoutine = expected;
+        return value;
+    } catch (...) {
+        m_expectedRoutine = expected;
+        throw;
+    }
 }
 
 StmtPtr Compiler::makeAssignment(const Token &at, ExprPtr target, ExprPtr value)
@@ -575,6 +594,8 @@ StmtPtr Compiler::makeAssignment(const Token &at, ExprPtr target, ExprPtr value)
     case TypeKind::Class:
     case TypeKind::Nil:
         return assign(node<AssignObjStmt>(at));
+    case TypeKind::Routine:
+        return assign(node<AssignRoutineStmt>(at));
     default:
         return assign(node<AssignValueStmt>(at));
     }

@@ -681,6 +681,30 @@ struct AssignedExpr : UnaryExpr
     qint64 evalInt(Frame &f) override { return operand->evalObj(f) != nullptr; }
 };
 
+// A procedural value holds its routine in `i` and, for a method, the object in `o`.
+inline const RoutineInfo *routineOfValue(const Value &v)
+{
+    return reinterpret_cast<const RoutineInfo *>(static_cast<quintptr>(v.i));
+}
+
+// `@Routine`, `@obj.Method` or a routine's name where a procedural value is expected.
+struct RoutineValueExpr : Expr
+{
+    const RoutineInfo *routine = nullptr;
+    ExprPtr object; // a method's object
+    void evalInto(Frame &f, Value &target) override;
+};
+
+struct RoutineAssignedExpr : UnaryExpr
+{
+    qint64 evalInt(Frame &f) override
+    {
+        Value v;
+        operand->evalInto(f, v);
+        return v.i != 0;
+    }
+};
+
 struct SelfExpr : Expr
 {
     ObjRef evalObj(Frame &f) override;
@@ -750,6 +774,7 @@ struct CallExpr : Expr
     bool dispatch = false;     // a virtual method called through its object
     bool constructs = false;   // a constructor called on its class: makes the object
     const ClassInfo *constructClass = nullptr;
+    ExprPtr callee; // a call through a procedural value; `routine` is then its type's signature
 
     // Runs the call; `read` takes the result cell, the object for a constructor.
     template <class Read> auto run(Frame &f, Read read);
@@ -907,6 +932,22 @@ struct AssignValueStmt : Stmt
         value->evalInto(f, v);
         Value *cell = target->address(f);
         cell->a = std::move(v.a);
+        return Flow::Normal;
+    }
+};
+
+// A procedural value: the routine and, for a method, its object.
+struct AssignRoutineStmt : Stmt
+{
+    ExprPtr target;
+    ExprPtr value;
+    Flow exec(Frame &f) override
+    {
+        Value v;
+        value->evalInto(f, v);
+        Value *cell = target->address(f);
+        cell->i = v.i;
+        cell->o = std::move(v.o);
         return Flow::Normal;
     }
 };

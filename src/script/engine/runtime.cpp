@@ -91,6 +91,10 @@ void copyValue(Value &target, const Value &source, const Type *type)
     case TypeKind::Nil:
         target.o = source.o;
         break;
+    case TypeKind::Routine:
+        target.i = source.i; // the routine
+        target.o = source.o; // and for a method its object
+        break;
     case TypeKind::Record:
     case TypeKind::StaticArray: {
         // value types: a copy of every element
@@ -154,6 +158,7 @@ QVariant valueToVariant(const Value &cell, const Type *type)
         return list;
     }
     case TypeKind::Record:
+    case TypeKind::Routine:
     case TypeKind::Void:
         break;
     }
@@ -1122,7 +1127,19 @@ template <class Read> auto CallExpr::run(Frame &f, Read read)
     ObjRef holder; // keeps the object alive during a method call
     ScriptObject *self = nullptr;
     const RoutineInfo *r = routine;
-    if (constructs) {
+    Value procedural; // a call through a procedural value: the routine and the object it holds
+    if (callee) {
+        callee->evalInto(f, procedural);
+        r = routineOfValue(procedural);
+        if (!r)
+            f.ctx->raise(*this, QStringLiteral("Exception"), QStringLiteral("Object not instantiated"));
+        if (r->owner && !r->isClassMethod) {
+            holder = procedural.o;
+            self = &checkedObject(f, *this, holder);
+            if (r->vtableIndex >= 0)
+                r = self->cls->vtable[size_t(r->vtableIndex)];
+        }
+    } else if (constructs) {
         holder = makeObject(*f.ctx, constructClass);
         self = holder.get();
     } else if (routine->owner && !routine->isClassMethod) {
@@ -1175,6 +1192,8 @@ template <class Read> auto CallExpr::run(Frame &f, Read read)
     Frame *outer = &f;
     for (int i = 0; i < hops; ++i)
         outer = outer->outer;
+    if (callee)
+        outer = f.ctx->globalFrame; // procedural values hold routines of the outermost level only
     try {
         invokeScript(f, *this, r, self, outer, cells.get());
     } catch (...) {

@@ -19,7 +19,7 @@
 
 namespace script {
 
-enum class TypeKind { Void, Integer, Float, String, Boolean, Variant, Enum, Record, StaticArray, DynArray, ArrayOfConst, Class, Nil, Set };
+enum class TypeKind { Void, Integer, Float, String, Boolean, Variant, Enum, Record, StaticArray, DynArray, ArrayOfConst, Class, Nil, Set, Routine };
 
 struct ClassInfo;
 struct RoutineInfo;
@@ -44,6 +44,8 @@ struct Type
     ClassInfo *cls = nullptr;      // classes
     QStringList enumNames;         // enumerations, in order
     QList<qint64> enumValues;
+    const RoutineInfo *signature = nullptr; // procedural types: the parameters and result
+    bool ofObject = false;                  // procedural types: a method of an object
 
     bool isOrdinal() const { return kind == TypeKind::Integer || kind == TypeKind::Boolean || kind == TypeKind::Enum; }
     bool isAggregate() const { return kind == TypeKind::Record || kind == TypeKind::StaticArray; }

@@ -891,6 +891,15 @@ void BuiltinExpr::evalInto(Frame &f, Value &target)
     }
 }
 
+void RoutineValueExpr::evalInto(Frame &f, Value &target)
+{
+    target.i = static_cast<qint64>(reinterpret_cast<quintptr>(routine));
+    if (object)
+        target.o = object->evalObj(f);
+    else
+        target.o.reset();
+}
+
 namespace {
 
 bool sameElement(const Value &a, const Value &b, const Type *element)
