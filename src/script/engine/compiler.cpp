@@ -18,7 +18,7 @@ const char *const keywords[] = {
     "div", "do", "downto", "else", "end", "except", "exit", "finally", "for", "forward", "function", "if",
     "implementation", "in", "inherited", "interface", "is", "mod", "nil", "not", "of", "on", "or", "out",
     "private", "procedure", "property", "protected", "public", "published", "raise", "record", "repeat",
-    "return", "set", "shl", "shr", "then", "to", "try", "type", "unit", "until", "uses", "var", "while", "xor"};
+    "return", "set", "shl", "shr", "then", "to", "try", "type", "unit", "until", "uses", "var", "while", "with", "xor"};
 
 } // namespace
 

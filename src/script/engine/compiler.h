@@ -52,6 +52,8 @@ struct Scope
     QHash<QString, Symbol> names;
     ClassInfo *selfClass = nullptr; // the members of this class are in scope
     bool classOnly = false;         // a class method's body: only class methods and class variables
+    bool isWith = false;            // a `with` statement's: the members of `withValue` are in scope
+    Symbol withValue;
 };
 
 // What the compiler saw at a position, for suggestions.
@@ -232,6 +234,8 @@ private:
     ExprPtr parseMember(const Token &at, ExprPtr object, const QString &member);
     ExprPtr parseArrayLiteral(const Token &at, const Type *expected);
     ExprPtr parseValueFor(const Type *type);
+    StmtPtr parseWith();
+    bool hasMember(const Type *type, const QString &key) const;
     bool wantsRoutineValue(const std::vector<RoutineInfo *> &candidates) const;
     bool signatureFits(const Type *procedural, const RoutineInfo *routine) const;
     ExprPtr routineValue(const Token &at, const std::vector<RoutineInfo *> &candidates, ExprPtr object);

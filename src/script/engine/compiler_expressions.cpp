@@ -353,6 +353,27 @@ ExprPtr Compiler::routineValue(const Token &at, const std::vector<RoutineInfo *>
     return e;
 }
 
+// Whether an object or record of the type has a member of the name.
+bool Compiler::hasMember(const Type *type, const QString &key) const
+{
+    if (type->kind == TypeKind::Record) {
+        return std::any_of(type->fields.begin(), type->fields.end(),
+                           [&](const FieldInfo &field) { return field.name.toLower() == key; });
+    }
+    if (type->kind != TypeKind::Class || !type->cls)
+        return false;
+    const ClassInfo *cls = type->cls;
+    if (cls->findField(key) || cls->findProperty(key) || findClassVar(cls, key) || key == QLatin1String("classname"))
+        return true;
+    for (const ClassInfo *c = cls; c; c = c->parent) {
+        for (const RoutineInfo *m : c->methods) {
+            if (m->key == key && !m->isDestructor)
+                return true;
+        }
+    }
+    return false;
+}
+
 // Whether a routine's name stands for the routine as a value here: after "@", or where a
 // procedural type is expected and one of the routines fits it.
 bool Compiler::wantsRoutineValue(const std::vector<RoutineInfo *> &candidates) const
@@ -1005,6 +1026,11 @@ ExprPtr Compiler::parseIdentifier(const Token &at)
     // local names, then the members of the class whose method this is, then globals
     const Symbol *symbol = nullptr;
     for (auto it = m_scopes.rbegin(); it != m_scopes.rend() && !symbol; ++it) {
+        if ((*it)->isWith) {
+            if (hasMember((*it)->withValue.type, key))
+                return parseMember(at, makeVariable(at, (*it)->withValue), text);
+            continue;
+        }
         auto found = (*it)->names.constFind(key);
         if (found != (*it)->names.constEnd()) {
             symbol = &found.value();

@@ -62,6 +62,8 @@ StmtPtr Compiler::parseStatement()
         return parseIf();
     if (m_tok.isWord("while"))
         return parseWhile();
+    if (m_tok.isWord("with"))
+        return parseWith();
     if (m_tok.isWord("repeat"))
         return parseRepeat();
     if (m_tok.isWord("for"))
@@ -201,6 +203,59 @@ StmtPtr Compiler::parseWhile()
         s->body = parseStatement();
     --state().loops;
     return s;
+}
+
+// `with a, b do statement`: the members of each object or record are names in the statement.
+// An object is taken once into a hidden variable; a record in a variable is reached through
+// a reference, so the statement changes the record itself.
+StmtPtr Compiler::parseWith()
+{
+    auto block = node<BlockStmt>(m_tok);
+    advance();
+    int scopes = 0;
+    const auto popWithScopes = [&] {
+        for (; scopes > 0; --scopes)
+            m_scopes.pop_back();
+    };
+    try {
+        do {
+            const Token at = m_tok;
+            ExprPtr value = parseExpression();
+            const TypeKind kind = value->type->kind;
+            if (kind != TypeKind::Class && kind != TypeKind::Record)
+                errorAt(at, QStringLiteral("\"with\" needs an object or a record"));
+            Symbol hidden;
+            hidden.kind = Symbol::Kind::Variable;
+            hidden.name = QStringLiteral("with");
+            hidden.type = value->type;
+            hidden.level = state().level;
+            hidden.used = true;
+            if (kind == TypeKind::Record && value->assignable) {
+                hidden.byRef = true;
+                hidden.slot = state().slotCount++;
+                auto bind = node<BindReferenceStmt>(at);
+                bind->slot = hidden.slot;
+                bind->target = std::move(value);
+                block->body.push_back(std::move(bind));
+            } else {
+                hidden.slot = allocate(value->type);
+                block->body.push_back(makeAssignment(at, makeVariable(at, hidden), std::move(value)));
+            }
+            auto scope = std::make_unique<Scope>();
+            scope->isWith = true;
+            scope->withValue = hidden;
+            m_scopes.push_back(std::move(scope));
+            ++scopes;
+        } while (accept(","));
+        expectWord("do");
+        if (!m_tok.is(";") && !m_tok.isWord("end"))
+            block->body.push_back(parseStatement());
+    } catch (...) {
+        popWithScopes();
+        throw;
+    }
+    popWithScopes();
+    return block;
 }
 
 StmtPtr Compiler::parseRepeat()

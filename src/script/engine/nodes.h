@@ -936,6 +936,18 @@ struct AssignValueStmt : Stmt
     }
 };
 
+// Points a reference cell of the frame at a variable: a record that a `with` names.
+struct BindReferenceStmt : Stmt
+{
+    int slot = 0;
+    ExprPtr target;
+    Flow exec(Frame &f) override
+    {
+        f.cells[slot].ref = target->address(f);
+        return Flow::Normal;
+    }
+};
+
 // A procedural value: the routine and, for a method, its object.
 struct AssignRoutineStmt : Stmt
 {
