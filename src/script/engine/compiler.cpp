@@ -394,6 +394,16 @@ void Compiler::setUpBuiltins()
     addConstructor(p.rootClass, QStringLiteral("Create"), {});
     addType(rootType->name, rootType);
 
+    // the usual ancestor of classes that implement interfaces, and the root interfaces
+    Type *interfacedType = newType(TypeKind::Class, QStringLiteral("TInterfacedObject"));
+    newClass(interfacedType->name, p.rootClass, interfacedType);
+    addType(interfacedType->name, interfacedType);
+    for (const char *n : {"IInterface", "IUnknown"}) {
+        Type *t = newType(TypeKind::Class, QLatin1String(n));
+        newClass(t->name, nullptr, t)->isInterface = true;
+        addType(t->name, t);
+    }
+
     Type *exceptionType = newType(TypeKind::Class, QStringLiteral("Exception"));
     p.exceptionClass = newClass(exceptionType->name, p.rootClass, exceptionType);
     addType(exceptionType->name, exceptionType);
@@ -1001,6 +1011,8 @@ void Compiler::parseTypeSection()
         if (m_tok.isWord("class")) {
             // declared first, so that the class may name itself
             t = parseClass(name);
+        } else if (m_tok.isWord("interface")) {
+            t = parseInterface(name);
         } else {
             t = parseType(name);
             Symbol &s = declare(name, Symbol::Kind::TypeName, at);
@@ -1191,13 +1203,22 @@ const Type *Compiler::parseClass(const QString &name)
     expectWord("class");
     ClassInfo *parent = p.rootClass;
     const bool namesParent = m_tok.is("(");
+    std::vector<const ClassInfo *> interfaces;
     if (accept("(")) {
-        const Token parentAt = m_tok;
-        const QString parentName = expectIdentifier();
-        const Type *pt = typeByName(parentName.toLower());
-        if (!pt || pt->kind != TypeKind::Class)
-            errorAt(parentAt, QStringLiteral("Unknown class \"%1\"").arg(parentName));
-        parent = pt->cls;
+        // the parent class (when the first name is one), then the interfaces
+        do {
+            const Token parentAt = m_tok;
+            const QString parentName = expectIdentifier();
+            const Type *pt = typeByName(parentName.toLower());
+            if (!pt || pt->kind != TypeKind::Class)
+                errorAt(parentAt, QStringLiteral("Unknown class \"%1\"").arg(parentName));
+            if (pt->cls->isInterface)
+                interfaces.push_back(pt->cls);
+            else if (interfaces.empty() && parent == p.rootClass)
+                parent = pt->cls;
+            else
+                errorAt(parentAt, QStringLiteral("Interface expected"));
+        } while (accept(","));
         expect(")");
     }
     const QString key = name.toLower();
@@ -1220,8 +1241,11 @@ const Type *Compiler::parseClass(const QString &name)
             return t;
         }
     }
-    if (m_tok.is(";"))
+    c->interfaces = interfaces;
+    if (m_tok.is(";")) {
+        checkInterfaces(c, at);
         return t; // "class(TParent);" with no members
+    }
     Visibility visibility = Visibility::Public;
     // A section word sets the visibility of the members after it.
     const auto acceptSection = [&] {
@@ -1249,6 +1273,66 @@ const Type *Compiler::parseClass(const QString &name)
             parseClassMember(c, parent, visibility);
         } catch (const CompileAbort &) {
             recover(point, {"end", "private", "protected", "public", "published"});
+        }
+    }
+    expectWord("end");
+    checkInterfaces(c, at);
+    return t;
+}
+
+// Every method of the interfaces a class names (and of their ancestors) needs a method of
+// the class or its ancestors.
+void Compiler::checkInterfaces(const ClassInfo *c, const Token &at)
+{
+    for (const ClassInfo *i : c->interfaces) {
+        for (const ClassInfo *ancestor = i; ancestor; ancestor = ancestor->parent) {
+            for (const RoutineInfo *m : ancestor->methods) {
+                if (!c->implementation(m))
+                    errorAt(at, QStringLiteral("No method \"%1\" declared in class \"%2\"").arg(m->name, c->name));
+            }
+        }
+    }
+}
+
+// `IName = interface(IParent) ['{GUID}'] function F: T; procedure P(x: T); end`: methods that
+// the classes naming the interface implement. A value of the interface's type holds such an
+// object; a call of a method runs the object's class's method of that name.
+const Type *Compiler::parseInterface(const QString &name)
+{
+    const Token at = m_tok;
+    expectWord("interface");
+    ClassInfo *parent = nullptr;
+    if (accept("(")) {
+        const Token parentAt = m_tok;
+        const QString parentName = expectIdentifier();
+        const Type *pt = typeByName(parentName.toLower());
+        if (!pt || pt->kind != TypeKind::Class || !pt->cls->isInterface)
+            errorAt(parentAt, QStringLiteral("Unknown interface \"%1\"").arg(parentName));
+        parent = pt->cls;
+        expect(")");
+    }
+    Type *t = newType(TypeKind::Class, name);
+    ClassInfo *c = newClass(name, parent, t);
+    c->isInterface = true;
+    Symbol &s = declare(name, Symbol::Kind::TypeName, at);
+    s.type = t;
+    if (m_tok.is(";"))
+        return t;
+    if (accept("[")) {
+        parseExpression(); // the GUID
+        expect("]");
+    }
+    while (!m_tok.isWord("end")) {
+        if (m_tok.kind == TokenKind::End)
+            error(QStringLiteral("\"end\" expected"));
+        if (!m_tok.isWord("procedure") && !m_tok.isWord("function"))
+            error(QStringLiteral("\"function\" expected"));
+        const RecoveryPoint point = recoveryPoint();
+        try {
+            parseClassMember(c, parent, Visibility::Public);
+            c->methods.back()->defined = true; // no body: a call runs the implementing class's method
+        } catch (const CompileAbort &) {
+            recover(point, {"end"});
         }
     }
     expectWord("end");
@@ -1322,7 +1406,7 @@ void Compiler::parseClassMember(ClassInfo *c, ClassInfo *parent, Visibility visi
                 r->vtableIndex = int(c->vtable.size());
                 c->vtable.push_back(r);
             } else if (acceptWord("override")) {
-                RoutineInfo *base = parent->findMethod(r->key);
+                RoutineInfo *base = parent ? parent->findMethod(r->key) : nullptr;
                 if (!base || base->vtableIndex < 0)
                     errorAt(mat, QStringLiteral("No virtual method \"%1\" to override").arg(methodName));
                 r->isVirtual = true;

@@ -192,6 +192,8 @@ private:
     const Type *parseFieldType();
     const Type *parseRecord(const QString &name);
     const Type *parseSubrange(const QString &name);
+    const Type *parseInterface(const QString &name);
+    void checkInterfaces(const ClassInfo *c, const Token &at);
     const Type *parseEnum(const QString &name);
     const Type *parseSet(const QString &name);
     void parseRoutine();

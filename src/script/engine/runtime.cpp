@@ -259,8 +259,26 @@ bool ClassInfo::inheritsFrom(const ClassInfo *other) const
     for (const ClassInfo *c = this; c; c = c->parent) {
         if (c == other)
             return true;
+        if (other->isInterface) {
+            for (const ClassInfo *i : c->interfaces) {
+                if (i->inheritsFrom(other))
+                    return true;
+            }
+        }
     }
     return false;
+}
+
+const RoutineInfo *ClassInfo::implementation(const RoutineInfo *interfaceMethod) const
+{
+    for (const ClassInfo *c = this; c; c = c->parent) {
+        for (const RoutineInfo *m : c->methods) {
+            if (m->key == interfaceMethod->key && m->params.size() == interfaceMethod->params.size()
+                && !m->isClassMethod && !m->isConstructor && !m->isDestructor)
+                return m->vtableIndex >= 0 ? vtable[size_t(m->vtableIndex)] : m;
+        }
+    }
+    return nullptr;
 }
 
 RoutineInfo *ClassInfo::findMethod(const QString &key) const
@@ -1122,6 +1140,16 @@ private:
 
 } // namespace
 
+// The method that implements the interface method `routine` in the object's class. The
+// tree is shared by runs on several threads, so the answer is looked up, not kept.
+const RoutineInfo *CallExpr::interfaceTarget(Frame &f, const ScriptObject *self) const
+{
+    const RoutineInfo *target = self->cls->implementation(routine);
+    if (!target)
+        f.ctx->raise(*this, QStringLiteral("EInvalidCast"), QStringLiteral("Invalid class typecast"));
+    return target;
+}
+
 template <class Read> auto CallExpr::run(Frame &f, Read read)
 {
     ObjRef holder; // keeps the object alive during a method call
@@ -1151,6 +1179,8 @@ template <class Read> auto CallExpr::run(Frame &f, Read read)
         }
         if (dispatch && r->vtableIndex >= 0)
             r = self->cls->vtable[size_t(r->vtableIndex)];
+        else if (r->owner->isInterface)
+            r = interfaceTarget(f, self);
     }
     VarProxies proxies;
     if (r->host) {

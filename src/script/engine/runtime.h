@@ -142,8 +142,13 @@ struct ClassInfo
     RoutineInfo *hostDestructor = nullptr;
     // class operators: "+=", "-=", "in" to the method
     QHash<QString, RoutineInfo *> operators;
+    bool isInterface = false;
+    std::vector<const ClassInfo *> interfaces; // the interfaces the class names
 
+    // A descendant, or a class that implements the interface (itself or through an ancestor).
     bool inheritsFrom(const ClassInfo *other) const;
+    // The method of this class that implements an interface's method.
+    const RoutineInfo *implementation(const RoutineInfo *interfaceMethod) const;
     RoutineInfo *findMethod(const QString &key) const;
     const PropertyInfo *findProperty(const QString &key) const;
     const PropertyInfo *defaultProperty() const;
