@@ -710,7 +710,7 @@ void Compiler::attachUnits()
 
     QSet<QString> builtinNames;
     for (const BuiltinInfo &info : builtinList())
-        builtinNames.insert(info.name);
+        builtinNames.insert(info.name.toLower());
     for (const auto &unit : m_engine.units()) {
         for (const HostFunction &hf : unit->functions()) {
             // entries without a handler (the "n____x" listings) are for the workbench only
