@@ -1105,6 +1105,16 @@ const Type *Compiler::parseSubrange(const QString &name)
     return t;
 }
 
+// A visibility word in a record: records show every member, so it is read and passed over.
+bool Compiler::acceptSectionWord()
+{
+    for (const char *word : {"private", "protected", "public", "published"}) {
+        if (acceptWord(word))
+            return true;
+    }
+    return false;
+}
+
 const Type *Compiler::parseRecord(const QString &name)
 {
     expectWord("record");
@@ -1112,6 +1122,24 @@ const Type *Compiler::parseRecord(const QString &name)
     while (!m_tok.isWord("end")) {
         const RecoveryPoint point = recoveryPoint();
         try {
+            if (acceptSectionWord())
+                continue;
+            if (m_tok.isWord("procedure") || m_tok.isWord("function")) {
+                // a method: a routine whose first parameter is the record it is called on
+                const QString kind = m_tok.key;
+                advance();
+                const Token mat = m_tok;
+                RoutineInfo *r = newRoutine(expectIdentifier(), mat);
+                r->recordOwner = t;
+                r->level = state().level + 1;
+                r->params.push_back(ParamInfo{QStringLiteral("Self"), t, ParamMode::Var, false, {}});
+                parseSignature(r, kind);
+                expect(";");
+                while (acceptWord("overload") || acceptWord("inline") || acceptWord("static"))
+                    expect(";");
+                t->methods.push_back(r);
+                continue;
+            }
             QStringList names{expectIdentifier()};
             while (accept(","))
                 names.append(expectIdentifier());
@@ -1543,6 +1571,10 @@ void Compiler::parseRoutine()
     if (m_tok.is(".")) {
         // a method's body: "procedure TClass.Method"
         const Type *t = typeByName(name.toLower());
+        if (t && t->kind == TypeKind::Record) {
+            parseRecordMethodBody(t);
+            return;
+        }
         if (!t || t->kind != TypeKind::Class)
             errorAt(at, QStringLiteral("Unknown class \"%1\"").arg(name));
         cls = t->cls;
@@ -1614,6 +1646,31 @@ void Compiler::parseRoutine()
     parseRoutineBody(r, nullptr);
 }
 
+// The body of a record's method: "function TPoint.Length: Float; begin ... end;".
+void Compiler::parseRecordMethodBody(const Type *record)
+{
+    advance(); // the "."
+    const Token mat = m_tok;
+    const QString methodName = expectIdentifier();
+    std::vector<ParamInfo> params;
+    if (accept("("))
+        parseParams(params);
+    RoutineInfo *r = nullptr;
+    for (RoutineInfo *m : record->methods) {
+        if (m->key == methodName.toLower() && !m->defined && m->params.size() == params.size() + 1) {
+            r = m;
+            break;
+        }
+    }
+    if (!r)
+        errorAt(mat, QStringLiteral("No method \"%1\" declared in class \"%2\"").arg(methodName, record->name));
+    if (accept(":") || acceptWord("return"))
+        parseType();
+    if (!accept(";"))
+        expectWord("is");
+    parseRoutineBody(r, nullptr);
+}
+
 Compiler::NestingGuard Compiler::enterNesting()
 {
     if (++m_depth > maxNestingDepth)
@@ -1649,6 +1706,7 @@ void Compiler::parseRoutineBody(RoutineInfo *r, ClassInfo *cls)
     m_states.push_back(std::move(st));
     pushScope(cls);
     m_scopes.back()->classOnly = r->isClassMethod;
+    m_scopes.back()->recordMethod = r->recordOwner != nullptr;
     std::vector<StmtPtr> outerPending = std::move(m_pendingInits);
     m_pendingInits.clear();
     for (const ParamInfo &param : r->params) {

@@ -52,6 +52,7 @@ struct Scope
     QHash<QString, Symbol> names;
     ClassInfo *selfClass = nullptr; // the members of this class are in scope
     bool classOnly = false;         // a class method's body: only class methods and class variables
+    bool recordMethod = false;      // a record method's body: the members of its Self are in scope
     bool isWith = false;            // a `with` statement's: the members of `withValue` are in scope
     Symbol withValue;
 };
@@ -192,6 +193,8 @@ private:
     const Type *parseFieldType();
     const Type *parseRecord(const QString &name);
     const Type *parseSubrange(const QString &name);
+    bool acceptSectionWord();
+    void parseRecordMethodBody(const Type *record);
     const Type *parseInterface(const QString &name);
     void checkInterfaces(const ClassInfo *c, const Token &at);
     const Type *parseEnum(const QString &name);

@@ -358,7 +358,9 @@ bool Compiler::hasMember(const Type *type, const QString &key) const
 {
     if (type->kind == TypeKind::Record) {
         return std::any_of(type->fields.begin(), type->fields.end(),
-                           [&](const FieldInfo &field) { return field.name.toLower() == key; });
+                           [&](const FieldInfo &field) { return field.name.toLower() == key; })
+               || std::any_of(type->methods.begin(), type->methods.end(),
+                              [&](const RoutineInfo *m) { return m->key == key; });
     }
     if (type->kind != TypeKind::Class || !type->cls)
         return false;
@@ -1011,6 +1013,10 @@ ExprPtr Compiler::parseIdentifier(const Token &at)
         }
         return makeCall(at, {method}, nullptr, false, nullptr, &args);
     }
+    if (key == QLatin1String("self") && state().routine && state().routine->recordOwner) {
+        const Symbol *self = lookup(key);
+        return makeVariable(at, *self);
+    }
     if (key == QLatin1String("self")) {
         const ClassInfo *cls = state().selfClass;
         if (!cls && state().routine && state().routine->owner)
@@ -1036,6 +1042,11 @@ ExprPtr Compiler::parseIdentifier(const Token &at)
             symbol = &found.value();
             symbol->used = true;
             break;
+        }
+        if ((*it)->recordMethod) {
+            const Symbol &self = (*it)->names[QStringLiteral("self")];
+            if (hasMember(self.type, key))
+                return parseMember(at, makeVariable(at, self), text);
         }
         if (ClassInfo *cls = (*it)->selfClass) {
             if (const Symbol *classVar = findClassVar(cls, key))
@@ -1261,6 +1272,25 @@ ExprPtr Compiler::parseMember(const Token &at, ExprPtr object, const QString &me
                 e->assignable = object->assignable;
                 e->record = std::move(object);
                 return e;
+            }
+        }
+        {
+            std::vector<RoutineInfo *> methods;
+            for (RoutineInfo *m : t->methods) {
+                if (m->key == key)
+                    methods.push_back(m);
+            }
+            if (!methods.empty()) {
+                // the record goes to the method's first parameter, Self
+                if (!object->assignable)
+                    errorAt(at, QStringLiteral("Argument 1 of \"%1\" must be a variable").arg(member));
+                std::vector<ExprPtr> args;
+                args.push_back(std::move(object));
+                if (m_tok.is("(")) {
+                    for (ExprPtr &arg : parseArguments())
+                        args.push_back(std::move(arg));
+                }
+                return makeCall(at, methods, nullptr, false, nullptr, &args);
             }
         }
         errorAt(at, QStringLiteral("There is no accessible member with name \"%1\"").arg(member));

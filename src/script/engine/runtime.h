@@ -45,6 +45,7 @@ struct Type
     QStringList enumNames;         // enumerations, in order
     QList<qint64> enumValues;
     const RoutineInfo *signature = nullptr; // procedural types: the parameters and result
+    std::vector<RoutineInfo *> methods;     // records: their methods
     bool ofObject = false;                  // procedural types: a method of an object
 
     bool isOrdinal() const { return kind == TypeKind::Integer || kind == TypeKind::Boolean || kind == TypeKind::Enum; }
@@ -269,6 +270,7 @@ struct RoutineInfo
     bool isConstructor = false;
     bool isDestructor = false;
     bool isClassMethod = false; // `class function`, `class procedure`: called without an object
+    const Type *recordOwner = nullptr; // a record's method: its first parameter is the record, Self
     int vtableIndex = -1;
     const HostFunction *host = nullptr;
     int line = 0;
