@@ -1155,14 +1155,14 @@ template <class Read> auto CallExpr::run(Frame &f, Read read)
     ObjRef holder; // keeps the object alive during a method call
     ScriptObject *self = nullptr;
     const RoutineInfo *r = routine;
-    Value procedural; // a call through a procedural value: the routine and the object it holds
     if (callee) {
+        Value procedural; // the routine and the object it holds
         callee->evalInto(f, procedural);
         r = routineOfValue(procedural);
         if (!r)
             f.ctx->raise(*this, QStringLiteral("Exception"), QStringLiteral("Object not instantiated"));
         if (r->owner && !r->isClassMethod) {
-            holder = procedural.o;
+            holder = std::move(procedural.o);
             self = &checkedObject(f, *this, holder);
             if (r->vtableIndex >= 0)
                 r = self->cls->vtable[size_t(r->vtableIndex)];
