@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Times the script engine against CPython 3 and Lua 5.4 on the four programs in
+# Times the script engine against CPython 3 and Lua 5.4 on the five programs in
 # bench/script/ (nested integer loops, recursive calls, a 10 MB text from short
 # pieces, 10^6 small objects with fields and a method call plus a dynamic array
-# filled and summed). Each program is written once per language and must print
+# filled and summed, 10^6 calls through a routine value, a method of an object
+# held as a value and a class method). Each program is written once per language and must print
 # the same output. Our engine runs through bench_script with the debugger
 # attached, as every run has one. Times are wall-clock times of the whole
 # process, best of RUNS (3 by default); the ratios are ours / theirs, with the
@@ -44,7 +45,7 @@ best_ms() {
 
 printf '%-8s %10s %10s %10s %10s %10s\n' program ours_ms python_ms lua_ms vs_python vs_lua
 failed=0
-for program in loops calls strings objects; do
+for program in loops calls strings objects procvalues; do
   ours_ms=$(best_ms "$ours" "bench/script/$program.p2s")
   cp "$work/out" "$work/ours"
   python_ms=$(best_ms "$python" "bench/script/$program.py")

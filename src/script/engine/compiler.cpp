@@ -18,7 +18,7 @@ const char *const keywords[] = {
     "div", "do", "downto", "else", "end", "except", "exit", "finally", "for", "forward", "function", "if",
     "implementation", "in", "inherited", "interface", "is", "mod", "nil", "not", "of", "on", "or", "out",
     "private", "procedure", "property", "protected", "public", "published", "raise", "record", "repeat",
-    "return", "set", "shl", "shr", "then", "to", "try", "type", "unit", "until", "uses", "var", "while", "xor"};
+    "return", "set", "shl", "shr", "then", "to", "try", "type", "unit", "until", "uses", "var", "while", "with", "xor"};
 
 } // namespace
 
@@ -355,6 +355,30 @@ void Compiler::setUpBuiltins()
     addType(QStringLiteral("Variant"), p.typeVariant);
     addType(QStringLiteral("OleVariant"), p.typeVariant);
     addType(QStringLiteral("TDateTime"), dateTime);
+    // the enumerations of the standard routines, with their elements as constants
+    const auto addEnum = [&](const QString &name, std::initializer_list<const char *> elements) {
+        Type *t = newType(TypeKind::Enum, name);
+        for (const char *element : elements) {
+            const QString elementName = QLatin1String(element);
+            Symbol &s = m_scopes.back()->names[elementName.toLower()];
+            s.kind = Symbol::Kind::Constant;
+            s.name = elementName;
+            s.type = t;
+            s.value.i = t->enumValues.size();
+            t->enumNames.append(elementName);
+            t->enumValues.append(s.value.i);
+        }
+        addType(name, t);
+        return t;
+    };
+    const Type *replaceFlag = addEnum(QStringLiteral("TReplaceFlag"), {"rfReplaceAll", "rfIgnoreCase"});
+    Type *replaceFlags = newType(TypeKind::Set, QStringLiteral("TReplaceFlags"));
+    replaceFlags->element = replaceFlag;
+    replaceFlags->low = 0;
+    replaceFlags->high = 1;
+    addType(replaceFlags->name, replaceFlags);
+    m_replaceFlags = replaceFlags;
+    m_floatFormat = addEnum(QStringLiteral("TFloatFormat"), {"ffGeneral", "ffExponent", "ffFixed", "ffNumber", "ffCurrency"});
 
     // the root class with its virtual destructor, and the exceptions
     Type *rootType = newType(TypeKind::Class, QStringLiteral("TObject"));
@@ -384,6 +408,16 @@ void Compiler::setUpBuiltins()
     addConstructor(p.rootClass, QStringLiteral("Create"), {});
     addType(rootType->name, rootType);
 
+    // the usual ancestor of classes that implement interfaces, and the root interfaces
+    Type *interfacedType = newType(TypeKind::Class, QStringLiteral("TInterfacedObject"));
+    newClass(interfacedType->name, p.rootClass, interfacedType);
+    addType(interfacedType->name, interfacedType);
+    for (const char *n : {"IInterface", "IUnknown"}) {
+        Type *t = newType(TypeKind::Class, QLatin1String(n));
+        newClass(t->name, nullptr, t)->isInterface = true;
+        addType(t->name, t);
+    }
+
     Type *exceptionType = newType(TypeKind::Class, QStringLiteral("Exception"));
     p.exceptionClass = newClass(exceptionType->name, p.rootClass, exceptionType);
     addType(exceptionType->name, exceptionType);
@@ -392,7 +426,7 @@ void Compiler::setUpBuiltins()
     addConstructor(p.exceptionClass, QStringLiteral("CreateFmt"), {{"Msg", p.typeString}, {"Args", p.typeArrayOfConst}})
         ->body = std::make_unique<SetFormattedMessageStmt>();
     for (const char *n : {"EConvertError", "EInOutError", "EMaskError", "EDivByZero", "EAssertionFailed",
-                          "EInvalidCast", "EVariantError"}) {
+                          "EInvalidCast", "EVariantError", "EInvalidOp", "EIntOverflow"}) {
         Type *t = newType(TypeKind::Class, QLatin1String(n));
         newClass(t->name, p.exceptionClass, t);
         addType(t->name, t);
@@ -442,6 +476,19 @@ const Symbol *Compiler::lookup(const QString &key) const
             found.value().used = true;
             return &found.value();
         }
+    }
+    return nullptr;
+}
+
+const Symbol *Compiler::findClassVar(const ClassInfo *cls, const QString &key) const
+{
+    for (const ClassInfo *c = cls; c; c = c->parent) {
+        const auto vars = m_classVars.constFind(c);
+        if (vars == m_classVars.constEnd())
+            continue;
+        const auto found = vars->constFind(key);
+        if (found != vars->constEnd())
+            return &found.value();
     }
     return nullptr;
 }
@@ -677,7 +724,7 @@ void Compiler::attachUnits()
 
     QSet<QString> builtinNames;
     for (const BuiltinInfo &info : builtinList())
-        builtinNames.insert(info.name);
+        builtinNames.insert(info.name.toLower());
     for (const auto &unit : m_engine.units()) {
         for (const HostFunction &hf : unit->functions()) {
             // entries without a handler (the "n____x" listings) are for the workbench only
@@ -831,6 +878,11 @@ bool Compiler::parseDeclaration()
         parseRoutine();
         return true;
     }
+    if (m_tok.isWord("class") && (peek().isWord("procedure") || peek().isWord("function"))) {
+        advance(); // the body of a class method: "class function TClass.Name"
+        parseRoutine();
+        return true;
+    }
     if (m_tok.isWord("uses")) {
         parseUses();
         return true;
@@ -909,7 +961,7 @@ void Compiler::parseVarSection(bool declareKeyword)
         ExprPtr init;
         Token initAt = m_tok;
         if (accept(":=") || accept("=") || acceptWord("default")) {
-            init = parseExpression();
+            init = type ? parseValueFor(type) : parseExpression();
             if (!type)
                 type = init->type->kind == TypeKind::Nil ? nullptr : init->type;
         }
@@ -945,6 +997,30 @@ void Compiler::parseConstSection()
             type = parseType();
         if (!accept("=") && !accept(":="))
             error(QStringLiteral("\"=\" expected"));
+        if (type && (type->kind == TypeKind::StaticArray || type->kind == TypeKind::DynArray)) {
+            // a typed constant array: a variable that holds the listed values from its declaration on
+            const Token valueAt = m_tok;
+            ExprPtr value;
+            if (accept("(")) {
+                auto list = node<ArrayOfConstExpr>(valueAt);
+                list->type = p.typeArrayOfConst;
+                do {
+                    list->items.push_back(parseExpression());
+                    list->rangeEnds.push_back(nullptr);
+                } while (accept(","));
+                expect(")");
+                value = std::move(list);
+            } else {
+                value = parseExpression();
+            }
+            Symbol &s = declare(name, Symbol::Kind::Variable, at);
+            s.type = type;
+            s.slot = allocate(type);
+            s.used = true; // a constant nothing reads is no unused variable
+            m_pendingInits.push_back(makeAssignment(valueAt, makeVariable(at, s), std::move(value)));
+            expect(";");
+            continue;
+        }
         ExprPtr value = parseExpression();
         if (type)
             value = coerce(std::move(value), type, at);
@@ -967,6 +1043,8 @@ void Compiler::parseTypeSection()
         if (m_tok.isWord("class")) {
             // declared first, so that the class may name itself
             t = parseClass(name);
+        } else if (m_tok.isWord("interface")) {
+            t = parseInterface(name);
         } else {
             t = parseType(name);
             Symbol &s = declare(name, Symbol::Kind::TypeName, at);
@@ -1004,16 +1082,69 @@ const Type *Compiler::parseType(const QString &name)
     }
     if (m_tok.isWord("record"))
         return parseRecord(name);
+    if (m_tok.isWord("procedure") || m_tok.isWord("function")) {
+        // a procedural type: `procedure(x: Integer)`, `function(s: string): Integer of object`
+        const QString kind = m_tok.key;
+        const Token at = m_tok;
+        advance();
+        RoutineInfo *signature = newRoutine(name.isEmpty() ? kind : name, at);
+        parseSignature(signature, kind);
+        Type *t = newType(TypeKind::Routine, name.isEmpty() ? kind : name);
+        t->signature = signature;
+        if (acceptWord("of")) {
+            expectWord("object");
+            t->ofObject = true;
+        }
+        return t;
+    }
     if (m_tok.is("("))
         return parseEnum(name);
     if (m_tok.isWord("set"))
         return parseSet(name);
     const Token at = m_tok;
+    if (m_tok.kind == TokenKind::Integer || m_tok.kind == TokenKind::String || m_tok.is("-") || peek().is(".."))
+        return parseSubrange(name);
     const QString typeName = expectIdentifier();
     const Type *t = typeByName(typeName.toLower());
     if (!t)
         errorAt(at, QStringLiteral("Unknown type \"%1\"").arg(typeName));
     return t;
+}
+
+// `1..10`, `'a'..'z'`, `clRed..clBlue`: a type of the bounds' kind that keeps its bounds for
+// Low, High and SizeOf; values are not checked against them.
+const Type *Compiler::parseSubrange(const QString &name)
+{
+    const Token at = m_tok;
+    ExprPtr first = parseExpression();
+    expect("..");
+    ExprPtr last = parseExpression();
+    if (!first->isConstant() || !last->isConstant())
+        errorAt(at, QStringLiteral("Constant bounds expected"));
+    if (first->type->kind == TypeKind::String && last->type->kind == TypeKind::String)
+        return p.typeString;
+    if (!first->type->isOrdinal() || first->type->kind != last->type->kind)
+        errorAt(at, QStringLiteral("Constant bounds expected"));
+    const qint64 low = static_cast<ConstExpr &>(*first).value.i;
+    const qint64 high = static_cast<ConstExpr &>(*last).value.i;
+    if (high < low)
+        errorAt(at, QStringLiteral("Constant bounds expected"));
+    if (first->type->kind != TypeKind::Integer)
+        return first->type; // a part of an enumeration or of Boolean is taken as the whole
+    Type *t = newType(TypeKind::Integer, name.isEmpty() ? QStringLiteral("Integer") : name);
+    t->low = low;
+    t->high = high;
+    return t;
+}
+
+// A visibility word in a record: records show every member, so it is read and passed over.
+bool Compiler::acceptSectionWord()
+{
+    for (const char *word : {"private", "protected", "public", "published"}) {
+        if (acceptWord(word))
+            return true;
+    }
+    return false;
 }
 
 const Type *Compiler::parseRecord(const QString &name)
@@ -1023,6 +1154,24 @@ const Type *Compiler::parseRecord(const QString &name)
     while (!m_tok.isWord("end")) {
         const RecoveryPoint point = recoveryPoint();
         try {
+            if (acceptSectionWord())
+                continue;
+            if (m_tok.isWord("procedure") || m_tok.isWord("function")) {
+                // a method: a routine whose first parameter is the record it is called on
+                const QString kind = m_tok.key;
+                advance();
+                const Token mat = m_tok;
+                RoutineInfo *r = newRoutine(expectIdentifier(), mat);
+                r->recordOwner = t;
+                r->level = state().level + 1;
+                r->params.push_back(ParamInfo{QStringLiteral("Self"), t, ParamMode::Var, false, {}});
+                parseSignature(r, kind);
+                expect(";");
+                while (acceptWord("overload") || acceptWord("inline") || acceptWord("static"))
+                    expect(";");
+                t->methods.push_back(r);
+                continue;
+            }
             QStringList names{expectIdentifier()};
             while (accept(","))
                 names.append(expectIdentifier());
@@ -1113,21 +1262,50 @@ const Type *Compiler::parseClass(const QString &name)
     const Token at = m_tok;
     expectWord("class");
     ClassInfo *parent = p.rootClass;
+    const bool namesParent = m_tok.is("(");
+    std::vector<const ClassInfo *> interfaces;
     if (accept("(")) {
-        const Token parentAt = m_tok;
-        const QString parentName = expectIdentifier();
-        const Type *pt = typeByName(parentName.toLower());
-        if (!pt || pt->kind != TypeKind::Class)
-            errorAt(parentAt, QStringLiteral("Unknown class \"%1\"").arg(parentName));
-        parent = pt->cls;
+        // the parent class (when the first name is one), then the interfaces
+        do {
+            const Token parentAt = m_tok;
+            const QString parentName = expectIdentifier();
+            const Type *pt = typeByName(parentName.toLower());
+            if (!pt || pt->kind != TypeKind::Class)
+                errorAt(parentAt, QStringLiteral("Unknown class \"%1\"").arg(parentName));
+            if (pt->cls->isInterface)
+                interfaces.push_back(pt->cls);
+            else if (interfaces.empty() && parent == p.rootClass)
+                parent = pt->cls;
+            else
+                errorAt(parentAt, QStringLiteral("Interface expected"));
+        } while (accept(","));
         expect(")");
     }
-    Type *t = newType(TypeKind::Class, name);
-    ClassInfo *c = newClass(name, parent, t);
-    Symbol &s = declare(name, Symbol::Kind::TypeName, at);
-    s.type = t;
-    if (m_tok.is(";"))
+    const QString key = name.toLower();
+    Type *t = nullptr;
+    ClassInfo *c = nullptr;
+    if (Type *forward = m_forwardClasses.take(key); forward && m_scopes.back()->names.contains(key)) {
+        // the declaration of a class named ahead by "TName = class;"
+        t = forward;
+        c = t->cls;
+        c->parent = parent;
+        c->fields = parent->fields;
+        c->vtable = parent->vtable;
+    } else {
+        t = newType(TypeKind::Class, name);
+        c = newClass(name, parent, t);
+        Symbol &s = declare(name, Symbol::Kind::TypeName, at);
+        s.type = t;
+        if (m_tok.is(";") && !namesParent) {
+            m_forwardClasses.insert(key, t); // "TName = class;": declared further on
+            return t;
+        }
+    }
+    c->interfaces = interfaces;
+    if (m_tok.is(";")) {
+        checkInterfaces(c, at);
         return t; // "class(TParent);" with no members
+    }
     Visibility visibility = Visibility::Public;
     // A section word sets the visibility of the members after it.
     const auto acceptSection = [&] {
@@ -1158,6 +1336,66 @@ const Type *Compiler::parseClass(const QString &name)
         }
     }
     expectWord("end");
+    checkInterfaces(c, at);
+    return t;
+}
+
+// Every method of the interfaces a class names (and of their ancestors) needs a method of
+// the class or its ancestors.
+void Compiler::checkInterfaces(const ClassInfo *c, const Token &at)
+{
+    for (const ClassInfo *i : c->interfaces) {
+        for (const ClassInfo *ancestor = i; ancestor; ancestor = ancestor->parent) {
+            for (const RoutineInfo *m : ancestor->methods) {
+                if (!c->implementation(m))
+                    errorAt(at, QStringLiteral("No method \"%1\" declared in class \"%2\"").arg(m->name, c->name));
+            }
+        }
+    }
+}
+
+// `IName = interface(IParent) ['{GUID}'] function F: T; procedure P(x: T); end`: methods that
+// the classes naming the interface implement. A value of the interface's type holds such an
+// object; a call of a method runs the object's class's method of that name.
+const Type *Compiler::parseInterface(const QString &name)
+{
+    const Token at = m_tok;
+    expectWord("interface");
+    ClassInfo *parent = nullptr;
+    if (accept("(")) {
+        const Token parentAt = m_tok;
+        const QString parentName = expectIdentifier();
+        const Type *pt = typeByName(parentName.toLower());
+        if (!pt || pt->kind != TypeKind::Class || !pt->cls->isInterface)
+            errorAt(parentAt, QStringLiteral("Unknown interface \"%1\"").arg(parentName));
+        parent = pt->cls;
+        expect(")");
+    }
+    Type *t = newType(TypeKind::Class, name);
+    ClassInfo *c = newClass(name, parent, t);
+    c->isInterface = true;
+    Symbol &s = declare(name, Symbol::Kind::TypeName, at);
+    s.type = t;
+    if (m_tok.is(";"))
+        return t;
+    if (accept("[")) {
+        parseExpression(); // the GUID
+        expect("]");
+    }
+    while (!m_tok.isWord("end")) {
+        if (m_tok.kind == TokenKind::End)
+            error(QStringLiteral("\"end\" expected"));
+        if (!m_tok.isWord("procedure") && !m_tok.isWord("function"))
+            error(QStringLiteral("\"function\" expected"));
+        const RecoveryPoint point = recoveryPoint();
+        try {
+            parseClassMember(c, parent, Visibility::Public);
+            c->methods.back()->defined = true; // no body: a call runs the implementing class's method
+        } catch (const CompileAbort &) {
+            recover(point, {"end"});
+        }
+    }
+    expectWord("end");
     return t;
 }
 
@@ -1178,6 +1416,36 @@ const Type *Compiler::parseFieldType()
 // One field, method or property of a class declaration.
 void Compiler::parseClassMember(ClassInfo *c, ClassInfo *parent, Visibility visibility)
 {
+    const bool classMember = acceptWord("class");
+    if (classMember && acceptWord("var")) {
+        // class variables: one storage for the class and its descendants
+        do {
+            std::vector<std::pair<QString, Token>> names;
+            do {
+                const Token vat = m_tok;
+                names.emplace_back(expectIdentifier(), vat);
+            } while (accept(","));
+            expect(":");
+            const Type *varType = parseType();
+            for (const auto &[varName, vat] : names) {
+                if (c->findField(varName.toLower()) || findClassVar(c, varName.toLower()))
+                    errorAt(vat, QStringLiteral("Name \"%1\" already exists").arg(varName));
+                Symbol &s = m_classVars[c][varName.toLower()];
+                s.kind = Symbol::Kind::Variable;
+                s.name = varName;
+                s.type = varType;
+                s.level = state().level;
+                s.slot = allocate(varType);
+                s.line = vat.line;
+                s.column = vat.column;
+                s.source = vat.source;
+            }
+            expect(";");
+        } while (m_tok.kind == TokenKind::Identifier && !isKeyword(m_tok.key) && (peek().is(":") || peek().is(",")));
+        return;
+    }
+    if (classMember && !m_tok.isWord("procedure") && !m_tok.isWord("function"))
+        error(QStringLiteral("\"function\" expected"));
     if (m_tok.isWord("procedure") || m_tok.isWord("function") || m_tok.isWord("constructor")
         || m_tok.isWord("destructor")) {
         const QString kind = m_tok.key;
@@ -1189,6 +1457,7 @@ void Compiler::parseClassMember(ClassInfo *c, ClassInfo *parent, Visibility visi
         r->visibility = visibility;
         r->isConstructor = kind == QLatin1String("constructor");
         r->isDestructor = kind == QLatin1String("destructor");
+        r->isClassMethod = classMember;
         parseSignature(r, kind);
         expect(";");
         for (;;) {
@@ -1197,7 +1466,7 @@ void Compiler::parseClassMember(ClassInfo *c, ClassInfo *parent, Visibility visi
                 r->vtableIndex = int(c->vtable.size());
                 c->vtable.push_back(r);
             } else if (acceptWord("override")) {
-                RoutineInfo *base = parent->findMethod(r->key);
+                RoutineInfo *base = parent ? parent->findMethod(r->key) : nullptr;
                 if (!base || base->vtableIndex < 0)
                     errorAt(mat, QStringLiteral("No virtual method \"%1\" to override").arg(methodName));
                 r->isVirtual = true;
@@ -1336,6 +1605,10 @@ void Compiler::parseRoutine()
     if (m_tok.is(".")) {
         // a method's body: "procedure TClass.Method"
         const Type *t = typeByName(name.toLower());
+        if (t && t->kind == TypeKind::Record) {
+            parseRecordMethodBody(t);
+            return;
+        }
         if (!t || t->kind != TypeKind::Class)
             errorAt(at, QStringLiteral("Unknown class \"%1\"").arg(name));
         cls = t->cls;
@@ -1419,6 +1692,31 @@ void Compiler::parseRoutine()
     parseRoutineBody(r, nullptr);
 }
 
+// The body of a record's method: "function TPoint.Length: Float; begin ... end;".
+void Compiler::parseRecordMethodBody(const Type *record)
+{
+    advance(); // the "."
+    const Token mat = m_tok;
+    const QString methodName = expectIdentifier();
+    std::vector<ParamInfo> params;
+    if (accept("("))
+        parseParams(params);
+    RoutineInfo *r = nullptr;
+    for (RoutineInfo *m : record->methods) {
+        if (m->key == methodName.toLower() && !m->defined && m->params.size() == params.size() + 1) {
+            r = m;
+            break;
+        }
+    }
+    if (!r)
+        errorAt(mat, QStringLiteral("No method \"%1\" declared in class \"%2\"").arg(methodName, record->name));
+    if (accept(":") || acceptWord("return"))
+        parseType();
+    if (!accept(";"))
+        expectWord("is");
+    parseRoutineBody(r, nullptr);
+}
+
 Compiler::NestingGuard Compiler::enterNesting()
 {
     if (++m_depth > maxNestingDepth)
@@ -1453,6 +1751,8 @@ void Compiler::parseRoutineBody(RoutineInfo *r, ClassInfo *cls)
     st->selfClass = cls;
     m_states.push_back(std::move(st));
     pushScope(cls);
+    m_scopes.back()->classOnly = r->isClassMethod;
+    m_scopes.back()->recordMethod = r->recordOwner != nullptr;
     std::vector<StmtPtr> outerPending = std::move(m_pendingInits);
     m_pendingInits.clear();
     for (const ParamInfo &param : r->params) {

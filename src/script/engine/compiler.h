@@ -51,6 +51,10 @@ struct Scope
 {
     QHash<QString, Symbol> names;
     ClassInfo *selfClass = nullptr; // the members of this class are in scope
+    bool classOnly = false;         // a class method's body: only class methods and class variables
+    bool recordMethod = false;      // a record method's body: the members of its Self are in scope
+    bool isWith = false;            // a `with` statement's: the members of `withValue` are in scope
+    Symbol withValue;
 };
 
 // What the compiler saw at a position, for suggestions.
@@ -199,6 +203,11 @@ private:
     void parseClassMember(ClassInfo *c, ClassInfo *parent, Visibility visibility);
     const Type *parseFieldType();
     const Type *parseRecord(const QString &name);
+    const Type *parseSubrange(const QString &name);
+    bool acceptSectionWord();
+    void parseRecordMethodBody(const Type *record);
+    const Type *parseInterface(const QString &name);
+    void checkInterfaces(const ClassInfo *c, const Token &at);
     const Type *parseEnum(const QString &name);
     const Type *parseSet(const QString &name);
     void parseRoutine();
@@ -240,7 +249,19 @@ private:
     ExprPtr parseIdentifier(const Token &at);
     ExprPtr parseMember(const Token &at, ExprPtr object, const QString &member);
     ExprPtr parseArrayLiteral(const Token &at, const Type *expected);
-    ExprPtr parseBuiltinFunction(const Token &at, const QString &key, bool *handled);
+    ExprPtr parseValueFor(const Type *type);
+    StmtPtr parseWith();
+    bool hasMember(const Type *type, const QString &key) const;
+    bool wantsRoutineValue(const std::vector<RoutineInfo *> &candidates) const;
+    bool signatureFits(const Type *procedural, const RoutineInfo *routine) const;
+    ExprPtr routineValue(const Token &at, const std::vector<RoutineInfo *> &candidates, ExprPtr object);
+    ExprPtr callRoutineValue(const Token &at, ExprPtr value, bool withArguments);
+    bool m_takingAddress = false;
+    const Type *m_expectedRoutine = nullptr; // the procedural type an assignment's value should have
+    ExprPtr typeBound(const Token &at, const QString &key, const Type *t);
+    qint64 sizeOfType(const Type *t) const;
+    ExprPtr parseBuiltinFunction(const Token &at, const QString &key, bool *handled,
+                                 std::vector<ExprPtr> *given = nullptr);
     ExprPtr foldConstant(ExprPtr e, const Token &at);
     ExprPtr makeBinary(const Token &at, const QString &op, ExprPtr left, ExprPtr right);
     ExprPtr makeVariable(const Token &at, const Symbol &symbol);
@@ -260,6 +281,8 @@ private:
     Value evaluateConstant(ExprPtr &e, const Token &at);
     RoutineState &state() { return *m_states.back(); }
     const Type *m_void = nullptr;
+    const Type *m_replaceFlags = nullptr; // the flags of StringReplace
+    const Type *m_floatFormat = nullptr;  // the formats of FloatToStrF
 
     const ScriptEngine &m_engine;
     SourceHandler m_includes;
@@ -273,6 +296,9 @@ private:
     std::deque<Token> m_ahead;
     std::vector<std::unique_ptr<Scope>> m_scopes;
     std::vector<std::unique_ptr<RoutineState>> m_states;
+    QHash<const ClassInfo *, QHash<QString, Symbol>> m_classVars; // `class var` of each class
+    QHash<QString, Type *> m_forwardClasses;                     // `TName = class;` awaiting its declaration
+    const Symbol *findClassVar(const ClassInfo *cls, const QString &key) const;
     std::vector<StmtPtr> m_pendingInits; // initial values of the variables just declared
     QHash<QString, const Type *> m_dynArrays;
     int m_depth = 0;

@@ -2,6 +2,11 @@
 
 #include "script/engine/debugger.h"
 
+#include <algorithm>
+#include <iterator>
+#include <limits>
+#include <utility>
+
 namespace script {
 
 namespace {
@@ -35,51 +40,92 @@ struct BuiltinSpec
 };
 
 const BuiltinSpec builtinSpecs[] = {
-    {"copy", Builtin::Copy, 's', "sii", 2},
-    {"pos", Builtin::Pos, 'i', "ssi", 2},
-    {"round", Builtin::Round, 'i', "f", 1},
-    {"trunc", Builtin::Trunc, 'i', "f", 1},
-    {"frac", Builtin::Frac, 'f', "f", 1},
-    {"sqrt", Builtin::Sqrt, 'f', "f", 1},
-    {"inttostr", Builtin::IntToStr, 's', "i", 1},
-    {"strtoint", Builtin::StrToInt, 'i', "s", 1},
-    {"floattostr", Builtin::FloatToStr, 's', "f", 1},
-    {"strtofloat", Builtin::StrToFloat, 'f', "s", 1},
-    {"chr", Builtin::Chr, 's', "i", 1},
-    {"uppercase", Builtin::UpperCase, 's', "s", 1},
-    {"lowercase", Builtin::LowerCase, 's', "s", 1},
-    {"trim", Builtin::Trim, 's', "s", 1},
-    {"format", Builtin::Format, 's', "sa", 2},
-    {"varisnull", Builtin::VarIsNull, 'b', "v", 1},
-    {"vartype", Builtin::VarType, 'i', "v", 1},
-    {"now", Builtin::Now, 'd', "", 0, false},
-    {"datetostr", Builtin::DateToStr, 's', "f", 1},
-    {"timetostr", Builtin::TimeToStr, 's', "f", 1},
-    {"datetimetostr", Builtin::DateTimeToStr, 's', "f", 1},
-    {"formatdatetime", Builtin::FormatDateTime, 's', "sf", 2},
-    {"strtodate", Builtin::StrToDate, 'd', "s", 1},
-    {"strtotime", Builtin::StrToTime, 'd', "s", 1},
-    {"strtodatetime", Builtin::StrToDateTime, 'd', "s", 1},
-    {"hextoint", Builtin::HexToInt, 'i', "s", 1},
-    {"intpower", Builtin::IntPower, 'f', "fi", 2},
-    {"null", Builtin::Null, 'v', "", 0},
-    {"unassigned", Builtin::Unassigned, 'v', "", 0},
-    {"vararrayof", Builtin::VarArrayOf, 'v', "a", 1},
-    {"vararraycreate", Builtin::VarArrayCreate, 'v', "ai", 2},
-    {"sametext", Builtin::SameText, 'b', "ss", 2},
-    {"comparetext", Builtin::CompareText, 'i', "ss", 2},
-    {"inttohex", Builtin::IntToHexDigits, 's', "ii", 2},
-    {"stringofchar", Builtin::StringOfChar, 's', "si", 2},
-    {"trimleft", Builtin::TrimLeft, 's', "s", 1},
-    {"trimright", Builtin::TrimRight, 's', "s", 1},
-    {"isleapyear", Builtin::IsLeapYear, 'b', "i", 1},
-    {"dayofweek", Builtin::DayOfWeek, 'i', "f", 1},
-    {"encodedate", Builtin::EncodeDate, 'd', "iii", 3},
-    {"encodetime", Builtin::EncodeTime, 'd', "iiii", 4},
-    {"varisempty", Builtin::VarIsEmpty, 'b', "v", 1},
-    {"vartostr", Builtin::VarToStr, 's', "v", 1},
-    {"varastype", Builtin::VarAsType, 'v', "vi", 2},
+    {"Copy", Builtin::Copy, 's', "sii", 2},
+    {"Pos", Builtin::Pos, 'i', "ssi", 2},
+    {"Round", Builtin::Round, 'i', "f", 1},
+    {"Trunc", Builtin::Trunc, 'i', "f", 1},
+    {"Frac", Builtin::Frac, 'f', "f", 1},
+    {"Sqrt", Builtin::Sqrt, 'f', "f", 1},
+    {"IntToStr", Builtin::IntToStr, 's', "i", 1},
+    {"StrToInt", Builtin::StrToInt, 'i', "s", 1},
+    {"FloatToStr", Builtin::FloatToStr, 's', "f", 1},
+    {"StrToFloat", Builtin::StrToFloat, 'f', "s", 1},
+    {"Chr", Builtin::Chr, 's', "i", 1},
+    {"UpperCase", Builtin::UpperCase, 's', "s", 1},
+    {"LowerCase", Builtin::LowerCase, 's', "s", 1},
+    {"Trim", Builtin::Trim, 's', "s", 1},
+    {"Format", Builtin::Format, 's', "sa", 2},
+    {"VarIsNull", Builtin::VarIsNull, 'b', "v", 1},
+    {"VarType", Builtin::VarType, 'i', "v", 1},
+    {"Now", Builtin::Now, 'd', "", 0, false},
+    {"DateToStr", Builtin::DateToStr, 's', "f", 1},
+    {"TimeToStr", Builtin::TimeToStr, 's', "f", 1},
+    {"DateTimeToStr", Builtin::DateTimeToStr, 's', "f", 1},
+    {"FormatDateTime", Builtin::FormatDateTime, 's', "sf", 2},
+    {"StrToDate", Builtin::StrToDate, 'd', "s", 1},
+    {"StrToTime", Builtin::StrToTime, 'd', "s", 1},
+    {"StrToDateTime", Builtin::StrToDateTime, 'd', "s", 1},
+    {"HexToInt", Builtin::HexToInt, 'i', "s", 1},
+    {"IntPower", Builtin::IntPower, 'f', "fi", 2},
+    {"Null", Builtin::Null, 'v', "", 0},
+    {"Unassigned", Builtin::Unassigned, 'v', "", 0},
+    {"VarArrayOf", Builtin::VarArrayOf, 'v', "a", 1},
+    {"VarArrayCreate", Builtin::VarArrayCreate, 'v', "ai", 2},
+    {"SameText", Builtin::SameText, 'b', "ss", 2},
+    {"CompareText", Builtin::CompareText, 'i', "ss", 2},
+    {"IntToHex", Builtin::IntToHexDigits, 's', "ii", 2},
+    {"StringOfChar", Builtin::StringOfChar, 's', "si", 2},
+    {"TrimLeft", Builtin::TrimLeft, 's', "s", 1},
+    {"TrimRight", Builtin::TrimRight, 's', "s", 1},
+    {"IsLeapYear", Builtin::IsLeapYear, 'b', "i", 1},
+    {"DayOfWeek", Builtin::DayOfWeek, 'i', "f", 1},
+    {"EncodeDate", Builtin::EncodeDate, 'd', "iii", 3},
+    {"EncodeTime", Builtin::EncodeTime, 'd', "iiii", 4},
+    {"VarIsEmpty", Builtin::VarIsEmpty, 'b', "v", 1},
+    {"VarToStr", Builtin::VarToStr, 's', "v", 1},
+    {"VarAsType", Builtin::VarAsType, 'v', "vi", 2},
+    {"Power", Builtin::Power, 'f', "ff", 2},
+    {"Odd", Builtin::Odd, 'b', "i", 1},
+    {"Exp", Builtin::Exp, 'f', "f", 1},
+    {"Ln", Builtin::Ln, 'f', "f", 1},
+    {"Sin", Builtin::Sin, 'f', "f", 1},
+    {"Cos", Builtin::Cos, 'f', "f", 1},
+    {"Tan", Builtin::Tan, 'f', "f", 1},
+    {"ArcTan", Builtin::ArcTan, 'f', "f", 1},
+    {"Pi", Builtin::Pi, 'f', "", 0},
+    {"Ceil", Builtin::Ceil, 'i', "f", 1},
+    {"Floor", Builtin::Floor, 'i', "f", 1},
+    {"StrToIntDef", Builtin::StrToIntDef, 'i', "si", 2},
+    {"StrToFloatDef", Builtin::StrToFloatDef, 'f', "sf", 2},
+    {"StrToBool", Builtin::StrToBool, 'b', "s", 1},
+    {"BoolToStr", Builtin::BoolToStr, 's', "bb", 1},
+    {"StringReplace", Builtin::StringReplace, 's', "sssr", 4},
+    {"QuotedStr", Builtin::QuotedStr, 's', "s", 1},
+    {"CompareStr", Builtin::CompareStr, 'i', "ss", 2},
+    {"AnsiCompareStr", Builtin::CompareStr, 'i', "ss", 2},
+    {"AnsiCompareText", Builtin::CompareText, 'i', "ss", 2},
+    {"AnsiSameText", Builtin::SameText, 'b', "ss", 2},
+    {"PosEx", Builtin::Pos, 'i', "ssi", 2},
+    {"LastDelimiter", Builtin::LastDelimiter, 'i', "ss", 2},
+    {"LeftStr", Builtin::LeftStr, 's', "si", 2},
+    {"RightStr", Builtin::RightStr, 's', "si", 2},
+    {"MidStr", Builtin::Copy, 's', "sii", 3},
+    {"DupeString", Builtin::DupeString, 's', "si", 2},
+    {"ReverseString", Builtin::ReverseString, 's', "s", 1},
+    {"AnsiUpperCase", Builtin::UpperCase, 's', "s", 1},
+    {"AnsiLowerCase", Builtin::LowerCase, 's', "s", 1},
+    {"FloatToStrF", Builtin::FloatToStrF, 's', "fnii", 4},
+    {"IncludeTrailingPathDelimiter", Builtin::IncludeTrailingPathDelimiter, 's', "s", 1},
+    {"ExcludeTrailingPathDelimiter", Builtin::ExcludeTrailingPathDelimiter, 's', "s", 1},
+    {"Date", Builtin::Date, 'd', "", 0, false},
+    {"Time", Builtin::Time, 'd', "", 0, false},
 };
+
+bool isBuiltinName(const QString &key)
+{
+    return std::any_of(std::begin(builtinSpecs), std::end(builtinSpecs),
+                       [&](const BuiltinSpec &spec) { return key.compare(QLatin1String(spec.name), Qt::CaseInsensitive) == 0; });
+}
 
 bool isNumericKind(TypeKind k)
 {
@@ -106,6 +152,10 @@ QList<Compiler::BuiltinInfo> Compiler::builtinList()
             return QStringLiteral("array of const");
         case 'd':
             return QStringLiteral("TDateTime");
+        case 'r':
+            return QStringLiteral("TReplaceFlags");
+        case 'n':
+            return QStringLiteral("TFloatFormat");
         default:
             return QString();
         }
@@ -120,24 +170,31 @@ QList<Compiler::BuiltinInfo> Compiler::builtinList()
         list.append(info);
     }
     const QList<BuiltinInfo> special = {
-        {QStringLiteral("length"), QStringLiteral("Integer"), {QStringLiteral("Variant")}},
-        {QStringLiteral("high"), QStringLiteral("Integer"), {QStringLiteral("Variant")}},
-        {QStringLiteral("low"), QStringLiteral("Integer"), {QStringLiteral("Variant")}},
-        {QStringLiteral("assigned"), QStringLiteral("Boolean"), {QStringLiteral("TObject")}},
-        {QStringLiteral("abs"), QStringLiteral("Float"), {QStringLiteral("Float")}},
-        {QStringLiteral("random"), QStringLiteral("Float"), {}},
-        {QStringLiteral("ord"), QStringLiteral("Integer"), {QStringLiteral("Variant")}},
-        {QStringLiteral("pred"), QStringLiteral("Integer"), {QStringLiteral("Variant")}},
-        {QStringLiteral("succ"), QStringLiteral("Integer"), {QStringLiteral("Variant")}},
-        {QStringLiteral("setlength"), QString(), {QStringLiteral("Variant"), QStringLiteral("Integer")}},
-        {QStringLiteral("delete"), QString(), {QStringLiteral("String"), QStringLiteral("Integer"), QStringLiteral("Integer")}},
-        {QStringLiteral("insert"), QString(), {QStringLiteral("String"), QStringLiteral("String"), QStringLiteral("Integer")}},
-        {QStringLiteral("inc"), QString(), {QStringLiteral("Integer"), QStringLiteral("Integer")}},
-        {QStringLiteral("dec"), QString(), {QStringLiteral("Integer"), QStringLiteral("Integer")}},
-        {QStringLiteral("randomize"), QString(), {}},
-        {QStringLiteral("include"), QString(), {QStringLiteral("Variant"), QStringLiteral("Variant")}},
-        {QStringLiteral("exclude"), QString(), {QStringLiteral("Variant"), QStringLiteral("Variant")}},
-        {QStringLiteral("assert"), QString(), {QStringLiteral("Boolean"), QStringLiteral("String")}},
+        {QStringLiteral("Length"), QStringLiteral("Integer"), {QStringLiteral("Variant")}},
+        {QStringLiteral("High"), QStringLiteral("Integer"), {QStringLiteral("Variant")}},
+        {QStringLiteral("Low"), QStringLiteral("Integer"), {QStringLiteral("Variant")}},
+        {QStringLiteral("Assigned"), QStringLiteral("Boolean"), {QStringLiteral("TObject")}},
+        {QStringLiteral("Abs"), QStringLiteral("Float"), {QStringLiteral("Float")}},
+        {QStringLiteral("Random"), QStringLiteral("Float"), {}},
+        {QStringLiteral("Ord"), QStringLiteral("Integer"), {QStringLiteral("Variant")}},
+        {QStringLiteral("Pred"), QStringLiteral("Integer"), {QStringLiteral("Variant")}},
+        {QStringLiteral("Succ"), QStringLiteral("Integer"), {QStringLiteral("Variant")}},
+        {QStringLiteral("SetLength"), QString(), {QStringLiteral("Variant"), QStringLiteral("Integer")}},
+        {QStringLiteral("Delete"), QString(), {QStringLiteral("String"), QStringLiteral("Integer"), QStringLiteral("Integer")}},
+        {QStringLiteral("Insert"), QString(), {QStringLiteral("String"), QStringLiteral("String"), QStringLiteral("Integer")}},
+        {QStringLiteral("Inc"), QString(), {QStringLiteral("Integer"), QStringLiteral("Integer")}},
+        {QStringLiteral("Dec"), QString(), {QStringLiteral("Integer"), QStringLiteral("Integer")}},
+        {QStringLiteral("Randomize"), QString(), {}},
+        {QStringLiteral("Include"), QString(), {QStringLiteral("Variant"), QStringLiteral("Variant")}},
+        {QStringLiteral("Exclude"), QString(), {QStringLiteral("Variant"), QStringLiteral("Variant")}},
+        {QStringLiteral("Assert"), QString(), {QStringLiteral("Boolean"), QStringLiteral("String")}},
+        {QStringLiteral("Max"), QStringLiteral("Float"), {QStringLiteral("Float"), QStringLiteral("Float")}},
+        {QStringLiteral("Min"), QStringLiteral("Float"), {QStringLiteral("Float"), QStringLiteral("Float")}},
+        {QStringLiteral("Sqr"), QStringLiteral("Float"), {QStringLiteral("Float")}},
+        {QStringLiteral("Sign"), QStringLiteral("Integer"), {QStringLiteral("Float")}},
+        {QStringLiteral("SizeOf"), QStringLiteral("Integer"), {QStringLiteral("Variant")}},
+        {QStringLiteral("FreeAndNil"), QString(), {QStringLiteral("TObject")}},
+        {QStringLiteral("Halt"), QString(), {QStringLiteral("Integer")}},
     };
     list.append(special);
     return list;
@@ -237,9 +294,123 @@ bool Compiler::assignableTo(const Type *to, const Type *from) const
                || f == TypeKind::ArrayOfConst;
     case TypeKind::ArrayOfConst:
         return f == TypeKind::ArrayOfConst;
+    case TypeKind::Routine:
+        return f == TypeKind::Nil
+               || (f == TypeKind::Routine && to->ofObject == from->ofObject && from->signature
+                   && signatureFits(to, from->signature));
     default:
         return false;
     }
+}
+
+// Whether a routine has the parameters and result of a procedural type: the same count,
+// modes and kinds of types.
+bool Compiler::signatureFits(const Type *procedural, const RoutineInfo *routine) const
+{
+    const RoutineInfo *s = procedural->signature;
+    if (!s || s->params.size() != routine->params.size() || bool(s->result) != bool(routine->result))
+        return false;
+    if (s->result && s->result->kind != routine->result->kind)
+        return false;
+    for (size_t i = 0; i < s->params.size(); ++i) {
+        if (s->params[i].mode != routine->params[i].mode || s->params[i].type->kind != routine->params[i].type->kind)
+            return false;
+    }
+    return true;
+}
+
+// A routine as a procedural value: the version that fits the expected type, else the only one.
+ExprPtr Compiler::routineValue(const Token &at, const std::vector<RoutineInfo *> &candidates, ExprPtr object)
+{
+    const Type *expected = m_expectedRoutine && m_expectedRoutine->kind == TypeKind::Routine ? m_expectedRoutine : nullptr;
+    const RoutineInfo *chosen = nullptr;
+    for (const RoutineInfo *r : candidates) {
+        if (!expected || signatureFits(expected, r)) {
+            chosen = r;
+            break;
+        }
+    }
+    if (!chosen && candidates.size() == 1)
+        chosen = candidates.front();
+    if (!chosen)
+        errorAt(at, QStringLiteral("There is no overloaded version of \"%1\" that can be called with these arguments")
+                        .arg(candidates.front()->name));
+    if (chosen->host || chosen->isConstructor || chosen->isDestructor || (!chosen->owner && chosen->level > 1))
+        errorAt(at, QStringLiteral("\"%1\" cannot be a procedural value").arg(chosen->name));
+    const bool method = chosen->owner && !chosen->isClassMethod;
+    if (method && !object) {
+        auto self = node<SelfExpr>(at);
+        self->type = chosen->owner->type;
+        object = std::move(self);
+    }
+    Type *t = newType(TypeKind::Routine, chosen->name);
+    t->signature = chosen;
+    t->ofObject = method;
+    auto e = node<RoutineValueExpr>(at);
+    e->type = t;
+    e->routine = chosen;
+    if (method)
+        e->object = std::move(object);
+    return e;
+}
+
+// Whether an object or record of the type has a member of the name.
+bool Compiler::hasMember(const Type *type, const QString &key) const
+{
+    if (type->kind == TypeKind::Record) {
+        return std::any_of(type->fields.begin(), type->fields.end(),
+                           [&](const FieldInfo &field) { return field.name.toLower() == key; })
+               || std::any_of(type->methods.begin(), type->methods.end(),
+                              [&](const RoutineInfo *m) { return m->key == key; });
+    }
+    if (type->kind != TypeKind::Class || !type->cls)
+        return false;
+    const ClassInfo *cls = type->cls;
+    if (cls->findField(key) || cls->findProperty(key) || findClassVar(cls, key) || key == QLatin1String("classname"))
+        return true;
+    for (const ClassInfo *c = cls; c; c = c->parent) {
+        for (const RoutineInfo *m : c->methods) {
+            if (m->key == key && !m->isDestructor)
+                return true;
+        }
+    }
+    return false;
+}
+
+// Whether a routine's name stands for the routine as a value here: after "@", or where a
+// procedural type is expected and one of the routines fits it.
+bool Compiler::wantsRoutineValue(const std::vector<RoutineInfo *> &candidates) const
+{
+    if (!m_expectedRoutine || m_tok.is("("))
+        return false;
+    if (m_takingAddress || m_expectedRoutine->kind != TypeKind::Routine)
+        return true;
+    return std::any_of(candidates.begin(), candidates.end(),
+                       [&](const RoutineInfo *r) { return signatureFits(m_expectedRoutine, r); });
+}
+
+// A call through a procedural value: its arguments in parentheses, or none.
+ExprPtr Compiler::callRoutineValue(const Token &at, ExprPtr value, bool withArguments)
+{
+    const RoutineInfo *s = value->type->signature;
+    std::vector<ExprPtr> args;
+    if (withArguments)
+        args = parseArguments();
+    if (args.size() > s->params.size())
+        errorAt(at, QStringLiteral("Too many arguments for \"%1\"").arg(value->type->name));
+    if (args.size() < s->params.size())
+        errorAt(at, QStringLiteral("Too few arguments for \"%1\"").arg(value->type->name));
+    auto call = node<CallExpr>(at);
+    call->routine = s;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const ParamInfo &param = s->params[i];
+        if (param.mode == ParamMode::Var && !args[i]->assignable)
+            errorAt(at, QStringLiteral("Argument %1 of \"%2\" must be a variable").arg(i + 1).arg(value->type->name));
+        call->args.push_back(param.mode == ParamMode::Var ? std::move(args[i]) : coerce(std::move(args[i]), param.type, at));
+    }
+    call->type = s->result ? s->result : m_void;
+    call->callee = std::move(value);
+    return call;
 }
 
 ExprPtr Compiler::coerce(ExprPtr e, const Type *to, const Token &at)
@@ -267,7 +438,10 @@ ExprPtr Compiler::coerce(ExprPtr e, const Type *to, const Token &at)
     if (auto *literal = dynamic_cast<ArrayOfConstExpr *>(e.get())) {
         if (t == TypeKind::ArrayOfConst || t == TypeKind::Variant)
             return e;
-        if (t == TypeKind::DynArray) {
+        if (t == TypeKind::StaticArray && qint64(literal->items.size()) != to->high - to->low + 1)
+            errorAt(at, QStringLiteral("Incompatible types: \"%1\" expected but %2 elements found")
+                            .arg(to->name).arg(literal->items.size()));
+        if (t == TypeKind::DynArray || t == TypeKind::StaticArray) {
             auto typed = node<ArrayLiteralExpr>(at);
             typed->type = to;
             for (ExprPtr &item : literal->items)
@@ -312,6 +486,9 @@ ExprPtr Compiler::coerce(ExprPtr e, const Type *to, const Token &at)
             return makeConstant(at, to, v);
         }
         return wrap(std::make_unique<ToVariantConv>());
+    case TypeKind::Routine:
+        e->type = to; // nil, or a routine that fits
+        return e;
     case TypeKind::Class:
         if (f == TypeKind::Variant)
             return wrap(std::make_unique<VariantToObjConv>());
@@ -340,6 +517,14 @@ std::vector<ExprPtr> Compiler::parseIndexList()
 
 std::vector<ExprPtr> Compiler::parseArguments()
 {
+    // an argument is no assignment's value: a routine's name in it is a call
+    const Type *expected = std::exchange(m_expectedRoutine, nullptr);
+    struct Restore
+    {
+        const Type *&slot;
+        const Type *value;
+        ~Restore() { slot = value; }
+    } restore{m_expectedRoutine, expected};
     std::vector<ExprPtr> args;
     if (!accept("("))
         return args;
@@ -602,6 +787,25 @@ ExprPtr Compiler::parseUnary()
         e->operand = std::move(operand);
         return foldConstant(std::move(e), at);
     }
+    if (accept("@")) {
+        // the address of a routine or method: a procedural value
+        const Type *expected = m_expectedRoutine;
+        m_expectedRoutine = expected ? expected : m_void;
+        m_takingAddress = true; // the name below is a routine value, fitting or not
+        ExprPtr operand;
+        try {
+            operand = parsePrimary();
+        } catch (...) {
+            m_expectedRoutine = expected;
+            m_takingAddress = false;
+            throw;
+        }
+        m_expectedRoutine = expected;
+        m_takingAddress = false;
+        if (operand->type->kind != TypeKind::Routine)
+            errorAt(at, QStringLiteral("\"@\" needs a routine"));
+        return operand;
+    }
     if (accept("-")) {
         ExprPtr operand = parseUnary();
         if (operand->type->kind == TypeKind::Variant)
@@ -691,6 +895,10 @@ ExprPtr Compiler::parseSuffixes(ExprPtr e)
 {
     for (;;) {
         const Token at = m_tok;
+        if (e->type->kind == TypeKind::Routine && m_tok.is("(")) {
+            e = callRoutineValue(at, std::move(e), true);
+            continue;
+        }
         if (accept(".")) {
             const Token nameAt = m_tok;
             if (m_tok.kind != TokenKind::Identifier)
@@ -806,11 +1014,17 @@ ExprPtr Compiler::parseIdentifier(const Token &at)
         }
         return makeCall(at, {method}, nullptr, false, nullptr, &args);
     }
+    if (key == QLatin1String("self") && state().routine && state().routine->recordOwner) {
+        const Symbol *self = lookup(key);
+        return makeVariable(at, *self);
+    }
     if (key == QLatin1String("self")) {
         const ClassInfo *cls = state().selfClass;
         if (!cls && state().routine && state().routine->owner)
             cls = state().routine->owner;
-        if (!cls)
+        const bool classOnly = std::any_of(m_scopes.begin(), m_scopes.end(),
+                                           [](const std::unique_ptr<Scope> &scope) { return scope->classOnly; });
+        if (!cls || classOnly)
             errorAt(at, QStringLiteral("\"Self\" outside of a method"));
         auto self = node<SelfExpr>(at);
         self->type = cls->type;
@@ -819,13 +1033,42 @@ ExprPtr Compiler::parseIdentifier(const Token &at)
     // local names, then the members of the class whose method this is, then globals
     const Symbol *symbol = nullptr;
     for (auto it = m_scopes.rbegin(); it != m_scopes.rend() && !symbol; ++it) {
+        if ((*it)->isWith) {
+            if (hasMember((*it)->withValue.type, key))
+                return parseMember(at, makeVariable(at, (*it)->withValue), text);
+            continue;
+        }
         auto found = (*it)->names.constFind(key);
         if (found != (*it)->names.constEnd()) {
             symbol = &found.value();
             symbol->used = true;
             break;
         }
+        if ((*it)->recordMethod) {
+            const Symbol &self = (*it)->names[QStringLiteral("self")];
+            if (hasMember(self.type, key))
+                return parseMember(at, makeVariable(at, self), text);
+        }
         if (ClassInfo *cls = (*it)->selfClass) {
+            if (const Symbol *classVar = findClassVar(cls, key))
+                return makeVariable(at, *classVar);
+            if ((*it)->classOnly) {
+                // a class method has no object: only the class methods are its members
+                std::vector<RoutineInfo *> methods;
+                for (const ClassInfo *c = cls; c; c = c->parent) {
+                    for (RoutineInfo *m : c->methods) {
+                        if (m->key == key && m->isClassMethod)
+                            methods.push_back(m);
+                    }
+                }
+                if (!methods.empty() && wantsRoutineValue(methods))
+                    return routineValue(at, methods, nullptr);
+                if (!methods.empty())
+                    return makeCall(at, methods, nullptr, false, nullptr);
+                if (cls->findField(key) || cls->findProperty(key) || cls->findMethod(key))
+                    errorAt(at, QStringLiteral("\"%1\" needs an object: a class method has none").arg(text));
+                continue;
+            }
             if (const FieldInfo *field = cls->findField(key)) {
                 auto e = node<SelfFieldExpr>(at);
                 e->type = field->type;
@@ -848,6 +1091,8 @@ ExprPtr Compiler::parseIdentifier(const Token &at)
                         methods.push_back(m);
                 }
             }
+            if (!methods.empty() && wantsRoutineValue(methods))
+                return routineValue(at, methods, nullptr);
             if (!methods.empty())
                 return makeCall(at, methods, nullptr, true, nullptr);
         }
@@ -860,10 +1105,30 @@ ExprPtr Compiler::parseIdentifier(const Token &at)
             ExprPtr c = makeConstant(at, symbol->type, symbol->value);
             return c;
         }
-        case Symbol::Kind::Routines:
-            return makeCall(at, symbol->routines, nullptr, false, nullptr);
+        case Symbol::Kind::Routines: {
+            if (wantsRoutineValue(symbol->routines))
+                return routineValue(at, symbol->routines, nullptr);
+            const bool hostOnly = std::all_of(symbol->routines.begin(), symbol->routines.end(),
+                                              [](const RoutineInfo *r) { return r->host != nullptr; });
+            if (!hostOnly || !isBuiltinName(key))
+                return makeCall(at, symbol->routines, nullptr, false, nullptr);
+            // a library routine does not hide the engine's routine of the same name:
+            // the arguments that fit no library version go to the engine's
+            std::vector<ExprPtr> args = parseArguments();
+            const bool fits = std::any_of(symbol->routines.begin(), symbol->routines.end(),
+                                          [&](const RoutineInfo *r) { return matchScore(*r, args) >= 0; });
+            if (fits)
+                return makeCall(at, symbol->routines, nullptr, false, nullptr, &args);
+            bool handled = false;
+            return parseBuiltinFunction(at, key, &handled, &args);
+        }
         case Symbol::Kind::TypeName: {
             const Type *t = symbol->type;
+            // Date and Time name a type and the routines that read the clock
+            if ((key == QLatin1String("date") || key == QLatin1String("time")) && (!m_tok.is("(") || peek().is(")"))) {
+                bool handled = false;
+                return parseBuiltinFunction(at, key, &handled);
+            }
             if (accept("(")) {
                 // a cast
                 const Token cat = m_tok;
@@ -901,6 +1166,19 @@ ExprPtr Compiler::parseIdentifier(const Token &at)
                     errorAt(mat, QStringLiteral("Unknown element \"%1\" of \"%2\"").arg(member, t->name));
                 }
                 if (t->kind == TypeKind::Class) {
+                    if (const Symbol *classVar = findClassVar(t->cls, member.toLower()))
+                        return makeVariable(mat, *classVar);
+                    std::vector<RoutineInfo *> classMethods;
+                    for (const ClassInfo *c = t->cls; c; c = c->parent) {
+                        for (RoutineInfo *m : c->methods) {
+                            if (m->key == member.toLower() && m->isClassMethod)
+                                classMethods.push_back(m);
+                        }
+                    }
+                    if (!classMethods.empty() && wantsRoutineValue(classMethods))
+                        return routineValue(mat, classMethods, nullptr);
+                    if (!classMethods.empty())
+                        return parseSuffixes(makeCall(mat, classMethods, nullptr, false, nullptr));
                     std::vector<RoutineInfo *> constructors;
                     for (const ClassInfo *c = t->cls; c; c = c->parent) {
                         for (RoutineInfo *m : c->methods) {
@@ -957,6 +1235,8 @@ ExprPtr Compiler::parseMember(const Token &at, ExprPtr object, const QString &me
             e->operand = std::move(object);
             return e;
         }
+        if (const Symbol *classVar = findClassVar(cls, key))
+            return makeVariable(at, *classVar);
         if (const FieldInfo *field = cls->findField(key)) {
             auto e = node<FieldExpr>(at);
             e->type = field->type;
@@ -980,6 +1260,8 @@ ExprPtr Compiler::parseMember(const Token &at, ExprPtr object, const QString &me
         }
         if (methods.empty())
             errorAt(at, QStringLiteral("There is no accessible member with name \"%1\"").arg(member));
+        if (wantsRoutineValue(methods))
+            return routineValue(at, methods, std::move(object));
         return makeCall(at, methods, std::move(object), true, nullptr);
     }
     case TypeKind::Record:
@@ -991,6 +1273,25 @@ ExprPtr Compiler::parseMember(const Token &at, ExprPtr object, const QString &me
                 e->assignable = object->assignable;
                 e->record = std::move(object);
                 return e;
+            }
+        }
+        {
+            std::vector<RoutineInfo *> methods;
+            for (RoutineInfo *m : t->methods) {
+                if (m->key == key)
+                    methods.push_back(m);
+            }
+            if (!methods.empty()) {
+                // the record goes to the method's first parameter, Self
+                if (!object->assignable)
+                    errorAt(at, QStringLiteral("Argument 1 of \"%1\" must be a variable").arg(member));
+                std::vector<ExprPtr> args;
+                args.push_back(std::move(object));
+                if (m_tok.is("(")) {
+                    for (ExprPtr &arg : parseArguments())
+                        args.push_back(std::move(arg));
+                }
+                return makeCall(at, methods, nullptr, false, nullptr, &args);
             }
         }
         errorAt(at, QStringLiteral("There is no accessible member with name \"%1\"").arg(member));
@@ -1023,6 +1324,32 @@ ExprPtr Compiler::parseMember(const Token &at, ExprPtr object, const QString &me
                 e->id = int(Builtin::LengthArray);
             e->args.push_back(std::move(object));
             return e;
+        }
+        if (t->kind == TypeKind::DynArray && object->assignable) {
+            static const std::pair<const char *, ArrayMethodExpr::Op> methods[] = {
+                {"add", ArrayMethodExpr::Op::Add},         {"push", ArrayMethodExpr::Op::Add},
+                {"insert", ArrayMethodExpr::Op::Insert},   {"delete", ArrayMethodExpr::Op::Delete},
+                {"indexof", ArrayMethodExpr::Op::IndexOf}, {"clear", ArrayMethodExpr::Op::Clear}};
+            for (const auto &[name, op] : methods) {
+                if (key != QLatin1String(name))
+                    continue;
+                std::vector<ExprPtr> args;
+                if (m_tok.is("("))
+                    args = parseArguments();
+                const bool takesIndex = op == ArrayMethodExpr::Op::Insert || op == ArrayMethodExpr::Op::Delete;
+                const bool takesValue = op != ArrayMethodExpr::Op::Delete && op != ArrayMethodExpr::Op::Clear;
+                if (args.size() != size_t(takesIndex) + size_t(takesValue))
+                    errorAt(at, QStringLiteral("Wrong number of arguments for \"%1\"").arg(member));
+                auto e = node<ArrayMethodExpr>(at);
+                e->op = op;
+                e->type = op == ArrayMethodExpr::Op::IndexOf || op == ArrayMethodExpr::Op::Add ? p.typeInteger : m_void;
+                if (takesIndex)
+                    e->index = coerce(std::move(args[0]), p.typeInteger, at);
+                if (takesValue)
+                    e->value = coerce(std::move(args.back()), t->element, at);
+                e->array = std::move(object);
+                return e;
+            }
         }
         errorAt(at, QStringLiteral("There is no accessible member with name \"%1\"").arg(member));
     default:
@@ -1074,7 +1401,67 @@ StmtPtr Compiler::makePropertyWrite(const Token &at, ExprPtr object, const Prope
     return s;
 }
 
-ExprPtr Compiler::parseBuiltinFunction(const Token &at, const QString &key, bool *handled)
+// Low, High or SizeOf of a type, as a constant of that type (Low, High) or an integer (SizeOf).
+ExprPtr Compiler::typeBound(const Token &at, const QString &key, const Type *t)
+{
+    Value v;
+    if (key == QLatin1String("sizeof")) {
+        v.i = sizeOfType(t);
+        return makeConstant(at, p.typeInteger, v);
+    }
+    const bool high = key == QLatin1String("high");
+    switch (t->kind) {
+    case TypeKind::Integer:
+        if (t->low <= t->high)
+            v.i = high ? t->high : t->low;
+        else
+            v.i = high ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint64>::min();
+        return makeConstant(at, t, v);
+    case TypeKind::Boolean:
+        v.i = high ? 1 : 0;
+        return makeConstant(at, t, v);
+    case TypeKind::Enum:
+        if (t->enumValues.isEmpty())
+            break;
+        v.i = high ? *std::max_element(t->enumValues.begin(), t->enumValues.end())
+                   : *std::min_element(t->enumValues.begin(), t->enumValues.end());
+        return makeConstant(at, t, v);
+    case TypeKind::StaticArray:
+        v.i = high ? t->high : t->low;
+        return makeConstant(at, p.typeInteger, v);
+    default:
+        break;
+    }
+    errorAt(at, QStringLiteral("\"%1\" needs an ordinal type or a static array").arg(at.text));
+}
+
+// The bytes a value of the type takes: 64-bit integers, floats and references, one byte
+// for booleans and enumerations, the sum of a record's fields, the elements of a static array.
+qint64 Compiler::sizeOfType(const Type *t) const
+{
+    switch (t->kind) {
+    case TypeKind::Boolean:
+    case TypeKind::Enum:
+        return 1;
+    case TypeKind::Variant:
+        return 16;
+    case TypeKind::Set:
+        return 8;
+    case TypeKind::Record: {
+        qint64 size = 0;
+        for (const FieldInfo &field : t->fields)
+            size += sizeOfType(field.type);
+        return size;
+    }
+    case TypeKind::StaticArray:
+        return (t->high - t->low + 1) * sizeOfType(t->element);
+    default:
+        return 8;
+    }
+}
+
+ExprPtr Compiler::parseBuiltinFunction(const Token &at, const QString &key, bool *handled,
+                                       std::vector<ExprPtr> *given)
 {
     *handled = true;
     const auto typeFor = [&](char c) -> const Type * {
@@ -1093,12 +1480,18 @@ ExprPtr Compiler::parseBuiltinFunction(const Token &at, const QString &key, bool
             return p.typeArrayOfConst;
         case 'd':
             return typeByName(QStringLiteral("tdatetime"));
+        case 'r':
+            return m_replaceFlags;
+        case 'n':
+            return m_floatFormat;
         default:
             return m_void;
         }
     };
+    // the arguments: those the caller parsed already, else the ones that follow
+    const auto arguments = [&]() { return given ? std::move(*given) : parseArguments(); };
     const auto single = [&](const char *name) {
-        std::vector<ExprPtr> args = parseArguments();
+        std::vector<ExprPtr> args = arguments();
         if (args.size() != 1)
             errorAt(at, QStringLiteral("Wrong number of arguments for \"%1\"").arg(QLatin1String(name)));
         return std::move(args[0]);
@@ -1121,6 +1514,19 @@ ExprPtr Compiler::parseBuiltinFunction(const Token &at, const QString &key, bool
         e->args.push_back(std::move(arg));
         return e;
     }
+    if ((key == QLatin1String("high") || key == QLatin1String("low") || key == QLatin1String("sizeof")) && !given
+        && m_tok.is("(") && peek().kind == TokenKind::Identifier && peek(2).is(")")) {
+        if (const Type *t = typeByName(peek().key)) {
+            advance();
+            advance();
+            advance();
+            return typeBound(at, key, t);
+        }
+    }
+    if (key == QLatin1String("sizeof")) {
+        ExprPtr arg = single("SizeOf");
+        return typeBound(at, key, arg->type);
+    }
     if (key == QLatin1String("high") || key == QLatin1String("low")) {
         ExprPtr arg = single("High");
         if (arg->type->kind != TypeKind::String && !arg->type->element)
@@ -1133,6 +1539,12 @@ ExprPtr Compiler::parseBuiltinFunction(const Token &at, const QString &key, bool
     }
     if (key == QLatin1String("assigned")) {
         ExprPtr arg = single("Assigned");
+        if (arg->type->kind == TypeKind::Routine) {
+            auto e = node<RoutineAssignedExpr>(at);
+            e->type = p.typeBoolean;
+            e->operand = std::move(arg);
+            return e;
+        }
         if (arg->type->kind != TypeKind::Class && arg->type->kind != TypeKind::Nil)
             errorAt(at, QStringLiteral("\"Assigned\" needs an object"));
         auto e = node<AssignedExpr>(at);
@@ -1157,8 +1569,38 @@ ExprPtr Compiler::parseBuiltinFunction(const Token &at, const QString &key, bool
         e->args.push_back(std::move(arg));
         return foldConstant(std::move(e), at);
     }
+    if (key == QLatin1String("max") || key == QLatin1String("min") || key == QLatin1String("sqr")
+        || key == QLatin1String("sign")) {
+        // integers give an integer (Sign always does), any float makes the call a float one
+        const bool pair = key == QLatin1String("max") || key == QLatin1String("min");
+        std::vector<ExprPtr> args = arguments();
+        if (args.size() != (pair ? 2u : 1u))
+            errorAt(at, QStringLiteral("Wrong number of arguments for \"%1\"").arg(at.text));
+        bool integers = true;
+        for (ExprPtr &arg : args) {
+            if (arg->type->kind == TypeKind::Variant)
+                arg = coerce(std::move(arg), p.typeFloat, at);
+            if (!isNumericKind(arg->type->kind))
+                errorAt(at, QStringLiteral("Operator \"%1\" needs a number").arg(at.text));
+            integers = integers && arg->type->kind == TypeKind::Integer;
+        }
+        const Type *operands = integers ? p.typeInteger : p.typeFloat;
+        auto e = node<BuiltinExpr>(at);
+        if (key == QLatin1String("max"))
+            e->id = int(integers ? Builtin::MaxInt : Builtin::MaxFloat);
+        else if (key == QLatin1String("min"))
+            e->id = int(integers ? Builtin::MinInt : Builtin::MinFloat);
+        else if (key == QLatin1String("sqr"))
+            e->id = int(integers ? Builtin::SqrInt : Builtin::SqrFloat);
+        else
+            e->id = int(integers ? Builtin::SignInt : Builtin::SignFloat);
+        e->type = key == QLatin1String("sign") ? p.typeInteger : operands;
+        for (ExprPtr &arg : args)
+            e->args.push_back(coerce(std::move(arg), operands, at));
+        return foldConstant(std::move(e), at);
+    }
     if (key == QLatin1String("random")) {
-        std::vector<ExprPtr> args = parseArguments();
+        std::vector<ExprPtr> args = arguments();
         auto e = node<BuiltinExpr>(at);
         e->pure = false;
         if (args.empty()) {
@@ -1184,9 +1626,9 @@ ExprPtr Compiler::parseBuiltinFunction(const Token &at, const QString &key, bool
         return foldConstant(std::move(e), at);
     }
     for (const BuiltinSpec &spec : builtinSpecs) {
-        if (key != QLatin1String(spec.name))
+        if (key.compare(QLatin1String(spec.name), Qt::CaseInsensitive) != 0)
             continue;
-        std::vector<ExprPtr> args = parseArguments();
+        std::vector<ExprPtr> args = arguments();
         const int count = int(qstrlen(spec.params));
         if (int(args.size()) < spec.minimum || int(args.size()) > count)
             errorAt(at, QStringLiteral("Wrong number of arguments for \"%1\"").arg(at.text));
@@ -1198,6 +1640,8 @@ ExprPtr Compiler::parseBuiltinFunction(const Token &at, const QString &key, bool
             e->args.push_back(coerce(std::move(args[i]), typeFor(spec.params[i]), at));
         if (spec.id == Builtin::Null || spec.id == Builtin::Unassigned)
             return e;
+        if (spec.id == Builtin::Date || spec.id == Builtin::Time)
+            return e; // the clock's value is read when the call runs
         return foldConstant(std::move(e), at);
     }
     *handled = false;

@@ -62,6 +62,8 @@ StmtPtr Compiler::parseStatement()
         return parseIf();
     if (m_tok.isWord("while"))
         return parseWhile();
+    if (m_tok.isWord("with"))
+        return parseWith();
     if (m_tok.isWord("repeat"))
         return parseRepeat();
     if (m_tok.isWord("for"))
@@ -201,6 +203,59 @@ StmtPtr Compiler::parseWhile()
         s->body = parseStatement();
     --state().loops;
     return s;
+}
+
+// `with a, b do statement`: the members of each object or record are names in the statement.
+// An object is taken once into a hidden variable; a record in a variable is reached through
+// a reference, so the statement changes the record itself.
+StmtPtr Compiler::parseWith()
+{
+    auto block = node<BlockStmt>(m_tok);
+    advance();
+    int scopes = 0;
+    const auto popWithScopes = [&] {
+        for (; scopes > 0; --scopes)
+            m_scopes.pop_back();
+    };
+    try {
+        do {
+            const Token at = m_tok;
+            ExprPtr value = parseExpression();
+            const TypeKind kind = value->type->kind;
+            if (kind != TypeKind::Class && kind != TypeKind::Record)
+                errorAt(at, QStringLiteral("\"with\" needs an object or a record"));
+            Symbol hidden;
+            hidden.kind = Symbol::Kind::Variable;
+            hidden.name = QStringLiteral("with");
+            hidden.type = value->type;
+            hidden.level = state().level;
+            hidden.used = true;
+            if (kind == TypeKind::Record && value->assignable) {
+                hidden.byRef = true;
+                hidden.slot = state().slotCount++;
+                auto bind = node<BindReferenceStmt>(at);
+                bind->slot = hidden.slot;
+                bind->target = std::move(value);
+                block->body.push_back(std::move(bind));
+            } else {
+                hidden.slot = allocate(value->type);
+                block->body.push_back(makeAssignment(at, makeVariable(at, hidden), std::move(value)));
+            }
+            auto scope = std::make_unique<Scope>();
+            scope->isWith = true;
+            scope->withValue = hidden;
+            m_scopes.push_back(std::move(scope));
+            ++scopes;
+        } while (accept(","));
+        expectWord("do");
+        if (!m_tok.is(";") && !m_tok.isWord("end"))
+            block->body.push_back(parseStatement());
+    } catch (...) {
+        popWithScopes();
+        throw;
+    }
+    popWithScopes();
+    return block;
 }
 
 StmtPtr Compiler::parseRepeat()
@@ -493,13 +548,22 @@ StmtPtr Compiler::parseSimpleStatement()
     const Token opAt = m_tok;
     if (accept(":=")) {
         const Token valueAt = m_tok;
-        ExprPtr value = parseExpression();
+        ExprPtr value = parseValueFor(target->type);
         Q_UNUSED(valueAt);
         return makeAssignment(opAt, std::move(target), std::move(value));
     }
     for (const char *op : {"+=", "-=", "*=", "/="}) {
         if (accept(op))
             return makeCompoundAssignment(opAt, QLatin1String(op), std::move(target), parseExpression());
+    }
+    if (target->type->kind == TypeKind::Routine && !dynamic_cast<CallExpr *>(target.get())) {
+        // a procedural variable named as a statement: a call without arguments
+        target = callRoutineValue(at, std::move(target), false);
+    }
+    if (dynamic_cast<ArrayMethodExpr *>(target.get())) {
+        auto s = node<ExprStmt>(at);
+        s->expr = std::move(target);
+        return s;
     }
     const auto *folded = dynamic_cast<ConstExpr *>(target.get());
     if (dynamic_cast<CallExpr *>(target.get()) || dynamic_cast<BuiltinExpr *>(target.get())
@@ -509,6 +573,21 @@ StmtPtr Compiler::parseSimpleStatement()
         return s;
     }
     errorAt(at, QStringLiteral("Statement expected"));
+}
+
+// An expression whose value goes to a place of the type: a routine's name there is the
+// routine as a value when the type is procedural.
+ExprPtr Compiler::parseValueFor(const Type *type)
+{
+    const Type *expected = std::exchange(m_expectedRoutine, type->kind == TypeKind::Routine ? type : nullptr);
+    try {
+        ExprPtr value = parseExpression();
+        m_expectedRoutine = expected;
+        return value;
+    } catch (...) {
+        m_expectedRoutine = expected;
+        throw;
+    }
 }
 
 StmtPtr Compiler::makeAssignment(const Token &at, ExprPtr target, ExprPtr value)
@@ -571,6 +650,8 @@ StmtPtr Compiler::makeAssignment(const Token &at, ExprPtr target, ExprPtr value)
     case TypeKind::Class:
     case TypeKind::Nil:
         return assign(node<AssignObjStmt>(at));
+    case TypeKind::Routine:
+        return assign(node<AssignRoutineStmt>(at));
     default:
         return assign(node<AssignValueStmt>(at));
     }
@@ -708,6 +789,19 @@ StmtPtr Compiler::parseBuiltinProcedure(const Token &at, QString key)
     }
     if (key == QLatin1String("randomize"))
         return makeBuiltin(Builtin::Randomize, start(0, 0), {});
+    if (key == QLatin1String("halt")) {
+        // the exit code is taken and ignored: a run has no exit code
+        std::vector<ExprPtr> args = start(1, 0);
+        if (!args.empty())
+            args[0] = coerce(std::move(args[0]), p.typeInteger, at);
+        return makeBuiltin(Builtin::Halt, std::move(args), {});
+    }
+    if (key == QLatin1String("freeandnil")) {
+        // sets the variable to nil, then frees the object it held
+        std::vector<ExprPtr> args = start(1, 1);
+        needVariable(args[0], {TypeKind::Class});
+        return makeBuiltin(Builtin::FreeAndNil, std::move(args), {});
+    }
     if (key == QLatin1String("assert")) {
         std::vector<ExprPtr> args = start(2, 1);
         auto s = node<AssertStmt>(at);

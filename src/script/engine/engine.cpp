@@ -89,8 +89,9 @@ RunResult ScriptEngine::run(const CompiledProgram &compiled, Debugger *debugger,
         result.status = RunResult::Status::Failed;
         const ScriptObject &e = *thrown.exception;
         result.error = EscapedError{e.cls->name, e.message, e.raisedAt, e.callStack};
-    } catch (const HaltSignal &) {
-        result.status = RunResult::Status::Halted;
+    } catch (const HaltSignal &halt) {
+        if (!halt.byScript)
+            result.status = RunResult::Status::Halted;
     } catch (const std::exception &e) {
         result.status = RunResult::Status::Failed;
         result.error = EscapedError{QStringLiteral("Exception"), QString::fromUtf8(e.what()), std::nullopt, {}};

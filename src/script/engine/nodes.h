@@ -26,8 +26,12 @@ enum class Builtin {
     Now, DateToStr, TimeToStr, DateTimeToStr, FormatDateTime, StrToDate, StrToTime, StrToDateTime, HexToInt, Pred,
     Succ, IntPower, Null, Unassigned, VarArrayOf, VarArrayCreate, SameText, CompareText, IntToHexDigits,
     StringOfChar, TrimLeft, TrimRight, IsLeapYear, DayOfWeek, EncodeDate, EncodeTime, VarIsEmpty, VarToStr, VarAsType,
+    MaxInt, MaxFloat, MinInt, MinFloat, SqrInt, SqrFloat, SignInt, SignFloat, Power, Odd, Exp, Ln, Sin, Cos, Tan,
+    ArcTan, Pi, Ceil, Floor, StrToIntDef, StrToFloatDef, StrToBool, BoolToStr, StringReplace, QuotedStr, CompareStr,
+    LastDelimiter, LeftStr, RightStr, DupeString, ReverseString, FloatToStrF, IncludeTrailingPathDelimiter,
+    ExcludeTrailingPathDelimiter, Date, Time,
     // procedures
-    SetLength, Delete, Insert, Randomize, Free, DecodeDate, DecodeTime, VarClear
+    SetLength, Delete, Insert, Randomize, Free, DecodeDate, DecodeTime, VarClear, Halt, FreeAndNil
 };
 
 // ---- constants
@@ -679,6 +683,30 @@ struct AssignedExpr : UnaryExpr
     qint64 evalInt(Frame &f) override { return operand->evalObj(f) != nullptr; }
 };
 
+// A procedural value holds its routine in `i` and, for a method, the object in `o`.
+inline const RoutineInfo *routineOfValue(const Value &v)
+{
+    return reinterpret_cast<const RoutineInfo *>(static_cast<quintptr>(v.i));
+}
+
+// `@Routine`, `@obj.Method` or a routine's name where a procedural value is expected.
+struct RoutineValueExpr : Expr
+{
+    const RoutineInfo *routine = nullptr;
+    ExprPtr object; // a method's object
+    void evalInto(Frame &f, Value &target) override;
+};
+
+struct RoutineAssignedExpr : UnaryExpr
+{
+    qint64 evalInt(Frame &f) override
+    {
+        Value v;
+        operand->evalInto(f, v);
+        return v.i != 0;
+    }
+};
+
 struct SelfExpr : Expr
 {
     ObjRef evalObj(Frame &f) override;
@@ -748,6 +776,8 @@ struct CallExpr : Expr
     bool dispatch = false;     // a virtual method called through its object
     bool constructs = false;   // a constructor called on its class: makes the object
     const ClassInfo *constructClass = nullptr;
+    ExprPtr callee; // a call through a procedural value; `routine` is then its type's signature
+    const RoutineInfo *interfaceTarget(Frame &f, const ScriptObject *self) const;
 
     // Runs the call; `read` takes the result cell, the object for a constructor.
     template <class Read> auto run(Frame &f, Read read);
@@ -775,6 +805,23 @@ struct BuiltinExpr : Expr
     QString evalStr(Frame &f) override;
     QVariant evalVar(Frame &f) override;
     ObjRef evalObj(Frame &f) override;
+};
+
+// `a.Add(x)`, `a.Insert(i, x)`, `a.Delete(i)`, `a.IndexOf(x)`, `a.Clear` on a dynamic array variable.
+struct ArrayMethodExpr : Expr
+{
+    enum class Op { Add, Insert, Delete, IndexOf, Clear };
+    Op op = Op::Add;
+    ExprPtr array;
+    ExprPtr index; // Insert, Delete
+    ExprPtr value; // Add, Insert, IndexOf
+    void evalInto(Frame &f, Value &target) override;
+    qint64 evalInt(Frame &f) override
+    {
+        Value result;
+        evalInto(f, result);
+        return result.i;
+    }
 };
 
 struct LengthStrExpr : UnaryExpr
@@ -897,6 +944,34 @@ struct AssignValueStmt : Stmt
         value->evalInto(f, v);
         Value *cell = target->address(f);
         cell->a = std::move(v.a);
+        return Flow::Normal;
+    }
+};
+
+// Points a reference cell of the frame at a variable: a record that a `with` names.
+struct BindReferenceStmt : Stmt
+{
+    int slot = 0;
+    ExprPtr target;
+    Flow exec(Frame &f) override
+    {
+        f.cells[slot].ref = target->address(f);
+        return Flow::Normal;
+    }
+};
+
+// A procedural value: the routine and, for a method, its object.
+struct AssignRoutineStmt : Stmt
+{
+    ExprPtr target;
+    ExprPtr value;
+    Flow exec(Frame &f) override
+    {
+        Value v;
+        value->evalInto(f, v);
+        Value *cell = target->address(f);
+        cell->i = v.i;
+        cell->o = std::move(v.o);
         return Flow::Normal;
     }
 };

@@ -91,6 +91,10 @@ void copyValue(Value &target, const Value &source, const Type *type)
     case TypeKind::Nil:
         target.o = source.o;
         break;
+    case TypeKind::Routine:
+        target.i = source.i; // the routine
+        target.o = source.o; // and for a method its object
+        break;
     case TypeKind::Record:
     case TypeKind::StaticArray: {
         // value types: a copy of every element
@@ -154,6 +158,7 @@ QVariant valueToVariant(const Value &cell, const Type *type)
         return list;
     }
     case TypeKind::Record:
+    case TypeKind::Routine:
     case TypeKind::Void:
         break;
     }
@@ -254,8 +259,26 @@ bool ClassInfo::inheritsFrom(const ClassInfo *other) const
     for (const ClassInfo *c = this; c; c = c->parent) {
         if (c == other)
             return true;
+        if (other->isInterface) {
+            for (const ClassInfo *i : c->interfaces) {
+                if (i->inheritsFrom(other))
+                    return true;
+            }
+        }
     }
     return false;
+}
+
+const RoutineInfo *ClassInfo::implementation(const RoutineInfo *interfaceMethod) const
+{
+    for (const ClassInfo *c = this; c; c = c->parent) {
+        for (const RoutineInfo *m : c->methods) {
+            if (m->key == interfaceMethod->key && m->params.size() == interfaceMethod->params.size()
+                && !m->isClassMethod && !m->isConstructor && !m->isDestructor)
+                return m->vtableIndex >= 0 ? vtable[size_t(m->vtableIndex)] : m;
+        }
+    }
+    return nullptr;
 }
 
 RoutineInfo *ClassInfo::findMethod(const QString &key) const
@@ -1124,15 +1147,37 @@ private:
 
 } // namespace
 
+// The method that implements the interface method `routine` in the object's class. The
+// tree is shared by runs on several threads, so the answer is looked up, not kept.
+const RoutineInfo *CallExpr::interfaceTarget(Frame &f, const ScriptObject *self) const
+{
+    const RoutineInfo *target = self->cls->implementation(routine);
+    if (!target)
+        f.ctx->raise(*this, QStringLiteral("EInvalidCast"), QStringLiteral("Invalid class typecast"));
+    return target;
+}
+
 template <class Read> auto CallExpr::run(Frame &f, Read read)
 {
     ObjRef holder; // keeps the object alive during a method call
     ScriptObject *self = nullptr;
     const RoutineInfo *r = routine;
-    if (constructs) {
+    if (callee) {
+        Value procedural; // the routine and the object it holds
+        callee->evalInto(f, procedural);
+        r = routineOfValue(procedural);
+        if (!r)
+            f.ctx->raise(*this, QStringLiteral("Exception"), QStringLiteral("Object not instantiated"));
+        if (r->owner && !r->isClassMethod) {
+            holder = std::move(procedural.o);
+            self = &checkedObject(f, *this, holder);
+            if (r->vtableIndex >= 0)
+                r = self->cls->vtable[size_t(r->vtableIndex)];
+        }
+    } else if (constructs) {
         holder = makeObject(*f.ctx, constructClass);
         self = holder.get();
-    } else if (routine->owner) {
+    } else if (routine->owner && !routine->isClassMethod) {
         if (object) {
             holder = object->evalObj(f);
             if (r->isDestructor && holder && holder->destroyed) {
@@ -1145,6 +1190,8 @@ template <class Read> auto CallExpr::run(Frame &f, Read read)
         }
         if (dispatch && r->vtableIndex >= 0)
             r = self->cls->vtable[size_t(r->vtableIndex)];
+        else if (r->owner->isInterface)
+            r = interfaceTarget(f, self);
     }
     VarProxies proxies;
     if (r->host) {
@@ -1186,6 +1233,8 @@ template <class Read> auto CallExpr::run(Frame &f, Read read)
     Frame *outer = &f;
     for (int i = 0; i < hops; ++i)
         outer = outer->outer;
+    if (callee)
+        outer = f.ctx->globalFrame; // procedural values hold routines of the outermost level only
     try {
         invokeScript(f, *this, r, self, outer, cells.get());
     } catch (...) {

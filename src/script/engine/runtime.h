@@ -19,7 +19,7 @@
 
 namespace script {
 
-enum class TypeKind { Void, Integer, Float, String, Boolean, Variant, Enum, Record, StaticArray, DynArray, ArrayOfConst, Class, Nil, Set };
+enum class TypeKind { Void, Integer, Float, String, Boolean, Variant, Enum, Record, StaticArray, DynArray, ArrayOfConst, Class, Nil, Set, Routine };
 
 struct ClassInfo;
 struct RoutineInfo;
@@ -44,6 +44,9 @@ struct Type
     ClassInfo *cls = nullptr;      // classes
     QStringList enumNames;         // enumerations, in order
     QList<qint64> enumValues;
+    const RoutineInfo *signature = nullptr; // procedural types: the parameters and result
+    std::vector<RoutineInfo *> methods;     // records: their methods
+    bool ofObject = false;                  // procedural types: a method of an object
 
     bool isOrdinal() const { return kind == TypeKind::Integer || kind == TypeKind::Boolean || kind == TypeKind::Enum; }
     bool isAggregate() const { return kind == TypeKind::Record || kind == TypeKind::StaticArray; }
@@ -140,8 +143,13 @@ struct ClassInfo
     RoutineInfo *hostDestructor = nullptr;
     // class operators: "+=", "-=", "in" to the method
     QHash<QString, RoutineInfo *> operators;
+    bool isInterface = false;
+    std::vector<const ClassInfo *> interfaces; // the interfaces the class names
 
+    // A descendant, or a class that implements the interface (itself or through an ancestor).
     bool inheritsFrom(const ClassInfo *other) const;
+    // The method of this class that implements an interface's method.
+    const RoutineInfo *implementation(const RoutineInfo *interfaceMethod) const;
     RoutineInfo *findMethod(const QString &key) const;
     const PropertyInfo *findProperty(const QString &key) const;
     const PropertyInfo *defaultProperty() const;
@@ -262,6 +270,8 @@ struct RoutineInfo
     bool isAbstract = false; // declared "abstract": calling it without an override raises
     bool isConstructor = false;
     bool isDestructor = false;
+    bool isClassMethod = false; // `class function`, `class procedure`: called without an object
+    const Type *recordOwner = nullptr; // a record's method: its first parameter is the record, Self
     int vtableIndex = -1;
     const HostFunction *host = nullptr;
     int line = 0;
@@ -278,6 +288,7 @@ struct ScriptThrow
 // Unwinds a halted run past every except and finally part.
 struct HaltSignal
 {
+    bool byScript = false; // the script called Halt: its run ends as finished
 };
 
 } // namespace script

@@ -9,7 +9,9 @@
 #include <QRandomGenerator>
 #include <QTime>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace script {
 
@@ -313,6 +315,15 @@ void BuiltinExpr::evalInto(Frame &f, Value &target)
     const auto variants = [&](size_t n) { return arrayOfConstValues(args[n]->evalValue(f)); };
     const auto convertError = [&](const QString &message) {
         f.ctx->raise(*this, QStringLiteral("EConvertError"), message);
+    };
+    const auto invalidOp = [&]() {
+        f.ctx->raise(*this, QStringLiteral("EInvalidOp"), QStringLiteral("Invalid floating point operation"));
+    };
+    // a rounded float as an integer; one beyond the 64-bit range is an error, not a wrapped value
+    const auto toInteger = [&](double value) -> qint64 {
+        if (!(value >= -9223372036854775808.0 && value < 9223372036854775808.0))
+            invalidOp();
+        return qint64(value);
     };
     switch (Builtin(id)) {
     case Builtin::LengthArray: {
@@ -618,7 +629,335 @@ void BuiltinExpr::evalInto(Frame &f, Value &target)
         target.f = toDateTimeValue(value);
         break;
     }
+    case Builtin::MaxInt:
+        target.i = std::max(integer(0), integer(1));
+        break;
+    case Builtin::MinInt:
+        target.i = std::min(integer(0), integer(1));
+        break;
+    case Builtin::MaxFloat:
+    case Builtin::MinFloat: {
+        const double a = real(0);
+        const double b = real(1);
+        target.f = (Builtin(id) == Builtin::MaxFloat) == (a > b) ? a : b;
+        break;
+    }
+    case Builtin::SqrInt: {
+        const qint64 value = integer(0);
+        qint64 square = 0;
+        if (__builtin_mul_overflow(value, value, &square))
+            f.ctx->raise(*this, QStringLiteral("EIntOverflow"), QStringLiteral("Integer overflow"));
+        target.i = square;
+        break;
+    }
+    case Builtin::SqrFloat: {
+        const double value = real(0);
+        target.f = value * value;
+        break;
+    }
+    case Builtin::SignInt: {
+        const qint64 value = integer(0);
+        target.i = (value > 0) - (value < 0);
+        break;
+    }
+    case Builtin::SignFloat: {
+        const double value = real(0);
+        target.i = (value > 0) - (value < 0);
+        break;
+    }
+    case Builtin::Power: {
+        const double base = real(0);
+        const double exponent = real(1);
+        target.f = std::pow(base, exponent);
+        if (std::isnan(target.f) && !std::isnan(base) && !std::isnan(exponent))
+            invalidOp();
+        break;
+    }
+    case Builtin::Odd:
+        target.i = (integer(0) & 1) != 0;
+        break;
+    case Builtin::Exp:
+        target.f = std::exp(real(0));
+        break;
+    case Builtin::Ln: {
+        const double value = real(0);
+        if (!(value > 0))
+            invalidOp();
+        target.f = std::log(value);
+        break;
+    }
+    case Builtin::Sin:
+        target.f = std::sin(real(0));
+        break;
+    case Builtin::Cos:
+        target.f = std::cos(real(0));
+        break;
+    case Builtin::Tan:
+        target.f = std::tan(real(0));
+        break;
+    case Builtin::ArcTan:
+        target.f = std::atan(real(0));
+        break;
+    case Builtin::Pi:
+        target.f = 3.14159265358979323846;
+        break;
+    case Builtin::Ceil:
+        target.i = toInteger(std::ceil(real(0)));
+        break;
+    case Builtin::Floor:
+        target.i = toInteger(std::floor(real(0)));
+        break;
+    case Builtin::StrToIntDef: {
+        const QString t = str(0).trimmed();
+        bool ok = false;
+        const qint64 value = t.startsWith(QLatin1Char('$')) ? t.mid(1).toLongLong(&ok, 16) : t.toLongLong(&ok);
+        target.i = ok ? value : integer(1);
+        break;
+    }
+    case Builtin::StrToFloatDef: {
+        bool ok = false;
+        const double value = QLocale().toDouble(str(0).trimmed(), &ok);
+        target.f = ok ? value : real(1);
+        break;
+    }
+    case Builtin::StrToBool: {
+        const QString s = str(0);
+        const QString t = s.trimmed();
+        bool ok = false;
+        const double number = QLocale().toDouble(t, &ok);
+        if (ok)
+            target.i = number != 0;
+        else if (t.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
+            target.i = 1;
+        else if (t.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
+            target.i = 0;
+        else
+            convertError(QStringLiteral("'%1' is not a valid boolean value").arg(s));
+        break;
+    }
+    case Builtin::BoolToStr: {
+        // without the second argument the numeric forms -1 and 0, as Pascal gives them
+        const bool value = integer(0) != 0;
+        if (args.size() > 1 && integer(1) != 0)
+            target.s = value ? QStringLiteral("True") : QStringLiteral("False");
+        else
+            target.s = value ? QStringLiteral("-1") : QStringLiteral("0");
+        break;
+    }
+    case Builtin::StringReplace: {
+        QString s = str(0);
+        const QString from = str(1);
+        const QString to = str(2);
+        const qint64 flags = integer(3); // bit 0 replace all, bit 1 ignore case
+        const Qt::CaseSensitivity cs = flags & 2 ? Qt::CaseInsensitive : Qt::CaseSensitive;
+        if (from.isEmpty()) {
+            target.s = s;
+            break;
+        }
+        if (flags & 1) {
+            target.s = s.replace(from, to, cs);
+        } else {
+            const qsizetype at = s.indexOf(from, 0, cs);
+            target.s = at < 0 ? s : s.replace(at, from.size(), to);
+        }
+        break;
+    }
+    case Builtin::QuotedStr: {
+        QString s = str(0);
+        target.s = QLatin1Char('\'') + s.replace(QLatin1Char('\''), QLatin1String("''")) + QLatin1Char('\'');
+        break;
+    }
+    case Builtin::CompareStr: {
+        // the difference of the first differing characters, else of the lengths
+        const QString a = str(0);
+        const QString b = str(1);
+        const qsizetype common = std::min(a.size(), b.size());
+        target.i = qint64(a.size()) - qint64(b.size());
+        for (qsizetype i = 0; i < common; ++i) {
+            if (a.at(i) != b.at(i)) {
+                target.i = qint64(a.at(i).unicode()) - qint64(b.at(i).unicode());
+                break;
+            }
+        }
+        break;
+    }
+    case Builtin::LastDelimiter: {
+        const QString delimiters = str(0);
+        const QString s = str(1);
+        target.i = 0;
+        for (qsizetype i = s.size(); i > 0; --i) {
+            if (delimiters.contains(s.at(i - 1))) {
+                target.i = i;
+                break;
+            }
+        }
+        break;
+    }
+    case Builtin::LeftStr: {
+        const QString s = str(0);
+        target.s = s.left(qsizetype(std::clamp<qint64>(integer(1), 0, s.size())));
+        break;
+    }
+    case Builtin::RightStr: {
+        const QString s = str(0);
+        target.s = s.right(qsizetype(std::clamp<qint64>(integer(1), 0, s.size())));
+        break;
+    }
+    case Builtin::DupeString: {
+        const QString s = str(0);
+        const qint64 count = integer(1);
+        if (count <= 0 || s.isEmpty()) {
+            target.s.clear();
+            break;
+        }
+        if (count > qint64(std::numeric_limits<int>::max()) / s.size())
+            f.ctx->raise(*this, QStringLiteral("EOutOfMemory"), QStringLiteral("Out of memory"));
+        target.s = s.repeated(qsizetype(count));
+        break;
+    }
+    case Builtin::ReverseString: {
+        const QString s = str(0);
+        QString reversed;
+        reversed.reserve(s.size());
+        // a pair of surrogates stays in its order, so a character outside the basic plane survives
+        for (qsizetype i = s.size(); i > 0; --i) {
+            if (i > 1 && s.at(i - 1).isLowSurrogate() && s.at(i - 2).isHighSurrogate()) {
+                reversed.append(s.at(i - 2));
+                reversed.append(s.at(i - 1));
+                --i;
+            } else {
+                reversed.append(s.at(i - 1));
+            }
+        }
+        target.s = reversed;
+        break;
+    }
+    case Builtin::FloatToStrF: {
+        const double value = real(0);
+        const qint64 format = integer(1); // ffGeneral, ffExponent, ffFixed, ffNumber, ffCurrency
+        const int precision = int(std::clamp<qint64>(integer(2), 1, 18));
+        const int digits = int(std::clamp<qint64>(integer(3), 0, 18));
+        QLocale locale;
+        if (format != 3)
+            locale.setNumberOptions(QLocale::OmitGroupSeparator);
+        if (!std::isfinite(value))
+            target.s = floatToText(value);
+        else if (format == 0)
+            target.s = locale.toString(value, 'g', precision);
+        else if (format == 1)
+            target.s = locale.toString(value, 'e', precision - 1);
+        else if (format == 4)
+            target.s = locale.toCurrencyString(value, QString(), digits);
+        else
+            target.s = locale.toString(value, 'f', digits);
+        break;
+    }
+    case Builtin::IncludeTrailingPathDelimiter:
+    case Builtin::ExcludeTrailingPathDelimiter: {
+        // both separators count as one at the end, since scripts are written for either kind of path
+        QString s = str(0);
+        const bool ends = s.endsWith(QLatin1Char('/')) || s.endsWith(QLatin1Char('\\'));
+        if (Builtin(id) == Builtin::IncludeTrailingPathDelimiter && !ends)
+            s += QLatin1Char('/');
+        else if (Builtin(id) == Builtin::ExcludeTrailingPathDelimiter && ends)
+            s.chop(1);
+        target.s = s;
+        break;
+    }
+    case Builtin::Date:
+        target.f = std::floor(toDateTimeValue(QDateTime(QDate::currentDate(), QTime(0, 0))));
+        break;
+    case Builtin::Time: {
+        const QTime now = QTime::currentTime();
+        target.f = double(now.msecsSinceStartOfDay()) / 86400000.0;
+        break;
+    }
     default:
+        break;
+    }
+}
+
+void RoutineValueExpr::evalInto(Frame &f, Value &target)
+{
+    target.i = static_cast<qint64>(reinterpret_cast<quintptr>(routine));
+    if (object)
+        target.o = object->evalObj(f);
+    else
+        target.o.reset();
+}
+
+namespace {
+
+bool sameElement(const Value &a, const Value &b, const Type *element)
+{
+    switch (element->kind) {
+    case TypeKind::Float:
+        return a.f == b.f;
+    case TypeKind::String:
+        return a.s == b.s;
+    case TypeKind::Variant:
+        return a.v == b.v;
+    case TypeKind::Class:
+    case TypeKind::Nil:
+        return a.o == b.o;
+    case TypeKind::DynArray:
+    case TypeKind::Record:
+    case TypeKind::StaticArray:
+        return a.a == b.a;
+    default:
+        return a.i == b.i;
+    }
+}
+
+} // namespace
+
+void ArrayMethodExpr::evalInto(Frame &f, Value &target)
+{
+    const Type *element = array->type->element;
+    // the operands first: they may read the array itself
+    Value item;
+    if (value)
+        value->evalInto(f, item);
+    const qint64 at = index ? index->evalInt(f) : 0;
+    Value *cell = array->address(f);
+    if (!cell)
+        f.ctx->raise(*this, QStringLiteral("Exception"), QStringLiteral("The array cannot be changed here"));
+    if (!cell->a)
+        cell->a = newArray(element);
+    ArrayData &data = *cell->a;
+    const qint64 size = qint64(data.size());
+    switch (op) {
+    case Op::Add:
+    case Op::Insert: {
+        const qint64 position = op == Op::Add ? size : at;
+        if (position < 0 || position > size)
+            f.ctx->raise(*this, QStringLiteral("Exception"), QStringLiteral("Upper bound exceeded! Index %1").arg(position));
+        if (data.compact)
+            data.scalars.insert(data.scalars.begin() + position, element->kind == TypeKind::Float ? Scalar{.f = item.f} : Scalar{.i = item.i});
+        else
+            data.items.insert(data.items.begin() + position, std::move(item));
+        target.i = position;
+        break;
+    }
+    case Op::Delete:
+        checkIndex(f, *this, at, 0, size);
+        if (data.compact)
+            data.scalars.erase(data.scalars.begin() + at);
+        else
+            data.items.erase(data.items.begin() + at);
+        break;
+    case Op::IndexOf:
+        target.i = -1;
+        for (qint64 i = 0; i < size; ++i) {
+            Value scratch;
+            if (sameElement(data.cellAt(size_t(i), scratch), item, element)) {
+                target.i = i;
+                break;
+            }
+        }
+        break;
+    case Op::Clear:
+        cell->a = newArray(element);
         break;
     }
 }
@@ -704,8 +1043,18 @@ Flow BuiltinStmt::exec(Frame &f)
         break;
     case Builtin::Randomize:
         break;
+    case Builtin::Halt:
+        // ends the run as finished: no except or finally part runs, no destructor either
+        f.ctx->halting = true;
+        throw HaltSignal{true};
+    case Builtin::FreeAndNil:
     case Builtin::Free: {
-        const ObjRef o = args[0]->evalObj(f);
+        ObjRef o;
+        Value *cell = Builtin(id) == Builtin::FreeAndNil ? args[0]->address(f) : nullptr;
+        if (cell)
+            std::swap(o, cell->o); // the variable is nil before the destructor runs
+        else
+            o = args[0]->evalObj(f);
         if (!o || o->destroyed)
             break;
         const RoutineInfo *destructor = o->cls->vtable.empty() ? nullptr : o->cls->vtable[0];

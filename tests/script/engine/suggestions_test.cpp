@@ -81,6 +81,32 @@ TEST_F(Suggestions, InAnUnfinishedRoutineListItsLocalsAndParameters)
         EXPECT_NE(s.category, 19) << s.code.toStdString();
 }
 
+TEST_F(Suggestions, ListTheStandardRoutinesWithTheirParameters)
+{
+    const QList<Suggestion> list = atEnd(QStringLiteral("var x := 1;\n"));
+    struct Expected
+    {
+        const char *code;
+        const char *type;
+        int params;
+    };
+    const Expected table[] = {
+        {"StringReplace", "String", 4}, {"Max", "Float", 2},      {"StrToIntDef", "Integer", 2},
+        {"FloatToStrF", "String", 4},   {"Pi", "Float", 0}, {"FreeAndNil", "", 1},
+        {"Halt", "", 1},                {"SizeOf", "Integer", 1}, {"IncludeTrailingPathDelimiter", "String", 1},
+    };
+    for (const Expected &e : table) {
+        const Suggestion *s = find(list, QLatin1String(e.code));
+        ASSERT_NE(s, nullptr) << e.code;
+        EXPECT_EQ(s->code, QLatin1String(e.code)); // written as scripts write it
+        EXPECT_EQ(s->category, 20) << e.code;
+        EXPECT_EQ(s->type, QLatin1String(e.type)) << e.code;
+        EXPECT_EQ(s->params.size(), e.params) << e.code;
+    }
+    ASSERT_NE(find(list, QStringLiteral("with")), nullptr);
+    EXPECT_EQ(find(list, QStringLiteral("with"))->category, 18);
+}
+
 TEST_F(Suggestions, NeverFailOnBrokenText)
 {
     for (const QString &text : {QStringLiteral(""), QStringLiteral("(((("), QStringLiteral("begin end end ."),

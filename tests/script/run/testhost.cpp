@@ -171,6 +171,10 @@ std::shared_ptr<HostUnit> makeTestUnit()
     unit->function(QStringLiteral("Describe"), QStringLiteral("string"), [](HostCall &call) {
         call.setResult(QStringLiteral("string %1").arg(call.asString(QStringLiteral("Value"))));
     }).param(QStringLiteral("Value"), QStringLiteral("string")).setOverloaded();
+    // a library routine that shares its name with an engine routine of other parameters
+    unit->function(QStringLiteral("IntToHex"), QStringLiteral("string"), [](HostCall &call) {
+        call.setResult(QStringLiteral("host ") + QString::number(call.asInteger(QStringLiteral("Value")), 16));
+    }).param(QStringLiteral("Value"), QStringLiteral("integer"));
     unit->function(QStringLiteral("OldThing"), QStringLiteral("integer"), [](HostCall &call) { call.setResult(1); })
         .setDeprecated(QStringLiteral("use NewThing"));
     unit->function(QStringLiteral("n____xHidden"), QStringLiteral("integer"), HostHandler());
