@@ -8,8 +8,14 @@
 #include <memory>
 #include <vector>
 
+// The compiled executables beside the modules (".fmx", ".mmx", ".plx",
+// ".rep"): code for the runtime, whose bytes hold pieces of the modules'
+// program text that no search should mark.
+bool IsCompiledExecutableFile(const QString &filename);
+
 // Holds a script, code or text file as a module tree: a root with one property
-// (number 0) holding the whole text, decoded by the file's byte-order mark (UTF-8,
+// (number 0) holding the whole text (none for an executable or another file
+// with a NUL in its first block, which is passed over as not searchable), decoded by the file's byte-order mark (UTF-8,
 // UTF-16) or read in the ANSI code page. Saving writes the text as ANSI when it
 // fits, else as UTF-8, through a temporary file renamed over the target.
 class TPowerSearchTextLoader : public TPowerSearchLoader, public TOracleModuleHost
