@@ -4,6 +4,7 @@
 #include "core/cli/cliparser.h"
 #include "core/system/heapsettings.h"
 #include "core/system/messageboxes.h"
+#include "core/system/runinterruption.h"
 #include "core/system/runtimedir.h"
 #include "core_gui/dialogs/qtmessageboxprovider.h"
 #include "shell/startup/consoleoutput.h"
@@ -38,6 +39,8 @@ int main(int argc, char **argv)
         && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // Ctrl+C and SIGTERM stop a run cleanly rather than killing it mid-write.
+    const TRunInterruptWatch interruptWatch;
 
     std::optional<StartupOrder> startup;
     try {

@@ -18,6 +18,10 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+
+#include <unistd.h>
+
 namespace quelvarscripte2e {
 
 struct ScriptOutcome
@@ -83,9 +87,11 @@ const QString Info = QStringLiteral(" [Info]    ");
 const QString Error = QStringLiteral(" [Error]   ");
 const QString None(11, QLatin1Char(' '));
 
-TEST_F(QuelvarScriptRun, AProgramStartedWithoutWaitingEndsWithTheRun)
+TEST_F(QuelvarScriptRun, AProgramStartedWithoutWaitingOutlivesTheRunInASessionOfItsOwn)
 {
-    // The started shell writes its process id, then waits far longer than the run.
+    // The started shell writes its process id, then waits far longer than the
+    // run: a program opened without waiting is the user's, as one opened from
+    // the desktop, and is not ended with the run.
     const QString pidFile = m_work.file(QStringLiteral("child.pid"));
     script(QStringLiteral("job.p2s"),
            QStringLiteral("LogAdd(Host('sh -c \"echo $$ > %1; exec sleep 60\"', False));\r\n"
@@ -98,10 +104,13 @@ TEST_F(QuelvarScriptRun, AProgramStartedWithoutWaitingEndsWithTheRun)
     while (!written.hasExpired() && (pid = QString::fromLatin1(testsupport::readAll(pidFile)).trimmed().toLongLong()) == 0)
         QThread::msleep(10);
     ASSERT_GT(pid, 0);
+    EXPECT_FALSE(testsupport::processEnded(pid)) << "the started program ended with the run";
+    // Its session is not ours: a Ctrl+C meant for this terminal does not reach it.
+    EXPECT_NE(::getsid(pid_t(pid)), ::getsid(0));
+    ::kill(pid_t(pid), SIGKILL);
     QDeadlineTimer gone(10000);
     while (!testsupport::processEnded(pid) && !gone.hasExpired())
         QThread::msleep(10);
-    EXPECT_TRUE(testsupport::processEnded(pid)) << "the started program outlived the run";
 }
 
 } // namespace quelvarscripte2e

@@ -1,5 +1,7 @@
 #include "core/process/childprocess.h"
 
+#include "core/system/runinterruption.h"
+
 #include <csignal>
 #include <optional>
 #include <set>
@@ -233,6 +235,14 @@ bool waitDelivering(QProcess &process, const QDeadlineTimer &deadline)
         QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
         limit.start(int(deadline.remainingTime()));
     }
+    // A run asked to stop (Ctrl+C, SIGTERM) does not wait for its tool: the
+    // request is a flag that any thread may read, looked at a few times a second.
+    QTimer stopCheck;
+    QObject::connect(&stopCheck, &QTimer::timeout, &loop, [&loop] {
+        if (RunInterruptSignal())
+            loop.quit();
+    });
+    stopCheck.start(50);
     // The process may have ended between the state check and the connection.
     if (process.state() != QProcess::NotRunning)
         loop.exec(QEventLoop::ExcludeUserInputEvents);
@@ -295,6 +305,7 @@ int RunAndWait(const QString &program, const QStringList &arguments, int showMod
         endRun(child);
         process.kill();
         process.waitForFinished(-1);
+        ThrowIfRunInterrupted();
         throw ProcessTimeoutError();
     }
     // What a hidden tool left running ends with it. A shown child may have

@@ -1,6 +1,7 @@
 #include "core/tasks/tasklist.h"
 
 #include "core/system/mainthread.h"
+#include "core/system/runinterruption.h"
 
 #include <QCoreApplication>
 #include <QScopeGuard>
@@ -359,6 +360,9 @@ void TTaskList::Start()
     TTaskItem *item = nullptr;
     try {
         while (GetCurrentItem(item)) {
+            // A run asked to stop (Ctrl+C, SIGTERM) ends between two steps;
+            // the unrun steps stay queued.
+            ThrowIfRunInterrupted();
             NotifyUpdate(item->TaskDescription(), m_weightsDone);
             item->Start();
             ItemDone(item);

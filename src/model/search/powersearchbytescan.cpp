@@ -2,7 +2,10 @@
 
 #include "core/system/filereader.h"
 #include "core/text/stringcollection.h"
+#include "model/search/powersearchtextloader.h"
 #include "model/tree/objecttypes.h"
+
+#include <QFileInfo>
 
 #include <algorithm>
 #include <bit>
@@ -149,6 +152,10 @@ bool TPowerSearchByteScan::mayHold(const QString &filename, QByteArray *bytesRea
     if (module && !m_modulesToo)
         return true;
 
+    // Only a regular file is opened here: a pipe or a device could block the
+    // scan. An executable is not read: it is listed as passed over.
+    if (!QFileInfo(filename).isFile() || IsCompiledExecutableFile(filename))
+        return true;
     FileReader file(filename);
     if (!file.isOpen())
         return true; // the load reports what is wrong with the file

@@ -16,8 +16,10 @@ class TOraclePowerSearchModule;
 namespace powersearch {
 
 // How a module load ended, and how the file's version compares with the active
-// installation; the module loader reports both after every load.
-enum class LoadStatus { Unknown, Success, Failed, MissingRefModule, MissingLibAttachment, SavedInNewerVersion };
+// installation; the module loader reports both after every load. NotSearchable:
+// the file was passed over unread, a compiled executable or another binary file.
+enum class LoadStatus { Unknown, Success, Failed, MissingRefModule, MissingLibAttachment, SavedInNewerVersion,
+                        NotSearchable };
 enum class VersionCompatibility { Same, Newer, Older, Unknown };
 
 } // namespace powersearch

@@ -24,6 +24,14 @@
 
 namespace powersearchitem {
 
+// A pipe, a socket or a device named as a file to search: opening it could
+// block the run for good, so it is never opened.
+bool isSpecialFile(const QString &filename)
+{
+    const QFileInfo info(filename);
+    return info.exists() && !info.isFile() && !info.isDir();
+}
+
 // Objects of the tree in pre-order: an object, then the objects of each of its lists.
 void collectObjects(TOracleModuleObject *object, std::vector<TOracleModuleObject *> &list)
 {
@@ -281,6 +289,12 @@ void TOraclePowerSearchModule::ProcessItem()
 void TOraclePowerSearchModule::processSteps()
 {
     SetState(pisProcessing, DisplayText(), DisplayGrayText());
+    if (powersearchitem::isSpecialFile(m_filename)) {
+        m_prefetched.reset();
+        m_processed = true;
+        SetState(pisError, QStringLiteral("Error"), QStringLiteral("(not a regular file, not read)"));
+        return;
+    }
     QByteArray scanned;
     bool mayHold = true;
     if (m_prefetched) {
@@ -346,6 +360,9 @@ void TOraclePowerSearchModule::applyLoadStatus()
             SetState(pisSuccess, QString(), QString());
             break;
         }
+        break;
+    case LoadStatus::NotSearchable:
+        SetState(pisSuccess, QStringLiteral("Skipped"), QStringLiteral("(binary file, not searched)"));
         break;
     case LoadStatus::Failed:
         SetState(pisError, error, QStringLiteral("(internal error, loading of module failed!)"));

@@ -1,8 +1,43 @@
 #include "model/search/powersearchtextloader.h"
 
+#include "core/system/systemexception.h"
 #include "core/text/textfileencoding.h"
 #include "model/tree/moduleobject.h"
 #include "model/tree/moduleproperty.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace powersearchtext {
+
+// Whether the first block of the file holds a NUL byte, unless a UTF-16
+// byte-order mark makes its NULs halves of characters. bytes: the content
+// when read already, else nullptr.
+bool isBinary(const QString &filename, const QByteArray *bytes)
+{
+    constexpr qsizetype FirstBlock = 4096;
+    QByteArray head;
+    if (bytes) {
+        head = bytes->left(FirstBlock);
+    } else {
+        QFile file(filename);
+        if (!file.open(QIODevice::ReadOnly))
+            return false; // the read that follows tells what is wrong
+        head = file.read(FirstBlock);
+    }
+    if (head.startsWith("\xFF\xFE") || head.startsWith("\xFE\xFF"))
+        return false;
+    return head.contains('\0');
+}
+
+} // namespace powersearchtext
+
+bool IsCompiledExecutableFile(const QString &filename)
+{
+    const QString suffix = QFileInfo(filename).suffix().toLower();
+    return suffix == QLatin1String("fmx") || suffix == QLatin1String("mmx") || suffix == QLatin1String("plx")
+        || suffix == QLatin1String("rep");
+}
 
 TPowerSearchTextLoader::TPowerSearchTextLoader() = default;
 
@@ -42,6 +77,20 @@ void TPowerSearchTextLoader::load(const QString &filename, const QByteArray *byt
     m_root.reset();
     m_freed = false;
     m_status = powersearch::LoadStatus::Unknown;
+    // Only a regular file is opened: a pipe or a device could block for good.
+    const QFileInfo info(filename);
+    if (info.exists() && !info.isFile()) {
+        m_type = type;
+        m_status = powersearch::LoadStatus::Failed;
+        throw SystemException(info.isDir() ? QStringLiteral("\"%1\" is a folder, not a file").arg(filename)
+                                           : QStringLiteral("\"%1\" is not a regular file").arg(filename));
+    }
+    // Executables and other binary files are passed over unread.
+    if (info.isFile() && (IsCompiledExecutableFile(filename) || powersearchtext::isBinary(filename, bytes))) {
+        m_type = type;
+        m_status = powersearch::LoadStatus::NotSearchable;
+        return;
+    }
     try {
         const QString text = bytes ? DecodeTextFile(*bytes, m_encoding) : LoadTextFile(filename, m_encoding);
         m_loading = true;

@@ -9,10 +9,17 @@
 #include <memory>
 #include <vector>
 
+// The compiled executables beside the modules (".fmx", ".mmx", ".plx",
+// ".rep"): code for the runtime, whose bytes hold pieces of the modules'
+// program text that no search should mark.
+bool IsCompiledExecutableFile(const QString &filename);
+
 // Holds a script, code or text file as a module tree: a root with one property
-// (number 0) holding the whole text, decoded as LoadTextFile does.
-// Saving writes the text in the encoding the file was found in (its byte-order
-// mark too), through a temporary file renamed over the target.
+// (number 0) holding the whole text (none for an executable or another file
+// with a NUL in its first block, which is passed over as not searchable),
+// decoded as LoadTextFile does. Saving writes the text in the encoding the file
+// was found in (its byte-order mark too), through a temporary file renamed over
+// the target.
 class TPowerSearchTextLoader : public TPowerSearchLoader, public TOracleModuleHost
 {
 public:

@@ -13,6 +13,7 @@
 #include "oracleapi/metadata/formsconstants.h"
 #include "oracleapi/reports/reportsapi.h"
 #include "oracleapi/reports/reportsconverter.h"
+#include "oracleapi/api/moduleversion.h"
 #include "shared_resources/formsharedcomponents.h"
 
 #include <QDir>
@@ -381,6 +382,10 @@ void TOracleBatchAdminItemVersionChecker::DoProcessItem()
         TFormsAPI &api = batchitems::requireAPI(*this);
         const int version = api.API_ModuleVersion(Filename(), false);
         m_moduleVersion = version;
+        if (version == UnknownModuleVersion) {
+            SetState(bisWarning, TFormsAPI::API_ModuleVersionToString(version), QStringLiteral("(no version mark)"));
+            return;
+        }
         // The library answers 0 for a file it cannot read: no version is older than ours.
         if (version <= 0)
             throw BatchAdminError(QStringLiteral("the module version could not be read"));

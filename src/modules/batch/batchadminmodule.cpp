@@ -6,6 +6,7 @@
 #include "core/cli/cliparser.h"
 #include "core/system/conversions.h"
 #include "core/system/systemexception.h"
+#include "core/system/usererror.h"
 #include "core/tasks/tasklist.h"
 #include "core/text/stringcollection.h"
 #include "modules/common/invalidparameters.h"
@@ -378,7 +379,7 @@ void TBatchAdminApplicationModule::RunFromCLI(const TCLIParser &parser, bool &ex
     if (out.isEmpty()) {
         // The result page follows the run; it needs a window to show it in.
         if (!hasManager() || !ApplicationManager()->OnShowFrame)
-            throw SystemException(QStringLiteral("BATCH without OUT needs a display to show its result page: give "
+            throw UserErrorException(QStringLiteral("BATCH without OUT needs a display to show its result page: give "
                                                  "OUT=<report file>"));
         exitAfter = false;
         showResultsAndRun(nullptr);

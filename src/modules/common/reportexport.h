@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/system/runinterruption.h"
 #include "reporting/templates/templatemanager.h"
 
 #include <QString>
@@ -10,6 +11,8 @@
 template <class Module>
 void ExportReportAs(Module &module, const QString &filenm, TOutputFormat format)
 {
+    // A run stopped by Ctrl+C or SIGTERM writes no report of its half.
+    ThrowIfRunInterrupted();
     switch (format) {
     case tofHTML:
         module.ExportToHTML(filenm);

@@ -2,6 +2,7 @@
 
 #include "core/cli/cliparser.h"
 #include "core/system/filelists.h"
+#include "core/system/outputfile.h"
 #include "core/system/quelvarexception.h"
 #include "core/system/systemexception.h"
 #include "core/text/stringcollection.h"
@@ -115,6 +116,16 @@ int ReadCommandLineWholeNumber(const TCLIParser &parser, const QString &name, in
     return value;
 }
 
+int ReadCommandLineWholeNumber(const TCLIParser &parser, const QString &name, int defaultValue, int lowest,
+                               int highest)
+{
+    const int value = ReadCommandLineWholeNumber(parser, name, defaultValue);
+    if (value < lowest || value > highest)
+        throw InvalidParameterException(QStringLiteral("Whole number outside %1 to %2 ").arg(lowest).arg(highest)
+                                        + optionText(name, QString::number(value)));
+    return value;
+}
+
 TOutputFormat CheckCommandLineReport(const QString &out, const QString &templateFile,
                                      const QStringList &templateParts, const QStringList &inputFiles)
 {
@@ -140,6 +151,9 @@ TOutputFormat CheckCommandLineReport(const QString &out, const QString &template
                                                     .arg(templateFile, part));
         }
     }
+    const QString problem = OutputFileProblem(out);
+    if (!problem.isEmpty())
+        throw InvalidParameterException::fromProblems({QStringLiteral("OUT: ") + problem});
     FileIdentities identities;
     const QString report = identities.of(out);
     for (const QString &input : inputFiles) {

@@ -34,12 +34,17 @@ QString ReadCommandLineChoice(const TCLIParser &parser, const QString &name, con
 // The whole number of an option, defaultValue when it was not given; any other
 // text raises `Invalid whole number <"/NAME=VALUE">`.
 int ReadCommandLineWholeNumber(const TCLIParser &parser, const QString &name, int defaultValue);
+// The same within lowest to highest; a number outside raises
+// `Whole number outside LOWEST to HIGHEST <"/NAME=VALUE">`.
+int ReadCommandLineWholeNumber(const TCLIParser &parser, const QString &name, int defaultValue, int lowest,
+                               int highest);
 
 // Checks the report file of a run and returns its format:
 // - the extension must be one of ".htm", ".html", ".txt", ".xml", ".xlsx" and
 //   ".json" (any case), else `Export failed, unhandled file extension <".CSV">`;
 // - an HTML or text report's templateFile, when given, must read and hold every
 //   part of templateParts;
+// - its folder must exist and take a new file;
 // - the report must not be one of inputFiles, which it would overwrite.
 TOutputFormat CheckCommandLineReport(const QString &out, const QString &templateFile,
                                      const QStringList &templateParts, const QStringList &inputFiles);

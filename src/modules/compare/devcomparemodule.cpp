@@ -3,8 +3,10 @@
 #include "core/cli/cliparser.h"
 #include "core/system/conversions.h"
 #include "core/system/systemexception.h"
+#include "core/system/usererror.h"
 #include "model/compare/comparehandler.h"
 #include "model/compare/comparenodes.h"
+#include "model/tree/moduleerror.h"
 #include "modules/common/taskcommandline.h"
 #include "modules/common/reportexport.h"
 #include "modules/compare/pages/devcompareframe.h"
@@ -12,6 +14,7 @@
 #include "modules/viewers/propertyshow.h"
 #include "modules/viewers/viewerroutes.h"
 #include "oracleapi/api/oraclefiletype.h"
+#include "oracleapi/metadata/apiexceptions.h"
 #include "oracleapi/reports/reportsapi.h"
 #include "shell/framework/applicationframe.h"
 #include "shell/framework/applicationmanager.h"
@@ -434,8 +437,8 @@ void TDevCompareApplicationModule::RunFromCLI(const TCLIParser &parser, bool &ex
         // The result page needs a window to show it in; without one the run
         // would wait for nothing.
         if (!hasManager() || !ApplicationManager()->OnShowFrame)
-            throw SystemException(QStringLiteral("The compare result page needs the main window, which is not part "
-                                                 "of this build"));
+            throw UserErrorException(QStringLiteral("COMPARE without OUT needs a display to show its result page: "
+                                                     "give OUT=<report file>"));
         exitAfter = false;
         RunCompare(nullptr);
         return;
@@ -452,7 +455,19 @@ void TDevCompareApplicationModule::RunFromCLI(const TCLIParser &parser, bool &ex
         out, m_templateFilename, {QStringLiteral("HEADER"), QStringLiteral("CONTENTROW"), QStringLiteral("FOOTER")},
         inputs);
 
-    RunCompare();
+    // A file of a file compare that does not load (damaged, of another kind,
+    // refused by the library) is the user's input to mend, not a fault.
+    try {
+        RunCompare();
+    } catch (const OracleApiError &e) {
+        if (!isFileCompare())
+            throw;
+        throw UserErrorException(QStringLiteral("The files could not be compared: ") + e.message());
+    } catch (const OracleModuleException &e) {
+        if (!isFileCompare())
+            throw;
+        throw UserErrorException(QStringLiteral("The files could not be compared: ") + e.message());
+    }
     ExportReportAs(*this, out, format);
     // Files of a folder compare that failed to load are error rows of the report.
     if (m_moduleComparer->HasLoadErrors())

@@ -1,6 +1,7 @@
 #include "modules/explore/explorecommand.h"
 
 #include "core/system/systemexception.h"
+#include "core/system/usererror.h"
 #include "modules/explore/propexplorermodule.h"
 #include "shell/framework/applicationframe.h"
 #include "shell/framework/applicationmanager.h"
@@ -30,7 +31,7 @@ void RegisterExploreCommand(TCommandTable &commands)
     // "quelvar orders.fmb" opens the module's tree in a new tab.
     explore->openFile = [](TApplicationManager *manager, const QString &file) {
         if (!manager->OnShowFrame)
-            throw SystemException(QStringLiteral("Opening a module needs a display: run quelvar EXPLORE MODULE=") + file
+            throw UserErrorException(QStringLiteral("Opening a module needs a display: run quelvar EXPLORE MODULE=") + file
                                   + QStringLiteral(" OUT=<report file> for a report"));
         auto *module = TApplicationModule::create<TPropExplorerApplicationModule>(manager);
         StartNewModule(module, [&file](TApplicationModule *m) {

@@ -2,9 +2,12 @@
 
 #include "core/cli/cliparser.h"
 #include "core/system/systemexception.h"
+#include "core/system/usererror.h"
 #include "core/tasks/tasklist.h"
+#include "oracleapi/metadata/apiexceptions.h"
 #include "model/canvas/modulecanvas.h"
 #include "model/loader/moduleloader.h"
+#include "model/tree/moduleerror.h"
 #include "modules/common/invalidparameters.h"
 #include "modules/common/pagehelpers.h"
 #include "modules/common/taskcommandline.h"
@@ -264,6 +267,16 @@ void TPropExplorerApplicationModule::RunFromCLI(const TCLIParser &parser, bool &
     CheckCommandLineReport(out, Template(), {QStringLiteral("HEADER"), QStringLiteral("CONTENTROW"), QStringLiteral("FOOTER")},
                            {Filename()});
     m_exporter->SetExtractCanvasesFor(out);
-    LoadModule();
+    // A module that does not load (damaged, of another kind, refused by the
+    // library) is the user's input to mend, not a fault of the run.
+    try {
+        LoadModule();
+    } catch (const OracleApiError &e) {
+        throw UserErrorException(QStringLiteral("The module \"%1\" could not be loaded: %2").arg(Filename(), e.message()));
+    } catch (const OracleModuleException &e) {
+        throw UserErrorException(QStringLiteral("The module \"%1\" could not be loaded: %2").arg(Filename(), e.message()));
+    } catch (const EPropExplorerError &e) {
+        throw UserErrorException(e.message());
+    }
     ExportTo(out);
 }

@@ -335,7 +335,8 @@ void TPowerSearchApplicationModule::ReadCommandLine(const TCLIParser &parser, QS
     SetIgnoreComments(parser.GetAndRemoveSwitchParameter(QStringLiteral("IGNORECOMMENTS")));
     SetIgnoreStrings(parser.GetAndRemoveSwitchParameter(QStringLiteral("IGNORESTRINGS")));
     SetIgnoreSubclassed(parser.GetAndRemoveSwitchParameter(QStringLiteral("IGNOREINHERITEDPROPS")));
-    SetAdjoiningLines(ReadCommandLineWholeNumber(parser, QStringLiteral("ADJOININGLINES"), 2));
+    // The result page offers 0 to 10 lines around a hit; the command line the same.
+    SetAdjoiningLines(ReadCommandLineWholeNumber(parser, QStringLiteral("ADJOININGLINES"), 2, 0, 10));
 
     QStringList modeNames;
     for (const auto &entry : powersearchmodule::CommandLineModes)

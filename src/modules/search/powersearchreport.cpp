@@ -203,6 +203,28 @@ TJson searchItemToJSON(const TOraclePowerSearchModule *modobj, const TOracleModu
     return json;
 }
 
+// The row of a file without a tree (not read, passed over by the byte scan,
+// skipped, failed): its name and outcome, with the fields of a tree's root.
+TJson searchFileToJSON(const TOraclePowerSearchModule *modobj)
+{
+    TJson json = TJson::object();
+    json["Index"] = 0;
+    json["Name"] = utf8(modobj->Filename());
+    json["NameGray"] = utf8(modobj->GetDisplayGrayHits());
+    json["NameIndented"] = utf8(modobj->Filename());
+    json["IMG"] = utf8(modobj->GetImageFilename());
+    json["ValueIMG"] = utf8(modobj->GetStateImageFilename());
+    const QString text = modobj->DisplayText();
+    const QString gray = modobj->DisplayGrayText();
+    const QString value = text.isEmpty() || gray.isEmpty() ? text + gray : text + QLatin1Char(' ') + gray;
+    json["Value"] = utf8(value);
+    json["ValueHTML"] = utf8(TextToHTML(value));
+    json["HasLines"] = false;
+    json["bold"] = true;
+    json["HasChildren"] = false;
+    return json;
+}
+
 TJson moduleInfoJSON(const TOraclePowerSearchModule *modobj)
 {
     const auto *loader = dynamic_cast<const TPowerSearchModuleLoader *>(modobj->ModuleLoader());
@@ -370,7 +392,7 @@ TJson TPowerSearchApplicationModule::GetReportData()
         entry["ModuleInfo"] = moduleInfoJSON(modobj);
         const TPowerSearchLoader *loader = modobj->ModuleLoader();
         entry["ModuleObject"] = loader && loader->ModuleObject() ? searchItemToJSON(modobj, loader->ModuleObject(), 0)
-                                                                 : TJson::object();
+                                                                 : searchFileToJSON(modobj);
         array.push_back(std::move(entry));
     }
     json["Modules"] = std::move(array);

@@ -3,10 +3,13 @@
 #include "core/system/conversions.h"
 #include "core/system/environment.h"
 #include "core/system/heapsettings.h"
+#include "core/system/usererror.h"
 #include "core/text/ansicodepage.h"
 #include "oracleapi/api/formsapishared.h"
 #include "oracleapi/api/loadedmodulelist.h"
+#include "oracleapi/api/moduleversion.h"
 #include "oracleapi/api/oraclefiletype.h"
+#include "oracleapi/metadata/apiexceptions.h"
 #include "oracleapi/metadata/formsmetadata.h"
 
 #include <QFile>
@@ -20,6 +23,14 @@
 #include <exception>
 
 namespace formsapimodules {
+
+// The database refused the connection (a wrong user, password or alias): a
+// failure of the library that is the user's to mend.
+class ConnectRefused : public FormsAPIException, public UserErrorMark
+{
+public:
+    using FormsAPIException::FormsAPIException;
+};
 
 // Deletes a shadow copy when the load that used it is over, however it ended.
 class ShadowCopy
@@ -625,10 +636,12 @@ int TFormsAPI::API_ModuleVersion(const QString &filename, bool db)
         const QByteArray head = file.open(QIODevice::ReadOnly) ? file.read(8) : QByteArray();
         if (head.size() < 8)
             RaiseFormsAPIError(D2FS_FAIL);
-        // Libraries carry no version of their own: older ones start with this mark.
+        // Libraries carry no version of their own: older ones start with this
+        // mark. Without it the library is of the builder's own kind for the
+        // oldest builders; for the others nothing tells its version.
         if (head == "ROS.6005")
             return l_apiversion < 3 ? 60080000 : API_Version();
-        return l_apiversion < 3 ? API_Version() : 45000000;
+        return l_apiversion < 3 ? API_Version() : UnknownModuleVersion;
     }
     default:
         RaiseFormsAPIError(QStringLiteral("Unknown file extension \"%1\", failed to get module version")
@@ -642,6 +655,8 @@ int TFormsAPI::API_ModuleVersionCompatibility(const QString &filename, bool db)
     FormsAPILocker lock(FormsAPILock());
     const int module = API_ModuleVersion(filename, db);
     const int builder = API_Version();
+    if (module == UnknownModuleVersion)
+        return D2FS_SUCCESS;
     if (module < builder)
         return D2FS_OLDVERSIONMOD;
     if (module > builder)
@@ -651,6 +666,8 @@ int TFormsAPI::API_ModuleVersionCompatibility(const QString &filename, bool db)
 
 QString TFormsAPI::API_ModuleVersionToString(int ver)
 {
+    if (ver == UnknownModuleVersion)
+        return QStringLiteral("unknown");
     const QString digits = QString::number(qMax(ver, 0)).rightJustified(9, QLatin1Char('0'));
     const int major = 2 + int(digits.size()) - 9;  // a tenth digit widens the first group
     return QStringLiteral("%1.%2.%3.%4.%5")
@@ -685,7 +702,12 @@ void TFormsAPI::API_Connect(const QString &Connectstring)
     }
     if (status != D2FS_SUCCESS) {
         fConnection.clear();
-        RaiseFormsAPIError(QStringLiteral("failed to connect to database"), status);
+        try {
+            RaiseFormsAPIError(QStringLiteral("failed to connect to database"), status);
+        } catch (const FormsAPIException &e) {
+            // The same report, marked as the user's to mend.
+            throw formsapimodules::ConnectRefused(e.message(), e.ErrorCode);
+        }
     }
     fConnection = Connectstring;
 }

@@ -2,9 +2,13 @@
 
 #include "core/cli/cliparser.h"
 #include "core/system/applicationbasedir.h"
+#include "core/system/outputfile.h"
+#include "core/system/quelvarexception.h"
 #include "core/system/registry.h"
+#include "core/system/runinterruption.h"
 #include "core/system/registrystore.h"
 #include "core/system/systemexception.h"
+#include "core/system/usererror.h"
 #include "core/text/stringcollection.h"
 #include "core/text/textfileencoding.h"
 #include "oracleapi/api/formsapi.h"
@@ -671,9 +675,19 @@ void TScriptApplicationModule::RunFromCLI(const TCLIParser &parser, bool &exitAf
     for (auto it = parser.Parameters().cbegin(); it != parser.Parameters().cend(); ++it)
         m_scriptParameters.insert(it.key().toUpper(), it.value());
 
-    Load(runFile);
-    const QString saveTo =
-        noLog ? QString() : (logFile.isEmpty() ? scriptmodule::defaultLogFile(runFile) : logFile);
+    // The log's folder is checked before the script runs, so that a run is
+    // never done for nothing; a script that cannot be read is the user's to mend.
+    const QString saveTo = noLog ? QString() : logFile.isEmpty() ? scriptmodule::defaultLogFile(runFile) : logFile;
+    if (!saveTo.isEmpty() && QFileInfo::exists(runFile)) {
+        const QString problem = OutputFileProblem(saveTo);
+        if (!problem.isEmpty())
+            throw InvalidParameterException::fromProblems({QStringLiteral("LOG: ") + problem});
+    }
+    try {
+        Load(runFile);
+    } catch (const QuelvarException &e) {
+        throw UserErrorException(QStringLiteral("The script \"%1\" cannot be read: %2").arg(runFile, e.message()));
+    }
     if (m_showScriptLog) {
         exitAfter = false;
         ShowScript(nullptr);
@@ -685,6 +699,11 @@ void TScriptApplicationModule::RunFromCLI(const TCLIParser &parser, bool &exitAf
             return;
         }
     } else if (Execute()) {
+        // Ctrl+C or SIGTERM halts the run as its Stop button does: the run ends at
+        // its next statement and its log is written with the "aborted" line.
+        const TRunInterruptListener haltOnSignal([this] { Halt(); });
+        if (RunInterruptSignal())
+            Halt();
         // Every hand-off of the run, its last events included, is served here.
         WaitForRunEnd();
         finishCommandLineRun(saveTo, m_runFailed.load());
@@ -700,8 +719,13 @@ void TScriptApplicationModule::RunFromCLI(const TCLIParser &parser, bool &exitAf
 
 void TScriptApplicationModule::finishCommandLineRun(const QString &logFile, bool failed)
 {
-    if (!logFile.isEmpty())
-        SaveLog(logFile);
+    if (!logFile.isEmpty()) {
+        try {
+            SaveLog(logFile);
+        } catch (const QuelvarException &e) {
+            throw UserErrorException(QStringLiteral("The log \"%1\" cannot be written: %2").arg(logFile, e.message()));
+        }
+    }
     if (failed)
         MarkRunFailed();
 }

@@ -7,6 +7,8 @@
 
 #include <QStringList>
 
+#include <chrono>
+
 QString SourceLineOf(const QString &text, int line)
 {
     if (line < 1)
@@ -124,6 +126,21 @@ QVariant TScriptRunner::VCLSync(const TVCLSyncMethod &method, const QVariantList
     if (failed)
         throw script::HostError(failure);
     return result;
+}
+
+void TScriptRunner::SetGotTerminated(bool terminated)
+{
+    {
+        std::lock_guard lock(m_sleepMutex);
+        m_gotTerminated.store(terminated);
+    }
+    m_sleepWake.notify_all();
+}
+
+void TScriptRunner::SleepUnlessTerminated(qint64 milliseconds)
+{
+    std::unique_lock lock(m_sleepMutex);
+    m_sleepWake.wait_for(lock, std::chrono::milliseconds(milliseconds), [this] { return m_gotTerminated.load(); });
 }
 
 void TScriptRunner::logEscapedError(const script::EscapedError &error)

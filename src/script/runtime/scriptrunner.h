@@ -12,8 +12,10 @@
 #include <QVariantList>
 
 #include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 // A step a library hands to the main thread: it gets the module and the
 // arguments and gives a result.
@@ -48,7 +50,11 @@ public:
     ~TScriptRunner() override;
 
     bool GotTerminated() const { return m_gotTerminated.load(); }
-    void SetGotTerminated(bool terminated) { m_gotTerminated.store(terminated); }
+    // A halt also wakes the run from a pause it takes (SleepUnlessTerminated).
+    void SetGotTerminated(bool terminated);
+    // Waits the milliseconds on the runner's thread, or less when the run is
+    // halted meanwhile.
+    void SleepUnlessTerminated(qint64 milliseconds);
     quint32 StartTime() const { return m_startTime.load(); }
     TScriptApplicationModule &ScriptModule() const { return m_module; }
     TFormsAPI *API() { return m_module.GetAPI(); }
@@ -78,6 +84,8 @@ private:
     TScriptApplicationModule &m_module;
     std::shared_ptr<const script::CompiledProgram> m_program;
     std::atomic<bool> m_gotTerminated{false};
+    std::mutex m_sleepMutex;
+    std::condition_variable m_sleepWake;
     std::atomic<quint32> m_startTime{0};
     std::atomic<bool> m_handingOff{false};
 };

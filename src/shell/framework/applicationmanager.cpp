@@ -2,6 +2,7 @@
 
 #include "core/cli/logger.h"
 #include "core/system/systemexception.h"
+#include "core/system/usererror.h"
 #include "shell/framework/applicationframe.h"
 #include "shell/framework/applicationmodule.h"
 
@@ -32,21 +33,21 @@ bool TApplicationManager::listsFrame(const TApplicationFrame *frame) const
 void TApplicationManager::ShowFrame(TApplicationFrame *frame, QWidget *preferedForm)
 {
     if (!OnShowFrame)
-        throw SystemException(QStringLiteral("Application manager has no GUI frontend for showing frames"));
+        throw NoFrontEndException(QStringLiteral("Application manager has no GUI frontend for showing frames"));
     OnShowFrame(this, frame, preferedForm);
 }
 
 void TApplicationManager::ShowFrameAfter(TApplicationFrame *frame, TApplicationFrame *afterFrame)
 {
     if (!OnShowFrameAfter)
-        throw SystemException(QStringLiteral("Application manager has no GUI frontend for showing frames"));
+        throw NoFrontEndException(QStringLiteral("Application manager has no GUI frontend for showing frames"));
     OnShowFrameAfter(this, frame, afterFrame);
 }
 
 void TApplicationManager::ReplaceFrame(TApplicationFrame *frame, TApplicationFrame *oldFrame, bool freeOld)
 {
     if (!OnReplaceFrame)
-        throw SystemException(QStringLiteral("Application manager has no GUI frontend for replacing frames"));
+        throw NoFrontEndException(QStringLiteral("Application manager has no GUI frontend for replacing frames"));
     OnReplaceFrame(this, frame, oldFrame);
     if (freeOld && oldFrame) {
         TApplicationModule *oldModule = oldFrame->Module();

@@ -1,5 +1,7 @@
 #include "shell/startup/exitcode.h"
 
+#include "core/system/runinterruption.h"
+
 namespace shellexitcode {
 
 std::optional<int> &requested()
@@ -61,6 +63,9 @@ void ResetExitCodes()
 
 int FinalExitCode(int runCode)
 {
+    // A run stopped by a signal ends as shells expect of it, whatever it did.
+    if (const int signalNumber = RunInterruptSignal())
+        return RunInterruptedException(signalNumber).exitCode();
     if (const std::optional<int> code = RequestedExitCode())
         return *code;
     if (runCode == ExitSuccess && RunFailed())

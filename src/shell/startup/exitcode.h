@@ -27,5 +27,6 @@ bool ItemsFailed();
 // Forgets all three (a new run starts).
 void ResetExitCodes();
 
-// The exit code of a run whose own outcome is runCode.
+// The exit code of a run whose own outcome is runCode; 128 and the signal's
+// number for a run that SIGINT or SIGTERM stopped.
 int FinalExitCode(int runCode);

@@ -3,7 +3,9 @@
 #include "core/cli/cliparser.h"
 #include "core/cli/logger.h"
 #include "core/system/applicationbasedir.h"
+#include "core/system/runinterruption.h"
 #include "core/system/systemexception.h"
+#include "core/system/usererror.h"
 #include "oracleapi/api/oraclefiletype.h"
 #include "oracleapi/metadata/formsmetadata.h"
 #include "oracleapi/metadata/reportsmetadata.h"
@@ -54,6 +56,23 @@ QString errorMessage(const std::exception &e)
 {
     const auto *own = dynamic_cast<const QuelvarException *>(&e);
     return own ? own->message() : QString::fromUtf8(e.what());
+}
+
+// The one line of a user's error: its message with its line breaks as blanks.
+QString userErrorLine(const QString &message)
+{
+    QString line = message.simplified();
+    return QStringLiteral("quelvar: ") + line + QLatin1Char('\n');
+}
+
+// What a run without a display tells when its command would show pages.
+QString noDisplayText(const TCLIParser &parser)
+{
+    const QString word = parser.CommandWord().toUpper();
+    if (parser.Command() == cmdFile || word.isEmpty())
+        return QStringLiteral("opening a file shows it in a window, which needs a display");
+    return word + QStringLiteral(" without OUT shows its result in a window, which needs a display: "
+                                 "give OUT=<report file> to write a report instead");
 }
 
 } // namespace shellformapp
@@ -120,6 +139,13 @@ TFormApplication::TFormApplication(TCommandTable commands, const TApplicationVer
     m_version = ApplicationVersionText(version.fileVersion);
     m_build = ApplicationBuildNumber(version.fileVersion);
     updateTitle();
+    // Ctrl+C or SIGTERM ends the program; a command's run stops by its own
+    // means first (its module listens, its steps look between items) and ends
+    // the program when it has stopped.
+    m_interruptListener = std::make_unique<TRunInterruptListener>([this] {
+        if (!m_runningCommand && !m_finished)
+            finish(ExitSuccess);
+    });
     QMetaObject::invokeMethod(this, &TFormApplication::handleFirstStart, Qt::QueuedConnection);
 }
 
@@ -186,8 +212,7 @@ void TFormApplication::handleFirstStart()
     try {
         InitAll();
     } catch (const std::exception &e) {
-        TCrashReporter::report(e);
-        finish(ExitRunFailed);
+        finish(reportRunError(e));
     }
 }
 
@@ -351,18 +376,14 @@ void TFormApplication::runCommandModule(const TCommandEntry &entry)
     bool exitAfter = true;
     int runCode = ExitSuccess;
     QPointer<TApplicationModule> module;
+    m_runningCommand = true;
     try {
         module = entry.factory(m_manager.get());
         module->RunFromCLI(CLIParser(), exitAfter);
-    } catch (const InvalidParameterException &e) {
-        WriteStandardError(e.message() + QLatin1Char('\n'));
-        runCode = ExitInvalidUsage;
     } catch (const std::exception &e) {
-        TCrashReporter::report(e);
-        for (const QString &error : std::as_const(m_choiceErrors))
-            WriteStandardError(QStringLiteral("Error while choosing the installation: ") + error + QLatin1Char('\n'));
-        runCode = ExitRunFailed;
+        runCode = reportRunError(e);
     }
+    m_runningCommand = false;
     const bool close = exitAfter || m_manager->Frames().isEmpty();
     if (module && close)
         module->dispose();
@@ -391,13 +412,39 @@ void TFormApplication::openFileArgument()
     try {
         target->openFile(m_manager.get(), file);
     } catch (const std::exception &e) {
-        TCrashReporter::report(e);
-        finish(ExitRunFailed);
+        finish(reportRunError(e));
         return;
     }
     // The opened pages keep the program running.
     if (m_manager->Frames().isEmpty())
         finish(ExitSuccess);
+}
+
+int TFormApplication::reportRunError(const std::exception &e) const
+{
+    // The user's errors are told in their own words; a fault of the program
+    // gets the crash report, with what went wrong while choosing the
+    // installation, which may explain it.
+    if (const auto *stopped = dynamic_cast<const RunInterruptedException *>(&e)) {
+        WriteStandardError(shellformapp::userErrorLine(stopped->message()));
+        return stopped->exitCode();
+    }
+    if (const auto *invalid = dynamic_cast<const InvalidParameterException *>(&e)) {
+        WriteStandardError(invalid->message() + QLatin1Char('\n'));
+        return ExitInvalidUsage;
+    }
+    if (const auto *noFrontEnd = dynamic_cast<const NoFrontEndException *>(&e)) {
+        WriteStandardError(shellformapp::userErrorLine(shellformapp::noDisplayText(CLIParser())));
+        return noFrontEnd->exitCode();
+    }
+    if (const auto *user = dynamic_cast<const UserErrorMark *>(&e)) {
+        WriteStandardError(shellformapp::userErrorLine(shellformapp::errorMessage(e)));
+        return user->exitCode();
+    }
+    TCrashReporter::report(e);
+    for (const QString &error : m_choiceErrors)
+        WriteStandardError(QStringLiteral("Error while choosing the installation: ") + error + QLatin1Char('\n'));
+    return ExitRunFailed;
 }
 
 void TFormApplication::HandleFileDrop(const QStringList &files, TApplicationFrame *frame, QWidget *)

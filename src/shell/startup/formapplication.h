@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <exception>
 #include <memory>
 
 class QDateTime;
@@ -16,6 +17,7 @@ class TApplicationFrame;
 class TApplicationManager;
 class TFormMain;
 class TQvarSettings;
+class TRunInterruptListener;
 class TStartupUpdateCheck;
 
 // The program's own version: product name and file version "a.b.c.d".
@@ -143,8 +145,13 @@ private:
     void reportNoInstallation(const TInstallationChoiceResult &choice);
     void openHelpTopic(const QString &topic) const;
     void finish(int runCode);
+    // Tells what ended a run and gives its exit code: a user's error on one
+    // line with its own code, a fault of the program in a crash report.
+    int reportRunError(const std::exception &e) const;
 
     TCommandTable m_commands;
+    std::unique_ptr<TRunInterruptListener> m_interruptListener;
+    bool m_runningCommand = false;
     TRunMode m_runMode;
     TInstallationAccess m_installations;
     std::unique_ptr<TApplicationManager> m_manager;

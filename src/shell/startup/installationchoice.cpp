@@ -6,8 +6,22 @@
 #include "oracleapi/install/formsapidetecter.h"
 
 #include <exception>
+#include <utility>
 
 namespace shellinstallchoice {
+
+// The value of the option "API" that chooses a version code ("11g" for 7), as
+// the command line reads them; empty for a code that no value chooses.
+QString apiOptionValue(int versionCode)
+{
+    static const std::pair<int, const char *> values[] = {{0, "50"}, {2, "60"}, {3, "6i"},     {4, "9i"},
+                                                          {5, "10g"}, {6, "10gR2"}, {7, "11g"}, {8, "12c"}};
+    for (const auto &[code, value] : values) {
+        if (code == versionCode)
+            return QLatin1String(value);
+    }
+    return QString();
+}
 
 // Runs one activation; an error is logged, kept and answered with false.
 bool tryActivate(const std::function<void()> &activate, TInstallationChoiceResult &result)
@@ -50,8 +64,10 @@ TInstallationAccess TInstallationAccess::process()
         TFormsAPIDetecter &detecter = FormsAPIDetecter();
         for (int i = 0; i < detecter.Count(); ++i) {
             const TFormsAPIVersion &api = detecter.API(i);
-            lines.append(api.ShortName() + QStringLiteral(" (API=") + QString::number(api.APIVersion())
-                         + QStringLiteral(") in ") + api.OracleHome()
+            // Named by the value that the option "API" takes, where one names it.
+            const QString option = shellinstallchoice::apiOptionValue(api.APIVersion());
+            lines.append(api.ShortName() + (option.isEmpty() ? QString() : QStringLiteral(" (API=") + option + QLatin1Char(')'))
+                         + QStringLiteral(" in ") + api.OracleHome()
                          + (api.Enabled() ? QString() : QStringLiteral(" - disabled")));
         }
         return lines;

@@ -13,15 +13,20 @@
 #include "test_support.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QThread>
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 #include <tuple>
 #include <utility>
+
+#include <sys/stat.h>
 
 namespace searchtest {
 
@@ -326,6 +331,51 @@ TEST_F(TextSearch, ItemErrorsDoNotEndTheRun)
     EXPECT_EQ(items[1]->ItemState(), pisSuccess);
     EXPECT_EQ(items[1]->FindHits(), 1);
     EXPECT_TRUE(items[0]->IsProcessed() && items[1]->IsProcessed());
+}
+
+TEST_F(TextSearch, OnlyWhatCanBeSearchedIsRead)
+{
+    // Each file holds the word; what may not be searched is listed without a hit.
+    const QByteArray word = "needle";
+    dir.write(QStringLiteral("orders.fmx"), "FMX\0\0" + word);
+    dir.write(QStringLiteral("menu.MMX"), word);
+    dir.write(QStringLiteral("lib.plx"), word);
+    dir.write(QStringLiteral("picture.dat"), "GIF89a\0\1" + word);
+    dir.write(QStringLiteral("wide.txt"), QByteArray("\xFF\xFEn\0e\0e\0d\0l\0e\0", 14));
+    dir.write(QStringLiteral("plain.sql"), word);
+    QDir().mkpath(dir.file(QStringLiteral("folder.txt")));
+    const QString fifo = dir.file(QStringLiteral("pipe.txt"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const struct
+    {
+        const char *name;
+        TPowerSearchItemState state;
+        const char *text;
+        int hits;
+    } cases[] = {
+        {"orders.fmx", pisSuccess, "Skipped", 0}, {"menu.MMX", pisSuccess, "Skipped", 0},
+        {"lib.plx", pisSuccess, "Skipped", 0},    {"picture.dat", pisSuccess, "Skipped", 0},
+        {"wide.txt", pisSuccess, "", 1},          {"plain.sql", pisSuccess, "", 1},
+        {"folder.txt", pisError, "Error", 0},     {"pipe.txt", pisError, "Error", 0},
+    };
+    engine.SearchText = QString::fromLatin1(word);
+    for (const bool scan : {true, false}) {
+        SCOPED_TRACE(scan ? "with the byte scan" : "without the byte scan");
+        engine.BinaryScanEnabled = scan;
+        QStringList files;
+        for (const auto &c : cases)
+            files << dir.file(QString::fromLatin1(c.name));
+        run(files); // a pipe that were opened would block here for good
+        const auto &items = engine.Modules();
+        ASSERT_EQ(items.size(), qsizetype(std::size(cases)));
+        for (qsizetype i = 0; i < items.size(); ++i) {
+            SCOPED_TRACE(cases[i].name);
+            EXPECT_EQ(items[i]->ItemState(), cases[i].state);
+            EXPECT_EQ(items[i]->FindHits(), cases[i].hits);
+            if (*cases[i].text)
+                EXPECT_EQ(items[i]->DisplayText(), QLatin1String(cases[i].text));
+        }
+    }
 }
 
 TEST_F(TextSearch, InvalidExpressionFailsBeforeAnyStep)

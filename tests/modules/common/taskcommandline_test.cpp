@@ -113,6 +113,60 @@ TEST_F(TaskCommandLineTest, ReportFileIsCheckedBeforeTheRun)
     EXPECT_THROW(CheckCommandLineReport(sameFile, {}, {}, {input}), InvalidParameterException);
 }
 
+TEST(TaskCommandLineOptions, WholeNumbersWithinARange)
+{
+    const TCLIParser parser({QStringLiteral("SEARCH"), QStringLiteral("LOW=-3"), QStringLiteral("HIGH=11"),
+                             QStringLiteral("EDGE=10"), QStringLiteral("ZERO=0")});
+    const struct
+    {
+        const char *name;
+        int value; // -1: refused
+    } cases[] = {{"LOW", -1}, {"HIGH", -1}, {"EDGE", 10}, {"ZERO", 0}, {"ABSENT", 2}};
+    for (const auto &c : cases) {
+        const QString name = QString::fromLatin1(c.name);
+        if (c.value < 0)
+            EXPECT_THROW(ReadCommandLineWholeNumber(parser, name, 2, 0, 10), InvalidParameterException) << c.name;
+        else
+            EXPECT_EQ(ReadCommandLineWholeNumber(parser, name, 2, 0, 10), c.value) << c.name;
+    }
+    expectRaises<InvalidParameterException>([&] { ReadCommandLineWholeNumber(parser, QStringLiteral("LOW"), 2, 0, 10); },
+                                            QStringLiteral("Whole number outside 0 to 10 <\"/LOW=-3\">"));
+}
+
+TEST_F(TaskCommandLineTest, ReportFolderMustExistAndTakeANewFile)
+{
+    QDir().mkpath(file(QStringLiteral("folder.htm")));
+    const struct
+    {
+        QString out;
+        const char *told; // empty: accepted
+    } cases[] = {
+        {file(QStringLiteral("missing/r.htm")), "does not exist"},
+        {file(QStringLiteral("notes.txt/r.htm")), "is not a folder"},
+        {file(QStringLiteral("folder.htm")), "is a folder, not a file"},
+        {QStringLiteral("/proc/r.htm"), "cannot be written"},
+        {file(QStringLiteral("sub/r.htm")), ""},
+        {file(QStringLiteral("a.fmb")).replace(QStringLiteral("a.fmb"), QStringLiteral("existing.json")), ""},
+    };
+    m_dir.write(QStringLiteral("existing.json"), "{}");
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.out.toStdString());
+        if (*c.told == '\0') {
+            EXPECT_NO_THROW(CheckCommandLineReport(c.out, {}, {}, {}));
+            continue;
+        }
+        try {
+            CheckCommandLineReport(c.out, {}, {}, {});
+            ADD_FAILURE() << "accepted";
+        } catch (const InvalidParameterException &e) {
+            EXPECT_TRUE(e.message().startsWith(QStringLiteral("Invalid parameter: \n\u25B8 OUT: "))) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(QLatin1String(c.told))) << e.message().toStdString();
+        }
+    }
+    // The check leaves nothing behind in the folders it tried.
+    EXPECT_EQ(QDir(file(QStringLiteral("sub"))).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("c.fmb")});
+}
+
 TEST_F(TaskCommandLineTest, TemplateMustReadAndHoldTheParts)
 {
     const QStringList parts{QStringLiteral("HEADER"), QStringLiteral("FOOTER")};

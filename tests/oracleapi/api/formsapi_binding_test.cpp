@@ -6,6 +6,7 @@
 #include "oracleapi/install/formsapistate.h"
 #include "oracleapi/metadata/formsmetadata.h"
 #include "oracleapi/metadata/reportsmetadata.h"
+#include "oracleapi/api/moduleversion.h"
 
 #include <QFile>
 
@@ -151,7 +152,7 @@ TEST(ModuleVersionText, NineDigitsInFiveGroups)
     const std::pair<int, const char *> cases[] = {
         {60080000, "6.0.8.0.0"},     {45000000, "4.5.0.0.0"}, {0, "0.0.0.0.0"},
         {100000000, "10.0.0.0.0"},   {60081103, "6.0.8.11.3"}, {122140000, "12.2.14.0.0"},
-        {1234567890, "123.4.56.78.90"},
+        {1234567890, "123.4.56.78.90"}, {UnknownModuleVersion, "unknown"},
     };
     for (const auto &[version, text] : cases)
         EXPECT_EQ(TFormsAPI::API_ModuleVersionToString(version), QString::fromLatin1(text)) << version;

@@ -3,6 +3,7 @@
 #include "oracleapi/api/formsapishared.h"
 #include "oracleapi/install/formsapistate.h"
 #include "oracleapi/metadata/formsmetadata.h"
+#include "oracleapi/api/moduleversion.h"
 #include "standin_fixture.h"
 
 #include <QDir>
@@ -166,7 +167,9 @@ TEST_F(StandinTest, PLSQLLibraryVersionFromItsFirstBytes)
     TFormsAPI api;
     const int builder = api.API_Version();
     EXPECT_EQ(api.API_ModuleVersion(m_work.write(QStringLiteral("old.pll"), "ROS.6005 and more"), false), builder);
-    EXPECT_EQ(api.API_ModuleVersion(m_work.write(QStringLiteral("new.pll"), "something else"), false), 45000000);
+    // Without the older libraries' mark nothing tells the version.
+    EXPECT_EQ(api.API_ModuleVersion(m_work.write(QStringLiteral("new.pll"), "something else"), false),
+              UnknownModuleVersion);
     const FormsAPIException e = raisedBy([&] { api.API_ModuleVersion(m_work.write(QStringLiteral("cut.pll"), "ROS.60"), false); });
     EXPECT_EQ(e.ErrorCode, D2FS_FAIL);
     EXPECT_EQ(e.message(), statusLine(D2FS_FAIL));

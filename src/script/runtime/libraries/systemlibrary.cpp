@@ -41,7 +41,9 @@ int HostCommand(const QString &cmd, bool wait, bool hidden)
     if (arguments.isEmpty())
         return -1;
     const QString program = arguments.takeFirst();
-    return StartChild(program, arguments) ? 0 : -1;
+    // A program the script does not wait for is the user's, as one opened
+    // from the desktop: it runs in a session of its own and outlives this run.
+    return QProcess::startDetached(program, arguments) ? 0 : -1;
 }
 
 void TScriptFunctions_System::Init()
@@ -82,9 +84,15 @@ void TScriptFunctions_System::Init()
         if (auto *app = qobject_cast<QApplication *>(QCoreApplication::instance()))
             QMetaObject::invokeMethod(app, [] { QApplication::beep(); }, Qt::QueuedConnection);
     });
-    ExposeParam(ExposeProcedure(QStringLiteral("Sleep"), [](HostCall &call) {
+    ExposeParam(ExposeProcedure(QStringLiteral("Sleep"), [this](HostCall &call) {
         const qint64 wait = call.asInteger(QStringLiteral("waittime"));
-        if (wait > 0)
+        if (wait <= 0)
+            return;
+        // A halt ends the pause at once rather than after it.
+        TScriptRunner *runner = ApplicationModule().ScriptRunner();
+        if (runner && QThread::currentThread() == runner)
+            runner->SleepUnlessTerminated(wait);
+        else
             QThread::msleep(quint64(wait));
     }), QStringLiteral("waittime"), Integer);
     ExposeFunction(QStringLiteral("GetUserName"), String, [](HostCall &call) { call.setResult(GetLocalUserName()); });
