@@ -778,6 +778,7 @@ struct CallExpr : Expr
     const ClassInfo *constructClass = nullptr;
     ExprPtr callee; // a call through a procedural value; `routine` is then its type's signature
     const RoutineInfo *interfaceTarget(Frame &f, const ScriptObject *self) const;
+    const RoutineInfo *procedureTarget(Frame &f, ObjRef &holder, ScriptObject *&self) const;
 
     // Runs the call; `read` takes the result cell, the object for a constructor.
     template <class Read> auto run(Frame &f, Read read);

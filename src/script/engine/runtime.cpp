@@ -1147,9 +1147,27 @@ private:
 
 } // namespace
 
+// The routine a procedural value holds, and for a method its object. Kept out of the call
+// path of direct calls, which stays small enough to be inlined.
+Q_NEVER_INLINE const RoutineInfo *CallExpr::procedureTarget(Frame &f, ObjRef &holder, ScriptObject *&self) const
+{
+    Value procedural;
+    callee->evalInto(f, procedural);
+    const RoutineInfo *r = routineOfValue(procedural);
+    if (!r)
+        f.ctx->raise(*this, QStringLiteral("Exception"), QStringLiteral("Object not instantiated"));
+    if (r->owner && !r->isClassMethod) {
+        holder = std::move(procedural.o);
+        self = &checkedObject(f, *this, holder);
+        if (r->vtableIndex >= 0)
+            r = self->cls->vtable[size_t(r->vtableIndex)];
+    }
+    return r;
+}
+
 // The method that implements the interface method `routine` in the object's class. The
 // tree is shared by runs on several threads, so the answer is looked up, not kept.
-const RoutineInfo *CallExpr::interfaceTarget(Frame &f, const ScriptObject *self) const
+Q_NEVER_INLINE const RoutineInfo *CallExpr::interfaceTarget(Frame &f, const ScriptObject *self) const
 {
     const RoutineInfo *target = self->cls->implementation(routine);
     if (!target)
@@ -1163,17 +1181,7 @@ template <class Read> auto CallExpr::run(Frame &f, Read read)
     ScriptObject *self = nullptr;
     const RoutineInfo *r = routine;
     if (callee) {
-        Value procedural; // the routine and the object it holds
-        callee->evalInto(f, procedural);
-        r = routineOfValue(procedural);
-        if (!r)
-            f.ctx->raise(*this, QStringLiteral("Exception"), QStringLiteral("Object not instantiated"));
-        if (r->owner && !r->isClassMethod) {
-            holder = std::move(procedural.o);
-            self = &checkedObject(f, *this, holder);
-            if (r->vtableIndex >= 0)
-                r = self->cls->vtable[size_t(r->vtableIndex)];
-        }
+        r = procedureTarget(f, holder, self);
     } else if (constructs) {
         holder = makeObject(*f.ctx, constructClass);
         self = holder.get();
