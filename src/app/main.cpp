@@ -9,9 +9,9 @@
 #include "shell/startup/crashreporter.h"
 #include "shell/startup/exitcode.h"
 #include "shell/startup/formapplication.h"
+#include "shell/startup/guardedapplication.h"
 #include "shell/startup/shellstartup.h"
 
-#include <QApplication>
 #include <QGuiApplication>
 
 #include <exception>
@@ -35,7 +35,7 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
         && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    TGuardedApplication app(argc, argv);
 
     std::optional<StartupOrder> startup;
     try {
