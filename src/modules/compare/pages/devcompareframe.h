@@ -59,6 +59,7 @@ public:
     ~TFrameDevCompare() override;
 
     bool CanClose() override;
+    bool HasUnsavedWork() const override;
 
     // --- find
     bool CanFind() override { return true; }
@@ -169,6 +170,7 @@ private:
     void updateSubtitles();
     void updateSidebarButtons();
     void updateActions();
+    void postUpdateActions();
     void applyFilter();
     void applyFilterTo(const QModelIndex &index);
     void focusChanged();
