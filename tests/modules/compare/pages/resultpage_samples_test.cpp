@@ -188,10 +188,12 @@ TEST_F(ResultPageSamples, DeletingAnObjectOfOneSideTakesItsRowAndTheTreeStillPai
         const char *object;
         TOracleModuleComparerObjectType side;
         const char *renameTo; // renamed on that side first, then deleted under its new name
+        const char *owner;    // the object that holds it, or null for any
     };
     const Case cases[] = {
-        {"removed item", "SCANNER", omotOld, nullptr},
-        {"renamed item", "TOTAL", omotNew, "TOTAL_SUM"},
+        {"removed item", "SCANNER", omotOld, nullptr, nullptr},
+        {"renamed item", "TOTAL", omotNew, "TOTAL_SUM", nullptr},
+        {"renamed trigger", "WHEN-BUTTON-PRESSED", omotNew, "WHEN-MOUSE-CLICK", "BTN_SAVE"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -202,6 +204,14 @@ TEST_F(ResultPageSamples, DeletingAnObjectOfOneSideTakesItsRowAndTheTreeStillPai
         TFrameDevCompare *page = compareWithEditedCopy();
         ASSERT_NE(page, nullptr);
         QString name = QString::fromUtf8(c.object);
+        const QString owner = c.owner ? QString::fromUtf8(c.owner) : QString();
+        const auto objectRow = [&owner](const TFrameDevCompare &p, const QString &n) {
+            return rowWhere(p, [&](const TOracleModuleComparerBase *node) {
+                const TOracleModuleComparerBase *holder = node->Parent() ? node->Parent()->Parent() : nullptr;
+                return dynamic_cast<const TOracleModuleComparerObject *>(node) && node->DisplayName() == n
+                       && (owner.isEmpty() || (holder && holder->DisplayName() == owner));
+            });
+        };
         ASSERT_TRUE(objectRow(*page, name).isValid());
         if (c.renameTo) {
             focus(*page, objectRow(*page, name));
