@@ -11,9 +11,9 @@
 #include "shell/startup/crashreporter.h"
 #include "shell/startup/exitcode.h"
 #include "shell/startup/formapplication.h"
+#include "shell/startup/guardedapplication.h"
 #include "shell/startup/shellstartup.h"
 
-#include <QApplication>
 #include <QGuiApplication>
 
 #include <exception>
@@ -38,7 +38,7 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
         && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    TGuardedApplication app(argc, argv);
     // Ctrl+C and SIGTERM stop a run cleanly rather than killing it mid-write.
     const TRunInterruptWatch interruptWatch;
 

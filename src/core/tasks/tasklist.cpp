@@ -1,5 +1,6 @@
 #include "core/tasks/tasklist.h"
 
+#include "core/system/escapedexceptions.h"
 #include "core/system/mainthread.h"
 #include "core/system/runinterruption.h"
 
@@ -474,8 +475,12 @@ void TTaskList::ExecuterTerminated()
             NotifyError(nullptr, nullptr); // a stopped run did not succeed
         else
             NotifyFinish();
+    } catch (const std::exception &e) {
+        // The run is over; a failing end handler cannot change its outcome, but the
+        // failure is told.
+        HandleEscapedException(e);
     } catch (...) {
-        // The run is over; a failing end handler cannot change its outcome.
+        HandleEscapedException(TaskListError(QStringLiteral("An end handler of the run failed")));
     }
     m_endingRun = false;
     m_running = false;

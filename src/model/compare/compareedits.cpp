@@ -112,6 +112,9 @@ void TOracleModuleComparerBaseHandler::handleChanged(TOracleModuleBase *item)
         if (repair) {
             handleDeleted(item);
             handleAdded(item);
+        } else {
+            // A rename that pairs the object with nothing new still changes its row.
+            NotifySubscribers(node, item, omccObjectChanged);
         }
         return;
     }

@@ -243,7 +243,11 @@ void TOraclePowerSearchModule::ResetItem()
     if (m_loader)
         m_loader->SetOnModuleChanged(nullptr);
     m_loader.reset();
+    // The next run searches the source again, not the copy this run saved.
+    if (!m_sourceFilename.isEmpty())
+        m_filename = std::exchange(m_sourceFilename, QString());
     m_findHits = 0;
+    m_propertyHits.clear();
     m_objectsSearched = 0;
     m_propertiesSearched = 0;
     SetState(pisNone, QString(), QString());
@@ -609,6 +613,7 @@ void TOraclePowerSearchModule::searchText()
                 continue;
             }
             m_findHits += int(hits.size());
+            m_propertyHits.insert(prop, int(hits.size()));
             if (replacing)
                 replaceHits(prop, hits);
             buildHitLines(prop, hits);
@@ -623,6 +628,8 @@ void TOraclePowerSearchModule::searchText()
         if (!QDir().mkpath(QFileInfo(target).absolutePath()))
             throw PowerSearchException(QStringLiteral("The folder of %1 cannot be created").arg(target));
         m_loader->SaveAs(target);
+        if (m_sourceFilename.isEmpty())
+            m_sourceFilename = m_filename;
         m_filename = target;
     }
 }
@@ -708,6 +715,7 @@ void TOraclePowerSearchModule::moduleChanged(TOracleModuleBase *item, TOracleMod
         return;
     }
     if (changetype == omctDeleted) {
+        forgetHits(item);
         m_owner->Signal(pseItemDeleted, this, item);
         return;
     }
@@ -723,9 +731,19 @@ void TOraclePowerSearchModule::moduleChanged(TOracleModuleBase *item, TOracleMod
     }
     if (m_owner->SearchMode != psPropertySearch && prop->IsMultiline()) {
         const Hits hits = findHits(prop);
-        m_findHits += int(hits.size());
+        m_findHits += int(hits.size()) - m_propertyHits.value(prop);
+        m_propertyHits.insert(prop, int(hits.size()));
         if (!hits.empty())
             buildHitLines(prop, hits);
     }
     m_owner->Signal(pseItemReset, this, prop);
+}
+
+void TOraclePowerSearchModule::forgetHits(const TOracleModuleBase *item)
+{
+    if (m_propertyHits.isEmpty() || !item)
+        return;
+    m_findHits -= m_propertyHits.take(item);
+    for (const TOracleModuleBase *child : item->GetAllChildObjects())
+        forgetHits(child);
 }

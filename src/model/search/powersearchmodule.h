@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QHash>
 #include <QString>
 
 #include <atomic>
@@ -49,7 +50,8 @@ public:
     TOraclePowerSearchModule &operator=(const TOraclePowerSearchModule &) = delete;
 
     TOraclePowerSearch *Owner() const { return m_owner; }
-    // In replace mode this becomes the path of the saved copy.
+    // In replace mode this becomes the path of the saved copy; a reset goes back to
+    // the file that was searched.
     QString Filename() const { return m_filename; }
     void SetFilename(const QString &fn) { m_filename = fn; }
     // Where replace mode saves the copy; set by the engine before the run.
@@ -105,12 +107,20 @@ private:
     void buildHitLines(TOracleModuleProperty *prop, const Hits &hits);
     void pruneEmpty(TOracleModuleObject *root);
     void moduleChanged(TOracleModuleBase *item, TOracleModuleChangeType changetype);
+    // Takes the hits of the item's properties (the item's own, or those below it)
+    // off the file's count.
+    void forgetHits(const TOracleModuleBase *item);
     void readFileFacts() const;
 
     TOraclePowerSearch *m_owner;
     QString m_filename;
     QString m_targetFilename;
+    // The searched file while m_filename names its saved copy; empty otherwise.
+    QString m_sourceFilename;
     std::atomic<int> m_findHits{0};
+    // The hits counted for each property, so that an edited property's hits replace
+    // its earlier ones in the count rather than add to them.
+    QHash<const TOracleModuleBase *, int> m_propertyHits;
     std::atomic<int> m_objectsSearched{0};
     std::atomic<int> m_propertiesSearched{0};
     std::atomic<TPowerSearchItemState> m_state{pisNone};

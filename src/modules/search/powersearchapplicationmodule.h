@@ -157,6 +157,11 @@ public:
     // The parts every text-export template must hold.
     static QStringList ExportTemplateParts();
 
+    // Starts the engine on its worker for the shown result page (a first run or a
+    // refresh). A run refused at its start has told the page through the engine's
+    // listeners already, and goes no further.
+    void runShown();
+
 protected:
     void DoInit() override;
     void DoCleanup() override;
@@ -168,8 +173,6 @@ private:
     void runWithReport(const QString &out, TOutputFormat format);
     void startInteractive(bool &exitAfter);
     void showResultPage(TApplicationFrame *oldFrame);
-    // Starts the engine on its worker for the shown result page.
-    void runShown();
     void exportText(const QString &filenm, bool html);
 
     std::unique_ptr<TOraclePowerSearch> m_search;

@@ -377,9 +377,13 @@ bool TApplicationFrame::CloseIfCan()
     if (m_closing)
         return true;
     TApplicationModule *module = ApplicationModule();
-    if (module->GetMainFrame() == this && !module->CloseAllIfCanExcept(this))
+    const bool mainPage = module->GetMainFrame() == this;
+    const bool askFirst = mainPage && HasUnsavedWork();
+    if (askFirst && !CanClose())
         return false;
-    if (!CanClose())
+    if (mainPage && !module->CloseAllIfCanExcept(this))
+        return false;
+    if (!askFirst && !CanClose())
         return false;
     Release();
     return true;

@@ -180,6 +180,9 @@ public:
     void _TriggerDoHide() { DoHide(); }
 
     virtual bool CanClose() { return true; }
+    // Whether CanClose will ask about unsaved work: a main page that has some is asked
+    // before its module's other pages close, so that a cancel leaves them all open.
+    virtual bool HasUnsavedWork() const { return false; }
     virtual void Help();
     virtual bool CanCopy() const;
     virtual void Copy();

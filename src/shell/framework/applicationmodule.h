@@ -136,8 +136,11 @@ public:
     template <class T>
     T *CreateFindFrameClass()
     {
-        if (T *found = ContainsFrameClass<T>())
-            return found;
+        // A page on its way out (released, its deletion queued) is not found again.
+        for (TApplicationFrame *frame : m_frames) {
+            if (T *found = dynamic_cast<T *>(frame); found && !found->Closing())
+                return found;
+        }
         return T::template create<T>(this);
     }
 

@@ -1,5 +1,6 @@
 #include "core/tasks/tasklist.h"
 
+#include "core/system/escapedexceptions.h"
 #include "task_test_support.h"
 
 #include <QPointer>
@@ -303,6 +304,18 @@ TEST(TaskList, AFailingProgressHandlerEndsAnAsynchronousRunWithItsError)
     list.StartAsync();
     ASSERT_TRUE(waitUntil([&list] { return !list.Running(); }));
     EXPECT_EQ(log.events().last(), "error - no progress@main");
+}
+
+TEST(TaskList, AFailingEndHandlerOfAnAsynchronousRunIsTold)
+{
+    QStringList told;
+    SetEscapedExceptionHandler([&told](const std::exception &e) { told << QString::fromUtf8(e.what()); });
+    TTaskList list;
+    list.OnFinish = [](TTaskList *) { throw std::runtime_error("end handler failed"); };
+    list.StartAsync();
+    EXPECT_TRUE(waitUntil([&list] { return list.Finished() && !list.Running(); }));
+    SetEscapedExceptionHandler(nullptr);
+    EXPECT_EQ(told, QStringList{"end handler failed"});
 }
 
 // Stop ends the run after the current step; the end arrives inside Stop as error

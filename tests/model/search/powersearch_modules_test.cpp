@@ -342,8 +342,20 @@ TEST_F(SampleModuleSearch, ResultTreesKeepNamesAndTakeEdits)
         value.replace(word, edited, Qt::CaseInsensitive);
         EXPECT_EQ(loadertest::raisedMessage([&] { hit->SetValue(nullptr, value); }), QString());
         EXPECT_EQ(reset, std::vector<TOracleModuleBase *>{hit});
-        if (c.mode != psPropertySearch && hit->IsMultiline()) {
-            EXPECT_GT(item->FindHits(), hitsBefore);
+        const bool recounted = c.mode != psPropertySearch && hit->IsMultiline();
+        // The edited value holds as many hits as before: they replace the old ones in the count.
+        EXPECT_EQ(item->FindHits(), hitsBefore);
+        if (recounted) {
+            // A second edit that takes every hit out of the property takes them off the count.
+            const int inProperty = int(hit->Value().toString().count(word, Qt::CaseInsensitive));
+            ASSERT_GT(inProperty, 0);
+            const QString withHits = hit->Value().toString();
+            QString without = withHits;
+            without.replace(edited, QStringLiteral("edited_away"), Qt::CaseInsensitive);
+            EXPECT_EQ(loadertest::raisedMessage([&] { hit->SetValue(nullptr, without); }), QString());
+            EXPECT_EQ(item->FindHits(), hitsBefore - inProperty);
+            EXPECT_EQ(loadertest::raisedMessage([&] { hit->SetValue(nullptr, withHits); }), QString());
+            EXPECT_EQ(item->FindHits(), hitsBefore);
         }
 
         const QString saved = m_work.file(QStringLiteral("edited%1.fmb").arg(++run));

@@ -411,7 +411,8 @@ TEST_F(TextSearch, EditsOfTheResultTreeAreSearchedAgain)
 
     seen.clear();
     content->SetValue(nullptr, numberedLines(10, 1, QStringLiteral("needle needle")));
-    EXPECT_EQ(item->FindHits(), 3);
+    // The edited text's two hits take the place of the one it had.
+    EXPECT_EQ(item->FindHits(), 2);
     EXPECT_EQ(shownLines(content), QStringList({"0: line 0", "1: <<*needle*>> <<*needle*>>", "2: line 2", "3: line 3"}));
     ASSERT_EQ(seen.size(), 6u);
     EXPECT_EQ(seen.front(), std::make_pair(pseItemDeleted, const_cast<TOracleModuleBase *>(lastLine)));

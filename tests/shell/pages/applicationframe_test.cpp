@@ -74,6 +74,24 @@ TEST_F(Page, MainPageClosesOnlyAfterTheModulesOtherPages)
     EXPECT_TRUE(other->Closing());
 }
 
+TEST_F(Page, AMainPageWithUnsavedWorkIsAskedBeforeTheOtherPagesClose)
+{
+    auto *other = TApplicationFrame::create<JournalPage>(module);
+    module->SetAsMainFrame(page);
+    page->unsavedWork = true;
+    // Cancelled: the other page stays open.
+    page->allowClose = false;
+    EXPECT_FALSE(page->CloseIfCan());
+    EXPECT_EQ(page->canCloseAsked, 1);
+    EXPECT_FALSE(other->Closing());
+    // Answered once, and then the other pages close with it.
+    page->allowClose = true;
+    EXPECT_TRUE(page->CloseIfCan());
+    EXPECT_EQ(page->canCloseAsked, 2);
+    EXPECT_TRUE(other->Closing());
+    EXPECT_TRUE(page->Closing());
+}
+
 TEST_F(Page, InvalidParameterPanelsReplaceEachOtherOtherKindsStackNewerBelow)
 {
     showPage();

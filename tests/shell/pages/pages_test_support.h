@@ -37,12 +37,14 @@ public:
     JournalPage(TApplicationModule *owner, QStringList *journal = nullptr) : TApplicationFrame(owner), m_journal(journal) {}
 
     bool allowClose = true;
+    bool unsavedWork = false;
     int canCloseAsked = 0;
     bool CanClose() override
     {
         ++canCloseAsked;
         return allowClose;
     }
+    bool HasUnsavedWork() const override { return unsavedWork; }
 
 protected:
     void DoInit() override { note(QStringLiteral("init")); }

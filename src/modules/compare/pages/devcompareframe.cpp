@@ -33,6 +33,7 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMessageBox>
@@ -448,12 +449,19 @@ void TFrameDevCompare::relayFinished()
     if (engine() && engine()->HasLoadErrors())
         ShowFrameMessage(fmtError, QStringLiteral("Modules loading error!"),
                          QStringLiteral("One or more modules failed to load and compare results will be incomplete!"), 0);
-    updateActions();
+    postUpdateActions();
+}
+
+void TFrameDevCompare::postUpdateActions()
+{
+    // The end events of a run come while its task list still says it runs: the
+    // actions are decided once the run is over.
+    QMetaObject::invokeMethod(this, [this] { updateActions(); }, Qt::QueuedConnection);
 }
 
 void TFrameDevCompare::relayError(const std::exception *e)
 {
-    updateActions();
+    postUpdateActions();
     if (!e) {
         returnToParameterPage(fmtWarning, QStringLiteral("Compare canceled .."),
                               QStringLiteral("You canceled the compare process by pressing the abort button."), 3000);
@@ -883,6 +891,19 @@ void TFrameDevCompare::HideSelectedRows()
                 node->Free();
         }
     }
+    // The focus may have passed to a row hidden by a filter: it moves on to the next
+    // shown row (or the one before), so the editor never offers a hidden object.
+    const QModelIndex current = m_tree->currentIndex().siblingAtColumn(0);
+    bool currentHidden = false;
+    for (QModelIndex i = current; i.isValid() && !currentHidden; i = i.parent())
+        currentHidden = m_tree->isRowHidden(i.row(), i.parent());
+    if (currentHidden) {
+        QModelIndex shown = nextVisible(current, true);
+        if (!shown.isValid())
+            shown = nextVisible(current, false);
+        m_tree->selectionModel()->setCurrentIndex(shown,
+                                                  QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    }
     m_tree->setUpdatesEnabled(true);
     focusChanged();
 }
@@ -895,6 +916,8 @@ void TFrameDevCompare::engineChanged(TOracleModuleComparerBase *cmp, TOracleModu
         const QModelIndex index = m_model->indexOfNode(cmp);
         if (index.isValid())
             forgetRows(m_model->removeRowAndSubtree(index));
+    } else if (changetype == omccObjectChanged || changetype == omccObjectDeleted) {
+        m_model->rowChanged(m_model->indexOfNode(cmp));
     } else if ((changetype == omccAdded || changetype == omccObjectAdded) && !m_model->hasRow(cmp)) {
         const TOracleModuleComparerBase *parent = cmp->Parent();
         if (m_model->Flat())
@@ -1096,6 +1119,12 @@ bool TFrameDevCompare::SaveChangedModules(bool allowAbort)
     updateActions();
     m_tree->viewport()->update();
     return result;
+}
+
+bool TFrameDevCompare::HasUnsavedWork() const
+{
+    const TOracleModuleChangeList *changes = engine() ? engine()->ModuleChangeList() : nullptr;
+    return changes && !changes->ModuleList().isEmpty();
 }
 
 bool TFrameDevCompare::CanClose()

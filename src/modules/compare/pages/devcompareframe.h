@@ -60,6 +60,7 @@ public:
     ~TFrameDevCompare() override;
 
     bool CanClose() override;
+    bool HasUnsavedWork() const override;
 
     // --- find
     bool CanFind() override { return true; }
@@ -171,6 +172,7 @@ private:
     void updateSubtitles();
     void updateSidebarButtons();
     void updateActions();
+    void postUpdateActions();
     void applyFilter();
     void applyFilterTo(const QModelIndex &index);
     void focusChanged();

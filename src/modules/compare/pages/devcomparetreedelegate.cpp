@@ -18,6 +18,7 @@
 #include <QTreeView>
 
 #include <cmath>
+#include <exception>
 
 namespace {
 
@@ -359,25 +360,30 @@ void TDevCompareTreeDelegate::paint(QPainter *painter, const QStyleOptionViewIte
     // A canvas row keeps its texts on its first line, above the picture.
     const QSize picture = CanvasPictureSize(index);
     const QRect line = picture.isEmpty() ? cell : QRect(cell.left(), cell.top(), cell.width(), DefaultRowHeight());
-    switch (index.column()) {
-    case dccName:
-        paintName(p, line, node, m_model->Flat());
-        break;
-    case dccChange:
-        paintChanges(p, line, node->Changes());
-        break;
-    case dccChange2:
-        paintChanges(p, line, node->Changes2());
-        break;
-    default:
-        paintValue(p, line, index, node);
-        break;
-    }
-    if (!picture.isEmpty()) {
-        // The picture runs across the row from its content offset; each cell draws its part.
-        const int left = m_tree->visualRect(index.siblingAtColumn(dccName)).left();
-        const QRect target(left, cell.top() + DefaultRowHeight() / 2, picture.width(), picture.height());
-        static_cast<const TOracleModuleComparerCanvas *>(node)->DrawStretchedTo(p, target);
+    // A node that cannot tell its name or values any more keeps its background:
+    // painting never fails.
+    try {
+        switch (index.column()) {
+        case dccName:
+            paintName(p, line, node, m_model->Flat());
+            break;
+        case dccChange:
+            paintChanges(p, line, node->Changes());
+            break;
+        case dccChange2:
+            paintChanges(p, line, node->Changes2());
+            break;
+        default:
+            paintValue(p, line, index, node);
+            break;
+        }
+        if (!picture.isEmpty()) {
+            // The picture runs across the row from its content offset; each cell draws its part.
+            const int left = m_tree->visualRect(index.siblingAtColumn(dccName)).left();
+            const QRect target(left, cell.top() + DefaultRowHeight() / 2, picture.width(), picture.height());
+            static_cast<const TOracleModuleComparerCanvas *>(node)->DrawStretchedTo(p, target);
+        }
+    } catch (const std::exception &) {
     }
     p.restore();
 }

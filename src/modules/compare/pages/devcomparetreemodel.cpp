@@ -4,6 +4,7 @@
 #include "model/tree/modulebase.h"
 
 #include <algorithm>
+#include <exception>
 
 struct TDevCompareTreeModel::Row
 {
@@ -310,14 +311,25 @@ QString TDevCompareTreeModel::cellText(const TOracleModuleComparerBase *node, in
     }
 }
 
+void TDevCompareTreeModel::rowChanged(const QModelIndex &index)
+{
+    if (index.isValid())
+        emit dataChanged(index.siblingAtColumn(0), index.siblingAtColumn(columnCount(index.parent()) - 1));
+}
+
 QVariant TDevCompareTreeModel::data(const QModelIndex &index, int role) const
 {
     const Row *row = rowOf(index);
     if (!row)
         return {};
-    if (role == Qt::DisplayRole || role == Qt::ToolTipRole)
+    if (role != Qt::DisplayRole && role != Qt::ToolTipRole)
+        return {};
+    // The view asks while it paints: a node that cannot give its text shows none.
+    try {
         return cellText(row->node, index.column());
-    return {};
+    } catch (const std::exception &) {
+        return {};
+    }
 }
 
 QVariant TDevCompareTreeModel::headerData(int section, Qt::Orientation orientation, int role) const

@@ -64,6 +64,8 @@ public:
 
     // Every row in pre-order.
     QList<QModelIndex> allRows() const;
+    // Tells the views that the row's cells changed (a rename, a new value).
+    void rowChanged(const QModelIndex &index);
 
     // --- QAbstractItemModel
     QModelIndex index(int row, int column, const QModelIndex &parent = QModelIndex()) const override;

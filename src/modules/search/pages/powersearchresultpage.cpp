@@ -9,6 +9,7 @@
 #include "model/search/powersearch.h"
 #include "model/search/powersearchmodule.h"
 #include "model/search/powersearchmoduleloader.h"
+#include "model/search/powersearchtextloader.h"
 #include "model/tree/modulebase.h"
 #include "model/tree/moduledirectory.h"
 #include "model/tree/moduleobject.h"
@@ -40,7 +41,10 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPainter>
+#include <QPainterPath>
+#include <QPersistentModelIndex>
 #include <QResizeEvent>
 #include <QStyledItemDelegate>
 #include <QToolButton>
@@ -56,14 +60,33 @@ namespace {
 constexpr int PageToolColumnWidth = 43;
 constexpr quint32 PageGrayTextColor = 17;
 
-// Draws a row's grey static text after its text, and highlight-marked values.
-class ResultDelegate : public QStyledItemDelegate
+} // namespace
+
+// Draws a row's grey static text after its text, highlight-marked values, and the
+// save button of a file with unsaved changes.
+class TPowerSearchResultDelegate : public QStyledItemDelegate
 {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
+    // Whether the cell shows a save button; the cell the pointer is over.
+    std::function<bool(const QModelIndex &)> hasSaveButton;
+    QPersistentModelIndex hotButton;
+
+    // The button starts 150 pixels before the cell's right edge and is 140 wide.
+    static QRect SaveButtonRect(const QRect &cell)
+    {
+        return QRect(cell.right() + 1 - 150, cell.top() + 1, 140, std::max(0, cell.height() - 2));
+    }
+    static void paintSaveButton(QPainter &p, const QRect &button, bool hot);
+
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
+        if (hasSaveButton && hasSaveButton(index)) {
+            QStyledItemDelegate::paint(painter, option, index);
+            paintSaveButton(*painter, SaveButtonRect(option.rect), hotButton == index);
+            return;
+        }
         const QString marked = index.data(TPowerSearchResultModel::HighlightRole).toString();
         if (!marked.isEmpty() && HasHighlightMarkers(marked)) {
             QStyleOptionViewItem opt = option;
@@ -99,6 +122,25 @@ public:
         painter->restore();
     }
 };
+
+void TPowerSearchResultDelegate::paintSaveButton(QPainter &p, const QRect &button, bool hot)
+{
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing, true);
+    QPainterPath path;
+    path.addRoundedRect(QRectF(button).adjusted(0.5, 0.5, -0.5, -0.5), 3, 3);
+    p.fillPath(path, hot ? QColor(0xFF, 0xE8, 0xA6) : QColor(0xF4, 0xF4, 0xF4));
+    p.setPen(hot ? QColor(0xE0, 0xA0, 0x30) : QColor(0x90, 0x90, 0x90));
+    p.drawPath(path);
+    const TImageList &glyphs = FormSharedComponents().ilApplicationGlyphs();
+    glyphs.Draw(p, button.left() + 4, button.top() + (button.height() - glyphs.Height()) / 2, 4);
+    p.setPen(Qt::black);
+    p.drawText(button.adjusted(glyphs.Width() + 8, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
+        QStringLiteral("Save changes"));
+    p.restore();
+}
+
+namespace {
 
 int askYesNoCancelBox(QWidget *owner, const QString &question)
 {
@@ -307,7 +349,16 @@ void TFramePowerSearch::buildLayout()
 
     m_tree = new QTreeView(client);
     m_tree->setModel(m_filter);
-    m_tree->setItemDelegate(new ResultDelegate(m_tree));
+    auto *delegate = new TPowerSearchResultDelegate(m_tree);
+    delegate->hasSaveButton = [this](const QModelIndex &index) {
+        if (index.column() != TPowerSearchResultModel::colValue)
+            return false;
+        const TPowerSearchRow *row = m_model->rowAt(m_filter->mapToSource(index));
+        return row && !row->Item && row->File && hasUnsavedChanges(row->File);
+    };
+    m_delegate = delegate;
+    m_tree->setItemDelegate(delegate);
+    m_tree->viewport()->setMouseTracking(true);
     m_tree->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_tree->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_tree->setUniformRowHeights(true);
@@ -521,6 +572,10 @@ void TFramePowerSearch::fileChanged(TPowerSearchSignalEventType sigevnt, TOracle
             m_tree->expand(m_filter->mapFromSource(m_model->indexOf(row)));
             m_model->rowChanged(row);
         }
+        // An edit: the file's count of hits and the Save action follow it.
+        if (TPowerSearchRow *row = m_model->fileRow(modobj))
+            m_model->rowChanged(row);
+        postUpdateButtons();
         break;
     default:
         break;
@@ -710,7 +765,7 @@ void TFramePowerSearch::updateButtons()
     // An export reads every file's result tree: not while the worker writes them.
     for (QAction *action : {acExportHTML, acExportTXT, acExportXML, acExportXLS, acExportJSON})
         action->setEnabled(!engineRunning());
-    acSave->setEnabled(!changedModules().isEmpty());
+    acSave->setEnabled(!changedModules().isEmpty() || !changedTextFiles().isEmpty());
 }
 
 TPowerSearchRow *TFramePowerSearch::FocusedRow() const
@@ -777,6 +832,28 @@ bool TFramePowerSearch::eventFilter(QObject *watched, QEvent *event)
 {
     if (m_tree && watched == m_tree->viewport() && event->type() == QEvent::Resize)
         sizeColumns();
+    if (m_tree && m_delegate && watched == m_tree->viewport()
+        && (event->type() == QEvent::MouseMove || event->type() == QEvent::MouseButtonPress
+            || event->type() == QEvent::Leave)) {
+        QModelIndex onButton;
+        if (event->type() != QEvent::Leave) {
+            const QPoint pos = static_cast<QMouseEvent *>(event)->position().toPoint();
+            const QModelIndex at = m_tree->indexAt(pos);
+            const QRect button = TPowerSearchResultDelegate::SaveButtonRect(m_tree->visualRect(at));
+            if (m_delegate->hasSaveButton(at) && button.contains(pos))
+                onButton = at;
+        }
+        if (QPersistentModelIndex(onButton) != m_delegate->hotButton) {
+            m_delegate->hotButton = onButton;
+            m_tree->viewport()->update();
+        }
+        if (event->type() == QEvent::MouseButtonPress && onButton.isValid()) {
+            if (TPowerSearchRow *row = m_model->rowAt(m_filter->mapToSource(onButton)))
+                saveFile(row->File);
+            m_tree->viewport()->update();
+            return true;
+        }
+    }
     if (watched == m_tree && event->type() == QEvent::KeyPress) {
         const auto *key = static_cast<QKeyEvent *>(event);
         if (key->modifiers() == Qt::NoModifier || key->modifiers() == Qt::KeypadModifier) {
@@ -880,7 +957,7 @@ void TFramePowerSearch::RemoveSelected()
 void TFramePowerSearch::runTask(const QString &successTitle, const QString &successText, int autoclose)
 {
     ShowFrameTask(m_module->Search()->Tasklist(), true, successTitle, successText, autoclose, QString());
-    m_module->Search()->RunAsync();
+    m_module->runShown();
     updateButtons();
 }
 
@@ -1003,35 +1080,45 @@ QList<TOracleModuleLoader *> TFramePowerSearch::changedModules() const
     return m_module->Search()->ModuleChangeList()->ModuleList();
 }
 
-bool TFramePowerSearch::saveSingleModule(TOracleModuleLoader *loader)
+QList<TOraclePowerSearchModule *> TFramePowerSearch::changedTextFiles() const
+{
+    QList<TOraclePowerSearchModule *> files;
+    if (!m_module || !m_module->Search())
+        return files;
+    for (TOraclePowerSearchModule *file : m_module->Search()->Modules())
+        if (hasUnsavedChanges(file) && dynamic_cast<const TPowerSearchTextLoader *>(file->ModuleLoader()))
+            files.append(file);
+    return files;
+}
+
+bool TFramePowerSearch::saveFileAs(const QString &filename, const QStringList &filters,
+    const std::function<void(const QString &)> &save)
 {
     QFileDialog dialog(this);
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setWindowTitle(QStringLiteral("Save file as .. "));
-    dialog.setDefaultSuffix(QFileInfo(loader->Filename()).suffix());
-    QStringList filters;
-    for (const auto &[name, mask] : loader->GetFileDialogTypes())
-        filters << name + QStringLiteral(" (") + QString(mask).replace(QLatin1Char(';'), QLatin1Char(' ')) + QLatin1Char(')');
-    filters << QStringLiteral("All Files (*.*)");
-    dialog.setNameFilters(filters);
-    dialog.selectNameFilter(filters.first());
+    dialog.setDefaultSuffix(QFileInfo(filename).suffix());
+    QStringList types = filters;
+    types << QStringLiteral("All Files (*.*)");
+    dialog.setNameFilters(types);
+    dialog.selectNameFilter(types.first());
     dialog.setLabelText(QFileDialog::Accept, QStringLiteral("Save"));
-    dialog.selectFile(loader->Filename());
+    dialog.selectFile(filename);
     if (!PowerSearchPageDialogs().runFileDialog(dialog) || dialog.selectedFiles().isEmpty())
         return false;
     const QString target = dialog.selectedFiles().first();
     try {
-        loader->SaveAs(target);
+        save(target);
     } catch (const QuelvarException &e) {
-        // A failed save is no save: the module stays in the change list.
+        // A failed save is no save: the file stays changed.
         ShowFrameMessage(fmtError, QStringLiteral("Save failed"), e.message(), 0);
         return false;
     }
     // The file's row names the file it was saved to.
     if (const TOraclePowerSearch *search = m_module ? m_module->Search() : nullptr) {
         for (TOraclePowerSearchModule *file : search->Modules()) {
-            if (file->ModuleLoader() && file->ModuleLoader()->ModuleObject() == loader->ModuleObject())
+            if (file->Filename() == filename)
                 file->SetFilename(target);
         }
     }
@@ -1042,44 +1129,108 @@ bool TFramePowerSearch::saveSingleModule(TOracleModuleLoader *loader)
     return true;
 }
 
+bool TFramePowerSearch::saveSingleModule(TOracleModuleLoader *loader)
+{
+    QStringList filters;
+    for (const auto &[name, mask] : loader->GetFileDialogTypes())
+        filters << name + QStringLiteral(" (") + QString(mask).replace(QLatin1Char(';'), QLatin1Char(' ')) + QLatin1Char(')');
+    return saveFileAs(loader->Filename(), filters, [loader](const QString &name) { loader->SaveAs(name); });
+}
+
+bool TFramePowerSearch::saveTextFile(TOraclePowerSearchModule *file)
+{
+    auto *text = dynamic_cast<TPowerSearchTextLoader *>(file->ModuleLoader());
+    if (!text)
+        return false;
+    const QString suffix = QFileInfo(text->Filename()).suffix();
+    QStringList filters;
+    if (!suffix.isEmpty())
+        filters << suffix.toUpper() + QStringLiteral(" Files (*.") + suffix + QLatin1Char(')');
+    const bool saved = saveFileAs(text->Filename(), filters, [text](const QString &name) { text->SaveAs(name); });
+    if (saved)
+        if (TPowerSearchRow *row = m_model->fileRow(file))
+            m_model->rowChanged(row);
+    return saved;
+}
+
+bool TFramePowerSearch::hasUnsavedChanges(const TOraclePowerSearchModule *file) const
+{
+    // The run's worker makes the files' loaders: they are looked at once it is over.
+    if (engineRunning())
+        return false;
+    const TPowerSearchLoader *loader = file->ModuleLoader();
+    if (const auto *text = dynamic_cast<const TPowerSearchTextLoader *>(loader))
+        return text->IsChanged();
+    if (const auto *module = dynamic_cast<const TPowerSearchModuleLoader *>(loader))
+        return module->Loader().IsChanged();
+    return false;
+}
+
+bool TFramePowerSearch::saveFile(TOraclePowerSearchModule *file)
+{
+    if (!file || !hasUnsavedChanges(file))
+        return false;
+    if (auto *module = dynamic_cast<TPowerSearchModuleLoader *>(file->ModuleLoader())) {
+        const bool saved = saveSingleModule(&module->Loader());
+        if (TPowerSearchRow *row = m_model->fileRow(file))
+            m_model->rowChanged(row);
+        return saved;
+    }
+    return saveTextFile(file);
+}
+
 void TFramePowerSearch::Save()
 {
     const QList<TOracleModuleLoader *> modules = changedModules();
-    if (modules.isEmpty())
-        return;
+    const QList<TOraclePowerSearchModule *> texts = changedTextFiles();
     if (modules.size() == 1) {
         saveSingleModule(modules.first());
-        return;
+    } else if (modules.size() > 1) {
+        if (PowerSearchPageDialogs().saveModules)
+            PowerSearchPageDialogs().saveModules(this, modules, false);
+        else
+            for (TOracleModuleLoader *loader : modules)
+                saveSingleModule(loader);
     }
-    if (PowerSearchPageDialogs().saveModules) {
-        PowerSearchPageDialogs().saveModules(this, modules, false);
-        return;
+    for (TOraclePowerSearchModule *file : texts)
+        saveTextFile(file);
+}
+
+bool TFramePowerSearch::askToSave(const std::function<bool()> &save)
+{
+    switch (PowerSearchPageDialogs().askYesNoCancel(this,
+        QStringLiteral("There are unsaved changes. Do you want to save/apply them?"))) {
+    case QMessageBox::Yes: return save();
+    case QMessageBox::No: return true;
+    case QMessageBox::Cancel: return false;
+    default: throw QuelvarException(QStringLiteral("Unhandled dialog return."));
     }
-    for (TOracleModuleLoader *loader : modules)
-        saveSingleModule(loader);
 }
 
 bool TFramePowerSearch::CanClose()
 {
     const QList<TOracleModuleLoader *> modules = changedModules();
-    if (modules.isEmpty())
+    const QList<TOraclePowerSearchModule *> texts = changedTextFiles();
+    if (modules.isEmpty() && texts.isEmpty())
         return true;
     Show();
     if (modules.size() > 1) {
-        if (PowerSearchPageDialogs().saveModules)
-            return PowerSearchPageDialogs().saveModules(this, modules, true);
-        for (TOracleModuleLoader *loader : modules)
-            if (!saveSingleModule(loader))
+        if (PowerSearchPageDialogs().saveModules) {
+            if (!PowerSearchPageDialogs().saveModules(this, modules, true))
                 return false;
-        return true;
+        } else {
+            for (TOracleModuleLoader *loader : modules)
+                if (!saveSingleModule(loader))
+                    return false;
+        }
+    } else if (modules.size() == 1) {
+        if (!askToSave([&] { return saveSingleModule(modules.first()); }))
+            return false;
     }
-    switch (PowerSearchPageDialogs().askYesNoCancel(this,
-        QStringLiteral("There are unsaved changes. Do you want to save/apply them?"))) {
-    case QMessageBox::Yes: return saveSingleModule(modules.first());
-    case QMessageBox::No: return true;
-    case QMessageBox::Cancel: return false;
-    default: throw QuelvarException(QStringLiteral("Unhandled dialog return."));
-    }
+    for (TOraclePowerSearchModule *file : texts)
+        if (!askToSave([&] { return saveTextFile(file); }))
+            return false;
+    return true;
 }
 
 // --- finding ----------------------------------------------------------------------------------

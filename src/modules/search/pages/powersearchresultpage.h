@@ -22,6 +22,7 @@ class THTMLPanel;
 class TOracleModuleBase;
 class TOracleModuleLoader;
 class TOraclePowerSearch;
+class TPowerSearchResultDelegate;
 class TOraclePowerSearchListener;
 class TOraclePowerSearchModule;
 class TPowerSearchApplicationModule;
@@ -162,13 +163,26 @@ private:
     void selectRow(const TPowerSearchRow *row);
     bool engineRunning() const;
     QList<TOracleModuleLoader *> changedModules() const;
+    // The searched text files (scripts, SQL, plain text) whose hits were edited and
+    // not saved yet; they are saved and asked about like the modules.
+    QList<TOraclePowerSearchModule *> changedTextFiles() const;
+    bool hasUnsavedChanges(const TOraclePowerSearchModule *file) const;
+    // The single-file save dialog for a file with unsaved changes (its row's save button).
+    bool saveFile(TOraclePowerSearchModule *file);
     bool saveSingleModule(TOracleModuleLoader *loader);
+    bool saveTextFile(TOraclePowerSearchModule *file);
+    // The "Save file as .. " dialog for a file; save writes it under the chosen name.
+    bool saveFileAs(const QString &filename, const QStringList &filters,
+        const std::function<void(const QString &)> &save);
+    // The question about one file's unsaved changes; whether the page may close.
+    bool askToSave(const std::function<bool()> &save);
     void runTask(const QString &successTitle, const QString &successText, int autoclose);
 
     TPowerSearchApplicationModule *m_module = nullptr;
     TPowerSearchResultModel *m_model = nullptr;
     TPowerSearchResultFilter *m_filter = nullptr;
     QTreeView *m_tree = nullptr;
+    TPowerSearchResultDelegate *m_delegate = nullptr;
     THTMLPanel *m_pathPanel = nullptr;
     QWidget *m_fileBar = nullptr;
     QToolButton *m_btExpand = nullptr;

@@ -17,7 +17,11 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QToolButton>
+
+#include <algorithm>
 
 namespace comparepagestest {
 namespace {
@@ -140,6 +144,99 @@ TEST_F(ResultPageSamples, ClosingWithTwoEditedModulesAsksAndAbortKeepsThePage)
     pagestest::processPending();
     EXPECT_FALSE(page->Closing());
     EXPECT_EQ(changes().ModuleList().size(), 2);
+}
+
+TEST_F(ResultPageSamples, ClosingWithAnEditAsksBeforeTheViewerOfItsModuleCloses)
+{
+    TFrameDevCompare *page = compareWithEditedCopy();
+    ASSERT_NE(page, nullptr);
+    const QModelIndex width = propertyRow(*page, QStringLiteral("TOTAL"), QStringLiteral("Width"));
+    focus(*page, width);
+    typeValue(*page->dcEditor(), omotNew, QStringLiteral("95"));
+    ASSERT_EQ(changes().ModuleList().size(), 1);
+    page->OpenRowViewer(width);
+    pagestest::processPending();
+    QList<TApplicationFrame *> others;
+    for (TApplicationFrame *frame : module->Frames())
+        if (frame != page)
+            others << frame;
+    ASSERT_FALSE(others.isEmpty()) << "no viewer page opened";
+
+    // Cancelled: the viewer stays open with the page.
+    int asked = 0;
+    bool othersOpenWhenAsked = false;
+    ModalAnswers answers;
+    answers.modal<QMessageBox>([&](QMessageBox &box) {
+        ++asked;
+        othersOpenWhenAsked = std::none_of(others.begin(), others.end(), [](TApplicationFrame *f) { return f->Closing(); });
+        box.button(QMessageBox::Cancel)->click();
+    });
+    EXPECT_FALSE(page->CloseIfCan());
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(othersOpenWhenAsked);
+    EXPECT_FALSE(page->Closing());
+    for (TApplicationFrame *frame : others)
+        EXPECT_FALSE(frame->Closing());
+    EXPECT_EQ(changes().ModuleList().size(), 1);
+}
+
+TEST_F(ResultPageSamples, DeletingAnObjectOfOneSideTakesItsRowAndTheTreeStillPaints)
+{
+    struct Case
+    {
+        const char *name;
+        const char *object;
+        TOracleModuleComparerObjectType side;
+        const char *renameTo; // renamed on that side first, then deleted under its new name
+        const char *owner;    // the object that holds it, or null for any
+    };
+    const Case cases[] = {
+        {"removed item", "SCANNER", omotOld, nullptr, nullptr},
+        {"renamed item", "TOTAL", omotNew, "TOTAL_SUM", nullptr},
+        {"renamed trigger", "WHEN-BUTTON-PRESSED", omotNew, "WHEN-MOUSE-CLICK", "BTN_SAVE"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QList<TApplicationFrame *> earlier = module->Frames();
+        for (TApplicationFrame *frame : earlier)
+            frame->CloseForced();
+        pagestest::processPending();
+        TFrameDevCompare *page = compareWithEditedCopy();
+        ASSERT_NE(page, nullptr);
+        QString name = QString::fromUtf8(c.object);
+        const QString owner = c.owner ? QString::fromUtf8(c.owner) : QString();
+        const auto objectRow = [&owner](const TFrameDevCompare &p, const QString &n) {
+            return rowWhere(p, [&](const TOracleModuleComparerBase *node) {
+                const TOracleModuleComparerBase *holder = node->Parent() ? node->Parent()->Parent() : nullptr;
+                return dynamic_cast<const TOracleModuleComparerObject *>(node) && node->DisplayName() == n
+                       && (owner.isEmpty() || (holder && holder->DisplayName() == owner));
+            });
+        };
+        ASSERT_TRUE(objectRow(*page, name).isValid());
+        if (c.renameTo) {
+            focus(*page, objectRow(*page, name));
+            const TDevCompareEditorRow &row = page->dcEditor()->row2(c.side);
+            row.edit->setText(QString::fromUtf8(c.renameTo));
+            page->dcEditor()->ApplyEdit(row.edit);
+            pagestest::processPending();
+            name = QString::fromUtf8(c.renameTo);
+            ASSERT_TRUE(objectRow(*page, name).isValid());
+        }
+        focus(*page, objectRow(*page, name));
+        ASSERT_NE(page->dcEditor()->CompareObject(), nullptr);
+        ASSERT_TRUE(page->dcEditor()->row2(c.side).btDelete->isEnabled());
+        page->dcEditor()->row2(c.side).btDelete->click();
+        pagestest::processPending();
+        EXPECT_TRUE(messages->errors.isEmpty()) << messages->errors.join(QLatin1Char('\n')).toStdString();
+        EXPECT_FALSE(objectRow(*page, name).isValid());
+        // Every row left stands for an object of at least one side, and paints.
+        for (const QModelIndex &index : page->treeModel()->allRows())
+            EXPECT_GT(page->treeModel()->nodeAt(index)->ModuleObjectCount(), 0)
+                << page->treeModel()->nodeAt(index)->GetPath(true, false, QStringLiteral("/")).toStdString();
+        page->vt()->viewport()->grab();
+        EXPECT_FALSE(changes().ModuleList().isEmpty());
+        messages->errors.clear();
+    }
 }
 
 TEST_F(ResultPageSamples, CtrlSSavesTheOneChangedModule)

@@ -1,0 +1,201 @@
+// The result page after the search: a run refused at its start, a refresh after a
+// search and replace, and edits of hits in text files, which are saved and asked
+// about like the edits of modules.
+
+#include "searchpages_test_support.h"
+
+#include "model/search/powersearchmodule.h"
+#include "model/tree/moduleobject.h"
+#include "model/tree/moduleproperty.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFileDialog>
+#include <QItemSelectionModel>
+#include <QMessageBox>
+#include <QPointer>
+#include <QTest>
+#include <QTreeView>
+
+using namespace searchpagestest;
+
+namespace {
+
+class SearchResultEdits : public SearchPagesTest
+{
+protected:
+    ~SearchResultEdits() override { PowerSearchPageDialogs() = saved; }
+
+    // The first property of a searched file: a text file's whole content.
+    TOracleModuleProperty *content(int file) const
+    {
+        TOraclePowerSearchModule *item = module->Search()->Modules().at(file);
+        TOracleModuleFile *root = item->ModuleLoader() ? item->ModuleLoader()->ModuleObject() : nullptr;
+        return root && !root->Properties().empty() ? root->Properties().front().get() : nullptr;
+    }
+
+    TPowerSearchPageDialogs saved = PowerSearchPageDialogs();
+};
+
+TEST_F(SearchResultEdits, ARefusedStartReturnsToItsParameterPageWithTheReason)
+{
+    const struct
+    {
+        const char *name;
+        std::function<TFramePowerSearchParamPage *()> open;
+    } cases[] = {
+        {"unbalanced expression",
+            [this] {
+                auto *p = showPage<TFramePowerSearchParamAdvancedSearch>();
+                p->meSearch()->setPlainText(QStringLiteral("emp("));
+                return p;
+            }},
+        {"no target folder",
+            [this] {
+                auto *p = showPage<TFramePowerSearchParamSearchReplace>();
+                p->edSearch()->setText(QStringLiteral("order_total"));
+                p->edReplace()->setText(QStringLiteral("order_sum"));
+                p->edTargetFolder()->setText(QString());
+                return p;
+            }},
+        {"target is the source folder",
+            [this] {
+                auto *p = showPage<TFramePowerSearchParamSearchReplace>();
+                p->edSearch()->setText(QStringLiteral("order_total"));
+                p->edReplace()->setText(QStringLiteral("order_sum"));
+                p->edTargetFolder()->setText(dir.path());
+                return p;
+            }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (module)
+            module->dispose();
+        processPending();
+        module = TApplicationModule::create<TPowerSearchApplicationModule>(&manager);
+        module->setDestroyWhenLastFrameClosed(false);
+        TFramePowerSearchParamPage *page = c.open();
+        selectFiles();
+        EXPECT_NO_THROW(page->StartSearch());
+        processPending();
+        // A parameter page that stays holds the tab and tells why the search did not run.
+        auto *shown = dynamic_cast<TFramePowerSearchParamPage *>(window->currentPage());
+        ASSERT_NE(shown, nullptr);
+        EXPECT_FALSE(shown->Closing());
+        const QStringList texts = messageTexts(shown);
+        ASSERT_FALSE(texts.isEmpty());
+        EXPECT_TRUE(texts.last().startsWith(QStringLiteral("Error executing Search ... | "))) << texts.last().toStdString();
+        // No copy was written anywhere.
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), files.size());
+    }
+}
+
+TEST_F(SearchResultEdits, RefreshAfterAReplaceSearchesTheSourcesAgain)
+{
+    auto *params = showPage<TFramePowerSearchParamSearchReplace>();
+    params->edSearch()->setText(QStringLiteral("order_total"));
+    params->edReplace()->setText(QStringLiteral("order_sum"));
+    params->edTargetFolder()->setText(dir.file(QStringLiteral("target")));
+    selectFiles();
+    ASSERT_TRUE(startAndWait(params));
+    QPointer<TFramePowerSearch> page = module->ContainsFrameClass<TFramePowerSearch>();
+    ASSERT_FALSE(page.isNull());
+    ASSERT_TRUE(processUntil([&] { return !module->Search()->Tasklist()->Running() && !page->SubTitle2().isEmpty(); }));
+    TOraclePowerSearchModule *orders = module->Search()->Modules().front();
+    const QString copy = dir.file(QStringLiteral("target/orders.sql"));
+    EXPECT_EQ(QDir::cleanPath(orders->Filename()), QDir::cleanPath(copy));
+    const int hits = module->Search()->GetFindHits();
+    ASSERT_EQ(hits, 2);
+
+    // The file row of the saved copy, refreshed with F5's action.
+    QTreeView *tree = page->Tree();
+    QModelIndex fileRow;
+    for (int r = 0; r < tree->model()->rowCount(); ++r)
+        if (tree->model()->index(r, 0).data().toString() == orders->Filename())
+            fileRow = tree->model()->index(r, 0);
+    ASSERT_TRUE(fileRow.isValid());
+    tree->selectionModel()->setCurrentIndex(fileRow, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    processPending();
+    ASSERT_EQ(page->SelectedFiles(), QList<TOraclePowerSearchModule *>{orders});
+    EXPECT_NO_THROW(page->acRefreshItem->trigger());
+    ASSERT_TRUE(processUntil([&] { return !module->Search()->Tasklist()->Running(); }));
+    processPending();
+    ASSERT_FALSE(page.isNull());
+    EXPECT_EQ(module->ContainsFrameClass<TFramePowerSearch>(), page.data());
+    EXPECT_EQ(orders->ItemState(), pisSuccess) << orders->DisplayGrayText().toStdString();
+    EXPECT_EQ(module->Search()->GetFindHits(), hits);
+    EXPECT_EQ(QDir::cleanPath(orders->Filename()), QDir::cleanPath(copy));
+    // The source is untouched, the copy replaced once more.
+    EXPECT_TRUE(testsupport::readAll(files.front()).contains("order_total"));
+    EXPECT_TRUE(testsupport::readAll(copy).contains("order_sum"));
+}
+
+TEST_F(SearchResultEdits, AnEditedTextFileIsSavedAndAskedAboutOnClose)
+{
+    TFramePowerSearch *page = runSearch(QStringLiteral("order_total"));
+    ASSERT_NE(page, nullptr);
+    processPending();
+    EXPECT_FALSE(page->acSave->isEnabled());
+    EXPECT_TRUE(page->CanClose());
+
+    TOracleModuleProperty *text = content(0);
+    ASSERT_NE(text, nullptr);
+    const QString edited = QStringLiteral("select order_total, 2 from orders;\nupdate x set y = 1;\n");
+    text->SetValue(nullptr, edited);
+    processPending();
+    EXPECT_TRUE(page->acSave->isEnabled());
+
+    QStringList questions;
+    int answer = QMessageBox::Cancel;
+    PowerSearchPageDialogs().askYesNoCancel = [&](QWidget *, const QString &q) {
+        questions << q;
+        return answer;
+    };
+    QString suffix;
+    PowerSearchPageDialogs().runFileDialog = [&](QFileDialog &dialog) {
+        suffix = dialog.defaultSuffix();
+        dialog.selectFile(files.front());
+        return true;
+    };
+    // The changed file's row shows a save button at the right of its value cell,
+    // which opens the save dialog.
+    int dialogs = 0;
+    PowerSearchPageDialogs().runFileDialog = [&](QFileDialog &) {
+        ++dialogs;
+        return false;
+    };
+    QTreeView *tree = page->Tree();
+    QModelIndex fileRow;
+    for (int r = 0; r < tree->model()->rowCount(); ++r)
+        if (tree->model()->index(r, 0).data().toString() == files.front())
+            fileRow = tree->model()->index(r, TPowerSearchResultModel::colValue);
+    ASSERT_TRUE(fileRow.isValid());
+    const QRect cell = tree->visualRect(fileRow);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(cell.right() - 80, cell.center().y()));
+    EXPECT_EQ(dialogs, 1);
+    // Elsewhere in the row it does nothing of the kind.
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(cell.left() + 5, cell.center().y()));
+    EXPECT_EQ(dialogs, 1);
+    PowerSearchPageDialogs().runFileDialog = [&](QFileDialog &dialog) {
+        suffix = dialog.defaultSuffix();
+        dialog.selectFile(files.front());
+        return true;
+    };
+
+    EXPECT_FALSE(page->CanClose());
+    EXPECT_EQ(questions, QStringList{"There are unsaved changes. Do you want to save/apply them?"});
+    EXPECT_EQ(testsupport::readAll(files.front()), QByteArray("select order_total from orders;\nupdate x set y = 1;\n"));
+
+    answer = QMessageBox::Yes;
+    EXPECT_TRUE(page->CanClose());
+    EXPECT_EQ(suffix, QStringLiteral("sql"));
+    EXPECT_EQ(QString::fromUtf8(testsupport::readAll(files.front())), edited);
+    processPending();
+    // Saved: nothing left to save or to ask about.
+    EXPECT_FALSE(page->acSave->isEnabled());
+    questions.clear();
+    EXPECT_TRUE(page->CanClose());
+    EXPECT_TRUE(questions.isEmpty());
+}
+
+} // namespace
