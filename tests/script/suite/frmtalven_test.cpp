@@ -386,7 +386,8 @@ TEST_F(SuitePageTest, RunsTheFocusedScriptAndShowsItsLog)
     ASSERT_TRUE(waitUntil([this] { return !m_module->IsExecuting(); }));
     ASSERT_TRUE(waitUntil([this] { return logText().contains(QStringLiteral("hello from the suite")); }));
     // The run is over: the subtitle no longer says it runs.
-    EXPECT_EQ(m_page->SubTitle(), QStringLiteral("Finished script Hello"));
+    EXPECT_TRUE(waitUntil([this] { return m_page->SubTitle() == QStringLiteral("Finished script Hello"); }))
+        << m_page->SubTitle().toStdString();
     EXPECT_EQ(m_page->SubTitle2(), QStringLiteral("Says hello"));
     EXPECT_TRUE(m_page->TabStrip()->isVisible());
     EXPECT_EQ(m_page->TabTexts(), QStringList{QStringLiteral("Execution Log")});
