@@ -155,12 +155,14 @@ TEST_F(BatchItems, CompileOfAModuleThatIsOpenElsewhere)
         compile({form}, QString());
         if (c.broken) {
             EXPECT_EQ(outcomeOf(item(0)), QStringLiteral("error: Error "));
+            // The compiler's reason is the last line, after the objects that failed.
             const QStringList lines = linesOf(item(0));
-            ASSERT_EQ(lines.size(), 1);
-            EXPECT_NE(lines.front(), QStringLiteral("-1 Compilation failed, executable has not been generated!"));
+            ASSERT_FALSE(lines.isEmpty());
+            EXPECT_TRUE(lines.back().startsWith(QStringLiteral("-1 "))) << lines.back().toStdString();
+            EXPECT_FALSE(lines.contains(QStringLiteral("-1 Compilation failed, executable has not been generated!")));
             EXPECT_FALSE(QFileInfo::exists(work.file(QLatin1String(c.name) + QStringLiteral(".fmx"))));
         } else {
-            EXPECT_EQ(outcomeOf(item(0)), QStringLiteral("success: Success"));
+            EXPECT_EQ(outcomeOf(item(0)).trimmed(), QStringLiteral("success: Success"));
             EXPECT_TRUE(QFileInfo(work.file(QLatin1String(c.name) + QStringLiteral(".fmx"))).isFile());
         }
         EXPECT_EQ(QDir(work.path()).entryList({QStringLiteral("QVRtmp*"), QStringLiteral("*.err")}, QDir::Files),

@@ -385,7 +385,9 @@ TEST_F(SuitePageTest, RunsTheFocusedScriptAndShowsItsLog)
     m_page->ExecuteButton()->click();
     ASSERT_TRUE(waitUntil([this] { return !m_module->IsExecuting(); }));
     ASSERT_TRUE(waitUntil([this] { return logText().contains(QStringLiteral("hello from the suite")); }));
-    EXPECT_EQ(m_page->SubTitle(), QStringLiteral("Executing script Hello"));
+    // The run is over: the subtitle no longer says it runs.
+    EXPECT_TRUE(waitUntil([this] { return m_page->SubTitle() == QStringLiteral("Finished script Hello"); }))
+        << m_page->SubTitle().toStdString();
     EXPECT_EQ(m_page->SubTitle2(), QStringLiteral("Says hello"));
     EXPECT_TRUE(m_page->TabStrip()->isVisible());
     EXPECT_EQ(m_page->TabTexts(), QStringList{QStringLiteral("Execution Log")});
