@@ -34,7 +34,7 @@ using e2etest::Outcome;
 // copied into the work folder, where every run starts.
 class QuelvarCliOutcomes : public ::testing::Test
 {
-protected:
+public:
     void SetUp() override
     {
         m_env = e2etest::isolatedEnvironment(m_registry, m_data, m_runtime);
@@ -61,6 +61,7 @@ protected:
         return fifo;
     }
 
+protected:
     testsupport::TempDir m_registry;
     testsupport::TempDir m_data;
     testsupport::TempDir m_runtime;
@@ -75,6 +76,7 @@ TEST_F(QuelvarCliOutcomes, AMistakeOfTheUsersIsOneLineWithItsExitCodeAndNoCrashR
     m_work.write(QStringLiteral("notes.fmb"), "This is a text file with a module's extension.\n");
     m_work.write(QStringLiteral("damaged.fmb"), testsupport::readAll(path(QStringLiteral("orders.fmb"))).left(64));
     m_work.write(QStringLiteral("job.p2s"), "LogAdd('x');\r\n");
+    QDir().mkpath(path(QStringLiteral("folder.htm")));
     const struct
     {
         const char *name;
@@ -87,7 +89,7 @@ TEST_F(QuelvarCliOutcomes, AMistakeOfTheUsersIsOneLineWithItsExitCodeAndNoCrashR
         {"report in a folder that cannot be written",
          {"EXPLORE", "MODULE=orders.fmb", "OUT=/proc/r.htm"}, 2, "cannot be written"},
         {"report named as a folder",
-         {"SEARCH", "SEARCHTERM=x", "FILES=orders.fmb", "OUT=" + m_work.path()}, 2, "is a folder"},
+         {"SEARCH", "SEARCHTERM=x", "FILES=orders.fmb", "OUT=folder.htm"}, 2, "is a folder"},
         {"compare report in a missing folder",
          {"COMPARE", "MODULE1=orders.fmb", "MODULE2=customers.fmb", "OUT=missing/r.json"}, 2, "does not exist"},
         {"batch report in a missing folder",
@@ -129,7 +131,7 @@ TEST_F(QuelvarCliOutcomes, AMistakeOfTheUsersIsOneLineWithItsExitCodeAndNoCrashR
         EXPECT_FALSE(outcome.errors.contains(QStringLiteral("Exception:"))) << outcome.errors.toStdString();
         EXPECT_FALSE(outcome.errors.contains(QStringLiteral("Stack trace"))) << outcome.errors.toStdString();
         EXPECT_FALSE(outcome.errors.contains(QStringLiteral("wrong"))) << "the password reached the message";
-        EXPECT_EQ(crashReports(), QStringList());
+        EXPECT_TRUE(crashReports().isEmpty()) << crashReports().join(QLatin1Char(' ')).toStdString();
         EXPECT_FALSE(exists(QStringLiteral("r.htm")));
         EXPECT_FALSE(exists(QStringLiteral("r.json")));
     }
@@ -232,10 +234,10 @@ TEST_F(QuelvarCliOutcomes, SigintAndSigtermStopScriptSearchAndBatchRunsCleanly)
             QFile::remove(path(QStringLiteral("list.fifo")));
             if (kind.afterSignal)
                 makeFifo(QStringLiteral("list.fifo"));
-            const QStringList before = QDir(m_work.path()).entryList(QDir::Files | QDir::System);
             // The debug log tells when the program has set itself up to be stopped.
             const QString debugLog = path(QStringLiteral("debug.txt"));
             QFile::remove(debugLog);
+            const QStringList before = QDir(m_work.path()).entryList(QDir::Files | QDir::System);
             StoppedRun stopped(m_env, m_work.path(), kind.arguments + QStringList{QStringLiteral("DEBUGLOG=") + debugLog});
             if (kind.underWay)
                 kind.underWay(*this, stopped);
@@ -246,7 +248,7 @@ TEST_F(QuelvarCliOutcomes, SigintAndSigtermStopScriptSearchAndBatchRunsCleanly)
                 kind.afterSignal(*this);
             EXPECT_EQ(stopped.waitForEnd(), 128 + signalNumber) << stopped.errors().toStdString();
             EXPECT_FALSE(stopped.errors().contains(QStringLiteral("Exception:"))) << stopped.errors().toStdString();
-            EXPECT_EQ(crashReports(), QStringList());
+            EXPECT_TRUE(crashReports().isEmpty()) << crashReports().join(QLatin1Char(' ')).toStdString();
             if (QLatin1String(kind.name) == QLatin1String("script")) {
                 const QString log = QString::fromUtf8(testsupport::readAll(path(QStringLiteral("endless.log"))));
                 EXPECT_TRUE(log.contains(QStringLiteral("*** Script execution aborted after running for ")))
@@ -256,7 +258,7 @@ TEST_F(QuelvarCliOutcomes, SigintAndSigtermStopScriptSearchAndBatchRunsCleanly)
                 EXPECT_FALSE(exists(QLatin1String(kind.report)));
                 QStringList after = QDir(m_work.path()).entryList(QDir::Files | QDir::System);
                 after.removeAll(QStringLiteral("debug.txt"));
-                EXPECT_EQ(after, before);
+                EXPECT_EQ(after.join(QLatin1Char(' ')).toStdString(), before.join(QLatin1Char(' ')).toStdString());
             }
         }
     }
@@ -321,7 +323,7 @@ TEST_F(QuelvarCliOutcomes, EveryReportFormatListsFilesThatCouldNotBeReadAsErrorR
                                      QStringLiteral("FILES=orders.fmb,") + unreadable.join(QLatin1Char(',')),
                                      QStringLiteral("OUT=") + report});
         EXPECT_EQ(outcome.exitCode, 4) << outcome.errors.toStdString();
-        EXPECT_EQ(crashReports(), QStringList());
+        EXPECT_TRUE(crashReports().isEmpty()) << crashReports().join(QLatin1Char(' ')).toStdString();
         ASSERT_TRUE(QFileInfo::exists(report));
         if (QLatin1String(format) == QLatin1String("xlsx"))
             continue; // a zip: its rows are read by the search tests' workbook reader

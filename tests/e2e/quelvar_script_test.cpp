@@ -203,10 +203,13 @@ TEST_F(QuelvarScriptRun, AMissingScriptOrAnUnwritableLogFailsTheRun)
     EXPECT_EQ(outcome.exitCode, 3);
     EXPECT_FALSE(exists(QStringLiteral("absent.log")));
 
-    // A log that cannot be written fails the run as well.
+    // A log in a folder that does not exist is a parameter to correct: it is
+    // refused before the script runs, as a report in such a folder is.
     script(QStringLiteral("job.p2s"), QStringLiteral("LogAdd('x');"));
     outcome = run({QStringLiteral("RUN=job.p2s"), QStringLiteral("LOG=") + m_work.file(QStringLiteral("no/such/folder/job.log"))});
-    EXPECT_EQ(outcome.exitCode, 3);
+    EXPECT_EQ(outcome.exitCode, 2);
+    EXPECT_TRUE(outcome.errors.startsWith(QStringLiteral("Invalid parameter: "))) << outcome.errors.toStdString();
+    EXPECT_TRUE(outcome.errors.contains(QStringLiteral("LOG: "))) << outcome.errors.toStdString();
 }
 
 TEST_F(QuelvarScriptRun, ShowingTheScriptLogNeedsADisplay)

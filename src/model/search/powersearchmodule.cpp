@@ -5,6 +5,7 @@
 #include "core/text/unitscan.h"
 #include "model/search/powersearch.h"
 #include "model/search/powersearchbytescan.h"
+#include "model/search/powersearchtextloader.h"
 #include "model/tree/moduleobject.h"
 #include "model/tree/moduleproperty.h"
 #include "shared_resources/formsharedcomponents.h"
@@ -366,7 +367,9 @@ void TOraclePowerSearchModule::applyLoadStatus()
         }
         break;
     case LoadStatus::NotSearchable:
-        SetState(pisSuccess, QStringLiteral("Skipped"), QStringLiteral("(binary file, not searched)"));
+        SetState(pisSuccess, QStringLiteral("Skipped"),
+                 IsCompiledExecutableFile(m_filename) ? QStringLiteral("(compiled executable, not searched)")
+                                                      : QStringLiteral("(binary file, not searched)"));
         break;
     case LoadStatus::Failed:
         SetState(pisError, error, QStringLiteral("(internal error, loading of module failed!)"));

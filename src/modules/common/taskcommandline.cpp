@@ -121,8 +121,8 @@ int ReadCommandLineWholeNumber(const TCLIParser &parser, const QString &name, in
 {
     const int value = ReadCommandLineWholeNumber(parser, name, defaultValue);
     if (value < lowest || value > highest)
-        throw InvalidParameterException(QStringLiteral("Whole number outside %1 to %2 ").arg(lowest).arg(highest)
-                                        + optionText(name, QString::number(value)));
+        throw InvalidParameterException::fromProblems(
+            {QStringLiteral("Whole number outside %1 to %2 ").arg(lowest).arg(highest) + optionText(name, QString::number(value))});
     return value;
 }
 

@@ -34,7 +34,7 @@ QString ReadCommandLineChoice(const TCLIParser &parser, const QString &name, con
 // The whole number of an option, defaultValue when it was not given; any other
 // text raises `Invalid whole number <"/NAME=VALUE">`.
 int ReadCommandLineWholeNumber(const TCLIParser &parser, const QString &name, int defaultValue);
-// The same within lowest to highest; a number outside raises
+// The same within lowest to highest; a number outside raises the problem
 // `Whole number outside LOWEST to HIGHEST <"/NAME=VALUE">`.
 int ReadCommandLineWholeNumber(const TCLIParser &parser, const QString &name, int defaultValue, int lowest,
                                int highest);

@@ -6,6 +6,7 @@
 
 #include "core/plsql/highlightmarkers.h"
 #include "core/system/conversions.h"
+#include "core/system/quelvarexception.h"
 #include "core/text/stringcollection.h"
 #include "model/loader/moduleloader.h"
 #include "model/search/powersearchmodule.h"
@@ -19,6 +20,7 @@
 #include "shell/settings/qvarsettings.h"
 
 #include <QDateTime>
+#include <QFileInfo>
 
 #include <algorithm>
 
@@ -227,10 +229,17 @@ TJson searchFileToJSON(const TOraclePowerSearchModule *modobj)
 
 TJson moduleInfoJSON(const TOraclePowerSearchModule *modobj)
 {
+    // The information reads the file (its size, digests): a file that is
+    // missing, a folder or no regular file has none, and one that went away
+    // since it was searched neither; its row still tells what happened.
     const auto *loader = dynamic_cast<const TPowerSearchModuleLoader *>(modobj->ModuleLoader());
-    if (loader && loader->Loader().ModuleInfo())
+    if (!loader || !loader->Loader().ModuleInfo() || !QFileInfo(modobj->Filename()).isFile())
+        return TJson::object();
+    try {
         return TTemplateManager::ObjectToJSON(loader->Loader().ModuleInfo());
-    return TJson::object();
+    } catch (const QuelvarException &) {
+        return TJson::object();
+    }
 }
 
 // Adds the rows of one file or item and of everything below it.

@@ -337,10 +337,10 @@ TEST_F(TextSearch, OnlyWhatCanBeSearchedIsRead)
 {
     // Each file holds the word; what may not be searched is listed without a hit.
     const QByteArray word = "needle";
-    dir.write(QStringLiteral("orders.fmx"), "FMX\0\0" + word);
+    dir.write(QStringLiteral("orders.fmx"), QByteArray("FMX\0\0", 5) + word);
     dir.write(QStringLiteral("menu.MMX"), word);
     dir.write(QStringLiteral("lib.plx"), word);
-    dir.write(QStringLiteral("picture.dat"), "GIF89a\0\1" + word);
+    dir.write(QStringLiteral("picture.dat"), QByteArray("GIF89a\0\1", 8) + word);
     dir.write(QStringLiteral("wide.txt"), QByteArray("\xFF\xFEn\0e\0e\0d\0l\0e\0", 14));
     dir.write(QStringLiteral("plain.sql"), word);
     QDir().mkpath(dir.file(QStringLiteral("folder.txt")));
@@ -372,8 +372,9 @@ TEST_F(TextSearch, OnlyWhatCanBeSearchedIsRead)
             SCOPED_TRACE(cases[i].name);
             EXPECT_EQ(items[i]->ItemState(), cases[i].state);
             EXPECT_EQ(items[i]->FindHits(), cases[i].hits);
-            if (*cases[i].text)
+            if (*cases[i].text) {
                 EXPECT_EQ(items[i]->DisplayText(), QLatin1String(cases[i].text));
+            }
         }
     }
 }

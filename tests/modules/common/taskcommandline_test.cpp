@@ -130,7 +130,7 @@ TEST(TaskCommandLineOptions, WholeNumbersWithinARange)
             EXPECT_EQ(ReadCommandLineWholeNumber(parser, name, 2, 0, 10), c.value) << c.name;
     }
     expectRaises<InvalidParameterException>([&] { ReadCommandLineWholeNumber(parser, QStringLiteral("LOW"), 2, 0, 10); },
-                                            QStringLiteral("Whole number outside 0 to 10 <\"/LOW=-3\">"));
+                                            QStringLiteral("Invalid parameter: \n\u25B8 Whole number outside 0 to 10 <\"/LOW=-3\">"));
 }
 
 TEST_F(TaskCommandLineTest, ReportFolderMustExistAndTakeANewFile)
