@@ -108,7 +108,7 @@ void drawDocument(QPainter &p, const QRectF &r, const QColor &band)
 // The pictograms of the menu band and of the parameter screens' bands: what the
 // button or band is about, in the given colour on a transparent square.
 enum Pictogram { pgFile, pgHelp, pgOptions, pgSettings, pgRun, pgPause, pgHalt, pgModules, pgDisplay, pgProperties,
-                 pgRegistry };
+                 pgRegistry, pgCompare, pgSearch, pgTree, pgBack, pgFolder };
 
 void drawPage(QPainter &p, const QRectF &r, const QColor &colour, const QPen &pen)
 {
@@ -229,6 +229,45 @@ void drawPictogram(QPainter &p, Pictogram kind, const QRectF &r, const QColor &c
             p.drawLine(at(1.5, 2 + 3 * i), at(14.5, 2 + 3 * i));
         p.drawLine(at(6.5, 2), at(6.5, 14));
         break;
+    case pgCompare:
+        // Two documents side by side with arrows between them.
+        drawPage(p, box(0.5, 1, 6.5, 10), colour, outline);
+        drawPage(p, box(9, 5, 6.5, 10), colour, outline);
+        p.setPen(QPen(colour, u * 1.2, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(at(7.5, 4), at(10, 4));
+        p.drawLine(at(6, 12), at(8.5, 12));
+        break;
+    case pgSearch:
+        // A magnifying glass.
+        p.setPen(QPen(colour, u * 1.8, Qt::SolidLine, Qt::RoundCap));
+        p.setBrush(Qt::NoBrush);
+        p.drawEllipse(box(1.5, 1.5, 9, 9));
+        p.setPen(QPen(colour, u * 2.6, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(at(9.5, 9.5), at(14, 14));
+        break;
+    case pgTree:
+        // A tree of nodes.
+        p.setPen(QPen(colour, u));
+        p.drawLine(at(3.5, 4), at(3.5, 13));
+        p.drawLine(at(3.5, 8), at(8, 8));
+        p.drawLine(at(3.5, 13), at(8, 13));
+        p.setPen(outline);
+        p.setBrush(colour);
+        p.drawRect(box(1, 1, 5, 3.5));
+        p.drawRect(box(8, 6.2, 7, 3.5));
+        p.drawRect(box(8, 11.2, 7, 3.5));
+        break;
+    case pgBack:
+        // An arrow pointing back.
+        p.setPen(outline);
+        p.setBrush(colour);
+        p.drawPolygon(QPolygonF({at(1, 8), at(7, 2), at(7, 5.5), at(15, 5.5), at(15, 10.5), at(7, 10.5), at(7, 14)}));
+        break;
+    case pgFolder:
+        p.setPen(outline);
+        p.setBrush(colour);
+        p.drawPolygon(QPolygonF({at(1, 3), at(6, 3), at(7.5, 5), at(15, 5), at(15, 14), at(1, 14)}));
+        break;
     case pgRegistry:
         // A cabinet of drawers.
         p.setPen(outline);
@@ -330,7 +369,9 @@ QImage iconBar(int index, bool hot)
     p.setClipPath(rounded);
     p.drawImage(0, 2, strip);
     p.setClipping(false);
-    drawSymbol(p, index, QRectF(width - 56, 9, 40, 40), hot ? QColor(255, 255, 255) : QColor(240, 240, 240));
+    // The module's pictogram: script, compare, search, explore, batch.
+    const Pictogram tiles[] = {pgFile, pgCompare, pgSearch, pgTree, pgModules};
+    drawPictogram(p, tiles[index % 5], QRectF(width - 52, 11, 36, 36), hot ? QColor(255, 255, 255) : QColor(240, 240, 240));
     return image;
 }
 
@@ -409,11 +450,16 @@ int main(int argc, char **argv)
         "script_gettingstarted", "Batch_compile", "Batch_convert", "Batch_version", "Batch_extract",
         "Batch_libmanager", "settings_general", "settings_script", "settings_editor", "settings_explore",
         "settings_compare", "settings_export", "recent_file", "recent_dir"};
+    // What each entry does, in the order of the names above.
+    const Pictogram sidebarPictograms[] = {
+        pgBack, pgSearch, pgSearch, pgSearch, pgSearch, pgProperties, pgCompare, pgCompare, pgCompare, pgCompare,
+        pgFile, pgOptions, pgHelp, pgRun, pgRun, pgModules, pgProperties, pgFile, pgRegistry, pgSettings, pgSettings,
+        pgDisplay, pgTree, pgCompare, pgFile, pgFile, pgFolder};
     for (int i = 0; i < 27; ++i) {
         QImage image = transparentImage(24, 24);
         QPainter p(&image);
         p.setRenderHint(QPainter::Antialiasing);
-        drawSymbol(p, i, QRectF(2, 2, 20, 20), hueColour(i, 90, 235));
+        drawPictogram(p, sidebarPictograms[i], QRectF(2, 2, 20, 20), hueColour(i, 90, 235));
         p.end();
         save(image, QLatin1String(sidebarNames[i]) + QStringLiteral(".png"), "PNG");
     }

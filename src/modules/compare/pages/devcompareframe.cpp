@@ -1308,6 +1308,11 @@ void TFrameDevCompare::treeKey(QKeyEvent *event)
 
 bool TFrameDevCompare::eventFilter(QObject *watched, QEvent *event)
 {
+    // The columns follow the tree's own width, known once the layout gave it its size.
+    if (m_tree && watched == m_tree->viewport() && event->type() == QEvent::Resize) {
+        FitNameColumn();
+        FitValueColumns();
+    }
     if (watched == m_tree && event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
         if (key->modifiers() == Qt::NoModifier

@@ -7,6 +7,7 @@
 #include "shell/framework/htmlpanel.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 
 namespace comparepagestest {
 namespace {
@@ -198,6 +199,26 @@ TEST_F(ResultPageRows, NoValueColumnFallsBelow30Pixels)
         header->resizeSection(dccValueOld, header->sectionSize(dccValueOld) + 300);
     EXPECT_GE(page->columnWeight(dccValueNew), 30);
     EXPECT_GE(header->sectionSize(dccValueNew), 30);
+}
+
+TEST_F(ResultPageRows, TheNameColumnKeepsItsShareOfTheTreeUntilThePersonSizesIt)
+{
+    TFrameDevCompare *page = compareFiles(QString::fromUtf8(comparetest::kOldForm),
+                                          QString::fromUtf8(comparetest::kNewForm));
+    ASSERT_NE(page, nullptr);
+    page->show();
+    QHeaderView *header = page->vt()->header();
+    const int percent = page->treeModel()->Flat() ? 30 : 20;
+    for (const int width : {700, 1300, 900}) {
+        page->resize(width, 600);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(header->sectionSize(dccName), page->vt()->viewport()->width() * percent / 100) << width;
+    }
+    // Sized by the person, it keeps that size.
+    header->resizeSection(dccName, 333);
+    page->resize(1200, 600);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(header->sectionSize(dccName), 333);
 }
 
 TEST_F(ResultPageRows, QuickPathListsEveryAncestorAsALink)

@@ -27,6 +27,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
+#include <QTreeWidgetItemIterator>
 
 #include <gtest/gtest.h>
 
@@ -91,6 +92,25 @@ TEST_F(ExplorerPageTest, LoadShowsTheTreeWithTitlesAndCounts)
     EXPECT_FALSE(page->actReload->isEnabled());
     EXPECT_FALSE(page->actExportExcel->isEnabled());
     EXPECT_FALSE(page->actPrint->isEnabled());
+}
+
+TEST_F(ExplorerPageTest, TheDefaultColumnShowsTheValuePictureWithItsSignAsHint)
+{
+    TFramePropExplorer *page = open(sample(QStringLiteral("orders.fmb")));
+    ASSERT_TRUE(page);
+    int checked = 0;
+    for (QTreeWidgetItemIterator it(page->vt); *it; ++it) {
+        const TOracleModuleBase *item = page->ItemOf(*it);
+        if (!item)
+            continue;
+        const bool hasValuePicture = item->ImageIndexValue() >= 0;
+        EXPECT_EQ(!(*it)->icon(1).isNull(), hasValuePicture) << item->DisplayName().toStdString();
+        // No stand-in characters where the picture belongs.
+        EXPECT_TRUE((*it)->text(1).isEmpty()) << item->DisplayName().toStdString();
+        EXPECT_EQ((*it)->toolTip(1), item->ImageValueText());
+        checked += hasValuePicture ? 1 : 0;
+    }
+    EXPECT_GT(checked, 0);
 }
 
 TEST_F(ExplorerPageTest, FiltersHideAndShowWithoutReloading)
