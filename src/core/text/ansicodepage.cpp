@@ -223,13 +223,12 @@ QByteArray localeCodePage()
     return name;
 }
 
-} // namespace textkit
-
-QByteArray AnsiCodePageName()
+// The code page QUELVAR_ANSI_CODEPAGE names, else fallback.
+QByteArray configuredCodePage(const QByteArray &fallback)
 {
     const QByteArray wanted = qgetenv("QUELVAR_ANSI_CODEPAGE").trimmed();
     if (wanted.isEmpty())
-        return textkit::localeCodePage();
+        return fallback;
     bool numeric = false;
     wanted.toUInt(&numeric);
     const QList<QByteArray> candidates =
@@ -238,7 +237,24 @@ QByteArray AnsiCodePageName()
         if (CodePageConverter(name).isValid())
             return name;
     }
-    return textkit::windows1252;
+    return windows1252;
+}
+
+} // namespace textkit
+
+QByteArray AnsiCodePageName()
+{
+    return textkit::configuredCodePage(textkit::localeCodePage());
+}
+
+QByteArray ModuleCodePageName()
+{
+    return textkit::configuredCodePage(textkit::windows1252);
+}
+
+CodePageConverter ModuleCodePage()
+{
+    return CodePageConverter(ModuleCodePageName());
 }
 
 bool AnsiCodePageIsUtf8()
@@ -276,6 +292,13 @@ const CodePageConverter &ThreadAnsiCodePage()
     thread_local QByteArray codePage;
     thread_local std::optional<CodePageConverter> converter;
     return textkit::threadConverter(converter, codePage, AnsiCodePageName());
+}
+
+const CodePageConverter &ThreadModuleCodePage()
+{
+    thread_local QByteArray codePage;
+    thread_local std::optional<CodePageConverter> converter;
+    return textkit::threadConverter(converter, codePage, ModuleCodePageName());
 }
 
 const CodePageConverter &ThreadLegacyCodePage()

@@ -64,6 +64,14 @@ QByteArray LegacyCodePageName();
 // A converter for the ANSI code page as configured at the call.
 CodePageConverter AnsiCodePage();
 
+// The code page of module texts and of the file names handed to the Forms and
+// Reports libraries where the installation names no character set: the one
+// QUELVAR_ANSI_CODEPAGE names, else Windows-1252, whatever the locale.
+QByteArray ModuleCodePageName();
+CodePageConverter ModuleCodePage();
+// The calling thread's converter for ModuleCodePageName.
+const CodePageConverter &ThreadModuleCodePage();
+
 // The calling thread's converter for the ANSI code page as configured at the call,
 // opened again only when the code page changed: opening one costs more than decoding
 // a short text, and a search decodes every file it finds a hit in.

@@ -138,7 +138,7 @@ void TFormsAPI::readNLSSettings()
             m_converter.emplace(std::move(converter));
     }
     if (!m_converter)
-        m_converter.emplace(AnsiCodePage());
+        m_converter.emplace(ModuleCodePage());
 }
 
 void TFormsAPI::loadLibrary(const QString &path)

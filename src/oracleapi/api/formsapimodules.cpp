@@ -96,7 +96,7 @@ void raiseIfNewerVersion(TFormsAPI &api, const QString &Filename, bool db)
 
 QByteArray TFormsAPI::fileNameBytes(const QString &filename)
 {
-    return AnsiCodePage().encode(filename);
+    return ModuleCodePage().encode(filename);
 }
 
 // ---- the loaded-module list

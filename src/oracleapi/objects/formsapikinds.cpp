@@ -46,7 +46,7 @@ using formsapikinds::checkIndex;
 
 void TFormsAPI::Menu_Delete(const QString &filename, bool db)
 {
-    const QByteArray file = AnsiCodePage().encode(filename);
+    const QByteArray file = ModuleCodePage().encode(filename);
     const d2fstatus status =
         call<d2fmoddl_Delete_t>(*this, FormsEntry::d2fmmddl_Delete, file.constData(), qint32(db ? -1 : 0));
     if (status != D2FS_SUCCESS)
@@ -167,7 +167,7 @@ QString TFormsAPI::MenuParam_GetAssocMenu(d2fob MnuParObj, int index)
 
 void TFormsAPI::ObjectLib_Delete(const QString &filename, bool db)
 {
-    const QByteArray file = AnsiCodePage().encode(filename);
+    const QByteArray file = ModuleCodePage().encode(filename);
     const d2fstatus status =
         call<d2fmoddl_Delete_t>(*this, FormsEntry::d2folbdl_Delete, file.constData(), qint32(db ? -1 : 0));
     if (status != D2FS_SUCCESS)

@@ -400,7 +400,7 @@ QStringList TFormsAPI::API_GetBuiltIns()
                 char **names = *package;
                 if (names[0] == nullptr)
                     continue;
-                const CodePageConverter &codePage = ThreadAnsiCodePage();
+                const CodePageConverter &codePage = ThreadModuleCodePage();
                 const QString packageName = codePage.decode(QByteArray(names[0]));
                 for (char **name = names + 1; *name != nullptr; ++name)
                     cache.append(packageName + QLatin1Char('.') + codePage.decode(QByteArray(*name)));

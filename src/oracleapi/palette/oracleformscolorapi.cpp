@@ -2,7 +2,9 @@
 
 #include "core/plsql/plsqltext.h"
 #include "core/system/environment.h"
+#include "core/text/ansicodepage.h"
 #include "core/text/stringcollection.h"
+#include "core/text/texterror.h"
 #include "oracleapi/api/formsapi.h"
 #include "oracleapi/metadata/apiexceptions.h"
 
@@ -138,7 +140,16 @@ void TOracleFormsColorAPI::saveText(const QString &filename) const
     QString text;
     for (const QString &line : fmt)
         text += line + formspalette::Eol;
-    TStringCollection().SaveStr(text, filename, m_utf8 ? emUnicode : emAnsi);
+    if (m_utf8) {
+        TStringCollection().SaveStr(text, filename, emUnicode);
+        return;
+    }
+    // A module's text form stays in the code page of module texts, whatever the
+    // locale writes its own text files in.
+    const QByteArray bytes = ModuleCodePage().encode(text);
+    QSaveFile file(filename);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        throw TextFileError(QStringLiteral("Cannot write file \"%1\". %2").arg(filename, file.errorString()), filename);
 }
 
 void TOracleFormsColorAPI::SaveForm(const QString &filename)

@@ -73,7 +73,7 @@ QByteArray TReportsAPI::toBytes(const QString &text) const
         if (converter.isValid())
             return converter.encode(text);
     }
-    return AnsiCodePage().encode(text);
+    return ModuleCodePage().encode(text);
 }
 
 QString TReportsAPI::fromBytes(const QByteArray &bytes) const
@@ -85,7 +85,7 @@ QString TReportsAPI::fromBytes(const QByteArray &bytes) const
         if (converter.isValid())
             return converter.decode(bytes);
     }
-    return AnsiCodePage().decode(bytes);
+    return ModuleCodePage().decode(bytes);
 }
 
 int TReportsAPI::FindDefine(const QString &rosName, int from)
