@@ -316,7 +316,8 @@ TEST_F(QuelvarTextLibrariesRun, AScriptCallsEveryElementOfTheTextAndFileLibrarie
         QStringLiteral("Disk True True -1"),
         QStringLiteral("QuickSearch True False"),
         QStringLiteral("HTMLPrintPreview No dialog can be shown in an unattended script run"),
-        QStringLiteral("HTMLPrint No dialog can be shown in an unattended script run"),
+        // printing shows no window: an unattended run prints (here a file that is not there)
+        QStringLiteral("HTMLPrint The HTML file \"out/x.htm\" does not exist"),
         QStringLiteral("FileConsts 1 2 4 16 32 1024 128 256 2048 16384 65536"),
         QStringLiteral("ModeConsts 0 1 0 16 32 48 64 55216 55217 55218 55219"),
         QStringLiteral("List c,d,b,a 3 1 7 True"),

@@ -65,9 +65,14 @@ TEST_F(StandinTest, FailedFormGenerationGivesTheErrorLog)
     EXPECT_EQ(e.ErrorCode, D2FS_GENFAILED);
     EXPECT_TRUE(e.message().startsWith(QStringLiteral("Failed to generate executable\r\n")));
 
-    // Compiling everything first stops at the broken trigger with its own message.
-    const FormsAPIException pass = raisedBy([&] { api.API_GenerateModuleLog2(form, true, errcode, log); });
-    EXPECT_TRUE(pass.message().startsWith(QStringLiteral("failed to compile trigger object\r\n")));
+    // Compiling everything first goes on past the broken trigger: the log names
+    // it and still holds the compiler's messages.
+    EXPECT_FALSE(api.API_GenerateModuleLog2(form, true, errcode, log));
+    EXPECT_TRUE(log.startsWith(QStringLiteral("##Compile Error:\r\n"))) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("failed to compile trigger object\r\n"))) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("D2FFO_FORM_MODULE ORDERS.WHEN-NEW-FORM-INSTANCE: line 1: "))) << log.toStdString();
+    EXPECT_FALSE(log.contains(QRegularExpression(QStringLiteral("[^\r]\n"))));
+    EXPECT_NE(errcode, 0);
 }
 
 TEST_F(StandinTest, FailedLibraryGenerationLeavesNoExecutable)

@@ -623,4 +623,73 @@ TEST_F(FormsAPILibraryTest, NilListsAndParsersAreRefused)
               (QStringList{noneLine(QStringLiteral("-1")), noneLine(QStringLiteral("-1"))}));
 }
 
+
+TEST_F(FormsAPILibraryTest, APaletteWhoseAPIObjectWasRenewedRaises)
+{
+    SavedEnvironment saved("FORMS_PATH");
+    const QString form = sample(QStringLiteral("orders.fmb"));
+    const QString open = QStringLiteral("var c: TOracleFormsColorAPI := API_GetFormsmoduleColors('%1');\r\n").arg(form);
+    // a new forms path and a flush each renew the API object the palette was made with
+    const struct
+    {
+        QString renew;
+        QString use;
+    } cases[] = {
+        {QStringLiteral("API_SetFormsPath('%1');").arg(m_files.path()),
+         QStringLiteral("c.SaveForm('%1')").arg(m_files.file(QStringLiteral("copy.fmb")))},
+        {QStringLiteral("API_FlushAPIContext;"), QStringLiteral("c.SaveForm('%1')").arg(m_files.file(QStringLiteral("copy.fmb")))},
+        {QStringLiteral("API_FlushAPIContext;"), QStringLiteral("c.LoadForm('%1')").arg(form)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE((c.renew + c.use).toStdString());
+        EXPECT_EQ(scriptError(open + c.renew, c.use),
+                  QStringLiteral("The Forms API of this palette was renewed: get the palette again"));
+    }
+    EXPECT_FALSE(QFileInfo::exists(m_files.file(QStringLiteral("copy.fmb"))));
+    // what the palette holds itself still answers
+    EXPECT_EQ(runLines(open + QStringLiteral("API_FlushAPIContext; LogAdd(c.ColorName[2]);")),
+              QStringList{noneLine(QStringLiteral("red"))});
+}
+
+TEST_F(FormsAPILibraryTest, AReadOnlyModuleIsNotReplaced)
+{
+    const QString form = sample(QStringLiteral("orders.fmb"));
+    const QString target = m_files.write(QStringLiteral("locked.fmb"), QByteArray("old content"));
+    ASSERT_TRUE(QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::ReadGroup));
+    const QString load = QStringLiteral("var f: FormsObject := API_LoadModule('%1');").arg(form);
+    for (const QString &call : {QStringLiteral("API_SaveModule(f, '%1')"), QStringLiteral("Form_Save(f, '%1')")}) {
+        SCOPED_TRACE(call.toStdString());
+        const QString error = scriptError(load, call.arg(target));
+        EXPECT_TRUE(error.contains(QStringLiteral("is read-only"))) << error.toStdString();
+    }
+    QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    QFile file(target);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("old content"));
+}
+
+TEST_F(FormsAPILibraryTest, ObjectsWithoutANameGetAnEmptyOne)
+{
+    const QString form = sample(QStringLiteral("orders.fmb"));
+    EXPECT_EQ(runLines(QStringLiteral("var f: FormsObject := API_LoadModule('%1');\r\n"
+                                      "var all: TStringList := API_GetAllObjects(f); var n := all.Count;\r\n"
+                                      "API_PopulateObjectNames(all, False);\r\n"
+                                      "LogAdd(all.Count = n); LogAdd(all.IndexOf('ORDERS') >= 0); LogAdd(all.IndexOf('') >= 0);\r\n")
+                          .arg(form)),
+              (QStringList{noneLine(QStringLiteral("-1")), noneLine(QStringLiteral("-1")), noneLine(QStringLiteral("-1"))}));
+}
+
+TEST_F(FormsAPILibraryTest, AModuleLogOfCodeThatDoesNotCompileHoldsTheCompilersMessages)
+{
+    const QString form = sample(QStringLiteral("orders.fmb"));
+    const QStringList lines = runLines(
+        QStringLiteral("var f: FormsObject := API_LoadModule('%1');\r\n"
+                       "var t: FormsObject := Generic_FindObj(f, 'WHEN-NEW-FORM-INSTANCE', D2FFO_TRIGGER);\r\n"
+                       "API_SetPLSQL(t, 'begin' + #10 + '  if x then null;' + #10);\r\n"
+                       "var log := API_GenerateModuleLog(f);\r\n"
+                       "LogAdd(Pos('##Compile Error:', log) = 1); LogAdd(Pos('WHEN-NEW-FORM-INSTANCE', log) > 0);\r\n")
+            .arg(form));
+    EXPECT_EQ(lines, (QStringList{noneLine(QStringLiteral("-1")), noneLine(QStringLiteral("-1"))}));
+}
+
 } // namespace formsapilibrarytest
