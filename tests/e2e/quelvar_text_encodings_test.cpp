@@ -16,6 +16,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace textencodinge2e {
 
 QByteArray bytes(std::initializer_list<int> values)

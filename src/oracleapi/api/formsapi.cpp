@@ -130,7 +130,7 @@ void TFormsAPI::readNLSSettings()
         fCharacterset = dot < 0 ? QString() : fNLS.mid(dot + 1);
         fCodePage = CharsetToCodePage(fCharacterset);
     } catch (const std::exception &) {
-        // Without an NLS setting the object works in the system ANSI code page.
+        // Without an NLS setting the object works in the code page of module texts.
     }
     if (fCodePage != 0) {
         CodePageConverter converter(CodePageIcuName(fCodePage));

@@ -354,6 +354,9 @@ TEST_F(ExplorerPageTest, SaveAsWritesTheChosenFileAndReportsIt)
     EXPECT_EQ(title, QStringLiteral("Save file as .. "));
     EXPECT_TRUE(QFile::exists(target));
     EXPECT_TRUE(messageTitles(page).contains(QStringLiteral("Module saved successfully")));
+    // The page names the file it is now showing.
+    EXPECT_EQ(page->TabTitle(), QStringLiteral("Property Explorer - copy.fmb"));
+    EXPECT_EQ(page->SubTitle(), target);
 }
 
 TEST_F(ExplorerPageTest, CanCloseAsksAndACancelledSaveKeepsThePage)
