@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QRegularExpression>
 
 #include <pugixml.hpp>
 
@@ -367,6 +368,30 @@ TEST_F(CompareReportTest, ShippedMustacheReportsRender)
     const QString text = QString::fromUtf8(testsupport::readAll(txt));
     EXPECT_TRUE(text.contains(QStringLiteral("Compare emp.fmb<>emp.fmb"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("JOB")));
+}
+
+struct SystemInfoCase
+{
+    const char *file;
+    TOutputFormat format;
+    const char *pattern;
+};
+
+TEST_F(CompareReportTest, EveryFormatNamesTheProductAndItsVersion)
+{
+    compareFiles(QLatin1String(kOldForm), QLatin1String(kNewForm));
+    const SystemInfoCase cases[] = {
+        {"s.htm", tofHTML, R"(Quelvar V\d+\.\d+\(\d+\))"},
+        {"s.txt", tofTXT, R"(Quelvar V\d+\.\d+\(\d+\), )"},
+        {"s.json", tofJSON, R"x("ApplicationName":"Quelvar","ApplicationVersion":"V\d+\.\d+\(\d+\)")x"},
+        {"s.xml", tofXML, R"x(ApplicationName="Quelvar" ApplicationVersion="V\d+\.\d+\(\d+\)")x"},
+    };
+    for (const SystemInfoCase &c : cases) {
+        const QString file = dir.file(QLatin1String(c.file));
+        module->RunExportToFile(file, c.format);
+        const QString text = QString::fromUtf8(testsupport::readAll(file));
+        EXPECT_TRUE(text.contains(QRegularExpression(QLatin1String(c.pattern)))) << c.file << "\n" << text.toStdString();
+    }
 }
 
 } // namespace
