@@ -329,6 +329,37 @@ TEST_F(CompareReportTest, HtmlEscapesModuleText)
     EXPECT_FALSE(html.contains(QStringLiteral("a<b>")));
 }
 
+// The inheritance sign stands in its own cell, apart from the value it marks,
+// so a value that starts with a sign of its own reads as it is.
+TEST_F(CompareReportTest, HtmlKeepsTheInheritanceSignApartFromTheValue)
+{
+    const struct
+    {
+        const char *oldValue;
+        const char *newValue;
+    } cases[] = {{"-1", "7"}, {"x-1", "-2"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.oldValue);
+        compareFiles(QStringLiteral("form F\nblock B\n  item I prompt=%1\n").arg(QLatin1String(c.oldValue)),
+                     QStringLiteral("form F\nblock B\n  item I prompt=%1\n").arg(QLatin1String(c.newValue)));
+        const QString html = exportedText(true);
+        static const QRegularExpression cells(
+            QStringLiteral(R"(<td class="inh[^"]*">([^<]*)</td><td class="val[^"]*">([^<]*)</td>)"));
+        QStringList signs;
+        QStringList values;
+        for (auto it = cells.globalMatch(html); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            signs << m.captured(1);
+            values << m.captured(2);
+        }
+        EXPECT_TRUE(values.contains(QLatin1String(c.oldValue))) << html.toStdString();
+        EXPECT_TRUE(values.contains(QLatin1String(c.newValue))) << html.toStdString();
+        for (const QString &sign : signs)
+            EXPECT_LE(sign.size(), 1) << sign.toStdString();
+        EXPECT_TRUE(signs.contains(QStringLiteral("+"))) << html.toStdString();
+    }
+}
+
 TEST_F(CompareReportTest, FrameworkExportsCarryNoCanvasesAndReadBack)
 {
     compareFiles(QLatin1String(kOldForm), QLatin1String(kNewForm));
