@@ -163,6 +163,46 @@ TEST_F(ExporterTest, HtmlRowsAreIndentedByTheirLevel)
     }
 }
 
+// Whether an object item of a report's JSON, or one below it, has no name.
+bool hasBlankObject(const TJson &item)
+{
+    if (item.contains("Name") && item["Name"].get<std::string>().empty())
+        return true;
+    if (item.contains("children"))
+        for (const TJson &child : item["children"])
+            if (hasBlankObject(child))
+                return true;
+    return false;
+}
+
+// The coordinate object has no name: like the tree, no export gives it a row
+// of its own; its properties stand below the node that holds it.
+TEST_F(ExporterTest, NoFormatWritesABlankRowForAnUnnamedObject)
+{
+    loadedOrders();
+    exporter.SetFilterMode(efmAll);
+    const QString json = out(QStringLiteral("blank.json"));
+    exporter.ExportTo(json);
+    const TJson data = readJson(json);
+    EXPECT_FALSE(hasBlankObject(data["ModuleObject"]));
+    EXPECT_TRUE(testsupport::readAll(json).contains("Coordinate System"));
+
+    const struct
+    {
+        const char *name;
+        const char *blankRow;
+    } cases[] = {{"blank.txt", R"(\r\n +\r\n)"}, {"blank.htm", R"(<td class="name lvl\d+">(<img[^>]*>)?\s*</td>)"}};
+    for (const auto &c : cases) {
+        const QString file = out(QLatin1String(c.name));
+        exporter.ExportTo(file);
+        const QString text = QString::fromUtf8(testsupport::readAll(file));
+        const qsizetype from = text.indexOf(QStringLiteral("Coordinate System"));
+        ASSERT_GE(from, 0) << c.name;
+        const QRegularExpressionMatch blank = QRegularExpression(QLatin1String(c.blankRow)).match(text, from);
+        EXPECT_FALSE(blank.hasMatch()) << c.name << ": " << text.mid(blank.capturedStart() - 200, 400).toStdString();
+    }
+}
+
 // JSON and XML reports name exactly the pictures written beside them; the
 // workbook names none, and a load without canvas rendering has none to name.
 TEST_F(ExporterTest, JsonAndXmlReportsListThePicturesWrittenBesideThem)
