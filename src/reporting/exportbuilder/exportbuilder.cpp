@@ -117,6 +117,37 @@ struct Column
     QString value;
 };
 
+// A line too long for its column, in pieces of at most width characters:
+// broken after the last word that fits, or cut where a word alone is longer.
+// The blanks a line starts with (an indentation) never make a break.
+QStringList wrappedLine(const QString &line, int width)
+{
+    QStringList pieces;
+    qsizetype indentEnd = 0;
+    while (indentEnd < line.size() && line.at(indentEnd) == QLatin1Char(' '))
+        ++indentEnd;
+    qsizetype p = 0;
+    while (line.size() - p > width) {
+        qsizetype cut = width;
+        bool atBlank = false;
+        for (qsizetype k = width; k > 0; --k) {
+            if (line.at(p + k) == QLatin1Char(' ') && p + k > indentEnd && line.at(p + k - 1) != QLatin1Char(' ')) {
+                cut = k;
+                atBlank = true;
+                break;
+            }
+        }
+        pieces << line.mid(p, cut);
+        p += cut;
+        if (atBlank)
+            while (p < line.size() && line.at(p) == QLatin1Char(' '))
+                ++p;
+    }
+    if (p < line.size())
+        pieces << line.mid(p);
+    return pieces;
+}
+
 QStringList columnLines(const QString &value, int width)
 {
     if (value.isEmpty())
@@ -130,8 +161,7 @@ QStringList columnLines(const QString &value, int width)
             lines << line;
             continue;
         }
-        for (qsizetype p = 0; p < line.size(); p += width)
-            lines << line.mid(p, width);
+        lines << wrappedLine(line, width);
     }
     return lines;
 }

@@ -279,7 +279,7 @@ TEST_F(CompareReportTest, UnchangedCompareWritesHeaderAndFooterOnly)
     compareFiles(QLatin1String(kOldForm), QLatin1String(kOldForm));
     const QString text = exportedText(false);
     const QStringList lines = text.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
-    EXPECT_EQ(lines.size(), 3) << text.toStdString();
+    EXPECT_EQ(lines.size(), 5) << text.toStdString();
     EXPECT_TRUE(lines.first().startsWith(QStringLiteral("Compare (All Properties), ")));
     const QString html = exportedText(true);
     EXPECT_FALSE(html.contains(QStringLiteral("<tr class=")));
@@ -327,6 +327,26 @@ TEST_F(CompareReportTest, HtmlEscapesModuleText)
     const QString html = exportedText(true);
     EXPECT_TRUE(html.contains(QStringLiteral("a&lt;b&gt;&amp;c"))) << html.toStdString();
     EXPECT_FALSE(html.contains(QStringLiteral("a<b>")));
+}
+
+// A text report says which files or folders it compares.
+TEST_F(CompareReportTest, TextReportsNameWhatTheyCompare)
+{
+    compareFiles(QStringLiteral("form F\nblock B\n  trigger T text=a\n  item I prompt=x\n"),
+                 QStringLiteral("form F\nblock B\n  trigger T text=b\n  item I prompt=y\n"));
+    QString text = exportedText(false);
+    EXPECT_TRUE(text.contains(QStringLiteral("Old  : ") + module->FilenameOld())) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("New  : ") + module->FilenameNew())) << text.toStdString();
+
+    for (const char *folder : {"left", "right"})
+        write(QLatin1String(folder) + QStringLiteral("/emp.fmb"), QLatin1String(kOldForm));
+    module->setDirectoryOld(dir.file(QStringLiteral("left")));
+    module->setDirectoryNew(dir.file(QStringLiteral("right")));
+    module->setCompareMode(mcmDirectory2Way);
+    module->RunCompare();
+    text = exportedText(false);
+    EXPECT_TRUE(text.contains(QStringLiteral("Old  : ") + dir.file(QStringLiteral("left")))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("New  : ") + dir.file(QStringLiteral("right")))) << text.toStdString();
 }
 
 // The inheritance sign stands in its own cell, apart from the value it marks,
