@@ -109,7 +109,7 @@ TEST_F(ExportBuilderTest, columnsWrapIntoFurtherLines)
 
 TEST_F(ExportBuilderTest, columnsWrapAfterTheLastWordThatFits)
 {
-    withRow(QStringLiteral("{#A width=10}|\r\n"));
+    withRow(QStringLiteral("{#A width=10 wrap=words}|\r\n"));
     const struct
     {
         const char *value;

@@ -92,6 +92,11 @@ TExportBuilderToken readToken(const QString &inner)
             token.fNullValue = value;
         } else if (key == QLatin1String("NOTNULLVALUE")) {
             token.fNotNullValue = value;
+        } else if (key == QLatin1String("WRAP")) {
+            const QString w = value.toUpper();
+            if (w != QLatin1String("WORDS") && w != QLatin1String("CHARS"))
+                throw EExportBuilderError(QStringLiteral("Parameter wrap=%1 is invalid/unknown").arg(value));
+            token.fWrapWords = w == QLatin1String("WORDS");
         } else if (key == QLatin1String("CASE")) {
             const QString c = value.toUpper();
             if (c == QLatin1String("NONE"))
@@ -115,6 +120,7 @@ struct Column
     qsizetype start;
     int width;
     QString value;
+    bool wrapWords;
 };
 
 // A line too long for its column, in pieces of at most width characters:
@@ -148,7 +154,7 @@ QStringList wrappedLine(const QString &line, int width)
     return pieces;
 }
 
-QStringList columnLines(const QString &value, int width)
+QStringList columnLines(const QString &value, int width, bool wrapWords)
 {
     if (value.isEmpty())
         return {QStringLiteral(" ")};
@@ -161,7 +167,12 @@ QStringList columnLines(const QString &value, int width)
             lines << line;
             continue;
         }
-        lines << wrappedLine(line, width);
+        if (wrapWords) {
+            lines << wrappedLine(line, width);
+            continue;
+        }
+        for (qsizetype p = 0; p < line.size(); p += width)
+            lines << line.mid(p, width);
     }
     return lines;
 }
@@ -176,7 +187,7 @@ QString expandColumns(QString row, const std::vector<Column> &columns)
         blankRow = QString(row.size(), QLatin1Char(' '));
     const qsizetype rowLength = blankRow.size();
     for (const Column &column : columns) {
-        const QStringList lines = columnLines(column.value, column.width);
+        const QStringList lines = columnLines(column.value, column.width, column.wrapWords);
         for (qsizetype k = 0; k < lines.size(); ++k) {
             const QString &line = lines.at(k);
             const qsizetype at = column.start + k * rowLength;
@@ -464,7 +475,7 @@ void TExportBuilder::AddPart(const QString &PartName, const TExportBuilderParame
         if (token.fWidth < 0) {
             row += v.leftJustified(-token.fWidth, QLatin1Char(' '), true);
         } else if (token.fWidth > 0) {
-            columns.push_back({row.size(), token.fWidth, v});
+            columns.push_back({row.size(), token.fWidth, v, token.fWrapWords});
             row += QString(token.fWidth, QLatin1Char(' '));
         } else {
             row += v;
