@@ -107,6 +107,28 @@ TEST_F(ExportBuilderTest, columnsWrapIntoFurtherLines)
                                   " KLMNO                           \r\n"));
 }
 
+TEST_F(ExportBuilderTest, columnsWrapAfterTheLastWordThatFits)
+{
+    withRow(QStringLiteral("{#A width=10 wrap=words}|\r\n"));
+    const struct
+    {
+        const char *value;
+        const char *expected;
+    } cases[] = {
+        {"Order Number Field", "Order     |\r\nNumber     \r\nField      \r\n"},
+        {"Order NumberField", "Order     |\r\nNumberFiel \r\nd          \r\n"},
+        {"    Order Number", "    Order |\r\nNumber     \r\n"},
+        {"        AVeryLongName", "        AV|\r\neryLongNam \r\ne          \r\n"},
+        {"0123456789 x", "0123456789|\r\nx          \r\n"},
+    };
+    QString before;
+    for (const auto &c : cases) {
+        const QString text = row({{QStringLiteral("A"), QLatin1String(c.value)}});
+        EXPECT_EQ(text.mid(before.size()), QLatin1String(c.expected)) << c.value;
+        before = text;
+    }
+}
+
 TEST_F(ExportBuilderTest, columnValueOfTwiceTheWidthFillsTwoLines)
 {
     withRow(QStringLiteral("{#A width=10}\r\n"));

@@ -10,6 +10,8 @@
 
 #include <pugixml.hpp>
 
+#include <QRegularExpression>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -180,6 +182,10 @@ TEST(ReportJson, systemInfoCarriesNameVersionAndMoment)
         keys.push_back(it.key());
     ASSERT_GE(keys.size(), 5u);
     EXPECT_EQ(keys[0], "ApplicationName");
+    EXPECT_EQ(json["ApplicationName"], "Quelvar");
+    EXPECT_TRUE(QString::fromStdString(json["ApplicationVersion"].get<std::string>())
+                    .contains(QRegularExpression(QStringLiteral(R"(^V\d+\.\d+\(\d+\)$)"))))
+        << json.dump();
     EXPECT_EQ(json["ReportDateTime"], json["ReportDate"].get<std::string>() + " " + json["ReportTime"].get<std::string>());
     EXPECT_FALSE(json["UserName"].get<std::string>().empty());
 }

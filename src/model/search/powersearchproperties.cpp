@@ -11,6 +11,7 @@
 
 #include <QLocale>
 
+#include <algorithm>
 #include <cmath>
 
 namespace powersearchcriteria {
@@ -299,9 +300,15 @@ void TOraclePowerSearchProperty::GetEnums(std::vector<TOraclePowerSearchEnum> &v
     }
     if (m_propertyName != ObjectType)
         throw PowerSearchException(QStringLiteral("unknown enum for property [") + m_propertyName + QLatin1Char(']'));
-    for (const tQVARd2ffol &type : FormsObjectTypeTable)
-        if (!type.labelname.isEmpty())
+    // Kinds that share a label (a form's and a library's program unit) are
+    // one choice: the condition compares the label.
+    for (const tQVARd2ffol &type : FormsObjectTypeTable) {
+        const bool known = std::any_of(vals.begin(), vals.end(), [&](const TOraclePowerSearchEnum &earlier) {
+            return earlier.Caption == type.labelname;
+        });
+        if (!type.labelname.isEmpty() && !known)
             vals.push_back({type.labelname, type.imageindex, psptForms});
+    }
     for (const tRAPID2RRO_Object &type : ReportsObjectTypeTable) {
         if (type.labelname.isEmpty())
             continue;

@@ -573,6 +573,7 @@ void TDevCompareApplicationModule::exportHeaderFooter(TExportBuilder &eb, const 
         params.AddParameter(QStringLiteral("FILEDATE") + suffix,
                             StringCollection->DateTimeShortOracle(info.lastModified()), htmlencode);
         params.AddParameter(QStringLiteral("FILESIZE") + suffix, QString::number(info.size()), htmlencode);
+        params.AddParameter(QStringLiteral("SOURCE") + suffix, filename, htmlencode);
     };
     addFile(QStringLiteral("OLD"), m_filenameOld);
     addFile(QStringLiteral("NEW"), m_filenameNew);
@@ -586,10 +587,16 @@ void TDevCompareApplicationModule::exportHeaderFooterDir(TExportBuilder &eb, con
 {
     TExportBuilderParameters params;
     addCommonHeader(params, htmlencode);
-    params.AddParameter(QStringLiteral("DIRECTORYOLD"), m_directoryOld, htmlencode);
-    params.AddParameter(QStringLiteral("DIRECTORYNEW"), m_directoryNew, htmlencode);
+    // SOURCE names what a side compares, file or folder alike, so one text
+    // template serves both.
+    const auto addDirectory = [&](const QString &suffix, const QString &directory) {
+        params.AddParameter(QStringLiteral("DIRECTORY") + suffix, directory, htmlencode);
+        params.AddParameter(QStringLiteral("SOURCE") + suffix, directory, htmlencode);
+    };
+    addDirectory(QStringLiteral("OLD"), m_directoryOld);
+    addDirectory(QStringLiteral("NEW"), m_directoryNew);
     if (isThreeWay())
-        params.AddParameter(QStringLiteral("DIRECTORYBASE"), m_directoryBase, htmlencode);
+        addDirectory(QStringLiteral("BASE"), m_directoryBase);
     eb.AddPart(partname, params);
 }
 

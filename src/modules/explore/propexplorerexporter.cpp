@@ -36,6 +36,16 @@ const QString crlf = QStringLiteral("\r\n");
 const char utf8Mark[] = "\xEF\xBB\xBF";
 const QString unnamedItem = QStringLiteral("<?\?\?>");
 
+// An item without a name of its own ("<???>", or an empty name such as the
+// coordinate object's) adds no row: its children take its place, as in the tree.
+bool isUnnamed(const TOracleModuleBase *item)
+{
+    if (dynamic_cast<const TOracleModuleProperty *>(item))
+        return false;
+    const QString name = item->DisplayName();
+    return name.isEmpty() || name == unnamedItem;
+}
+
 std::string utf8(const QString &s)
 {
     return s.toStdString();
@@ -387,13 +397,13 @@ public:
     void addItem(const TOracleModuleBase *item, int level)
     {
         if (const auto *node = dynamic_cast<const TOracleModuleNode *>(item)) {
-            const bool row = node->DisplayName() != unnamedItem;
+            const bool row = !isUnnamed(node);
             if (row)
                 addRow(item, level, QStringLiteral("nod"));
             for (const auto &object : node->Objects())
                 addItem(object.get(), row ? level + 1 : level);
         } else if (const auto *object = dynamic_cast<const TOracleModuleObject *>(item)) {
-            const bool row = object->DisplayName() != unnamedItem;
+            const bool row = !isUnnamed(object);
             if (row)
                 addRow(item, level, QStringLiteral("obj"));
             const int below = row ? level + 1 : level;
@@ -783,7 +793,7 @@ QList<const TOracleModuleBase *> reportChildren(const TOracleModuleBase *item, T
     };
     addFiltered(item);
     for (qsizetype i = 0; i < children.size();) {
-        if (children.at(i)->DisplayName() == unnamedItem) {
+        if (isUnnamed(children.at(i))) {
             const TOracleModuleBase *unnamed = children.takeAt(i);
             addFiltered(unnamed);
         } else {

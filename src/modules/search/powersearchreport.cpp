@@ -444,13 +444,10 @@ void TPowerSearchApplicationModule::exportText(const QString &filenm, bool html)
     header.AddParameter(QStringLiteral("REPLACEWITH"), ReplaceWith(), html);
     header.AddParameter(QStringLiteral("MODE"), mode.text, html);
     header.AddParameter(QStringLiteral("MODECONST"), mode.constant, html);
-    QString optionText;
     QString optionHtml;
-    for (const QString &name : options) {
-        optionText += name + QStringLiteral(", ");
+    for (const QString &name : options)
         optionHtml += name + QStringLiteral("<br/>");
-    }
-    header.AddParameter(QStringLiteral("OPTIONS"), optionText, html);
+    header.AddParameter(QStringLiteral("OPTIONS"), options.join(QStringLiteral(", ")), html);
     header.AddParameter(QStringLiteral("OPTIONSHTML"), optionHtml);
 
     builder.AddPart(QStringLiteral("HEADER"), header);

@@ -92,6 +92,11 @@ TExportBuilderToken readToken(const QString &inner)
             token.fNullValue = value;
         } else if (key == QLatin1String("NOTNULLVALUE")) {
             token.fNotNullValue = value;
+        } else if (key == QLatin1String("WRAP")) {
+            const QString w = value.toUpper();
+            if (w != QLatin1String("WORDS") && w != QLatin1String("CHARS"))
+                throw EExportBuilderError(QStringLiteral("Parameter wrap=%1 is invalid/unknown").arg(value));
+            token.fWrapWords = w == QLatin1String("WORDS");
         } else if (key == QLatin1String("CASE")) {
             const QString c = value.toUpper();
             if (c == QLatin1String("NONE"))
@@ -115,9 +120,41 @@ struct Column
     qsizetype start;
     int width;
     QString value;
+    bool wrapWords;
 };
 
-QStringList columnLines(const QString &value, int width)
+// A line too long for its column, in pieces of at most width characters:
+// broken after the last word that fits, or cut where a word alone is longer.
+// The blanks a line starts with (an indentation) never make a break.
+QStringList wrappedLine(const QString &line, int width)
+{
+    QStringList pieces;
+    qsizetype indentEnd = 0;
+    while (indentEnd < line.size() && line.at(indentEnd) == QLatin1Char(' '))
+        ++indentEnd;
+    qsizetype p = 0;
+    while (line.size() - p > width) {
+        qsizetype cut = width;
+        bool atBlank = false;
+        for (qsizetype k = width; k > 0; --k) {
+            if (line.at(p + k) == QLatin1Char(' ') && p + k > indentEnd && line.at(p + k - 1) != QLatin1Char(' ')) {
+                cut = k;
+                atBlank = true;
+                break;
+            }
+        }
+        pieces << line.mid(p, cut);
+        p += cut;
+        if (atBlank)
+            while (p < line.size() && line.at(p) == QLatin1Char(' '))
+                ++p;
+    }
+    if (p < line.size())
+        pieces << line.mid(p);
+    return pieces;
+}
+
+QStringList columnLines(const QString &value, int width, bool wrapWords)
 {
     if (value.isEmpty())
         return {QStringLiteral(" ")};
@@ -128,6 +165,10 @@ QStringList columnLines(const QString &value, int width)
     for (const QString &line : v.split(QLatin1Char('\n'))) {
         if (line.size() <= width) {
             lines << line;
+            continue;
+        }
+        if (wrapWords) {
+            lines << wrappedLine(line, width);
             continue;
         }
         for (qsizetype p = 0; p < line.size(); p += width)
@@ -146,7 +187,7 @@ QString expandColumns(QString row, const std::vector<Column> &columns)
         blankRow = QString(row.size(), QLatin1Char(' '));
     const qsizetype rowLength = blankRow.size();
     for (const Column &column : columns) {
-        const QStringList lines = columnLines(column.value, column.width);
+        const QStringList lines = columnLines(column.value, column.width, column.wrapWords);
         for (qsizetype k = 0; k < lines.size(); ++k) {
             const QString &line = lines.at(k);
             const qsizetype at = column.start + k * rowLength;
@@ -434,7 +475,7 @@ void TExportBuilder::AddPart(const QString &PartName, const TExportBuilderParame
         if (token.fWidth < 0) {
             row += v.leftJustified(-token.fWidth, QLatin1Char(' '), true);
         } else if (token.fWidth > 0) {
-            columns.push_back({row.size(), token.fWidth, v});
+            columns.push_back({row.size(), token.fWidth, v, token.fWrapWords});
             row += QString(token.fWidth, QLatin1Char(' '));
         } else {
             row += v;

@@ -33,6 +33,9 @@ public:
     QString fNullValue;
     QString fNotNullValue;
     TExportBuilderCharacterCase fcharactercase = csNone;
+    // A column value too wide goes on in the next line after its last word
+    // that fits ("wrap=words"), not wherever the width runs out.
+    bool fWrapWords = false;
 
     // The value as the token writes it (before any width is applied).
     QString ProcessToken(const QString &value) const;

@@ -2,7 +2,7 @@
 
 #include "core/text/stringcollection.h"
 
-#include <QCoreApplication>
+#include <QStringList>
 #include <QSysInfo>
 
 #include <pwd.h>
@@ -27,12 +27,16 @@ TReportingSystemInfo::TReportingSystemInfo(QObject *parent) : QObject(parent), f
 
 QString TReportingSystemInfo::ApplicationName() const
 {
-    return QCoreApplication::applicationName();
+    return QStringLiteral("Quelvar");
 }
 
 QString TReportingSystemInfo::ApplicationVersion() const
 {
-    return QCoreApplication::applicationVersion();
+    // The build's own version, in the form the programs show: "V" major.minor
+    // and the build number in parentheses. Nothing at run time can mislabel a
+    // report (Qt's application version is not set by either program).
+    const QStringList parts = QStringLiteral(QUELVAR_FILE_VERSION).split(QLatin1Char('.'));
+    return QStringLiteral("V%1.%2(%3)").arg(parts.value(0), parts.value(1), parts.value(3));
 }
 
 QString TReportingSystemInfo::ReportDate() const

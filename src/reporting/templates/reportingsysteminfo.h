@@ -25,7 +25,7 @@ class TReportingSystemInfo : public QObject
 public:
     explicit TReportingSystemInfo(QObject *parent = nullptr);
 
-    // From QCoreApplication.
+    // The product's name and the version text of this build.
     QString ApplicationName() const;
     QString ApplicationVersion() const;
     QString ReportDate() const;

@@ -115,10 +115,9 @@ TEST(PowerSearchCriteria, TypeTestsAndNamedValues)
 
     prop.SetPropertyName(QStringLiteral("*ObjectType"));
     prop.GetEnums(enums);
-    // A Reports kind whose label a Forms kind has already is offered once, for both.
+    // A label is offered once: kinds of one product that share it (a form's and
+    // a library's program unit), and a Reports kind a Forms kind names too.
     for (const TOraclePowerSearchEnum &e : enums) {
-        if (e.PropertyType != psptReports)
-            continue;
         EXPECT_EQ(std::count_if(enums.begin(), enums.end(),
                                 [&](const TOraclePowerSearchEnum &o) { return o.Caption == e.Caption; }),
                   1)

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QRegularExpression>
 
 #include <pugixml.hpp>
 
@@ -278,7 +279,7 @@ TEST_F(CompareReportTest, UnchangedCompareWritesHeaderAndFooterOnly)
     compareFiles(QLatin1String(kOldForm), QLatin1String(kOldForm));
     const QString text = exportedText(false);
     const QStringList lines = text.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
-    EXPECT_EQ(lines.size(), 3) << text.toStdString();
+    EXPECT_EQ(lines.size(), 5) << text.toStdString();
     EXPECT_TRUE(lines.first().startsWith(QStringLiteral("Compare (All Properties), ")));
     const QString html = exportedText(true);
     EXPECT_FALSE(html.contains(QStringLiteral("<tr class=")));
@@ -328,6 +329,57 @@ TEST_F(CompareReportTest, HtmlEscapesModuleText)
     EXPECT_FALSE(html.contains(QStringLiteral("a<b>")));
 }
 
+// A text report says which files or folders it compares.
+TEST_F(CompareReportTest, TextReportsNameWhatTheyCompare)
+{
+    compareFiles(QStringLiteral("form F\nblock B\n  trigger T text=a\n  item I prompt=x\n"),
+                 QStringLiteral("form F\nblock B\n  trigger T text=b\n  item I prompt=y\n"));
+    QString text = exportedText(false);
+    EXPECT_TRUE(text.contains(QStringLiteral("Old  : ") + module->FilenameOld())) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("New  : ") + module->FilenameNew())) << text.toStdString();
+
+    for (const char *folder : {"left", "right"})
+        write(QLatin1String(folder) + QStringLiteral("/emp.fmb"), QLatin1String(kOldForm));
+    module->setDirectoryOld(dir.file(QStringLiteral("left")));
+    module->setDirectoryNew(dir.file(QStringLiteral("right")));
+    module->setCompareMode(mcmDirectory2Way);
+    module->RunCompare();
+    text = exportedText(false);
+    EXPECT_TRUE(text.contains(QStringLiteral("Old  : ") + dir.file(QStringLiteral("left")))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("New  : ") + dir.file(QStringLiteral("right")))) << text.toStdString();
+}
+
+// The inheritance sign stands in its own cell, apart from the value it marks,
+// so a value that starts with a sign of its own reads as it is.
+TEST_F(CompareReportTest, HtmlKeepsTheInheritanceSignApartFromTheValue)
+{
+    const struct
+    {
+        const char *oldValue;
+        const char *newValue;
+    } cases[] = {{"-1", "7"}, {"x-1", "-2"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.oldValue);
+        compareFiles(QStringLiteral("form F\nblock B\n  item I prompt=%1\n").arg(QLatin1String(c.oldValue)),
+                     QStringLiteral("form F\nblock B\n  item I prompt=%1\n").arg(QLatin1String(c.newValue)));
+        const QString html = exportedText(true);
+        static const QRegularExpression cells(
+            QStringLiteral(R"(<td class="inh[^"]*">([^<]*)</td><td class="val[^"]*">([^<]*)</td>)"));
+        QStringList signs;
+        QStringList values;
+        for (auto it = cells.globalMatch(html); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            signs << m.captured(1);
+            values << m.captured(2);
+        }
+        EXPECT_TRUE(values.contains(QLatin1String(c.oldValue))) << html.toStdString();
+        EXPECT_TRUE(values.contains(QLatin1String(c.newValue))) << html.toStdString();
+        for (const QString &sign : signs)
+            EXPECT_LE(sign.size(), 1) << sign.toStdString();
+        EXPECT_TRUE(signs.contains(QStringLiteral("+"))) << html.toStdString();
+    }
+}
+
 TEST_F(CompareReportTest, FrameworkExportsCarryNoCanvasesAndReadBack)
 {
     compareFiles(QLatin1String(kOldForm), QLatin1String(kNewForm));
@@ -367,6 +419,30 @@ TEST_F(CompareReportTest, ShippedMustacheReportsRender)
     const QString text = QString::fromUtf8(testsupport::readAll(txt));
     EXPECT_TRUE(text.contains(QStringLiteral("Compare emp.fmb<>emp.fmb"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("JOB")));
+}
+
+struct SystemInfoCase
+{
+    const char *file;
+    TOutputFormat format;
+    const char *pattern;
+};
+
+TEST_F(CompareReportTest, EveryFormatNamesTheProductAndItsVersion)
+{
+    compareFiles(QLatin1String(kOldForm), QLatin1String(kNewForm));
+    const SystemInfoCase cases[] = {
+        {"s.htm", tofHTML, R"(Quelvar V\d+\.\d+\(\d+\))"},
+        {"s.txt", tofTXT, R"(Quelvar V\d+\.\d+\(\d+\), )"},
+        {"s.json", tofJSON, R"x("ApplicationName":"Quelvar","ApplicationVersion":"V\d+\.\d+\(\d+\)")x"},
+        {"s.xml", tofXML, R"x(ApplicationName="Quelvar" ApplicationVersion="V\d+\.\d+\(\d+\)")x"},
+    };
+    for (const SystemInfoCase &c : cases) {
+        const QString file = dir.file(QLatin1String(c.file));
+        module->RunExportToFile(file, c.format);
+        const QString text = QString::fromUtf8(testsupport::readAll(file));
+        EXPECT_TRUE(text.contains(QRegularExpression(QLatin1String(c.pattern)))) << c.file << "\n" << text.toStdString();
+    }
 }
 
 } // namespace

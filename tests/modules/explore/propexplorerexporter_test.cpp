@@ -18,6 +18,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
+#include <tuple>
 
 namespace {
 
@@ -80,6 +82,124 @@ TEST_F(ExporterTest, ExportToChoosesTheWriterByTheExtensionInAnyCase)
                 .arg(suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix),
             name);
         EXPECT_FALSE(QFileInfo::exists(file)) << name;
+    }
+}
+
+struct CssRule
+{
+    QString selector;
+    QString body;
+    int order = 0;
+};
+
+// (ids, classes, elements) of a simple selector list's one selector.
+std::tuple<int, int, int> specificity(const QString &selector)
+{
+    int classes = 0;
+    int elements = 0;
+    for (const QString &compound : selector.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const QStringList parts = compound.split(QLatin1Char('.'));
+        elements += parts.first().isEmpty() ? 0 : 1;
+        classes += int(parts.size()) - 1;
+    }
+    return {0, classes, elements};
+}
+
+// Every row's name cell is indented by its level: its level class has a rule
+// setting the indentation that wins over every other padding rule for cells.
+TEST_F(ExporterTest, HtmlRowsAreIndentedByTheirLevel)
+{
+    loadedOrders();
+    exporter.SetFilterMode(efmAll);
+    const QString file = out(QStringLiteral("tree.htm"));
+    exporter.ExportTo(file);
+    const QString html = QString::fromUtf8(testsupport::readAll(file));
+    const qsizetype styleStart = html.indexOf(QStringLiteral("<style>"));
+    const qsizetype styleEnd = html.indexOf(QStringLiteral("</style>"));
+    ASSERT_TRUE(styleStart >= 0 && styleEnd > styleStart);
+    std::vector<CssRule> rules;
+    static const QRegularExpression rulePattern(QStringLiteral(R"(([^{}]+)\{([^}]*)\})"));
+    for (auto it = rulePattern.globalMatch(html.mid(styleStart + 7, styleEnd - styleStart - 7)); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        rules.push_back({m.captured(1).trimmed(), m.captured(2), int(rules.size())});
+    }
+    static const QRegularExpression paddingLeft(QStringLiteral(R"(padding(-left)?\s*:\s*([^;]+))"));
+    // The cell rule that sets the left padding of a name cell of a level class.
+    const auto winner = [&](const QString &levelClass) -> const CssRule * {
+        const CssRule *best = nullptr;
+        for (const CssRule &rule : rules) {
+            const QString last = rule.selector.split(QLatin1Char(' ')).last();
+            const bool applies = last == QLatin1String("td") || last == QLatin1String("td.") + levelClass
+                                 || last == QLatin1String("td.name");
+            if (!applies || !rule.body.contains(paddingLeft) || rule.selector.startsWith(QLatin1String("tr.")))
+                continue;
+            if (!best || specificity(rule.selector) >= specificity(best->selector))
+                best = &rule;
+        }
+        return best;
+    };
+    static const QRegularExpression rowPattern(QStringLiteral(R"x(<tr class="[^"]*"[^>]*><td class="name (lvl(\d+))">)x"));
+    std::set<int> levels;
+    int rows = 0;
+    for (auto it = rowPattern.globalMatch(html); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        ++rows;
+        levels.insert(m.captured(2).toInt());
+    }
+    ASSERT_GT(rows, 10);
+    ASSERT_GT(levels.size(), 3u);
+    // Deeper trees than the sample's have their levels styled too.
+    for (int level = 0; level <= 16; ++level)
+        levels.insert(level);
+    QString previous;
+    for (const int level : levels) {
+        const QString levelClass = QStringLiteral("lvl%1").arg(level);
+        const CssRule *rule = winner(levelClass);
+        ASSERT_NE(rule, nullptr) << level;
+        EXPECT_TRUE(rule->selector.endsWith(QLatin1String("td.") + levelClass)) << level << " " << rule->selector.toStdString();
+        const QString padding = paddingLeft.match(rule->body).captured(2).trimmed();
+        EXPECT_NE(padding, previous) << level;
+        previous = padding;
+    }
+}
+
+// Whether an object item of a report's JSON, or one below it, has no name.
+bool hasBlankObject(const TJson &item)
+{
+    if (item.contains("Name") && item["Name"].get<std::string>().empty())
+        return true;
+    if (item.contains("children"))
+        for (const TJson &child : item["children"])
+            if (hasBlankObject(child))
+                return true;
+    return false;
+}
+
+// The coordinate object has no name: like the tree, no export gives it a row
+// of its own; its properties stand below the node that holds it.
+TEST_F(ExporterTest, NoFormatWritesABlankRowForAnUnnamedObject)
+{
+    loadedOrders();
+    exporter.SetFilterMode(efmAll);
+    const QString json = out(QStringLiteral("blank.json"));
+    exporter.ExportTo(json);
+    const TJson data = readJson(json);
+    EXPECT_FALSE(hasBlankObject(data["ModuleObject"]));
+    EXPECT_TRUE(testsupport::readAll(json).contains("Coordinate System"));
+
+    const struct
+    {
+        const char *name;
+        const char *blankRow;
+    } cases[] = {{"blank.txt", R"(\r\n +\r\n)"}, {"blank.htm", R"(<td class="name lvl\d+">(<img[^>]*>)?\s*</td>)"}};
+    for (const auto &c : cases) {
+        const QString file = out(QLatin1String(c.name));
+        exporter.ExportTo(file);
+        const QString text = QString::fromUtf8(testsupport::readAll(file));
+        const qsizetype from = text.indexOf(QStringLiteral("Coordinate System"));
+        ASSERT_GE(from, 0) << c.name;
+        const QRegularExpressionMatch blank = QRegularExpression(QLatin1String(c.blankRow)).match(text, from);
+        EXPECT_FALSE(blank.hasMatch()) << c.name << ": " << text.mid(blank.capturedStart() - 200, 400).toStdString();
     }
 }
 

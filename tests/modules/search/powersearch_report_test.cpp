@@ -179,12 +179,12 @@ TEST_F(SearchReportTest, ModeTextsAndTheActiveOptions)
         bool hasReplace;
         const char *header; // MODE|MODECONST|OPTIONS
     } cases[] = {
-        {{}, "Simple Search", false, "Simple Search|SIMPLESEARCH|SmartWhitespace,"},
+        {{}, "Simple Search", false, "Simple Search|SIMPLESEARCH|SmartWhitespace"},
         {{"MODE=MULTI", "ALLOWSEPWILDCARD", "WHOLEWORDS", "IGNORESTRINGS"}, "Multi Search", false,
-         "Multi Search|MULTISEARCH|SmartWhitespace, SmartWildcard, WholeWords, IgnoreStrings,"},
+         "Multi Search|MULTISEARCH|SmartWhitespace, SmartWildcard, WholeWords, IgnoreStrings"},
         {{"MODE=REGEXPRESSION", "CASESENSITIVE", "IGNORECOMMENTS", "IGNOREINHERITEDPROPS"},
          "Advanced Search (Regular Expression Search)", false,
-         "Advanced Regular Expression Search|ADVANCEDSEARCH|CaseSensitive, IgnoreComments, IgnoreSubclassed,"},
+         "Advanced Regular Expression Search|ADVANCEDSEARCH|CaseSensitive, IgnoreComments, IgnoreSubclassed"},
         {{"MODE=REPLACE", "REPLACEWITH=dept", "TARGETDIR=/never/used"}, "Search & Replace", true,
          "Search and Replace|SEARCHREPLACE|"},
     };
