@@ -92,10 +92,11 @@ TEST_F(LoaderTest, EverySampleModuleLoadsIntoATree)
 {
     activate(QStringLiteral("12c"));
     copySamples(QStringLiteral("12c"));
-    // Libraries carry no version of their own and count as older.
+    // A library without the old builders' mark carries no version of its own:
+    // nothing tells that it is older or newer, so it is not flagged.
     const std::pair<const char *, TOracleModuleVersionCompatibility> modules[] = {
         {"orders.fmb", mvcSame},   {"customers.fmb", mvcSame},     {"orders_menu.mmb", mvcSame},
-        {"standard.olb", mvcSame}, {"orders_lib.pll", mvcOlder}};
+        {"standard.olb", mvcSame}, {"orders_lib.pll", mvcSame}};
     for (const auto &[name, compatibility] : modules) {
         SCOPED_TRACE(name);
         RecordedLoader r;
