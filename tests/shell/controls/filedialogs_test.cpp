@@ -121,4 +121,22 @@ TEST(FileDialogFilters, MatchModuleExtensionsInEitherCase)
     }
 }
 
+TEST(FileDialogFilters, PatternsGainTheirUpperAndLowerCaseForms)
+{
+    const std::pair<const char *, const char *> cases[] = {
+        {"Forms Module (*.fmb)", "Forms Module (*.fmb *.FMB)"},
+        {"Libraries (*.PLL *.pld)", "Libraries (*.PLL *.pll *.pld *.PLD)"},
+        {"Mixed (*.Rdf)", "Mixed (*.Rdf *.rdf *.RDF)"},
+        {"Twice (*.fmb *.FMB)", "Twice (*.fmb *.FMB)"},
+        {"All Files (*.*)", "All Files (*.*)"},
+        {"All (*)", "All (*)"},
+        {"Described (*.xml) (*.XML)", "Described (*.xml) (*.XML *.xml)"},
+        {"*.sql *.txt", "*.sql *.SQL *.txt *.TXT"},
+        {"", ""},
+    };
+    for (const auto &[filter, expected] : cases)
+        EXPECT_EQ(CaseInsensitiveNameFilter(QLatin1String(filter)), QLatin1String(expected)) << filter;
+    EXPECT_EQ(CaseInsensitiveNameFilters({"A (*.a)", "B (*.b)"}), (QStringList{"A (*.a *.A)", "B (*.b *.B)"}));
+}
+
 } // namespace
