@@ -159,6 +159,35 @@ QString TFileDialogFilter::QtFilter() const
     return Name + QStringLiteral(" (") + QString(Mask).replace(QLatin1Char(';'), QLatin1Char(' ')) + QLatin1Char(')');
 }
 
+QString CaseInsensitiveNameFilter(const QString &filter)
+{
+    // The patterns are the blank-separated words inside the last parentheses.
+    qsizetype open = -1;
+    qsizetype close = -1;
+    if (filter.endsWith(QLatin1Char(')'))) {
+        close = filter.size() - 1;
+        open = filter.lastIndexOf(QLatin1Char('('));
+    }
+    const QString patterns = open >= 0 ? filter.mid(open + 1, close - open - 1) : filter;
+    QStringList widened;
+    for (const QString &pattern : patterns.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        for (const QString &variant : {pattern, pattern.toLower(), pattern.toUpper()})
+            if (!widened.contains(variant))
+                widened.append(variant);
+    }
+    const QString joined = widened.join(QLatin1Char(' '));
+    return open >= 0 ? filter.left(open + 1) + joined + QLatin1Char(')') : joined;
+}
+
+QStringList CaseInsensitiveNameFilters(const QStringList &filters)
+{
+    QStringList widened;
+    widened.reserve(filters.size());
+    for (const QString &filter : filters)
+        widened.append(CaseInsensitiveNameFilter(filter));
+    return widened;
+}
+
 QList<TFileDialogFilter> OpenDialogFilters(const TFileTypes &filetypes, bool allfiles)
 {
     QList<TFileDialogFilter> filters = sharedresources::kindFilters(filetypes, false);

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 
 #include <memory>
@@ -62,6 +63,12 @@ struct TFileDialogFilter
 
     bool operator==(const TFileDialogFilter &) const = default;
 };
+
+// A Qt dialog filter ("Forms (*.fmb *.mmb)", or bare patterns) whose patterns also
+// match names written in upper or lower case: module extensions compare ignoring
+// case, while the dialogs match names as written on a case-sensitive file system.
+QString CaseInsensitiveNameFilter(const QString &filter);
+QStringList CaseInsensitiveNameFilters(const QStringList &filters);
 
 // The entries of an open dialog for a set of kinds, in kind order: "Default" with all
 // masks first when the entries hold more than one mask list, "All Files" last when

@@ -2,6 +2,8 @@
 
 #include "shell/settings/qvarsettings.h"
 
+#include <QAbstractSpinBox>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
@@ -106,6 +108,11 @@ void TFrameBar::Close()
     if (m_ending)
         return;
     m_ending = true;
+    // The focus goes back to the page rather than to whatever widget Qt picks
+    // once the bar is gone; the page may move it on when it is told.
+    QWidget *focused = QApplication::focusWidget();
+    if (m_page && focused && isAncestorOf(focused))
+        m_page->setFocus(Qt::OtherFocusReason);
     if (m_page)
         notifyClosed();
     delete this;
@@ -122,6 +129,23 @@ void TFrameBar::SetFocus()
     QWidget *entry = firstEntry();
     if (entry && entry->isEnabled() && entry->isVisible())
         entry->setFocus();
+    SelectEntryText();
+}
+
+void TFrameBar::SelectEntryText()
+{
+    QWidget *entry = firstEntry();
+    if (auto *box = qobject_cast<QComboBox *>(entry); box && box->lineEdit())
+        box->lineEdit()->selectAll();
+    else if (auto *spin = qobject_cast<QAbstractSpinBox *>(entry))
+        spin->selectAll();
+}
+
+void TFrameBar::watchKeys(QWidget *entry)
+{
+    entry->installEventFilter(this);
+    if (auto *box = qobject_cast<QComboBox *>(entry); box && box->lineEdit())
+        box->lineEdit()->installEventFilter(this);
 }
 
 QToolButton *TFrameBar::addCloseButton()
@@ -136,8 +160,9 @@ QToolButton *TFrameBar::addCloseButton()
 bool TFrameBar::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent *>(event)->key();
-        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && enterPressed(watched))
+        const auto *keyEvent = static_cast<QKeyEvent *>(event);
+        const int key = keyEvent->key();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && enterPressed(watched, keyEvent->modifiers()))
             return true;
         if (key == Qt::Key_Escape && escapePressed(watched))
             return true;
@@ -168,7 +193,7 @@ TFrameFindDialog::TFrameFindDialog(TApplicationFrame *page)
         if (m_mode == fdFilter)
             findFromStartClicked();
     });
-    cbFind->lineEdit()->installEventFilter(this);
+    watchKeys(cbFind);
 }
 
 void TFrameFindDialog::setMode(TFindDialogMode value)
@@ -226,9 +251,15 @@ QWidget *TFrameFindDialog::firstEntry() const
     return cbFind;
 }
 
-bool TFrameFindDialog::enterPressed(QObject *)
+bool TFrameFindDialog::enterPressed(QObject *, Qt::KeyboardModifiers modifiers)
 {
-    findFromStartClicked();
+    // Filtering has no next or previous match: Enter filters again.
+    if (m_mode == fdFilter)
+        findFromStartClicked();
+    else if (modifiers & Qt::ShiftModifier)
+        findPreviousClicked();
+    else
+        findNextClicked();
     return true;
 }
 
@@ -250,8 +281,8 @@ TFrameReplaceDialog::TFrameReplaceDialog(TApplicationFrame *page)
         layout()->addWidget(w);
     btnClose = addCloseButton();
     connect(btnReplaceAll, &QToolButton::clicked, this, &TFrameReplaceDialog::replaceAllClicked);
-    cbFind->lineEdit()->installEventFilter(this);
-    cbReplace->lineEdit()->installEventFilter(this);
+    watchKeys(cbFind);
+    watchKeys(cbReplace);
 }
 
 void TFrameReplaceDialog::replaceAllClicked()
@@ -295,7 +326,7 @@ TFrameGotoDialog::TFrameGotoDialog(TApplicationFrame *page)
     layout()->addWidget(btnGo);
     btnClose = addCloseButton();
     connect(btnGo, &QToolButton::clicked, this, &TFrameGotoDialog::goClicked);
-    edLine->installEventFilter(this);
+    watchKeys(edLine);
 }
 
 void TFrameGotoDialog::goClicked()
@@ -316,7 +347,7 @@ QWidget *TFrameGotoDialog::firstEntry() const
     return edLine;
 }
 
-bool TFrameGotoDialog::enterPressed(QObject *)
+bool TFrameGotoDialog::enterPressed(QObject *, Qt::KeyboardModifiers)
 {
     goClicked();
     return true;
@@ -337,6 +368,8 @@ Bar *openBar(TApplicationFrame *page, bool (Extension::*show)(Bar *))
         delete bar;
         return nullptr;
     }
+    // Pages fill the box after focusing it; typing replaces what they filled in.
+    bar->SelectEntryText();
     return bar;
 }
 

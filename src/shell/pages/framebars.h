@@ -70,8 +70,11 @@ public:
     TApplicationFrame *Page() const { return m_page.data(); }
     void Close();
     void Release();
-    // Focuses the first entry box.
+    // Focuses the first entry box and selects its text, so that typing
+    // replaces what the page filled in.
     void SetFocus();
+    // Selects the whole text of the first entry box.
+    void SelectEntryText();
 
 protected:
     TFrameBar(TApplicationFrame *page, int width, int minimumWidth);
@@ -81,8 +84,12 @@ protected:
     // A close button at the right edge.
     QToolButton *addCloseButton();
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // Routes Enter and Escape of an entry box to the bar. Editable combo boxes
+    // take the keys themselves before their line edit sees them, so the box is
+    // watched as well as its line edit.
+    void watchKeys(QWidget *entry);
     // Enter and Escape in a bar's entry boxes, each consumed when handled.
-    virtual bool enterPressed(QObject *) { return false; }
+    virtual bool enterPressed(QObject *, Qt::KeyboardModifiers) { return false; }
     virtual bool escapePressed(QObject *)
     {
         Release();
@@ -128,7 +135,7 @@ public:
 protected:
     void notifyClosed() override;
     QWidget *firstEntry() const override;
-    bool enterPressed(QObject *watched) override;
+    bool enterPressed(QObject *watched, Qt::KeyboardModifiers modifiers) override;
 
 private:
     IApplicationFrameExtensionFind *extension() const;
@@ -174,7 +181,7 @@ public:
 protected:
     void notifyClosed() override;
     QWidget *firstEntry() const override;
-    bool enterPressed(QObject *watched) override;
+    bool enterPressed(QObject *watched, Qt::KeyboardModifiers modifiers) override;
 };
 
 // The main window's Find, Replace and "Goto Line..." actions: a new bar for the

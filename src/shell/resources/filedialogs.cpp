@@ -10,7 +10,7 @@ QStringList qtFilters(const QList<TFileDialogFilter> &filters)
 {
     QStringList list;
     for (const TFileDialogFilter &f : filters)
-        list << f.QtFilter();
+        list << CaseInsensitiveNameFilter(f.QtFilter());
     return list;
 }
 

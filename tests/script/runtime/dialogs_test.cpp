@@ -178,7 +178,9 @@ TEST(AskValueFilters, DialogFiltersBecomeQtNameFilters)
         {QString(), QString()},
         {QStringLiteral("All Files (*.*)|*.*|"), QStringLiteral("All Files (*.*) (*.*)")},
         {QStringLiteral("Forms (*.FMB,*.MMB)|*.FMB;*.MMB|Text|*.txt"),
-         QStringLiteral("Forms (*.FMB,*.MMB) (*.FMB *.MMB);;Text (*.txt)")},
+         QStringLiteral("Forms (*.FMB,*.MMB) (*.FMB *.fmb *.MMB *.mmb);;Text (*.txt *.TXT)")},
+        // Masks match names in either case; "*.*" and repeated forms stay single.
+        {QStringLiteral("Libraries|*.pll;*.PLL;*.Pld"), QStringLiteral("Libraries (*.pll *.PLL *.Pld *.pld *.PLD)")},
         {QStringLiteral("No masks|"), QString()},
     };
     for (const auto &[filter, expected] : cases)

@@ -43,10 +43,12 @@ TEST_F(FileDialogs, OpenDialog)
     EXPECT_EQ(m_dialog.fileMode(), QFileDialog::ExistingFile);
     EXPECT_EQ(m_dialog.acceptMode(), QFileDialog::AcceptOpen);
     EXPECT_EQ(m_dialog.nameFilters(),
-              (QStringList{QStringLiteral("Default (*.fmb *.rdf *.xml *.jsp)"), QStringLiteral("Forms Module (*.fmb)"),
-                           QStringLiteral("Reports Module (*.rdf *.xml *.jsp)"), QStringLiteral("All Files (*.*)")}));
+              (QStringList{QStringLiteral("Default (*.fmb *.FMB *.rdf *.RDF *.xml *.XML *.jsp *.JSP)"),
+                           QStringLiteral("Forms Module (*.fmb *.FMB)"),
+                           QStringLiteral("Reports Module (*.rdf *.RDF *.xml *.XML *.jsp *.JSP)"),
+                           QStringLiteral("All Files (*.*)")}));
     EXPECT_EQ(shownFiles(), (QStringList{"a.fmb", "c.rdf", "d.xml", "e.jsp"}));
-    m_dialog.selectNameFilter(QStringLiteral("Forms Module (*.fmb)"));
+    m_dialog.selectNameFilter(QStringLiteral("Forms Module (*.fmb *.FMB)"));
     EXPECT_EQ(shownFiles(), QStringList{"a.fmb"});
     m_dialog.selectNameFilter(QStringLiteral("All Files (*.*)"));
     EXPECT_EQ(shownFiles().size(), 6);
@@ -57,7 +59,7 @@ TEST_F(FileDialogs, OpenDialogKeepsMultiSelection)
     m_dialog.setFileMode(QFileDialog::ExistingFiles);
     InitOpenDialog(m_dialog, {TFileType::ftFormsModule}, false);
     EXPECT_EQ(m_dialog.fileMode(), QFileDialog::ExistingFiles);
-    EXPECT_EQ(m_dialog.nameFilters(), QStringList{"Forms Module (*.fmb)"});
+    EXPECT_EQ(m_dialog.nameFilters(), QStringList{"Forms Module (*.fmb *.FMB)"});
 }
 
 TEST_F(FileDialogs, SaveDialog)
@@ -68,10 +70,73 @@ TEST_F(FileDialogs, SaveDialog)
     EXPECT_EQ(m_dialog.acceptMode(), QFileDialog::AcceptSave);
     EXPECT_FALSE(m_dialog.testOption(QFileDialog::DontConfirmOverwrite));
     EXPECT_EQ(m_dialog.nameFilters(),
-              (QStringList{QStringLiteral("Default (*.rdf *.xml *.jsp)"), QStringLiteral("Reports Module (*.rdf *.xml *.jsp)"),
+              (QStringList{QStringLiteral("Default (*.rdf *.RDF *.xml *.XML *.jsp *.JSP)"),
+                           QStringLiteral("Reports Module (*.rdf *.RDF *.xml *.XML *.jsp *.JSP)"),
                            QStringLiteral("All Files (*.*)")}));
-    EXPECT_EQ(m_dialog.selectedNameFilter(), QLatin1String("Default (*.rdf *.xml *.jsp)"));
+    EXPECT_EQ(m_dialog.selectedNameFilter(), QLatin1String("Default (*.rdf *.RDF *.xml *.XML *.jsp *.JSP)"));
     EXPECT_EQ(shownFiles(), (QStringList{"c.rdf", "d.xml", "e.jsp"}));
+}
+
+// Dialogs that match names as written on the file system (native dialogs do)
+// still show modules whose extensions are in upper case.
+TEST(FileDialogFilters, MatchModuleExtensionsInEitherCase)
+{
+    testsupport::TempDir dir;
+    for (const char *name : {"UPPER.FMB", "lower.fmb", "LIB.PLL", "lib.pll", "REPORT.RDF", "report.rdf", "menu.MMB",
+                             "notes.txt", "NOTES.TXT"}) {
+        QFile f(dir.file(QLatin1String(name)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    struct Case
+    {
+        const char *name;
+        TFileTypes kinds;
+        bool save;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {"open forms", {TFileType::ftFormsModule}, false, {"UPPER.FMB", "lower.fmb"}},
+        {"open libraries", {TFileType::ftFormsPLSQLLibrary}, false, {"LIB.PLL", "lib.pll"}},
+        {"open reports", {TFileType::ftReportsModule}, false, {"REPORT.RDF", "report.rdf"}},
+        {"open menus", {TFileType::ftFormsMenuModule}, false, {"menu.MMB"}},
+        {"save forms", {TFileType::ftFormsModule}, true, {"UPPER.FMB", "lower.fmb"}},
+        {"save reports", {TFileType::ftReportsModule}, true, {"REPORT.RDF", "report.rdf"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFileDialog dialog;
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        if (c.save)
+            InitSaveDialog(dialog, c.kinds, false);
+        else
+            InitOpenDialog(dialog, c.kinds, false);
+        const QString chosen = dialog.nameFilters().first();
+        const QString patterns = chosen.mid(chosen.lastIndexOf(QLatin1Char('(')) + 1).chopped(1);
+        QStringList shown = QDir(dir.path()).entryList(patterns.split(QLatin1Char(' ')),
+                                                       QDir::Files | QDir::CaseSensitive, QDir::Name);
+        shown.sort(Qt::CaseInsensitive);
+        QStringList expected = c.expected;
+        expected.sort(Qt::CaseInsensitive);
+        EXPECT_EQ(shown, expected);
+    }
+}
+
+TEST(FileDialogFilters, PatternsGainTheirUpperAndLowerCaseForms)
+{
+    const std::pair<const char *, const char *> cases[] = {
+        {"Forms Module (*.fmb)", "Forms Module (*.fmb *.FMB)"},
+        {"Libraries (*.PLL *.pld)", "Libraries (*.PLL *.pll *.pld *.PLD)"},
+        {"Mixed (*.Rdf)", "Mixed (*.Rdf *.rdf *.RDF)"},
+        {"Twice (*.fmb *.FMB)", "Twice (*.fmb *.FMB)"},
+        {"All Files (*.*)", "All Files (*.*)"},
+        {"All (*)", "All (*)"},
+        {"Described (*.xml) (*.XML)", "Described (*.xml) (*.XML *.xml)"},
+        {"*.sql *.txt", "*.sql *.SQL *.txt *.TXT"},
+        {"", ""},
+    };
+    for (const auto &[filter, expected] : cases)
+        EXPECT_EQ(CaseInsensitiveNameFilter(QLatin1String(filter)), QLatin1String(expected)) << filter;
+    EXPECT_EQ(CaseInsensitiveNameFilters({"A (*.a)", "B (*.b)"}), (QStringList{"A (*.a *.A)", "B (*.b *.B)"}));
 }
 
 } // namespace

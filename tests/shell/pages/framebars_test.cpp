@@ -3,6 +3,7 @@
 #include "shell/pages/framebars.h"
 #include "shell/settings/qvarsettings.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
@@ -27,9 +28,19 @@ public:
     SearchablePage(TApplicationModule *owner, QStringList *journal) : TApplicationFrame(owner), m_journal(journal) {}
 
     bool acceptBars = true;
+    // Filled into a new find bar after it is focused, as editor pages do with
+    // the word at the caret.
+    QString findSeed;
 
     bool CanFind() override { return true; }
-    bool ShowFindDialog(TFrameFindDialog *bar) override { return dock(bar); }
+    bool ShowFindDialog(TFrameFindDialog *bar) override
+    {
+        if (!dock(bar))
+            return false;
+        if (!findSeed.isEmpty())
+            bar->cbFind->setEditText(findSeed);
+        return true;
+    }
     void FindFromStart(const QString &text, bool cs, bool ww, TFrameFindDialog *) override
     {
         note(QStringLiteral("start %1 %2 %3").arg(text).arg(cs).arg(ww));
@@ -65,6 +76,7 @@ private:
             return false;
         bar->setParent(ClientWidget());
         bar->show();
+        bar->SetFocus();
         return true;
     }
     void note(const QString &s) { m_journal->append(s); }
@@ -89,6 +101,14 @@ protected:
     {
         QTest::keyClick(target, key);
     }
+
+    // Keys go where a person's keys go: to the widget that has the focus.
+    bool activate()
+    {
+        host.activateWindow();
+        return QTest::qWaitForWindowActive(&host);
+    }
+    static QWidget *focused() { return QApplication::focusWidget(); }
 
     shelltest::TemporaryRegistry m_registry;
     QStringList calls;
@@ -249,6 +269,93 @@ TEST_F(Bars, RefusedBarsAndBarsFreedWithTheirPage)
     bar->Release();
     ASSERT_TRUE(processUntil([&] { return watched.isNull() && bar.isNull(); }));
     EXPECT_TRUE(calls.isEmpty());
+}
+
+TEST_F(Bars, EnterAndEscapeTypedIntoTheFocusedBoxReachTheBar)
+{
+    ASSERT_TRUE(activate());
+    enum Kind { Find, Replace, Goto };
+    struct Case
+    {
+        const char *name;
+        Kind kind;
+        const char *typed;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        QStringList expected;
+        bool closes;
+    };
+    const Case cases[] = {
+        {"find Enter", Find, "alpha", Qt::Key_Return, Qt::NoModifier, {"next alpha 0 0"}, false},
+        {"find keypad Enter", Find, "alpha", Qt::Key_Enter, Qt::KeypadModifier, {"next alpha 0 0"}, false},
+        {"find Shift+Enter", Find, "beta", Qt::Key_Return, Qt::ShiftModifier, {"previous beta 0 0"}, false},
+        {"find Escape", Find, "gamma", Qt::Key_Escape, Qt::NoModifier, {"find closed"}, true},
+        {"replace Escape", Replace, "old", Qt::Key_Escape, Qt::NoModifier, {"replace closed"}, true},
+        {"goto Enter", Goto, "7", Qt::Key_Return, Qt::NoModifier, {"goto 7"}, false},
+        {"goto Escape", Goto, "7", Qt::Key_Escape, Qt::NoModifier, {"goto closed"}, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        calls.clear();
+        QPointer<TFrameBar> bar;
+        QWidget *box = nullptr;
+        if (c.kind == Find) {
+            auto *find = OpenFrameFindDialog(searchable);
+            bar = find;
+            box = find->cbFind;
+        } else if (c.kind == Replace) {
+            auto *replace = OpenFrameReplaceDialog(searchable);
+            bar = replace;
+            box = replace->cbFind;
+        } else {
+            auto *go = OpenFrameGotoDialog(searchable);
+            bar = go;
+            box = go->edLine;
+        }
+        ASSERT_FALSE(bar.isNull());
+        ASSERT_EQ(focused(), box);
+        QTest::keyClicks(focused(), c.typed);
+        QTest::keyClick(focused(), c.key, c.modifiers);
+        if (c.closes) {
+            ASSERT_TRUE(processUntil([&] { return bar.isNull(); }));
+            // The focus is back on the page, not left to chance.
+            ASSERT_NE(focused(), nullptr);
+            EXPECT_TRUE(focused() == searchable || searchable->isAncestorOf(focused()));
+        }
+        EXPECT_EQ(calls, c.expected);
+        if (bar)
+            bar->Close();
+    }
+}
+
+TEST_F(Bars, TypingIntoANewBarReplacesWhatThePageFilledIn)
+{
+    ASSERT_TRUE(activate());
+    searchable->findSeed = QStringLiteral("x");
+    struct Case
+    {
+        const char *name;
+        bool goto_;
+        const char *typed;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"find box seeded with the word at the caret", false, "source", "next source 0 0"},
+        {"go-to box starting at one", true, "12", "goto 12"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        calls.clear();
+        QPointer<TFrameBar> bar = c.goto_ ? static_cast<TFrameBar *>(OpenFrameGotoDialog(searchable))
+                                          : static_cast<TFrameBar *>(OpenFrameFindDialog(searchable));
+        ASSERT_FALSE(bar.isNull());
+        ASSERT_NE(focused(), nullptr);
+        QTest::keyClicks(focused(), c.typed);
+        QTest::keyClick(focused(), Qt::Key_Return);
+        EXPECT_EQ(calls, QStringList{c.expected});
+        if (bar)
+            bar->Close();
+    }
 }
 
 #include "framebars_test.moc"

@@ -50,6 +50,7 @@ bool AskSaveModuleAs(QWidget *parent, TOracleModuleLoader &loader)
     for (const auto &[name, mask] : loader.GetFileDialogTypes())
         filters << TFileDialogFilter{name, mask}.QtFilter();
     filters << TFileDialogFilter{QStringLiteral("All Files (*.*)"), QStringLiteral("*.*")}.QtFilter();
+    filters = CaseInsensitiveNameFilters(filters);
     dialog.setNameFilters(filters);
     dialog.selectNameFilter(filters.first());
     if (!file.absolutePath().isEmpty())

@@ -1,5 +1,7 @@
 #include "script/runtime/dialogs/askvalueform.h"
 
+#include "shared_resources/formsharedcomponents.h"
+
 #include <QCloseEvent>
 #include <QDateEdit>
 #include <QFileDialog>
@@ -66,7 +68,8 @@ QString QtFileDialogFilter(const QString &filter)
         if (masks.isEmpty())
             continue;
         masks.replace(QLatin1Char(';'), QLatin1Char(' '));
-        filters.append(description + QStringLiteral(" (") + masks + QLatin1Char(')'));
+        // Script masks match file names ignoring case, like module extensions.
+        filters.append(CaseInsensitiveNameFilter(description + QStringLiteral(" (") + masks + QLatin1Char(')')));
     }
     return filters.join(QStringLiteral(";;"));
 }

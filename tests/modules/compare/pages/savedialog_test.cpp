@@ -169,6 +169,8 @@ TEST_F(SaveDialogTest, SavingEveryRowClosesTheDialogAndWritesTheFiles)
             EXPECT_FALSE(fd.testOption(QFileDialog::DontConfirmOverwrite));
             ASSERT_EQ(fd.nameFilters().size(), 2);
             EXPECT_TRUE(fd.nameFilters().first().startsWith(QStringLiteral("Module Files(*.sql)")));
+            // A native dialog matches names as written: upper-case files stay listed.
+            EXPECT_TRUE(fd.nameFilters().first().contains(QStringLiteral("*.SQL")));
             EXPECT_TRUE(fd.nameFilters().last().startsWith(QStringLiteral("All Files (*.*)")));
             EXPECT_EQ(fd.selectedNameFilter(), fd.nameFilters().first());
             fileDialogAnswer(first)(fd);
