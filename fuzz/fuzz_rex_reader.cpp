@@ -5,7 +5,6 @@
 #include "oracleapi/metadata/reportsmetadata.h"
 #include "oracleapi/reports/reportsapi.h"
 
-#include <QFileInfo>
 #include <QString>
 
 #include <cstddef>
@@ -16,7 +15,7 @@ namespace fuzzrexreader {
 
 bool loadMetadata()
 {
-    const QString data = QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/../data/reports12c.xml");
+    const QString data = QStringLiteral(QUELVAR_FUZZ_SOURCE_DIR "/../data/reports12c.xml");
     LoadReportsMetadataFile(data);
     return true;
 }
