@@ -45,6 +45,7 @@ best_ms() {
 
 printf '%-8s %10s %10s %10s %10s %10s\n' program ours_ms python_ms lua_ms vs_python vs_lua
 failed=0
+goals=()
 for program in loops calls strings objects procvalues; do
   ours_ms=$(best_ms "$ours" "bench/script/$program.p2s")
   cp "$work/out" "$work/ours"
@@ -56,8 +57,10 @@ for program in loops calls strings objects procvalues; do
     echo "$program: outputs differ" >&2
     failed=1
   fi
-  printf '%-8s %10s %10s %10s %10s %10s\n' "$program" "$ours_ms" "$python_ms" "$lua_ms" \
-    "$(awk -v a="$ours_ms" -v b="$python_ms" 'BEGIN { printf "%.2f", a / b }')" \
-    "$(awk -v a="$ours_ms" -v b="$lua_ms" 'BEGIN { printf "%.2f", a / b }')"
+  vs_python=$(awk -v a="$ours_ms" -v b="$python_ms" 'BEGIN { printf "%.2f", a / b }')
+  vs_lua=$(awk -v a="$ours_ms" -v b="$lua_ms" 'BEGIN { printf "%.2f", a / b }')
+  printf '%-8s %10s %10s %10s %10s %10s\n' "$program" "$ours_ms" "$python_ms" "$lua_ms" "$vs_python" "$vs_lua"
+  goals+=("goal script-$program-python: $vs_python (limit 1.0)" "goal script-$program-lua: $vs_lua (limit 3.0)")
 done
+printf '%s\n' "${goals[@]}"
 exit $failed
