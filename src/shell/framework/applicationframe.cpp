@@ -434,7 +434,8 @@ void TApplicationFrame::ShowPopupForAction(QAction *act)
             button->ShowPopup();
     }
     for (TGlowButton *button : form->findChildren<TGlowButton *>()) {
-        if (button->Action() == act)
+        // A button that left its band waits hidden for its deletion.
+        if (button->Action() == act && !button->isHidden())
             button->ShowPopup();
     }
 }
