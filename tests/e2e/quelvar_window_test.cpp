@@ -78,7 +78,7 @@ TEST_F(QuelvarWindow, TheDifferenceViewerOfTwoScriptsSavesAMergeAfterItsQuestion
     start(quelvar, display, {QStringLiteral("COMPARE"), QStringLiteral("MODULE1=") + older, QStringLiteral("MODULE2=") + newer});
     const QString window = display.waitForWindow(QStringLiteral("^Quelvar V.* using Forms12c\\)$"));
     ASSERT_FALSE(window.isEmpty()) << "no main window appeared";
-    waitForLog(quelvar, "TFrameDevCompare.create");
+    waitForLog(quelvar, "TFrameDiffPropertyShow.create");
     display.shot(QStringLiteral("window-compare-scripts.png"));
 
     // The viewer fills the 1062 x 707 window: the changed second line's merge

@@ -89,7 +89,7 @@ TEST_F(MenuBandTest, ClearingTheBandFromAButtonsMenuKeepsTheMenuUntilItsEventEnd
     entry.trigger();
     EXPECT_TRUE(menuAliveAfterClear);
     EXPECT_TRUE(m_band.MenuButtons().isEmpty());
-    EXPECT_TRUE(button->isHidden());
+    EXPECT_TRUE(!buttonAlive.isNull() && buttonAlive->isHidden());
     // Once the event loop has its turn, the button and its menu are gone.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(buttonAlive.isNull());
