@@ -3,6 +3,7 @@
 #include "core/system/systemexception.h"
 #include "core/system/widemask.h"
 #include "script/engine/debugger.h"
+#include "script/engine/variantarray.h"
 #include "script/engine/variantdate.h"
 
 #include <QDateTime>

@@ -1,6 +1,7 @@
 #include "script/engine/nodes.h"
 
 #include "core/text/dateformat.h"
+#include "script/engine/variantarray.h"
 #include "script/engine/variantdate.h"
 
 #include <QDate>
