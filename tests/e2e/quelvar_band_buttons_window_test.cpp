@@ -189,19 +189,19 @@ TEST_F(BandButtonsWindow, EveryCommandLinePageAsAPicture)
         const char *shownWhen; // in the debug log
     } cases[] = {
         {"start", {}, "TNewApplicationModule"},
-        {"explorer", {samples + QStringLiteral("orders.fmb")}, "TApplicationFrame.create"},
+        {"explorer", {samples + QStringLiteral("orders.fmb")}, "TFramePropExplorer.create"},
         {"compare",
          {QStringLiteral("COMPARE"), QStringLiteral("MODULE1=") + samples + QStringLiteral("orders.fmb"),
           QStringLiteral("MODULE2=") + samples + QStringLiteral("customers.fmb")},
-         "TApplicationFrame.create"},
+         "TFrameDevCompare.create"},
         {"search",
          {QStringLiteral("SEARCH"), QStringLiteral("SEARCHTERM=order_total"), QStringLiteral("DIRECTORY=") + samples},
          "TFramePowerSearch.searchEnded"},
         {"batch",
          {QStringLiteral("BATCH"), QStringLiteral("MODE=CHECKVERSION"),
           QStringLiteral("FILES=") + samples + QStringLiteral("orders.fmb")},
-         "TApplicationFrame.create"},
-        {"script", {script}, "TApplicationFrame.create"},
+         "TFrameBatchAdmin.create"},
+        {"script", {script}, "TFrameScript.create"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.page);

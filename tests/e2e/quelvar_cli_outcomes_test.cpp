@@ -333,4 +333,33 @@ TEST_F(QuelvarCliOutcomes, EveryReportFormatListsFilesThatCouldNotBeReadAsErrorR
     }
 }
 
+// --- The debug log ---------------------------------------------------------------
+
+TEST_F(QuelvarCliOutcomes, TheDebugLogNamesTheClassOfEachCommandsModuleNotItsBase)
+{
+    m_work.write(QStringLiteral("job.p2s"), "LogAdd('x');\r\n");
+    const struct
+    {
+        QStringList arguments;
+        const char *module;
+    } cases[] = {
+        {{"SEARCH", "SEARCHTERM=order", "FILES=orders.fmb", "OUT=s.htm"}, "TPowerSearchApplicationModule"},
+        {{"COMPARE", "MODULE1=orders.fmb", "MODULE2=customers.fmb", "OUT=c.htm"}, "TDevCompareApplicationModule"},
+        {{"EXPLORE", "MODULE=orders.fmb", "OUT=e.htm"}, "TPropExplorerApplicationModule"},
+        {{"BATCH", "MODE=CHECKVERSION", "FILES=orders.fmb", "OUT=b.htm"}, "TBatchAdminApplicationModule"},
+        {{"SCRIPT", "RUN=job.p2s"}, "TScriptApplicationModule"},
+    };
+    const QString debugLog = path(QStringLiteral("debug.txt"));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.module);
+        const Outcome outcome = run(c.arguments + QStringList{QStringLiteral("DEBUGLOG=") + debugLog});
+        EXPECT_EQ(outcome.exitCode, 0) << outcome.errors.toStdString();
+        const QByteArray log = testsupport::readAll(debugLog);
+        EXPECT_TRUE(log.contains(' ' + QByteArray(c.module) + ".create\r\n")) << log.toStdString();
+        EXPECT_TRUE(log.contains(' ' + QByteArray(c.module) + ".destroy\r\n")) << log.toStdString();
+        for (const char *base : {" TApplicationModule.", " TApplicationModuleReportable.", " TApplicationFrame."})
+            EXPECT_FALSE(log.contains(base)) << base << "\n" << log.toStdString();
+    }
+}
+
 } // namespace clioutcomese2e

@@ -49,13 +49,14 @@ TEST_F(QuelvarDropWindow, ThreeFoldersDroppedOnTheStartPageOpenTheThreeWayFolder
     if (display.drop(window, 530, 450, {oldFolder.path(), newFolder.path(), baseFolder.path()})) {
         const QByteArray shown = waitForLog(quelvar, "TNewApplicationModule.destroy");
         EXPECT_TRUE(shown.contains("TNewApplicationModule.destroy")) << shown.toStdString();
-        EXPECT_EQ(shown.count("TApplicationFrame.create"), 2) << shown.toStdString();
+        EXPECT_EQ(shown.count("TFrameNew.create"), 1) << shown.toStdString();
+        EXPECT_EQ(shown.count("TFrameDevCompareParamDirectory3Way.create"), 1) << shown.toStdString();
         display.shot(QStringLiteral("window-drop-three-folders.png"));
         // "Start 3Way Compare" at the top right stores the page's folders and mode in
         // the settings, and its result page takes the tab.
         display.click(window, 890, 158);
-        const QByteArray ran = waitForLog(quelvar, "TApplicationFrame.create", 3);
-        EXPECT_EQ(ran.count("TApplicationFrame.create"), 3) << ran.toStdString();
+        const QByteArray ran = waitForLog(quelvar, "TFrameDevCompare.create");
+        EXPECT_EQ(ran.count("TFrameDevCompare.create"), 1) << ran.toStdString();
     }
 
     display.close(window);

@@ -44,15 +44,10 @@ TEST_F(QuelvarPropertySearchWindow, SearchTileShowsTheStoredCriteriaAndStartSear
     display.shot(QStringLiteral("window-property-search.png"));
 
     // "Start Search", right of the summary: the result page takes the tab.
+    EXPECT_FALSE(opened.contains("TFramePowerSearch.create")) << opened.toStdString();
     display.click(window, 937, 154);
-    const int pagesBefore = int(opened.count("TApplicationFrame.create"));
-    QByteArray searched;
-    for (int round = 0; round < 300; ++round) {
-        searched = testsupport::readAll(log());
-        if (searched.count("TApplicationFrame.create") > pagesBefore || quelvar.waitForFinished(100))
-            break;
-    }
-    EXPECT_GT(searched.count("TApplicationFrame.create"), pagesBefore) << searched.toStdString();
+    const QByteArray searched = waitForLog(quelvar, "TFramePowerSearch.create");
+    EXPECT_TRUE(searched.contains("TFramePowerSearch.create")) << searched.toStdString();
     display.shot(QStringLiteral("window-property-search-result.png"));
 
     display.close(window);

@@ -23,7 +23,7 @@ TEST_F(QuelvarWindow, TheSuiteInstallationRunsASuiteScriptWithItsScreenInThePage
     QProcess quelvar;
     const QString window = startMainWindow(quelvar, display, QStringLiteral(QUELVAR_SUITE_INSTALL));
     ASSERT_FALSE(window.isEmpty());
-    waitForLog(quelvar, "TApplicationFrame.create");
+    waitForLog(quelvar, "TFrameNew.create");
     display.shot(QStringLiteral("script-suite-start.png"));
 
     display.click(window, 870, 420);

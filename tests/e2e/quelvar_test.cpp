@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QMap>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 
@@ -101,13 +102,24 @@ using quelvare2e::QuelvarRun;
 
 TEST_F(QuelvarRun, HelpWordsPrintTheUsageBeforeAnyInstallationIsChosen)
 {
+    // The title line of a plain start names the product and the build's version.
+    installations({QStringLiteral("12c")});
+    const QString title = run({}).output.section(QLatin1Char('\n'), 0, 0);
+    ASSERT_TRUE(title.endsWith(QStringLiteral(" using Forms12c)"))) << title.toStdString();
+    const QString productAndVersion = title.chopped(int(qstrlen(" using Forms12c)"))) + QLatin1Char(')');
+
     // Two installations and nothing saved: no choice is possible, and none is needed.
+    freshStore();
     installations({QStringLiteral("12c"), QStringLiteral("6i")});
     for (const char *word : {"HELP", "H", "?", "help"}) {
         SCOPED_TRACE(word);
         const Outcome outcome = run({QLatin1String(word)});
         EXPECT_EQ(outcome.exitCode, 0);
-        quelvare2e::expectUsage(outcome.output);
+        // The product and version first, as the title shows them ("Quelvar V4.1(1234)"), then the usage.
+        EXPECT_EQ(outcome.output.section(QLatin1Char('\n'), 0, 0).toStdString(), productAndVersion.toStdString());
+        EXPECT_TRUE(productAndVersion.contains(QRegularExpression(QStringLiteral("^Quelvar V\\d+\\.\\d+\\(\\d+\\)$"))))
+            << productAndVersion.toStdString();
+        quelvare2e::expectUsage(outcome.output.section(QStringLiteral("\n\n"), 1));
         EXPECT_EQ(outcome.errors.toStdString(), "");
     }
 }

@@ -96,7 +96,7 @@ TEST_F(QuelvarUpdateWindow, TheDueCheckKeepsTheNewestBuildAndTheStartPageShowsTh
     QProcess quelvar;
     const QString window = startMainWindow(quelvar, display);
     ASSERT_FALSE(window.isEmpty());
-    waitForLog(quelvar, "TApplicationFrame.create");
+    waitForLog(quelvar, "TFrameNew.create");
 
     // The answer is kept before the banner is asked to show.
     const auto latest = waitForStoredValue(quelvar, QStringLiteral("OnlineCheckLatestBuild"));

@@ -75,8 +75,8 @@ protected:
             ADD_FAILURE() << "no main window appeared: " << quelvar.readAllStandardError().toStdString();
             return {};
         }
-        const QByteArray shown = waitForLog(quelvar, "TApplicationFrame.create");
-        EXPECT_TRUE(shown.contains("TApplicationFrame.create")) << shown.toStdString();
+        const QByteArray shown = waitForLog(quelvar, "TFrameDevCompare.create");
+        EXPECT_TRUE(shown.contains("TFrameDevCompare.create")) << shown.toStdString();
         display.shot(shotName);
 
         closeAndExpectEnd(quelvar, display, window);
@@ -120,17 +120,17 @@ namespace {
 class QuelvarPagesWindow : public quelvarwindow::QuelvarWindow
 {
 protected:
-    // Waits until the debug log shows the count of pages created; the log.
-    QByteArray waitForPages(QProcess &quelvar, qsizetype count)
+    // Waits until the debug log shows the count of pages of the class created; the log.
+    QByteArray waitForPages(QProcess &quelvar, const char *pageClass, qsizetype count)
     {
-        QByteArray written;
-        for (int round = 0; round < 300; ++round) {
-            written = testsupport::readAll(log());
-            if (written.count("TApplicationFrame.create") >= count || quelvar.waitForFinished(100))
-                break;
-        }
-        EXPECT_GE(written.count("TApplicationFrame.create"), count) << written.toStdString();
+        const QByteArray created = QByteArray(pageClass) + ".create";
+        const QByteArray written = waitForLog(quelvar, created.constData(), count);
+        EXPECT_GE(written.count(created), count) << written.toStdString();
         return written;
+    }
+    qsizetype pagesCreated(const char *pageClass) const
+    {
+        return testsupport::readAll(log()).count(QByteArray(pageClass) + ".create");
     }
 };
 
@@ -158,7 +158,7 @@ TEST_F(QuelvarSelectorWindow, WithoutAChoiceTheSelectorAsksAndTheChosenInstallat
     start(quelvar, display, {});
     const QString selector = display.waitForWindow(QStringLiteral("^Quelvar V"));
     ASSERT_FALSE(selector.isEmpty()) << "no selector window appeared: " << quelvar.readAllStandardError().toStdString();
-    waitForLog(quelvar, "TApplicationFrame.create");
+    waitForLog(quelvar, "TFrameAPISelector.create");
     display.shot(QStringLiteral("window-api-selector.png"));
 
     // "Always use this API version ..." at the bottom left, then the second
@@ -168,7 +168,7 @@ TEST_F(QuelvarSelectorWindow, WithoutAChoiceTheSelectorAsksAndTheChosenInstallat
     display.click(selector, 520, 330);
     const QString window = display.waitForWindow(QStringLiteral("^Quelvar V.* using Forms6i\\)$"));
     EXPECT_FALSE(window.isEmpty()) << "the chosen installation was not used: " << testsupport::readAll(log()).toStdString();
-    waitForPages(quelvar, 2);
+    waitForPages(quelvar, "TFrameNew", 1);
     display.shot(QStringLiteral("window-api-selector-chosen.png"));
     // Closing the window that took the choice ends the program.
     closeAndExpectEnd(quelvar, display, window);
@@ -188,7 +188,7 @@ TEST_F(QuelvarSelectorWindow, WithoutAChoiceTheSelectorAsksAndTheChosenInstallat
     start(again, display, {});
     const QString next = display.waitForWindow(QStringLiteral("^Quelvar V.* using Forms6i\\)$"));
     EXPECT_FALSE(next.isEmpty()) << "the kept choice was not used: " << again.readAllStandardError().toStdString();
-    waitForPages(again, 1);
+    waitForPages(again, "TFrameNew", 1);
     EXPECT_FALSE(testsupport::readAll(log()).contains("TAPISelectorApplicationModule"))
         << testsupport::readAll(log()).toStdString();
     closeAndExpectEnd(again, display, next);
@@ -205,11 +205,11 @@ protected:
     // in the header) and its first entry, "Options & Settings", just below it.
     void openSettings(QProcess &quelvar, const e2etest::VirtualDisplay &display, const QString &window)
     {
-        waitForLog(quelvar, "TApplicationFrame.create");
-        const qsizetype pages = testsupport::readAll(log()).count("TApplicationFrame.create");
+        waitForLog(quelvar, "TFrameNew.create");
+        const qsizetype pages = pagesCreated("TFrameSettings");
         display.click(window, 1013, 71);
         display.click(window, 1040, 120);
-        waitForPages(quelvar, pages + 1);
+        waitForPages(quelvar, "TFrameSettings", pages + 1);
     }
 };
 
@@ -223,10 +223,10 @@ TEST_F(QuelvarSettingsWindow, ASettingChangedOnItsPageIsSavedAndReadBackAtTheNex
         openSettings(quelvar, display, window);
         // "Disable installation path warning ...", the second check box, then "OK":
         // the start page takes the tab again.
-        const qsizetype pages = testsupport::readAll(log()).count("TApplicationFrame.create");
+        const qsizetype pages = pagesCreated("TFrameNew");
         display.click(window, 242, 252);
         display.click(window, 866, 679);
-        waitForPages(quelvar, pages + 1);
+        waitForPages(quelvar, "TFrameNew", pages + 1);
         closeAndExpectEnd(quelvar, display, window);
     }
     const auto saved = storedValue(QStringLiteral("IgnoreInstallPathWarning"));
@@ -241,9 +241,9 @@ TEST_F(QuelvarSettingsWindow, ASettingChangedOnItsPageIsSavedAndReadBackAtTheNex
     ASSERT_FALSE(window.isEmpty());
     openSettings(again, display, window);
     display.shot(QStringLiteral("window-settings-read-back.png"));
-    const qsizetype pages = testsupport::readAll(log()).count("TApplicationFrame.create");
+    const qsizetype pages = pagesCreated("TFrameNew");
     display.click(window, 966, 679);
-    waitForPages(again, pages + 1);
+    waitForPages(again, "TFrameNew", pages + 1);
     closeAndExpectEnd(again, display, window);
     EXPECT_EQ(storedValue(QStringLiteral("IgnoreInstallPathWarning"))->number, 1);
 }

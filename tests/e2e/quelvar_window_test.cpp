@@ -49,7 +49,7 @@ TEST_F(QuelvarWindow, AScriptFileOpensItsPageAndF9RunsItIntoItsAutosavedLog)
     start(quelvar, display, {script});
     const QString window = display.waitForWindow(QStringLiteral("^Quelvar V.* using Forms12c\\)$"));
     ASSERT_FALSE(window.isEmpty()) << "no main window appeared";
-    waitForLog(quelvar, "TApplicationFrame.create");
+    waitForLog(quelvar, "TFrameScript.create");
     display.shot(QStringLiteral("window-script-page.png"));
 
     display.key(window, QStringLiteral("F9"));
@@ -78,7 +78,7 @@ TEST_F(QuelvarWindow, TheDifferenceViewerOfTwoScriptsSavesAMergeAfterItsQuestion
     start(quelvar, display, {QStringLiteral("COMPARE"), QStringLiteral("MODULE1=") + older, QStringLiteral("MODULE2=") + newer});
     const QString window = display.waitForWindow(QStringLiteral("^Quelvar V.* using Forms12c\\)$"));
     ASSERT_FALSE(window.isEmpty()) << "no main window appeared";
-    waitForLog(quelvar, "TApplicationFrame.create");
+    waitForLog(quelvar, "TFrameDiffPropertyShow.create");
     display.shot(QStringLiteral("window-compare-scripts.png"));
 
     // The viewer fills the 1062 x 707 window: the changed second line's merge
@@ -113,6 +113,7 @@ struct PageRun
     const char *name;
     QStringList arguments;  // "@" stands for the 12c sample folder, "%" for the run's folder with job.p2s
     const char *module;     // the module class whose end the debug log shows
+    const char *page;       // the class of the page it shows
 };
 
 void PrintTo(const PageRun &run, std::ostream *out)
@@ -145,7 +146,7 @@ TEST_P(QuelvarPageRun, ShowsItsPageInAWindowThatEndsTheProgramWhenClosed)
     const QString window = display.waitForWindow(QStringLiteral("^Quelvar V.* using Forms12c\\)$"));
     ASSERT_FALSE(window.isEmpty()) << "no main window appeared: "
                                    << QString::fromUtf8(quelvar.readAllStandardError()).toStdString();
-    waitForLog(quelvar, "TApplicationFrame.create");
+    waitForLog(quelvar, QByteArray(run.page) + ".create");
     display.shot(QStringLiteral("window-") + QString::fromLatin1(run.name) + QStringLiteral(".png"));
 
     display.close(window);
@@ -154,30 +155,37 @@ TEST_P(QuelvarPageRun, ShowsItsPageInAWindowThatEndsTheProgramWhenClosed)
     EXPECT_EQ(quelvar.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(quelvar.exitCode(), 0) << errors.toStdString();
     const QByteArray log = testsupport::readAll(this->log());
+    // The log names the real classes, not their bases.
+    EXPECT_TRUE(log.contains(QByteArray(run.module) + ".create")) << log.toStdString();
+    EXPECT_TRUE(log.contains(QByteArray(run.page) + ".create")) << log.toStdString();
+    EXPECT_TRUE(log.contains(QByteArray(run.page) + ".destroy")) << log.toStdString();
     EXPECT_TRUE(log.contains(QByteArray(run.module) + ".destroy")) << log.toStdString();
+    EXPECT_FALSE(log.contains("TApplicationModule.") || log.contains("TApplicationModuleReportable.")
+                 || log.contains("TApplicationFrame."))
+        << log.toStdString();
     e2etest::expectNoSanitizerReport(errors);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Commands, QuelvarPageRun,
     ::testing::Values(
-        PageRun{"explore-file", {QStringLiteral("@/orders.fmb")}, "TPropExplorerApplicationModule"},
+        PageRun{"explore-file", {QStringLiteral("@/orders.fmb")}, "TPropExplorerApplicationModule", "TFramePropExplorer"},
         PageRun{"explore-report", {QStringLiteral("EXPLORE"), QStringLiteral("MODULE=@/emp_report.rdf")},
-                "TPropExplorerApplicationModule"},
+                "TPropExplorerApplicationModule", "TFramePropExplorer"},
         PageRun{"batch-checkversion",
                 {QStringLiteral("BATCH"), QStringLiteral("MODE=CHECKVERSION"),
                  QStringLiteral("FILES=@/orders.fmb,@/customers.fmb")},
-                "TBatchAdminApplicationModule"},
+                "TBatchAdminApplicationModule", "TFrameBatchAdmin"},
         PageRun{"search",
                 {QStringLiteral("SEARCH"), QStringLiteral("DIRECTORY=@"), QStringLiteral("FILEMASK=*.fmb"),
                  QStringLiteral("SEARCHTERM=order")},
-                "TPowerSearchApplicationModule"},
+                "TPowerSearchApplicationModule", "TFramePowerSearch"},
         PageRun{"compare-forms",
                 {QStringLiteral("COMPARE"), QStringLiteral("MODULE1=@/orders.fmb"), QStringLiteral("MODULE2=@/customers.fmb")},
-                "TDevCompareApplicationModule"},
-        PageRun{"script-file", {QStringLiteral("%/job.p2s")}, "TScriptApplicationModule"},
+                "TDevCompareApplicationModule", "TFrameDevCompare"},
+        PageRun{"script-file", {QStringLiteral("%/job.p2s")}, "TScriptApplicationModule", "TFrameScript"},
         PageRun{"script-showlog", {QStringLiteral("SCRIPT"), QStringLiteral("RUN=%/job.p2s"), QStringLiteral("SHOWSCRIPTLOG")},
-                "TScriptApplicationModule"}),
+                "TScriptApplicationModule", "TFrameScript"}),
     [](const ::testing::TestParamInfo<PageRun> &info) {
         return QString::fromLatin1(info.param.name).replace(QLatin1Char('-'), QLatin1Char('_')).toStdString();
     });
@@ -272,7 +280,7 @@ TEST_F(QuelvarWindow, AShownCommandLineRunCanBeStoppedFromItsPage)
            QStringLiteral("SHOWSCRIPTLOG")});
     const QString window = display.waitForWindow(QStringLiteral("^Quelvar V.*"));
     ASSERT_FALSE(window.isEmpty()) << "no main window appeared";
-    waitForLog(quelvar, "TApplicationFrame.create");
+    waitForLog(quelvar, "TFrameScript.create");
     display.shot(QStringLiteral("script-showlog-running.png"));
 
     // "Stop Script Execution" [Alt+F10]: the run ends and writes its log, the page stays.

@@ -605,9 +605,13 @@ StmtPtr Compiler::makeAssignment(const Token &at, ExprPtr target, ExprPtr value)
         return s;
     }
     if (dynamic_cast<VariantIndexExpr *>(target.get())) {
-        // one level deep: the variant array is written in its variable
+        // the element (of any dimension, `v[i][j]` or `v[i, j]`) is written in
+        // the variable that holds the variant array
         std::unique_ptr<VariantIndexExpr> element(static_cast<VariantIndexExpr *>(target.release()));
-        if (!element->array->assignable || dynamic_cast<VariantIndexExpr *>(element->array.get()))
+        const Expr *root = element->array.get();
+        while (const auto *outer = dynamic_cast<const VariantIndexExpr *>(root))
+            root = outer->array.get();
+        if (!root->assignable)
             errorAt(at, QStringLiteral("Cannot assign to the left side"));
         auto s = node<SetVariantElementStmt>(at);
         s->value = coerce(std::move(value), p.typeVariant, at);

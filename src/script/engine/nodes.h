@@ -5,12 +5,14 @@
 // resolved, so no node looks a name up or boxes a value on a typed path.
 
 #include "script/engine/program.h"
+#include "script/engine/variantarray.h"
 
 #include <QLocale>
 
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <vector>
 
 namespace script {
 
@@ -274,24 +276,27 @@ struct ScalarIndexExpr : Expr
     double *floatAddress(Frame &f) override { return &place(f).f; }
 };
 
-// `v[i]` on a variant holding a variant array; indexes count from 0.
+// `v[i]` on a variant holding a variant array; indexes count from the array's
+// low bound (0 unless it was created with another).
 struct VariantIndexExpr : Expr
 {
     ExprPtr array;
     ExprPtr index;
-    // The position of index `i` in `list`, raising when it is outside.
+    // The position in the elements of index `i` of the array, raising when it is outside.
     qsizetype position(Frame &f, const QVariant &list, qint64 i) const
     {
-        if (list.typeId() != QMetaType::QVariantList)
+        if (!isVariantArray(list))
             f.ctx->raise(*this, QStringLiteral("EVariantError"), QStringLiteral("Variant is not an array"));
-        checkIndex(f, *this, i, 0, static_cast<const QVariantList *>(list.constData())->size());
-        return qsizetype(i);
+        const qint64 low = variantArrayLowBound(list);
+        checkIndex(f, *this, i, low, variantArrayItems(list).size());
+        return qsizetype(i - low);
     }
     QVariant evalVar(Frame &f) override
     {
         const QVariant list = array->evalVar(f);
         const qint64 i = index->evalInt(f);
-        return static_cast<const QVariantList *>(list.constData())->at(position(f, list, i));
+        const qsizetype at = position(f, list, i);
+        return variantArrayItems(list).at(at);
     }
 };
 
@@ -303,12 +308,26 @@ struct SetVariantElementStmt : Stmt
     Flow exec(Frame &f) override
     {
         QVariant v = value->evalVar(f);
-        const qint64 i = target->index->evalInt(f);
-        Value *cell = target->array->address(f);
+        // The indexes from the first dimension to the last, evaluated left to right.
+        std::vector<const VariantIndexExpr *> levels;
+        const Expr *root = target.get();
+        while (const auto *level = dynamic_cast<const VariantIndexExpr *>(root)) {
+            levels.insert(levels.begin(), level);
+            root = level->array.get();
+        }
+        std::vector<qint64> indexes;
+        for (const VariantIndexExpr *level : levels)
+            indexes.push_back(level->index->evalInt(f));
+        Value *cell = levels.front()->array->address(f);
         if (!cell)
             f.ctx->raise(*this, QStringLiteral("EVariantError"), QStringLiteral("Invalid variant operation"));
-        const qsizetype at = target->position(f, cell->v, i);
-        (*static_cast<QVariantList *>(cell->v.data()))[at] = std::move(v);
+        // Each level is checked before it is written to, so a bad index changes nothing.
+        QVariant *place = &cell->v;
+        for (size_t level = 0; level < levels.size(); ++level) {
+            const qsizetype at = levels[level]->position(f, *place, indexes[level]);
+            place = &(*variantArrayItemsForWrite(*place))[at];
+        }
+        *place = std::move(v);
         return Flow::Normal;
     }
 };

@@ -3,6 +3,7 @@
 #include "core/system/systemexception.h"
 #include "core/system/widemask.h"
 #include "script/engine/debugger.h"
+#include "script/engine/variantarray.h"
 #include "script/engine/variantdate.h"
 
 #include <QDateTime>
@@ -180,6 +181,8 @@ QString variantTypeName(const QVariant &v)
         return QStringLiteral("Empty");
     if (isVariantDate(v))
         return QStringLiteral("Date");
+    if (isVariantArray(v))
+        return QStringLiteral("Array");
     switch (v.typeId()) {
     case QMetaType::Nullptr:
         return QStringLiteral("Null");
@@ -189,8 +192,6 @@ QString variantTypeName(const QVariant &v)
         return QStringLiteral("Double");
     case QMetaType::Bool:
         return QStringLiteral("Boolean");
-    case QMetaType::QVariantList:
-        return QStringLiteral("Array");
     default:
         return QStringLiteral("Int64");
     }
@@ -681,8 +682,7 @@ QVariant VariantOpExpr::evalVar(Frame &f)
     const QVariant a = left->evalVar(f);
     const QVariant b = right->evalVar(f);
     const auto numeric = [](const QVariant &v) {
-        const int id = v.typeId();
-        return id != QMetaType::QString && id != QMetaType::QVariantList;
+        return v.typeId() != QMetaType::QString && !isVariantArray(v);
     };
     const auto isFloat = [](const QVariant &v) { return v.typeId() == QMetaType::Double || isVariantDate(v); };
     const bool floats = isFloat(a) || isFloat(b);

@@ -1,6 +1,7 @@
 #include "script/engine/nodes.h"
 
 #include "core/text/dateformat.h"
+#include "script/engine/variantarray.h"
 #include "script/engine/variantdate.h"
 
 #include <QDate>
@@ -575,7 +576,7 @@ void BuiltinExpr::evalInto(Frame &f, Value &target)
             target.i = 11;
         else if (v.typeId() == QMetaType::QString)
             target.i = 0x102;
-        else if (v.typeId() == QMetaType::QVariantList)
+        else if (isVariantArray(v))
             target.i = 0x200C;
         else
             target.i = 20;
@@ -591,15 +592,20 @@ void BuiltinExpr::evalInto(Frame &f, Value &target)
         target.v = variants(0);
         break;
     case Builtin::VarArrayCreate: {
-        Value bounds;
-        args[0]->evalInto(f, bounds);
-        qint64 count = 0;
-        if (bounds.a && bounds.a->items.size() >= 2)
-            count = bounds.a->items[1].v.toLongLong() - bounds.a->items[0].v.toLongLong() + 1;
-        QVariantList values;
-        for (qint64 i = 0; i < count; ++i)
-            values.append(QVariant());
-        target.v = values;
+        // pairs of bounds, one pair per dimension; the elements start Empty
+        const QVariantList values = variants(0);
+        if (values.isEmpty() || values.size() % 2 != 0)
+            f.ctx->raise(*this, QStringLiteral("EVariantInvalidArgError"), QStringLiteral("Invalid argument"));
+        QList<std::pair<qint64, qint64>> bounds;
+        for (qsizetype i = 0; i < values.size(); i += 2) {
+            const qint64 low = values.at(i).toLongLong();
+            const qint64 high = values.at(i + 1).toLongLong();
+            if (high < low || high - low >= std::numeric_limits<int>::max())
+                f.ctx->raise(*this, QStringLiteral("EVariantBadIndexError"),
+                             QStringLiteral("Variant or safe array index out of bounds"));
+            bounds.append({low, high});
+        }
+        target.v = makeVariantArray(bounds, QVariant());
         break;
     }
     case Builtin::Now:

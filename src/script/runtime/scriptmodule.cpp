@@ -218,8 +218,8 @@ void TScriptApplicationModule::DoCleanup()
     // A run in progress is halted and its thread's end waited for, so that it
     // never outlives what it uses.
     if (m_runner) {
-        m_runner->SetGotTerminated(true);
         m_debugger.halt();
+        m_runner->SetGotTerminated(true);
     }
     WaitForRunEnd();
     for (const std::unique_ptr<TScriptRunner> &runner : m_parkedRunners)
@@ -425,8 +425,10 @@ void TScriptApplicationModule::Halt()
     if (!IsExecuting())
         return;
     NotifyScriptListeners(sceHalting);
-    m_runner->SetGotTerminated(true);
+    // The engine is asked to stop before a Sleep is woken, so that the run
+    // stops at the statement after the Sleep rather than running it.
     m_debugger.halt();
+    m_runner->SetGotTerminated(true);
 }
 
 // --- Run log --------------------------------------------------------------------

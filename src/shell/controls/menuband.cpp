@@ -233,8 +233,14 @@ TBackButtonItem *TMenuBackgroundControl::AddButton(QAction *Action, const QList<
 
 void TMenuBackgroundControl::Clear()
 {
-    while (!m_menuButtons.isEmpty())
-        delete m_menuButtons.takeLast();
+    // A button may be clearing its own band: one of its menu's actions can
+    // replace the page, while the menu still handles the click. The buttons
+    // leave the band now and are deleted once that event has been handled.
+    while (!m_menuButtons.isEmpty()) {
+        TBackButtonItem *button = m_menuButtons.takeLast();
+        button->hide();
+        button->deleteLater();
+    }
     update();
 }
 

@@ -169,7 +169,6 @@ QString TreeSelectionText(const QTreeView &tree, int mainColumn)
 TApplicationFrame::TApplicationFrame(TApplicationModule *owner)
     : QWidget(nullptr), m_module(owner)
 {
-    ConsoleLog(className() + QStringLiteral(".create"));
     m_layout = new QVBoxLayout(this);
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(0);
@@ -188,7 +187,7 @@ TApplicationFrame::TApplicationFrame(TApplicationModule *owner)
 
 TApplicationFrame::~TApplicationFrame()
 {
-    ConsoleLog(className() + QStringLiteral(".destroy"));
+    ConsoleLog((m_createdClassName.isEmpty() ? className() : m_createdClassName) + QStringLiteral(".destroy"));
     // The panels go first: they may still refer to their page.
     for (TApplicationFrameMessage *panel : messagePanels())
         delete panel;
@@ -198,6 +197,9 @@ TApplicationFrame::~TApplicationFrame()
 
 void TApplicationFrame::finishCreate()
 {
+    // The constructors have run: the log names the page's own class.
+    m_createdClassName = className();
+    ConsoleLog(m_createdClassName + QStringLiteral(".create"));
     // A page with a minimum size scrolls in a smaller tab instead of raising
     // the window's minimum size.
     const QSize minimum = minimumSize();
@@ -432,7 +434,8 @@ void TApplicationFrame::ShowPopupForAction(QAction *act)
             button->ShowPopup();
     }
     for (TGlowButton *button : form->findChildren<TGlowButton *>()) {
-        if (button->Action() == act)
+        // A button that left its band waits hidden for its deletion.
+        if (button->Action() == act && !button->isHidden())
             button->ShowPopup();
     }
 }

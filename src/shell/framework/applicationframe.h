@@ -218,6 +218,8 @@ private:
     void notifyAction();
 
     QPointer<TApplicationModule> m_module;
+    // The page's own class, kept for the destructor, where only the base is left.
+    QString m_createdClassName;
     QVBoxLayout *m_layout = nullptr;
     QVBoxLayout *m_panels = nullptr;
     QWidget *m_client = nullptr;

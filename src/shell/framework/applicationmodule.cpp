@@ -11,7 +11,12 @@ TApplicationModule::TApplicationModule(TApplicationManager *owner)
     // Registration comes first, before anything else of the module exists.
     if (owner)
         owner->moduleInserted(this);
+}
+
+void TApplicationModule::finishCreate()
+{
     ConsoleLog(className() + QStringLiteral(".create"));
+    DoInit();
 }
 
 TApplicationModule::~TApplicationModule()

@@ -64,7 +64,7 @@ public:
     static T *create(TApplicationManager *manager, Args &&...args)
     {
         auto module = std::make_unique<T>(manager, std::forward<Args>(args)...);
-        static_cast<TApplicationModule *>(module.get())->DoInit();
+        static_cast<TApplicationModule *>(module.get())->finishCreate();
         return module.release();
     }
 
@@ -170,6 +170,9 @@ private:
     void frameRemoved(TApplicationFrame *frame);
 
     TApplicationFrame *startFrame();
+    // Logs the creation under the module's own class, which exists only once
+    // the constructors have run, and runs DoInit.
+    void finishCreate();
 
     QString m_title = defaultTitle();
     QPointer<TApplicationManager> m_manager;

@@ -279,7 +279,8 @@ bool TFormApplication::answerWithoutInstallation()
     const TCLIParser &parser = CLIParser();
     switch (parser.Command()) {
     case cmdHelp:
-        WriteStandardOutput(m_commands.usage());
+        // The product and the build's version come first, as in the program's title.
+        WriteStandardOutput(ApplicationTitleText(m_name, m_version, QString()) + QStringLiteral("\n\n") + m_commands.usage());
         openHelpTopic(QStringLiteral("commandline.htm"));
         finish(ExitSuccess);
         return true;

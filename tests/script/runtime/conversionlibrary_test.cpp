@@ -123,7 +123,7 @@ TEST_F(TextLibrariesTest, VariantArraysStartWithTypedElementsAndRedimTheLastDime
 {
     expectOutputs({
         {q("var A: variant; A := VarArrayCreate([1, 3], varInteger);\r\n"
-           "LogAdd('[' + VarToStr(VarArrayValue(A, 0)) + ']'); LogAdd(VarIsEmpty(VarArrayValue(A, 2)));"),
+           "LogAdd('[' + VarToStr(VarArrayValue(A, 1)) + ']'); LogAdd(VarIsEmpty(VarArrayValue(A, 3)));"),
          {q("[0]"), q("0")}},
         {q("var A: variant; A := VarArrayCreate([0, 1], varDouble); LogAdd('[' + VarToStr(VarArrayValue(A, 1)) + ']');"),
          {q("[0]")}},
@@ -133,6 +133,67 @@ TEST_F(TextLibrariesTest, VariantArraysStartWithTypedElementsAndRedimTheLastDime
            "LogAdd(VarArrayHighBound(A, 1)); LogAdd(VarArrayHighBound(A, 2));"),
          {q("1"), q("4")}},
     });
+}
+
+TEST_F(TextLibrariesTest, VariantArraysKeepTheLowBoundTheyWereCreatedWith)
+{
+    expectOutputs({
+        // The bounds as created, for either kind of element.
+        {q("var A: variant; A := VarArrayCreate([1, 3], varVariant);\r\n"
+           "LogAdd(VarArrayLowBound(A, 1)); LogAdd(VarArrayHighBound(A, 1)); LogAdd(VarArrayDimCount(A));\r\n"
+           "LogAdd(VarIsArray(A)); LogAdd(VarType(A));"),
+         {q("1"), q("3"), q("1"), q("-1"), q("8204")}},
+        {q("var A: variant; A := VarArrayCreate([-2, 2], varInteger);\r\n"
+           "LogAdd(VarArrayLowBound(A, 1)); LogAdd(VarArrayHighBound(A, 1)); LogAdd(A[-2] + A[2]);"),
+         {q("-2"), q("2"), q("0")}},
+        // Indexes count from the low bound, by brackets and by VarArrayValue alike.
+        {q("var A: variant; A := VarArrayCreate([1, 3], varVariant);\r\n"
+           "A[1] := 'one'; A[3] := 'three'; VarArrayValue(A, 2, 'two');\r\n"
+           "LogAdd(A[1]); LogAdd(VarArrayValue(A, 2)); LogAdd(A[3]); LogAdd(VarIsEmpty(VarArrayValue(A, 1)));"),
+         {q("one"), q("two"), q("three"), q("0")}},
+        {q("var A: variant; var i, sum: integer; A := VarArrayCreate([5, 7], varInteger);\r\n"
+           "for i := VarArrayLowBound(A, 1) to VarArrayHighBound(A, 1) do A[i] := i * 10;\r\n"
+           "for i := 5 to 7 do sum := sum + A[i]; LogAdd(sum);"),
+         {q("180")}},
+        // Redim moves the high bound and keeps the low bound and the elements.
+        {q("var A: variant; A := VarArrayCreate([1, 3], varInteger); A[2] := 7; A[3] := 8;\r\n"
+           "VarArrayRedim(A, 5); LogAdd(VarArrayLowBound(A, 1)); LogAdd(VarArrayHighBound(A, 1)); LogAdd(A[2]);\r\n"
+           "A[5] := 9; LogAdd(A[5]); VarArrayRedim(A, 2); LogAdd(VarArrayHighBound(A, 1)); LogAdd(A[2]);\r\n"
+           "VarArrayRedim(A, 0); LogAdd(VarArrayHighBound(A, 1));"),
+         {q("1"), q("5"), q("7"), q("9"), q("2"), q("7"), q("0")}},
+        // Every dimension keeps its own bounds; redim moves the last one's.
+        {q("var B: variant; B := VarArrayCreate([1, 2, 10, 12], varInteger);\r\n"
+           "LogAdd(VarArrayLowBound(B, 1)); LogAdd(VarArrayHighBound(B, 1));\r\n"
+           "LogAdd(VarArrayLowBound(B, 2)); LogAdd(VarArrayHighBound(B, 2)); LogAdd(B[2][12]);\r\n"
+           "B[2][11] := 5; B[1, 10] := 6; LogAdd(B[2, 11] + B[1][10]);\r\n"
+           "VarArrayRedim(B, 14); LogAdd(VarArrayHighBound(B, 1)); LogAdd(VarArrayLowBound(B, 2));\r\n"
+           "LogAdd(VarArrayHighBound(B, 2)); LogAdd(VarArrayLowBound(B[2], 1)); LogAdd(B[2][11]);"),
+         {q("1"), q("2"), q("10"), q("12"), q("0"), q("11"), q("2"), q("10"), q("14"), q("10"), q("5")}},
+        // Copies, references and parameters keep the bounds; a copy is its own.
+        {q("function First(V: variant): variant; begin Result := V[VarArrayLowBound(V, 1)]; end;\r\n"
+           "var A, C, R, D: variant; A := VarArrayCreate([1, 2], varVariant); A[1] := 'a';\r\n"
+           "C := A; C[1] := 'c'; R := VarArrayRef(A); VarCopy(D, A);\r\n"
+           "LogAdd(A[1]); LogAdd(C[1]); LogAdd(VarArrayLowBound(R, 1)); LogAdd(R[1]);\r\n"
+           "LogAdd(VarArrayHighBound(D, 1)); LogAdd(First(A));"),
+         {q("a"), q("c"), q("1"), q("a"), q("2"), q("a")}},
+        // Arrays from VarArrayOf and with a low bound of 0 still start at 0.
+        {q("var A: variant; A := VarArrayCreate([0, 1], varVariant); A[0] := 'z';\r\n"
+           "LogAdd(VarArrayLowBound(A, 1)); LogAdd(A[0]); LogAdd(VarArrayLowBound(VarArrayOf([1, 2]), 1));"),
+         {q("0"), q("z"), q("0")}},
+    });
+    const QString bounded = q("var A: variant; A := VarArrayCreate([1, 3], varVariant); ");
+    expectScriptError(bounded + q("LogAdd(A[0]);"), q("Exception"), q("Lower bound exceeded! Index 0"));
+    expectScriptError(q("var B: variant; B := VarArrayCreate([1, 2, 10, 12], varInteger); B[1][9] := 1;"),
+                      q("Exception"), q("Lower bound exceeded! Index 9"));
+    expectScriptError(bounded + q("A[4] := 1;"), q("Exception"), q("Upper bound exceeded! Index 4"));
+    expectScriptError(bounded + q("LogAdd(VarArrayValue(A, 0));"), q("EVariantBadIndexError"),
+                      q("Variant or safe array index out of bounds"));
+    expectScriptError(bounded + q("VarArrayValue(A, 4, 1);"), q("EVariantBadIndexError"),
+                      q("Variant or safe array index out of bounds"));
+    expectScriptError(bounded + q("VarArrayRedim(A, -1);"), q("EVariantBadIndexError"),
+                      q("Variant or safe array index out of bounds"));
+    expectScriptError(q("VarArrayCreate([3, 1], varVariant);"), q("EVariantBadIndexError"),
+                      q("Variant or safe array index out of bounds"));
 }
 
 TEST_F(TextLibrariesTest, DatesWrittenAsTextReadBackInTheirCentury)

@@ -93,6 +93,24 @@ TEST_F(ScriptModuleTest, ExecuteDuringARunRaisesAndStillResetsTheScreenResult)
     m_module->WaitForRunEnd();
 }
 
+TEST_F(ScriptModuleTest, AHaltDuringASleepRunsNoFurtherStatement)
+{
+    // The woken Sleep and the halt race; a few runs show a statement that slips through.
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        m_module->SetScript(QStringLiteral("LogAdd('sleeping');\r\nSleep(20000);\r\nLogAdd('after the sleep');"));
+        ASSERT_TRUE(m_module->Execute());
+        ASSERT_TRUE(processUntil([&] { return m_module->LogText().contains(QStringLiteral("sleeping")); }));
+        m_module->Halt();
+        m_module->WaitForRunEnd();
+        const QString log = m_module->LogText();
+        EXPECT_FALSE(log.contains(QStringLiteral("after the sleep"))) << log.toStdString();
+        EXPECT_TRUE(log.contains(QStringLiteral("*** Script execution aborted after running for "))) << log.toStdString();
+        if (HasFailure())
+            return;
+    }
+}
+
 TEST_F(ScriptModuleTest, PauseResumeAndHaltAreLoggedAndAnnounced)
 {
     EventJournal own(m_module);

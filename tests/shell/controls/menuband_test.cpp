@@ -3,9 +3,13 @@
 #include "controls_test_support.h"
 
 #include "shell/controls/menuband.h"
+#include "shell/controls/popupmenux.h"
 #include "shell/framework/applicationmodule.h"
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QMenu>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -65,6 +69,31 @@ TEST_F(MenuBandTest, ButtonsArePlacedFromTheRight)
     EXPECT_EQ(m_band.MenuButtons()[0]->DropDownMenu(), nullptr);
     m_band.Clear();
     EXPECT_TRUE(m_band.MenuButtons().isEmpty());
+}
+
+// An entry of a button's menu may replace the page and with it the band's
+// buttons, while the menu still handles the click that chose the entry: the
+// menu must outlive that handling.
+TEST_F(MenuBandTest, ClearingTheBandFromAButtonsMenuKeepsTheMenuUntilItsEventEnds)
+{
+    QAction entry(QStringLiteral("Options"));
+    TBackButtonItem *button = m_band.AddButton(&m_a, {&entry}, false, nullptr);
+    const QPointer<TBackButtonItem> buttonAlive(button);
+    const QPointer<QMenu> menuAlive(button->DropDownMenu());
+    ASSERT_FALSE(menuAlive.isNull());
+    bool menuAliveAfterClear = false;
+    QObject::connect(&entry, &QAction::triggered, &m_band, [&] {
+        m_band.Clear();
+        menuAliveAfterClear = !menuAlive.isNull();
+    });
+    entry.trigger();
+    EXPECT_TRUE(menuAliveAfterClear);
+    EXPECT_TRUE(m_band.MenuButtons().isEmpty());
+    EXPECT_TRUE(!buttonAlive.isNull() && buttonAlive->isHidden());
+    // Once the event loop has its turn, the button and its menu are gone.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(buttonAlive.isNull());
+    EXPECT_TRUE(menuAlive.isNull());
 }
 
 TEST_F(MenuBandTest, ButtonWithPopupActionsGetsAMenu)

@@ -2,6 +2,7 @@
 
 #include "script/runtime/libraries/conversionlibrary.h"
 #include "script/runtime/libraries/datetimelibrary.h"
+#include "script/engine/variantarray.h"
 #include "script/engine/variantdate.h"
 #include "core/text/dateformat.h"
 
@@ -44,33 +45,43 @@ enum VarCode : qint64 {
 
 bool isArray(const QVariant &v)
 {
-    return v.typeId() == QMetaType::QVariantList;
+    return script::isVariantArray(v);
 }
 
 QVariantList arrayOf(const QVariant &v)
 {
     if (!isArray(v))
         notArray();
-    return v.toList();
+    return script::variantArrayItems(v);
 }
 
 int dimCount(const QVariant &v)
 {
     if (!isArray(v))
         return 0;
-    const QVariantList list = v.toList();
+    const QVariantList list = script::variantArrayItems(v);
     return 1 + (list.isEmpty() ? 0 : dimCount(list.first()));
 }
 
-// The list of dimension dim (from 1).
-QVariantList dimension(const QVariant &v, qint64 dim)
+// The array of dimension dim (from 1): the first list of that dimension, with its bound.
+QVariant dimension(const QVariant &v, qint64 dim)
 {
-    QVariantList list = arrayOf(v);
+    arrayOf(v);
     if (dim < 1 || dim > dimCount(v))
         badIndex();
+    QVariant list = v;
     for (qint64 d = 1; d < dim; ++d)
-        list = list.first().toList();
+        list = script::variantArrayItems(list).first();
     return list;
+}
+
+// The position in the array's elements of index `index`, raising when it is outside its bounds.
+qsizetype positionOf(const QVariant &array, qint64 index)
+{
+    const qint64 at = index - script::variantArrayLowBound(array);
+    if (at < 0 || at >= arrayOf(array).size())
+        badIndex();
+    return qsizetype(at);
 }
 
 double numberOf(const QVariant &source, const QString &target)
@@ -117,27 +128,21 @@ QVariant emptyElement(qint64 varType)
     }
 }
 
-QVariant makeArray(const QList<std::pair<qint64, qint64>> &bounds, qsizetype at, const QVariant &element)
+// The array with every list of its last dimension ending at `highBound`; each
+// list keeps its low bound.
+QVariant resizedLastDimension(const QVariant &array, int dims, qint64 highBound)
 {
-    if (at >= bounds.size())
-        return element;
-    QVariantList list;
-    for (qint64 i = bounds.at(at).first; i <= bounds.at(at).second; ++i)
-        list.append(makeArray(bounds, at + 1, element));
-    return list;
-}
-
-// The array with every list of its last dimension holding `size` elements.
-QVariant resizedLastDimension(const QVariant &array, int dims, qsizetype size)
-{
-    QVariantList list = array.toList();
+    QVariantList list = script::variantArrayItems(array);
     if (dims <= 1) {
-        list.resize(size);
-        return list;
+        const qint64 size = highBound - script::variantArrayLowBound(array) + 1;
+        if (size < 0 || size >= INT_MAX)
+            badIndex();
+        list.resize(qsizetype(size));
+    } else {
+        for (QVariant &inner : list)
+            inner = resizedLastDimension(inner, dims - 1, highBound);
     }
-    for (QVariant &inner : list)
-        inner = resizedLastDimension(inner, dims - 1, size);
-    return list;
+    return script::withVariantArrayItems(array, std::move(list));
 }
 
 } // namespace scriptvariants
@@ -238,13 +243,14 @@ void TScriptFunctions_Variants::Init()
         call.setResult(qint64(dimCount(call.asVariant(QStringLiteral("A")))));
     }), QStringLiteral("A"), Variant);
     HostFunction &high = ExposeFunction(QStringLiteral("VarArrayHighBound"), Integer, [](HostCall &call) {
-        call.setResult(qint64(dimension(call.asVariant(QStringLiteral("A")), call.asInteger(QStringLiteral("Dim"))).size()) - 1);
+        const QVariant list = dimension(call.asVariant(QStringLiteral("A")), call.asInteger(QStringLiteral("Dim")));
+        call.setResult(script::variantArrayLowBound(list) + qint64(script::variantArrayItems(list).size()) - 1);
     });
     ExposeParam(high, QStringLiteral("A"), Variant);
     ExposeParam(high, QStringLiteral("Dim"), Integer);
     HostFunction &low = ExposeFunction(QStringLiteral("VarArrayLowBound"), Integer, [](HostCall &call) {
-        dimension(call.asVariant(QStringLiteral("A")), call.asInteger(QStringLiteral("Dim")));
-        call.setResult(qint64(0));
+        const QVariant list = dimension(call.asVariant(QStringLiteral("A")), call.asInteger(QStringLiteral("Dim")));
+        call.setResult(script::variantArrayLowBound(list));
     });
     ExposeParam(low, QStringLiteral("A"), Variant);
     ExposeParam(low, QStringLiteral("Dim"), Integer);
@@ -254,16 +260,16 @@ void TScriptFunctions_Variants::Init()
     HostFunction &redim = ExposeProcedure(QStringLiteral("VarArrayRedim"), [](HostCall &call) {
         const QVariant array = call.asVariant(QStringLiteral("A"));
         arrayOf(array);
-        const qint64 highBound = call.asInteger(QStringLiteral("HighBound"));
-        if (highBound < -1 || highBound >= INT_MAX)
-            badIndex();
         // The last dimension is the innermost one; a one-dimensional array is the list itself.
-        call.setVar(QStringLiteral("A"), resizedLastDimension(array, dimCount(array), qsizetype(highBound + 1)));
+        call.setVar(QStringLiteral("A"),
+                    resizedLastDimension(array, dimCount(array), call.asInteger(QStringLiteral("HighBound"))));
     });
     redim.param(QStringLiteral("A"), Variant, ParamMode::Var);
     ExposeParam(redim, QStringLiteral("HighBound"), Integer);
     ExposeParam(ExposeFunction(QStringLiteral("VarArrayRef"), Variant, [](HostCall &call) {
-        call.setResult(QVariant(arrayOf(call.asVariant(QStringLiteral("A")))));
+        const QVariant array = call.asVariant(QStringLiteral("A"));
+        arrayOf(array);
+        call.setResult(array);
     }), QStringLiteral("A"), Variant);
     ExposeParam(ExposeFunction(QStringLiteral("VarIsArray"), Boolean, [](HostCall &call) {
         call.setResult(isArray(call.asVariant(QStringLiteral("V"))));
@@ -308,7 +314,7 @@ void TScriptFunctions_Variants::Init()
                 badIndex();
             bounds.append({lowBound, highBound});
         }
-        call.setResult(makeArray(bounds, 0, emptyElement(call.asInteger(QStringLiteral("VarType")))));
+        call.setResult(script::makeVariantArray(bounds, emptyElement(call.asInteger(QStringLiteral("VarType")))));
     });
     ExposeParam(create, QStringLiteral("Bounds"), QStringLiteral("array of integer"));
     ExposeParam(create, QStringLiteral("VarType"), Integer);
@@ -322,22 +328,17 @@ void TScriptFunctions_Variants::Init()
         arrayOf(call.asVariant(QStringLiteral("A")));
     }).param(QStringLiteral("A"), Variant, ParamMode::Const);
     HostFunction &value = ExposeFunction(QStringLiteral("VarArrayValue"), Variant, [](HostCall &call) {
-        const QVariantList list = arrayOf(call.asVariant(QStringLiteral("V")));
-        const qint64 index = call.asInteger(QStringLiteral("Index"));
-        if (index < 0 || index >= list.size())
-            badIndex();
-        call.setResult(list.at(qsizetype(index)));
+        const QVariant array = call.asVariant(QStringLiteral("V"));
+        call.setResult(arrayOf(array).at(positionOf(array, call.asInteger(QStringLiteral("Index")))));
     });
     value.param(QStringLiteral("V"), Variant, ParamMode::Const);
     ExposeParam(value, QStringLiteral("Index"), Integer);
     value.setOverloaded();
     HostFunction &setValue = ExposeProcedure(QStringLiteral("VarArrayValue"), [](HostCall &call) {
-        QVariantList list = arrayOf(call.asVariant(QStringLiteral("V")));
-        const qint64 index = call.asInteger(QStringLiteral("Index"));
-        if (index < 0 || index >= list.size())
-            badIndex();
-        list[qsizetype(index)] = call.asVariant(QStringLiteral("value"));
-        call.setVar(QStringLiteral("V"), QVariant(list));
+        QVariant array = call.asVariant(QStringLiteral("V"));
+        const qsizetype at = positionOf(array, call.asInteger(QStringLiteral("Index")));
+        (*script::variantArrayItemsForWrite(array))[at] = call.asVariant(QStringLiteral("value"));
+        call.setVar(QStringLiteral("V"), array);
     });
     setValue.param(QStringLiteral("V"), Variant, ParamMode::Var);
     ExposeParam(setValue, QStringLiteral("Index"), Integer);
