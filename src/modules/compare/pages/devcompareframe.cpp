@@ -939,6 +939,10 @@ void TFrameDevCompare::engineChanged(TOracleModuleComparerBase *cmp, TOracleModu
             forgetRows(m_model->removeRowAndSubtree(index));
         }
     } else if (changetype == omccObjectChanged || changetype == omccObjectDeleted) {
+        // An item leaving the current row may come back in another (renamed).
+        if (changetype == omccObjectDeleted && item && m_currentItems.contains(item)
+            && m_model->indexOfNode(cmp) == m_tree->currentIndex().siblingAtColumn(0))
+            m_followItems << item;
         m_model->rowChanged(m_model->indexOfNode(cmp));
     } else if ((changetype == omccAdded || changetype == omccObjectAdded) && !m_model->hasRow(cmp)) {
         const TOracleModuleComparerBase *parent = cmp->Parent();
@@ -966,6 +970,10 @@ void TFrameDevCompare::engineChanged(TOracleModuleComparerBase *cmp, TOracleModu
                                                                     | QItemSelectionModel::Rows);
     }
     moveFocusOffHiddenRow();
+    // A rename of the current row or of one above it shows in the path at once.
+    if (changetype == omccObjectChanged && m_model->indexOfNode(cmp).isValid()
+        && holdsCurrentRow(m_model->indexOfNode(cmp)))
+        m_path->setHtml(QuickPathHTML(m_tree->currentIndex().siblingAtColumn(0)));
     updateActions();
     m_tree->viewport()->update();
 }

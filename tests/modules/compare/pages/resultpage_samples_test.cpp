@@ -13,6 +13,7 @@
 #include "modules/compare/pages/devcomparetreedelegate.h"
 #include "oracleapi/metadata/formsconstants.h"
 #include "shell/controls/vistabutton.h"
+#include "shell/framework/htmlpanel.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -388,6 +389,21 @@ TEST_F(ResultPageSamples, AfterADeleteOrARenameTheEditorOffersTheShownRowsObject
     EXPECT_EQ(paired->DisplayName(), QStringLiteral("CUST_NAME"));
     EXPECT_NE(paired->ModuleObjectOld(), nullptr);
     EXPECT_NE(paired->ModuleObjectNew(), nullptr);
+    EXPECT_TRUE(page->lbPath()->toPlainText().endsWith(QStringLiteral("CUST_NAME")))
+        << page->lbPath()->toPlainText().toStdString();
+
+    // Renamed apart, the object takes the focus to its own row; renamed again
+    // there, its row and the path show the new name at once.
+    typeValue(*page->dcEditor(), omotOld, QStringLiteral("CUST_GONE"));
+    expectEditorOnShownCurrentRow();
+    EXPECT_TRUE(page->lbPath()->toPlainText().endsWith(QStringLiteral("CUST_GONE")))
+        << page->lbPath()->toPlainText().toStdString();
+    typeValue(*page->dcEditor(), omotOld, QStringLiteral("CUST_ELSE"));
+    expectEditorOnShownCurrentRow();
+    EXPECT_TRUE(page->lbPath()->toPlainText().endsWith(QStringLiteral("CUST_ELSE")))
+        << page->lbPath()->toPlainText().toStdString();
+    typeValue(*page->dcEditor(), omotOld, QStringLiteral("CUST_NAME"));
+    pagestest::processPending();
 
     // Deleting it on one side leaves the other side's object in the row.
     page->dcEditor()->row2(omotNew).btDelete->click();
