@@ -3,6 +3,7 @@
 
 #include "../store/services.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -102,6 +103,34 @@ const char *root_type(FileKind kind)
     return "";
 }
 
+void record_property_order(const Object &o, Loaded &l)
+{
+    std::vector<std::string> &names = l.propertyOrder[o.handle];
+    names.clear();
+    for (const standin::Property &p : o.properties)
+        names.push_back(p.name);
+    for (const standin::Chain &c : o.chains)
+        for (const auto &child : c.objects)
+            record_property_order(*child, l);
+}
+
+// Puts the properties an object had when read back in their order; properties
+// it gained since follow in the order they came.
+void restore_property_order(Object &o, const Loaded &l)
+{
+    if (auto it = l.propertyOrder.find(o.handle); it != l.propertyOrder.end()) {
+        const std::vector<std::string> &names = it->second;
+        const auto rank = [&names](const standin::Property &p) {
+            return static_cast<std::size_t>(std::find(names.begin(), names.end(), p.name) - names.begin());
+        };
+        std::stable_sort(o.properties.begin(), o.properties.end(),
+                         [&rank](const standin::Property &a, const standin::Property &b) { return rank(a) < rank(b); });
+    }
+    for (standin::Chain &c : o.chains)
+        for (auto &child : c.objects)
+            restore_property_order(*child, l);
+}
+
 }  // namespace files
 
 d2fstatus load_module(d2fctx *ctx, FileKind kind, const char *file, d2fob *module, const char *)
@@ -127,6 +156,7 @@ d2fstatus load_module(d2fctx *ctx, FileKind kind, const char *file, d2fob *modul
     Loaded *l = runtime().adopt(std::move(m), file);
     if (!l)
         return S().internal;
+    files::record_property_order(*l->module.root, *l);
     *module = l->module.root->handle;
     return subclass ? S().missingsubcl : library ? S().missinglib : S().success;
 }
@@ -139,6 +169,7 @@ d2fstatus save_module(d2fctx *, FileKind kind, d2fob module, const char *file, c
     if (!file || o->owner || o->type != files::root_type(kind))
         return S().badargument;
     Loaded *l = runtime().loaded_of(o);
+    files::restore_property_order(*l->module.root, *l);
     standin::Module copy = l->module.clone();
     copy.savedBy = static_cast<std::uint32_t>(builder_version(api_code()));
     std::string error;
@@ -155,6 +186,7 @@ d2fstatus save_module(d2fctx *, FileKind kind, d2fob module, const char *file, c
         return S().fileerror;
     l->module.savedBy = copy.savedBy;
     l->file = file;
+    files::record_property_order(*l->module.root, *l);
     return S().success;
 }
 

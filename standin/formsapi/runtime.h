@@ -9,6 +9,7 @@
 #include "../store/formats.h"
 #include "../store/module.h"
 
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -84,6 +85,10 @@ struct Loaded {
     std::uint64_t generation = 0;
     std::uint64_t indexGeneration = ~0ull;
     std::unordered_map<std::string, Object *> index;  // type + '\x1f' + upper-case name
+    // Each object's property names in the order the file gave them, by handle. A
+    // save writes them in that order: inheriting a property and setting it back,
+    // which takes it from its place, leaves the file as it was.
+    std::unordered_map<std::uint32_t, std::vector<std::string>> propertyOrder;
 };
 
 class Runtime {

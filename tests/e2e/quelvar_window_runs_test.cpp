@@ -194,6 +194,32 @@ TEST_F(QuelvarSelectorWindow, WithoutAChoiceTheSelectorAsksAndTheChosenInstallat
     closeAndExpectEnd(again, display, next);
 }
 
+// A file on the command line, the installation chosen in the selector: the file's
+// page opens, and the start page that took the selector's tab goes, as in a
+// start that needs no choice.
+TEST_F(QuelvarSelectorWindow, AFileOpensInPlaceOfTheStartPageTheSelectorLeaves)
+{
+    const QString form = m_work.file(QStringLiteral("orders.fmb"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(QUELVAR_BINARY_DIR "/standin/samples/12c/orders.fmb"), form));
+    const e2etest::VirtualDisplay display;
+    ASSERT_FALSE(display.name().isEmpty()) << "Xvfb did not start";
+    QProcess quelvar;
+    start(quelvar, display, {form});
+    const QString selector = display.waitForWindow(QStringLiteral("^Quelvar V"));
+    ASSERT_FALSE(selector.isEmpty()) << "no selector window appeared: " << quelvar.readAllStandardError().toStdString();
+    waitForLog(quelvar, "TApplicationFrame.create");
+    // The first installation's button: the 12c home's.
+    display.click(selector, 520, 240);
+    const QString window = display.waitForWindow(MainWindowTitle);
+    ASSERT_FALSE(window.isEmpty()) << "the chosen installation was not used: " << testsupport::readAll(log()).toStdString();
+    // The selector's page, the start page in its place and the file's page.
+    waitForPages(quelvar, 3);
+    const QByteArray written = waitForLog(quelvar, "TNewApplicationModule.destroy");
+    EXPECT_TRUE(written.contains("TNewApplicationModule.destroy")) << "the start page stayed beside the file's page";
+    display.shot(QStringLiteral("window-api-selector-file.png"));
+    closeAndExpectEnd(quelvar, display, window);
+}
+
 } // namespace
 
 namespace {

@@ -13,10 +13,10 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QByteArray>
 #include <QColor>
 #include <QPalette>
 #include <QStringList>
-#include <QFontMetrics>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -111,6 +111,7 @@ TFrameScriptExecutionLog::TFrameScriptExecutionLog(QWidget *parent) : QWidget(pa
     m_log->SendScintilla(QsciScintillaBase::SCI_STYLESETEOLFILLED, scriptexecutionlog::ErrorStyle, 1L);
     m_log->installEventFilter(this);
     layout->addWidget(m_log, 1);
+    fitTitleToColumns();
 
     auto *bottom = new QFrame(this);
     bottom->setObjectName(QStringLiteral("pnBottom"));
@@ -293,9 +294,22 @@ bool TFrameScriptExecutionLog::IsErrorLine(int line) const
 void TFrameScriptExecutionLog::DoShow(TFrameScript *page)
 {
     m_scriptFrame = page;
-    const int charWidth = QFontMetrics(m_log->font()).horizontalAdvance(QLatin1Char('0'));
-    m_title->resizeSection(0, 9 * charWidth);
-    m_title->resizeSection(1, 10 * charWidth);
+    fitTitleToColumns();
+}
+
+void TFrameScriptExecutionLog::fitTitleToColumns()
+{
+    // A log line is "hh:mm:ss " (9 characters), the kind in 10, then the message,
+    // in the log's fixed-width font: the titles stand over those columns wherever
+    // the pane is shown. The view's left margin comes before the first column.
+    // Widths as the view itself measures its text (a font's advance is rounded).
+    const auto textWidth = [this](int characters) {
+        const QByteArray text(characters, '0');
+        return int(m_log->SendScintilla(QsciScintillaBase::SCI_TEXTWIDTH, 0UL, text.constData()));
+    };
+    const int margin = int(m_log->SendScintilla(QsciScintillaBase::SCI_GETMARGINLEFT));
+    m_title->resizeSection(0, margin + textWidth(9));
+    m_title->resizeSection(1, textWidth(19) - textWidth(9));
 }
 
 void TFrameScriptExecutionLog::Save()

@@ -60,6 +60,7 @@ protected:
 
 private:
     void showCounters();
+    void fitTitleToColumns();
     QString lineText(int line) const;
     void gotoLineCentred(int line);
     void buildPopup();

@@ -249,6 +249,9 @@ void TFormApplication::InitAll()
         finish(ExitInvalidUsage);
         return;
     }
+    // The start page the selector leaves in its tab, when a command's own pages
+    // are to take over from it.
+    QPointer<TApplicationModule> selectorsStartPage;
     if (m_installations.currentShortName().isEmpty() && m_runMode.hasDisplay && !m_runMode.unattended
         && m_manager->OnShowFrame) {
         // A person chooses in the API selector; the start-up waits for it. A
@@ -263,6 +266,8 @@ void TFormApplication::InitAll()
             finish(parser.Command() == cmdNone ? ExitSuccess : ExitRunFailed);
             return;
         }
+        if (parser.Command() != cmdNone)
+            selectorsStartPage = m_manager->ContainsModuleClass<TNewApplicationModule>();
     }
     if (m_installations.currentShortName().isEmpty()) {
         // Without a display, in an unattended run or without windows to show
@@ -272,6 +277,16 @@ void TFormApplication::InitAll()
         return;
     }
     StartApplication();
+    // A command that opened pages shows them as a start without the selector
+    // would: the selector's start page goes.
+    if (selectorsStartPage) {
+        const bool othersShown = std::any_of(m_manager->Frames().begin(), m_manager->Frames().end(),
+                                             [&](const TApplicationFrame *frame) {
+                                                 return frame->Module() != selectorsStartPage.data();
+                                             });
+        if (othersShown)
+            selectorsStartPage->CloseAllForced();
+    }
 }
 
 bool TFormApplication::answerWithoutInstallation()

@@ -11,7 +11,9 @@
 #include "oracleapi/metadata/reportsmetadata.h"
 #include "oracleapi/palette/oracleformscolorapi.h"
 
+#include <QByteArray>
 #include <QDir>
+#include <QFile>
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QMetaObject>
@@ -238,6 +240,47 @@ TEST_F(LoaderTest, AnEditOfAFreedModuleReloadsAndChangesOnlyThatObject)
     ASSERT_EQ(differences.size(), 1) << differences.join(QLatin1Char(' ')).toStdString();
     EXPECT_EQ(saved.value(differences.front()), edited);
     EXPECT_EQ(saved.size(), original.size());
+}
+
+// The text form of a module as the library writes it.
+QByteArray textFormOf(const QString &file)
+{
+    TFormsAPI api;
+    api.SetIgnoreMissingReferences(true);
+    const QString text = api.API_ConvertFileInt(file);
+    QFile in(text);
+    EXPECT_TRUE(in.open(QIODevice::ReadOnly)) << text.toStdString();
+    return in.readAll();
+}
+
+// A form whose items are subclassed, saved as loaded and after one edit of such an
+// item: its text form changes in the edited line only.
+TEST_F(LoaderTest, ASaveChangesTheTextFormOnlyWhereEdited)
+{
+    const QString file = sample12c(QStringLiteral("orders.fmb"));
+    const QByteArray original = textFormOf(file);
+    {
+        TOracleModuleLoader loader;
+        loader.Load(file);
+        loader.Save();
+    }
+    EXPECT_EQ(textFormOf(file), original);
+    {
+        TOracleModuleLoader loader;
+        loader.Load(file);
+        TOracleModuleObject *item = firstObjectOfType(loader, ootD2FFO_ITEM, QStringLiteral("CUSTOMER_ID"));
+        ASSERT_NE(item, nullptr);
+        item->GetProperty(D2FP_WIDTH)->SetValue(nullptr, 95);
+        loader.Save();
+    }
+    QList<QByteArray> before = original.split('\n');
+    QList<QByteArray> after = textFormOf(file).split('\n');
+    ASSERT_EQ(before.size(), after.size());
+    QStringList changed;
+    for (qsizetype i = 0; i < before.size(); ++i)
+        if (before[i] != after[i])
+            changed << QString::fromLatin1(before[i].trimmed() + " -> " + after[i].trimmed());
+    EXPECT_EQ(changed, QStringList{QStringLiteral("D2FP_WIDTH = 80 -> D2FP_WIDTH = 95")});
 }
 
 TEST_F(LoaderTest, AFailedFormsSaveKeepsTheChangedState)

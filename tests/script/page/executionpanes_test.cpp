@@ -9,7 +9,10 @@
 
 #include <Qsci/qsciscintillabase.h>
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QHeaderView>
+#include <QPoint>
 #include <QFileInfo>
 
 using namespace scriptpagetest;
@@ -94,6 +97,26 @@ TEST_F(ExecutionLogTest, EntriesAreCountedAndErrorEntriesColoured)
     m_pane.Clear();
     EXPECT_EQ(m_pane.CounterTexts(), (QStringList{"ERR:0", "WRN:0", "INF:0", "NON:0"}));
     EXPECT_TRUE(m_pane.LogView()->text().isEmpty());
+}
+
+// The pane as another page embeds it, without the script page's show step: each
+// title stands over its column of the log lines.
+TEST_F(ExecutionLogTest, TitlesStandOverTheirColumns)
+{
+    m_pane.resize(800, 300);
+    m_pane.show();
+    m_pane.AddLog(QStringLiteral("10:11:12 [Info]    start\r\n"));
+    QCoreApplication::processEvents();
+    const QHeaderView *title = m_pane.TitleHeader();
+    TZEMUSynEdit *log = m_pane.LogView();
+    // Characters 0, 9 and 19 of the line begin the time, the kind and the message.
+    const int columns[] = {0, 9, 19};
+    for (int section = 0; section < 3; ++section) {
+        const long x = log->SendScintilla(QsciScintillaBase::SCI_POINTXFROMPOSITION, 0UL, long(columns[section]));
+        const int columnX = log->viewport()->mapTo(&m_pane, QPoint(int(x), 0)).x();
+        const int titleX = title->mapTo(&m_pane, QPoint(title->sectionViewportPosition(section), 0)).x();
+        EXPECT_NEAR(titleX, columnX, 2) << "section " << section;
+    }
 }
 
 TEST_F(ExecutionLogTest, TheViewFollowsTheEndOnlyWhenItWasInView)

@@ -653,8 +653,8 @@ void TFrameDevCompare::ShowModule()
         m_tree->setCurrentIndex(first);
     if (m_tree->isVisible())
         m_tree->setFocus();
-    e->Subscribe(this, [this](TOracleModuleComparerBaseHandler *, TOracleModuleComparerBase *cmp, TOracleModuleBase *,
-                              TOracleModuleComparerChange changetype) { engineChanged(cmp, changetype); });
+    e->Subscribe(this, [this](TOracleModuleComparerBaseHandler *, TOracleModuleComparerBase *cmp, TOracleModuleBase *item,
+                              TOracleModuleComparerChange changetype) { engineChanged(cmp, item, changetype); });
     m_subscribedEngine = e;
     FitValueColumns();
 }
@@ -732,9 +732,15 @@ void TFrameDevCompare::focusChanged()
         return;
     const QModelIndex current = m_tree->currentIndex().siblingAtColumn(0);
     const quint64 id = m_model->idOf(current);
+    m_followItems.clear();
     if (id == m_currentRow && id != 0)
         return;
     m_currentRow = id;
+    m_currentItems.clear();
+    if (const TOracleModuleComparerBase *node = m_model->nodeAt(current))
+        for (int side = omotOld; side <= omotBase; ++side)
+            if (const TOracleModuleBase *item = node->GetModuleObjectByPos(side))
+                m_currentItems << item;
     updateSidebarButtons();
     m_editor->setCompareObject(m_model->nodeAt(current));
     m_path->setHtml(current.isValid() ? QuickPathHTML(current) : QString());
@@ -891,32 +897,52 @@ void TFrameDevCompare::HideSelectedRows()
                 node->Free();
         }
     }
+    moveFocusOffHiddenRow();
+    m_tree->setUpdatesEnabled(true);
+    focusChanged();
+}
+
+void TFrameDevCompare::moveFocusOffHiddenRow()
+{
     // The focus may have passed to a row hidden by a filter: it moves on to the next
     // shown row (or the one before), so the editor never offers a hidden object.
     const QModelIndex current = m_tree->currentIndex().siblingAtColumn(0);
     bool currentHidden = false;
     for (QModelIndex i = current; i.isValid() && !currentHidden; i = i.parent())
         currentHidden = m_tree->isRowHidden(i.row(), i.parent());
-    if (currentHidden) {
-        QModelIndex shown = nextVisible(current, true);
-        if (!shown.isValid())
-            shown = nextVisible(current, false);
-        m_tree->selectionModel()->setCurrentIndex(shown,
-                                                  QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    }
-    m_tree->setUpdatesEnabled(true);
-    focusChanged();
+    if (!currentHidden)
+        return;
+    QModelIndex shown = nextVisible(current, true);
+    if (!shown.isValid())
+        shown = nextVisible(current, false);
+    m_tree->selectionModel()->setCurrentIndex(shown, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
-void TFrameDevCompare::engineChanged(TOracleModuleComparerBase *cmp, TOracleModuleComparerChange changetype)
+bool TFrameDevCompare::holdsCurrentRow(const QModelIndex &index) const
+{
+    for (QModelIndex i = m_tree->currentIndex().siblingAtColumn(0); i.isValid(); i = i.parent())
+        if (i == index)
+            return true;
+    return false;
+}
+
+void TFrameDevCompare::engineChanged(TOracleModuleComparerBase *cmp, TOracleModuleBase *item,
+                                     TOracleModuleComparerChange changetype)
 {
     if (m_detached || !cmp)
         return;
     if (changetype == omccDeleted) {
         const QModelIndex index = m_model->indexOfNode(cmp);
-        if (index.isValid())
+        if (index.isValid()) {
+            if (holdsCurrentRow(index))
+                m_followItems << m_currentItems;
             forgetRows(m_model->removeRowAndSubtree(index));
+        }
     } else if (changetype == omccObjectChanged || changetype == omccObjectDeleted) {
+        // An item leaving the current row may come back in another (renamed).
+        if (changetype == omccObjectDeleted && item && m_currentItems.contains(item)
+            && m_model->indexOfNode(cmp) == m_tree->currentIndex().siblingAtColumn(0))
+            m_followItems << item;
         m_model->rowChanged(m_model->indexOfNode(cmp));
     } else if ((changetype == omccAdded || changetype == omccObjectAdded) && !m_model->hasRow(cmp)) {
         const TOracleModuleComparerBase *parent = cmp->Parent();
@@ -936,6 +962,18 @@ void TFrameDevCompare::engineChanged(TOracleModuleComparerBase *cmp, TOracleModu
             }
         }
     }
+    // An item of the row that had the focus, now in this row: the focus goes with it.
+    if ((changetype == omccAdded || changetype == omccObjectAdded) && item && m_followItems.contains(item)) {
+        const QModelIndex followed = m_model->indexOfNode(cmp);
+        if (followed.isValid())
+            m_tree->selectionModel()->setCurrentIndex(followed, QItemSelectionModel::ClearAndSelect
+                                                                    | QItemSelectionModel::Rows);
+    }
+    moveFocusOffHiddenRow();
+    // A rename of the current row or of one above it shows in the path at once.
+    if (changetype == omccObjectChanged && m_model->indexOfNode(cmp).isValid()
+        && holdsCurrentRow(m_model->indexOfNode(cmp)))
+        m_path->setHtml(QuickPathHTML(m_tree->currentIndex().siblingAtColumn(0)));
     updateActions();
     m_tree->viewport()->update();
 }

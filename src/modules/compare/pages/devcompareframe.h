@@ -177,7 +177,9 @@ private:
     void applyFilterTo(const QModelIndex &index);
     void focusChanged();
     void showRow(const QModelIndex &index);
-    void engineChanged(TOracleModuleComparerBase *cmp, TOracleModuleComparerChange changetype);
+    void engineChanged(TOracleModuleComparerBase *cmp, TOracleModuleBase *item, TOracleModuleComparerChange changetype);
+    bool holdsCurrentRow(const QModelIndex &index) const;
+    void moveFocusOffHiddenRow();
     void forgetRows(const QList<TOracleModuleComparerBase *> &nodes);
     void runExport(const QString &kind);
     bool find(bool forward, bool fromStart);
@@ -210,6 +212,11 @@ private:
     QActionGroup *m_filterGroup = nullptr;
     QActionGroup *m_displayGroup = nullptr;
     quint64 m_currentRow = 0;
+    // The module items of the current row, and those of a current row that an edit
+    // took away: when one of them comes back in another row (a rename paired anew),
+    // the focus follows it there.
+    QList<const TOracleModuleBase *> m_currentItems;
+    QList<const TOracleModuleBase *> m_followItems;
     bool m_autoResize = false;
     bool m_nameSizedByPerson = false;
     int m_weights[3] = {150, 150, 150};

@@ -13,6 +13,7 @@
 #include "modules/compare/pages/devcomparetreedelegate.h"
 #include "oracleapi/metadata/formsconstants.h"
 #include "shell/controls/vistabutton.h"
+#include "shell/framework/htmlpanel.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -324,6 +325,95 @@ TEST_F(ResultPageSamples, DeletingAnObjectOfOneSide)
     EXPECT_EQ(total->ModuleObjectNew(), nullptr);
     EXPECT_NE(total->ModuleObjectOld(), nullptr);
     EXPECT_EQ(changes().ModuleList().size(), 1);
+}
+
+// The order form against a copy with a trigger added beside an unchanged one and
+// an item renamed: after a delete or a rename, the editor offers the object of a
+// shown row, never a hidden one or a neighbour.
+TEST_F(ResultPageSamples, AfterADeleteOrARenameTheEditorOffersTheShownRowsObject)
+{
+    const QString oldFile = orderForm(QStringLiteral("old"));
+    const QString newFile = orderForm(QStringLiteral("new"));
+    {
+        TOracleModuleLoader form;
+        form.Load(newFile);
+        TOracleModuleObject *customer = objectNamed(form, ootD2FFO_ITEM, QStringLiteral("CUSTOMER_ID"));
+        TOracleModuleObject *pressed = objectNamed(form, ootD2FFO_TRIGGER, QStringLiteral("WHEN-BUTTON-PRESSED"));
+        ASSERT_TRUE(customer && pressed);
+        ASSERT_NE(customer->CreateChildObject(nullptr, pressed), nullptr);
+        ASSERT_TRUE(objectNamed(form, ootD2FFO_ITEM, QStringLiteral("CUSTOMER_NAME"))
+                        ->RenameObject(nullptr, QStringLiteral("CUST_NAME")));
+        form.Save();
+    }
+    module->setFilenameOld(oldFile);
+    module->setFilenameNew(newFile);
+    module->setCompareMode(mcmFiles2Way);
+    auto *page = dynamic_cast<TFrameDevCompare *>(module->RunCompare(nullptr));
+    ASSERT_NE(page, nullptr);
+    waitForRun(page);
+
+    const auto objectUnder = [page](const QString &name, const QString &holder) {
+        return rowWhere(*page, [&](const TOracleModuleComparerBase *n) {
+            const TOracleModuleComparerBase *list = n->Parent();
+            return dynamic_cast<const TOracleModuleComparerObject *>(n) && n->DisplayName() == name && list
+                   && list->Parent() && list->Parent()->DisplayName() == holder;
+        });
+    };
+    // The current row is shown and is what the editor offers.
+    const auto expectEditorOnShownCurrentRow = [page] {
+        pagestest::processPending();
+        const QModelIndex current = page->vt()->currentIndex().siblingAtColumn(0);
+        ASSERT_TRUE(current.isValid());
+        for (QModelIndex i = current; i.isValid(); i = i.parent())
+            EXPECT_FALSE(page->vt()->isRowHidden(i.row(), i.parent()))
+                << page->treeModel()->nodeAt(i)->DisplayName().toStdString() << " is hidden";
+        EXPECT_EQ(page->dcEditor()->CompareObject(), page->treeModel()->nodeAt(current));
+    };
+
+    // The added trigger, deleted: its unchanged sibling is hidden and must not take the focus.
+    const QModelIndex added = objectUnder(QStringLiteral("WHEN-BUTTON-PRESSED"), QStringLiteral("CUSTOMER_ID"));
+    focus(*page, added);
+    ASSERT_EQ(page->dcEditor()->CompareObject()->ModuleObjectOld(), nullptr);
+    ASSERT_TRUE(page->dcEditor()->row2(omotNew).btDelete->isEnabled());
+    page->dcEditor()->row2(omotNew).btDelete->click();
+    expectEditorOnShownCurrentRow();
+    EXPECT_FALSE(objectUnder(QStringLiteral("WHEN-BUTTON-PRESSED"), QStringLiteral("CUSTOMER_ID")).isValid());
+    EXPECT_TRUE(messages->errors.isEmpty()) << messages->errors.join(QLatin1Char('\n')).toStdString();
+
+    // The old item renamed as the new one: both pair in one row, which keeps the focus.
+    focus(*page, objectRow(*page, QStringLiteral("CUSTOMER_NAME")));
+    typeValue(*page->dcEditor(), omotOld, QStringLiteral("CUST_NAME"));
+    expectEditorOnShownCurrentRow();
+    const TOracleModuleComparerBase *paired = page->dcEditor()->CompareObject();
+    ASSERT_NE(paired, nullptr);
+    EXPECT_EQ(paired->DisplayName(), QStringLiteral("CUST_NAME"));
+    EXPECT_NE(paired->ModuleObjectOld(), nullptr);
+    EXPECT_NE(paired->ModuleObjectNew(), nullptr);
+    EXPECT_TRUE(page->lbPath()->toPlainText().endsWith(QStringLiteral("CUST_NAME")))
+        << page->lbPath()->toPlainText().toStdString();
+
+    // Renamed apart, the object takes the focus to its own row; renamed again
+    // there, its row and the path show the new name at once.
+    typeValue(*page->dcEditor(), omotOld, QStringLiteral("CUST_GONE"));
+    expectEditorOnShownCurrentRow();
+    EXPECT_TRUE(page->lbPath()->toPlainText().endsWith(QStringLiteral("CUST_GONE")))
+        << page->lbPath()->toPlainText().toStdString();
+    typeValue(*page->dcEditor(), omotOld, QStringLiteral("CUST_ELSE"));
+    expectEditorOnShownCurrentRow();
+    EXPECT_TRUE(page->lbPath()->toPlainText().endsWith(QStringLiteral("CUST_ELSE")))
+        << page->lbPath()->toPlainText().toStdString();
+    typeValue(*page->dcEditor(), omotOld, QStringLiteral("CUST_NAME"));
+    pagestest::processPending();
+
+    // Deleting it on one side leaves the other side's object in the row.
+    page->dcEditor()->row2(omotNew).btDelete->click();
+    expectEditorOnShownCurrentRow();
+    const TOracleModuleComparerBase *left = page->dcEditor()->CompareObject();
+    ASSERT_NE(left, nullptr);
+    EXPECT_EQ(left->DisplayName(), QStringLiteral("CUST_NAME"));
+    EXPECT_EQ(left->ModuleObjectNew(), nullptr);
+    EXPECT_TRUE(messages->errors.isEmpty()) << messages->errors.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(changes().ModuleList().size(), 2);
 }
 
 TEST(CanvasPictureSize, NarrowsToTheRoomAndDisappearsWithoutRoom)
