@@ -9,6 +9,7 @@
 #include "oracleapi/metadata/formsconstants.h"
 
 #include <QLinearGradient>
+#include <QList>
 #include <QPainter>
 
 #include <algorithm>
@@ -135,7 +136,7 @@ void TOracleCanvasRenderer::drawRadioGroup(qint64 group, const QRect &groupRect,
     const QList<qint64> buttons = chain(group, D2FP_RAD_BUT);
     for (qsizetype i = 0; i < buttons.size(); ++i) {
         const qint64 button = buttons[i];
-        QRect own = rectOf(button);
+        const QRect own = rectOf(button);
         QRect r;
         if (own.width() > 0 && own.height() > 0) {
             r = own.translated(horizontal ? record * step : 0, horizontal ? 0 : record * step);
