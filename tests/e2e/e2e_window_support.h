@@ -108,6 +108,12 @@ public:
         drive({QStringLiteral("focus"), window});
         drive({QStringLiteral("key"), window, keys});
     }
+    // Types the text into the window's focused widget, one key a character.
+    void type(const QString &window, const QString &text) const
+    {
+        drive({QStringLiteral("focus"), window});
+        drive({QStringLiteral("type"), window, text});
+    }
     // Drags the files or folders from outside onto x, y of the window and drops them
     // there, through the window system's drag and drop; whether the window took them
     // (a failure names the reason).

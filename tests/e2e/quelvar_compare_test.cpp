@@ -7,7 +7,10 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonValue>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
@@ -196,6 +199,60 @@ TEST_F(QuelvarCompare, DebugLogShowsTheConnectionWithoutPassword)
     const QString text = QString::fromUtf8(testsupport::readAll(log));
     EXPECT_TRUE(text.contains(QStringLiteral("  => DBConnection=scott@ORCL"))) << text.toStdString();
     EXPECT_FALSE(text.contains(QStringLiteral("tiger"), Qt::CaseInsensitive)) << text.toStdString();
+}
+
+
+// The names of the report's rows (the JSON tree) and their change marks.
+void collectRows(const QJsonObject &node, QStringList &rows)
+{
+    rows << node[QStringLiteral("Name")].toString() + QLatin1Char(' ') + node[QStringLiteral("ChangesTXT")].toString();
+    for (const QJsonValue child : node[QStringLiteral("children")].toArray())
+        collectRows(child.toObject(), rows);
+}
+
+TEST_F(QuelvarCompare, TheReportListsAChangedCanvasAndLeavesOutUnchangedOnes)
+{
+    // The order form with its total moved left: the main canvas's picture changes,
+    // the tab canvas's pages do not. The customer form's title compare changes no picture.
+    QDir(m_work.path()).mkpath(QStringLiteral("oldorders"));
+    QDir(m_work.path()).mkpath(QStringLiteral("neworders"));
+    const QString sample = QStringLiteral(QUELVAR_BINARY_DIR "/standin/samples/12c/orders.fmb");
+    ASSERT_TRUE(QFile::copy(sample, file("oldorders/orders.fmb")));
+    ASSERT_TRUE(QFile::copy(sample, file("neworders/orders.fmb")));
+    ASSERT_EQ(tool(QStringLiteral(QUELVAR_BREVANT), {QStringLiteral("8"), file("neworders/orders.fmb")}), 0);
+    QByteArray form = testsupport::readAll(file("neworders/orders.fmt"));
+    const qsizetype total = form.indexOf("<<\"TOTAL\">>");
+    ASSERT_GE(total, 0);
+    const qsizetype x = form.indexOf("X_POS = 480", total);
+    ASSERT_GT(x, total);
+    form.replace(x, 11, "X_POS = 380");
+    m_work.write(QStringLiteral("neworders/orders.fmt"), form);
+    QFile::remove(file("neworders/orders.fmb"));
+    ASSERT_EQ(tool(QStringLiteral(QUELVAR_BREVANT), {QStringLiteral("8"), file("neworders/orders.fmt")}), 0);
+    QFile::remove(file("neworders/orders.fmt"));
+
+    const Outcome moved = compare({QStringLiteral("MODULE1=") + file("oldorders/orders.fmb"),
+                                   QStringLiteral("MODULE2=") + file("neworders/orders.fmb"),
+                                   QStringLiteral("OUT=") + file("moved.json")});
+    ASSERT_EQ(moved.exitCode, 0) << moved.errors.toStdString();
+    QStringList rows;
+    collectRows(QJsonDocument::fromJson(testsupport::readAll(file("moved.json")))[QStringLiteral("Tree")].toObject(),
+                rows);
+    // The canvas object, then its picture, marked changed.
+    EXPECT_EQ(rows.count(QStringLiteral("MAIN_CANVAS \u2260")), 1) << rows.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(rows.filter(QStringLiteral("DETAIL_TABS_PAGE")).size(), 0) << rows.join(QLatin1Char('\n')).toStdString();
+    const Outcome text = compare({QStringLiteral("MODULE1=") + file("oldorders/orders.fmb"),
+                                  QStringLiteral("MODULE2=") + file("neworders/orders.fmb"),
+                                  QStringLiteral("OUT=") + file("moved.txt")});
+    ASSERT_EQ(text.exitCode, 0) << text.errors.toStdString();
+    EXPECT_EQ(QString::fromUtf8(testsupport::readAll(file("moved.txt"))).count(QStringLiteral("MAIN_CANVAS")), 2);
+
+    const Outcome title = compare(filePair() << QStringLiteral("OUT=") + file("title.json"));
+    ASSERT_EQ(title.exitCode, 0) << title.errors.toStdString();
+    QStringList titleRows;
+    collectRows(QJsonDocument::fromJson(testsupport::readAll(file("title.json")))[QStringLiteral("Tree")].toObject(),
+                titleRows);
+    EXPECT_EQ(titleRows.filter(QStringLiteral("CANVAS")).size(), 0) << titleRows.join(QLatin1Char('\n')).toStdString();
 }
 
 } // namespace quelvarcomparee2e

@@ -8,12 +8,17 @@
 
 #include <QByteArray>
 #include <QDir>
+#include <QColor>
 #include <QFile>
+#include <QFileInfo>
+#include <QImage>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -28,16 +33,28 @@ protected:
     // title is given, changes the form's title through its text form.
     void copyForm(const QString &target, const QByteArray &title = {})
     {
+        if (title.isEmpty()) {
+            copyForm(target, std::function<void(QByteArray &)>());
+            return;
+        }
+        copyForm(target, [&title](QByteArray &source) {
+            ASSERT_TRUE(source.contains("<<\"Order Entry\">>"));
+            source.replace("<<\"Order Entry\">>", "<<\"" + title + "\">>");
+        });
+    }
+
+    // Copies the sample form and, when there is an edit, changes its text form with it.
+    void copyForm(const QString &target, const std::function<void(QByteArray &)> &change)
+    {
         QDir(m_work.path()).mkpath(QFileInfo(m_work.file(target)).path());
         const QString form = m_work.file(target);
         ASSERT_TRUE(QFile::copy(QStringLiteral(QUELVAR_BINARY_DIR "/standin/samples/12c/orders.fmb"), form));
-        if (title.isEmpty())
+        if (!change)
             return;
         ASSERT_EQ(brevant(form), 0);
         const QString text = form.chopped(1) + QLatin1Char('t');
         QByteArray source = testsupport::readAll(text);
-        ASSERT_TRUE(source.contains("<<\"Order Entry\">>"));
-        source.replace("<<\"Order Entry\">>", "<<\"" + title + "\">>");
+        change(source);
         QFile::remove(form);
         {
             QFile out(text);
@@ -110,6 +127,78 @@ TEST_F(QuelvarCompareWindow, AThreeWayFolderCompareWithADamagedFileShowsItsResul
                     QStringLiteral("DIRECTORY2=") + m_work.file(QStringLiteral("new")),
                     QStringLiteral("DIRECTORYBASE=") + m_work.file(QStringLiteral("base"))},
                    QStringLiteral("window-compare-folders-damaged.png"));
+}
+
+TEST_F(QuelvarCompareWindow, MovedItemsShowInTheDifferenceCanvasViewerOfTheCanvas)
+{
+    copyForm(QStringLiteral("orders.fmb"));
+    // The order total and the paid box move left on the main canvas.
+    copyForm(QStringLiteral("moved.fmb"), [](QByteArray &source) {
+        for (const char *name : {"TOTAL", "PAID"}) {
+            const qsizetype at = source.indexOf("<<\"" + QByteArray(name) + "\">>");
+            ASSERT_GE(at, 0) << name;
+            const qsizetype x = source.indexOf("X_POS = 480", at);
+            ASSERT_GT(x, at) << name;
+            source.replace(x, 11, "X_POS = 380");
+        }
+    });
+    // "Mark Differences" as an earlier run left it: on.
+    saveSettings({{settingsKey(), QStringLiteral("DevCompareDiffMapVisible"), RegistryValue::fromInteger(1)}});
+    const e2etest::VirtualDisplay display;
+    ASSERT_FALSE(display.name().isEmpty()) << "Xvfb did not start";
+    QProcess quelvar;
+    start(quelvar, display,
+          {QStringLiteral("COMPARE"), QStringLiteral("MODULE1=") + m_work.file(QStringLiteral("orders.fmb")),
+           QStringLiteral("MODULE2=") + m_work.file(QStringLiteral("moved.fmb"))});
+    const QString window = display.waitForWindow(MainWindowTitle);
+    ASSERT_FALSE(window.isEmpty()) << quelvar.readAllStandardError().toStdString();
+    ASSERT_TRUE(waitForLog(quelvar, "TApplicationFrame.create").contains("TApplicationFrame.create"));
+
+    // In the result tree, as a person does: a click into the tree, the canvas's name
+    // typed to reach its row, Right to its picture row, Enter to open the viewer page
+    // (the second page). The tree fills when the compare ends: until the viewer
+    // opens, the keys are sent again.
+    const auto viewerOpen = [this] { return testsupport::readAll(log()).count("TApplicationFrame.create") >= 2; };
+    for (int attempt = 0; attempt < 20 && !viewerOpen(); ++attempt) {
+        display.click(window, 200, 193);
+        display.type(window, QStringLiteral("MAIN_CANVAS"));
+        display.key(window, QStringLiteral("Right"));
+        display.key(window, QStringLiteral("Return"));
+        for (int round = 0; round < 50 && !viewerOpen(); ++round) {
+            if (quelvar.waitForFinished(100))
+                break;
+        }
+    }
+    ASSERT_TRUE(viewerOpen()) << testsupport::readAll(log()).toStdString();
+
+    // Both pictures, the new one in front, each tinted red where the items moved.
+    const auto photograph = [&display](const QString &name) {
+        const QString file = QStringLiteral(QUELVAR_BINARY_DIR "/screenshots/") + name;
+        QFile::remove(file);
+        display.shot(name);
+        return QImage(file);
+    };
+    const auto tinted = [](const QImage &screen) {
+        int count = 0;
+        for (int y = 0; y < screen.height(); ++y)
+            for (int x = 0; x < screen.width(); ++x) {
+                const QColor c = screen.pixelColor(x, y);
+                if (c.red() > c.green() + 50 && c.red() > c.blue() + 50)
+                    ++count;
+            }
+        return count;
+    };
+    const QImage newSide = photograph(QStringLiteral("window-compare-canvas-difference.png"));
+    ASSERT_FALSE(newSide.isNull());
+    EXPECT_GT(tinted(newSide), 500) << "no difference map on the new picture";
+    // The tab "Old Module" at the page's top left.
+    display.click(window, 48, 122);
+    const QImage oldSide = photograph(QStringLiteral("window-compare-canvas-difference-old.png"));
+    ASSERT_FALSE(oldSide.isNull());
+    EXPECT_GT(tinted(oldSide), 500) << "no difference map on the old picture";
+    EXPECT_NE(oldSide, newSide) << "the old picture did not come to the front";
+
+    closeAndExpectEnd(quelvar, display, window);
 }
 
 } // namespace

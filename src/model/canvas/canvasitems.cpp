@@ -9,7 +9,10 @@
 #include "oracleapi/metadata/formsconstants.h"
 
 #include <QLinearGradient>
+#include <QList>
 #include <QPainter>
+
+#include <algorithm>
 
 namespace canvasitems {
 
@@ -92,7 +95,7 @@ void TOracleCanvasRenderer::drawItem(qint64 item)
             drawCheckLabel(r, font, label, false);
             break;
         case ittyRadioGroup:
-            drawRadioGroup(item, record, step, horizontal);
+            drawRadioGroup(item, moved, record, step, horizontal);
             break;
         case ittyTree:
             canvaspaint::fillWithBevel(*m_painter, m_image.size(), r, background, bevel);
@@ -127,11 +130,23 @@ void TOracleCanvasRenderer::drawCheckLabel(const QRect &r, const TOracleCanvasFo
     m_painter->restore();
 }
 
-void TOracleCanvasRenderer::drawRadioGroup(qint64 group, int record, int step, bool horizontal)
+void TOracleCanvasRenderer::drawRadioGroup(qint64 group, const QRect &groupRect, int record, int step,
+                                           bool horizontal)
 {
-    for (qint64 button : chain(group, D2FP_RAD_BUT)) {
-        const QRect r = cutToPicture(
-            rectOf(button).translated(horizontal ? record * step : 0, horizontal ? 0 : record * step));
+    const QList<qint64> buttons = chain(group, D2FP_RAD_BUT);
+    for (qsizetype i = 0; i < buttons.size(); ++i) {
+        const qint64 button = buttons[i];
+        const QRect own = rectOf(button);
+        QRect r;
+        if (own.width() > 0 && own.height() > 0) {
+            r = own.translated(horizontal ? record * step : 0, horizontal ? 0 : record * step);
+        } else {
+            // A button without a size of its own takes its row of the group's
+            // rectangle, the buttons one below the other.
+            const int rowHeight = std::max(1, groupRect.height() / int(buttons.size()));
+            r = QRect(groupRect.left(), groupRect.top() + int(i) * rowHeight, groupRect.width(), rowHeight);
+        }
+        r = cutToPicture(r);
         quint32 background = color(button, D2FP_BACK_COLOR, clWindow);
         const QString pattern = text(button, D2FP_FILL_PAT);
         if (pattern.isEmpty() || pattern.compare(QLatin1String("none"), Qt::CaseInsensitive) == 0)

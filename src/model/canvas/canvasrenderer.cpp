@@ -431,8 +431,13 @@ void TOracleCanvasRenderer::drawTextGraphic(const Graphic &g)
                                                     QPointF(r.x(), r.y() + r.height())}));
     fillAndOutline(box, corners, corners, true, g.dash);
 
+    const QList<qint64> lines = chain(g.obj, D2FP_CMPTXT);
+    if (lines.isEmpty()) {
+        drawPlainGraphicText(g);
+        return;
+    }
     int top = g.rect.top();
-    for (qint64 line : chain(g.obj, D2FP_CMPTXT)) {
+    for (qint64 line : lines) {
         struct Segment
         {
             TOracleCanvasFont font;
@@ -464,5 +469,31 @@ void TOracleCanvasRenderer::drawTextGraphic(const Graphic &g)
             x += metrics(s.font.font).horizontalAdvance(s.text);
         }
         top += lineHeight;
+    }
+}
+
+void TOracleCanvasRenderer::drawPlainGraphicText(const Graphic &g)
+{
+    // A text graphic without compound texts carries its text as one value, in the
+    // graphic's own font, one line per line of the value.
+    QString value = text(g.obj, D2FP_GRA_TEXT);
+    if (value.isEmpty())
+        return;
+    value.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    const TOracleCanvasFont font = fontOf(g.obj, "GRA_FONT", D2FP_GRA_FONT_COLOR);
+    const QFontMetrics fm = metrics(font.font);
+    int baseline = g.rect.top() + fm.ascent();
+    for (const QString &line : value.split(QLatin1Char('\n'))) {
+        if (g.angle == 0) {
+            drawText(font.font, font.color, QPointF(g.rect.left(), baseline), line);
+        } else {
+            const QPointF at = rotated(g, QPointF(g.rect.left(), baseline));
+            m_painter->save();
+            m_painter->translate(at);
+            m_painter->rotate(RoundHalfEven(g.angle));
+            drawText(font.font, font.color, QPointF(0, 0), line);
+            m_painter->restore();
+        }
+        baseline += fm.height();
     }
 }

@@ -77,12 +77,13 @@ private:
     void drawImage(const Graphic &g);
     void drawFrame(const Graphic &g);
     void drawTextGraphic(const Graphic &g);
+    void drawPlainGraphicText(const Graphic &g);
 
     // --- items, prompts and scroll bars
     void drawItem(qint64 item);
     void drawPrompt(qint64 item, const QRect &itemRect);
     void drawCheckLabel(const QRect &r, const TOracleCanvasFont &font, const QString &label, bool radio);
-    void drawRadioGroup(qint64 group, int record, int step, bool horizontal);
+    void drawRadioGroup(qint64 group, const QRect &groupRect, int record, int step, bool horizontal);
     void drawTree(const QRect &r);
     void drawPlaceholder(const QRect &r, const char *resource);
     void drawScrollBar(qint64 block);

@@ -143,9 +143,25 @@ void TOracleModuleComparerBaseHandler::CollectCanvases(TOracleModuleComparerObje
                 sides[size_t(p)] = nullptr;
             any = any || sides[size_t(p)];
         }
-        if (any)
-            m_canvases.push_back(std::make_unique<TOracleModuleComparerCanvas>(canvas, page, sides[omotOld],
-                                                                               sides[omotNew], sides[omotBase]));
+        if (!any)
+            return;
+        m_canvases.push_back(std::make_unique<TOracleModuleComparerCanvas>(canvas, page, sides[omotOld],
+                                                                           sides[omotNew], sides[omotBase]));
+        // A changed picture (an item on it moved or changed, say) is a change below
+        // the canvas or tab page it shows, and below every node above that.
+        const TOracleModuleComparerCanvas &compared = *m_canvases.back();
+        TOracleModuleComparerChanges below1;
+        TOracleModuleComparerChanges below2;
+        if (compared.Changes() & mcChanged)
+            below1 |= mcChildChanged;
+        if (compared.Changes2() & mcChanged)
+            below2 |= mcChildChanged;
+        if (below1 || below2) {
+            TOracleModuleComparerObject *shown = page ? page : canvas;
+            shown->m_changes |= below1;
+            shown->m_changes2 |= below2;
+            shown->AddToAncestors(below1, below2);
+        }
     };
     for (const auto &canvas : canvasList->Objects()) {
         addCanvas(canvas.get(), nullptr);
@@ -165,4 +181,16 @@ bool TOracleModuleComparerBaseHandler::TryGetCanvasForObject(const TOracleModule
         }
     cnv = nullptr;
     return false;
+}
+
+QList<TOracleModuleComparerCanvas *>
+TOracleModuleComparerBaseHandler::CanvasesShowing(const TOracleModuleComparerBase *obj) const
+{
+    QList<TOracleModuleComparerCanvas *> showing;
+    if (!obj)
+        return showing;
+    for (const auto &canvas : m_canvases)
+        if (canvas->TabObject() ? canvas->TabObject() == obj : canvas->CanvasObject() == obj)
+            showing.append(canvas.get());
+    return showing;
 }

@@ -190,6 +190,7 @@ void TOracleModuleComparerBaseHandler::CopyOptionsFrom(const TOracleModuleCompar
     m_adjoiningLines = other.m_adjoiningLines;
     m_caseInsensitive = other.m_caseInsensitive;
     m_is3Way = other.m_is3Way;
+    m_showCanvases = other.m_showCanvases;
     SetAPI(other.m_api);
 }
 

@@ -80,6 +80,9 @@ public:
     const std::vector<std::unique_ptr<TOracleModuleComparerCanvas>> &Canvases() const { return m_canvases; }
     // The first compared canvas whose canvas or tab page is obj.
     bool TryGetCanvasForObject(const TOracleModuleComparerObject *obj, TOracleModuleComparerCanvas *&cnv) const;
+    // The compared pictures that show obj: the canvas without its tab pages for a
+    // canvas object, the page for a tab-page object; none for other nodes.
+    QList<TOracleModuleComparerCanvas *> CanvasesShowing(const TOracleModuleComparerBase *obj) const;
 
     // --- options
     TFormsAPI *API() const { return m_api; }
@@ -98,6 +101,10 @@ public:
     void SetIgnoreComments(bool value) { m_ignoreComments = value; }
     bool Is3WayCompare() const { return m_is3Way; }
     void SetIs3WayCompare(bool value) { m_is3Way = value; }
+    // The loads render the forms' canvases, which the run then compares; off, only
+    // loaders made to render do so.
+    bool ShowCanvases() const { return m_showCanvases; }
+    void SetShowCanvases(bool value) { m_showCanvases = value; }
     // The loaders with unsaved edits; the handler's own list unless another is set.
     TOracleModuleChangeList *ModuleChangeList() const { return m_changeList; }
     void SetModuleChangeList(TOracleModuleChangeList *list);
@@ -203,6 +210,7 @@ private:
     bool m_caseInsensitive = false;
     bool m_ignoreWhitespace = false;
     bool m_ignoreComments = false;
+    bool m_showCanvases = false;
     bool m_is3Way = false;
     std::atomic<bool> m_cancelRequested{false};
     bool m_cancelled = false;

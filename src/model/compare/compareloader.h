@@ -44,6 +44,8 @@ public:
     virtual void SetOnModuleChanged(TOnOracleModuleChanged callback) = 0;
     // The canvases the load rendered; none unless the loader was asked to render them.
     virtual std::vector<TOracleModuleCanvas *> Canvases() const { return {}; }
+    // Whether the next loads render the module's canvases.
+    virtual void SetExtractCanvases(bool) {}
     // The list the loader joins while its module has unsaved edits; not owned.
     virtual void SetModuleChangeList(TOracleModuleChangeList *) {}
 };

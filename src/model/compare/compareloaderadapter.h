@@ -26,6 +26,7 @@ public:
     void SetModuleChangeList(TOracleModuleChangeList *list) override { m_loader.SetModuleChangeList(list); }
     // Rendered only when the caller switched the loader's ExtractCanvases on.
     std::vector<TOracleModuleCanvas *> Canvases() const override;
+    void SetExtractCanvases(bool extract) override { m_loader.SetExtractCanvases(extract); }
 
     TOracleModuleLoader &Loader() { return m_loader; }
 

@@ -93,6 +93,9 @@ void TOracleModuleComparerFiles::loadSide(int position)
     TOracleModuleCompareLoader *loader = m_sideLoaders[size_t(position)];
     loader->SetAPI(API());
     loader->SetDBConnection(ConnectionString());
+    // A loader its maker set to render keeps rendering.
+    if (ShowCanvases())
+        loader->SetExtractCanvases(true);
     loader->Load(m_filenames[size_t(position)]);
     loader->RemovePointlessProperties();
 }

@@ -121,6 +121,8 @@ void TDevCompareApplicationModule::initEngine(bool directories, bool threeWay)
     engine.SetIgnorePropertyInheritance(m_ignorePropertyInheritance);
     engine.SetIgnoreComments(m_ignoreComments);
     engine.SetAdjoiningLines(m_adjoiningLines);
+    // The result page shows the compared canvases and the report lists the changed ones.
+    engine.SetShowCanvases(true);
 }
 
 void TDevCompareApplicationModule::Init2WayCompare()

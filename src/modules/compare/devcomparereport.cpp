@@ -5,6 +5,7 @@
 #include "core/plsql/highlightmarkers.h"
 #include "core/system/systemexception.h"
 #include "core/text/stringcollection.h"
+#include "model/compare/comparecanvas.h"
 #include "model/compare/comparehandler.h"
 #include "model/compare/comparenodes.h"
 #include "model/compare/compareloader.h"
@@ -192,6 +193,19 @@ QString cellColor(const TOracleModuleComparerBase *n, int position)
         break;
     }
     return QString();
+}
+
+// The compared pictures of a canvas or tab-page node whose sides differ; the
+// report lists them as it lists other changed objects.
+QList<TOracleModuleComparerCanvas *> changedCanvasesShowing(const TOracleModuleComparerBase *n)
+{
+    QList<TOracleModuleComparerCanvas *> changed;
+    if (!n->Comparer() || !dynamic_cast<const TOracleModuleComparerObject *>(n))
+        return changed;
+    for (TOracleModuleComparerCanvas *canvas : n->Comparer()->CanvasesShowing(n))
+        if ((canvas->Changes() | canvas->Changes2()) & (mcAdded | mcDeleted | mcChanged))
+            changed.append(canvas);
+    return changed;
 }
 
 QString inheritanceText(const TOracleModuleProperty *property)
@@ -394,6 +408,9 @@ TJson TDevCompareApplicationModule::GetReportData()
 
 QList<TOracleModuleComparerBase *> TDevCompareApplicationModule::reportChildren(const TOracleModuleComparerBase *n) const
 {
+    // A compared picture is one row of its own.
+    if (dynamic_cast<const TOracleModuleComparerCanvas *>(n))
+        return {};
     QList<TOracleModuleComparerBase *> children = n->GetAllChildObjectsSorted();
     bool changed = true;
     while (changed) {
@@ -410,6 +427,8 @@ QList<TOracleModuleComparerBase *> TDevCompareApplicationModule::reportChildren(
             }
         }
     }
+    for (TOracleModuleComparerCanvas *canvas : changedCanvasesShowing(n))
+        children.append(canvas);
     return children;
 }
 
@@ -664,7 +683,11 @@ void TDevCompareApplicationModule::exportObject(TExportBuilder &eb, const TOracl
         return level + 1;
     };
 
-    if (const auto *directory = dynamic_cast<const TOracleModuleComparerDirectory *>(obj)) {
+    if (dynamic_cast<const TOracleModuleComparerCanvas *>(obj)) {
+        // A compared picture is one row of its own.
+        params.AddParameter(QStringLiteral("ROWCLASS"), QStringLiteral("obj"));
+        eb.AddPart(QStringLiteral("CONTENTROW"), params);
+    } else if (const auto *directory = dynamic_cast<const TOracleModuleComparerDirectory *>(obj)) {
         params.AddParameter(QStringLiteral("ROWCLASS"), QStringLiteral("dir"));
         eb.AddPart(QStringLiteral("CONTENTROW"), params);
         for (const auto &sub : directory->Directories())
@@ -678,6 +701,8 @@ void TDevCompareApplicationModule::exportObject(TExportBuilder &eb, const TOracl
             exportObject(eb, node.get(), htmlencode, childLevel);
         for (const TOracleModuleComparerProperty *property : object->GetFilteredProperties(m_filterMode))
             exportObject(eb, property, htmlencode, childLevel);
+        for (const TOracleModuleComparerCanvas *canvas : changedCanvasesShowing(object))
+            exportObject(eb, canvas, htmlencode, childLevel);
     } else if (const auto *node = dynamic_cast<const TOracleModuleComparerNode *>(obj)) {
         params.AddParameter(QStringLiteral("ROWCLASS"), QStringLiteral("nod"));
         const int childLevel = addNamedRow();

@@ -5,6 +5,9 @@
 #include "model/canvas/modulecanvas.h"
 #include "model/tree/moduleproperty.h"
 
+#include <QRect>
+#include <QRectF>
+
 #include <gtest/gtest.h>
 
 using namespace loadertest;
@@ -53,6 +56,21 @@ TEST_F(LoaderTest, CanvasStepRendersEveryCanvasAndTabPageOfTheSampleForm)
     EXPECT_NE(main.GetProperty(D2FP_WIDTH), nullptr);
     EXPECT_GT(main.Nodes().size(), 0u);
     EXPECT_TRUE(notes.Properties().empty());
+
+    // The heading "Order lines" at (16, 216) and the two buttons of the radio group
+    // PRIORITY at (300, 108), in points: dark text in each of their places.
+    const auto darkPixels = [&main](const QRectF &points) {
+        const QRect r(qRound(points.x() * 96 / 72), qRound(points.y() * 96 / 72), qRound(points.width() * 96 / 72),
+                      qRound(points.height() * 96 / 72));
+        int dark = 0;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x)
+                dark += qGray(main.Image().pixel(x, y)) < 96 ? 1 : 0;
+        return dark;
+    };
+    EXPECT_GT(darkPixels(QRectF(16, 216, 200, 16)), 30) << "heading";
+    EXPECT_GT(darkPixels(QRectF(300, 108, 160, 20)), 30) << "first radio button";
+    EXPECT_GT(darkPixels(QRectF(300, 128, 160, 20)), 30) << "second radio button";
 
     canvastest::expectMatchesGolden(main.Image(), QStringLiteral("orders_main_canvas.png"));
     canvastest::expectMatchesGolden(notes.Image(), QStringLiteral("orders_page_notes.png"));

@@ -1,5 +1,7 @@
 #include "modules/compare/pages/devcomparetreemodel.h"
 
+#include "model/compare/comparecanvas.h"
+#include "model/compare/comparehandler.h"
 #include "model/compare/comparenodes.h"
 #include "model/tree/modulebase.h"
 
@@ -35,6 +37,14 @@ bool isFileOrDirectory(const TOracleModuleComparerBase *node)
 bool addedOrDeleted(const TOracleModuleComparerBase *node)
 {
     return (node->Changes() | node->Changes2()) & (mcAdded | mcDeleted);
+}
+
+// The compared pictures of a canvas or tab-page node.
+QList<TOracleModuleComparerCanvas *> canvasesShowing(const TOracleModuleComparerBase *node)
+{
+    if (!node->Comparer() || !dynamic_cast<const TOracleModuleComparerObject *>(node))
+        return {};
+    return node->Comparer()->CanvasesShowing(node);
 }
 
 } // namespace
@@ -86,6 +96,9 @@ void TDevCompareTreeModel::addHierarchical(Row *parent, TOracleModuleComparerBas
         target = addRow(parent, node);
     for (TOracleModuleComparerBase *child : node->GetAllChildObjects())
         addHierarchical(target, child);
+    // The pictures of a canvas hang below it.
+    for (TOracleModuleComparerCanvas *canvas : canvasesShowing(node))
+        addRow(target, canvas);
 }
 
 void TDevCompareTreeModel::addFlat(Row *parent, TOracleModuleComparerBase *node)
@@ -101,11 +114,18 @@ void TDevCompareTreeModel::addFlat(Row *parent, TOracleModuleComparerBase *node)
             addFlat(parent, child);
         return;
     }
+    // A changed picture of a canvas stands beside the canvas's other changes.
+    const auto addChangedCanvases = [this, parent, node] {
+        for (TOracleModuleComparerCanvas *canvas : canvasesShowing(node))
+            if ((canvas->Changes() | canvas->Changes2()) & (mcAdded | mcDeleted | mcChanged))
+                addRow(parent, canvas);
+    };
     if (addedOrDeleted(node)) {
         addRow(parent, node);
         if (auto *object = dynamic_cast<TOracleModuleComparerObject *>(node))
             for (const auto &property : object->Properties())
                 addRow(parent, property.get());
+        addChangedCanvases();
         return;
     }
     const TOracleModuleComparerChanges both = node->Changes() | node->Changes2();
@@ -116,6 +136,7 @@ void TDevCompareTreeModel::addFlat(Row *parent, TOracleModuleComparerBase *node)
     } else if (both & mcPositionChanged) {
         addRow(parent, node);
     }
+    addChangedCanvases();
     for (TOracleModuleComparerBase *child : node->GetAllChildObjects())
         addFlat(parent, child);
 }

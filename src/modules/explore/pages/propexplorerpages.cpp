@@ -3,6 +3,7 @@
 #include "core/system/systemexception.h"
 #include "core/tasks/tasklist.h"
 #include "core/plsql/highlightmarkers.h"
+#include "model/canvas/canvasresample.h"
 #include "model/canvas/modulecanvas.h"
 #include "model/loader/moduleloader.h"
 #include "model/tree/moduleobject.h"
@@ -25,10 +26,12 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -36,6 +39,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QSplitter>
 #include <QStyledItemDelegate>
@@ -71,26 +75,33 @@ const TOracleModuleCanvas *canvasOf(const TOracleModuleBase *item)
     return dynamic_cast<const TOracleModuleCanvas *>(item);
 }
 
-// Draws a canvas row's picture below half a row, scaled down to the room the
-// tree leaves; a row without room is drawn and sized as any other row.
+// Draws a canvas row's picture half a row below the row's top, across the whole
+// row from its text indent, scaled down to the room the tree leaves; a row without
+// room is drawn and sized as any other row.
 class TExplorerItemDelegate : public QStyledItemDelegate
 {
 public:
-    TExplorerItemDelegate(TFramePropExplorer *page, QTreeWidget *tree) : QStyledItemDelegate(tree), m_page(page), m_tree(tree) {}
+    TExplorerItemDelegate(TFramePropExplorer *page, QTreeWidget *tree)
+        : QStyledItemDelegate(tree), m_page(page), m_tree(tree), m_viewport(tree->viewport())
+    {
+        // The canvas rows' heights follow the tree's width.
+        m_viewport->installEventFilter(this);
+    }
 
-    // The rectangle of a canvas picture in a row starting at left; empty
-    // when the tree leaves no room for it.
+    // The size of a canvas picture in a row starting at left; empty when the tree
+    // leaves no room for it.
     QSize pictureSize(const TOracleModuleCanvas *canvas, int left) const
     {
         const QImage &image = canvas->Image();
-        const int rowHeight = m_tree->fontMetrics().height() + 4;
-        const int room = m_tree->viewport()->width() - left - rowHeight;
+        const int room = m_tree->viewport()->width() - left - rowHeight();
         if (image.isNull() || room <= 0)
             return {};
         if (image.width() <= room)
             return image.size();
         return QSize(room, qMax(1, int(qint64(image.height()) * room / image.width())));
     }
+
+    int rowHeight() const { return m_tree->fontMetrics().height() + 4; }
 
     int indentOf(const QModelIndex &index) const
     {
@@ -116,22 +127,55 @@ public:
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
         QStyledItemDelegate::paint(painter, option, index);
-        if (index.column() != TFramePropExplorer::colName)
-            return;
-        const TOracleModuleCanvas *canvas = canvasOf(m_page->ItemOf(m_tree->itemFromIndex(index)));
+        const QModelIndex first = index.siblingAtColumn(TFramePropExplorer::colName);
+        const TOracleModuleCanvas *canvas = canvasOf(m_page->ItemOf(m_tree->itemFromIndex(first)));
         if (!canvas)
             return;
-        const QSize picture = pictureSize(canvas, indentOf(index));
+        const QSize picture = pictureSize(canvas, indentOf(first));
         if (picture.isEmpty())
             return;
-        const int rowHeight = m_tree->fontMetrics().height() + 4;
-        const QRect target(option.rect.left(), option.rect.top() + rowHeight / 2, picture.width(), picture.height());
-        canvas->DrawStretchedTo(*painter, target);
+        // The picture runs across the row from the first column's text indent; each
+        // cell draws its part, so that no later cell paints over it.
+        const int left = m_tree->visualRect(first).left();
+        const QRect target(left, option.rect.top() + rowHeight() / 2, picture.width(), picture.height());
+        painter->save();
+        painter->setClipRect(option.rect);
+        painter->drawImage(target.topLeft(), scaled(canvas, picture));
+        painter->restore();
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        // Compared by address only: the filter also sees the viewport's events while the tree is destroyed.
+        if (watched == m_viewport && event->type() == QEvent::Resize) {
+            const auto *resize = static_cast<QResizeEvent *>(event);
+            if (resize->size().width() != resize->oldSize().width())
+                QTimer::singleShot(0, m_tree, [tree = m_tree] { tree->doItemsLayout(); });
+        }
+        return QStyledItemDelegate::eventFilter(watched, event);
     }
 
 private:
+    // The picture at the size it is shown; the last scaling of each picture is kept,
+    // as every cell of the row and every repaint draws it again.
+    const QImage &scaled(const TOracleModuleCanvas *canvas, const QSize &size) const
+    {
+        const QImage &image = canvas->Image();
+        if (size == image.size())
+            return image;
+        if (m_scaled.size() > 64 && !m_scaled.contains(image.cacheKey()))
+            m_scaled.clear();  // pictures of modules loaded before
+        QImage &cached = m_scaled[image.cacheKey()];
+        if (cached.size() != size)
+            cached = LanczosResample(image, size);
+        return cached;
+    }
+
     TFramePropExplorer *m_page;
     QTreeWidget *m_tree;
+    QObject *m_viewport;
+    mutable QHash<qint64, QImage> m_scaled;
 };
 
 QFileDialog *newSaveDialog(QWidget *parent, const QString &title, const QString &defaultSuffix,

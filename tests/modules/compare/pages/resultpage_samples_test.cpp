@@ -6,11 +6,15 @@
 
 #include "../../../oracleapi/api/standin_fixture.h"
 
+#include "model/canvas/modulecanvas.h"
+#include "model/compare/comparecanvas.h"
 #include "model/compare/comparenodes.h"
 #include "model/loader/moduleloader.h"
 #include "model/tree/moduleproperty.h"
 #include "modules/compare/pages/devcomparesavedialog.h"
 #include "modules/compare/pages/devcomparetreedelegate.h"
+#include "modules/viewers/canvasshow.h"
+#include "modules/viewers/canvasviewer.h"
 #include "oracleapi/metadata/formsconstants.h"
 #include "shell/controls/vistabutton.h"
 #include "shell/framework/htmlpanel.h"
@@ -20,6 +24,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QToolButton>
 
 #include <algorithm>
@@ -430,6 +435,58 @@ TEST(CanvasPictureSize, NarrowsToTheRoomAndDisappearsWithoutRoom)
     };
     for (const auto &c : cases)
         EXPECT_EQ(DevCompareCanvasPictureSize(c.picture, c.room), c.drawn) << c.room;
+}
+
+TEST_F(ResultPageSamples, AChangedCanvasShowsItsPictureAndOpensTheDifferenceViewer)
+{
+    // TOTAL grew and SCANNER went: the main canvas's picture changed, the tab
+    // pages' pictures did not.
+    TFrameDevCompare *page = compareWithEditedCopy();
+    ASSERT_NE(page, nullptr);
+    auto canvasRow = [&](const QString &name) {
+        return rowWhere(*page, [&](const TOracleModuleComparerBase *n) {
+            return dynamic_cast<const TOracleModuleComparerCanvas *>(n) && n->DisplayName() == name;
+        });
+    };
+    const QModelIndex main = canvasRow(QStringLiteral("MAIN_CANVAS"));
+    ASSERT_TRUE(main.isValid()) << "no picture row for the main canvas";
+    auto *canvas = static_cast<TOracleModuleComparerCanvas *>(page->treeModel()->nodeAt(main));
+    EXPECT_TRUE(canvas->Changes() & mcChanged);
+    ASSERT_NE(canvas->CanvasOld(), nullptr);
+    ASSERT_NE(canvas->CanvasNew(), nullptr);
+    // The picture hangs below the canvas it shows, which now tells of a change below it.
+    const TOracleModuleComparerBase *shown = page->treeModel()->nodeAt(main.parent());
+    ASSERT_EQ(shown, canvas->CanvasObject());
+    EXPECT_TRUE(shown->Changes() & mcChildChanged);
+    const QModelIndex lines = canvasRow(QStringLiteral("DETAIL_TABS_PAGE_LINES"));
+    ASSERT_TRUE(lines.isValid());
+    EXPECT_FALSE(page->treeModel()->nodeAt(lines)->Changes() & mcChanged);
+    // The row is as high as its picture below one line.
+    EXPECT_GT(page->vt()->visualRect(main).height(), 100);
+
+    page->OpenRowViewer(main);
+    pagestest::processPending();
+    TFrameDiffCanvasShow *viewer = nullptr;
+    for (TApplicationFrame *frame : module->Frames())
+        if (auto *diff = dynamic_cast<TFrameDiffCanvasShow *>(frame))
+            viewer = diff;
+    ASSERT_NE(viewer, nullptr) << "no difference canvas viewer opened";
+    EXPECT_EQ(viewer->ModuleCanvas(), canvas);
+    EXPECT_EQ(viewer->ViewerOld()->Picture().size(), canvas->CanvasOld()->Image().size());
+    EXPECT_EQ(viewer->ViewerNew()->Picture().size(), canvas->CanvasNew()->Image().size());
+    EXPECT_EQ(viewer->ViewerOld()->DiffMapCount(), 1);
+    EXPECT_EQ(viewer->ViewerNew()->DiffMapCount(), 1);
+    QStringList captions;
+    for (int i = 0; i < viewer->Tabs()->count(); ++i)
+        if (viewer->Tabs()->isTabVisible(i))
+            captions << viewer->Tabs()->tabText(i);
+    EXPECT_EQ(captions, QStringList({QStringLiteral("Old Module"), QStringLiteral("New Module")}));
+
+    // The flat display lists the changed picture among the changed objects.
+    page->acOptionShowFlat->trigger();
+    pagestest::processPending();
+    EXPECT_TRUE(canvasRow(QStringLiteral("MAIN_CANVAS")).isValid());
+    EXPECT_FALSE(canvasRow(QStringLiteral("DETAIL_TABS_PAGE_LINES")).isValid());
 }
 
 } // namespace

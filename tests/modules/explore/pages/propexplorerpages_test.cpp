@@ -3,6 +3,7 @@
 
 #include "explore_pages_test_support.h"
 
+#include "model/canvas/modulecanvas.h"
 #include "model/tree/moduleobject.h"
 #include "model/tree/moduleproperty.h"
 #include "modules/explore/pages/apiinfopanel.h"
@@ -20,6 +21,8 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHeaderView>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -30,6 +33,8 @@
 #include <QTreeWidgetItemIterator>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace explorepagestest;
 
@@ -555,4 +560,47 @@ TEST_F(ExplorerPageTest, RecentListsAreStoredAtOnceAndOpenFromTheirRows)
     tree = module->ContainsFrameClass<TFramePropExplorer>();
     ASSERT_TRUE(tree);
     ASSERT_TRUE(waitFor([&] { return !module->ModuleLoader()->IsRunning() && tree->Title2().isEmpty(); }));
+}
+
+TEST_F(ExplorerPageTest, CanvasRowShowsTheWholePictureAcrossTheRow)
+{
+    TFramePropExplorer *page = open(sample(QStringLiteral("orders.fmb")));
+    ASSERT_TRUE(page);
+    QTreeWidgetItem *node = firstNodeOf<TOracleModuleCanvas>(
+        page, [](const TOracleModuleCanvas *c) { return c->DisplayName() == QLatin1String("MAIN_CANVAS"); });
+    ASSERT_TRUE(node);
+    const QImage picture = static_cast<const TOracleModuleCanvas *>(page->ItemOf(node))->Image();
+    for (QTreeWidgetItem *p = node->parent(); p; p = p->parent())
+        p->setExpanded(true);
+    page->vt->scrollToItem(node, QAbstractItemView::PositionAtTop);
+    waitFor([] { return true; });
+    QCoreApplication::processEvents();
+
+    const QRect row = page->vt->visualItemRect(node);
+    const int left = page->vt->visualRect(page->vt->indexFromItem(node, TFramePropExplorer::colName)).left();
+    const int rowHeight = page->vt->fontMetrics().height() + 4;
+    const int room = page->vt->viewport()->width() - left - rowHeight;
+    ASSERT_GT(room, 0);
+    // Scaled down to the tree's width, never up.
+    const int shownWidth = std::min(room, int(picture.width()));
+    const int shownHeight = int(qint64(picture.height()) * shownWidth / picture.width());
+    EXPECT_GE(row.height(), shownHeight + rowHeight);
+
+    const QImage shot = page->vt->viewport()->grab().toImage();
+    // The logo, a dark blue box at the picture's right (747..832 of 853 pixels),
+    // shows at its scaled place, far right of the first column.
+    const int firstColumnEnd = page->vt->header()->sectionViewportPosition(TFramePropExplorer::colName) +
+                               page->vt->header()->sectionSize(TFramePropExplorer::colName);
+    const double scale = double(shownWidth) / picture.width();
+    const int logoLeft = left + int(747 * scale) + 2;
+    const int logoRight = left + int(832 * scale) - 2;
+    ASSERT_GT(logoLeft, firstColumnEnd);
+    int darkBlue = 0;
+    for (int y = row.top(); y <= row.bottom() && y < shot.height(); ++y)
+        for (int x = logoLeft; x <= logoRight && x < shot.width(); ++x) {
+            const QColor c = shot.pixelColor(x, y);
+            if (c.blue() > 90 && c.red() < 40 && c.green() < 40)
+                ++darkBlue;
+        }
+    EXPECT_GT(darkBlue, 50);
 }
