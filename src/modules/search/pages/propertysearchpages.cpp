@@ -11,6 +11,7 @@
 #include "shell/controls/vistabutton.h"
 #include "shell/controls/zemusynedit.h"
 #include "shell/framework/htmlpanel.h"
+#include "shell/resources/filedialogs.h"
 #include "shell/settings/qvarsettings.h"
 #include "shell/settingspages/settingsmodule.h"
 
@@ -52,8 +53,7 @@ const QString FileTypes[] = {QStringLiteral("Property Search(*.psx)"), QStringLi
 void initDialog(QFileDialog &dialog)
 {
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
-    dialog.setNameFilters({FileTypes[0], FileTypes[1]});
-    dialog.selectNameFilter(FileTypes[0]);
+    SetDialogNameFilters(dialog, {FileTypes[0], FileTypes[1]});
     dialog.setDefaultSuffix(QStringLiteral("psx"));
 }
 
