@@ -10,6 +10,7 @@
 #include "shared_resources/imagelist.h"
 #include "shell/controls/vistabutton.h"
 #include "shell/controls/zemusynedit.h"
+#include "shell/framework/helptopics.h"
 #include "shell/framework/htmlpanel.h"
 #include "shell/resources/filedialogs.h"
 #include "shell/settings/qvarsettings.h"
@@ -129,7 +130,7 @@ const TImageList &PropertyRowArrowImages()
 TFramePowerSearchParamPropertySearch::TFramePowerSearchParamPropertySearch(TApplicationModule *owner)
     : TFramePowerSearchParamPage(owner)
 {
-    HelpContext = 71;
+    HelpContext = helpcontext::PropertySearch;
     QWidget *panel = SearchPanel();
     auto *label = new QLabel(QStringLiteral("Search for"), panel);
     m_summary = new PropertySummaryPanel(panel);
@@ -386,7 +387,7 @@ void TPropertyAddPanel::DrawPanel(QPainter &canvas)
 TFramePowerSearchParamPropertySearchEdit::TFramePowerSearchParamPropertySearchEdit(TApplicationModule *owner)
     : TApplicationFrame(owner), fProperties(std::make_unique<TOraclePowerSearchProperties>())
 {
-    HelpContext = 72;
+    HelpContext = helpcontext::PropertySearchCriteria;
 }
 
 TFramePowerSearchParamPropertySearchEdit::~TFramePowerSearchParamPropertySearchEdit()
