@@ -7,6 +7,7 @@
 #include "script/page/scriptreference.h"
 #include "script/runtime/scriptmodule.h"
 #include "shell/framework/applicationmanager.h"
+#include "shell/framework/applicationmodule.h"
 #include "shell/settings/qvarsettings.h"
 
 #include <QApplication>

@@ -9,6 +9,7 @@
 #include <QSaveFile>
 #include <QSet>
 
+#include <utility>
 #include <variant>
 
 namespace {
