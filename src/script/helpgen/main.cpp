@@ -11,6 +11,8 @@
 #include "shell/settings/qvarsettings.h"
 
 #include <QApplication>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QFile>
 #include <QRegularExpression>
 #include <QSaveFile>
@@ -217,6 +219,7 @@ int main(int argc, char *argv[])
         auto *module = TApplicationModule::create<TScriptApplicationModule>(&manager);
         const QStringList names = WriteScriptReference(module->ScriptUnit(), helpFolder + QStringLiteral("/reference"));
         module->dispose();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         if (names.isEmpty()) {
             std::fputs("scripthelpgen: the libraries registered nothing\n", stderr);
             result = 1;
