@@ -51,8 +51,7 @@ void InitExportDialog(QFileDialog &dialog, TOutputFormat format)
                                                               QString::fromLatin1(entry.masks)}
                                                 .QtFilter()}
                                 + dialog.nameFilters();
-    dialog.setNameFilters(filters);
-    dialog.selectNameFilter(filters.constFirst());
+    SetDialogNameFilters(dialog, filters);
     dialog.setLabelText(QFileDialog::Accept, QStringLiteral("Save"));
 }
 

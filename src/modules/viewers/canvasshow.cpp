@@ -7,6 +7,7 @@
 #include "modules/viewers/viewerpageparts.h"
 #include "modules/viewers/viewerprompts.h"
 #include "shared_resources/formsharedcomponents.h"
+#include "shell/framework/helptopics.h"
 #include "shell/settings/qvarsettings.h"
 
 #include <QAction>
@@ -71,7 +72,7 @@ TCanvasPageBase::TCanvasPageBase(TApplicationModule *owner) : TApplicationFrame(
 
 void TCanvasPageBase::buildPage(QWidget *content, const QList<QAction *> &extraOptions)
 {
-    HelpContext = 2392;
+    HelpContext = helpcontext::PropertyViewer;
     auto *layout = new QVBoxLayout(ClientWidget());
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);

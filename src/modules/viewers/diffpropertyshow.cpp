@@ -15,6 +15,7 @@
 #include "shared_resources/formsharedcomponents.h"
 #include "shared_resources/imagelist.h"
 #include "shell/controls/vistabutton.h"
+#include "shell/framework/helptopics.h"
 #include "shell/settings/qvarsettings.h"
 
 #include <QAction>
@@ -160,7 +161,7 @@ TFrameDiffPropertyShow::~TFrameDiffPropertyShow()
 
 void TFrameDiffPropertyShow::DoInit()
 {
-    HelpContext = 51;
+    HelpContext = helpcontext::DifferenceViewer;
     auto *layout = new QVBoxLayout(ClientWidget());
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);

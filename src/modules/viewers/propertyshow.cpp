@@ -10,6 +10,7 @@
 #include "shared_resources/formsharedcomponents.h"
 #include "shell/controls/vistabutton.h"
 #include "shell/controls/zemusynedit.h"
+#include "shell/framework/helptopics.h"
 #include "shell/settings/qvarsettings.h"
 
 #include <QAction>
@@ -44,7 +45,7 @@ TFramePropertyShow::~TFramePropertyShow() = default;
 
 void TFramePropertyShow::DoInit()
 {
-    HelpContext = 2392;
+    HelpContext = helpcontext::PropertyViewer;
     auto *layout = new QVBoxLayout(ClientWidget());
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);

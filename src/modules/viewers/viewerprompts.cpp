@@ -1,5 +1,7 @@
 #include "modules/viewers/viewerprompts.h"
 
+#include "shell/resources/filedialogs.h"
+
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QWidget>
@@ -45,7 +47,7 @@ QString AskSaveFileName(QWidget *parent, const TSaveFileRequest &request)
     QFileDialog dialog(parent, request.Title);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setNameFilters(request.Filters);
+    SetDialogNameFilters(dialog, request.Filters);
     dialog.setDefaultSuffix(request.DefaultSuffix);
     // The dialog asks before an existing file is replaced; the folder must exist.
     dialog.setOption(QFileDialog::DontConfirmOverwrite, false);

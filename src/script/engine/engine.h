@@ -98,6 +98,7 @@ struct Suggestion
     QList<SuggestionParam> params;   // routines: parameters; properties: index parameters
     QStringList elements;            // enumerations: element names in order
     bool hasParams = false;          // a routine or an indexed property
+    bool own = false;                // declared in the script's text, not by a library
 };
 
 class ScriptEngine

@@ -24,6 +24,7 @@ Suggestion routineSuggestion(const RoutineInfo &r)
     s.type = r.result ? r.result->name : QString();
     s.params = paramsOf(r.params);
     s.hasParams = true;
+    s.own = r.host == nullptr && (!r.owner || !r.owner->host);
     return s;
 }
 
@@ -63,10 +64,13 @@ Suggestion symbolSuggestion(const Symbol &symbol)
         s.category = symbol.type && symbol.type->kind == TypeKind::Enum ? 14 : 17;
         break;
     case Symbol::Kind::TypeName:
-        return typeSuggestion(symbol.name, symbol.type);
+        s = typeSuggestion(symbol.name, symbol.type);
+        break;
     case Symbol::Kind::Routines:
         break;
     }
+    // The libraries' names are declared without a place in the text.
+    s.own = symbol.line > 0;
     return s;
 }
 
@@ -82,6 +86,7 @@ void addMembers(QList<Suggestion> &out, const ClassInfo *cls)
             s.code = field.name;
             s.category = 16;
             s.type = field.type->name;
+            s.own = !c->host;
             out.append(s);
         }
         for (const PropertyInfo &property : c->properties) {
@@ -99,6 +104,7 @@ void addMembers(QList<Suggestion> &out, const ClassInfo *cls)
                 s.params.append(SuggestionParam{indexName, property.indexTypes[i]->name, ParamMode::Value, false, {}});
             }
             s.hasParams = !s.params.isEmpty();
+            s.own = !c->host;
             out.append(s);
         }
         for (const RoutineInfo *m : c->methods) {

@@ -18,6 +18,8 @@
 #include "shell/controls/applyeditorsettings.h"
 #include "shell/controls/popupmenux.h"
 #include "shell/controls/zemusynedit.h"
+#include "shell/framework/applicationframe.h"
+#include "shell/framework/helptopics.h"
 #include "shell/settings/qvarsettings.h"
 
 #include <Qsci/qsciscintillabase.h>
@@ -1335,7 +1337,13 @@ QString TFrameScript::HelpKeyword() const
 
 void TFrameScript::Help()
 {
-    TApplicationFrame::Help();
+    // A word in an editor or a built-in chosen in the tree opens its entry of
+    // the script reference; anything else the page's help.
+    const QString keyword = HelpKeyword();
+    if (keyword.isEmpty())
+        TApplicationFrame::Help();
+    else
+        OpenHelpKeyword(keyword);
 }
 
 // --- Find, replace, go to ------------------------------------------------------------------

@@ -28,7 +28,7 @@ QString runFileDialog(QWidget *parent, const TScriptFileDialogRequest &request)
     dialog.setFileMode(request.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     dialog.setOption(QFileDialog::DontConfirmOverwrite, false);
     dialog.setDefaultSuffix(request.defaultSuffix);
-    dialog.setNameFilters(request.filters);
+    SetDialogNameFilters(dialog, request.filters);
     if (!request.okText.isEmpty())
         dialog.setLabelText(QFileDialog::Accept, request.okText);
     if (!request.fileName.isEmpty())

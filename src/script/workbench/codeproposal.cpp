@@ -3,6 +3,8 @@
 #include "core/plsql/plsqlparser.h"
 #include "script/workbench/editorroutines.h"
 
+#include <algorithm>
+
 namespace {
 
 bool isRoutineCategory(int category)
@@ -178,8 +180,32 @@ QString suggestionDescription(const script::Suggestion &s)
     return {};
 }
 
-QList<ProposalEntry> proposalEntries(const QList<script::Suggestion> &suggestions)
+int proposalGroup(const script::Suggestion &suggestion)
 {
+    if (suggestion.own)
+        return 0;
+    switch (suggestion.category) {
+    case 18:
+        return 1;
+    case 14:
+    case 17:
+        return 3;
+    default:
+        return 2;
+    }
+}
+
+QList<ProposalEntry> proposalEntries(const QList<script::Suggestion> &unsorted)
+{
+    QList<script::Suggestion> suggestions = unsorted;
+    std::stable_sort(suggestions.begin(), suggestions.end(),
+                     [](const script::Suggestion &a, const script::Suggestion &b) {
+                         const int ga = proposalGroup(a);
+                         const int gb = proposalGroup(b);
+                         if (ga != gb)
+                             return ga < gb;
+                         return a.code.compare(b.code, Qt::CaseInsensitive) < 0;
+                     });
     static const QStringList hiddenTypes = {"string", "varchar", "any", "integer"};
     const QString crlf = QStringLiteral("\r\n");
     QList<ProposalEntry> entries;

@@ -39,7 +39,13 @@ int proposalCategoryImage(int category);
 // A type's shown name: "Integer" as "number", "String" as "varchar2", "???" for none.
 QString proposalTypeName(const QString &typeName);
 QString suggestionDescription(const script::Suggestion &suggestion);
-// The rows of the list, in the engine's order, with the keyword templates.
+// Where a suggestion sorts in the list: 0 the script's own names (its
+// routines, variables, parameters, types and constants), 1 the keywords and
+// templates, 2 the libraries' routines, classes, types and properties, 3 the
+// libraries' constants and enumeration elements.
+int proposalGroup(const script::Suggestion &suggestion);
+// The rows of the list with the keyword templates, by group and then by
+// text ignoring case.
 QList<ProposalEntry> proposalEntries(const QList<script::Suggestion> &suggestions);
 
 struct ProposalFilter

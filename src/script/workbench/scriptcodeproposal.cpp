@@ -1,6 +1,8 @@
 #include "script/workbench/scriptcodeproposal.h"
 
 #include "script/workbench/statictextdelegate.h"
+#include "shared_resources/formsharedcomponents.h"
+#include "shared_resources/imagelist.h"
 
 #include <Qsci/qsciscintilla.h>
 #include <Qsci/qsciscintillabase.h>
@@ -8,8 +10,10 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QPixmap>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSizeGrip>
@@ -22,6 +26,21 @@
 namespace {
 
 constexpr int DescriptionRole = Qt::UserRole + 1;
+
+// The shared script-function images, one icon per image.
+QList<QIcon> scriptFunctionIcons()
+{
+    const TImageList &list = FormSharedComponents().ilScriptFunctions();
+    QList<QIcon> icons;
+    for (int i = 0; i < list.Count(); ++i) {
+        const QPixmap pixmap = QPixmap::fromImage(list.Image(i));
+        QIcon icon;
+        icon.addPixmap(pixmap, QIcon::Normal);
+        icon.addPixmap(pixmap, QIcon::Selected);
+        icons.append(icon);
+    }
+    return icons;
+}
 
 // Window flags of a helper window that never takes the focus.
 void makeNonActivating(QWidget &w)
@@ -36,7 +55,7 @@ void makeNonActivating(QWidget &w)
 
 TFormScriptCodeProposal::TFormScriptCodeProposal(QWidget *parent)
     : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus),
-      m_list(new QTreeView(this))
+      m_list(new QTreeView(this)), m_images(scriptFunctionIcons())
 {
     makeNonActivating(*this);
     auto *layout = new QVBoxLayout(this);
@@ -61,6 +80,7 @@ TFormScriptCodeProposal::TFormScriptCodeProposal(QWidget *parent)
     for (QPalette::ColorRole role : {QPalette::Highlight, QPalette::HighlightedText})
         palette.setColor(QPalette::Inactive, role, palette.color(QPalette::Active, role));
     m_list->setPalette(palette);
+    connect(m_list, &QTreeView::pressed, this, [this] { m_chosen = true; });
     connect(m_list, &QTreeView::doubleClicked, this, [this](const QModelIndex &index) {
         m_list->setCurrentIndex(index);
         accept(false);
@@ -69,7 +89,7 @@ TFormScriptCodeProposal::TFormScriptCodeProposal(QWidget *parent)
     resize(int(std::lround(575 * scale)), int(std::lround(214 * scale)));
 }
 
-void TFormScriptCodeProposal::Open(QPoint point, const QList<script::Suggestion> &suggestions)
+void TFormScriptCodeProposal::Open(QPoint point, const QList<script::Suggestion> &suggestions, bool requested)
 {
     m_suggestions = suggestions;
     QPoint topLeft(point.x(), point.y() + 20);
@@ -80,6 +100,18 @@ void TFormScriptCodeProposal::Open(QPoint point, const QList<script::Suggestion>
         topLeft.setY(point.y() - 20 - height());
     move(topLeft);
     fill();
+    if (requested) {
+        if (focusedRow() < 0) {
+            for (int row = 0; row < m_entries.size(); ++row) {
+                if (!m_list->isRowHidden(row, QModelIndex())) {
+                    m_list->selectionModel()->setCurrentIndex(m_model.index(row, 0), QItemSelectionModel::ClearAndSelect
+                                                                                           | QItemSelectionModel::Rows);
+                    break;
+                }
+            }
+        }
+        m_chosen = focusedRow() >= 0;
+    }
     show();
     raise();
 }
@@ -100,7 +132,8 @@ void TFormScriptCodeProposal::fill()
     }
     m_list->setColumnWidth(0, 120);
     m_list->header()->setStretchLastSection(true);
-    m_searchString.clear();
+    // What was typed before the list came up narrows it at once.
+    m_searchString = GetCurrentSearchWord();
     filter();
 }
 
@@ -118,6 +151,7 @@ void TFormScriptCodeProposal::filter()
     if (firstShown >= 0)
         m_list->scrollTo(m_model.index(firstShown, 0), QAbstractItemView::PositionAtTop);
     m_list->selectionModel()->clear();
+    m_chosen = false;
     if (result.exact >= 0) {
         m_list->selectionModel()->setCurrentIndex(m_model.index(result.exact, 0),
                                                   QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
@@ -151,7 +185,7 @@ bool TFormScriptCodeProposal::accept(bool onBlank)
 {
     bool accepted = false;
     const int row = focusedRow();
-    if (row >= 0 && (!onBlank || m_entries.at(row).acceptOnBlank)) {
+    if (row >= 0 && (!onBlank || (m_chosen && m_entries.at(row).acceptOnBlank))) {
         const ProposalEntry &e = m_entries.at(row);
         accepted = true;
         emit selectItem(e.text, e.templateText, e.templateMode);
@@ -202,6 +236,7 @@ bool TFormScriptCodeProposal::HandleKeyDown(const QKeyEvent &event)
         QKeyEvent release(QEvent::KeyRelease, event.key(), Qt::NoModifier);
         QCoreApplication::sendEvent(m_list, &press);
         QCoreApplication::sendEvent(m_list, &release);
+        m_chosen = focusedRow() >= 0;
         return true;
     }
     case Qt::Key_Right:

@@ -30,12 +30,14 @@ public:
 
     void setEditor(QsciScintilla *editor) { m_editor = editor; }
     QsciScintilla *editor() const { return m_editor; }
-    // Images of the categories (the script-function images); none by default.
+    // Images of the categories; the shared script-function images by default.
     void setImages(QList<QIcon> images) { m_images = std::move(images); }
 
     // Shows the list 20 pixels below the point, or above it when it would
-    // pass the bottom of the point's screen, without activating it.
-    void Open(QPoint point, const QList<script::Suggestion> &suggestions);
+    // pass the bottom of the point's screen, without activating it. The list
+    // is narrowed to the word left of the caret. When the person asked for it
+    // (Ctrl+Space), the exact or else the first matching row is chosen.
+    void Open(QPoint point, const QList<script::Suggestion> &suggestions, bool requested = false);
     // A key the editor received while the list shows; true when consumed.
     bool HandleKeyDown(const QKeyEvent &event);
     bool HandleKeyPress(QChar key);
@@ -68,6 +70,10 @@ private:
     QList<script::Suggestion> m_suggestions;
     QString m_searchString;
     QList<QIcon> m_images;
+    // The focused row was chosen by the person (moved to, clicked, or asked
+    // for with Ctrl+Space), not merely matched by the typed word: only such a
+    // row is accepted by a blank, so typing code never inserts a template.
+    bool m_chosen = false;
 };
 
 class TFormScriptParamSyntax : public QWidget

@@ -180,7 +180,7 @@ bool ScriptEditorAssist::eventFilter(QObject *watched, QEvent *event)
 bool ScriptEditorAssist::keyPress(QKeyEvent &event)
 {
     if (event.key() == Qt::Key_Space && (event.modifiers() & Qt::ControlModifier)) {
-        ExpandQuickCode(*m_editor, m_quickCodes);
+        requestCompletion();
         return true;
     }
     // Key down: the windows see every key first.
@@ -223,6 +223,31 @@ bool ScriptEditorAssist::keyPress(QKeyEvent &event)
     return consumed;
 }
 
+void ScriptEditorAssist::requestCompletion()
+{
+    // A list left from earlier typing no longer fits the text: it goes first.
+    closeCodeProposal();
+    const EditorPos caret = editorCaret(*m_editor);
+    if (expandQuickCode(editorLineText(*m_editor, caret.line), caret.column - 1, m_quickCodes, editorLineEnd(*m_editor))) {
+        ExpandQuickCode(*m_editor, m_quickCodes);
+        return;
+    }
+    if (IsInStringOrComment(*m_editor, {caret.column - 1, caret.line}))
+        return;
+    const QList<script::Suggestion> list = suggestions(caret.line, caret.column);
+    if (list.isEmpty())
+        return;
+    showProposal(list, true);
+}
+
+void ScriptEditorAssist::showProposal(const QList<script::Suggestion> &list, bool requested)
+{
+    m_proposal->setEditor(m_editor);
+    m_proposal->Open(caretScreenPoint(), list, requested);
+    m_proposalTracker = std::make_unique<PressTracker>(m_proposal.get(),
+                                                       [this] { post(&ScriptEditorAssist::closeCodeProposal); });
+}
+
 void ScriptEditorAssist::openCodeProposal()
 {
     if (!m_editor)
@@ -239,10 +264,7 @@ void ScriptEditorAssist::openCodeProposal()
     const QList<script::Suggestion> list = suggestions(caret.line, caret.column);
     if (list.isEmpty())
         return;
-    m_proposal->setEditor(m_editor);
-    m_proposal->Open(caretScreenPoint(), list);
-    m_proposalTracker = std::make_unique<PressTracker>(m_proposal.get(),
-                                                       [this] { post(&ScriptEditorAssist::closeCodeProposal); });
+    showProposal(list, false);
 }
 
 void ScriptEditorAssist::closeCodeProposal()

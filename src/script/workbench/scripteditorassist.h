@@ -49,6 +49,10 @@ public:
     // Closes both windows; true when one was open.
     bool CloseDialogs();
 
+    // Ctrl+Space: expands the quick code left of the caret, or else opens the
+    // proposal afresh for the caret's place, narrowed to the word typed there.
+    void requestCompletion();
+
     // The handlers of the queued requests.
     void openCodeProposal();
     void closeCodeProposal();
@@ -65,6 +69,7 @@ private:
     bool keyPress(QKeyEvent &event);
     void post(void (ScriptEditorAssist::*handler)());
     QPoint caretScreenPoint() const;
+    void showProposal(const QList<script::Suggestion> &list, bool requested);
     QList<script::Suggestion> suggestions(int line, int column) const;
 
     QPointer<QsciScintilla> m_editor;

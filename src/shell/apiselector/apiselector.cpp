@@ -467,7 +467,8 @@ void TFrameAPISelectorLog::SaveAsHTML()
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setDefaultSuffix(QStringLiteral("htm"));
-    dialog.setNameFilters({QStringLiteral("HTML Webpage(*.htm, *.html) (*.htm *.html)"), QStringLiteral("All Files (*.*) (*)")});
+    SetDialogNameFilters(dialog, {QStringLiteral("HTML Webpage(*.htm, *.html) (*.htm *.html)"),
+                                  QStringLiteral("All Files (*.*) (*)")});
     dialog.setLabelText(QFileDialog::Accept, QStringLiteral("Save"));
     if (!SaveDialogRunner()(dialog) || dialog.selectedFiles().isEmpty())
         return;

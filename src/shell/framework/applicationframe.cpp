@@ -11,6 +11,7 @@
 #include "shell/framework/applicationframemessage.h"
 #include "shell/framework/applicationmanager.h"
 #include "shell/framework/applicationmodule.h"
+#include "shell/framework/helptopics.h"
 
 #include <QAbstractItemModel>
 #include <QAction>
@@ -103,20 +104,7 @@ bool OpenFrameUrl(const QUrl &url)
 
 void OpenHelpContext(int context)
 {
-    const QString helpDir = GetApplicationBaseDir() + QStringLiteral("Help/");
-    QString topic = QStringLiteral("index.htm");
-    QFile table(helpDir + QStringLiteral("helpcontexts.txt"));
-    if (table.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        const QStringList lines = QString::fromUtf8(table.readAll()).split(QLatin1Char('\n'));
-        for (const QString &line : lines) {
-            const qsizetype eq = line.indexOf(QLatin1Char('='));
-            if (eq > 0 && line.left(eq).trimmed().toInt() == context && !line.mid(eq + 1).trimmed().isEmpty()) {
-                topic = line.mid(eq + 1).trimmed();
-                break;
-            }
-        }
-    }
-    OpenFrameUrl(QUrl::fromLocalFile(QDir::cleanPath(helpDir + topic)));
+    OpenFrameUrl(HelpTopicUrl(HelpTopicOfContext(context)));
 }
 
 QString TreeSelectionText(const QTreeView &tree, int mainColumn)
@@ -600,10 +588,7 @@ void TApplicationFrame::LoadHTMLResource(QObject *, const QString &resName, QByt
 
 void TApplicationFrame::Help()
 {
-    if (HelpContext != 0)
-        OpenHelpContext(HelpContext);
-    else
-        OpenFrameUrl(QUrl::fromLocalFile(QDir::cleanPath(GetApplicationBaseDir() + QStringLiteral("Help/index.htm"))));
+    OpenHelpContext(HelpContext);
 }
 
 bool TApplicationFrame::CanCopy() const

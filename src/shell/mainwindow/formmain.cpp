@@ -1005,13 +1005,24 @@ bool TFormMain::eventFilter(QObject *watched, QEvent *event)
     }
     case QEvent::MouseButtonPress:
         if (watched == m_header && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
-            StartWindowMove(m_header);
+            m_headerCaption.press(static_cast<QMouseEvent *>(event)->globalPosition().toPoint());
             return true;
         }
         break;
-    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
         if (watched == m_header) {
-            ToggleWindowMaximized(m_header);
+            const auto *mouse = static_cast<QMouseEvent *>(event);
+            if (m_headerCaption.move(m_header, mouse->globalPosition().toPoint(), mouse->buttons()))
+                return true;
+        }
+        break;
+    case QEvent::MouseButtonRelease:
+        if (watched == m_header)
+            m_headerCaption.release();
+        break;
+    case QEvent::MouseButtonDblClick:
+        if (watched == m_header && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+            m_headerCaption.doubleClick(m_header);
             return true;
         }
         break;

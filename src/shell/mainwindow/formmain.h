@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shell/mainwindow/maintabbar.h"
+
 #include <QList>
 #include <QMetaObject>
 #include <QPoint>
@@ -18,7 +20,6 @@ class QToolButton;
 class TApplicationFrame;
 class TApplicationManager;
 class TFormApplication;
-class TMainTabBar;
 class TMenuBackgroundControl;
 class TMenuSideBar;
 class TPopupMenuX;
@@ -179,6 +180,7 @@ private:
     QPointer<TFormApplication> m_application;
     QString m_placementKey;
     QWidget *m_header = nullptr;
+    TCaptionGesture m_headerCaption;
     TMainTabBar *m_tabs = nullptr;
     QToolButton *m_newTabButton = nullptr;
     QToolButton *m_taskButton = nullptr;

@@ -40,6 +40,35 @@ void ToggleWindowMaximized(QWidget *widget)
         window->showMaximized();
 }
 
+void TCaptionGesture::press(QPoint globalPos)
+{
+    m_pressed = true;
+    m_origin = globalPos;
+}
+
+bool TCaptionGesture::move(QWidget *widget, QPoint globalPos, Qt::MouseButtons buttons)
+{
+    if (!m_pressed || !(buttons & Qt::LeftButton))
+        return false;
+    if ((globalPos - m_origin).manhattanLength() < QApplication::startDragDistance())
+        return false;
+    m_pressed = false;
+    WindowMoveStarter()(widget);
+    return true;
+}
+
+void TCaptionGesture::doubleClick(QWidget *widget)
+{
+    m_pressed = false;
+    ToggleWindowMaximized(widget);
+}
+
+std::function<void(QWidget *)> &TCaptionGesture::WindowMoveStarter()
+{
+    static std::function<void(QWidget *)> starter = StartWindowMove;
+    return starter;
+}
+
 TMainTabBar::TMainTabBar(QWidget *parent)
     : QTabBar(parent)
 {
@@ -88,7 +117,7 @@ void TMainTabBar::mousePressEvent(QMouseEvent *event)
     if (event->button() == Qt::LeftButton) {
         const int index = tabAt(event->position().toPoint());
         if (index < 0) {
-            StartWindowMove(this);
+            m_caption.press(event->globalPosition().toPoint());
             event->accept();
             return;
         }
@@ -104,6 +133,10 @@ void TMainTabBar::mouseMoveEvent(QMouseEvent *event)
     if (hot != m_hotIndex) {
         m_hotIndex = hot;
         update();
+    }
+    if (m_caption.move(this, event->globalPosition().toPoint(), event->buttons())) {
+        event->accept();
+        return;
     }
     if (m_pressedTab >= 0 && (event->buttons() & Qt::LeftButton)) {
         const QPoint pos = event->position().toPoint();
@@ -126,13 +159,14 @@ void TMainTabBar::mouseMoveEvent(QMouseEvent *event)
 void TMainTabBar::mouseReleaseEvent(QMouseEvent *event)
 {
     m_pressedTab = -1;
+    m_caption.release();
     QTabBar::mouseReleaseEvent(event);
 }
 
 void TMainTabBar::mouseDoubleClickEvent(QMouseEvent *event)
 {
     if (event->button() == Qt::LeftButton && tabAt(event->position().toPoint()) < 0) {
-        ToggleWindowMaximized(this);
+        m_caption.doubleClick(this);
         event->accept();
         return;
     }

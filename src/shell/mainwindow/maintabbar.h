@@ -7,6 +7,8 @@
 #include <QPointer>
 #include <QTabBar>
 
+#include <functional>
+
 class TApplicationFrame;
 class TFormMain;
 
@@ -23,10 +25,31 @@ public:
     QPointer<TApplicationFrame> page;
 };
 
+// Free space of a window's header acting as its title bar: dragging it moves
+// the window through the window system, a double-click maximizes or restores
+// it. The move starts only once the pointer was dragged: a window manager takes
+// the pointer for a move, and a move begun at the press would swallow the
+// second click of every double-click.
+class TCaptionGesture
+{
+public:
+    void press(QPoint globalPos);
+    // A move of the pointer; true when it started the window's move.
+    bool move(QWidget *widget, QPoint globalPos, Qt::MouseButtons buttons);
+    void release() { m_pressed = false; }
+    void doubleClick(QWidget *widget);
+
+    // Starts the window system's move of a widget's window; tests replace it.
+    static std::function<void(QWidget *)> &WindowMoveStarter();
+
+private:
+    bool m_pressed = false;
+    QPoint m_origin;
+};
+
 // The tab strip of a main window: closable, movable tabs in the window's colours;
-// a tab dragged away from the strip is torn off through a drag of its own. A
-// press on free space of the strip moves the window, a double-click there
-// maximizes or restores it.
+// a tab dragged away from the strip is torn off through a drag of its own. Free
+// space of the strip is part of the header's title bar (TCaptionGesture).
 class TMainTabBar : public QTabBar
 {
     Q_OBJECT
@@ -65,6 +88,7 @@ private:
     int m_pressedTab = -1;
     int m_hotIndex = -1;
     QPoint m_pressPos;
+    TCaptionGesture m_caption;
 };
 
 // Moves the top-level window of a widget the way its title bar would, and

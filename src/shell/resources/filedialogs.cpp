@@ -10,7 +10,7 @@ QStringList qtFilters(const QList<TFileDialogFilter> &filters)
 {
     QStringList list;
     for (const TFileDialogFilter &f : filters)
-        list << CaseInsensitiveNameFilter(f.QtFilter());
+        list << f.QtFilter();
     return list;
 }
 
@@ -22,10 +22,7 @@ void InitOpenDialog(QFileDialog &od, const TFileTypes &filetypes, bool allfiles)
     od.setAcceptMode(QFileDialog::AcceptOpen);
     od.setFileMode(multiSelect ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
     od.setWindowTitle(QStringLiteral("Select file ..."));
-    const QStringList filters = qtFilters(OpenDialogFilters(filetypes, allfiles));
-    od.setNameFilters(filters);
-    if (!filters.isEmpty())
-        od.selectNameFilter(filters.first());
+    SetDialogNameFilters(od, qtFilters(OpenDialogFilters(filetypes, allfiles)));
 }
 
 void InitSaveDialog(QFileDialog &sd, const TFileTypes &filetypes, bool allfiles)
@@ -35,10 +32,15 @@ void InitSaveDialog(QFileDialog &sd, const TFileTypes &filetypes, bool allfiles)
     sd.setOption(QFileDialog::DontConfirmOverwrite, false);
     sd.setWindowTitle(QStringLiteral("Save file as .. "));
     sd.selectFile(QString());
-    const QStringList filters = qtFilters(SaveDialogFilters(filetypes, allfiles));
-    sd.setNameFilters(filters);
-    if (!filters.isEmpty())
-        sd.selectNameFilter(filters.first());
+    SetDialogNameFilters(sd, qtFilters(SaveDialogFilters(filetypes, allfiles)));
+}
+
+void SetDialogNameFilters(QFileDialog &dialog, const QStringList &filters, qsizetype selected)
+{
+    const QStringList widened = CaseInsensitiveNameFilters(filters);
+    dialog.setNameFilters(widened);
+    if (selected >= 0 && selected < widened.size())
+        dialog.selectNameFilter(widened.at(selected));
 }
 
 bool ExecuteFileDialog(QFileDialog &dialog)

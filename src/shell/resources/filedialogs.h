@@ -2,6 +2,8 @@
 
 #include "shared_resources/formsharedcomponents.h"
 
+#include <QStringList>
+
 class QFileDialog;
 
 // Prepares an open dialog for a set of file kinds: title "Select file ...", the file
@@ -11,5 +13,9 @@ void InitOpenDialog(QFileDialog &od, const TFileTypes &filetypes, bool allfiles)
 // Prepares a save dialog: title "Save file as .. ", a prompt before overwriting, no
 // file name, the save filters of the kinds, the first filter chosen.
 void InitSaveDialog(QFileDialog &sd, const TFileTypes &filetypes, bool allfiles);
+// Gives a dialog its filters ("Name (*.a *.b)") with patterns that also match
+// names in upper or lower case, and chooses the filter at selected (the first
+// by default). Every file dialog sets its filters through this.
+void SetDialogNameFilters(QFileDialog &dialog, const QStringList &filters, qsizetype selected = 0);
 // Runs the dialog; true when the user confirmed.
 bool ExecuteFileDialog(QFileDialog &dialog);

@@ -20,11 +20,11 @@ TEST(ExportDialogTest, EachFormatHasItsTitleExtensionAndFileType)
         const char *suffix;
         const char *fileType;
     } cases[] = {
-        {tofHTML, "Export to HTML", "htm", "HTML Webpage(*.htm, *.html) (*.htm *.html)"},
-        {tofTXT, "Export to Text", "txt", "Text Files(*.txt) (*.txt)"},
-        {tofXML, "Export to XML", "xml", "XML Files(*.xml) (*.XML)"},
-        {tofJSON, "Export to JSON", "json", "JSON Files(*.json) (*.JSON)"},
-        {tofExcel, "Export to Excel", "xlsx", "Excel Files(*.xlsx) (*.XLSX)"},
+        {tofHTML, "Export to HTML", "htm", "HTML Webpage(*.htm, *.html) (*.htm *.HTM *.html *.HTML)"},
+        {tofTXT, "Export to Text", "txt", "Text Files(*.txt) (*.txt *.TXT)"},
+        {tofXML, "Export to XML", "xml", "XML Files(*.xml) (*.XML *.xml)"},
+        {tofJSON, "Export to JSON", "json", "JSON Files(*.json) (*.JSON *.json)"},
+        {tofExcel, "Export to Excel", "xlsx", "Excel Files(*.xlsx) (*.XLSX *.xlsx)"},
     };
     for (const auto &c : cases) {
         QFileDialog dialog;

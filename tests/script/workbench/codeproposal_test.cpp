@@ -86,19 +86,47 @@ TEST(ProposalEntries, FillingSkipsAndTemplates)
                     .arg(e.text, e.description, QString(e.templateText).replace(QStringLiteral("\r\n"), QStringLiteral("~")))
                     .arg(int(e.templateMode))
                     .arg(e.acceptOnBlank);
+    // The keywords come before the library's names, each group by its text.
     EXPECT_EQ(rows, QStringList({
-                        "3|TStringList|||0|0",
+                        "19|begin|..end|~  |~end;|1|0",
+                        "19|for|in .. do| | in .. do|1|1",
+                        "19|function|() return .. is begin..end| |() return  is~begin~  ~end;~~|1|0",
+                        "19|IF|..then| | then|1|1",
+                        "19|procedure|() is begin..end| |() is~begin~  ~end;~~|1|0",
+                        "18|then|||0|0",
+                        "18|declare|||0|0",
                         "7|Add|(s: varchar2) return number|(|)|2|0",
                         "8|Clear|||0|0",
                         "12|Items|(Index: number) : varchar2||0|0",
-                        "19|begin|..end|~  |~end;|1|0",
-                        "19|IF|..then| | then|1|1",
-                        "19|for|in .. do| | in .. do|1|1",
-                        "18|declare|||0|0",
-                        "19|procedure|() is begin..end| |() is~begin~  ~end;~~|1|0",
-                        "19|function|() return .. is begin..end| |() return  is~begin~  ~end;~~|1|0",
-                        "18|then|||0|0",
+                        "3|TStringList|||0|0",
                     }));
+}
+
+TEST(ProposalEntries, OwnNamesFirstThenKeywordsThenLibraryThenConstants)
+{
+    const auto own = [](script::Suggestion s) {
+        s.own = true;
+        return s;
+    };
+    // In the engine's order: the libraries' names mixed with the script's.
+    const QList<script::Suggestion> suggestions = {
+        suggestion(QStringLiteral("FRM_ITEM_TYPE"), 17),
+        suggestion(QStringLiteral("WriteLn"), 8),
+        own(suggestion(QStringLiteral("total"), 16)),
+        suggestion(QStringLiteral("LogInfo"), 14),
+        suggestion(QStringLiteral("begin"), 18),
+        own(suggestion(QStringLiteral("Twice"), 7)),
+        suggestion(QStringLiteral("Copy"), 20),
+        own(suggestion(QStringLiteral("MAX_ROWS"), 17)),
+        suggestion(QStringLiteral("TStringList"), 3),
+        own(suggestion(QStringLiteral("aParam"), 15)),
+        suggestion(QStringLiteral("then"), 18),
+    };
+    QStringList texts;
+    for (const ProposalEntry &e : proposalEntries(suggestions))
+        texts << e.text;
+    EXPECT_EQ(texts, QStringList({"aParam", "MAX_ROWS", "total", "Twice", "begin", "then", "Copy", "TStringList",
+                                  "WriteLn", "FRM_ITEM_TYPE", "LogInfo"}));
 }
 
 TEST(ProposalEntries, Descriptions)

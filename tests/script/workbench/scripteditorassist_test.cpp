@@ -6,6 +6,7 @@
 #include <Qsci/qsciscintilla.h>
 
 #include <QApplication>
+#include <QIcon>
 #include <QTest>
 #include <QTreeView>
 
@@ -184,8 +185,9 @@ TEST_F(EditorAssistTest, ChoosingInserts)
          QStringLiteral("  Twice(^)"), true},
         {"functionBeforeBracket", begin + QStringLiteral("  ^(1)\nend."), QStringLiteral("Twice"), Qt::Key_Return,
          QStringLiteral("  Twice^(1)"), false},
-        {"ifOnBlank", begin + QStringLiteral("  ^\nend."), QStringLiteral("if"), Qt::Key_Space,
-         QStringLiteral("  if ^ then"), false},
+        // Typing "if " is ordinary code: a blank takes only a row the person chose.
+        {"ifTypedThenBlank", begin + QStringLiteral("  ^\nend."), QStringLiteral("if"), Qt::Key_Space,
+         QStringLiteral("  if ^"), false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -308,6 +310,81 @@ TEST_F(EditorAssistTest, CtrlSpaceExpandsAQuickCode)
     setText(QStringLiteral("    wh^"));
     QTest::keyClick(editor.get(), Qt::Key_Space, Qt::ControlModifier);
     EXPECT_EQ(editor->text(), QStringLiteral("    while x do\n      y;"));
+}
+
+TEST_F(EditorAssistTest, CtrlSpaceAfterTypingLeavesNoStaleList)
+{
+    // Typing the code opens the list at its first letter; the expansion
+    // closes it, and the next Return is an ordinary line break.
+    assist->setQuickCodes({{QStringLiteral("wh"), QStringLiteral("while x do"), {}}});
+    setText(ScriptHead + QStringLiteral("begin\n  ^\nend."));
+    type(QStringLiteral("wh"));
+    ASSERT_TRUE(assist->proposalShowing());
+    QTest::keyClick(editor.get(), Qt::Key_Space, Qt::ControlModifier);
+    settle();
+    EXPECT_FALSE(assist->proposalShowing());
+    EXPECT_EQ(currentLine(), QStringLiteral("  while x do"));
+    key(Qt::Key_Return);
+    EXPECT_EQ(editorLineText(*editor, editorCaret(*editor).line - 1), QStringLiteral("  while x do"));
+}
+
+TEST_F(EditorAssistTest, CtrlSpaceThenReturnInsertsTheEntryForTheWordAtTheCaret)
+{
+    struct Case
+    {
+        const char *name;
+        QString text;
+        Qt::Key accept;
+        QString line; // the caret's line afterwards, "^" at the caret
+    };
+    const QString begin = ScriptHead + QStringLiteral("begin\n");
+    const Case cases[] = {
+        {"prefixTakesFirstMatch", begin + QStringLiteral("  Thr^\nend."), Qt::Key_Return, QStringLiteral("  Three(^)")},
+        {"exactWordIsChosen", begin + QStringLiteral("  twice^\nend."), Qt::Key_Return, QStringLiteral("  Twice(^)")},
+        {"chosenTemplateOnBlank", begin + QStringLiteral("  if^\nend."), Qt::Key_Space, QStringLiteral("  if ^ then")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        assist->CloseDialogs();
+        setText(c.text);
+        QTest::keyClick(editor.get(), Qt::Key_Space, Qt::ControlModifier);
+        settle();
+        ASSERT_TRUE(assist->proposalShowing());
+        for (const QString &text : assist->proposal().shownTexts())
+            EXPECT_TRUE(text.startsWith(assist->proposal().searchString(), Qt::CaseInsensitive)) << text.toStdString();
+        key(c.accept);
+        const EditorPos caret = editorCaret(*editor);
+        EXPECT_EQ(currentLine().insert(caret.column - 1, QLatin1Char('^')), c.line);
+    }
+    // A list open from earlier typing is replaced by one for the word now at the caret.
+    assist->CloseDialogs();
+    setText(begin + QStringLiteral("  ^\nend."));
+    type(QStringLiteral("T"));
+    ASSERT_TRUE(assist->proposalShowing());
+    editor->insert(QStringLiteral("hr"));
+    setEditorCaret(*editor, {6, editorCaret(*editor).line});
+    QTest::keyClick(editor.get(), Qt::Key_Space, Qt::ControlModifier);
+    settle();
+    EXPECT_EQ(assist->proposal().shownTexts(), QStringList({"Three"}));
+}
+
+TEST_F(EditorAssistTest, TheScriptsOwnNamesComeFirstWithTheirPictures)
+{
+    setText(ScriptHead + QStringLiteral("begin\n  ^\nend."));
+    QTest::keyClick(editor.get(), Qt::Key_Space, Qt::ControlModifier);
+    settle();
+    ASSERT_TRUE(assist->proposalShowing());
+    EXPECT_EQ(assist->proposal().shownTexts().mid(0, 4), QStringList({"f", "TFoo", "Three", "Twice"}));
+    // Every row of a category with a picture shows it; the others none.
+    const QList<ProposalEntry> &entries = assist->proposal().entries();
+    const QAbstractItemModel *model = assist->proposal().list()->model();
+    bool sawFunction = false;
+    for (int row = 0; row < entries.size(); ++row) {
+        const bool hasIcon = !model->index(row, 0).data(Qt::DecorationRole).value<QIcon>().isNull();
+        EXPECT_EQ(hasIcon, proposalCategoryImage(entries.at(row).category) >= 0) << entries.at(row).text.toStdString();
+        sawFunction = sawFunction || entries.at(row).category == 7;
+    }
+    EXPECT_TRUE(sawFunction);
 }
 
 } // namespace

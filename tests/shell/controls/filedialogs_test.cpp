@@ -121,6 +121,46 @@ TEST(FileDialogFilters, MatchModuleExtensionsInEitherCase)
     }
 }
 
+// Every dialog that sets its own filters goes through one helper: the chosen
+// filter lists files whatever the case of their names' extensions.
+TEST(FileDialogFilters, DialogFiltersShowNamesInEitherCase)
+{
+    testsupport::TempDir dir;
+    for (const char *name : {"page.htm", "PAGE.HTML", "Notes.TXT", "notes.txt", "query.SQL", "SAVED.PSX", "x.bin"}) {
+        QFile f(dir.file(QLatin1String(name)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    struct Case
+    {
+        const char *name;
+        QStringList filters;
+        qsizetype selected;
+        QStringList shown;
+    };
+    const Case cases[] = {
+        {"html export", {"HTML Webpage(*.htm, *.html) (*.htm *.html)", "All Files (*.*) (*)"}, 0,
+         {"page.htm", "PAGE.HTML"}},
+        {"editor contents, second filter", {"Text Files(*.txt)", "SQL Files(*.sql)", "All Files (*.*)"}, 1,
+         {"query.SQL"}},
+        {"property search", {"Property Search(*.psx)", "All Files (*.*)"}, 0, {"SAVED.PSX"}},
+        {"text files", {"Text Files(*.txt)"}, 0, {"Notes.TXT", "notes.txt"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFileDialog dialog;
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        SetDialogNameFilters(dialog, c.filters, c.selected);
+        ASSERT_EQ(dialog.nameFilters().size(), c.filters.size());
+        const QString chosen = dialog.selectedNameFilter();
+        EXPECT_EQ(chosen, dialog.nameFilters().at(c.selected));
+        const QString patterns = chosen.mid(chosen.lastIndexOf(QLatin1Char('(')) + 1).chopped(1);
+        QStringList shown = QDir(dir.path()).entryList(patterns.split(QLatin1Char(' ')),
+                                                       QDir::Files | QDir::CaseSensitive, QDir::Name);
+        shown.sort(Qt::CaseInsensitive);
+        EXPECT_EQ(shown, c.shown);
+    }
+}
+
 TEST(FileDialogFilters, PatternsGainTheirUpperAndLowerCaseForms)
 {
     const std::pair<const char *, const char *> cases[] = {

@@ -10,7 +10,9 @@
 #include "shell/pages/framebars.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QGuiApplication>
+#include <QMouseEvent>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
@@ -304,6 +306,56 @@ TEST_F(Window, TearingOffTabs)
     window->AcceptTornTab(nullptr, gone.data());
     EXPECT_EQ(app().MainFrameCount(), 1);
     EXPECT_EQ(window->GetTabCount(), 2);
+}
+
+// Free header space is the window's title bar: a press alone leaves the
+// pointer to the program (a window manager's move would take the second click
+// of a double-click), a drag moves the window, a double-click maximizes and
+// restores it.
+TEST_F(Window, FreeHeaderSpaceMovesAndMaximizesTheWindow)
+{
+    TFormMain *window = firstWindow();
+    window->showNormal();
+    processPending();
+    int movesStarted = 0;
+    TCaptionGesture::WindowMoveStarter() = [&](QWidget *) { ++movesStarted; };
+    TMainTabBar *strip = window->TabStrip();
+    const QRect lastTab = strip->tabRect(strip->count() - 1);
+    const struct
+    {
+        const char *name;
+        QWidget *widget;
+        QPoint point;
+    } places[] = {
+        {"strip right of the last tab", strip, QPoint(lastTab.right() + 20, lastTab.center().y())},
+        {"header", window->Header(), QPoint(1, 1)},
+    };
+    const auto send = [](QWidget *widget, QEvent::Type type, QPoint point, Qt::MouseButton button,
+                         Qt::MouseButtons buttons) {
+        QMouseEvent event(type, QPointF(point), QPointF(widget->mapToGlobal(point)), button, buttons, Qt::NoModifier);
+        QApplication::sendEvent(widget, &event);
+    };
+    for (const auto &place : places) {
+        SCOPED_TRACE(place.name);
+        movesStarted = 0;
+        QTest::mouseClick(place.widget, Qt::LeftButton, Qt::NoModifier, place.point);
+        EXPECT_EQ(movesStarted, 0);
+        QTest::mouseDClick(place.widget, Qt::LeftButton, Qt::NoModifier, place.point);
+        EXPECT_TRUE(window->isMaximized());
+        EXPECT_EQ(movesStarted, 0);
+        QTest::mouseDClick(place.widget, Qt::LeftButton, Qt::NoModifier, place.point);
+        EXPECT_FALSE(window->isMaximized());
+        // Pressing and dragging past the drag distance starts one move.
+        send(place.widget, QEvent::MouseButtonPress, place.point, Qt::LeftButton, Qt::LeftButton);
+        send(place.widget, QEvent::MouseMove, place.point + QPoint(1, 0), Qt::NoButton, Qt::LeftButton);
+        EXPECT_EQ(movesStarted, 0);
+        const QPoint far = place.point + QPoint(QApplication::startDragDistance() + 5, 0);
+        send(place.widget, QEvent::MouseMove, far, Qt::NoButton, Qt::LeftButton);
+        send(place.widget, QEvent::MouseMove, far + QPoint(10, 0), Qt::NoButton, Qt::LeftButton);
+        send(place.widget, QEvent::MouseButtonRelease, far, Qt::LeftButton, Qt::NoButton);
+        EXPECT_EQ(movesStarted, 1);
+    }
+    TCaptionGesture::WindowMoveStarter() = StartWindowMove;
 }
 
 TEST_F(Window, TheSideBarFollowsThePageAndItsModule)

@@ -223,14 +223,17 @@ TEST_F(APISelector, TheDetectionLogOpensOnceEscapedAndSaves)
     TempDir dir;
     const QString target = dir.file(QStringLiteral("log.htm"));
     QString title;
+    QString filter;
     TFrameAPISelectorLog::SaveDialogRunner() = [&](QFileDialog &dialog) {
         title = dialog.windowTitle();
+        filter = dialog.selectedNameFilter();
         dialog.selectFile(target);
         return true;
     };
     log->SaveAsHTML();
     TFrameAPISelectorLog::SaveDialogRunner() = ExecuteFileDialog;
     EXPECT_EQ(title, QStringLiteral("Export to HTML"));
+    EXPECT_EQ(filter, QStringLiteral("HTML Webpage(*.htm, *.html) (*.htm *.HTM *.html *.HTML)"));
     EXPECT_TRUE(QString::fromLatin1(testsupport::readAll(target)).contains(QStringLiteral("&lt;b&gt;forms")));
     ASSERT_FALSE(log->messagePanels().isEmpty());
     EXPECT_EQ(log->messagePanels().last()->Title(), QStringLiteral("Log exported to HTML"));

@@ -8,6 +8,7 @@
 #include "modules/common/pagehelpers.h"
 #include "shared_resources/formsharedcomponents.h"
 #include "shell/framework/applicationframemessage.h"
+#include "shell/framework/helptopics.h"
 #include "shell/settings/qvarsettings.h"
 
 #include <QAction>
@@ -181,7 +182,7 @@ TFrameBatchAdmin::~TFrameBatchAdmin() = default;
 void TFrameBatchAdmin::DoInit()
 {
     m_module = BatchAdminModuleOf(this);
-    HelpContext = 60;
+    HelpContext = helpcontext::BatchResults;
     createLayout();
     createActions();
     const int mode = m_module->BatchType();

@@ -6,6 +6,7 @@
 #include "shared_resources/formsharedcomponents.h"
 #include "shell/controls/vistabutton.h"
 #include "shell/dbconnect/dbconnection.h"
+#include "shell/framework/helptopics.h"
 #include "shell/resources/filedialogs.h"
 #include "shell/settings/qvarsettings.h"
 
@@ -342,7 +343,7 @@ TFrameBatchAdminParamCompiler::TFrameBatchAdminParamCompiler(TApplicationModule 
     : TFrameBatchAdminParamBase(
           owner, {baCompile, QStringLiteral("Batch Compiler"),
                   QStringLiteral("Compiles a batch of Oracle Forms/Reports modules and generates executables."),
-                  QStringLiteral("*.fmb;*.mmb;*.pll;*.rdf;"), 61, &batchparams::compilerSelection})
+                  QStringLiteral("*.fmb;*.mmb;*.pll;*.rdf;"), helpcontext::BatchCompiler, &batchparams::compilerSelection})
 {
 }
 
@@ -382,7 +383,7 @@ TFrameBatchAdminParamConverter::TFrameBatchAdminParamConverter(TApplicationModul
     : TFrameBatchAdminParamBase(
           owner, {baConvert, QStringLiteral("Batch Convert"),
                   QStringLiteral("Converts a batch of Oracle Forms/Reports modules between Text, Binary and XML."),
-                  QStringLiteral("*.fmb;*.mmb;*.olb;*.pll;*.rdf;*.fmt;*.mmt;*.olt;*.pld;*.rex;"), 65,
+                  QStringLiteral("*.fmb;*.mmb;*.olb;*.pll;*.rdf;*.fmt;*.mmt;*.olt;*.pld;*.rex;"), helpcontext::BatchConverter,
                   &batchparams::converterSelection})
 {
 }
@@ -463,7 +464,7 @@ TFrameBatchAdminParamModuleVersion::TFrameBatchAdminParamModuleVersion(TApplicat
                                 {baVersionChecker, QStringLiteral("Batch Version Checker"),
                                  QStringLiteral("Use this to quickly see and check the version of Oracle Forms that a "
                                                 "module has been last saved with."),
-                                 QStringLiteral("*.fmb;*.mmb;*.olb;*.pll;"), 66, &batchparams::versionSelection})
+                                 QStringLiteral("*.fmb;*.mmb;*.olb;*.pll;"), helpcontext::BatchVersionChecker, &batchparams::versionSelection})
 {
 }
 
@@ -477,7 +478,7 @@ QPoint TFrameBatchAdminParamModuleVersion::startButtonPosition() const
 
 TFrameBatchAdminParamUpgrader::TFrameBatchAdminParamUpgrader(TApplicationModule *owner)
     : TFrameBatchAdminParamBase(owner, {baUpgrade, batchparams::adminTitle, batchparams::adminSubtitle,
-                                        QStringLiteral("*.fmb;*.mmb;*.pll;*.rdf;"), 62,
+                                        QStringLiteral("*.fmb;*.mmb;*.pll;*.rdf;"), helpcontext::BatchUpgrader,
                                         &batchparams::upgraderSelection})
 {
 }
@@ -510,7 +511,7 @@ TFrameBatchAdminParamPropExtractor::TFrameBatchAdminParamPropExtractor(TApplicat
     : TFrameBatchAdminParamBase(
           owner, {baExtractProperty, QStringLiteral("Batch Property Extractor"),
                   QStringLiteral("Runs a batch of Oracle Forms/Reports modules through the Property Explorer tool."),
-                  QStringLiteral("*.fmb;*.mmb;*.pll;*.olb;*.rdf;*.xml"), 63, &batchparams::extractorSelection})
+                  QStringLiteral("*.fmb;*.mmb;*.pll;*.olb;*.rdf;*.xml"), helpcontext::BatchPropertyExtractor, &batchparams::extractorSelection})
 {
 }
 
@@ -615,7 +616,7 @@ TFrameBatchAdminParamLibraryManager::TFrameBatchAdminParamLibraryManager(TApplic
     : TFrameBatchAdminParamBase(
           owner, {baLibraryManager, QStringLiteral("Batch Library Manager"),
                   QStringLiteral("Adds or removes attached PL/SQL Libraries from a batch of Forms or Reports Modules."),
-                  QStringLiteral("*.fmb;*.mmb;*.pll;"), 61, &batchparams::libraryManagerSelection})
+                  QStringLiteral("*.fmb;*.mmb;*.pll;"), helpcontext::BatchCompiler, &batchparams::libraryManagerSelection})
 {
 }
 

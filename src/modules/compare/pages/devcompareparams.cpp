@@ -6,6 +6,7 @@
 #include "shared_resources/formsharedcomponents.h"
 #include "shell/controls/vistabutton.h"
 #include "shell/dbconnect/dbconnection.h"
+#include "shell/framework/helptopics.h"
 #include "shell/resources/filedialogs.h"
 #include "shell/settings/qvarsettings.h"
 
@@ -26,7 +27,7 @@
 
 TFrameDevCompareParamBase::TFrameDevCompareParamBase(TApplicationModule *owner) : TApplicationFrame(owner)
 {
-    HelpContext = 5;
+    HelpContext = helpcontext::CompareModules;
     setMinimumSize(715, 300);
     // The module keeps parameter pages when a new run replaces its result pages.
     setProperty("DevCompareParameterPage", true);

@@ -187,7 +187,7 @@ QFileDialog *newSaveDialog(QWidget *parent, const QString &title, const QString 
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setFileMode(QFileDialog::AnyFile);
     dialog->setDefaultSuffix(defaultSuffix);
-    dialog->setNameFilters(filters);
+    SetDialogNameFilters(*dialog, filters);
     return dialog;
 }
 

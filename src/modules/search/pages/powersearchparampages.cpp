@@ -6,6 +6,7 @@
 #include "modules/search/powersearchapplicationmodule.h"
 #include "shared_resources/formsharedcomponents.h"
 #include "shell/controls/vistabutton.h"
+#include "shell/framework/helptopics.h"
 #include "shell/settings/qvarsettings.h"
 
 #include <QCheckBox>
@@ -234,7 +235,7 @@ void TFramePowerSearchParamPage::StartSearch()
 TFramePowerSearchParamSimpleSearch::TFramePowerSearchParamSimpleSearch(TApplicationModule *owner)
     : TFramePowerSearchParamPage(owner)
 {
-    HelpContext = 76;
+    HelpContext = helpcontext::SimpleSearch;
     QWidget *panel = SearchPanel();
     auto *label = new QLabel(QStringLiteral("Search for"), panel);
     m_search = new QLineEdit(panel);
@@ -277,7 +278,7 @@ void TFramePowerSearchParamSimpleSearch::ConvertToRegularExpression()
 TFramePowerSearchParamMultiSearch::TFramePowerSearchParamMultiSearch(TApplicationModule *owner)
     : TFramePowerSearchParamPage(owner)
 {
-    HelpContext = 75;
+    HelpContext = helpcontext::MultiSearch;
     QWidget *panel = SearchPanel();
     auto *label = new QLabel(QStringLiteral("Search for"), panel);
     m_search = new QPlainTextEdit(panel);
@@ -317,7 +318,7 @@ void TFramePowerSearchParamMultiSearch::StartButtonSpan(int &top, int &bottom) c
 TFramePowerSearchParamAdvancedSearch::TFramePowerSearchParamAdvancedSearch(TApplicationModule *owner)
     : TFramePowerSearchParamPage(owner)
 {
-    HelpContext = 73;
+    HelpContext = helpcontext::RegexSearch;
     QWidget *panel = SearchPanel();
     auto *label = new QLabel(QStringLiteral("Regex Search"), panel);
     m_search = new QPlainTextEdit(panel);
@@ -432,7 +433,7 @@ void TFramePowerSearchParamAdvancedSearch::StorePageValues()
 TFramePowerSearchParamSearchReplace::TFramePowerSearchParamSearchReplace(TApplicationModule *owner)
     : TFramePowerSearchParamPage(owner)
 {
-    HelpContext = 74;
+    HelpContext = helpcontext::SearchReplace;
     QWidget *panel = SearchPanel();
     auto *searchLabel = new QLabel(QStringLiteral("Search for"), panel);
     m_search = new QLineEdit(panel);

@@ -1101,8 +1101,7 @@ bool TFramePowerSearch::saveFileAs(const QString &filename, const QStringList &f
     dialog.setDefaultSuffix(QFileInfo(filename).suffix());
     QStringList types = filters;
     types << QStringLiteral("All Files (*.*)");
-    dialog.setNameFilters(types);
-    dialog.selectNameFilter(types.first());
+    SetDialogNameFilters(dialog, types);
     dialog.setLabelText(QFileDialog::Accept, QStringLiteral("Save"));
     dialog.selectFile(filename);
     if (!PowerSearchPageDialogs().runFileDialog(dialog) || dialog.selectedFiles().isEmpty())

@@ -10,7 +10,9 @@
 #include "shared_resources/imagelist.h"
 #include "shell/controls/vistabutton.h"
 #include "shell/controls/zemusynedit.h"
+#include "shell/framework/helptopics.h"
 #include "shell/framework/htmlpanel.h"
+#include "shell/resources/filedialogs.h"
 #include "shell/settings/qvarsettings.h"
 #include "shell/settingspages/settingsmodule.h"
 
@@ -52,8 +54,7 @@ const QString FileTypes[] = {QStringLiteral("Property Search(*.psx)"), QStringLi
 void initDialog(QFileDialog &dialog)
 {
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
-    dialog.setNameFilters({FileTypes[0], FileTypes[1]});
-    dialog.selectNameFilter(FileTypes[0]);
+    SetDialogNameFilters(dialog, {FileTypes[0], FileTypes[1]});
     dialog.setDefaultSuffix(QStringLiteral("psx"));
 }
 
@@ -129,7 +130,7 @@ const TImageList &PropertyRowArrowImages()
 TFramePowerSearchParamPropertySearch::TFramePowerSearchParamPropertySearch(TApplicationModule *owner)
     : TFramePowerSearchParamPage(owner)
 {
-    HelpContext = 71;
+    HelpContext = helpcontext::PropertySearch;
     QWidget *panel = SearchPanel();
     auto *label = new QLabel(QStringLiteral("Search for"), panel);
     m_summary = new PropertySummaryPanel(panel);
@@ -386,7 +387,7 @@ void TPropertyAddPanel::DrawPanel(QPainter &canvas)
 TFramePowerSearchParamPropertySearchEdit::TFramePowerSearchParamPropertySearchEdit(TApplicationModule *owner)
     : TApplicationFrame(owner), fProperties(std::make_unique<TOraclePowerSearchProperties>())
 {
-    HelpContext = 72;
+    HelpContext = helpcontext::PropertySearchCriteria;
 }
 
 TFramePowerSearchParamPropertySearchEdit::~TFramePowerSearchParamPropertySearchEdit()

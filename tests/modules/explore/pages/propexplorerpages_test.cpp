@@ -427,7 +427,7 @@ TEST_F(ExplorerPageTest, ExportActionsAskForTheFileAndReportOnlyWhatWasWritten)
     });
     page->actExportXML->trigger();
     EXPECT_EQ(title, QStringLiteral("Export to XML"));
-    EXPECT_EQ(filters, (QStringList{"XML Files(*.xml) (*.XML)", "All Files (*.*)"}));
+    EXPECT_EQ(filters, (QStringList{"XML Files(*.xml) (*.XML *.xml)", "All Files (*.*)"}));
     EXPECT_TRUE(QFile::exists(target));
     EXPECT_TRUE(messageTitles(page).contains(QStringLiteral("Module exported to XML")));
 
