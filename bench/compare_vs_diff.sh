@@ -94,6 +94,14 @@ ours_all=$("$bench" --home "$home" --run "$work/all/old" "$work/all/new" "" 3 0)
 read -r _ _ _ floor_old < <("$floor" --home "$home" --runs 3 $(find "$work/all/old" -mindepth 2 -maxdepth 2 -type d | sort))
 read -r _ _ _ floor_new < <("$floor" --home "$home" --runs 3 $(find "$work/all/new" -mindepth 2 -maxdepth 2 -type d | sort))
 floor_all=$(awk -v a="$floor_old" -v b="$floor_new" 'BEGIN { printf "%.3f", a + b }')
+# Peak memory (maximum resident set, MB) of one compare of every module changed, and of
+# one api_walk run over its new side.
+peak_mb() {
+  /usr/bin/time -f '%M' -o "$work/peak" "$@" >/dev/null 2>&1 || true
+  awk '{ printf "%.0f", $1 / 1024 }' "$work/peak"
+}
+peak_all=$(peak_mb "$bench" --home "$home" --run "$work/all/old" "$work/all/new" "" 1 0)
+peak_floor=$(peak_mb "$floor" --home "$home" --runs 1 $(find "$work/all/new" -mindepth 2 -maxdepth 2 -type d | sort))
 
 printf '%-14s %12s %12s %9s\n' compare ours_ms peer_ms ratio
 ratio_of() { awk -v o="$1" -v g="$2" 'BEGIN { printf "%.3f", (g > 0 ? o / g : 0) }'; }
@@ -116,3 +124,9 @@ done
 echo
 echo "goal dircompare-1pct: $(ratio_of "$ours_one" "$gnu_one") (limit 2)"
 echo "goal dircompare-all-floor: $(ratio_of "$ours_all" "$floor_all") (limit 2)"
+# The memory goal compares with the peak of the design that kept every property object
+# of both trees (1,436 MB for the default 1,000 modules of 60 objects, 14 Dec 2026).
+echo "peak memory, every module changed: $peak_all MB (one api_walk run: $peak_floor MB)"
+if [ "$modules" = 1000 ] && [ "$objects" = 60 ]; then
+  echo "goal dircompare-all-memory: $(ratio_of "$peak_all" 1436) (limit 0.4)"
+fi

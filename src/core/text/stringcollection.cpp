@@ -1,7 +1,6 @@
 #include "core/text/stringcollection.h"
 
 #include "core/system/connectstringscrambler.h"
-#include "core/text/uppercasetable.h"
 
 #include <memory>
 #include <mutex>
@@ -31,7 +30,6 @@ void InitStringCollection()
     const std::lock_guard lock(shared.mutex);
     if (shared.users++ > 0)
         return;
-    FillUpperCaseTable();
     shared.instance = std::make_unique<TStringCollection>();
     StringCollection = shared.instance.get();
 }

@@ -301,7 +301,7 @@ public:
 // The shared instance: set by InitStringCollection, reset by DoneStringCollection.
 extern TStringCollection *StringCollection;
 
-// Fills UpperCaseTable, then creates StringCollection. Calls nest: the
+// Creates StringCollection. Calls nest: the
 // instance lives until the matching number of DoneStringCollection calls.
 void InitStringCollection();
 // Sets StringCollection to null, then frees the instance (on the last call).

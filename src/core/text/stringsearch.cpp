@@ -92,7 +92,12 @@ int searchBackward(const QString &sub, const QString &s, qsizetype lastStart)
 
 bool sameUnit(QChar a, QChar b, bool ignoreCase)
 {
-    return a == b || (ignoreCase && UpperCaseTable[a.unicode()] == UpperCaseTable[b.unicode()]);
+    if (a == b)
+        return true;
+    if (!ignoreCase)
+        return false;
+    const auto &upper = UpperCaseTable();
+    return upper[a.unicode()] == upper[b.unicode()];
 }
 
 bool isAsciiDigit(QChar c)

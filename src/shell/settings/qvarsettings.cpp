@@ -12,7 +12,9 @@
 #include <QXmlStreamReader>
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
+#include <mutex>
 
 namespace qvarsettings {
 
@@ -24,10 +26,21 @@ const QDateTime &tDateTimeEpoch()
 
 constexpr double MillisecondsPerDay = 86400000.0;
 
-std::unique_ptr<TQvarSettings> &instance()
+// The process-wide settings. Loaded by CreateQvarSettings, or at their first use once
+// ProvideQvarSettings allowed it; current points to them once loaded, so that a use
+// after that takes no lock.
+struct Instance
 {
-    static std::unique_ptr<TQvarSettings> settings;
-    return settings;
+    std::mutex mutex;
+    std::unique_ptr<TQvarSettings> settings;
+    std::atomic<TQvarSettings *> current = nullptr;
+    bool onDemand = false;
+};
+
+Instance &instance()
+{
+    static Instance state;
+    return state;
 }
 
 bool lessIgnoringCase(const std::pair<QString, bool> &a, const QString &name)
@@ -257,18 +270,40 @@ QString GetExportHTMLBaseLocation()
 
 TQvarSettings &QvarSettings()
 {
-    std::unique_ptr<TQvarSettings> &settings = qvarsettings::instance();
-    if (!settings)
-        throw SystemException(QStringLiteral("The settings are not loaded"));
-    return *settings;
+    qvarsettings::Instance &state = qvarsettings::instance();
+    if (TQvarSettings *current = state.current.load(std::memory_order_acquire))
+        return *current;
+    const std::lock_guard lock(state.mutex);
+    if (!state.settings) {
+        if (!state.onDemand)
+            throw SystemException(QStringLiteral("The settings are not loaded"));
+        state.settings = std::make_unique<TQvarSettings>();
+        state.current.store(state.settings.get(), std::memory_order_release);
+    }
+    return *state.settings;
 }
 
 void CreateQvarSettings()
 {
-    qvarsettings::instance() = std::make_unique<TQvarSettings>();
+    qvarsettings::Instance &state = qvarsettings::instance();
+    auto settings = std::make_unique<TQvarSettings>();
+    const std::lock_guard lock(state.mutex);
+    state.settings = std::move(settings);
+    state.current.store(state.settings.get(), std::memory_order_release);
+}
+
+void ProvideQvarSettings()
+{
+    qvarsettings::Instance &state = qvarsettings::instance();
+    const std::lock_guard lock(state.mutex);
+    state.onDemand = true;
 }
 
 void DestroyQvarSettings()
 {
-    qvarsettings::instance().reset();
+    qvarsettings::Instance &state = qvarsettings::instance();
+    const std::lock_guard lock(state.mutex);
+    state.current.store(nullptr, std::memory_order_release);
+    state.settings.reset();
+    state.onDemand = false;
 }

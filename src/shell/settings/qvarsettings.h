@@ -100,9 +100,15 @@ private:
 // the damage.
 QList<tLanguageElement> ReadLanguageList(const QString &fileName);
 
-// The process-wide settings, created by the start-up before any window exists.
+// The process-wide settings. QvarSettings raises a SystemException while they are
+// neither loaded nor provided.
 TQvarSettings &QvarSettings();
+// Loads them now.
 void CreateQvarSettings();
+// Lets the first use load them: a run that reads no setting (a usage text) reads no
+// settings store.
+void ProvideQvarSettings();
+// Frees them; afterwards they are neither loaded nor provided.
 void DestroyQvarSettings();
 
 // A connect string without its password: the user, then "@" and the alias when

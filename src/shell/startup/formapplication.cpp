@@ -218,13 +218,14 @@ void TFormApplication::handleFirstStart()
 
 void TFormApplication::InitAll()
 {
+    // A usage text reads no setting.
+    if (answerWithoutInstallation())
+        return;
+
     TQvarSettings &settings = QvarSettings();
     const TCLIParser &parser = CLIParser();
     MetadataLanguage = settings.LanguageAPI();
     ReportsLabelLanguage = settings.LanguageAPI();
-
-    if (answerWithoutInstallation())
-        return;
 
     if (!parser.FormsPath().isEmpty()) {
         const QByteArray path = parser.FormsPath().toLocal8Bit();

@@ -7,6 +7,7 @@
 #include "model/search/powersearchtypes.h"
 #include "shell/startup/consoleoutput.h"
 #include "shell/startup/crashreporter.h"
+#include "shell/startup/fontconfigrelease.h"
 
 #include <QEvent>
 #include <QObject>
@@ -79,6 +80,7 @@ TGuardedApplication::TGuardedApplication(int &argc, char **argv)
 TGuardedApplication::~TGuardedApplication()
 {
     SetEscapedExceptionHandler(nullptr);
+    ReleaseFontConfiguration();
 }
 
 bool TGuardedApplication::notify(QObject *receiver, QEvent *event)

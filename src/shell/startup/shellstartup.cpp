@@ -14,7 +14,8 @@ std::vector<StartupStep> QuelvarStartupSteps()
     steps.push_back({QStringLiteral("shutdown waits"), [] {}, RunShutdownWaits});
     // The installation detector of the API layer is made at its first question.
     steps.push_back({QStringLiteral("crash-report handler"), RegisterCrashReportHandler, UnregisterCrashReportHandler});
-    steps.push_back({QStringLiteral("settings"), CreateQvarSettings, DestroyQvarSettings});
+    // The settings are loaded when first read.
+    steps.push_back({QStringLiteral("settings"), ProvideQvarSettings, DestroyQvarSettings});
     steps.push_back({QStringLiteral("template manager"), [] { CreateTemplateManager(GetApplicationBaseDir()); },
                      DestroyTemplateManager});
     return steps;

@@ -45,8 +45,8 @@ TEST(StartupOrder, StringToolkitComesFirstAndLivesWhileAnyOrderHoldsIt)
         EXPECT_EQ(StringCollection, shared);
     }
     EXPECT_EQ(StringCollection, shared);
-    EXPECT_EQ(UpperCaseTable[u'a'], u'A');
-    EXPECT_EQ(UpperCaseTable[0xE4], 0xC4);
-    EXPECT_EQ(UpperCaseTable[0xDF], 0xDF); // no single-unit upper case
-    EXPECT_EQ(UpperCaseTable[u'1'], u'1');
+    EXPECT_EQ(UpperCaseTable()[u'a'], u'A');
+    EXPECT_EQ(UpperCaseTable()[0xE4], 0xC4);
+    EXPECT_EQ(UpperCaseTable()[0xDF], 0xDF); // no single-unit upper case
+    EXPECT_EQ(UpperCaseTable()[u'1'], u'1');
 }
