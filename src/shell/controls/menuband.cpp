@@ -233,8 +233,14 @@ TBackButtonItem *TMenuBackgroundControl::AddButton(QAction *Action, const QList<
 
 void TMenuBackgroundControl::Clear()
 {
-    while (!m_menuButtons.isEmpty())
-        delete m_menuButtons.takeLast();
+    // A button's menu may be the caller: a chosen entry that shows another page
+    // clears the band while the menu still handles its key or click. The
+    // buttons go once that event is over.
+    while (!m_menuButtons.isEmpty()) {
+        TBackButtonItem *button = m_menuButtons.takeLast();
+        button->hide();
+        button->deleteLater();
+    }
     update();
 }
 
