@@ -356,3 +356,69 @@ TEST_F(BandButtonsWindow, EveryCommandLinePageAsAPicture)
         e2etest::expectNoSanitizerReport(QString::fromUtf8(quelvar.readAllStandardError()));
     }
 }
+
+// The pages a person reaches from the start page, each as a picture below
+// "screenshots/" of the build folder ("page-*.png"): every entry of each
+// module's side bar (the parameter pages), the settings and the API selector.
+// One program: the start page's tiles, the side-bar entries and "Back to main
+// screen ..." at their places in the window of 1062 x 707.
+TEST_F(BandButtonsWindow, EveryPageOfTheStartPageAsAPicture)
+{
+    const e2etest::VirtualDisplay display;
+    QProcess quelvar;
+    const QString window = startMainWindow(quelvar, display);
+    ASSERT_FALSE(window.isEmpty());
+    ASSERT_TRUE(waitForBand(quelvar, display, QStringLiteral("page-start.png"), 1).has_value());
+
+    // Photographs the window once it changed from the last picture, one shot
+    // after the first changed one so that the page has drawn itself whole.
+    const auto windowShot = [&](const QString &name) {
+        display.shot(name, window);
+        return QImage(QStringLiteral(QUELVAR_BINARY_DIR "/screenshots/") + name);
+    };
+    QImage last = windowShot(QStringLiteral("page-start.png"));
+    const auto photograph = [&](const QString &name) {
+        for (int round = 0; round < 60 && windowShot(name) == last; ++round) {
+            if (quelvar.waitForFinished(200))
+                break;
+        }
+        last = windowShot(name);
+    };
+    const auto openFromOptions = [&](int entry) {
+        display.key(window, QStringLiteral("alt+o"));
+        for (int i = 0; i <= entry; ++i)
+            display.key(window, QStringLiteral("Down"));
+        display.key(window, QStringLiteral("Return"));
+    };
+    const struct
+    {
+        const char *module;
+        std::function<void()> open;
+        int entries; // of its side bar, 40 pixels apart from 143 down
+    } modules[] = {
+        {"script", [&] { display.click(window, 190, 295); }, 4},
+        {"compare", [&] { display.click(window, 530, 295); }, 3},
+        {"search", [&] { display.click(window, 870, 295); }, 5},
+        {"explore", [&] { display.click(window, 360, 433); }, 2},
+        {"batch", [&] { display.click(window, 700, 433); }, 5},
+        {"settings", [&] { openFromOptions(0); }, 5},
+    };
+    for (const auto &m : modules) {
+        SCOPED_TRACE(m.module);
+        m.open();
+        for (int entry = 0; entry < m.entries; ++entry) {
+            display.click(window, 85, 143 + 40 * entry);
+            photograph(QStringLiteral("page-%1-%2.png").arg(QLatin1String(m.module)).arg(entry + 1));
+        }
+        display.click(window, 100, 687);
+        photograph(QStringLiteral("page-start.png"));
+        ASSERT_EQ(quelvar.state(), QProcess::Running) << "the program ended on the way";
+    }
+    // "Select Forms/Reports API", the second entry of the start page's options.
+    openFromOptions(1);
+    photograph(QStringLiteral("page-api-selector.png"));
+
+    display.close(window);
+    EXPECT_TRUE(e2etest::waitForEnd(quelvar)) << "closing the window did not end the program";
+    e2etest::expectNoSanitizerReport(QString::fromUtf8(quelvar.readAllStandardError()));
+}
