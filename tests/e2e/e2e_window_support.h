@@ -125,11 +125,15 @@ public:
         return result.succeeded;
     }
     void close(const QString &window) const { drive({QStringLiteral("close"), window}); }
-    // Saves the screen below "screenshots/" of the build folder.
-    void shot(const QString &name) const
+    // Saves the screen, or only the window when one is given, below "screenshots/"
+    // of the build folder.
+    void shot(const QString &name, const QString &window = QString()) const
     {
         QDir().mkpath(QStringLiteral(QUELVAR_BINARY_DIR "/screenshots"));
-        drive({QStringLiteral("shot"), QStringLiteral(QUELVAR_BINARY_DIR "/screenshots/") + name});
+        QStringList arguments{QStringLiteral("shot"), QStringLiteral(QUELVAR_BINARY_DIR "/screenshots/") + name};
+        if (!window.isEmpty())
+            arguments << window;
+        drive(arguments);
     }
 
 private:

@@ -4,16 +4,24 @@
 // without XDG_RUNTIME_DIR prints nothing about it on standard error.
 #include "quelvar_window_fixture.h"
 
+#include <QByteArray>
 #include <QColor>
+#include <QFile>
 #include <QImage>
+#include <QList>
+#include <QPoint>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QRect>
 #include <QString>
 #include <QStringList>
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <initializer_list>
 #include <optional>
+#include <vector>
 
 using quelvarwindow::QuelvarWindow;
 
@@ -78,14 +86,18 @@ protected:
         return QImage(QStringLiteral(QUELVAR_BINARY_DIR "/screenshots/") + name);
     }
 
-    // Waits for the page's band (up to 30 s of shots); the band, or none.
+    // Waits for the page's band with every one of its buttons drawn (up to 30 s
+    // of shots); the band, or none.
     std::optional<QRect> waitForBand(QProcess &quelvar, const e2etest::VirtualDisplay &display, const QString &name,
                                      int buttons)
     {
         for (int round = 0; round < 60; ++round) {
             const QImage image = shot(display, name);
-            if (const std::optional<QRect> band = findBand(image);
-                band && brightPixels(image, buttonArea(*band, buttons)) > 0)
+            const std::optional<QRect> band = findBand(image);
+            bool drawn = band.has_value();
+            for (int i = 0; drawn && i < buttons; ++i)
+                drawn = brightPixels(image, buttonArea(*band, i)) > 20;
+            if (drawn)
                 return band;
             if (quelvar.waitForFinished(500))
                 break;
@@ -93,10 +105,39 @@ protected:
         return findBand(shot(display, name));
     }
 
-    // The band's right end, where its buttons (80 pixels each) stand.
-    static QRect buttonArea(const QRect &band, int buttons)
+    // The band's button i from the right end (80 pixels each).
+    static QRect buttonArea(const QRect &band, int i)
     {
-        return QRect(band.right() - 8 - 80 * buttons, band.top(), 80 * buttons, band.height());
+        return QRect(band.right() - 8 - 80 * (i + 1), band.top(), 80, band.height());
+    }
+
+    // The page's band as a person sees it: each of its buttons draws something
+    // (a picture or its caption) at the band's right end, and each key opens a
+    // menu below it that Escape closes again.
+    void expectBandButtons(QProcess &quelvar, const e2etest::VirtualDisplay &display, const QString &window,
+                           const QString &name, int buttons, const QStringList &keys)
+    {
+        const std::optional<QRect> band = waitForBand(quelvar, display, name, buttons);
+        ASSERT_TRUE(band.has_value()) << "no header band on the screen";
+        const QImage image = shot(display, name);
+        for (int i = 0; i < buttons; ++i)
+            EXPECT_GT(brightPixels(image, buttonArea(*band, i)), 20) << "button " << i << " from the right draws nothing";
+
+        const QRect below(band->right() - 80 * (buttons + 2), band->bottom() + 1, 80 * (buttons + 2), 200);
+        const auto menuShown = [&](const QString &shotName) {
+            return changedPixels(image, shot(display, shotName), below) >= 500;
+        };
+        for (const QString &key : keys) {
+            const QString menuShot = QString(name).replace(QStringLiteral(".png"), QLatin1Char('-') + key + QStringLiteral(".png"));
+            display.key(window, key);
+            bool opened = false;
+            for (int round = 0; round < 40 && !opened; ++round)
+                opened = menuShown(menuShot) || quelvar.waitForFinished(250);
+            EXPECT_TRUE(opened && quelvar.state() == QProcess::Running) << key.toStdString() << " opened no menu";
+            display.key(window, QStringLiteral("Escape"));
+            for (int round = 0; round < 40 && menuShown(menuShot); ++round)
+                quelvar.waitForFinished(250);
+        }
     }
 };
 
@@ -131,32 +172,127 @@ TEST_F(BandButtonsWindow, EveryCommandLinePageShowsItsBandButtonsAndAltFOpensThe
         start(quelvar, display, c.arguments);
         const QString window = display.waitForWindow(QStringLiteral("^Quelvar V.* using Forms12c\\)$"));
         ASSERT_FALSE(window.isEmpty()) << "no main window appeared";
-        const QString name = QStringLiteral("window-band-%1.png").arg(QLatin1String(c.page));
-        const std::optional<QRect> band = waitForBand(quelvar, display, name, c.buttons);
-        ASSERT_TRUE(band.has_value()) << "no header band on the screen";
-        // Every button of the band draws something of its own at the right end.
-        const QImage image = shot(display, name);
-        for (int i = 0; i < c.buttons; ++i) {
-            const QRect button(band->right() - 8 - 80 * (i + 1), band->top(), 80, band->height());
-            EXPECT_GT(brightPixels(image, button), 20) << "button " << i << " from the right draws nothing";
-        }
-
-        // Alt+F opens the file menu below the band's right end.
-        const QRect below(band->right() - 80 * (c.buttons + 2), band->bottom() + 1, 80 * (c.buttons + 2), 200);
-        display.key(window, QStringLiteral("alt+f"));
-        int changed = 0;
-        for (int round = 0; round < 40 && changed < 500; ++round) {
-            changed = changedPixels(image, shot(display, name + QStringLiteral("-menu.png")), below);
-            if (quelvar.waitForFinished(250))
-                break;
-        }
-        EXPECT_GE(changed, 500) << "Alt+F opened no menu";
-        display.key(window, QStringLiteral("Escape"));
+        expectBandButtons(quelvar, display, window, QStringLiteral("window-band-%1.png").arg(QLatin1String(c.page)),
+                          c.buttons, {QStringLiteral("alt+f")});
 
         display.close(window);
         EXPECT_TRUE(e2etest::waitForEnd(quelvar)) << "closing the window did not end the program";
         const QString errors = QString::fromUtf8(quelvar.readAllStandardError());
         e2etest::expectNoSanitizerReport(errors);
+    }
+}
+
+// The pages a person opens from other pages: the property text and canvas
+// viewers from the explorer's tree, the difference viewer of two files, the API
+// selector and its detection log, the property search's condition list. One
+// program per group of pages; each page shows its band buttons and opens the
+// menus of its Alt keys.
+TEST_F(BandButtonsWindow, EveryViewerSelectorAndEditorPageShowsItsBandButtonsAndAltKeysOpenTheirMenus)
+{
+    const QString samples = QStringLiteral(QUELVAR_BINARY_DIR "/standin/samples/12c/");
+    const QString before = m_work.write(QStringLiteral("before.sql"), "select 1 from dual;\nselect 2 from dual;\n");
+    const QString after = m_work.write(QStringLiteral("after.sql"), "select 1 from dual;\nselect 3 from dual;\n");
+    const QString criteria = QStringLiteral(
+        "<PROPERTYSEARCH><ITEMS><ITEM PROPERTY=\"*ObjectType\" CONDITION=\"=\" RELATION=\"Self\">"
+        "<VALUES><VALUE VAL=\"Item\"/></VALUES></ITEM></ITEMS></PROPERTYSEARCH>");
+    using Reach = std::function<void(QProcess &, const e2etest::VirtualDisplay &, const QString &)>;
+    // Clicks in the window of 1062 x 707 the pages open in.
+    const auto click = [](std::initializer_list<QPoint> points) {
+        return [points = QList<QPoint>(points)](QProcess &, const e2etest::VirtualDisplay &display, const QString &window) {
+            for (const QPoint &at : points)
+                display.click(window, at.x(), at.y());
+        };
+    };
+    struct Page
+    {
+        const char *name;
+        Reach reach;       // from the page before
+        int pages;         // pages created once it is there
+        int buttons;       // at least this many
+        QStringList keys;  // each opens a menu
+    };
+    const struct
+    {
+        const char *group;
+        QStringList arguments;
+        const char *title;
+        bool sixIToo; // the 6i home on the PATH besides the 12c home: the selector asks
+        std::vector<Page> pages;
+    } groups[] = {
+        {"explorer",
+         {samples + QStringLiteral("orders.fmb")},
+         "^Quelvar V.* using Forms12c\\)$",
+         false,
+         {// "Console Window" among the module's properties, then Enter.
+          {"property-viewer",
+           [&](QProcess &quelvar, const e2etest::VirtualDisplay &display, const QString &window) {
+               ASSERT_TRUE(waitForBand(quelvar, display, QStringLiteral("window-band-explorer-tree.png"), 2));
+               display.click(window, 200, 440);
+               display.key(window, QStringLiteral("Return"));
+           },
+           2, 3, {QStringLiteral("alt+f"), QStringLiteral("alt+o")}},
+          // Back to the explorer's tab; "Canvas", "MAIN_CANVAS" opened, a double
+          // click on its picture.
+          {"canvas-viewer", click({{100, 14}, {63, 244}, {83, 262}, {200, 400}, {200, 400}}), 3, 2,
+           {QStringLiteral("alt+f"), QStringLiteral("alt+o")}}}},
+        {"difference",
+         {QStringLiteral("COMPARE"), QStringLiteral("MODULE1=") + before, QStringLiteral("MODULE2=") + after},
+         "^Quelvar V.* using Forms12c\\)$",
+         false,
+         {{"difference-viewer", click({}), 1, 3, {QStringLiteral("alt+f"), QStringLiteral("alt+o")}}}},
+        {"selector",
+         {},
+         "^Quelvar V",
+         true,
+         {{"api-selector", click({}), 1, 1, {QStringLiteral("alt+h")}},
+          // "API Detection Logs", the fourth entry of the help menu.
+          {"api-detection-log",
+           [](QProcess &, const e2etest::VirtualDisplay &display, const QString &window) {
+               display.key(window, QStringLiteral("alt+h"));
+               for (int i = 0; i < 4; ++i)
+                   display.key(window, QStringLiteral("Down"));
+               display.key(window, QStringLiteral("Return"));
+           },
+           2, 1, {QStringLiteral("alt+f")}}}},
+        {"property-search",
+         {},
+         "^Quelvar V.* using Forms12c\\)$",
+         false,
+         // The search tile opens the property search, the last mode; "Edit"
+         // below "Start Search" opens the condition list.
+         {{"property-search-conditions",
+           [&](QProcess &quelvar, const e2etest::VirtualDisplay &display, const QString &window) {
+               ASSERT_TRUE(openSearchTile(quelvar, display, window)) << testsupport::readAll(log()).toStdString();
+               display.click(window, 937, 208);
+           },
+           1, 2, {QStringLiteral("alt+f")}}}},
+    };
+    saveSettings({{settingsKey(), QStringLiteral("PowerSearchLastSearchMode"), RegistryValue::fromInteger(4)},
+                  {settingsKey(), QStringLiteral("PowerSearchPropertySearch"), RegistryValue::fromString(criteria)}});
+    const QProcessEnvironment environment = m_env;
+    for (const auto &g : groups) {
+        SCOPED_TRACE(g.group);
+        m_env = environment;
+        if (g.sixIToo)
+            m_env.insert(QStringLiteral("PATH"), e2etest::homeOf(QStringLiteral("6i")) + QStringLiteral("/bin:/usr/bin:/bin"));
+        QFile::remove(log());
+        const e2etest::VirtualDisplay display;
+        ASSERT_FALSE(display.name().isEmpty()) << "Xvfb did not start";
+        QProcess quelvar;
+        start(quelvar, display, g.arguments);
+        const QString window = display.waitForWindow(QLatin1String(g.title));
+        ASSERT_FALSE(window.isEmpty()) << "no main window appeared";
+        for (const Page &page : g.pages) {
+            SCOPED_TRACE(page.name);
+            page.reach(quelvar, display, window);
+            const QByteArray created = waitForLog(quelvar, "TApplicationFrame.create", page.pages);
+            ASSERT_GE(created.count("TApplicationFrame.create"), page.pages) << "the page did not open";
+            expectBandButtons(quelvar, display, window, QStringLiteral("window-band-%1.png").arg(QLatin1String(page.name)),
+                              page.buttons, page.keys);
+        }
+        display.close(window);
+        EXPECT_TRUE(e2etest::waitForEnd(quelvar)) << "closing the window did not end the program";
+        e2etest::expectNoSanitizerReport(QString::fromUtf8(quelvar.readAllStandardError()));
     }
 }
 
@@ -219,4 +355,70 @@ TEST_F(BandButtonsWindow, EveryCommandLinePageAsAPicture)
         EXPECT_TRUE(e2etest::waitForEnd(quelvar)) << "closing the window did not end the program";
         e2etest::expectNoSanitizerReport(QString::fromUtf8(quelvar.readAllStandardError()));
     }
+}
+
+// The pages a person reaches from the start page, each as a picture below
+// "screenshots/" of the build folder ("page-*.png"): every entry of each
+// module's side bar (the parameter pages), the settings and the API selector.
+// One program: the start page's tiles, the side-bar entries and "Back to main
+// screen ..." at their places in the window of 1062 x 707.
+TEST_F(BandButtonsWindow, EveryPageOfTheStartPageAsAPicture)
+{
+    const e2etest::VirtualDisplay display;
+    QProcess quelvar;
+    const QString window = startMainWindow(quelvar, display);
+    ASSERT_FALSE(window.isEmpty());
+    ASSERT_TRUE(waitForBand(quelvar, display, QStringLiteral("page-start.png"), 1).has_value());
+
+    // Photographs the window once it changed from the last picture, one shot
+    // after the first changed one so that the page has drawn itself whole.
+    const auto windowShot = [&](const QString &name) {
+        display.shot(name, window);
+        return QImage(QStringLiteral(QUELVAR_BINARY_DIR "/screenshots/") + name);
+    };
+    QImage last = windowShot(QStringLiteral("page-start.png"));
+    const auto photograph = [&](const QString &name) {
+        for (int round = 0; round < 60 && windowShot(name) == last; ++round) {
+            if (quelvar.waitForFinished(200))
+                break;
+        }
+        last = windowShot(name);
+    };
+    const auto openFromOptions = [&](int entry) {
+        display.key(window, QStringLiteral("alt+o"));
+        for (int i = 0; i <= entry; ++i)
+            display.key(window, QStringLiteral("Down"));
+        display.key(window, QStringLiteral("Return"));
+    };
+    const struct
+    {
+        const char *module;
+        std::function<void()> open;
+        int entries; // of its side bar, 40 pixels apart from 143 down
+    } modules[] = {
+        {"script", [&] { display.click(window, 190, 295); }, 4},
+        {"compare", [&] { display.click(window, 530, 295); }, 3},
+        {"search", [&] { display.click(window, 870, 295); }, 5},
+        {"explore", [&] { display.click(window, 360, 433); }, 2},
+        {"batch", [&] { display.click(window, 700, 433); }, 5},
+        {"settings", [&] { openFromOptions(0); }, 5},
+    };
+    for (const auto &m : modules) {
+        SCOPED_TRACE(m.module);
+        m.open();
+        for (int entry = 0; entry < m.entries; ++entry) {
+            display.click(window, 85, 143 + 40 * entry);
+            photograph(QStringLiteral("page-%1-%2.png").arg(QLatin1String(m.module)).arg(entry + 1));
+        }
+        display.click(window, 100, 687);
+        photograph(QStringLiteral("page-start.png"));
+        ASSERT_EQ(quelvar.state(), QProcess::Running) << "the program ended on the way";
+    }
+    // "Select Forms/Reports API", the second entry of the start page's options.
+    openFromOptions(1);
+    photograph(QStringLiteral("page-api-selector.png"));
+
+    display.close(window);
+    EXPECT_TRUE(e2etest::waitForEnd(quelvar)) << "closing the window did not end the program";
+    e2etest::expectNoSanitizerReport(QString::fromUtf8(quelvar.readAllStandardError()));
 }

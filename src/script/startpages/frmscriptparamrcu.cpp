@@ -127,9 +127,10 @@ void TFrameScriptParamRCU::createLayout()
     m_topPanel->setFixedHeight(topPanelHeight);
     m_topPanel->installEventFilter(this);
     layout->addWidget(m_topPanel);
-    btnEmpty = topButton(m_topPanel, QStringLiteral("btnEmpty"), QStringLiteral("New &Empty Script"), 0);
-    btnLoad = topButton(m_topPanel, QStringLiteral("btnLoad"), QStringLiteral("&Open Script"), 1);
-    btnNew = topButton(m_topPanel, QStringLiteral("btnNew"), QStringLiteral("&New Script Wizard"), 2);
+    // The glyphs of a script page, an opening folder and a star.
+    btnEmpty = topButton(m_topPanel, QStringLiteral("btnEmpty"), QStringLiteral("New &Empty Script"), 35);
+    btnLoad = topButton(m_topPanel, QStringLiteral("btnLoad"), QStringLiteral("&Open Script"), 3);
+    btnNew = topButton(m_topPanel, QStringLiteral("btnNew"), QStringLiteral("&New Script Wizard"), 45);
     connect(btnEmpty, &TVistaButton::OnClick, this, [this] { newEmptyScript(); });
     connect(btnLoad, &TVistaButton::OnClick, this, [this] { openScript(QString()); });
     connect(btnNew, &TVistaButton::OnClick, this, [this] { newScriptWizard(); });

@@ -3,6 +3,8 @@
 // the program.
 //   uipicturegen FOLDER
 // Every picture is drawn from simple shapes, so the output is the same on every machine.
+#include "actionglyphs.h"
+
 #include <QByteArray>
 #include <QColor>
 #include <QDir>
@@ -57,33 +59,9 @@ QImage transparentImage(int w, int h)
     return image;
 }
 
-// One of eight simple symbols in a square of size s at (x, y).
-void drawSymbol(QPainter &p, int kind, const QRectF &r, const QColor &colour)
-{
-    p.setPen(QPen(colour.darker(170), std::max(1.0, r.width() / 12)));
-    p.setBrush(colour);
-    const QRectF in = r.adjusted(r.width() / 8, r.height() / 8, -r.width() / 8, -r.height() / 8);
-    switch (kind % 8) {
-    case 0: p.drawEllipse(in); break;
-    case 1: p.drawRoundedRect(in, in.width() / 5, in.height() / 5); break;
-    case 2: p.drawPolygon(QPolygonF({in.bottomLeft(), QPointF(in.center().x(), in.top()), in.bottomRight()})); break;
-    case 3: p.drawPolygon(QPolygonF({QPointF(in.center().x(), in.top()), QPointF(in.right(), in.center().y()),
-                                     QPointF(in.center().x(), in.bottom()), QPointF(in.left(), in.center().y())}));
-        break;
-    case 4: {
-        const double t = in.width() / 3;
-        p.drawRect(QRectF(in.left(), in.top() + t, in.width(), t));
-        p.drawRect(QRectF(in.left() + t, in.top(), t, in.height()));
-        break;
-    }
-    case 5: p.drawPolygon(QPolygonF({in.topLeft(), QPointF(in.right(), in.center().y()), in.bottomLeft()})); break;
-    case 6: p.drawRect(in.adjusted(0, in.height() / 4, 0, -in.height() / 4)); break;
-    default: p.drawPie(in, 30 * 16, 300 * 16); break;
-    }
-}
-
 // A horizontal strip of count square images of the given size.
-void saveStrip(const QString &name, int size, int count, const std::function<void(QPainter &, int, QRectF)> &draw)
+void saveStrip(const QString &name, int size, int count,
+               const std::function<void(QPainter &, int, const QRectF &)> &draw)
 {
     QImage strip = transparentImage(size * count, size);
     QPainter p(&strip);
@@ -92,17 +70,6 @@ void saveStrip(const QString &name, int size, int count, const std::function<voi
         draw(p, i, QRectF(i * size, 0, size, size));
     p.end();
     save(strip, name, "PNG");
-}
-
-void drawDocument(QPainter &p, const QRectF &r, const QColor &band)
-{
-    const QRectF page = r.adjusted(r.width() * 0.18, r.height() * 0.06, -r.width() * 0.18, -r.height() * 0.06);
-    p.setPen(QPen(QColor(120, 120, 120), 1));
-    p.setBrush(QColor(250, 250, 250));
-    p.drawRect(page);
-    p.setPen(Qt::NoPen);
-    p.setBrush(band);
-    p.drawRect(QRectF(page.left() + 1, page.bottom() - page.height() * 0.4, page.width() - 1, page.height() * 0.3));
 }
 
 // The pictograms of the menu band and of the parameter screens' bands: what the
@@ -418,14 +385,12 @@ int main(int argc, char **argv)
         return 1;
     }
 
-    const auto symbols = [](QPainter &p, int i, QRectF r) { drawSymbol(p, i, r, hueColour(i)); };
-    saveStrip(QStringLiteral("ilApplicationGlyphs.png"), 16, 79, symbols);
-    saveStrip(QStringLiteral("ilScriptFunctions.png"), 16, 12, symbols);
-    saveStrip(QStringLiteral("ilScriptStrucSmall.png"), 16, 4, symbols);
-    saveStrip(QStringLiteral("ilApplicationPictos.png"), 12, 2, symbols);
-    saveStrip(QStringLiteral("ilBigButtons.png"), 48, 3, symbols);
-    saveStrip(QStringLiteral("ilFileIcons.png"), 32, 17,
-              [](QPainter &p, int i, QRectF r) { drawDocument(p, r, hueColour(i, 170, 200)); });
+    saveStrip(QStringLiteral("ilApplicationGlyphs.png"), 16, ActionGlyphCount, DrawActionGlyph);
+    saveStrip(QStringLiteral("ilScriptFunctions.png"), 16, ScriptFunctionImageCount, DrawScriptFunctionImage);
+    saveStrip(QStringLiteral("ilScriptStrucSmall.png"), 16, ScriptSidebarImageCount, DrawScriptSidebarImage);
+    saveStrip(QStringLiteral("ilApplicationPictos.png"), 12, ApplicationPictoCount, DrawApplicationPicto);
+    saveStrip(QStringLiteral("ilBigButtons.png"), 48, BigButtonImageCount, DrawBigButtonImage);
+    saveStrip(QStringLiteral("ilFileIcons.png"), 32, FileIconCount, DrawFileIcon);
 
     const char *const menuNames[] = {"icon_file", "icon_help", "icon_options", "icon_settings",
                                      "icon_run",  "icon_pause", "icon_halt"};

@@ -24,6 +24,7 @@
 #include <QDropEvent>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QKeySequence>
@@ -662,6 +663,10 @@ void TFormMain::UpdateFrameActions(TApplicationFrame *frame)
         QAction *wanted = pageAction ? pageAction : placeholder;
         if (item->property("boundAction").value<QObject *>() == wanted)
             return;
+        // The page's action stands in the window's place: without a picture of
+        // its own it shows the window's.
+        if (pageAction && ActionImageIndex(pageAction) < 0 && pageAction->icon().isNull())
+            SetActionImageIndex(pageAction, ActionImageIndex(placeholder));
         // An item follows one action; another action gets an item of its own in the same place.
         QAction *replacement = m_applicationMenu->AddItem(wanted);
         replacement->setProperty("boundAction", QVariant::fromValue(static_cast<QObject *>(wanted)));

@@ -151,6 +151,42 @@ TEST(FormSharedComponents, ImageListsHaveTheirSizesCountsAndNames)
     EXPECT_EQ(c.ilApplicationGlyphs().Image(0).pixel(0, 0), QColor(0xF0, 0xF0, 0xF0).rgb());
 }
 
+// Every picture of the action, script and file lists is drawn (not a blank
+// square) and differs from every other picture of its list: an index that the
+// drawing leaves out shows as a blank button or as its neighbour's picture.
+TEST(FormSharedComponents, EveryActionScriptAndFilePictureIsDrawnAndItsOwn)
+{
+    TFormSharedComponents c;
+    const struct
+    {
+        const char *name;
+        const TImageList &list;
+    } lists[] = {
+        {"glyphs", c.ilApplicationGlyphs()},   {"script functions", c.ilScriptFunctions()},
+        {"side bar", c.ilScriptStrucSmall()},  {"file icons", c.ilFileIcons()},
+        {"big buttons", c.ilBigButtons()},     {"pictos", c.ilApplicationPictos()},
+    };
+    for (const auto &l : lists) {
+        SCOPED_TRACE(l.name);
+        for (int i = 0; i < l.list.Count(); ++i) {
+            const QImage image = l.list.Image(i);
+            const QRgb background = image.pixel(0, 0);
+            int drawn = 0;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    drawn += image.pixel(x, y) != background ? 1 : 0;
+            EXPECT_GE(drawn, image.width() * image.height() / 8) << "picture " << i << " is (nearly) blank";
+            for (int j = 0; j < i; ++j) {
+                // The save button's normal picture is the save action's.
+                if (&l.list == &c.ilApplicationGlyphs() && j == 4 && i == 68)
+                    continue;
+                EXPECT_NE(image, l.list.Image(j)) << "pictures " << j << " and " << i << " are the same";
+            }
+        }
+    }
+    EXPECT_EQ(c.ilApplicationGlyphs().Image(4), c.ilApplicationGlyphs().Image(68));
+}
+
 TEST(FormSharedComponents, SubclassedCopiesCarryTheOverlay)
 {
     TFormSharedComponents c;

@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QMenu>
+#include <QPoint>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
@@ -107,6 +108,26 @@ TEST_F(MenuBandTest, ButtonWithPopupActionsGetsAMenu)
     EXPECT_EQ(items[0]->text(), QLatin1String("Sub"));
     EXPECT_TRUE(items[1]->isSeparator());
     EXPECT_EQ(button->PopupMenuActions.size(), 3);
+}
+
+// An entry of a button's menu that shows another page clears the band from
+// within the menu's own key handling: the menu and its button outlive that
+// key press and go afterwards.
+TEST_F(MenuBandTest, AnEntryThatClearsTheBandLeavesItsMenuAliveUntilItsKeyIsHandled)
+{
+    QAction clearing(QStringLiteral("Show another page"));
+    QObject::connect(&clearing, &QAction::triggered, &m_band, [this] { m_band.Clear(); });
+    TBackButtonItem *button = m_band.AddButton(&m_a, {&clearing}, false, nullptr);
+    ASSERT_NE(button->DropDownMenu(), nullptr);
+    const QPointer<TBackButtonItem> watched(button);
+    QMenu *menu = button->DropDownMenu();
+    menu->popup(QPoint(0, 0));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+    QTest::keyClick(menu, Qt::Key_Down);
+    QTest::keyClick(menu, Qt::Key_Return);
+    EXPECT_TRUE(m_band.MenuButtons().isEmpty());
+    EXPECT_TRUE(watched.isNull() || !watched->isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return watched.isNull(); }));
 }
 
 TEST_F(MenuBandTest, TitlesAreCutBeforeTheButtons)

@@ -12,6 +12,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QMouseEvent>
 #include <QScreen>
 #include <QSignalSpy>
@@ -154,6 +155,9 @@ TEST_F(Window, ActionsAndMenusFollowTheCurrentPage)
     auto *save = new QAction(QStringLiteral("Save page"), page);
     page->setFrameActionSave(save);
     EXPECT_EQ(window->SaveItem()->text(), QStringLiteral("Save page"));
+    // Without a picture of its own it shows the window's Save picture.
+    EXPECT_FALSE(window->SaveItem()->icon().isNull());
+    EXPECT_EQ(ActionImageIndex(save), ActionImageIndex(window->acSave));
     page->setFrameActionSave(nullptr);
     EXPECT_EQ(window->SaveItem()->text(), QStringLiteral("Save"));
 }
