@@ -108,6 +108,16 @@ struct TTokenRecord
     int InternalReplaceText(const QString &s);
 };
 
+// A character to put into the text without parsing it again: before the character
+// at Position (1-based), or, when AfterPrevious is set, after the one before it, so
+// that it ends the token that character belongs to.
+struct TTextMarker
+{
+    int Position = 0;
+    char16_t Marker = 0;
+    bool AfterPrevious = false;
+};
+
 struct findexrec
 {
     int pos = 0; // 1-based position of the match in the text
@@ -220,6 +230,10 @@ public:
     void ReplaceIdentifiers(const QString &findstr, const QString &rplc);
     void SetToken(int i, const QString &Value);
     void ChangeTokenNoParse(int idx, const QString &s);
+    // Puts every marker into the token it belongs to, in one pass over the text; the
+    // markers are in text order (at one place, in the order given). Markers outside the
+    // text are left out.
+    void InsertMarkersNoParse(const std::vector<TTextMarker> &markers);
     void DeleteNoAdjust(int idx);
     void Delete(int idx);
     void DeleteRange(int iFrom, int iTo);

@@ -42,6 +42,18 @@ void collectObjects(TOracleModuleObject *object, std::vector<TOracleModuleObject
             collectObjects(child.get(), list);
 }
 
+// Whether the item lies below the real object of an object-group child: that object
+// is a second view of one the module holds elsewhere, so its hits are shown but not
+// counted again.
+bool liesInObjectGroupCopy(const TOracleModuleBase *item)
+{
+    for (const TOracleModuleBase *up = item ? item->Parent() : nullptr; up; up = up->Parent())
+        if (const auto *node = dynamic_cast<const TOracleModuleNode *>(up))
+            if (node->ObjectType() == ootD2FFOEX_OBG_CHILD_REALOBJ)
+                return true;
+    return false;
+}
+
 // Characters a whole word may border on, besides the start and end of the text.
 bool isWordBoundary(const QString &text, qsizetype index)
 {
@@ -205,6 +217,8 @@ QString TOraclePowerSearchModule::GetDisplayGrayHits() const
     QString text;
     if (m_state != pisNone && m_state != pisError)
         text = m_findHits < 1 ? QStringLiteral("(no hits)") : QStringLiteral("(%1 hits)").arg(m_findHits);
+    if (m_state != pisNone && m_state != pisError && m_copyHits > 0)
+        text += QStringLiteral("(%1 more in object-group copies, each counted once)").arg(m_copyHits);
     if (ReadOnly())
         text += QStringLiteral("(read only)");
     return text;
@@ -248,7 +262,9 @@ void TOraclePowerSearchModule::ResetItem()
     if (!m_sourceFilename.isEmpty())
         m_filename = std::exchange(m_sourceFilename, QString());
     m_findHits = 0;
+    m_copyHits = 0;
     m_propertyHits.clear();
+    m_readOnlySkipped.clear();
     m_objectsSearched = 0;
     m_propertiesSearched = 0;
     SetState(pisNone, QString(), QString());
@@ -273,6 +289,7 @@ void TOraclePowerSearchModule::ProcessItem()
     } catch (const std::exception &e) {
         m_searching = false;
         m_duration = int(timer.elapsed());
+        forgetCounts();
         try {
             SetState(pisError, QStringLiteral("Error"), QLatin1Char('(') + messageOf(e) + QLatin1Char(')'));
         } catch (...) {
@@ -280,6 +297,7 @@ void TOraclePowerSearchModule::ProcessItem()
     } catch (...) {
         m_searching = false;
         m_duration = int(timer.elapsed());
+        forgetCounts();
         try {
             SetState(pisError, QStringLiteral("Error"), QStringLiteral("(unknown error)"));
         } catch (...) {
@@ -337,6 +355,15 @@ void TOraclePowerSearchModule::processSteps()
     m_processed = true;
     if (m_state == pisProcessing)
         applyLoadStatus();
+    if (!m_readOnlySkipped.isEmpty() && (m_state == pisSuccess || m_state == pisWarning)) {
+        const QString skipped = QStringLiteral("(%1 read-only %2 not replaced: %3)")
+                                    .arg(m_readOnlySkipped.size())
+                                    .arg(m_readOnlySkipped.size() == 1 ? QStringLiteral("property")
+                                                                       : QStringLiteral("properties"),
+                                         m_readOnlySkipped.join(QStringLiteral(", ")));
+        SetState(pisWarning, QStringLiteral("Warning"),
+                 m_state == pisWarning ? DisplayGrayText() + skipped : skipped);
+    }
 }
 
 void TOraclePowerSearchModule::applyLoadStatus()
@@ -435,6 +462,12 @@ void TOraclePowerSearchModule::replaceHits(TOracleModuleProperty *prop, Hits &hi
     // Object references are found, but only texts are replaced.
     if (prop->DataType() != odtText)
         return;
+    // A property the module keeps to itself is left as it is, and named in the
+    // file's state; the rest of the file is replaced.
+    if (prop->IsReadOnlyInModule()) {
+        m_readOnlySkipped << prop->GetFlatPath();
+        return;
+    }
     QString text = prop->DisplayValue();
     const QString &with = m_owner->ReplaceWith;
     for (size_t i = hits.size(); i-- > 0;) {
@@ -483,22 +516,15 @@ void TOraclePowerSearchModule::buildHitLines(TOracleModuleProperty *prop, const 
 
     if (sourceCode) {
         // Marks the hits of [from, hitsEnd) in the tokenizer, which holds the text from
-        // offset pieceStart on; backwards, so that a marker moves no later position.
+        // offset pieceStart on, all in one pass: dense hits cost no more than sparse ones.
         const auto markHits = [this, &hits](size_t from, size_t hitsEnd, int pieceStart) {
-            const auto insertMarker = [this](int token, int position, char16_t marker) {
-                if (token < 0)
-                    return;
-                QString tokenText = tokenizer().GetToken(token);
-                tokenText.insert(position - tokenizer().GetTokenPosition(token), QChar(marker));
-                tokenizer().ChangeTokenNoParse(token, tokenText);
-            };
-            for (size_t i = hitsEnd; i-- > from;) {
-                const TOraclePowerSearchSearchResult &hit = hits[i];
-                const int end = hit.EndPos - pieceStart;
-                const int start = hit.StartPos - pieceStart;
-                insertMarker(tokenizer().GetTokenIndexAtPosition(end - 1, false), end, HighlightMarker::HitEnd);
-                insertMarker(tokenizer().GetTokenIndexAtPosition(start, false), start, HighlightMarker::HitStart);
+            std::vector<TTextMarker> markers;
+            markers.reserve(2 * (hitsEnd - from));
+            for (size_t i = from; i < hitsEnd; ++i) {
+                markers.push_back({hits[i].StartPos - pieceStart, HighlightMarker::HitStart, false});
+                markers.push_back({hits[i].EndPos - pieceStart, HighlightMarker::HitEnd, true});
             }
+            tokenizer().InsertMarkersNoParse(markers);
         };
         if (!multiline) {
             tokenizer().SetText(text);
@@ -560,7 +586,7 @@ void TOraclePowerSearchModule::buildHitLines(TOracleModuleProperty *prop, const 
     }
     marked += QStringView(text).mid(copied);
     if (!multiline) {
-        prop->SetDisplayValueHL(stripCR(marked) + QLatin1String("\r\n"));
+        prop->SetDisplayValueHL(stripCR(marked));
         return;
     }
     const std::vector<qsizetype> markedStarts = lineStartsOf(marked).starts;
@@ -615,8 +641,7 @@ void TOraclePowerSearchModule::searchText()
                 prop->Free();
                 continue;
             }
-            m_findHits += int(hits.size());
-            m_propertyHits.insert(prop, int(hits.size()));
+            countHits(prop, int(hits.size()));
             if (replacing)
                 replaceHits(prop, hits);
             buildHitLines(prop, hits);
@@ -734,19 +759,34 @@ void TOraclePowerSearchModule::moduleChanged(TOracleModuleBase *item, TOracleMod
     }
     if (m_owner->SearchMode != psPropertySearch && prop->IsMultiline()) {
         const Hits hits = findHits(prop);
-        m_findHits += int(hits.size()) - m_propertyHits.value(prop);
-        m_propertyHits.insert(prop, int(hits.size()));
+        countHits(prop, int(hits.size()));
         if (!hits.empty())
             buildHitLines(prop, hits);
     }
     m_owner->Signal(pseItemReset, this, prop);
 }
 
+void TOraclePowerSearchModule::forgetCounts()
+{
+    // A file that failed part way has no count to trust: none of its hits is added
+    // to the run's total.
+    m_findHits = 0;
+    m_copyHits = 0;
+    m_propertyHits.clear();
+}
+
+void TOraclePowerSearchModule::countHits(const TOracleModuleProperty *prop, int hits)
+{
+    std::atomic<int> &counter = liesInObjectGroupCopy(prop) ? m_copyHits : m_findHits;
+    counter += hits - m_propertyHits.value(prop);
+    m_propertyHits.insert(prop, hits);
+}
+
 void TOraclePowerSearchModule::forgetHits(const TOracleModuleBase *item)
 {
     if (m_propertyHits.isEmpty() || !item)
         return;
-    m_findHits -= m_propertyHits.take(item);
+    (liesInObjectGroupCopy(item) ? m_copyHits : m_findHits) -= m_propertyHits.take(item);
     for (const TOracleModuleBase *child : item->GetAllChildObjects())
         forgetHits(child);
 }

@@ -100,8 +100,11 @@ TEST(HighlightMarkers, HTML)
         {u"{s}'\"x\"'{/}", u"<span class=\"str\">'&quot;x&quot;'</span>"},
         {u"{i}a{/} {o}<>{/} {n}1{/} {c}--{/}", u"<span class=\"idf\">a</span> <span class=\"op\">&lt;&gt;</span> "
                                                u"<span class=\"num\">1</span> <span class=\"cmt\">--</span>"},
-        // text without markers is only escaped
-        {u"  a<b\r\n  c", u"&nbsp;&nbsp;a&lt;b<br/>  c"},
+        // text without markers is escaped; blanks that a browser would drop, those after
+        // another blank and at the start of a line, become &nbsp;
+        {u"  a<b\r\n  c", u"&nbsp;&nbsp;a&lt;b<br/>&nbsp;&nbsp;c"},
+        {u"a  b   c d", u"a &nbsp;b &nbsp;&nbsp;c d"},
+        {u"{h}x{/h}  {k}y{/} {h}z{/h}", u"<em class=\"hl\">x</em> &nbsp;<span class=\"kw\">y</span> <em class=\"hl\">z</em>"},
         {u"\t<x>\t", u"&nbsp;&nbsp;&lt;x&gt;"},
         {u"", u""},
         // markers never produced stay as they are
