@@ -8,6 +8,7 @@
 #include "model/search/powersearchtextloader.h"
 #include "model/tree/moduleobject.h"
 #include "model/tree/moduleproperty.h"
+#include "oracleapi/metadata/formsmetadata.h"
 #include "shared_resources/formsharedcomponents.h"
 
 #include <QDir>
@@ -42,11 +43,15 @@ void collectObjects(TOracleModuleObject *object, std::vector<TOracleModuleObject
             collectObjects(child.get(), list);
 }
 
-// Whether the item lies below the real object of an object-group child: that object
-// is a second view of one the module holds elsewhere, so its hits are shown but not
-// counted again.
+// Whether the item shows again what the module holds elsewhere: it lies below the real
+// object of an object-group child, or it is the child's reference to that object (whose
+// value is the object's name). Its hits are shown but not counted again.
 bool liesInObjectGroupCopy(const TOracleModuleBase *item)
 {
+    if (const auto *prop = dynamic_cast<const TOracleModuleProperty *>(item))
+        if (prop->ModuleType() == mtOracleForms && D2FP_OBJ_GRP_CHILD_REAL_OBJ != -1
+            && prop->d2xp() == D2FP_OBJ_GRP_CHILD_REAL_OBJ)
+            return true;
     for (const TOracleModuleBase *up = item ? item->Parent() : nullptr; up; up = up->Parent())
         if (const auto *node = dynamic_cast<const TOracleModuleNode *>(up))
             if (node->ObjectType() == ootD2FFOEX_OBG_CHILD_REALOBJ)

@@ -128,11 +128,11 @@ TEST_F(SampleModuleSearch, LiteralHitCountsEqualRipgrepOverTheTextForms)
     if (m_rg.isEmpty())
         GTEST_SKIP() << "ripgrep (rg) is not installed";
     const QString text = textForms();
-    // Words of code, labels and titles. The tree shows the objects an object group
-    // lists under the group as well, so names and values of such objects are found
-    // twice there and once in the text form: the words avoid them.
+    // Words of code, labels and titles, and words of the objects an object group lists:
+    // the tree shows those objects under the group again, but each hit counts once.
     for (const char *word : {"refresh_total", "order_lines", "FORM_TRIGGER_FAILURE", "Delete", "p_order_id",
-                             "EXIT_FORM", "open_form", "Shipped", "zzz_not_there"}) {
+                             "EXIT_FORM", "open_form", "Shipped", "zzz_not_there", "customer", "RG_CUSTOMERS",
+                             "LOV_CUSTOMERS"}) {
         SCOPED_TRACE(word);
         const auto engine = search(psSimpleSearch, QLatin1String(word), modules());
         for (const TOraclePowerSearchModule *item : engine->Modules())
