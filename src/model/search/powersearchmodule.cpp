@@ -59,6 +59,15 @@ bool liesInObjectGroupCopy(const TOracleModuleBase *item)
     return false;
 }
 
+// The property's flat path without the objects that have no name of their own (their
+// display name is "<???>"), as a user names the property.
+QString namedPathOf(const TOracleModuleProperty *prop)
+{
+    QString path = prop->GetFlatPath();
+    path.remove(QStringLiteral("<?\?\?>."));
+    return path;
+}
+
 // Characters a whole word may border on, besides the start and end of the text.
 bool isWordBoundary(const QString &text, qsizetype index)
 {
@@ -470,7 +479,7 @@ void TOraclePowerSearchModule::replaceHits(TOracleModuleProperty *prop, Hits &hi
     // A property the module keeps to itself is left as it is, and named in the
     // file's state; the rest of the file is replaced.
     if (prop->IsReadOnlyInModule()) {
-        m_readOnlySkipped << prop->GetFlatPath();
+        m_readOnlySkipped << namedPathOf(prop);
         return;
     }
     QString text = prop->DisplayValue();

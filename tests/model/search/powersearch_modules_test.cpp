@@ -234,6 +234,26 @@ TEST_F(SampleModuleSearch, ReplaceSavesChangedCopiesAndLeavesTheModulesAlone)
     EXPECT_EQ(search(psSimpleSearch, QStringLiteral("order_total"), savedFiles)->GetFindHits(), 0);
 }
 
+// A replace in a report leaves the properties the library keeps to itself as they are,
+// names them in the file's state, and saves everything else it replaced.
+TEST_F(SampleModuleSearch, AReportReplaceNamesTheReadOnlyPropertiesItLeaves)
+{
+    TOraclePowerSearch engine;
+    engine.SearchMode = psSearchReplace;
+    engine.SearchText = QStringLiteral("emp");
+    engine.ReplaceWith = QStringLiteral("worker");
+    engine.TargetDirectory = m_work.file(QStringLiteral("replaced"));
+    engine.SetFilesToProcess(m_work.file(QStringLiteral("emp_report.rdf")));
+    engine.Run();
+    const TOraclePowerSearchModule *item = engine.Modules().front();
+    EXPECT_EQ(item->ItemState(), pisWarning) << item->DisplayGrayText().toStdString();
+    EXPECT_EQ(item->DisplayGrayText(),
+              QStringLiteral("(2 read-only properties not replaced: MAIN.B_TITLE.Text, Q_EMP.Comment)"));
+    EXPECT_GT(item->FindHits(), 0);
+    ASSERT_TRUE(QFileInfo::exists(item->Filename())) << item->Filename().toStdString();
+    EXPECT_GT(search(psSimpleSearch, QStringLiteral("worker"), {item->Filename()})->GetFindHits(), 0);
+}
+
 TEST_F(SampleModuleSearch, PropertyCriteriaFindObjectsOfAForm)
 {
     TOraclePowerSearch engine;
