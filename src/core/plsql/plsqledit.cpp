@@ -48,7 +48,10 @@ void TPLSQLParser::SetToken(int i, const QString &Value)
 void TPLSQLParser::ChangeTokenNoParse(int idx, const QString &s)
 {
     checkIndex(idx);
-    const int delta = fTokens[std::size_t(idx)].InternalReplaceText(s);
+    TTokenRecord &token = fTokens[std::size_t(idx)];
+    ftext.replace(token.TokenPos - 1, token.TokenLength, s);
+    const int delta = int(s.size()) - token.TokenLength;
+    token.TokenLength = int(s.size());
     for (std::size_t k = std::size_t(idx) + 1; k < fTokens.size(); ++k)
         fTokens[k].TokenPos += delta;
 }

@@ -93,19 +93,15 @@ public:
 
 class TPLSQLParser;
 
+// A token's kind and where it stands in its parser's text. A text holds millions of
+// them, so the record stays small: its characters are read through the parser.
 struct TTokenRecord
 {
-    TPLSQLParser *parser = nullptr;
     TPLSQLTokenType TokenType = ttUnknown;
     int TokenPos = 0;
     int TokenLength = 0;
     // "name=value" entries for the HTML output; absent until the first one is added.
     std::unique_ptr<QStringList> HTMLAttributes;
-
-    QString text() const;
-    // Replaces the token's characters in the parser's text; positions of later
-    // tokens are left to the caller. Returns new length minus old length.
-    int InternalReplaceText(const QString &s);
 };
 
 // A character to put into the text without parsing it again: before the character
@@ -281,7 +277,6 @@ public:
     QString Html() const { return GetHtml(); }
 
 private:
-    friend struct TTokenRecord;
 
     void checkIndex(int idx) const;
     // The neighbours of any index, kept within -1..Count() without overflow.
