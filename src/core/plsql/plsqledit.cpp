@@ -167,6 +167,7 @@ void TPLSQLParser::DeleteText(int posStart, int posEnd)
 void TPLSQLParser::retokenizeAll()
 {
     fTokens.clear();
+    fHTMLAttributes.clear();
     fTokens.reserve(std::size_t(ftext.size() / 3 + 1024));
     tokenizeFrom(0);
 }

@@ -54,6 +54,7 @@ void TPLSQLParser::SetText(const QString &Value)
 void TPLSQLParser::Clear()
 {
     fTokens.clear();
+    fHTMLAttributes.clear();
     fFindResults.clear();
     fFindExResults.clear();
     tokensChanged();

@@ -24,6 +24,7 @@
 #include <initializer_list>
 #include <limits>
 #include <memory>
+#include <utility>
 #include <vector>
 
 enum TParserSyntax : std::uint8_t { psPLSQL = 0, psPascal = 1, psText = 2 };
@@ -93,16 +94,43 @@ public:
 
 class TPLSQLParser;
 
+// Which entry of its parser's HTML attribute lists a token owns, or none. Moving a
+// token hands the entry on, so that no two tokens share one.
+class TTokenAttributesRef
+{
+public:
+    static constexpr int kNone = -1;
+
+    TTokenAttributesRef() = default;
+    explicit TTokenAttributesRef(int index) : m_index(index) {}
+    TTokenAttributesRef(TTokenAttributesRef &&other) noexcept : m_index(std::exchange(other.m_index, kNone)) {}
+    TTokenAttributesRef &operator=(TTokenAttributesRef &&other) noexcept
+    {
+        m_index = std::exchange(other.m_index, kNone);
+        return *this;
+    }
+    TTokenAttributesRef(const TTokenAttributesRef &) = delete;
+    TTokenAttributesRef &operator=(const TTokenAttributesRef &) = delete;
+
+    bool isSet() const { return m_index != kNone; }
+    int index() const { return m_index; }
+
+private:
+    int m_index = kNone;
+};
+
 // A token's kind and where it stands in its parser's text. A text holds millions of
-// them, so the record stays small: its characters are read through the parser.
+// them, so the record stays small (16 bytes): its characters are read through the
+// parser, and its HTML attributes are kept there too.
 struct TTokenRecord
 {
     TPLSQLTokenType TokenType = ttUnknown;
     int TokenPos = 0;
     int TokenLength = 0;
     // "name=value" entries for the HTML output; absent until the first one is added.
-    std::unique_ptr<QStringList> HTMLAttributes;
+    TTokenAttributesRef HTMLAttributes;
 };
+static_assert(sizeof(TTokenRecord) == 16);
 
 // A character to put into the text without parsing it again: before the character
 // at Position (1-based), or, when AfterPrevious is set, after the one before it, so
@@ -309,6 +337,8 @@ private:
     QSet<QString> fKeywords;
     int fKeywordMaxLength = 0;
     std::vector<TTokenRecord> fTokens;
+    // The HTML attribute lists of the tokens that have any, by TTokenAttributesRef.
+    std::vector<QStringList> fHTMLAttributes;
     std::vector<int> fFindResults;
     TParserSyntax fParserSyntax = psPLSQL;
     std::vector<findexrec> fFindExResults;

@@ -169,6 +169,24 @@ TEST(TokenHTML, AttributesClassesAndLinks)
     EXPECT_EQ(p.GetTokenRangeHTML(0, 0), QStringLiteral("<span class=\"idf\">fld</span>")) << "new tokens, no attributes";
 }
 
+TEST(TokenHTML, AttributesStayWithTheirTokenWhenOthersAreRemoved)
+{
+    TPLSQLParser p(psPLSQL);
+    p.SetText(QStringLiteral("a b c"));
+    // tokens: 0 a, 1 ws, 2 b, 3 ws, 4 c
+    p.AddHTMLClass(2, QStringLiteral("x"));
+    p.AddHTMLClass(4, QStringLiteral("y"));
+    p.StripWhitespaces();
+    // tokens: 0 a, 1 b, 2 c
+    EXPECT_EQ(p.GetTokenRangeHTML(0, 2), QStringLiteral("<span class=\"idf\">a</span><span class=\"idf x\">b</span>"
+                                                        "<span class=\"idf y\">c</span>"));
+    p.DeleteRange(0, 0);
+    // tokens: 0 b, 1 c; a token added to later gets a list of its own.
+    p.AddHTMLClass(0, QStringLiteral("z"));
+    EXPECT_EQ(p.GetTokenRangeHTML(0, 1),
+              QStringLiteral("<span class=\"idf x z\">b</span><span class=\"idf y\">c</span>"));
+}
+
 TEST(TokenHTML, WholeTextAndLines)
 {
     TabSize tabs(3);
