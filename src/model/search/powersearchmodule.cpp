@@ -109,14 +109,20 @@ QString stripCR(const QString &line)
     return line.endsWith(QLatin1Char('\r')) ? line.chopped(1) : line;
 }
 
-// The 0-based lines shown for the hits: each hit's lines widened by the adjoining
-// lines, without duplicates and within the value.
-std::set<int> selectedLines(const std::vector<std::pair<int, int>> &hitLines, int adjoining, int lastLine)
+// The 0-based lines shown for the hits, ascending: each hit's lines widened by the
+// adjoining lines, without duplicates and within the value. A flat list: a dense
+// text shows hundreds of thousands of lines.
+std::vector<int> selectedLines(std::vector<std::pair<int, int>> hitLines, int adjoining, int lastLine)
 {
-    std::set<int> lines;
-    for (const auto &[first, last] : hitLines)
-        for (int l = std::max(0, first - adjoining); l <= last + adjoining && l <= lastLine; ++l)
-            lines.insert(l);
+    adjoining = std::max(adjoining, 0);
+    std::sort(hitLines.begin(), hitLines.end());
+    std::vector<int> lines;
+    for (const auto &[first, last] : hitLines) {
+        const int from = std::max(0, first - adjoining);
+        const int to = last > lastLine - adjoining ? lastLine : last + adjoining;
+        for (int l = lines.empty() ? from : std::max(from, lines.back() + 1); l <= to; ++l)
+            lines.push_back(l);
+    }
     return lines;
 }
 
@@ -526,7 +532,7 @@ void TOraclePowerSearchModule::buildHitLines(TOracleModuleProperty *prop, const 
         const int first = lineAt(hit.StartPos - 1);
         hitLines.emplace_back(first, std::max(first, lineAt(hit.EndPos - 2)));
     }
-    const std::set<int> shown = selectedLines(hitLines, m_owner->AdjoiningLines, lastLine);
+    const std::vector<int> shown = selectedLines(std::move(hitLines), m_owner->AdjoiningLines, lastLine);
 
     if (sourceCode) {
         // Marks the hits of [from, hitsEnd) in the tokenizer, which holds the text from
@@ -580,7 +586,8 @@ void TOraclePowerSearchModule::buildHitLines(TOracleModuleProperty *prop, const 
             while (nextHit < hits.size() && hits[nextHit].StartPos - 1 < pieceEnd)
                 ++nextHit;
             markHits(firstHit, nextHit, int(pieceStart));
-            for (auto line = shown.lower_bound(piece.firstLine); line != shown.end() && *line <= piece.lastLine;
+            for (auto line = std::lower_bound(shown.begin(), shown.end(), piece.firstLine);
+                 line != shown.end() && *line <= piece.lastLine;
                  ++line)
                 prop->AddLine(stripCR(lineText(text, *line)),
                               stripCR(tokenizer().GetLineHighlighted(*line - piece.firstLine + 1)), *line);
