@@ -2,8 +2,14 @@
 
 #include "reporting/exportbuilder/exportbuilder.h"
 #include "reporting/reportingerrors.h"
+#include "reporting/templates/reportingsysteminfo.h"
+
+#include "core/system/applicationbasedir.h"
 
 #include "core/system/systemexception.h"
+
+#include <QDir>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -224,6 +230,45 @@ TEST_F(ExportBuilderTest, aStreamedFileHoldsWhatSaveWouldWrite)
         build(unfinished);
     }
     EXPECT_EQ(testsupport::readAll(streamed), testsupport::readAll(saved));
+}
+
+} // namespace
+
+namespace {
+
+// Every part may show the product's name and version without being given them; a
+// call's own value of the name comes first.
+TEST_F(ExportBuilderTest, productAndVersionAreKnownToEveryPart)
+{
+    withRow(QStringLiteral("{#PRODUCT} {#productversion}|{#PRODUCT}"));
+    const QString version = TReportingSystemInfo().ApplicationVersion();
+    EXPECT_EQ(row({}), QStringLiteral("Quelvar %1|Quelvar").arg(version));
+    EXPECT_TRUE(version.contains(QRegularExpression(QStringLiteral(R"(^V\d+\.\d+\(\d+\)$)")))) << version.toStdString();
+    TExportBuilder own;
+    own.AddTextPart(QStringLiteral("ROW"), QStringLiteral("{#PRODUCT}"));
+    TExportBuilderParameters params;
+    params.AddParameter(QStringLiteral("PRODUCT"), QStringLiteral("mine"));
+    own.AddPart(QStringLiteral("ROW"), params);
+    EXPECT_EQ(own.GetText(), QStringLiteral("mine"));
+}
+
+// Every shipped part template names the product and its version in its header and
+// its footer, as the report templates do.
+TEST(ShippedExportTemplates, HeaderAndFooterNameTheProductAndVersion)
+{
+    const QDir folder(GetApplicationBaseDir() + QStringLiteral("Templates"));
+    const QStringList names = folder.entryList({QStringLiteral("*.htm"), QStringLiteral("*.txt")}, QDir::Files);
+    ASSERT_GE(names.size(), 12) << folder.path().toStdString();
+    for (const QString &name : names) {
+        TExportBuilder builder;
+        builder.LoadTemplate(folder.filePath(name));
+        QString text;
+        for (const char *part : {"HEADER", "FOOTER"})
+            if (builder.HasTextPart(QLatin1String(part)))
+                text += builder.GetTextPart(QLatin1String(part)).Text();
+        EXPECT_TRUE(text.contains(QStringLiteral("{#PRODUCT}")) && text.contains(QStringLiteral("{#PRODUCTVERSION}")))
+            << name.toStdString();
+    }
 }
 
 } // namespace

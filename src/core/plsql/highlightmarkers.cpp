@@ -52,16 +52,26 @@ QString HighlightMarkersToPlainText(const QString &s)
 QString HighlightMarkersToHTML(const QString &s)
 {
     const QString escaped = TextToHTML(s);
-    if (!HasHighlightMarkers(s))
+    if (!HasHighlightMarkers(s) && !escaped.contains(QLatin1String("  ")) && !escaped.contains(QLatin1String("> ")))
         return escaped;
+    // A browser shows a run of blanks as one, and none at the start of a line: every
+    // blank after another one, or at the start of a line, is written as &nbsp;, so
+    // that the text keeps its columns. The only "<" and ">" left in the escaped text
+    // are those of its line breaks.
     QString r;
     r.reserve(escaped.size() + escaped.size() / 2);
+    bool afterBlank = false;
     for (QChar c : escaped) {
         const QLatin1String html = highlight_markers::markerHTML(c.unicode());
-        if (html.isEmpty())
-            r += c; // ordinary text, and the unused markers between the hit markers
-        else
+        if (!html.isEmpty()) {
             r += html;
+        } else if (c == u' ' && afterBlank) {
+            r += QLatin1String("&nbsp;");
+        } else {
+            r += c; // ordinary text, and the unused markers between the hit markers
+            if (!HighlightMarker::isMarker(c.unicode()))
+                afterBlank = c == u' ' || c == u'>';
+        }
     }
     return r;
 }

@@ -4,6 +4,9 @@
 #include "core/plsql/plsqlparser.h"
 #include "core/system/widemask.h"
 
+#include <utility>
+#include <vector>
+
 namespace plsql_edit {
 
 constexpr auto kNoParameter = u"No parameter for identifier found";
@@ -45,9 +48,48 @@ void TPLSQLParser::SetToken(int i, const QString &Value)
 void TPLSQLParser::ChangeTokenNoParse(int idx, const QString &s)
 {
     checkIndex(idx);
-    const int delta = fTokens[std::size_t(idx)].InternalReplaceText(s);
+    TTokenRecord &token = fTokens[std::size_t(idx)];
+    ftext.replace(token.TokenPos - 1, token.TokenLength, s);
+    const int delta = int(s.size()) - token.TokenLength;
+    token.TokenLength = int(s.size());
     for (std::size_t k = std::size_t(idx) + 1; k < fTokens.size(); ++k)
         fTokens[k].TokenPos += delta;
+}
+
+void TPLSQLParser::InsertMarkersNoParse(const std::vector<TTextMarker> &markers)
+{
+    if (markers.empty() || Count() == 0)
+        return;
+    QString text;
+    text.reserve(ftext.size() + qsizetype(markers.size()));
+    std::size_t next = 0;
+    int copied = 1; // the first position of the old text not yet copied
+    int added = 0;  // markers written so far
+    for (TTokenRecord &token : fTokens) {
+        const int start = token.TokenPos;
+        const int end = start + token.TokenLength;
+        text += QStringView(ftext).mid(copied - 1, start - copied);
+        copied = start;
+        const int before = added;
+        for (; next < markers.size(); ++next) {
+            const TTextMarker &marker = markers[next];
+            const int anchor = marker.AfterPrevious ? marker.Position - 1 : marker.Position;
+            if (anchor >= end)
+                break;
+            if (anchor < start)
+                continue;
+            text += QStringView(ftext).mid(copied - 1, marker.Position - copied);
+            text += QChar(marker.Marker);
+            copied = marker.Position;
+            ++added;
+        }
+        text += QStringView(ftext).mid(copied - 1, end - copied);
+        copied = end;
+        token.TokenPos = start + before;
+        token.TokenLength += added - before;
+    }
+    text += QStringView(ftext).mid(copied - 1);
+    ftext = std::move(text);
 }
 
 void TPLSQLParser::DeleteNoAdjust(int idx)
@@ -125,6 +167,7 @@ void TPLSQLParser::DeleteText(int posStart, int posEnd)
 void TPLSQLParser::retokenizeAll()
 {
     fTokens.clear();
+    fHTMLAttributes.clear();
     fTokens.reserve(std::size_t(ftext.size() / 3 + 1024));
     tokenizeFrom(0);
 }

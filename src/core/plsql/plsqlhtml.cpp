@@ -109,10 +109,12 @@ QString TPLSQLParser::GetLineHighlighted(int lin) const
 void TPLSQLParser::AddHTMLAttribute(int idx, const QString &nm, const QString &val)
 {
     checkIndex(idx);
-    std::unique_ptr<QStringList> &list = fTokens[std::size_t(idx)].HTMLAttributes;
-    if (!list)
-        list = std::make_unique<QStringList>();
-    list->append(nm + QLatin1Char('=') + val);
+    TTokenAttributesRef &ref = fTokens[std::size_t(idx)].HTMLAttributes;
+    if (!ref.isSet()) {
+        ref = TTokenAttributesRef(int(fHTMLAttributes.size()));
+        fHTMLAttributes.emplace_back();
+    }
+    fHTMLAttributes[std::size_t(ref.index())].append(nm + QLatin1Char('=') + val);
 }
 
 void TPLSQLParser::AddHTMLClass(int idx, const QString &cssclass)
@@ -177,8 +179,8 @@ QString TPLSQLParser::tokenRangeHTML(int idx, int idx2) const
         } else {
             QString classes = cssClass;
             QString attributes, before, after;
-            if (t.HTMLAttributes) {
-                for (const QString &entry : *t.HTMLAttributes) {
+            if (t.HTMLAttributes.isSet()) {
+                for (const QString &entry : fHTMLAttributes[std::size_t(t.HTMLAttributes.index())]) {
                     const qsizetype eq = entry.indexOf(QLatin1Char('='));
                     const QStringView name = QStringView(entry).left(eq < 0 ? entry.size() : eq);
                     const QStringView value =

@@ -33,20 +33,6 @@ constexpr auto kIndexOutOfRange = u"Token index out of range!";
 
 const std::array<bool, 256> IdentifierChars = plsql_parser::makeIdentifierChars();
 
-
-QString TTokenRecord::text() const
-{
-    return parser->ftext.mid(TokenPos - 1, TokenLength);
-}
-
-int TTokenRecord::InternalReplaceText(const QString &s)
-{
-    parser->ftext.replace(TokenPos - 1, TokenLength, s);
-    const int delta = int(s.size()) - TokenLength;
-    TokenLength = int(s.size());
-    return delta;
-}
-
 // ---------------------------------------------------------------------------
 // Creation, text and word lists
 
@@ -68,6 +54,7 @@ void TPLSQLParser::SetText(const QString &Value)
 void TPLSQLParser::Clear()
 {
     fTokens.clear();
+    fHTMLAttributes.clear();
     fFindResults.clear();
     fFindExResults.clear();
     tokensChanged();
@@ -216,7 +203,6 @@ void TPLSQLParser::appendToken(TPLSQLTokenType kind, qsizetype start0, qsizetype
     if (fTokens.size() + 1 >= fTokens.capacity())
         fTokens.reserve(std::max(fTokens.size() + 2048, fTokens.size() * 3 / 2));
     TTokenRecord &t = fTokens.emplace_back();
-    t.parser = this;
     t.TokenType = kind;
     t.TokenPos = int(start0 + 1);
     t.TokenLength = int(length);

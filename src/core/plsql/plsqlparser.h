@@ -24,6 +24,7 @@
 #include <initializer_list>
 #include <limits>
 #include <memory>
+#include <utility>
 #include <vector>
 
 enum TParserSyntax : std::uint8_t { psPLSQL = 0, psPascal = 1, psText = 2 };
@@ -93,19 +94,52 @@ public:
 
 class TPLSQLParser;
 
+// Which entry of its parser's HTML attribute lists a token owns, or none. Moving a
+// token hands the entry on, so that no two tokens share one.
+class TTokenAttributesRef
+{
+public:
+    static constexpr int kNone = -1;
+
+    TTokenAttributesRef() = default;
+    explicit TTokenAttributesRef(int index) : m_index(index) {}
+    TTokenAttributesRef(TTokenAttributesRef &&other) noexcept : m_index(std::exchange(other.m_index, kNone)) {}
+    TTokenAttributesRef &operator=(TTokenAttributesRef &&other) noexcept
+    {
+        m_index = std::exchange(other.m_index, kNone);
+        return *this;
+    }
+    TTokenAttributesRef(const TTokenAttributesRef &) = delete;
+    TTokenAttributesRef &operator=(const TTokenAttributesRef &) = delete;
+
+    bool isSet() const { return m_index != kNone; }
+    int index() const { return m_index; }
+
+private:
+    int m_index = kNone;
+};
+
+// A token's kind and where it stands in its parser's text. A text holds millions of
+// them, so the record stays small (16 bytes): its characters are read through the
+// parser, and its HTML attributes are kept there too.
 struct TTokenRecord
 {
-    TPLSQLParser *parser = nullptr;
     TPLSQLTokenType TokenType = ttUnknown;
     int TokenPos = 0;
     int TokenLength = 0;
     // "name=value" entries for the HTML output; absent until the first one is added.
-    std::unique_ptr<QStringList> HTMLAttributes;
+    TTokenAttributesRef HTMLAttributes;
+};
+static_assert(sizeof(TTokenRecord) == 16);
 
-    QString text() const;
-    // Replaces the token's characters in the parser's text; positions of later
-    // tokens are left to the caller. Returns new length minus old length.
-    int InternalReplaceText(const QString &s);
+// A character to put into the text without parsing it again: before the character
+// at Position (1-based), or, when AfterPrevious is set, after the one before it, so
+// that it ends the token that character belongs to.
+struct TTextMarker
+{
+    int Position = 0;
+    char16_t Marker = 0;
+    bool AfterPrevious = false;
 };
 
 struct findexrec
@@ -220,6 +254,10 @@ public:
     void ReplaceIdentifiers(const QString &findstr, const QString &rplc);
     void SetToken(int i, const QString &Value);
     void ChangeTokenNoParse(int idx, const QString &s);
+    // Puts every marker into the token it belongs to, in one pass over the text; the
+    // markers are in text order (at one place, in the order given). Markers outside the
+    // text are left out.
+    void InsertMarkersNoParse(const std::vector<TTextMarker> &markers);
     void DeleteNoAdjust(int idx);
     void Delete(int idx);
     void DeleteRange(int iFrom, int iTo);
@@ -267,7 +305,6 @@ public:
     QString Html() const { return GetHtml(); }
 
 private:
-    friend struct TTokenRecord;
 
     void checkIndex(int idx) const;
     // The neighbours of any index, kept within -1..Count() without overflow.
@@ -300,6 +337,8 @@ private:
     QSet<QString> fKeywords;
     int fKeywordMaxLength = 0;
     std::vector<TTokenRecord> fTokens;
+    // The HTML attribute lists of the tokens that have any, by TTokenAttributesRef.
+    std::vector<QStringList> fHTMLAttributes;
     std::vector<int> fFindResults;
     TParserSyntax fParserSyntax = psPLSQL;
     std::vector<findexrec> fFindExResults;

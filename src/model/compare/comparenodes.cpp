@@ -1152,7 +1152,8 @@ QString TOracleModuleComparerLine::sideValue(int position, bool highlighted) con
 void TOracleModuleComparerLine::AppendFlatPathElement(QString &path) const
 {
     const TOracleModuleLine *any = GetAnyLine();
-    path += QStringLiteral("(%1)").arg(any ? any->Line() : 0);
+    // Counted from 1, as lines are everywhere the user reads them.
+    path += QStringLiteral("(%1)").arg(any ? any->Line() + 1 : 1);
 }
 
 bool TOracleModuleComparerLine::SidesDiffer(int pos1, int pos2, bool display) const

@@ -566,6 +566,12 @@ void TOracleModuleLoader::SetTextProp(qint64 obj, qint32 pnum, const QString &va
     api().Generic_SetTextProp(d2fob(obj), pnum, value);
 }
 
+bool TOracleModuleLoader::PropertyIsReadOnly(qint64 obj, qint32 pnum)
+{
+    // Forms objects take a write of any property they have.
+    return isReports(*this) && obj != 0 && api().RepProperty_PropertyIsReadOnly(d2fob(obj), pnum);
+}
+
 void TOracleModuleLoader::SetDateProp(qint64 obj, qint32 pnum, const QDateTime &value)
 {
     if (isReports(*this))

@@ -205,6 +205,7 @@ public:
     void SetBoolProp(qint64 obj, qint32 pnum, bool value) override;
     void SetNumProp(qint64 obj, qint32 pnum, qint32 value) override;
     void SetTextProp(qint64 obj, qint32 pnum, const QString &value) override;
+    bool PropertyIsReadOnly(qint64 obj, qint32 pnum) override;
     void SetDateProp(qint64 obj, qint32 pnum, const QDateTime &value) override;
     void SetRecordGroupQueryNoParse(qint64 obj, const QString &query) override;
     void InheritProp(qint64 obj, qint32 pnum) override;

@@ -8,6 +8,7 @@
 #include "model/search/powersearchtextloader.h"
 #include "model/tree/moduleobject.h"
 #include "model/tree/moduleproperty.h"
+#include "oracleapi/metadata/formsmetadata.h"
 #include "shared_resources/formsharedcomponents.h"
 
 #include <QDir>
@@ -40,6 +41,31 @@ void collectObjects(TOracleModuleObject *object, std::vector<TOracleModuleObject
     for (const auto &node : object->Nodes())
         for (const auto &child : node->Objects())
             collectObjects(child.get(), list);
+}
+
+// Whether the item shows again what the module holds elsewhere: it lies below the real
+// object of an object-group child, or it is the child's reference to that object (whose
+// value is the object's name). Its hits are shown but not counted again.
+bool liesInObjectGroupCopy(const TOracleModuleBase *item)
+{
+    if (const auto *prop = dynamic_cast<const TOracleModuleProperty *>(item))
+        if (prop->ModuleType() == mtOracleForms && D2FP_OBJ_GRP_CHILD_REAL_OBJ != -1
+            && prop->d2xp() == D2FP_OBJ_GRP_CHILD_REAL_OBJ)
+            return true;
+    for (const TOracleModuleBase *up = item ? item->Parent() : nullptr; up; up = up->Parent())
+        if (const auto *node = dynamic_cast<const TOracleModuleNode *>(up))
+            if (node->ObjectType() == ootD2FFOEX_OBG_CHILD_REALOBJ)
+                return true;
+    return false;
+}
+
+// The property's flat path without the objects that have no name of their own (their
+// display name is "<???>"), as a user names the property.
+QString namedPathOf(const TOracleModuleProperty *prop)
+{
+    QString path = prop->GetFlatPath();
+    path.remove(QStringLiteral("<?\?\?>."));
+    return path;
 }
 
 // Characters a whole word may border on, besides the start and end of the text.
@@ -83,14 +109,20 @@ QString stripCR(const QString &line)
     return line.endsWith(QLatin1Char('\r')) ? line.chopped(1) : line;
 }
 
-// The 0-based lines shown for the hits: each hit's lines widened by the adjoining
-// lines, without duplicates and within the value.
-std::set<int> selectedLines(const std::vector<std::pair<int, int>> &hitLines, int adjoining, int lastLine)
+// The 0-based lines shown for the hits, ascending: each hit's lines widened by the
+// adjoining lines, without duplicates and within the value. A flat list: a dense
+// text shows hundreds of thousands of lines.
+std::vector<int> selectedLines(std::vector<std::pair<int, int>> hitLines, int adjoining, int lastLine)
 {
-    std::set<int> lines;
-    for (const auto &[first, last] : hitLines)
-        for (int l = std::max(0, first - adjoining); l <= last + adjoining && l <= lastLine; ++l)
-            lines.insert(l);
+    adjoining = std::max(adjoining, 0);
+    std::sort(hitLines.begin(), hitLines.end());
+    std::vector<int> lines;
+    for (const auto &[first, last] : hitLines) {
+        const int from = std::max(0, first - adjoining);
+        const int to = last > lastLine - adjoining ? lastLine : last + adjoining;
+        for (int l = lines.empty() ? from : std::max(from, lines.back() + 1); l <= to; ++l)
+            lines.push_back(l);
+    }
     return lines;
 }
 
@@ -205,6 +237,8 @@ QString TOraclePowerSearchModule::GetDisplayGrayHits() const
     QString text;
     if (m_state != pisNone && m_state != pisError)
         text = m_findHits < 1 ? QStringLiteral("(no hits)") : QStringLiteral("(%1 hits)").arg(m_findHits);
+    if (m_state != pisNone && m_state != pisError && m_copyHits > 0)
+        text += QStringLiteral("(%1 more in object-group copies, each counted once)").arg(m_copyHits);
     if (ReadOnly())
         text += QStringLiteral("(read only)");
     return text;
@@ -248,7 +282,9 @@ void TOraclePowerSearchModule::ResetItem()
     if (!m_sourceFilename.isEmpty())
         m_filename = std::exchange(m_sourceFilename, QString());
     m_findHits = 0;
+    m_copyHits = 0;
     m_propertyHits.clear();
+    m_readOnlySkipped.clear();
     m_objectsSearched = 0;
     m_propertiesSearched = 0;
     SetState(pisNone, QString(), QString());
@@ -273,6 +309,7 @@ void TOraclePowerSearchModule::ProcessItem()
     } catch (const std::exception &e) {
         m_searching = false;
         m_duration = int(timer.elapsed());
+        forgetCounts();
         try {
             SetState(pisError, QStringLiteral("Error"), QLatin1Char('(') + messageOf(e) + QLatin1Char(')'));
         } catch (...) {
@@ -280,6 +317,7 @@ void TOraclePowerSearchModule::ProcessItem()
     } catch (...) {
         m_searching = false;
         m_duration = int(timer.elapsed());
+        forgetCounts();
         try {
             SetState(pisError, QStringLiteral("Error"), QStringLiteral("(unknown error)"));
         } catch (...) {
@@ -337,6 +375,15 @@ void TOraclePowerSearchModule::processSteps()
     m_processed = true;
     if (m_state == pisProcessing)
         applyLoadStatus();
+    if (!m_readOnlySkipped.isEmpty() && (m_state == pisSuccess || m_state == pisWarning)) {
+        const QString skipped = QStringLiteral("(%1 read-only %2 not replaced: %3)")
+                                    .arg(m_readOnlySkipped.size())
+                                    .arg(m_readOnlySkipped.size() == 1 ? QStringLiteral("property")
+                                                                       : QStringLiteral("properties"),
+                                         m_readOnlySkipped.join(QStringLiteral(", ")));
+        SetState(pisWarning, QStringLiteral("Warning"),
+                 m_state == pisWarning ? DisplayGrayText() + skipped : skipped);
+    }
 }
 
 void TOraclePowerSearchModule::applyLoadStatus()
@@ -435,6 +482,12 @@ void TOraclePowerSearchModule::replaceHits(TOracleModuleProperty *prop, Hits &hi
     // Object references are found, but only texts are replaced.
     if (prop->DataType() != odtText)
         return;
+    // A property the module keeps to itself is left as it is, and named in the
+    // file's state; the rest of the file is replaced.
+    if (prop->IsReadOnlyInModule()) {
+        m_readOnlySkipped << namedPathOf(prop);
+        return;
+    }
     QString text = prop->DisplayValue();
     const QString &with = m_owner->ReplaceWith;
     for (size_t i = hits.size(); i-- > 0;) {
@@ -479,26 +532,19 @@ void TOraclePowerSearchModule::buildHitLines(TOracleModuleProperty *prop, const 
         const int first = lineAt(hit.StartPos - 1);
         hitLines.emplace_back(first, std::max(first, lineAt(hit.EndPos - 2)));
     }
-    const std::set<int> shown = selectedLines(hitLines, m_owner->AdjoiningLines, lastLine);
+    const std::vector<int> shown = selectedLines(std::move(hitLines), m_owner->AdjoiningLines, lastLine);
 
     if (sourceCode) {
         // Marks the hits of [from, hitsEnd) in the tokenizer, which holds the text from
-        // offset pieceStart on; backwards, so that a marker moves no later position.
+        // offset pieceStart on, all in one pass: dense hits cost no more than sparse ones.
         const auto markHits = [this, &hits](size_t from, size_t hitsEnd, int pieceStart) {
-            const auto insertMarker = [this](int token, int position, char16_t marker) {
-                if (token < 0)
-                    return;
-                QString tokenText = tokenizer().GetToken(token);
-                tokenText.insert(position - tokenizer().GetTokenPosition(token), QChar(marker));
-                tokenizer().ChangeTokenNoParse(token, tokenText);
-            };
-            for (size_t i = hitsEnd; i-- > from;) {
-                const TOraclePowerSearchSearchResult &hit = hits[i];
-                const int end = hit.EndPos - pieceStart;
-                const int start = hit.StartPos - pieceStart;
-                insertMarker(tokenizer().GetTokenIndexAtPosition(end - 1, false), end, HighlightMarker::HitEnd);
-                insertMarker(tokenizer().GetTokenIndexAtPosition(start, false), start, HighlightMarker::HitStart);
+            std::vector<TTextMarker> markers;
+            markers.reserve(2 * (hitsEnd - from));
+            for (size_t i = from; i < hitsEnd; ++i) {
+                markers.push_back({hits[i].StartPos - pieceStart, HighlightMarker::HitStart, false});
+                markers.push_back({hits[i].EndPos - pieceStart, HighlightMarker::HitEnd, true});
             }
+            tokenizer().InsertMarkersNoParse(markers);
         };
         if (!multiline) {
             tokenizer().SetText(text);
@@ -540,7 +586,8 @@ void TOraclePowerSearchModule::buildHitLines(TOracleModuleProperty *prop, const 
             while (nextHit < hits.size() && hits[nextHit].StartPos - 1 < pieceEnd)
                 ++nextHit;
             markHits(firstHit, nextHit, int(pieceStart));
-            for (auto line = shown.lower_bound(piece.firstLine); line != shown.end() && *line <= piece.lastLine;
+            for (auto line = std::lower_bound(shown.begin(), shown.end(), piece.firstLine);
+                 line != shown.end() && *line <= piece.lastLine;
                  ++line)
                 prop->AddLine(stripCR(lineText(text, *line)),
                               stripCR(tokenizer().GetLineHighlighted(*line - piece.firstLine + 1)), *line);
@@ -560,7 +607,7 @@ void TOraclePowerSearchModule::buildHitLines(TOracleModuleProperty *prop, const 
     }
     marked += QStringView(text).mid(copied);
     if (!multiline) {
-        prop->SetDisplayValueHL(stripCR(marked) + QLatin1String("\r\n"));
+        prop->SetDisplayValueHL(stripCR(marked));
         return;
     }
     const std::vector<qsizetype> markedStarts = lineStartsOf(marked).starts;
@@ -615,8 +662,7 @@ void TOraclePowerSearchModule::searchText()
                 prop->Free();
                 continue;
             }
-            m_findHits += int(hits.size());
-            m_propertyHits.insert(prop, int(hits.size()));
+            countHits(prop, int(hits.size()));
             if (replacing)
                 replaceHits(prop, hits);
             buildHitLines(prop, hits);
@@ -734,19 +780,34 @@ void TOraclePowerSearchModule::moduleChanged(TOracleModuleBase *item, TOracleMod
     }
     if (m_owner->SearchMode != psPropertySearch && prop->IsMultiline()) {
         const Hits hits = findHits(prop);
-        m_findHits += int(hits.size()) - m_propertyHits.value(prop);
-        m_propertyHits.insert(prop, int(hits.size()));
+        countHits(prop, int(hits.size()));
         if (!hits.empty())
             buildHitLines(prop, hits);
     }
     m_owner->Signal(pseItemReset, this, prop);
 }
 
+void TOraclePowerSearchModule::forgetCounts()
+{
+    // A file that failed part way has no count to trust: none of its hits is added
+    // to the run's total.
+    m_findHits = 0;
+    m_copyHits = 0;
+    m_propertyHits.clear();
+}
+
+void TOraclePowerSearchModule::countHits(const TOracleModuleProperty *prop, int hits)
+{
+    std::atomic<int> &counter = liesInObjectGroupCopy(prop) ? m_copyHits : m_findHits;
+    counter += hits - m_propertyHits.value(prop);
+    m_propertyHits.insert(prop, hits);
+}
+
 void TOraclePowerSearchModule::forgetHits(const TOracleModuleBase *item)
 {
     if (m_propertyHits.isEmpty() || !item)
         return;
-    m_findHits -= m_propertyHits.take(item);
+    (liesInObjectGroupCopy(item) ? m_copyHits : m_findHits) -= m_propertyHits.take(item);
     for (const TOracleModuleBase *child : item->GetAllChildObjects())
         forgetHits(child);
 }

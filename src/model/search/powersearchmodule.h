@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QString>
+#include <QStringList>
 
 #include <atomic>
 #include <memory>
@@ -67,6 +68,9 @@ public:
     // The counters, the state and its texts are written by the run's thread and may
     // be read meanwhile by the pages on the main thread.
     int FindHits() const { return m_findHits; }
+    // Hits in the copies of objects that an object group shows again; FindHits counts
+    // each of them once, where the object itself lies.
+    int CopyHits() const { return m_copyHits; }
     void IncFindHit() { ++m_findHits; }
     int ObjectsSearched() const { return m_objectsSearched; }
     int PropertiesSearched() const { return m_propertiesSearched; }
@@ -110,6 +114,10 @@ private:
     // Takes the hits of the item's properties (the item's own, or those below it)
     // off the file's count.
     void forgetHits(const TOracleModuleBase *item);
+    // Sets the property's hits in the file's count, or in the copies' count for a
+    // property of an object-group copy.
+    void countHits(const TOracleModuleProperty *prop, int hits);
+    void forgetCounts();
     void readFileFacts() const;
 
     TOraclePowerSearch *m_owner;
@@ -118,6 +126,10 @@ private:
     // The searched file while m_filename names its saved copy; empty otherwise.
     QString m_sourceFilename;
     std::atomic<int> m_findHits{0};
+    std::atomic<int> m_copyHits{0};
+    // The flat paths of the properties a replace left alone because the module
+    // refuses to write them.
+    QStringList m_readOnlySkipped;
     // The hits counted for each property, so that an edited property's hits replace
     // its earlier ones in the count rather than add to them.
     QHash<const TOracleModuleBase *, int> m_propertyHits;

@@ -83,6 +83,8 @@ public:
     virtual qint64 FindObj(qint64 parent, const QString &name, qint32 d2fotyp) = 0;
 
     // --- writes through the API layer
+    // The library keeps the property of that object to itself: a write would be refused.
+    virtual bool PropertyIsReadOnly(qint64 /*obj*/, qint32 /*pnum*/) { return false; }
     virtual void SetObjProp(qint64 obj, qint32 pnum, qint64 value) = 0;
     virtual void SetBoolProp(qint64 obj, qint32 pnum, bool value) = 0;
     virtual void SetNumProp(qint64 obj, qint32 pnum, qint32 value) = 0;

@@ -533,6 +533,14 @@ TOraclePropertyCanEdit TOracleModuleProperty::CanEdit() const
     return owner->CanEditObjectProps();
 }
 
+bool TOracleModuleProperty::IsReadOnlyInModule() const
+{
+    TOracleModuleHost *loader = ModuleLoader();
+    const qint64 handle = ownerHandle();
+    return loader && propertyvalues::isApiModule(ModuleType()) && handle != 0
+           && loader->PropertyIsReadOnly(handle, m_d2xp);
+}
+
 bool TOracleModuleProperty::CanInherit() const
 {
     const TOracleModuleHost *loader = ModuleLoader();
@@ -852,5 +860,6 @@ QString TOracleModuleLine::GetDisplayName() const
 
 void TOracleModuleLine::AppendFlatPathElement(QString &path) const
 {
-    path += QStringLiteral("(%1)").arg(m_line);
+    // Counted from 1, as the line's own name in the tree counts.
+    path += QStringLiteral("(%1)").arg(m_line + 1);
 }

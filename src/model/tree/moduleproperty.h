@@ -79,6 +79,9 @@ public:
     TOracleModuleLine *AddLine(const QString &txt, const QString &txthl, int linenr);
 
     TOraclePropertyCanEdit CanEdit() const;
+    // The module's library refuses a write of this property (Reports keeps some
+    // properties to itself); false when that is not known without a reload.
+    bool IsReadOnlyInModule() const;
     bool CanInherit() const;
     // Fills sl with the values the property may take; answers whether such a list
     // applies.

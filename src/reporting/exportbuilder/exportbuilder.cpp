@@ -1,6 +1,7 @@
 #include "reporting/exportbuilder/exportbuilder.h"
 
 #include "reporting/reportingerrors.h"
+#include "reporting/templates/reportingsysteminfo.h"
 
 #include "core/system/applicationbasedir.h"
 #include "core/system/conversions.h"
@@ -450,6 +451,25 @@ bool TExportBuilder::GetTokenWidth(const QString &PartName, const QString &ColNa
     return true;
 }
 
+namespace {
+
+// The values every part of every template may show, whatever the report: the
+// product's name and version, so that each report says what made it. A call's own
+// parameter of the same name comes first.
+const QString *commonParameter(const QString &name)
+{
+    static const std::pair<QString, QString> common[] = {
+        {QStringLiteral("PRODUCT"), TReportingSystemInfo().ApplicationName()},
+        {QStringLiteral("PRODUCTVERSION"), TReportingSystemInfo().ApplicationVersion()},
+    };
+    for (const auto &[key, value] : common)
+        if (key == name)
+            return &value;
+    return nullptr;
+}
+
+} // namespace
+
 void TExportBuilder::AddPart(const QString &PartName, const TExportBuilderParameters &Params)
 {
     const TExportBuilderTextPart *part = findPart(PartName);
@@ -467,6 +487,8 @@ void TExportBuilder::AddPart(const QString &PartName, const TExportBuilderParame
         }
         const TExportBuilderToken &token = segment.token;
         const QString *value = Params.FindParameter(token.fName);
+        if (!value)
+            value = commonParameter(token.fName);
         if (!value) {
             row += QStringLiteral("{#") + token.fName + QLatin1Char('}');
             continue;

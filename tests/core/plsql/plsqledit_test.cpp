@@ -53,6 +53,27 @@ TEST(PLSQLEdit, SetTokenRetokenizesAndAnEmptyValueDeletes)
     EXPECT_EQ(p->Text(), QStringLiteral(" := 's' || z;;"));
 }
 
+// Markers go into the token of the character they stand before, or, placed after the
+// character before them, into that character's token; later tokens move by the markers
+// before them. Markers outside the text are left out.
+TEST(PLSQLEdit, InsertMarkersNoParsePutsEachMarkerIntoItsToken)
+{
+    auto p = parsed(QStringLiteral("a := bb;"));
+    p->InsertMarkersNoParse({{0, u'!', true},
+                             {1, u'[', false},
+                             {2, u']', true}, // after "a", at the end of its token
+                             {6, u'[', false},
+                             {7, u']', true},  // inside "bb"
+                             {7, u'[', false}, // the next one starts where that ended
+                             {8, u']', true},
+                             {99, u'!', false}});
+    EXPECT_EQ(p->Text(), QStringLiteral("[a] := [b][b];"));
+    EXPECT_EQ(brief(*p), QStringLiteral("idf:[a] ws:  op::= ws:  idf:[b][b] eos:;"));
+    EXPECT_EQ(p->GetTokenPosition(1), 4);
+    EXPECT_EQ(p->GetTokenPosition(5), 14);
+    EXPECT_EQ(p->GetTokenIndexAtPosition(12, false), 4);
+}
+
 TEST(PLSQLEdit, ChangeTokenNoParseAndDeleteMoveLaterTokens)
 {
     auto p = parsed(QStringLiteral("a := bb;"));

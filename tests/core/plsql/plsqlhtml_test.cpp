@@ -100,8 +100,11 @@ TEST(HighlightMarkers, HTML)
         {u"{s}'\"x\"'{/}", u"<span class=\"str\">'&quot;x&quot;'</span>"},
         {u"{i}a{/} {o}<>{/} {n}1{/} {c}--{/}", u"<span class=\"idf\">a</span> <span class=\"op\">&lt;&gt;</span> "
                                                u"<span class=\"num\">1</span> <span class=\"cmt\">--</span>"},
-        // text without markers is only escaped
-        {u"  a<b\r\n  c", u"&nbsp;&nbsp;a&lt;b<br/>  c"},
+        // text without markers is escaped; blanks that a browser would drop, those after
+        // another blank and at the start of a line, become &nbsp;
+        {u"  a<b\r\n  c", u"&nbsp;&nbsp;a&lt;b<br/>&nbsp;&nbsp;c"},
+        {u"a  b   c d", u"a &nbsp;b &nbsp;&nbsp;c d"},
+        {u"{h}x{/h}  {k}y{/} {h}z{/h}", u"<em class=\"hl\">x</em> &nbsp;<span class=\"kw\">y</span> <em class=\"hl\">z</em>"},
         {u"\t<x>\t", u"&nbsp;&nbsp;&lt;x&gt;"},
         {u"", u""},
         // markers never produced stay as they are
@@ -164,6 +167,24 @@ TEST(TokenHTML, AttributesClassesAndLinks)
 
     p.SetText(p.Text());
     EXPECT_EQ(p.GetTokenRangeHTML(0, 0), QStringLiteral("<span class=\"idf\">fld</span>")) << "new tokens, no attributes";
+}
+
+TEST(TokenHTML, AttributesStayWithTheirTokenWhenOthersAreRemoved)
+{
+    TPLSQLParser p(psPLSQL);
+    p.SetText(QStringLiteral("a b c"));
+    // tokens: 0 a, 1 ws, 2 b, 3 ws, 4 c
+    p.AddHTMLClass(2, QStringLiteral("x"));
+    p.AddHTMLClass(4, QStringLiteral("y"));
+    p.StripWhitespaces();
+    // tokens: 0 a, 1 b, 2 c
+    EXPECT_EQ(p.GetTokenRangeHTML(0, 2), QStringLiteral("<span class=\"idf\">a</span><span class=\"idf x\">b</span>"
+                                                        "<span class=\"idf y\">c</span>"));
+    p.DeleteRange(0, 0);
+    // tokens: 0 b, 1 c; a token added to later gets a list of its own.
+    p.AddHTMLClass(0, QStringLiteral("z"));
+    EXPECT_EQ(p.GetTokenRangeHTML(0, 1),
+              QStringLiteral("<span class=\"idf x z\">b</span><span class=\"idf y\">c</span>"));
 }
 
 TEST(TokenHTML, WholeTextAndLines)

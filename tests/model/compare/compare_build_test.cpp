@@ -218,7 +218,7 @@ TEST_F(CompareFiles, PathsOfNodes)
     const TOracleModuleComparerBase *line =
         node(QStringLiteral("/Blocks/DEPT/Triggers/WHEN-NEW-BLOCK-INSTANCE/Trigger Text/(line changed)"));
     ASSERT_NE(line, nullptr);
-    EXPECT_EQ(line->GetFlatPath(), QStringLiteral("DEPT.WHEN-NEW-BLOCK-INSTANCE.Trigger Text(2)"));
+    EXPECT_EQ(line->GetFlatPath(), QStringLiteral("DEPT.WHEN-NEW-BLOCK-INSTANCE.Trigger Text(3)"));
 }
 
 TEST_F(CompareFiles, FileNamesJoinWhenTheyDiffer)

@@ -128,11 +128,11 @@ TEST_F(SampleModuleSearch, LiteralHitCountsEqualRipgrepOverTheTextForms)
     if (m_rg.isEmpty())
         GTEST_SKIP() << "ripgrep (rg) is not installed";
     const QString text = textForms();
-    // Words of code, labels and titles. The tree shows the objects an object group
-    // lists under the group as well, so names and values of such objects are found
-    // twice there and once in the text form: the words avoid them.
+    // Words of code, labels and titles, and words of the objects an object group lists:
+    // the tree shows those objects under the group again, but each hit counts once.
     for (const char *word : {"refresh_total", "order_lines", "FORM_TRIGGER_FAILURE", "Delete", "p_order_id",
-                             "EXIT_FORM", "open_form", "Shipped", "zzz_not_there"}) {
+                             "EXIT_FORM", "open_form", "Shipped", "zzz_not_there", "customer", "RG_CUSTOMERS",
+                             "LOV_CUSTOMERS"}) {
         SCOPED_TRACE(word);
         const auto engine = search(psSimpleSearch, QLatin1String(word), modules());
         for (const TOraclePowerSearchModule *item : engine->Modules())
@@ -232,6 +232,26 @@ TEST_F(SampleModuleSearch, ReplaceSavesChangedCopiesAndLeavesTheModulesAlone)
     for (const QString &name : copies)
         savedFiles << target + QLatin1Char('/') + name;
     EXPECT_EQ(search(psSimpleSearch, QStringLiteral("order_total"), savedFiles)->GetFindHits(), 0);
+}
+
+// A replace in a report leaves the properties the library keeps to itself as they are,
+// names them in the file's state, and saves everything else it replaced.
+TEST_F(SampleModuleSearch, AReportReplaceNamesTheReadOnlyPropertiesItLeaves)
+{
+    TOraclePowerSearch engine;
+    engine.SearchMode = psSearchReplace;
+    engine.SearchText = QStringLiteral("emp");
+    engine.ReplaceWith = QStringLiteral("worker");
+    engine.TargetDirectory = m_work.file(QStringLiteral("replaced"));
+    engine.SetFilesToProcess(m_work.file(QStringLiteral("emp_report.rdf")));
+    engine.Run();
+    const TOraclePowerSearchModule *item = engine.Modules().front();
+    EXPECT_EQ(item->ItemState(), pisWarning) << item->DisplayGrayText().toStdString();
+    EXPECT_EQ(item->DisplayGrayText(),
+              QStringLiteral("(2 read-only properties not replaced: MAIN.B_TITLE.Text, Q_EMP.Comment)"));
+    EXPECT_GT(item->FindHits(), 0);
+    ASSERT_TRUE(QFileInfo::exists(item->Filename())) << item->Filename().toStdString();
+    EXPECT_GT(search(psSimpleSearch, QStringLiteral("worker"), {item->Filename()})->GetFindHits(), 0);
 }
 
 TEST_F(SampleModuleSearch, PropertyCriteriaFindObjectsOfAForm)

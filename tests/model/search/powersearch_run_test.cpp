@@ -90,6 +90,44 @@ TEST_F(TextSearch, HitLinesWithAdjoiningLines)
     }
 }
 
+// Every hit of a text with many hits on a line is marked once, each in its own place,
+// hits that touch included, in program text and in plain text, on one line and on many.
+TEST_F(TextSearch, ManyHitsOnALineAreEachMarkedOnce)
+{
+    QString dense;
+    for (int i = 0; i < 3000; ++i)
+        dense += QStringLiteral("x := ab%1 + abab;").arg(i % 10);
+    const QString denseMarked = QString(dense).replace(QStringLiteral("ab"), QStringLiteral("<<*ab*>>"));
+    struct Case
+    {
+        const char *file;
+        QString text;
+        QStringList shown; // the lines shown, or one marked value when empty
+        QString value;
+    };
+    const Case cases[] = {
+        {"one.sql", dense, {}, denseMarked},
+        {"one.txt", dense, {}, denseMarked},
+        {"touching.sql", QStringLiteral("abababab -- abab"), {}, QStringLiteral("<<*ab*>><<*ab*>><<*ab*>><<*ab*>> -- <<*ab*>><<*ab*>>")},
+        {"lines.sql", dense + QLatin1Char('\n') + QStringLiteral("none\n") + dense + QLatin1Char('\n'),
+         {QStringLiteral("0: ") + denseMarked, QStringLiteral("1: none"), QStringLiteral("2: ") + denseMarked}, {}},
+        {"lines.txt", dense + QLatin1Char('\n') + dense,
+         {QStringLiteral("0: ") + denseMarked, QStringLiteral("1: ") + denseMarked}, {}},
+    };
+    engine.SearchText = QStringLiteral("ab");
+    for (const Case &c : cases) {
+        run({write(QLatin1String(c.file), c.text)});
+        const TOraclePowerSearchModule *item = engine.Modules().front();
+        EXPECT_EQ(item->FindHits(), c.text.count(QStringLiteral("ab"))) << c.file;
+        const TOracleModuleProperty *content = contentOf(item);
+        ASSERT_NE(content, nullptr) << c.file;
+        if (c.shown.isEmpty())
+            EXPECT_EQ(HighlightMarkersToPlainText(content->DisplayValueHL()), c.value) << c.file;
+        else
+            EXPECT_EQ(shownLines(content), c.shown) << c.file;
+    }
+}
+
 // A run whose result is only reported keeps a text file's hit lines but not its
 // whole text; a save or an edit reads the text again first.
 TEST_F(TextSearch, AReportedRunKeepsTheHitLinesAndReadsTheTextAgainWhenNeeded)
@@ -628,7 +666,7 @@ TEST(ModuleSearch, PrunesTheTreeToTheHits)
     ASSERT_EQ(blocks.size(), 1u);
     const TOracleModuleObject *emps = blocks.front().get();
     ASSERT_EQ(emps->Properties().size(), 1u);
-    EXPECT_EQ(HighlightMarkersToPlainText(emps->Properties().front()->DisplayValueHL()), QStringLiteral("<<*EMP*>>S\r\n"));
+    EXPECT_EQ(HighlightMarkersToPlainText(emps->Properties().front()->DisplayValueHL()), QStringLiteral("<<*EMP*>>S"));
     const TOracleModuleObject *trigger = emps->Nodes().front()->Objects().front().get();
     ASSERT_EQ(trigger->Properties().size(), 1u);
     const QStringList lines = shownLines(trigger->Properties().front().get());
@@ -650,6 +688,112 @@ TEST(ModuleSearch, PrunesTheTreeToTheHits)
     replacing.SetFilesToProcess(QStringLiteral("/nowhere/m.sql"));
     replacing.Run();
     EXPECT_EQ(replacing.Modules().front()->FindHits(), 4) << "name, where clause, trigger text twice";
+}
+
+// buildForm with an object group ORDERS_GROUP whose child stands for the block EMPS:
+// the child shows a copy of EMPS (same handle), as the loader extracts it.
+void buildFormWithObjectGroup(FakeModuleHost &host, TOracleModuleFile &root)
+{
+    buildForm(host, root);
+    TOracleModuleObject *group =
+        addObject(host, root.AddNode(ootD2FFO_OBJ_GROUP, 0), 40, QStringLiteral("ORDERS_GROUP"));
+    TOracleModuleObject *child =
+        addObject(host, group->AddNode(ootD2FFO_OBG_CHILD, D2FP_OG_CHILD), 41, QStringLiteral("EMPS"));
+    addObject(host, child->AddNode(ootD2FFOEX_OBG_CHILD_REALOBJ, 0), 10, QStringLiteral("EMPS"));
+}
+
+// The copies of objects under an object group are shown with their hits, but each hit
+// in the module counts once, where its object lies; the file's text says so.
+TEST(ModuleSearch, ObjectGroupCopiesAreShownButCountedOnce)
+{
+    TOraclePowerSearch engine;
+    engine.SearchText = QStringLiteral("emp");
+    engine.IgnoreComments = true;
+    TreeLoader *loader = nullptr;
+    engine.SetLoaderFactory([&](const QString &, TFormsAPI *) {
+        auto made =
+            std::make_unique<TreeLoader>(buildFormWithObjectGroup, LoadStatus::Success, VersionCompatibility::Same);
+        loader = made.get();
+        return made;
+    });
+    engine.SetFilesToProcess(QStringLiteral("/nowhere/m.sql"));
+    engine.Run();
+    const TOraclePowerSearchModule *item = engine.Modules().front();
+    // EMPS's name and the trigger text as without the group, and the child's own name
+    // (it is an object of the module); the name of the copy of EMPS is not counted.
+    EXPECT_EQ(item->FindHits(), 3);
+    EXPECT_EQ(item->CopyHits(), 1);
+    EXPECT_EQ(engine.GetFindHits(), 3);
+    EXPECT_EQ(item->GetDisplayGrayHits(), QStringLiteral("(3 hits)(1 more in object-group copies, each counted once)"));
+    // The copy is still shown with its hits.
+    const auto &groups = loader->root->Nodes().back()->Objects();
+    ASSERT_EQ(groups.size(), 1u);
+    const TOracleModuleObject *child = groups.front()->Nodes().front()->Objects().front().get();
+    ASSERT_EQ(child->Nodes().size(), 1u);
+    const TOracleModuleObject *copy = child->Nodes().front()->Objects().front().get();
+    ASSERT_EQ(copy->Properties().size(), 1u);
+    EXPECT_EQ(HighlightMarkersToPlainText(copy->Properties().front()->DisplayValueHL()), QStringLiteral("<<*EMP*>>S"));
+}
+
+// A replace leaves the properties the module refuses to write as they are and names
+// them in the file's state; everything else of the file is replaced and saved.
+TEST(ModuleSearch, ReplaceLeavesReadOnlyPropertiesAndNamesThem)
+{
+    TOraclePowerSearch engine;
+    engine.SearchMode = psSearchReplace;
+    engine.SearchText = QStringLiteral("emp");
+    engine.ReplaceWith = QStringLiteral("worker");
+    engine.BinaryScanEnabled = false;
+    testsupport::TempDir out;
+    engine.TargetDirectory = out.path();
+    TreeLoader *loader = nullptr;
+    engine.SetLoaderFactory([&](const QString &, TFormsAPI *) {
+        auto made = std::make_unique<TreeLoader>(
+            [](FakeModuleHost &host, TOracleModuleFile &root) {
+                buildForm(host, root);
+                host.readOnlyProperties.insert({10, D2FP_WHERE_CLAUSE});
+            },
+            LoadStatus::Success, VersionCompatibility::Same);
+        loader = made.get();
+        return made;
+    });
+    engine.SetFilesToProcess(QStringLiteral("/nowhere/m.sql"));
+    engine.Run();
+    const TOraclePowerSearchModule *item = engine.Modules().front();
+    EXPECT_EQ(item->ItemState(), pisWarning) << item->DisplayGrayText().toStdString();
+    EXPECT_TRUE(item->DisplayGrayText().startsWith(QStringLiteral("(1 read-only property not replaced: EMPS.")))
+        << item->DisplayGrayText().toStdString();
+    EXPECT_EQ(item->FindHits(), 4);
+    const QStringList &writes = loader->host.writes;
+    EXPECT_FALSE(writes.filter(QStringLiteral("text 10 %1 ").arg(D2FP_NAME)).isEmpty()) << writes.join(' ').toStdString();
+    EXPECT_TRUE(writes.filter(QStringLiteral("text 10 %1 ").arg(D2FP_WHERE_CLAUSE)).isEmpty())
+        << writes.join(' ').toStdString();
+}
+
+// A file that fails after some of its hits were counted adds none to the run's total.
+TEST(ModuleSearch, AFailedFileAddsNoHitsToTheTotal)
+{
+    class UnsavableLoader : public TreeLoader
+    {
+    public:
+        using TreeLoader::TreeLoader;
+        void SaveAs(const QString &) override { throw PowerSearchException(QStringLiteral("disk full")); }
+    };
+    TOraclePowerSearch engine;
+    engine.SearchMode = psSearchReplace;
+    engine.SearchText = QStringLiteral("emp");
+    engine.ReplaceWith = QStringLiteral("emp");
+    engine.BinaryScanEnabled = false;
+    testsupport::TempDir out;
+    engine.TargetDirectory = out.path();
+    engine.SetLoaderFactory([](const QString &, TFormsAPI *) {
+        return std::make_unique<UnsavableLoader>(buildForm, LoadStatus::Success, VersionCompatibility::Same);
+    });
+    engine.SetFilesToProcess(QStringLiteral("/nowhere/m.sql"));
+    engine.Run();
+    EXPECT_EQ(engine.Modules().front()->ItemState(), pisError);
+    EXPECT_EQ(engine.Modules().front()->FindHits(), 0);
+    EXPECT_EQ(engine.GetFindHits(), 0);
 }
 
 TEST(ModuleSearch, PropertyModeKeepsMatchingObjects)

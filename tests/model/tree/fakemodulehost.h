@@ -14,6 +14,7 @@
 #include <QStringList>
 
 #include <map>
+#include <set>
 #include <stdexcept>
 #include <utility>
 
@@ -124,6 +125,7 @@ public:
         return 0;
     }
 
+    bool PropertyIsReadOnly(qint64 obj, qint32 pnum) override { return readOnlyProperties.count({obj, pnum}) > 0; }
     void SetObjProp(qint64 obj, qint32 pnum, qint64 v) override { write("obj", obj, pnum, QVariant(v)); }
     void SetBoolProp(qint64 obj, qint32 pnum, bool v) override { write("bool", obj, pnum, QVariant(v)); }
     void SetNumProp(qint64 obj, qint32 pnum, qint32 v) override { write("num", obj, pnum, QVariant(v)); }
@@ -170,6 +172,8 @@ public:
     std::map<std::pair<qint64, qint32>, QVariant> inherited;
     std::map<std::pair<qint64, qint32>, TOraclePropertyChangeType> statuses;
     std::map<std::pair<qint64, qint32>, TOracleObjectList> subObjects;
+    // Properties the module refuses to write (as Reports keeps some to itself).
+    std::set<std::pair<qint64, qint32>> readOnlyProperties;
     QHash<qint64, QString> names;
     QStringList writes;
     std::vector<RelayedChange> relayed;

@@ -207,7 +207,7 @@ TEST_F(ModuleTree, DisplayAndRawPaths)
     TOracleModuleProperty *text = empno->AddProperty(D2FP_TRG_TXT, QStringLiteral("a"));
     TOracleModuleLine *line = text->AddLine(QStringLiteral("x"), 2);
     EXPECT_EQ(width->GetFlatPath(), QLatin1String("DEPT.EMPNO.Width"));
-    EXPECT_EQ(line->GetFlatPath(), QLatin1String("DEPT.EMPNO.") + text->DisplayName() + QLatin1String("(2)"));
+    EXPECT_EQ(line->GetFlatPath(), QLatin1String("DEPT.EMPNO.") + text->DisplayName() + QLatin1String("(3)"));
     EXPECT_EQ(line->DisplayName(), QLatin1String("Line (3)"));
     EXPECT_EQ(line->GetPath(true, true, QLatin1Char('.')),
               QLatin1String(".[D2FFO_BLOCK].DEPT.[D2FFO_ITEM].EMPNO.[D2FP_TRG_TXT].Line (3)"));

@@ -8,11 +8,13 @@
 #include "core/text/stringcollection.h"
 #include "modules/batch/batchadminmodule.h"
 #include "reporting/templates/templatemanager.h"
+#include "reporting/xlsx/xlsxworkbook.h"
 #include "shell/framework/applicationmanager.h"
 #include "shell/startup/exitcode.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QStringList>
 
 #include <gtest/gtest.h>
 
@@ -301,6 +303,31 @@ TEST_F(BatchReport, HTMLEscapesValuesAndOtherFormatsGoThroughTheReportTemplates)
         QString shipped;
         EXPECT_TRUE(TemplateManager->GetTemplateFilename(ttBatch, QStringLiteral("Default"), shipped, format, true));
     }
+}
+
+// The workbook carries the item lines as the other formats do: each line on a row of
+// its own below its item, in the details column.
+TEST_F(BatchReport, WorkbookListsEveryItemLineBelowItsItem)
+{
+    const QString out = file(QStringLiteral("r.xlsx"));
+    module->ExportToExcel(out);
+    TXlsxWorkbook workbook;
+    workbook.Load(out);
+    QStringList rows;
+    for (const auto &[r, row] : workbook.Rows(0)) {
+        QStringList cells;
+        for (int c = 0; c < 5; ++c)
+            cells << workbook.CellText(0, r, c);
+        if (r >= 4)
+            rows << cells.join(QLatin1Char('|'));
+    }
+    const QStringList expected{
+        QStringLiteral("%1|%2|2.9 KB|Error|").arg(failed, dateOf(failed)),
+        QStringLiteral("||||ORDERS.WHEN-NEW-FORM-INSTANCE (failed to compile)"),
+        QStringLiteral("||||FRM-1 <oops>"),
+        QStringLiteral("%1|%2|0.1 KB|Success|").arg(good, dateOf(good)),
+    };
+    EXPECT_EQ(rows, expected) << rows.join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_F(BatchModule, CommandLineRunWritesItsReportAndTellsFailedItems)

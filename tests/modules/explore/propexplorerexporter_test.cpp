@@ -6,6 +6,7 @@
 #include "model/tree/moduleobject.h"
 #include "model/tree/moduleproperty.h"
 #include "oracleapi/api/formsapi.h"
+#include "reporting/templates/reportingsysteminfo.h"
 #include "test_support.h"
 
 #include <QDir>
@@ -398,13 +399,14 @@ TEST_F(ExporterTest, RunsOnAWorkerThreadWithTheCallersApiObject)
 
 namespace {
 
-// The text export with the module's folder and the dates masked.
+// The text export with the module's folder, the dates and the build's version masked.
 QString maskedText(const QString &file, const QString &folder)
 {
     static const QRegularExpression date(QStringLiteral("\\d\\d-[A-Z][a-z][a-z]-\\d{4} \\d{1,2}:\\d\\d [AP]M"));
     QString text = QString::fromUtf8(testsupport::readAll(file));
     text.replace(folder, QStringLiteral("<folder>"));
     text.replace(date, QStringLiteral("<date>"));
+    text.replace(TReportingSystemInfo().ApplicationVersion(), QStringLiteral("<version>"));
     return text;
 }
 

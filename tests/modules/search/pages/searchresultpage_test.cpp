@@ -93,12 +93,12 @@ TEST_F(SearchResultPageTest, HierarchicalAndFlatRowsWithTitles)
     EXPECT_EQ(rows(page), (QStringList{
                               "notes.txt (no hits)",
                               "orders.sql (1 hits)",
-                              "  Content(0) | select <<*order_total*>> from orders;",
-                              "  Content(1) | update x set y = 1;",
+                              "  Content(1) | select <<*order_total*>> from orders;",
+                              "  Content(2) | update x set y = 1;",
                               "pkg.sql (1 hits)",
-                              "  Content(0) | begin",
-                              "  Content(1) |   v := <<*order_total*>> + 1;",
-                              "  Content(2) | end;",
+                              "  Content(1) | begin",
+                              "  Content(2) |   v := <<*order_total*>> + 1;",
+                              "  Content(3) | end;",
                           }));
     page->acOptionShowHierarchical->trigger();
     EXPECT_EQ(rows(page).size(), 10);
