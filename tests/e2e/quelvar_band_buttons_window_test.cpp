@@ -285,8 +285,8 @@ TEST_F(BandButtonsWindow, EveryViewerSelectorAndEditorPageShowsItsBandButtonsAnd
         for (const Page &page : g.pages) {
             SCOPED_TRACE(page.name);
             page.reach(quelvar, display, window);
-            const QByteArray created = waitForLog(quelvar, "TApplicationFrame.create", page.pages);
-            ASSERT_GE(created.count("TApplicationFrame.create"), page.pages) << "the page did not open";
+            waitForPagesCreated(quelvar, page.pages);
+            ASSERT_GE(pagesCreated(), page.pages) << "the page did not open";
             expectBandButtons(quelvar, display, window, QStringLiteral("window-band-%1.png").arg(QLatin1String(page.name)),
                               page.buttons, page.keys);
         }

@@ -14,6 +14,7 @@
 #include <QList>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 
@@ -122,6 +123,24 @@ protected:
     QByteArray waitForLog(QProcess &quelvar, const char *text, qsizetype count)
     {
         for (int round = 0; round < 600 && testsupport::readAll(log()).count(text) < count; ++round) {
+            if (quelvar.waitForFinished(100))
+                break;
+        }
+        return testsupport::readAll(log());
+    }
+
+    // The pages the debug log shows as created, of any class: each page logs its
+    // own class, and every page class is named TFrame....
+    qsizetype pagesCreated() const
+    {
+        static const QRegularExpression created(QStringLiteral("\\bTFrame\\w*\\.create\\b"));
+        return QString::fromUtf8(testsupport::readAll(log())).count(created);
+    }
+
+    // Waits until the debug log shows count pages created or the program ended; the log.
+    QByteArray waitForPagesCreated(QProcess &quelvar, qsizetype count)
+    {
+        for (int round = 0; round < 600 && pagesCreated() < count; ++round) {
             if (quelvar.waitForFinished(100))
                 break;
         }

@@ -152,13 +152,13 @@ TEST_F(QuelvarCompareWindow, MovedItemsShowInTheDifferenceCanvasViewerOfTheCanva
            QStringLiteral("MODULE2=") + m_work.file(QStringLiteral("moved.fmb"))});
     const QString window = display.waitForWindow(MainWindowTitle);
     ASSERT_FALSE(window.isEmpty()) << quelvar.readAllStandardError().toStdString();
-    ASSERT_TRUE(waitForLog(quelvar, "TApplicationFrame.create").contains("TApplicationFrame.create"));
+    ASSERT_TRUE(waitForLog(quelvar, "TFrameDevCompare.create").contains("TFrameDevCompare.create"));
 
     // In the result tree, as a person does: a click into the tree, the canvas's name
     // typed to reach its row, Right to its picture row, Enter to open the viewer page
     // (the second page). The tree fills when the compare ends: until the viewer
     // opens, the keys are sent again.
-    const auto viewerOpen = [this] { return testsupport::readAll(log()).count("TApplicationFrame.create") >= 2; };
+    const auto viewerOpen = [this] { return pagesCreated() >= 2; };
     for (int attempt = 0; attempt < 20 && !viewerOpen(); ++attempt) {
         display.click(window, 200, 193);
         display.type(window, QStringLiteral("MAIN_CANVAS"));
@@ -217,6 +217,7 @@ protected:
         EXPECT_GE(written.count(created), count) << written.toStdString();
         return written;
     }
+    using QuelvarWindow::pagesCreated;
     qsizetype pagesCreated(const char *pageClass) const
     {
         return testsupport::readAll(log()).count(QByteArray(pageClass) + ".create");
@@ -296,13 +297,13 @@ TEST_F(QuelvarSelectorWindow, AFileOpensInPlaceOfTheStartPageTheSelectorLeaves)
     start(quelvar, display, {form});
     const QString selector = display.waitForWindow(QStringLiteral("^Quelvar V"));
     ASSERT_FALSE(selector.isEmpty()) << "no selector window appeared: " << quelvar.readAllStandardError().toStdString();
-    waitForLog(quelvar, "TApplicationFrame.create");
+    waitForLog(quelvar, "TFrameAPISelector.create");
     // The first installation's button: the 12c home's.
     display.click(selector, 520, 240);
     const QString window = display.waitForWindow(MainWindowTitle);
     ASSERT_FALSE(window.isEmpty()) << "the chosen installation was not used: " << testsupport::readAll(log()).toStdString();
     // The selector's page, the start page in its place and the file's page.
-    waitForPages(quelvar, 3);
+    waitForPagesCreated(quelvar, 3);
     const QByteArray written = waitForLog(quelvar, "TNewApplicationModule.destroy");
     EXPECT_TRUE(written.contains("TNewApplicationModule.destroy")) << "the start page stayed beside the file's page";
     display.shot(QStringLiteral("window-api-selector-file.png"));
