@@ -92,8 +92,9 @@ include_check() {
   cmake --preset nounity "${fresh[@]}" "${configure_args[@]}" >/dev/null
   local objects
   objects=$(ninja -C build/nounity -t targets all | sed -n 's/^\([^:]*\.o\): .*/\1/p')
+  # Goes on after a failed compile, so that one run lists every file that fails.
   # shellcheck disable=SC2086 # one argument per object file
-  ninja -C build/nounity -j "$jobs" $objects
+  ninja -C build/nounity -k 0 -j "$jobs" $objects
 }
 
 fuzz() {
