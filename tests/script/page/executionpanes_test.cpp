@@ -77,7 +77,6 @@ int caretLine(const TFrameScriptExecutionLog &pane)
     return line;
 }
 
-} // namespace
 
 TEST_F(ExecutionLogTest, EntriesAreCountedAndErrorEntriesColoured)
 {
@@ -193,3 +192,5 @@ TEST(ExecutionProgress, ButtonsFollowTheRunsEvents)
     EXPECT_EQ(pauses, 1);
     DestroyQvarSettings();
 }
+
+} // namespace
