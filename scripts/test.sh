@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test, in stages:
-#   1. the test build: a unity build with AddressSanitizer and UndefinedBehaviorSanitizer
-#      (preset "ci") of every program and test program;
-#   2. the include check: every source file compiled on its own (preset "nounity"),
-#      so a missing include fails; it compiles object files only, nothing is linked
-#      or run;
-#   3. the fuzz targets (preset "fuzz", clang): built alone and each run over a fixed
-#      number of inputs;
-#   4. the unit, whole-program and GUI tests of the test build.
-# Each stage prints its duration when it ends; the tests' summary closes the output.
-# With arguments only stages 1 and 4 run, and the arguments go to ctest
+#   1. include-check: every source file compiled on its own (preset "nounity",
+#      clang), so a missing include fails; it compiles object files and the build
+#      tools they need, no test program is linked or run;
+#   2. test-build: a unity build with AddressSanitizer and UndefinedBehaviorSanitizer
+#      (preset "ci", GCC, linked by lld) of every program and test program;
+#   3. fuzz: the fuzz targets (preset "fuzz", clang), built alone and each run over
+#      a fixed number of inputs;
+#   4. tests: the unit, whole-program and GUI tests of the test build.
+# Each stage prints its time on the clock and in CPU time when it ends; the table of
+# all stages closes the output, after the tests' summary. A failed stage does not
+# stop the next ones (but the tests need the test build); the command then fails.
+# With arguments only stages 2 and 4 run, and the arguments go to ctest
 # (bash scripts/test.sh -L unit).
 # A compiler cache is used when ccache is installed (QUELVAR_CCACHE=0 turns it off);
 # it is never needed.
@@ -30,16 +32,47 @@ else
   configure_args=(-UCMAKE_C_COMPILER_LAUNCHER -UCMAKE_CXX_COMPILER_LAUNCHER)
 fi
 
+# The CPU seconds (user and system) of every program this shell has waited for;
+# `times` reports them only when it runs in this shell, not in a subshell.
+times_file=$(mktemp)
+trap 'rm -f "$times_file" "$times_file".*' EXIT
+children_cpu_seconds() {
+  times >"$times_file"
+  tail -n 1 "$times_file" | awk '{
+    for (i = 1; i <= 2; ++i) { split($i, t, "m"); sub("s", "", t[2]); sum += t[1] * 60 + t[2] }
+    printf "%d\n", sum }'
+}
+
 stage_times=()
-# stage NAME COMMAND...: runs the command and prints how long it took.
+failed_stages=()
+# stage NAME COMMAND...: runs the command (stopping it at its first failing
+# step) and prints how long it took, on the clock and in CPU time (on a shared
+# machine the CPU time tells the cost). A failed stage is noted and the next
+# stages still run, so that one run shows every fault.
 stage() {
   local name=$1
   shift
-  local start=$SECONDS
-  "$@"
-  local seconds=$((SECONDS - start))
-  stage_times+=("$(printf '%-18s %3d min %02d s' "$name" $((seconds / 60)) $((seconds % 60)))")
-  echo "=== stage $name: $((seconds / 60)) min $((seconds % 60)) s"
+  local start=$SECONDS cpu_start status
+  children_cpu_seconds >"$times_file.start"
+  cpu_start=$(<"$times_file.start")
+  set +e
+  (
+    set -e
+    "$@"
+  )
+  status=$?
+  set -e
+  children_cpu_seconds >"$times_file.end"
+  local seconds=$((SECONDS - start)) cpu=$(($(<"$times_file.end") - cpu_start)) result=passed
+  if [ "$status" -ne 0 ]; then
+    result=FAILED
+    failed_stages+=("$name")
+  fi
+  local line
+  line=$(printf '%-14s %-7s %3d min %02d s, CPU %3d min %02d s' "$name" "$result" \
+    $((seconds / 60)) $((seconds % 60)) $((cpu / 60)) $((cpu % 60)))
+  stage_times+=("$line")
+  echo "=== stage $line"
 }
 
 build_tests() {
@@ -50,11 +83,18 @@ build_tests() {
 # Compiles every object file of the build without unity, and links only what the
 # compiles wait for (the build tools that generate sources and data).
 include_check() {
-  cmake --preset nounity "${configure_args[@]}" >/dev/null
+  local fresh=()
+  # A build folder made with another compiler is configured anew.
+  if [ -f build/nounity/CMakeCache.txt ] &&
+    ! grep -q '^CMAKE_CXX_COMPILER:[A-Z]*=.*clang++$' build/nounity/CMakeCache.txt; then
+    fresh=(--fresh)
+  fi
+  cmake --preset nounity "${fresh[@]}" "${configure_args[@]}" >/dev/null
   local objects
   objects=$(ninja -C build/nounity -t targets all | sed -n 's/^\([^:]*\.o\): .*/\1/p')
+  # Goes on after a failed compile, so that one run lists every file that fails.
   # shellcheck disable=SC2086 # one argument per object file
-  ninja -C build/nounity -j "$jobs" $objects
+  ninja -C build/nounity -k 0 -j "$jobs" $objects
 }
 
 fuzz() {
@@ -63,10 +103,24 @@ fuzz() {
   ctest --preset fuzz -j "$jobs"
 }
 
-stage test-build build_tests
+# Many tests wait for a program they started (a window on the virtual display,
+# a child process), so ctest runs half as many again as there are cores.
+run_tests() {
+  ctest --preset ci -j $((jobs + (jobs + 1) / 2)) "$@"
+}
+
 if [ $# -eq 0 ]; then
   stage include-check include_check
-  stage fuzz fuzz
-  printf '%s\n' "${stage_times[@]}"
 fi
-ctest --preset ci -j "$jobs" "$@"
+stage test-build build_tests
+if [ $# -eq 0 ]; then
+  stage fuzz fuzz
+fi
+if [[ " ${failed_stages[*]} " != *" test-build "* ]]; then
+  stage tests run_tests "$@"
+fi
+printf '%s\n' "${stage_times[@]}"
+if [ ${#failed_stages[@]} -ne 0 ]; then
+  echo "Failed: ${failed_stages[*]}"
+  exit 1
+fi

@@ -219,7 +219,6 @@ QString TExportBuilderToken::ProcessToken(const QString &value) const
 }
 
 TExportBuilderTextPart::TExportBuilderTextPart(TExportBuilder *owner, const QString &text, const QString &baseDir)
-    : fOwner(owner)
 {
     QStringList including;
     if (!owner->fFilename.isEmpty())

@@ -66,7 +66,6 @@ private:
     void parseTokens();
     void cutSegments();
 
-    TExportBuilder *fOwner;
     QString fText;
     QMap<QString, TExportBuilderToken> fTokens;
     std::vector<Segment> fSegments;

@@ -276,10 +276,12 @@ TEST_F(RegistryTest, TwoProcessesWritingTheSameStoreLoseNoValue)
 }
 
 // Under contention every writer waits its turn: none gives up, none loses a value.
-TEST_F(RegistryTest, SixteenProcessesWritingAHundredValuesEachAllSucceed)
+// Four writers, twice as many as the test machine's cores, keep the lock busy all
+// the time; more only make every write read and replace a larger file.
+TEST_F(RegistryTest, FourProcessesWritingAHundredValuesEachAllSucceed)
 {
     QStringList prefixes;
-    for (int w = 0; w < 16; ++w)
+    for (int w = 0; w < 4; ++w)
         prefixes << QStringLiteral("W%1_").arg(w);
     registrytest::writeFromChildProcesses(m_dir.path(), prefixes, 100);
 }

@@ -92,5 +92,5 @@ TEST(StringCase, HtmlUrlAndUtf8CodingsRoundTrip)
     EXPECT_EQ(sc().stringToUTF8(QString("\u0141")), QByteArray("\xC5\x81"));
     EXPECT_EQ(sc().UTF8Tostring(sc().stringToUTF8(text)), text);
     EXPECT_EQ(sc().GetCharArray("ab"), charArray({u'a', u'b'}));
-    EXPECT_EQ(sc().GetCharArray({u'x'}), charArray({u'x'}));
+    EXPECT_EQ(sc().GetCharArray({u'x'}), charArray{u'x'});
 }

@@ -18,12 +18,12 @@ QString marked(std::initializer_list<QString> parts)
     return s;
 }
 
-const QString kHit(QChar(HighlightMarker::HitStart));
-const QString kHitEnd(QChar(HighlightMarker::HitEnd));
-const QString kKeyword(QChar(HighlightMarker::Keyword));
-const QString kNumber(QChar(HighlightMarker::Number));
-const QString kComment(QChar(HighlightMarker::Comment));
-const QString kEnd(QChar(HighlightMarker::TokenEnd));
+const QString kHit = QChar(HighlightMarker::HitStart);
+const QString kHitEnd = QChar(HighlightMarker::HitEnd);
+const QString kKeyword = QChar(HighlightMarker::Keyword);
+const QString kNumber = QChar(HighlightMarker::Number);
+const QString kComment = QChar(HighlightMarker::Comment);
+const QString kEnd = QChar(HighlightMarker::TokenEnd);
 
 struct Canvas
 {

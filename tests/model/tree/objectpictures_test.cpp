@@ -94,9 +94,9 @@ TEST(ObjectPictures, InvalidPicturesAreRefused)
         {"pixel outside the palette", outOfPalette},
         {"fewer pixels than the size", shortPixels},
     };
-    for (const auto &[what, picture] : cases)
-        testsupport::expectRaises<QuelvarException>([&] { EncodeGif(picture); },
-                                                    QStringLiteral("Invalid picture for a GIF file"), what);
+    for (const auto &c : cases)
+        testsupport::expectRaises<QuelvarException>([&] { EncodeGif(c.second); },
+                                                    QStringLiteral("Invalid picture for a GIF file"), c.first);
 }
 
 TEST(ObjectPictures, EveryImageAndSubclassedCopyIsWrittenAndDiffers)

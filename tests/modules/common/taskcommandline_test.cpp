@@ -102,10 +102,12 @@ TEST_F(TaskCommandLineTest, ReportFileIsCheckedBeforeTheRun)
                           Case{QStringLiteral("r.XLSX"), tofExcel}, Case{QStringLiteral("r.json"), tofJSON}})
         EXPECT_EQ(CheckCommandLineReport(file(c.out), {}, {}, {}), c.format) << c.out.toStdString();
 
-    for (const auto &[out, extension] : {std::pair{"r.csv", ".CSV"}, std::pair{"r.xls", ".XLS"}, std::pair{"report", ""}})
+    for (const auto &[out, extension] : {std::pair{"r.csv", ".CSV"}, std::pair{"r.xls", ".XLS"}, std::pair{"report", ""}}) {
+        const QString report = file(QString::fromLatin1(out));
         expectRaises<InvalidParameterException>(
-            [&] { CheckCommandLineReport(file(QString::fromLatin1(out)), {}, {}, {}); },
+            [&] { CheckCommandLineReport(report, {}, {}, {}); },
             QStringLiteral("Export failed, unhandled file extension <\"%1\">").arg(QString::fromLatin1(extension)), out);
+    }
 
     // The report must not overwrite a file to process, however it is named.
     const QString input = file(QStringLiteral("a.fmb"));

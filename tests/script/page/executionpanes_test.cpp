@@ -80,7 +80,6 @@ int caretLine(const TFrameScriptExecutionLog &pane)
     return line;
 }
 
-} // namespace
 
 TEST_F(ExecutionLogTest, EntriesAreCountedAndErrorEntriesColoured)
 {
@@ -216,3 +215,5 @@ TEST(ExecutionProgress, ButtonsFollowTheRunsEvents)
     EXPECT_EQ(pauses, 1);
     DestroyQvarSettings();
 }
+
+} // namespace

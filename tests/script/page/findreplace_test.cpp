@@ -19,7 +19,6 @@ protected:
     }
 };
 
-} // namespace
 
 TEST_F(FindReplaceTest, FindNextBeforeAnyRequestOpensTheFindBar)
 {
@@ -125,3 +124,5 @@ TEST_F(FindReplaceTest, GotoLineMovesTheCaretAndReleasesTheBar)
     EXPECT_TRUE(waitUntil([&] { return bar.isNull(); }));
     EXPECT_EQ(mainEditor()->GotoDialog(), nullptr);
 }
+
+} // namespace
