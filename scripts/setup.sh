@@ -9,7 +9,7 @@ packages=(
   libqt6sql6-sqlite libsqlite3-dev libqscintilla2-qt6-dev
   libicu-dev zlib1g-dev libjpeg-dev libgif-dev libzip-dev libpugixml-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth libx11-dev clang libclang-rt-14-dev lld libxml2-utils
+  xvfb xauth libx11-dev libfontconfig-dev clang libclang-rt-14-dev lld libxml2-utils
   ripgrep libkainjow-mustache-dev python3-openpyxl universal-ctags ccache
   fonts-dejavu-core
 )
