@@ -4,6 +4,7 @@
 //
 //   scripthelpgen <help folder> <script-language.md>
 
+#include "core/startup/startuporder.h"
 #include "script/page/scriptreference.h"
 #include "script/runtime/scriptmodule.h"
 #include "shell/framework/applicationmanager.h"
@@ -210,6 +211,10 @@ int main(int argc, char *argv[])
     QTemporaryDir scratch;
     qputenv("QUELVAR_REGISTRY_DIR", scratch.path().toLocal8Bit());
     qputenv("XDG_DATA_HOME", scratch.path().toLocal8Bit());
+    // The core's process-wide objects (the string toolkit the libraries read while
+    // they register) exist before the application object, so that the command-line
+    // parser among them takes none of this tool's arguments.
+    const StartupOrder startup;
     QApplication app(argc, argv);
     const QString helpFolder = QString::fromLocal8Bit(argv[1]);
     int result = 0;
