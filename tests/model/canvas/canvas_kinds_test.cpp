@@ -59,8 +59,6 @@ TEST(CanvasKinds, EveryKindDrawsInItsRectangleOnly)
 {
     const QRect whole(0, 0, 120, 60);
     const QRect top(0, 0, 120, 30);
-    const QRect bottom(0, 30, 120, 30);
-    const QRect left(0, 0, 40, 60);
     const KindCase cases[] = {
         {"compound text",
          [](CanvasForm &f, qint64 c) {
