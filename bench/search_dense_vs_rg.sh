@@ -45,17 +45,8 @@ write_dense() {
   }' >"$dir/dense.sql"
 }
 
-time_rg() {
-  local best="" start end ms
-  for _ in $(seq "$runs"); do
-    start=${EPOCHREALTIME/./}
-    rg -j1 --no-config -o -i "$@" >"$work/out" || true
-    end=${EPOCHREALTIME/./}
-    ms=$(awk -v us=$((10#$end - 10#$start)) 'BEGIN { printf "%.3f", us / 1e3 }')
-    best=$(awk -v x="${best:-$ms}" -v y="$ms" 'BEGIN { print (y < x ? y : x) }')
-  done
-  echo "$(wc -l <"$work/out") $best"
-}
+# shellcheck source=bench/rg_timing.sh
+source bench/rg_timing.sh
 
 printf '%-10s %10s %10s %8s %9s %9s\n' lines ours_ms rg_ms ratio ours_hit rg_hit
 failed=0

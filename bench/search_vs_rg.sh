@@ -47,19 +47,8 @@ cp data/*.xml "$build/bench/"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# Runs rg RUNS times over a set; prints the match count and the best time in ms. The
-# shell's own clock (in microseconds) times each run: no process is started to read it.
-time_rg() {
-  local best="" start end ms
-  for _ in $(seq "$runs"); do
-    start=${EPOCHREALTIME/./}
-    rg -j1 --no-config -o -i "$@" >"$work/out" || true
-    end=${EPOCHREALTIME/./}
-    ms=$(awk -v us=$((10#$end - 10#$start)) 'BEGIN { printf "%.3f", us / 1e3 }')
-    best=$(awk -v x="${best:-$ms}" -v y="$ms" 'BEGIN { print (y < x ? y : x) }')
-  done
-  echo "$(wc -l <"$work/out") $best"
-}
+# shellcheck source=bench/rg_timing.sh
+source bench/rg_timing.sh
 
 printf '%-7s %-12s %-8s %10s %10s %8s %10s %11s %9s %9s\n' kind set mode ours_ms rg_ms ratio floor_ms floor_ratio \
   ours_hit rg_hit

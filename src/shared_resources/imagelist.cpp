@@ -1,6 +1,7 @@
 #include "shared_resources/imagelist.h"
 
 #include <QPainter>
+#include <QPixmap>
 #include <QRect>
 
 QImage TImageList::Image(int index) const
@@ -50,4 +51,18 @@ void TImageList::Draw(QPainter &painter, int x, int y, int index, bool enabled) 
     const QImage image = enabled ? Image(index) : DisabledImage(index);
     if (!image.isNull())
         painter.drawImage(x, y, image);
+}
+
+QList<QIcon> TImageList::Icons() const
+{
+    QList<QIcon> icons;
+    icons.reserve(m_images.size());
+    for (const QImage &image : m_images) {
+        const QPixmap pixmap = QPixmap::fromImage(image);
+        QIcon icon;
+        icon.addPixmap(pixmap, QIcon::Normal);
+        icon.addPixmap(pixmap, QIcon::Selected);
+        icons.append(icon);
+    }
+    return icons;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QIcon>
 #include <QImage>
 #include <QList>
 #include <QString>
@@ -23,6 +24,9 @@ public:
     QImage Image(int index) const;
     // The greyed, faded form of an image, as disabled controls show it.
     QImage DisabledImage(int index) const;
+    // Every image as an icon with its normal and selected forms, as item views
+    // draw them (they draw no other state).
+    QList<QIcon> Icons() const;
     QString Name(int index) const { return index >= 0 && index < m_names.size() ? m_names[index] : QString(); }
     int IndexOf(const QString &name) const { return int(m_names.indexOf(name)); }
 

@@ -5,12 +5,12 @@
 #include "script/workbench/codeproposal.h"
 #include "script/workbench/statictextdelegate.h"
 #include "shared_resources/formsharedcomponents.h"
+#include "shared_resources/imagelist.h"
 
 #include <QEvent>
 #include <QFont>
 #include <QHash>
 #include <QHelpEvent>
-#include <QPixmap>
 #include <QToolTip>
 #include <QTreeView>
 
@@ -224,21 +224,6 @@ void build(TBuiltinNode &root, const TScriptGlobalUnit &unit)
     sortBelowTopLevel(root, true);
 }
 
-QList<QIcon> functionImages()
-{
-    const TImageList &list = FormSharedComponents().ilScriptFunctions();
-    QList<QIcon> images;
-    for (int i = 0; i < list.Count(); ++i) {
-        // Normal and selected only: the view draws nothing else.
-        const QPixmap pixmap = QPixmap::fromImage(list.Image(i));
-        QIcon icon;
-        icon.addPixmap(pixmap, QIcon::Normal);
-        icon.addPixmap(pixmap, QIcon::Selected);
-        images.append(icon);
-    }
-    return images;
-}
-
 } // namespace builtinstree
 
 using namespace builtinstree;
@@ -404,7 +389,8 @@ int BuiltinHintDisplayTime(const QString &hint)
 
 // --- Model -----------------------------------------------------------------------
 
-TScriptBuiltinsModel::TScriptBuiltinsModel(QObject *parent) : QAbstractItemModel(parent), m_images(functionImages())
+TScriptBuiltinsModel::TScriptBuiltinsModel(QObject *parent)
+    : QAbstractItemModel(parent), m_images(FormSharedComponents().ilScriptFunctions().Icons())
 {
 }
 

@@ -13,7 +13,6 @@
 #include <QIcon>
 #include <QKeyEvent>
 #include <QPainter>
-#include <QPixmap>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSizeGrip>
@@ -26,21 +25,6 @@
 namespace {
 
 constexpr int DescriptionRole = Qt::UserRole + 1;
-
-// The shared script-function images, one icon per image.
-QList<QIcon> scriptFunctionIcons()
-{
-    const TImageList &list = FormSharedComponents().ilScriptFunctions();
-    QList<QIcon> icons;
-    for (int i = 0; i < list.Count(); ++i) {
-        const QPixmap pixmap = QPixmap::fromImage(list.Image(i));
-        QIcon icon;
-        icon.addPixmap(pixmap, QIcon::Normal);
-        icon.addPixmap(pixmap, QIcon::Selected);
-        icons.append(icon);
-    }
-    return icons;
-}
 
 // Window flags of a helper window that never takes the focus.
 void makeNonActivating(QWidget &w)
@@ -55,7 +39,7 @@ void makeNonActivating(QWidget &w)
 
 TFormScriptCodeProposal::TFormScriptCodeProposal(QWidget *parent)
     : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus),
-      m_list(new QTreeView(this)), m_images(scriptFunctionIcons())
+      m_list(new QTreeView(this)), m_images(FormSharedComponents().ilScriptFunctions().Icons())
 {
     makeNonActivating(*this);
     auto *layout = new QVBoxLayout(this);

@@ -279,25 +279,8 @@ void printer(const Grid &g)
 
 void cog(const Grid &g, double cx, double cy, double outer, const QColor &colour)
 {
-    QPainterPath wheel;
-    const int teeth = 8;
-    for (int i = 0; i < teeth * 2; ++i) {
-        const double a0 = i * std::numbers::pi / teeth;
-        const double a1 = (i + 1) * std::numbers::pi / teeth;
-        const double rad = i % 2 == 0 ? outer : outer * 0.75;
-        const QPointF p0 = g.at(cx + std::cos(a0) * rad, cy + std::sin(a0) * rad);
-        const QPointF p1 = g.at(cx + std::cos(a1) * rad, cy + std::sin(a1) * rad);
-        if (i == 0)
-            wheel.moveTo(p0);
-        else
-            wheel.lineTo(p0);
-        wheel.lineTo(p1);
-    }
-    wheel.closeSubpath();
-    QPainterPath hole;
-    hole.addEllipse(g.at(cx, cy), outer * 0.32 * g.u, outer * 0.32 * g.u);
     g.look(colour);
-    g.p.drawPath(wheel.subtracted(hole));
+    g.p.drawPath(CogWheelPath(g.at(cx, cy), outer * g.u, outer * 0.75 * g.u, outer * 0.32 * g.u));
 }
 
 void wrench(const Grid &g)
@@ -610,6 +593,28 @@ void playTriangle(const Grid &g, const QColor &colour)
 }
 
 } // namespace
+
+QPainterPath CogWheelPath(const QPointF &centre, double outer, double root, double hole)
+{
+    QPainterPath wheel;
+    const int teeth = 8;
+    for (int i = 0; i < teeth * 2; ++i) {
+        const double a0 = i * std::numbers::pi / teeth;
+        const double a1 = (i + 1) * std::numbers::pi / teeth;
+        const double radius = i % 2 == 0 ? outer : root;
+        const QPointF p0 = centre + QPointF(std::cos(a0) * radius, std::sin(a0) * radius);
+        const QPointF p1 = centre + QPointF(std::cos(a1) * radius, std::sin(a1) * radius);
+        if (i == 0)
+            wheel.moveTo(p0);
+        else
+            wheel.lineTo(p0);
+        wheel.lineTo(p1);
+    }
+    wheel.closeSubpath();
+    QPainterPath middle;
+    middle.addEllipse(centre, hole, hole);
+    return wheel.subtracted(middle);
+}
 
 void DrawActionGlyph(QPainter &p, int index, const QRectF &r)
 {

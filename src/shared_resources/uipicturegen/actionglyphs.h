@@ -1,6 +1,8 @@
 #pragma once
 
 class QPainter;
+class QPainterPath;
+class QPointF;
 class QRectF;
 
 // The number of 16-pixel action glyphs of the application's glyph list.
@@ -24,3 +26,7 @@ void DrawScriptSidebarImage(QPainter &p, int index, const QRectF &r);
 void DrawApplicationPicto(QPainter &p, int index, const QRectF &r);
 void DrawBigButtonImage(QPainter &p, int index, const QRectF &r);
 void DrawFileIcon(QPainter &p, int index, const QRectF &r);
+
+// A cog wheel of eight teeth around centre, in pixels: the teeth reach out to outer,
+// the gaps between them to root, with a round hole of radius hole in the middle.
+QPainterPath CogWheelPath(const QPointF &centre, double outer, double root, double hole);

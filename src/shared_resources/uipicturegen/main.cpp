@@ -30,7 +30,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
-#include <numbers>
 
 namespace {
 
@@ -131,28 +130,9 @@ void drawPictogram(QPainter &p, Pictogram kind, const QRectF &r, const QColor &c
         break;
     }
     case pgSettings: {
-        // A cog wheel.
-        QPainterPath cog;
-        const QPointF c = at(8, 8);
-        const int teeth = 8;
-        for (int i = 0; i < teeth * 2; ++i) {
-            const double a0 = (i * std::numbers::pi) / teeth;
-            const double a1 = ((i + 1) * std::numbers::pi) / teeth;
-            const double rad = (i % 2 == 0 ? 7.0 : 5.3) * u;
-            const QPointF p0 = c + QPointF(std::cos(a0) * rad, std::sin(a0) * rad);
-            const QPointF p1 = c + QPointF(std::cos(a1) * rad, std::sin(a1) * rad);
-            if (i == 0)
-                cog.moveTo(p0);
-            else
-                cog.lineTo(p0);
-            cog.lineTo(p1);
-        }
-        cog.closeSubpath();
-        QPainterPath hole;
-        hole.addEllipse(c, 2.3 * u, 2.3 * u);
         p.setPen(outline);
         p.setBrush(colour);
-        p.drawPath(cog.subtracted(hole));
+        p.drawPath(CogWheelPath(at(8, 8), 7.0 * u, 5.3 * u, 2.3 * u));
         break;
     }
     case pgRun:
