@@ -9,9 +9,12 @@
 #include "script/runtime/scriptfunctionsunit.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QHash>
+#include <QHelpEvent>
 #include <QLineEdit>
 #include <QSet>
+#include <QToolTip>
 #include <QTreeView>
 
 #include <functional>
@@ -223,6 +226,36 @@ TEST_F(BuiltinsTreeTest, EachKindShowsItsTextsPictureAndHint)
     EXPECT_FALSE(at({"Classes", cls, "Hidden"}).isValid());
     EXPECT_FALSE(at({"Classes", cls, "Destroy"}).isValid());
     EXPECT_EQ(BuiltinHintDisplayTime(QStringLiteral("short")), 40000);
+}
+
+// The hint of a row: the declaration monospaced, the description below it,
+// both escaped; an element without a declaration shows its description alone.
+TEST_F(BuiltinsTreeTest, TheHintShowsTheDeclarationAndBelowItTheDescription)
+{
+    page();
+    m_window->show();
+    QTreeView *view = page()->BuiltinsTree();
+    const auto hintOf = [&](const QString &name) {
+        page()->BuiltinsSearch()->setText(name);
+        QModelIndex found;
+        for (int row = 0; row < model().rowCount() && !found.isValid(); ++row) {
+            if (!view->isRowHidden(row, {}) && model().index(row, 0).data().toString() == name)
+                found = model().index(row, 0);
+        }
+        if (!found.isValid())
+            return QStringLiteral("no row");
+        view->scrollTo(found);
+        const QPoint pos = view->visualRect(found).center();
+        QHelpEvent help(QEvent::ToolTip, pos, view->viewport()->mapToGlobal(pos));
+        QCoreApplication::sendEvent(view->viewport(), &help);
+        const QString text = QToolTip::isVisible() ? QToolTip::text() : QStringLiteral("no hint");
+        QToolTip::hideText();
+        return text;
+    };
+    EXPECT_EQ(hintOf(QStringLiteral("NameCount")),
+              QStringLiteral("<pre>function NameCount\n    (Name  in     varchar2, \n     Count in out number default 0) "
+                             "return varchar2</pre><p>Counts &lt;names&gt; &amp; more.</p>"));
+    EXPECT_EQ(hintOf(QStringLiteral("C_TREETEST")), QStringLiteral("<p>An x.</p>"));
 }
 
 // A description for a name that the library did not register is a stale
