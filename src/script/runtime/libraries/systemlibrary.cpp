@@ -182,5 +182,5 @@ void TScriptFunctions_System::Init()
     ExposeParam(ExposeFunction(QStringLiteral("RegistryKeyExists"), Boolean, [](HostCall &call) {
         call.setResult(RegKeyExists(call.asString(QStringLiteral("keyname"))));
     }), QStringLiteral("keyname"), String);
-    Describe(Descriptions);
+    Describe(scriptsystem::Descriptions);
 }
