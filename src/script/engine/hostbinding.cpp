@@ -1,5 +1,7 @@
 #include "script/engine/hostbinding.h"
 
+#include <QStringView>
+
 #include <utility>
 
 namespace script {
@@ -133,7 +135,7 @@ HostConstant &HostUnit::constant(const QString &name, const QString &type, const
         if (existing.name.compare(name, Qt::CaseInsensitive) == 0)
             return existing;
     }
-    return m_constants.emplace_back(HostConstant{name, type, value});
+    return m_constants.emplace_back(HostConstant{name, type, value, QString()});
 }
 
 HostEnumeration &HostUnit::enumeration(const QString &name)
@@ -160,6 +162,51 @@ HostBinaryOperator &HostUnit::binaryOperator(const QString &op, const QString &l
                                              const QString &resultType, HostHandler handler)
 {
     return m_operators.emplace_back(HostBinaryOperator{op, leftType, rightType, resultType, std::move(handler)});
+}
+
+int HostUnit::describe(const QString &key, const QString &text)
+{
+    // The lengths first: the unit holds thousands of constants.
+    const auto same = [](const QString &a, QStringView b) {
+        return a.size() == b.size() && a.compare(b, Qt::CaseInsensitive) == 0;
+    };
+    int count = 0;
+    const qsizetype dot = key.indexOf(QLatin1Char('.'));
+    if (dot >= 0) {
+        const QStringView className = QStringView(key).left(dot);
+        const QStringView memberName = QStringView(key).mid(dot + 1);
+        for (HostClass &cls : m_classes) {
+            if (!same(cls.name, className))
+                continue;
+            for (HostMethod &method : cls.methods) {
+                if (same(method.name, memberName)) {
+                    method.description = text;
+                    ++count;
+                }
+            }
+            for (HostProperty &property : cls.properties) {
+                if (same(property.name, memberName)) {
+                    property.description = text;
+                    ++count;
+                }
+            }
+        }
+        return count;
+    }
+    const auto describeAll = [&](auto &entries) {
+        for (auto &entry : entries) {
+            if (same(entry.name, key)) {
+                entry.description = text;
+                ++count;
+            }
+        }
+    };
+    describeAll(m_functions);
+    describeAll(m_classes);
+    describeAll(m_enumerations);
+    if (count == 0)
+        describeAll(m_constants);
+    return count;
 }
 
 const HostClass *HostUnit::findClass(const QString &name) const

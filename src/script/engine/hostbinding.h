@@ -104,6 +104,7 @@ struct HostFunction
     HostHandler handler;
     bool overloaded = false;
     QString deprecated; // non-empty: using it warns with this text
+    QString description; // one line for the workbench and the reference
 
     HostFunction &param(const QString &paramName, const QString &type, ParamMode mode = ParamMode::Value);
     HostFunction &param(const QString &paramName, const QString &type, const QVariant &defaultValue);
@@ -133,6 +134,7 @@ struct HostProperty
     QList<HostParam> indexes; // 0 to 2
     Visibility visibility = Visibility::Published;
     bool isDefault = false; // `obj[i]` reads this property
+    QString description;
 
     HostProperty &index(const QString &paramName, const QString &type);
     HostProperty &setDefault(bool value = true);
@@ -150,6 +152,7 @@ struct HostClass
 {
     QString name;
     QString ancestor; // empty: the root class "TObject"
+    QString description;
     std::deque<HostMethod> methods;
     std::deque<HostProperty> properties;
     std::deque<HostClassOperator> operators;
@@ -170,6 +173,7 @@ struct HostConstant
     QString name;
     QString type; // "integer", "string" or "variant"
     QVariant value;
+    QString description;
 };
 
 struct HostEnumElement
@@ -181,6 +185,7 @@ struct HostEnumElement
 struct HostEnumeration
 {
     QString name;
+    QString description;
     QList<HostEnumElement> elements;
 
     HostEnumeration &element(const QString &elementName, qint64 value);
@@ -236,6 +241,13 @@ public:
 
     const HostClass *findClass(const QString &name) const;
     const HostConstant *findConstant(const QString &name) const;
+
+    // Gives the entries that key names their one-line description: "Name"
+    // for every function of that name (overloads included), a class or an
+    // enumeration, else a constant; "Class.Member" for a class's methods or
+    // property of that name. Names compare ignoring case. Returns how many
+    // entries it described.
+    int describe(const QString &key, const QString &text);
 
 private:
     QString m_name;

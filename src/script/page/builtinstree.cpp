@@ -347,6 +347,20 @@ QString BuiltinHint(const TBuiltinNode &node)
     return hint;
 }
 
+QString BuiltinDescription(const TBuiltinNode &node)
+{
+    return std::visit(
+        [](const auto &value) -> QString {
+            using T = std::decay_t<decltype(value)>;
+            if constexpr (std::is_same_v<T, std::unique_ptr<TScriptFunctionsData>>
+                          || std::is_same_v<T, const HostEnumElement *>)
+                return QString();
+            else
+                return value->description;
+        },
+        node.element);
+}
+
 int BuiltinImageIndex(const TBuiltinNode &node)
 {
     switch (node.kind) {
@@ -457,6 +471,10 @@ QVariant TScriptBuiltinsModel::data(const QModelIndex &index, int role) const
         const QString hint = BuiltinHint(*node);
         return hint.isEmpty() ? QVariant() : QVariant(hint);
     }
+    case DescriptionRole: {
+        const QString description = BuiltinDescription(*node);
+        return description.isEmpty() ? QVariant() : QVariant(description);
+    }
     case Qt::FontRole:
         if (BuiltinIsBold(*node)) {
             // Only the weight is set: the rest comes from the view's font.
@@ -541,14 +559,19 @@ bool TScriptBuiltinsTree::eventFilter(QObject *watched, QEvent *event)
     auto *help = static_cast<QHelpEvent *>(event);
     const QModelIndex index = m_view->indexAt(help->pos());
     const QString hint = index.data(Qt::ToolTipRole).toString();
-    if (hint.isEmpty()) {
+    const QString description = index.data(TScriptBuiltinsModel::DescriptionRole).toString();
+    if (hint.isEmpty() && description.isEmpty()) {
         QToolTip::hideText();
         return true;
     }
-    // Monospaced, so that the padded parameter lines stand in columns.
+    // The declaration monospaced, so that the padded parameter lines stand in
+    // columns; the description below it as ordinary text.
     QString shown = hint;
     shown.replace(LineBreak, QStringLiteral("\n"));
-    QToolTip::showText(help->globalPos(), QStringLiteral("<pre>") + shown.toHtmlEscaped() + QStringLiteral("</pre>"),
-                       m_viewport, m_view->visualRect(index), BuiltinHintDisplayTime(hint));
+    QString html = hint.isEmpty() ? QString() : QStringLiteral("<pre>") + shown.toHtmlEscaped() + QStringLiteral("</pre>");
+    if (!description.isEmpty())
+        html += QStringLiteral("<p>") + description.toHtmlEscaped() + QStringLiteral("</p>");
+    QToolTip::showText(help->globalPos(), html, m_viewport, m_view->visualRect(index),
+                       BuiltinHintDisplayTime(hint + description));
     return true;
 }

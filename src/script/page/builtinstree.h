@@ -84,6 +84,9 @@ QString BuiltinConstantGroup(const QString &constantName);
 QString BuiltinMainText(const TBuiltinNode &node);
 QString BuiltinStaticText(const TBuiltinNode &node);
 QString BuiltinHint(const TBuiltinNode &node);
+// What the element does, in one line, as its library describes it; empty
+// for a group or an enumeration's element.
+QString BuiltinDescription(const TBuiltinNode &node);
 int BuiltinImageIndex(const TBuiltinNode &node);
 bool BuiltinIsBold(const TBuiltinNode &node);
 
@@ -94,6 +97,8 @@ class TScriptBuiltinsModel : public QAbstractItemModel
 public:
     // The grey text painted after the name.
     static constexpr int StaticTextRole = Qt::UserRole + 1;
+    // The description the hint shows below the declaration.
+    static constexpr int DescriptionRole = Qt::UserRole + 2;
 
     explicit TScriptBuiltinsModel(QObject *parent = nullptr);
     ~TScriptBuiltinsModel() override;

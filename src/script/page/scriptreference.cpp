@@ -65,7 +65,9 @@ public:
         m_anchors.insert(target);
         return QStringLiteral("<tr%1><td class=\"name\">%2</td><td><code class=\"decl\">%3</code>%4</td></tr>\n")
             .arg(first ? QStringLiteral(" id=\"%1\"").arg(anchor) : QString(), esc(name), esc(signature),
-                 description.isEmpty() ? QString() : QStringLiteral("<br>") + esc(description));
+                 description.isEmpty() ? QString()
+                                       : QStringLiteral("<div class=\"desc\">") + esc(description)
+                                             + QStringLiteral("</div>"));
     }
 
     void addKeyword(const QString &word, const QString &target)
@@ -92,9 +94,26 @@ private:
 const QString TableStart = QStringLiteral("<table>\n<tr><th>Name</th><th>Declaration</th></tr>\n");
 const QString TableEnd = QStringLiteral("</table>\n");
 
-QString routineDescription(const script::HostFunction &routine)
+// The element's description; a deprecated routine says so and what to use.
+QString descriptionOf(const TBuiltinNode &node)
 {
-    return routine.deprecated.isEmpty() ? QString() : QStringLiteral("Deprecated: ") + routine.deprecated;
+    QString text = BuiltinDescription(node);
+    const script::HostFunction *routine = nullptr;
+    if (const auto *function = std::get_if<const script::HostFunction *>(&node.element))
+        routine = *function;
+    else if (const auto *method = std::get_if<const script::HostMethod *>(&node.element))
+        routine = *method;
+    if (routine && !routine->deprecated.isEmpty())
+        text += (text.isEmpty() ? QString() : QStringLiteral(" ")) + QStringLiteral("Deprecated: ")
+                + routine->deprecated;
+    return text;
+}
+
+// A paragraph with the element's description; empty without one.
+QString descriptionParagraph(const TBuiltinNode &node)
+{
+    const QString text = BuiltinDescription(node);
+    return text.isEmpty() ? QString() : QStringLiteral("<p>") + esc(text) + QStringLiteral("</p>\n");
 }
 
 QString libraryPageName(int index)
@@ -125,10 +144,9 @@ QStringList WriteScriptReference(const TScriptGlobalUnit &unit, const QString &f
                 const QString title = BuiltinMainText(library);
                 QString html = pageHead(QStringLiteral("Library ") + title) + TableStart;
                 forShown(library, [&](const TBuiltinNode &node) {
-                    const auto *routine = std::get<const script::HostFunction *>(node.element);
                     const QString name = BuiltinMainText(node);
                     html += out.entry(page, QStringLiteral("f-") + name, name, name, BuiltinHint(node),
-                                      routineDescription(*routine));
+                                      descriptionOf(node));
                 });
                 out.write(page, html + TableEnd + PageEnd);
                 contents += QStringLiteral("<li><a href=\"%1\">%2</a></li>\n").arg(page, esc(title));
@@ -142,22 +160,18 @@ QStringList WriteScriptReference(const TScriptGlobalUnit &unit, const QString &f
                 const QString name = BuiltinMainText(cls);
                 const auto *hostClass = std::get<const script::HostClass *>(cls.element);
                 out.addKeyword(name, page + QStringLiteral("#c-") + name);
-                html += QStringLiteral("<h2 id=\"c-%1\">%2</h2>\n<p>Class, descended from %3.</p>\n")
-                            .arg(name, esc(name),
-                                 esc(hostClass->ancestor.isEmpty() ? QStringLiteral("TObject") : hostClass->ancestor))
+                html += QStringLiteral("<h2 id=\"c-%1\">%2</h2>\n").arg(name, esc(name)) + descriptionParagraph(cls)
+                        + QStringLiteral("<p>Class, descended from %1.</p>\n")
+                              .arg(esc(hostClass->ancestor.isEmpty() ? QStringLiteral("TObject") : hostClass->ancestor))
                         + TableStart;
                 list += QStringLiteral("<li><a href=\"%1#c-%2\">%3</a></li>\n").arg(page, name, esc(name));
                 forShown(cls, [&](const TBuiltinNode &member) {
                     const QString memberName = BuiltinMainText(member);
                     QString signature = BuiltinHint(member);
-                    QString description;
-                    if (member.kind == TBuiltinKind::Property) {
+                    if (member.kind == TBuiltinKind::Property)
                         signature = QStringLiteral("property ") + memberName + QLatin1Char(' ') + BuiltinStaticText(member);
-                    } else if (const auto *method = std::get_if<const script::HostMethod *>(&member.element)) {
-                        description = routineDescription(**method);
-                    }
                     html += out.entry(page, QStringLiteral("m-%1-%2").arg(name, memberName), name + QLatin1Char('.') + memberName,
-                                      memberName, signature, description);
+                                      memberName, signature, descriptionOf(member));
                 });
                 html += TableEnd;
             });
@@ -170,7 +184,8 @@ QStringList WriteScriptReference(const TScriptGlobalUnit &unit, const QString &f
             forShown(top, [&](const TBuiltinNode &enumeration) {
                 const QString name = BuiltinMainText(enumeration);
                 out.addKeyword(name, page + QStringLiteral("#e-") + name);
-                html += QStringLiteral("<h2 id=\"e-%1\">%2</h2>\n").arg(name, esc(name)) + TableStart;
+                html += QStringLiteral("<h2 id=\"e-%1\">%2</h2>\n").arg(name, esc(name))
+                        + descriptionParagraph(enumeration) + TableStart;
                 forShown(enumeration, [&](const TBuiltinNode &element) {
                     const auto *value = std::get<const script::HostEnumElement *>(element.element);
                     const QString elementName = BuiltinMainText(element);
@@ -189,7 +204,8 @@ QStringList WriteScriptReference(const TScriptGlobalUnit &unit, const QString &f
             const auto constantRow = [&](const TBuiltinNode &node) {
                 const QString name = BuiltinMainText(node);
                 return out.entry(page, QStringLiteral("k-") + name, name, name,
-                                 QStringLiteral("const ") + name + QLatin1Char(' ') + BuiltinStaticText(node), QString());
+                                 QStringLiteral("const ") + name + QLatin1Char(' ') + BuiltinStaticText(node),
+                                 descriptionOf(node));
             };
             forShown(top, [&](const TBuiltinNode &node) {
                 if (node.kind != TBuiltinKind::Group) {

@@ -151,6 +151,18 @@ script::HostProperty &TScriptFunctionsUnit::ExposeProperty(script::HostClass &cl
     return cls.property(name, dataType, readAccessor, writeAccessor, visibility);
 }
 
+void TScriptFunctionsUnit::Describe(std::span<const TScriptElementText> texts)
+{
+    TScriptGlobalUnit &unit = ScriptUnit();
+    for (const TScriptElementText &entry : texts) {
+        const QString name = QString::fromUtf8(entry.name);
+        const QString text = QString::fromUtf8(entry.text);
+        // Engine routines listed for the workbench carry the internal prefix.
+        if (unit.describe(name, text) == 0 && unit.describe(InternalElementPrefix + name, text) == 0)
+            throw SystemException(QStringLiteral("no element to describe: ") + name);
+    }
+}
+
 script::HostFunction &TScriptFunctionsUnit::ExposeParam(script::HostFunction &owner, const QString &name,
                                                         const QString &type)
 {

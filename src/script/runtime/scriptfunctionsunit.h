@@ -14,9 +14,19 @@
 
 #include <array>
 #include <memory>
+#include <span>
 
 class TScriptApplicationModule;
 class TScriptFunctionsUnit;
+
+// One line of a library's table of descriptions: the name of an element it
+// registered ("Name", or "Class.Member" for a member) and what it does, in a
+// line for the built-ins tree and the script reference.
+struct TScriptElementText
+{
+    const char *name;
+    const char *text;
+};
 
 // The prefix of entries listed for the workbench only: the engine's own
 // routines shown in a library's group; they have no handler.
@@ -89,6 +99,11 @@ protected:
     static script::HostFunction &ExposeParam(script::HostFunction &owner, const QString &name, const QString &type,
                                              const QVariant &defaultValue);
     static script::HostProperty &ExposeParam(script::HostProperty &owner, const QString &name, const QString &type);
+
+    // Gives the registered elements their descriptions, by name. A name that
+    // names no element raises "no element to describe: " and the name: a
+    // table that has gone stale surfaces when the module is made.
+    void Describe(std::span<const TScriptElementText> texts);
 
 private:
     TScriptApplicationModule &m_module;

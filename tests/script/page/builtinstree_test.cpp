@@ -4,13 +4,17 @@
 
 #include "scriptpage_test_support.h"
 
+#include "core/system/systemexception.h"
 #include "script/page/builtinstree.h"
 #include "script/runtime/scriptfunctionsunit.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QHash>
+#include <QHelpEvent>
 #include <QLineEdit>
 #include <QSet>
+#include <QToolTip>
 #include <QTreeView>
 
 #include <functional>
@@ -22,6 +26,7 @@ class TTreeTestLibrary : public TScriptFunctionsUnit
 {
 public:
     using TScriptFunctionsUnit::TScriptFunctionsUnit;
+    using TScriptFunctionsUnit::Describe;
 
     void Init() override
     {
@@ -50,6 +55,19 @@ public:
         ScriptUnit().enumeration(QStringLiteral("TTreeKind")).element(QStringLiteral("tkTreeOne"), 0);
         ExposeConstant(QStringLiteral("D2FP_TREETEST_TEXT"), 42);
         ExposeConstantString(QStringLiteral("C_TREETEST"), QStringLiteral("x"));
+
+        // Descriptions by name, case ignored; an engine routine by its plain name.
+        static constexpr TScriptElementText texts[] = {
+            {"NameCount", "Counts <names> & more."},
+            {"TreeHelper", "Helps."},
+            {"ttreething", "A thing."},
+            {"TTreeThing.Alpha", "The first."},
+            {"TTreeThing.Create", "Makes one."},
+            {"TTreeThing.Size", "How big."},
+            {"TTreeKind", "Kinds."},
+            {"C_TREETEST", "An x."},
+        };
+        Describe(texts);
     }
 };
 
@@ -159,6 +177,7 @@ TEST_F(BuiltinsTreeTest, EachKindShowsItsTextsPictureAndHint)
         int image;
         QString hint;
         bool bold = false;
+        QString description{};
     };
     const QString fp = QStringLiteral("Functions/Procedures");
     const QString lib = QStringLiteral("Tree Test");
@@ -169,24 +188,27 @@ TEST_F(BuiltinsTreeTest, EachKindShowsItsTextsPictureAndHint)
         {{fp, lib, "NameCount"},
          "(Name in varchar2, Count in out number default 0) return varchar2",
          2,
-         "function NameCount\r\n    (Name  in     varchar2, \r\n     Count in out number default 0) return varchar2"},
+         "function NameCount\r\n    (Name  in     varchar2, \r\n     Count in out number default 0) return varchar2",
+         false,
+         "Counts <names> & more."},
         // The prefix of the engine's built-ins is not shown; a const
         // parameter is "nocopy".
-        {{fp, lib, "TreeHelper"}, "(Text in nocopy varchar2)", 1, "procedure TreeHelper\r\n    (Text in nocopy varchar2)"},
+        {{fp, lib, "TreeHelper"}, "(Text in nocopy varchar2)", 1, "procedure TreeHelper\r\n    (Text in nocopy varchar2)", false, "Helps."},
         {{"Classes"}, {}, 5, {}, true},
-        {{"Classes", cls}, {}, 6, {}, true},
+        {{"Classes", cls}, {}, 6, {}, true, "A thing."},
         {{"Classes", cls, "zeta"}, " return number", 2, "function zeta return number"},
-        {{"Classes", cls, "Alpha"}, {}, 1, "procedure Alpha"},
-        {{"Classes", cls, "Create"}, "(AName in varchar2)", 9, "constructor Create\r\n    (AName in varchar2)"},
+        {{"Classes", cls, "Alpha"}, {}, 1, "procedure Alpha", false, "The first."},
+        {{"Classes", cls, "Create"}, "(AName in varchar2)", 9, "constructor Create\r\n    (AName in varchar2)", false,
+         "Makes one."},
         {{"Classes", cls, "Items"}, "[Index  number]varchar2", 11, {}},
-        {{"Classes", cls, "Size"}, "number", 11, {}},
+        {{"Classes", cls, "Size"}, "number", 11, {}, false, "How big."},
         {{"Enumerations"}, {}, 3, {}, true},
-        {{"Enumerations", "TTreeKind"}, {}, 4, {}},
+        {{"Enumerations", "TTreeKind"}, {}, 4, {}, false, "Kinds."},
         {{"Enumerations", "TTreeKind", "tkTreeOne"}, {}, 4, {}},
         {{"Constants"}, {}, 7, {}, true},
         {{"Constants", "D2FP"}, "(Forms Properties)", 7, {}, true},
         {{"Constants", "D2FP", "D2FP_TREETEST_TEXT"}, "(=42)", 8, {}},
-        {{"Constants", "C_TREETEST"}, "(='x')", 8, {}},
+        {{"Constants", "C_TREETEST"}, "(='x')", 8, {}, false, "An x."},
     };
     page();
     for (const Case &c : cases) {
@@ -196,6 +218,7 @@ TEST_F(BuiltinsTreeTest, EachKindShowsItsTextsPictureAndHint)
         EXPECT_EQ(index.data(TScriptBuiltinsModel::StaticTextRole).toString(), c.staticText) << where.toStdString();
         EXPECT_EQ(BuiltinImageIndex(*model().nodeOf(index)), c.image) << where.toStdString();
         EXPECT_EQ(index.data(Qt::ToolTipRole).toString(), c.hint) << where.toStdString();
+        EXPECT_EQ(index.data(TScriptBuiltinsModel::DescriptionRole).toString(), c.description) << where.toStdString();
         EXPECT_EQ(index.data(Qt::FontRole).value<QFont>().bold(), c.bold) << where.toStdString();
         EXPECT_FALSE(index.data(Qt::DecorationRole).value<QIcon>().isNull()) << where.toStdString();
     }
@@ -203,6 +226,49 @@ TEST_F(BuiltinsTreeTest, EachKindShowsItsTextsPictureAndHint)
     EXPECT_FALSE(at({"Classes", cls, "Hidden"}).isValid());
     EXPECT_FALSE(at({"Classes", cls, "Destroy"}).isValid());
     EXPECT_EQ(BuiltinHintDisplayTime(QStringLiteral("short")), 40000);
+}
+
+// The hint of a row: the declaration monospaced, the description below it,
+// both escaped; an element without a declaration shows its description alone.
+TEST_F(BuiltinsTreeTest, TheHintShowsTheDeclarationAndBelowItTheDescription)
+{
+    page();
+    m_window->show();
+    QTreeView *view = page()->BuiltinsTree();
+    const auto hintOf = [&](const QString &name) {
+        page()->BuiltinsSearch()->setText(name);
+        QModelIndex found;
+        for (int row = 0; row < model().rowCount() && !found.isValid(); ++row) {
+            if (!view->isRowHidden(row, {}) && model().index(row, 0).data().toString() == name)
+                found = model().index(row, 0);
+        }
+        if (!found.isValid())
+            return QStringLiteral("no row");
+        view->scrollTo(found);
+        const QPoint pos = view->visualRect(found).center();
+        QHelpEvent help(QEvent::ToolTip, pos, view->viewport()->mapToGlobal(pos));
+        QCoreApplication::sendEvent(view->viewport(), &help);
+        const QString text = QToolTip::isVisible() ? QToolTip::text() : QStringLiteral("no hint");
+        QToolTip::hideText();
+        return text;
+    };
+    EXPECT_EQ(hintOf(QStringLiteral("NameCount")),
+              QStringLiteral("<pre>function NameCount\n    (Name  in     varchar2, \n     Count in out number default 0) "
+                             "return varchar2</pre><p>Counts &lt;names&gt; &amp; more.</p>"));
+    EXPECT_EQ(hintOf(QStringLiteral("C_TREETEST")), QStringLiteral("<p>An x.</p>"));
+}
+
+// A description for a name that the library did not register is a stale
+// table: it surfaces when the library registers, naming the entry.
+TEST_F(BuiltinsTreeTest, DescribingANameThatNamesNothingRaises)
+{
+    static constexpr TScriptElementText stale[] = {{"NameCount", "Counts."}, {"TTreeThing.Gone", "Was here."}};
+    try {
+        m_library->Describe(stale);
+        FAIL() << "no error";
+    } catch (const SystemException &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("no element to describe: TTreeThing.Gone"));
+    }
 }
 
 TEST(BuiltinsTreeParts, ConstantsAreGroupedByTheirKey)

@@ -115,7 +115,8 @@ TEST(HelpTopics, ScriptWordsOpenTheirReferenceEntry)
 }
 
 // The reference is written from the libraries' registrations: every element
-// a script can use has an entry, found by its name in upper case.
+// a script can use has an entry, found by its name in upper case, and every
+// routine, class and member it lists says what it does.
 TEST_F(ScriptPageTest, TheReferenceListsEveryRegisteredElement)
 {
     testsupport::TempDir dir;
@@ -151,6 +152,42 @@ TEST_F(ScriptPageTest, TheReferenceListsEveryRegisteredElement)
     }
     // Class members have rows of their own, as "Class.Member".
     EXPECT_TRUE(names.contains(QStringLiteral("TStringList.Add")));
+
+    // The descriptions: every routine, class, method and constructor a script
+    // can call, property and enumeration; each stands escaped on the pages.
+    QString pages;
+    for (const QString &page : QDir(dir.path()).entryList({QStringLiteral("*.htm")}, QDir::Files))
+        pages += readText(dir.file(page));
+    QStringList undescribed;
+    int shown = 0;
+    const auto check = [&](const QString &name, const QString &description) {
+        if (description.trimmed().isEmpty()) {
+            undescribed << name;
+            return;
+        }
+        if (pages.contains(description.toHtmlEscaped()))
+            ++shown;
+        else
+            ADD_FAILURE() << "the reference does not show the description of " << name.toStdString();
+    };
+    for (const script::HostFunction &f : unit.functions())
+        check(BuiltinMainName(f.name), f.description);
+    for (const script::HostClass &c : unit.classes()) {
+        check(c.name, c.description);
+        for (const script::HostMethod &m : c.methods) {
+            const bool callable = m.visibility == script::Visibility::Public
+                                  || m.visibility == script::Visibility::Published;
+            if (callable && m.kind != script::MethodKind::Destructor)
+                check(c.name + QLatin1Char('.') + m.name, m.description);
+        }
+        for (const script::HostProperty &p : c.properties)
+            check(c.name + QLatin1Char('.') + p.name, p.description);
+    }
+    for (const script::HostEnumeration &e : unit.enumerations())
+        check(e.name, e.description);
+    EXPECT_TRUE(undescribed.isEmpty()) << undescribed.size() << " without a description: "
+                                       << undescribed.join(QStringLiteral(", ")).toStdString();
+    EXPECT_GT(shown, 100);
 }
 
 TEST_F(ScriptPageTest, F1OnAWordOpensItsReferenceEntry)

@@ -19,6 +19,16 @@ namespace scriptcom {
 
 } // namespace scriptcom
 
+namespace scriptcom {
+
+// What each element does, for the built-ins tree and the script reference.
+constexpr TScriptElementText Descriptions[] = {
+    {"CreateCOMObject", "Creates the COM object of the class ClassGUID ({...} form); raises where COM objects are not available."},
+    {"CreateRemoteCOMObject", "Creates the COM object of the class ClassGUID on the machine MachineName; raises where COM objects are not available."},
+};
+
+} // namespace scriptcom
+
 void TScriptFunctions_COM::Init()
 {
     using script::HostCall;
@@ -33,4 +43,5 @@ void TScriptFunctions_COM::Init()
     });
     ExposeParam(remote, QStringLiteral("MachineName"), String);
     ExposeParam(remote, QStringLiteral("ClassGUID"), String);
+    Describe(scriptcom::Descriptions);
 }

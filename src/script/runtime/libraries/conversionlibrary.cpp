@@ -180,6 +180,41 @@ QString FormatFloatPicture(const QString &format, double value)
     return prefix + sign + number + suffix;
 }
 
+namespace scriptconversion {
+
+// What each element does, for the built-ins tree and the script reference.
+constexpr TScriptElementText Descriptions[] = {
+    {"FloatToStr", "The number as text, with the user's decimal separator."},
+    {"StrToFloat", "The text read as a floating-point number; raises when it is none."},
+    {"HexToInt", "The hexadecimal text read as an integer."},
+    {"StrToInt", "The text read as an integer; raises when it is none."},
+    {"IntToStr", "The integer as decimal text."},
+    {"Format", "The format text S with its % placeholders filled from Args, in order."},
+    {"DateToStr", "The date as text in the user's short date format."},
+    {"TimeToStr", "The time as text in the user's time format."},
+    {"DateTimeToStr", "The date and time as text in the user's formats."},
+    {"StrToDate", "The text read as a date in the user's format; raises when it is none."},
+    {"StrToTime", "The text read as a time in the user's format; raises when it is none."},
+    {"StrToDateTime", "The text read as a date and time in the user's formats; raises when it is none."},
+    {"FormatDateTime", "The date and time written after the format picture Format (for example yyyy-mm-dd hh:nn:ss)."},
+    {"Pred", "The ordinal value before x."},
+    {"Succ", "The ordinal value after x."},
+    {"High", "The highest index of the array or the highest value of the ordinal type x."},
+    {"Low", "The lowest index of the array or the lowest value of the ordinal type x."},
+    {"Ord", "The ordinal number of x."},
+    {"Chr", "The character whose code is x."},
+    {"To_Char", "The value (an integer, Boolean or float) as text; a float with the user's decimal separator."},
+    {"IntToHex", "The integer as upper-case hexadecimal digits without leading zeros; 0 gives the empty text."},
+    {"To_Date", "The text read as a date and time in the user's formats; raises when it is none."},
+    {"To_Number", "The text read as an integer; raises for a text that is no integer, such as one with a decimal point."},
+    {"Ascii", "The character code of the first character of c; 0 for the empty text."},
+    {"IsNumber", "Whether s is not empty and holds only the digits 0 to 9 and minus signs."},
+    {"StringToList", "A new string list holding the text split into lines."},
+    {"FormatFloat", "The number written after the format picture Format (for example #,##0.00), with the user's separators."},
+};
+
+} // namespace scriptconversion
+
 void TScriptFunctions_Conversion::Init()
 {
     using namespace scriptconversion;
@@ -258,4 +293,5 @@ void TScriptFunctions_Conversion::Init()
     });
     ExposeParam(formatFloat, QStringLiteral("Format"), String);
     ExposeParam(formatFloat, QStringLiteral("Value"), Float);
+    Describe(scriptconversion::Descriptions);
 }

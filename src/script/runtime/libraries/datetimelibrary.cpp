@@ -43,6 +43,35 @@ QDateTime ValueToDateTime(double value)
     return QDateTime(QDate::fromJulianDay(EpochDay + day), QTime::fromMSecsSinceStartOfDay(int(msecs)));
 }
 
+namespace scriptdatetime {
+
+// What each element does, for the built-ins tree and the script reference.
+constexpr TScriptElementText Descriptions[] = {
+    {"Now", "The current local date and time."},
+    {"DayOfWeek", "The day of the week of Date: 1 for Sunday to 7 for Saturday."},
+    {"IsLeapYear", "Whether Year is a leap year."},
+    {"EncodeDate", "The date of Year, Month and Day."},
+    {"EncodeTime", "The time of day of Hour, Min, Sec and MSec."},
+    {"DecodeDate", "Splits the date into Year, Month and Day."},
+    {"DecodeTime", "Splits the time of day into Hour, Min, Sec and MSec."},
+    {"Sysdate", "The current local date and time."},
+    {"CurrentDate", "Today at midnight."},
+    {"CurrentTime", "The current time of day, without a date."},
+    {"CurrentYear", "The current year."},
+    {"IncMonth", "Date moved by NumberOfMonths calendar months; a day beyond the end of the month becomes its last day."},
+    {"IncWeek", "Date moved by NumberOfWeeks weeks."},
+    {"IncDay", "Date moved by NumberOfDays days, keeping the time of day."},
+    {"IncYear", "Date moved by NumberOfYears years; 29 February becomes 28 February in a common year."},
+    {"IncHour", "Date moved by NumberOfHours hours."},
+    {"IncMinute", "Date moved by NumberOfMinutes minutes."},
+    {"IncSecond", "Date moved by NumberOfSeconds seconds."},
+    {"IncMilliSecond", "Date moved by NumberOfMilliSeconds milliseconds."},
+    {"ReplaceTime", "DateTime keeps its date and takes the time of day of NewTime."},
+    {"ReplaceDate", "DateTime keeps its time of day and takes the date of NewDate."},
+};
+
+} // namespace scriptdatetime
+
 void TScriptFunctions_DateTime::Init()
 {
     using namespace scriptdatetime;
@@ -125,4 +154,5 @@ void TScriptFunctions_DateTime::Init()
     });
     replaceDate.param(QStringLiteral("DateTime"), Float, script::ParamMode::Var);
     ExposeParam(replaceDate, QStringLiteral("NewDate"), Float);
+    Describe(scriptdatetime::Descriptions);
 }

@@ -24,6 +24,28 @@ QVariant askStep(TScriptApplicationModule &, const QVariantList &pars)
 
 } // namespace scriptdialogs
 
+namespace scriptdialogs {
+
+// What each element does, for the built-ins tree and the script reference.
+constexpr TScriptElementText Descriptions[] = {
+    {"Debug", "Shows msg in an information box with an OK button."},
+    {"WarnAlert", "Shows msg in a warning box with an OK button."},
+    {"ErrorAlert", "Shows msg in an error box with an OK button."},
+    {"ConfirmAlert", "Asks msg with the buttons OK and Cancel; True when OK was pressed."},
+    {"YesNoAlert", "Asks msg with the buttons Yes and No; True when Yes was pressed."},
+    {"AskString", "Asks for a line of text, showing prompt and starting from default."},
+    {"AskMemo", "Asks for a text of several lines, showing prompt and starting from default."},
+    {"AskPassword", "Asks for a text shown hidden, such as a password, showing prompt and starting from default."},
+    {"AskNumber", "Asks for an integer, showing prompt and starting from default."},
+    {"AskFloat", "Asks for a number, showing prompt and starting from default."},
+    {"AskDate", "Asks for a date, showing prompt and starting from default."},
+    {"AskDirectory", "Asks for a folder, showing prompt and starting from default, with a button to browse for it."},
+    {"AskFilename", "Asks for a file to open, showing prompt and starting from default; filetypes filters the browse dialog."},
+    {"AskSaveFilename", "Asks for a file to save to, showing prompt and starting from default; filetypes filters the browse dialog."},
+};
+
+} // namespace scriptdialogs
+
 void TScriptFunctions_Dialogs::Init()
 {
     using namespace scriptdialogs;
@@ -110,4 +132,5 @@ void TScriptFunctions_Dialogs::Init()
     ask(QStringLiteral("AskDirectory"), String, askDirectory, false);
     ask(QStringLiteral("AskFilename"), String, askFilename, true);
     ask(QStringLiteral("AskSaveFilename"), String, askSaveFilename, true);
+    Describe(scriptdialogs::Descriptions);
 }

@@ -378,6 +378,76 @@ void MoveFileNoReplace(const QString &source, const QString &target)
         raiseErrno();
 }
 
+namespace scriptfile {
+
+// What each element does, for the built-ins tree and the script reference.
+constexpr TScriptElementText Descriptions[] = {
+    {"faReadOnly", "File attribute: read-only."},
+    {"faHidden", "File attribute: hidden."},
+    {"faSysFile", "File attribute: system file."},
+    {"faDirectory", "File attribute: a folder."},
+    {"faArchive", "File attribute: archive."},
+    {"faSymLink", "File attribute: a symbolic link."},
+    {"faNormal", "File attribute: a normal file without other attributes."},
+    {"faTemporary", "File attribute: temporary."},
+    {"faCompressed", "File attribute: compressed."},
+    {"faEncrypted", "File attribute: encrypted."},
+    {"faVirtual", "File attribute: virtual."},
+    {"faAnyFile", "Every file attribute together."},
+    {"fmOpenRead", "FileOpen mode: open for reading."},
+    {"fmOpenWrite", "FileOpen mode: open for writing."},
+    {"fmOpenReadWrite", "FileOpen mode: open for reading and writing."},
+    {"fmShareCompat", "FileOpen sharing, added to the mode: compatible sharing."},
+    {"fmShareExclusive", "FileOpen sharing, added to the mode: no sharing."},
+    {"fmShareDenyWrite", "FileOpen sharing, added to the mode: others may not write."},
+    {"fmShareDenyRead", "FileOpen sharing, added to the mode: others may not read."},
+    {"fmShareDenyNone", "FileOpen sharing, added to the mode: others may read and write."},
+    {"fmClosed", "File state value: closed (no routine takes it)."},
+    {"fmInput", "File state value: open for input (no routine takes it)."},
+    {"fmOutput", "File state value: open for output (no routine takes it)."},
+    {"fmInOut", "File state value: open for input and output (no routine takes it)."},
+    {"FileCreate", "Creates the file for reading and writing, emptying an existing one, and returns its handle."},
+    {"FileRead", "Reads up to Count bytes at the handle's position and returns them as text; empty at the end of the file."},
+    {"FileWrite", "Writes the text s at the handle's position, one byte per character."},
+    {"FileSeek", "Moves the handle's position by Offset from the start (0), the current position (1) or the end (2); returns the new position, or -1."},
+    {"FileOpen", "Opens the file with the access of Mode (an fmOpen value plus an fmShare value) and returns its handle."},
+    {"FileClose", "Closes the file handle."},
+    {"ChangeFileExt", "The file name with its extension replaced by Extension, or Extension appended when it has none."},
+    {"ExpandFileName", "The full path of the file name, taken against the current folder."},
+    {"ExtractFileDir", "The folder part of the file name, without a trailing separator."},
+    {"ExtractFileDrive", "The drive or share part of the file name."},
+    {"ExtractFileExt", "The extension of the file name, with its dot."},
+    {"ExtractFileName", "The file name without its folder."},
+    {"ExtractFilePath", "The folder part of the file name, with a trailing separator."},
+    {"ExtractRelativePath", "DestName as a path relative to the folder of BaseName."},
+    {"GetDrives", "The roots of the drives, joined together: the root folder / where the file system has no drive letters."},
+    {"TruncPath", "The path shortened with an ellipsis to at most MaxSize characters, for display."},
+    {"CopyFile", "Copies the file sourcefile to destfile, overwriting an existing target."},
+    {"MoveFile", "Moves or renames the file sourcefile to destfile; an existing target makes it fail."},
+    {"DeleteFile", "Deletes the file; True when it was deleted."},
+    {"PathReplace", "The file name with the first occurrence of the folder i_src_path replaced by i_trg_path; raises when it does not occur."},
+    {"GetFileList", "A new string list of the files under basedir matching the ;-separated filemask, with subfolders when includesubdir."},
+    {"GetDirList", "A new string list of the folders under basedir matching the ;-separated filemask, with subfolders when includesubdir."},
+    {"GetFileAttribute", "The file's attribute bits (fa constants); -1 when the file does not exist."},
+    {"SetFileAttribute", "Sets the file's attribute bits (fa constants)."},
+    {"GetFileDate", "The time the file was last written, as a local date and time."},
+    {"SetFileDate", "Sets the time the file was last written."},
+    {"GetCurrentPath", "The current folder of the program."},
+    {"SetCurrentPath", "Makes pathname the program's current folder."},
+    {"FileExists", "Whether the file exists."},
+    {"DirectoryExists", "Whether the folder exists."},
+    {"CreateDirectory", "Creates the folder together with every missing parent folder; nothing when it exists."},
+    {"RemoveDirectory", "Removes an empty folder; with ignorefile, the folder with everything in it. A root folder is never removed."},
+    {"GetFileSize", "The file's size in bytes; -1 when it cannot be read."},
+    {"GetFreeDiskSpace", "The free bytes on the file system that holds the folder Drive (a drive letter: the current folder's); -1 when there is none."},
+    {"GetDiskSize", "The total bytes of the file system that holds the folder Drive (a drive letter: the current folder's); -1 when there is none."},
+    {"FileQuickSearch", "Whether the file's bytes contain the text SearchString."},
+    {"HTMLPrintPreview", "Shows the print preview of the HTML file or address url."},
+    {"HTMLPrint", "Prints the HTML file or address url."},
+};
+
+} // namespace scriptfile
+
 void TScriptFunctions_File::Init()
 {
     using namespace scriptfile;
@@ -610,4 +680,5 @@ void TScriptFunctions_File::Init()
             return QVariant(PrintHTMLDocument(p.at(0).toString()));
         }, {text(call, "url")});
     }, {{QStringLiteral("url"), String}});
+    Describe(scriptfile::Descriptions);
 }

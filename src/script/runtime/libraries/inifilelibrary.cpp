@@ -151,6 +151,35 @@ void TIniFile::DeleteKey(const QString &section, const QString &ident)
     scriptinifile::change(m_fileName, [&](IniDocument &doc) { return doc.deleteKey(section, ident); });
 }
 
+namespace scriptinifile {
+
+// What each element does, for the built-ins tree and the script reference.
+constexpr TScriptElementText Descriptions[] = {
+    {"TIniFile", "An INI file of sections with ident=value lines, read and written value by value."},
+    {"TIniFile.Create", "Opens the INI file filename; the file need not exist yet."},
+    {"TIniFile.Filename", "The name of the INI file."},
+    {"TIniFile.SectionExists", "Whether the section holds at least one ident."},
+    {"TIniFile.ReadString", "The value of Ident in Section, or Default when it is absent."},
+    {"TIniFile.ReadInteger", "The value of Ident in Section as an integer, or Default when it is absent or no integer."},
+    {"TIniFile.ReadBool", "The value of Ident in Section as a Boolean (a number other than 0 is True), or Default."},
+    {"TIniFile.ReadFloat", "The value of Ident in Section as a number, or Default when it is absent or no number."},
+    {"TIniFile.ReadDateTime", "The value of Ident in Section as a date and time, or Default when it is absent or none."},
+    {"TIniFile.ValueExists", "Whether Section holds Ident."},
+    {"TIniFile.WriteString", "Writes Value as Ident in Section, making both where missing."},
+    {"TIniFile.WriteInteger", "Writes the integer Value as Ident in Section."},
+    {"TIniFile.WriteBool", "Writes the Boolean Value as 1 or 0 as Ident in Section."},
+    {"TIniFile.WriteDateTime", "Writes the date and time Value as Ident in Section."},
+    {"TIniFile.WriteFloat", "Writes the number Value as Ident in Section."},
+    {"TIniFile.ReadSection", "Fills sl with the idents of Section, in file order."},
+    {"TIniFile.ReadSections", "Fills sl with the names of all sections, in file order."},
+    {"TIniFile.ReadSectionValues", "Fills sl with an ident=value line for each ident of Section."},
+    {"TIniFile.EraseSection", "Removes Section with all its idents."},
+    {"TIniFile.DeleteKey", "Removes Ident from Section; nothing when it is absent."},
+    {"TIniFile.ReadSubSections", "Adds to sl the names of the sections below Section (nested by backslashes): the direct ones, or with Recurse all."},
+};
+
+} // namespace scriptinifile
+
 void TScriptFunctions_IniFile::Init()
 {
     using namespace scriptinifile;
@@ -241,4 +270,5 @@ void TScriptFunctions_IniFile::Init()
         StringListArgument(call, QStringLiteral("sl"))
             .AddLines(self(call).ReadSubSections(sectionArg(call), call.asBoolean(QStringLiteral("Recurse"))));
     }, {section, list}), QStringLiteral("Recurse"), Boolean, false);
+    Describe(scriptinifile::Descriptions);
 }

@@ -18,6 +18,23 @@ const QString Boolean = QStringLiteral("boolean");
 
 } // namespace scriptinternal
 
+namespace scriptinternal {
+
+// What each element does, for the built-ins tree and the script reference.
+constexpr TScriptElementText Descriptions[] = {
+    {"C_QUELVARDIR", "The folder of the program's shipped data files."},
+    {"API_DeveloperCompare", "Retired: raises an error saying it is not implemented; use DeveloperCompare."},
+    {"API_DeveloperReport", "Retired: raises an error saying it is not implemented; use DeveloperReport."},
+    {"GetExecutionTime", "The milliseconds since the current run started."},
+    {"GetScriptName", "The file name of the running script; empty for a script never saved."},
+    {"GetQuelvarVersionInfo", "The program's title: its name, version and build, and the active Forms installation."},
+    {"GetQuelvarBuild", "The program's build number."},
+    {"FlushAPIContext", "Drops the script's Forms API object, so that the next Forms call starts a fresh one."},
+    {"SetExitCode", "Sets the exit code (0 to 255) that the program ends with."},
+};
+
+} // namespace scriptinternal
+
 void TScriptFunctions_Internal::Init()
 {
     using namespace scriptinternal;
@@ -71,4 +88,5 @@ void TScriptFunctions_Internal::Init()
                                     QStringLiteral("ERangeError"));
         SetExitCode(int(code));
     }), QStringLiteral("errorlevel"), Integer);
+    Describe(scriptinternal::Descriptions);
 }

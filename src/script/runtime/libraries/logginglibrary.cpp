@@ -53,6 +53,26 @@ QString TScriptFunctions_LoggingErrorHandling::GetError(const script::HostCall &
         + QStringLiteral("|col:") + col + QLatin1Char(')');
 }
 
+namespace scriptlogging {
+
+// What each element does, for the built-ins tree and the script reference.
+constexpr TScriptElementText Descriptions[] = {
+    {"TLogType", "The kind of a run-log line: information, error, warning or none."},
+    {"TErrorMessageDetail", "How much GetError tells: the message only, with class and position, or in detail with the code line."},
+    {"LogAdd", "Appends msg (a text, number or Boolean) to the run log as a line of kind logtyp."},
+    {"LogSave", "Saves the run log, with the lines written so far, to the file filename."},
+    {"LogParamScreen", "Writes one run-log line per parameter of the screen ps: its name and its value."},
+    {"GetError", "The error being handled in an except part, formatted at the detail errdetail."},
+    {"SQLERRM", "The error being handled, with its class and position (GetError with ErrNormal)."},
+    {"GetErrorCode", "The error code of the error being handled when RaiseException raised it; else 0."},
+    {"SQLCODE", "The error code of the error being handled, as GetErrorCode."},
+    {"RaiseException", "Raises an error with the message msg and the code errorcode."},
+    {"Raise_Application_Error", "Raises an error with the code errorcode and the message msg."},
+    {"LogAddError", "Appends the error being handled to the run log as an error line."},
+};
+
+} // namespace scriptlogging
+
 void TScriptFunctions_LoggingErrorHandling::Init()
 {
     using namespace scriptlogging;
@@ -112,4 +132,5 @@ void TScriptFunctions_LoggingErrorHandling::Init()
     ExposeProcedure(QStringLiteral("LogAddError"), [this](HostCall &call) {
         ApplicationModule().LogAdd(GetError(call, ErrNormal), LogError);
     });
+    Describe(scriptlogging::Descriptions);
 }

@@ -51,6 +51,57 @@ void returnColumn(HostCall &call, TMemStoreColumn &column)
 
 } // namespace scriptmemstore
 
+namespace scriptmemstore {
+
+// What each element does, for the built-ins tree and the script reference.
+constexpr TScriptElementText Descriptions[] = {
+    {"TMemStoreSortType", "How SortRows compares cells: as texts, as whole numbers, or in natural order (digit runs as numbers)."},
+    {"TMemStoreDirection", "The direction SortRows sorts in: ascending or descending."},
+    {"TMemStoreColumn", "A column of an in-memory table: its name, its index and its values."},
+    {"TMemStoreColumn.ClearValues", "Empties every cell of the column."},
+    {"TMemStoreColumn.Values", "The column's cell in the row row."},
+    {"TMemStoreColumn.Column", "The column's index in its table, from 0."},
+    {"TMemStoreColumn.Name", "The column's name."},
+    {"TMemStore", "An in-memory table of variant cells in named columns, with sorting, lookups, copying and CSV files."},
+    {"TMemStore.Create", "Makes an empty table, without columns or rows."},
+    {"TMemStore.AddColumn", "Appends a column named Name and returns it."},
+    {"TMemStore.InsertColumn", "Inserts a column named Name at the index idx and returns it."},
+    {"TMemStore.DeleteColumn", "Removes the column col (an index or a name) with its cells."},
+    {"TMemStore.GetColumnIndex", "The index of the column col (an index or a name)."},
+    {"TMemStore.ExtractColumns", "A new table with the columns leftcol to rightcol of every row."},
+    {"TMemStore.AddRow", "Appends a row holding the values in column order and returns its index."},
+    {"TMemStore.AddRowFromSource", "Appends a copy of the row Row of the table src and returns its index."},
+    {"TMemStore.AddRowsFromSource", "Appends copies of the rows TopRow to BottomRow of src; returns the index of the first, -1 when none was added."},
+    {"TMemStore.InsertRow", "Inserts a row holding the values at the index row and returns it."},
+    {"TMemStore.CopyRow", "Copies the cells of the row srcrow into the row dstrow."},
+    {"TMemStore.CopyRowFromSource", "Copies the cells of the row srcrow of the table src into the row dstrow."},
+    {"TMemStore.DeleteRow", "Removes the row row; the rows after it move up."},
+    {"TMemStore.ExtractRows", "A new table with the rows toprow to bottomrow."},
+    {"TMemStore.SortRows", "Sorts the rows by the column col, comparing as sorttype says, in direction."},
+    {"TMemStore.SwapRow", "Exchanges the rows r1 and r2."},
+    {"TMemStore.RowsToStringList", "A new string list with a line per row from the column colstring, tagged from colobject (-1 for no tags)."},
+    {"TMemStore.LookupRow", "The first row whose cell in the column col equals value; -1 when none does."},
+    {"TMemStore.LookupValue", "The cell in ResultColumn of the first row whose SearchCol cell equals SearchValue; Null when none does."},
+    {"TMemStore.LookupRowsCount", "The number of rows whose cell in the column col equals value."},
+    {"TMemStore.LookupRows", "A new table with copies of the rows whose cell in the column col equals value."},
+    {"TMemStore.ExtractCells", "A new table with the cells from leftcol, toprow to rightcol, bottomrow."},
+    {"TMemStore.CopyCells", "Copies the block of cells from srcleftcol, srctoprow to srcrightcol, srcbottomrow to dstcolumn, dstrow."},
+    {"TMemStore.CopyCellsFromSource", "Copies a block of cells of the table src to dstcolumn, dstrow of this table."},
+    {"TMemStore.SaveToFile", "Writes the table to the file fn as comma-separated values with a header line."},
+    {"TMemStore.SaveAsCSV", "Writes the table to the file fn as separated values, with or without a header line."},
+    {"TMemStore.LoadFromFile", "Reads the table from the comma-separated file fn whose first line names the columns."},
+    {"TMemStore.LoadAsCSV", "Reads the table from the separated-values file fn, its column names from the first line or not."},
+    {"TMemStore.Clear", "Removes every row and every column."},
+    {"TMemStore.ClearRows", "Removes every row; the columns stay."},
+    {"TMemStore.Cells", "The cell in the row Row and the column of index Column."},
+    {"TMemStore.CellsByName", "The cell in the row Row and the column named Column."},
+    {"TMemStore.Columns", "The column at Index."},
+    {"TMemStore.RowCount", "The number of rows; setting it adds empty rows or removes the last ones."},
+    {"TMemStore.ColumnCount", "The number of columns; setting it adds unnamed columns or removes the last ones."},
+};
+
+} // namespace scriptmemstore
+
 void TScriptFunctions_MemStore::Init()
 {
     using namespace scriptmemstore;
@@ -257,4 +308,5 @@ void TScriptFunctions_MemStore::Init()
         table(call).SetColumnCount(intArg(call, QStringLiteral("Value")));
     }, {}, {{QStringLiteral("Value"), Integer}});
     property(QStringLiteral("ColumnCount"), Integer, true, {});
+    Describe(scriptmemstore::Descriptions);
 }

@@ -84,6 +84,61 @@ private:
 
 } // namespace scriptmodulelog
 
+namespace scriptmodulelog {
+
+// What each element does, for the built-ins tree and the script reference.
+constexpr TScriptElementText Descriptions[] = {
+    {"TModuleLogIcon", "The pictures an entry of the module log can show."},
+    {"TModuleLogTaskStatus", "The state of a task in the module log: initial, processing, error, warning, completed and the others."},
+    {"TModuleLogDisplayMode", "When the module log pane shows: automatically, never, always, or hidden."},
+    {"TModuleLogEntry", "An entry of the module log: a line with its text, note, icons, status, progress and five data columns."},
+    {"TModuleLogTaskItem", "A task entry of the module log, with a status and a progress."},
+    {"TModuleLogInfoItem", "An information entry of the module log."},
+    {"TModuleLogInfo", "An information entry of the module log."},
+    {"TModuleLogEntry.ID", "The entry's ID."},
+    {"TModuleLogEntry.Text", "The entry's text; written text is shown as it is, not as HTML."},
+    {"TModuleLogEntry.TextHTML", "The entry's text; written text is taken as HTML."},
+    {"TModuleLogEntry.IconCustomIndex", "The index of the picture a custom, Forms-object or Reports-object icon shows."},
+    {"TModuleLogEntry.Progress", "The entry's progress in percent."},
+    {"TModuleLogEntry.Icon", "The icon of the entry's first column."},
+    {"TModuleLogEntry.Status", "The entry's status; SetTaskProgress sets it."},
+    {"TModuleLogEntry.StatusIcon", "The icon of the status column."},
+    {"TModuleLogEntry.StatusText", "The text of the status column."},
+    {"TModuleLogEntry.StatusNote", "The note of the status column."},
+    {"TModuleLogEntry.Note", "The note of the entry's first column."},
+    {"TModuleLogEntry.Parent", "The entry this one sits below; raises for a top-level entry."},
+    {"TModuleLogEntry.AddTaskItem", "Adds a task entry as the last child of this entry and returns it."},
+    {"TModuleLogEntry.AddInfoItem", "Adds an information entry as the last child of this entry and returns it."},
+    {"TModuleLogEntry.SetTaskProgress", "Sets the entry's status, status text and note and its progress."},
+    {"TModuleLogEntry.Data1", "The text of data column 1; written text is shown as it is, not as HTML."},
+    {"TModuleLogEntry.Data1HTML", "The text of data column 1; written text is taken as HTML."},
+    {"TModuleLogEntry.Data1Note", "The note of data column 1."},
+    {"TModuleLogEntry.Data2", "The text of data column 2; written text is shown as it is, not as HTML."},
+    {"TModuleLogEntry.Data2HTML", "The text of data column 2; written text is taken as HTML."},
+    {"TModuleLogEntry.Data2Note", "The note of data column 2."},
+    {"TModuleLogEntry.Data3", "The text of data column 3; written text is shown as it is, not as HTML."},
+    {"TModuleLogEntry.Data3HTML", "The text of data column 3; written text is taken as HTML."},
+    {"TModuleLogEntry.Data3Note", "The note of data column 3."},
+    {"TModuleLogEntry.Data4", "The text of data column 4; written text is shown as it is, not as HTML."},
+    {"TModuleLogEntry.Data4HTML", "The text of data column 4; written text is taken as HTML."},
+    {"TModuleLogEntry.Data4Note", "The note of data column 4."},
+    {"TModuleLogEntry.Data5", "The text of data column 5; written text is shown as it is, not as HTML."},
+    {"TModuleLogEntry.Data5HTML", "The text of data column 5; written text is taken as HTML."},
+    {"TModuleLogEntry.Data5Note", "The note of data column 5."},
+    {"ModuleLogAddTaskItem", "Adds a task entry below the entry ParentID (at the top level when it is empty) and returns it."},
+    {"ModuleLogSave", "Saves the module log to FileName: HTML for .htm and .html (after Template, or the default one), else text."},
+    {"ModuleLogAddInfoItem", "Adds an information entry below the entry ParentID (at the top level when it is empty) and returns it."},
+    {"ModuleLogRemoveItem", "Removes the entry, given as object or by ID, with everything below it; True when it was removed."},
+    {"ModuleLogClear", "Removes every entry of the module log."},
+    {"ModuleLogDisplayMode", "Sets when the module log pane shows."},
+    {"ModuleLogSetTaskProgress", "Sets status, status text and note and progress of the entry ID; nothing when no entry has it."},
+    {"ModuleLogShowColumn", "Shows a column of the module log pane with Title and Width: 1 to 5 the data columns, -1 the first, -2 the status column."},
+    {"ModuleLogLoadCustomIcon", "Loads a picture for custom icons and returns its index; -1 when no pane shows the log."},
+    {"ModuleLogFindItem", "Finds the entry with the ID: True and Item set to it, else False."},
+};
+
+} // namespace scriptmodulelog
+
 void TScriptFunctions_ModuleLog::Init()
 {
     using namespace scriptmodulelog;
@@ -242,4 +297,5 @@ void TScriptFunctions_ModuleLog::Init()
     ScriptUnit().hostClass(QStringLiteral("TModuleLogTaskItem"), Entry);
     ScriptUnit().hostClass(QStringLiteral("TModuleLogInfoItem"), Entry);
     ScriptUnit().hostClass(QStringLiteral("TModuleLogInfo"), Entry);
+    Describe(scriptmodulelog::Descriptions);
 }

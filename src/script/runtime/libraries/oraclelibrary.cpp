@@ -558,6 +558,53 @@ TOraQueryObject &query(const HostCall &call)
 
 } // namespace scriptoracle
 
+namespace scriptoracle {
+
+// What each element does, for the built-ins tree and the script reference.
+constexpr TScriptElementText Descriptions[] = {
+    {"TOraSession", "A connection to an Oracle database, to run statements and queries in its transaction."},
+    {"TOraSession.Create", "Makes a session and, with a ConnectString (user/password@database), connects it."},
+    {"TOraSession.Connect", "Connects the session with the connect string connstring."},
+    {"TOraSession.Disconnect", "Closes the connection."},
+    {"TOraSession.Commit", "Commits the session's transaction."},
+    {"TOraSession.Rollback", "Rolls the session's transaction back."},
+    {"TOraSession.ExecSQLP", "Runs the statement Text with the values Params bound to its :name markers in order; returns the value of :Result, else Null."},
+    {"TOraSession.ExecSQL", "Runs the statement Text; returns the value of a :Result marker, else Null."},
+    {"TOraSession.ExecQuery", "Runs the query Text and returns a new query object at its first row."},
+    {"TOraSession.ExecQueryP", "Runs the query Text with the values Params bound to its :name markers and returns a new query object."},
+    {"TOraSession.ParamByName", "The parameter Name of the statement ExecSQL or ExecSQLP ran last, to read its value."},
+    {"TOraQuery", "A query of a session and its result rows, read one row at a time."},
+    {"TOraQuery.Create", "Makes a query over the session os."},
+    {"TOraQuery.ExecQuery", "Runs the query Text, replacing the one before."},
+    {"TOraQuery.ExecQueryP", "Runs the query Text with the values Params bound to its :name markers, replacing the one before."},
+    {"TOraQuery.FieldByName", "The field Name of the current row."},
+    {"TOraQuery.First", "Moves to the first row."},
+    {"TOraQuery.Last", "Moves to the last row."},
+    {"TOraQuery.Next", "Moves to the next row."},
+    {"TOraQuery.Prior", "Moves to the previous row."},
+    {"TOraQuery.EOF", "Whether Next went past the last row, or the result has no rows."},
+    {"TOraQuery.FieldCount", "The number of fields of the result."},
+    {"TOraQuery.Field", "The field at Index, counted from 0."},
+    {"TOraField", "A field of the current row of a query."},
+    {"TOraParam", "A parameter of the statement a session ran last."},
+    {"TOraField.AsString", "The value as text."},
+    {"TOraField.AsInteger", "The value as an integer."},
+    {"TOraField.AsNumber", "The value as an integer (as AsInteger)."},
+    {"TOraField.AsDateTime", "The value as a date and time."},
+    {"TOraField.AsDate", "The value as a date and time (as AsDateTime)."},
+    {"TOraField.AsFloat", "The value as a floating-point number."},
+    {"TOraField.IsNull", "Whether the value is null."},
+    {"TOraParam.AsString", "The value as text."},
+    {"TOraParam.AsInteger", "The value as an integer."},
+    {"TOraParam.AsNumber", "The value as an integer (as AsInteger)."},
+    {"TOraParam.AsDateTime", "The value as a date and time."},
+    {"TOraParam.AsDate", "The value as a date and time (as AsDateTime)."},
+    {"TOraParam.AsFloat", "The value as a floating-point number."},
+    {"TOraParam.IsNull", "Whether the value is null."},
+};
+
+} // namespace scriptoracle
+
 void TScriptFunctions_Oracle::Init()
 {
     using namespace scriptoracle;
@@ -673,4 +720,5 @@ void TScriptFunctions_Oracle::Init()
     };
     valueProperties(fieldClass, [](const HostCall &call) { return call.self<TOraFieldView>().value(); });
     valueProperties(paramClass, [](const HostCall &call) { return call.self<TOraParamView>().value(); });
+    Describe(scriptoracle::Descriptions);
 }

@@ -135,6 +135,65 @@ void LogParamScreen(TScriptApplicationModule &module, const TParamScreen &screen
         module.LogAdd(line, LogNone);
 }
 
+namespace scriptparamscreen {
+
+// What each element does, for the built-ins tree and the script reference.
+constexpr TScriptElementText Descriptions[] = {
+    {"C_FD_ALL", "File filter of a file field: all files."},
+    {"C_FD_FMB", "File filter of a file field: form modules (.fmb)."},
+    {"C_FD_MMB", "File filter of a file field: menu modules (.mmb)."},
+    {"C_FD_PLL", "File filter of a file field: PL/SQL libraries (.pll)."},
+    {"C_FD_OLB", "File filter of a file field: object libraries (.olb)."},
+    {"C_FD_FORMS", "File filter of a file field: all Forms files, then each kind of them."},
+    {"C_FD_DEV", "File filter of a file field: all Forms and Reports files, then each kind of them."},
+    {"C_FD_RDF", "File filter of a file field: reports (.rdf, .jsp, .xml)."},
+    {"C_FD_REPORTS", "File filter of a file field: reports and PL/SQL libraries, then each kind of them."},
+    {"C_FD_XML", "File filter of a file field: XML files."},
+    {"C_FD_TXT", "File filter of a file field: text files."},
+    {"C_FD_SQL", "File filter of a file field: PL/SQL files (.sql)."},
+    {"C_FD_FMBMMB", "File filter of a file field: form and menu modules."},
+    {"TParamTypeX", "The kinds of input field a parameter screen can have: check box, file name, folder, text, number, list and the others."},
+    {"TPictureType", "The picture a page of a parameter screen shows: none, modules, options, registry, display or properties."},
+    {"TParamField", "One input field of a parameter screen."},
+    {"TParamField.Enabled", "Whether the field can be changed."},
+    {"TParamField.IsNewGroup", "Whether the field starts a new group, with some space above it."},
+    {"TParamField.Mandantory", "Whether the field must be filled; it has no effect."},
+    {"TParamField.DisplayHeight", "The height of the field's row."},
+    {"TParamField.Name", "The field's name, by which ParamValue and ParamByName find it."},
+    {"TParamField.Hint", "The hint the field shows."},
+    {"TParamField.Value", "The field's value."},
+    {"TParamField.Values", "The choices of a field with a list of values."},
+    {"TParamField.Prompt", "The label shown beside the field."},
+    {"TParamField.DefaultValue", "The field's default value; changing it later does not change Value."},
+    {"TParamBoard", "A page of a parameter screen with its fields."},
+    {"TParamBoard.Title", "The page's title."},
+    {"TParamBoard.Visible", "Whether the page is shown."},
+    {"TParamBoard.PictureType", "The picture the page shows."},
+    {"TParamBoard.Param", "The page's field at Index."},
+    {"TParamBoard.ParamCount", "The number of the page's fields."},
+    {"TParamBoard.AddParam", "Adds a field of the kind paramtype named paramname with its caption, default value and choices, and returns it."},
+    {"TParamScreen", "A parameter screen: pages of input fields that a script shows to ask for its settings, remembered between runs."},
+    {"TParamScreen.Create", "Makes an empty parameter screen; with UseRegistry it remembers its values between runs."},
+    {"TParamScreen.ShowParamScreen", "Shows the screen with caption (values from the command line first); True when the user confirmed it."},
+    {"TParamScreen.ClearRegistry", "Forgets the values the screen remembered from earlier runs."},
+    {"TParamScreen.LogParamScreen", "Writes one run-log line per field: its name and its value."},
+    {"TParamScreen.AddBoard", "Adds a page with a title and a picture and returns it."},
+    {"TParamScreen.ParamValue", "The value of the field named paramname."},
+    {"TParamScreen.ParamByName", "The field named paramname."},
+    {"TParamScreen.ParamCount", "The number of fields of all pages."},
+    {"TParamScreen.BoardCount", "The number of pages."},
+    {"TParamScreen.Param", "The field at Index, counted over all pages in order."},
+    {"TParamScreen.Board", "The page at Index."},
+    {"TParamScreen.Caption", "The screen's caption."},
+    {"TParamScreen.DefaultWidth", "The screen's width."},
+    {"TParamScreen.LeftStart", "Where the fields start, right of their labels."},
+    {"TParamScreen.CanCancel", "Whether the screen offers Cancel; it has no effect."},
+    {"TParamScreen.CanDefault", "Whether the screen offers to restore defaults; it has no effect."},
+    {"TParamScreen.UseRegistry", "Whether the screen remembers its values between runs."},
+};
+
+} // namespace scriptparamscreen
+
 void TScriptFunctions_ParamScreen::Init()
 {
     using namespace scriptparamscreen;
@@ -246,4 +305,5 @@ void TScriptFunctions_ParamScreen::Init()
         returnNotOwned(call, call.self<TParamScreen>().ParamByName(call.asString(QStringLiteral("paramname"))));
     }, script::Visibility::Public).param(QStringLiteral("paramname"), String);
     screens.publish();
+    Describe(scriptparamscreen::Descriptions);
 }

@@ -42,6 +42,90 @@ int resultIndex(const HostCall &call, int count)
 
 } // namespace scriptplsql
 
+namespace scriptplsql {
+
+// What each element does, for the built-ins tree and the script reference.
+constexpr TScriptElementText Descriptions[] = {
+    {"TPLSQLTokenType", "The kinds of token the PL/SQL tokenizer tells apart: identifier, keyword, number, string, comment, operator, line end and the others."},
+    {"TPLSQLParamCallType", "How a call passes its arguments: by position, by name (=>), or a declaration."},
+    {"TParserSyntax", "The syntax a parser splits its text by: PL/SQL, Pascal or plain text."},
+    {"TPLSQLParser", "PL/SQL code split into tokens, to search, analyse and change it token by token."},
+    {"TPLSQLParser.Create", "Makes a parser for the syntax psyntax and splits text into tokens."},
+    {"TPLSQLParser.Clear", "Removes every token and the find results; the text stays."},
+    {"TPLSQLParser.LoadFromFile", "Reads the file Filename and splits it into tokens."},
+    {"TPLSQLParser.SaveToFile", "Writes the text to the file Filename."},
+    {"TPLSQLParser.TokenIsLike", "Whether the token idx matches the mask s (* and ?)."},
+    {"TPLSQLParser.TokenIdentifierIsLike", "Whether the token idx is code (not a comment, string or blank) and matches the mask s (* and ?)."},
+    {"TPLSQLParser.TokenIdentifierIs", "Whether the token idx is code (not a comment, string or blank) and equals s."},
+    {"TPLSQLParser.Find", "Fills the find results with every token matching the mask findstr, ignoring case; True when there is one."},
+    {"TPLSQLParser.FindFirst", "The index of the first token matching the mask s; -1 when none does."},
+    {"TPLSQLParser.FindNext", "The index of the next token after idx matching the mask s; -1 when none does."},
+    {"TPLSQLParser.FindPrevious", "The index of the last token before idx matching the mask s; -1 when none does."},
+    {"TPLSQLParser.FindIdentifiers", "Fills the find results with every code token matching the mask findstr; True when there is one."},
+    {"TPLSQLParser.FindFirstIdentifier", "The index of the first code token matching the mask s; -1 when none does."},
+    {"TPLSQLParser.FindNextIdentifier", "The index of the next code token after idx matching the mask s; -1 when none does."},
+    {"TPLSQLParser.FindPreviousIdentifier", "The index of the last code token before idx matching the mask s; -1 when none does."},
+    {"TPLSQLParser.FindClosingParen", "The index of the parenthesis that closes the one at idx; -1 when it is missing."},
+    {"TPLSQLParser.FindOpeningParen", "The index of the opening parenthesis that follows idx, skipping blanks and comments; -1 when another token follows."},
+    {"TPLSQLParser.FindResultsClear", "Empties the find results."},
+    {"TPLSQLParser.FindResultsExists", "The place of the token idx in the find results; -1 when it is not there."},
+    {"TPLSQLParser.FindResultsAdd", "Adds the token idx to the find results unless it is there, and returns its place."},
+    {"TPLSQLParser.FindResultsDelete", "Removes the entry i from the find results."},
+    {"TPLSQLParser.ReplaceFindResults", "Replaces every token in the find results by the text s."},
+    {"TPLSQLParser.ReplaceIdentifiers", "Replaces every code token matching the mask findstr by rplc."},
+    {"TPLSQLParser.FindEx", "Fills the regular-expression results with the matches of the expression in the text, optionally outside comments and strings; True when there is one."},
+    {"TPLSQLParser.FindExResultsClear", "Empties the regular-expression results."},
+    {"TPLSQLParser.FindExResultsDelete", "Removes the entry i from the regular-expression results."},
+    {"TPLSQLParser.BlendoutComments", "Replaces the text of every comment by blanks, keeping positions."},
+    {"TPLSQLParser.BlendoutStrings", "Replaces the text inside every string literal by blanks, keeping positions."},
+    {"TPLSQLParser.StripInfoTokens", "Removes the comment, string quote, line-end and blank tokens, leaving code and string contents."},
+    {"TPLSQLParser.MergeDotInIdentifiers", "Joins names chained by . or % (such as pkg.proc or tab.col%type) into single tokens."},
+    {"TPLSQLParser.GetTokenRange", "The text of the tokens idx to idx2."},
+    {"TPLSQLParser.GetTokenIndexAtPosition", "The index of the token at the character position position."},
+    {"TPLSQLParser.LineOfToken", "The line of text that holds the token idx, without its line break."},
+    {"TPLSQLParser.Add", "Appends the text s with its tokens and returns the index of the first new token."},
+    {"TPLSQLParser.InsertAfter", "Inserts the text s after the token idx and returns the index of the token that holds it."},
+    {"TPLSQLParser.InsertBefore", "Inserts the text s before the token idx and returns the index of the token that holds it."},
+    {"TPLSQLParser.Delete", "Removes the token idx with its text."},
+    {"TPLSQLParser.DeleteRange", "Removes the tokens iFrom to iTo."},
+    {"TPLSQLParser.CommentOutPLSQLLineOfToken", "Comments out the whole statement that holds the token idx."},
+    {"TPLSQLParser.CommentOutRange", "Comments out the tokens iFrom to iTo."},
+    {"TPLSQLParser.NextEOS", "The index of the next statement end (;) after idx; the last token when none follows."},
+    {"TPLSQLParser.PreviousSOS", "The index of the first token of the statement that holds idx."},
+    {"TPLSQLParser.PreviousEOS", "The index of the statement end (;) before the statement that holds idx; -1 in the first statement."},
+    {"TPLSQLParser.NextEOL", "The index of the next line end after idx; the last token when none follows."},
+    {"TPLSQLParser.PreviousSOL", "The index of the first token of the line that holds idx."},
+    {"TPLSQLParser.PreviousEOL", "The index of the line end before the line that holds idx; -1 on the first line."},
+    {"TPLSQLParser.NextIdentifier", "The index of the next code token after idx; -1 when none follows."},
+    {"TPLSQLParser.PreviousIdentifier", "The index of the last code token before idx; -1 when none precedes."},
+    {"TPLSQLParser.AddKeyword", "Adds s to the keywords for the next tokenizing."},
+    {"TPLSQLParser.AddOperator", "Adds s to the operators for the next tokenizing."},
+    {"TPLSQLParser.AddDatatype", "Adds s to the data types for the next tokenizing."},
+    {"TPLSQLParser.GetIdentifierCallType", "How the call of the routine named at idx passes its arguments."},
+    {"TPLSQLParser.GetIdentifierParamType", "The kind of one argument of the call at idx (the Par-th, or the one named ParName): string, number, identifier or unknown."},
+    {"TPLSQLParser.GetIdentifierParamCount", "The number of arguments of the call at idx; 0 without parentheses."},
+    {"TPLSQLParser.GetIdentifierParamValue", "The text of one argument of the call at idx: the Par-th (from 0) or the one named ParName."},
+    {"TPLSQLParser.GetIdentifierParamValueRange", "The first and last token index (idxs, idxe) of one argument of the call at idx."},
+    {"TPLSQLParser.SetIdentifierParamValue", "Replaces the text of one argument of the call at idx (the Par-th or the one named ParName) by ParValue."},
+    {"TPLSQLParser.FindExCount", "The number of regular-expression results."},
+    {"TPLSQLParser.FindExResultsPos", "The character position of the regular-expression result Index."},
+    {"TPLSQLParser.FindExResultsLen", "The length of the regular-expression result Index."},
+    {"TPLSQLParser.FindExResults", "The matched text of the regular-expression result Index."},
+    {"TPLSQLParser.FindCount", "The number of find results."},
+    {"TPLSQLParser.FindResults", "The token index of the find result Index."},
+    {"TPLSQLParser.Text", "The whole code; writing it splits the new text into tokens."},
+    {"TPLSQLParser.Count", "The number of tokens."},
+    {"TPLSQLParser.Token", "The text of the token Index; writing it replaces the token and tokenizes anew."},
+    {"TPLSQLParser.TokenPosition", "The character position of the token Index."},
+    {"TPLSQLParser.LineCount", "The number of lines."},
+    {"TPLSQLParser.Line", "The text of line Index (from 1)."},
+    {"TPLSQLParser.TokenLine", "The line (from 1) of the token Index."},
+    {"TPLSQLParser.TokenColumn", "The column (from 1) of the token Index."},
+    {"TPLSQLParser.TokenType", "The kind of the token Index."},
+};
+
+} // namespace scriptplsql
+
 void TScriptFunctions_PLSQLParser::Init()
 {
     using namespace scriptplsql;
@@ -311,4 +395,5 @@ void TScriptFunctions_PLSQLParser::Init()
     readOnly(QStringLiteral("TokenType"), TokenTypeName, true, [tokenIndex](HostCall &call) {
         call.setResult(qint64(self(call).GetTokenType(tokenIndex(call))));
     });
+    Describe(scriptplsql::Descriptions);
 }

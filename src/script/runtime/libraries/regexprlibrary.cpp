@@ -12,6 +12,22 @@ TRegExpr &self(script::HostCall &call)
 
 } // namespace scriptregexpr
 
+namespace scriptregexpr {
+
+// What each element does, for the built-ins tree and the script reference.
+constexpr TScriptElementText Descriptions[] = {
+    {"TRegExpr", "A regular expression that finds its matches in a text one after the other; case is ignored."},
+    {"TRegExpr.Create", "Makes a regular expression of the text s."},
+    {"TRegExpr.Exec", "Searches AInputString from its start; True when the expression matched."},
+    {"TRegExpr.ExecNext", "Searches the same text again after the last match; True when there is another match."},
+    {"TRegExpr.Expression", "The text of the regular expression."},
+    {"TRegExpr.Match", "The text of the last match; empty when there is none."},
+    {"TRegExpr.MatchPos", "The position (from 1) of the last match; -1 when there is none."},
+    {"TRegExpr.MatchLen", "The length of the last match; -1 when there is none."},
+};
+
+} // namespace scriptregexpr
+
 void TScriptFunctions_RegExpression::Init()
 {
     using namespace scriptregexpr;
@@ -53,4 +69,5 @@ void TScriptFunctions_RegExpression::Init()
                    Visibility::Published);
     ExposeProperty(cls, QStringLiteral("MatchLen"), Integer, QStringLiteral("_GetMatchLen"), QString(),
                    Visibility::Published);
+    Describe(scriptregexpr::Descriptions);
 }

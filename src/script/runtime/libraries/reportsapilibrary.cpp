@@ -53,6 +53,88 @@ void TScriptFunctions_ReportsAPI::exposeConstants()
     ExposeConstant(u"D2RRO_MAX"_s, D2RRO_MAX);
 }
 
+namespace reportsapilib {
+
+// What each element does, for the built-ins tree and the script reference.
+constexpr TScriptElementText Descriptions[] = {
+    {"RepAPI_LoadModule", "Opens the report file filename and returns its handle; db is not used."},
+    {"RepAPI_DestroyModule", "Closes the report."},
+    {"RepAPI_FreeModule", "Closes the report (as RepAPI_DestroyModule)."},
+    {"RepAPI_SaveModule", "Writes the report to the file filename."},
+    {"RepAPI_SaveRex", "Writes the report's text form to the file filename."},
+    {"RepAPI_GenerateModule", "Generates the runtime file of the report file filename; True when that succeeded."},
+    {"RepAPI_GenerateModuleLog", "Generates the runtime file of the report file filename and returns the converter's log."},
+    {"RepAPI_Version", "The builder's version number (as API_Version)."},
+    {"RepAPI_ConvertFile", "Converts a report or library file to its counterpart form beside it."},
+    {"RepAPI_CloneDisplayTag", "Copies the display tag of the object parentobj."},
+    {"RepAPI_GetPLSQL", "The PL/SQL or query text of the report object."},
+    {"RepAPI_SetPLSQL", "Replaces the PL/SQL or query text of the report object by src."},
+    {"RepAPI_GetPLSQLParser", "A new PL/SQL parser holding the report object's PL/SQL or query text."},
+    {"RepAPI_SetPLSQLParser", "Replaces the PL/SQL or query text of the report object by the text of the parser src."},
+    {"RepAPI_GetModuleFilename", "The file the report was opened from."},
+    {"RepProperty_PropertyIsReadOnly", "Whether the property pnum of the report object cannot be changed."},
+    {"RepProperty_GetPropName", "The name of the report property pnum."},
+    {"RepProperty_GetPropType", "The type of the report property pnum: one of the D2RP_TYP constants."},
+    {"Repproperty_GetConstValue", "The value whose label is text, among the values of the property pnum (-1: of every property)."},
+    {"RepProperty_GetConstName", "The D2RP constant name of the report property pnum."},
+    {"RepProperty_GetValueName", "The label of the value of the enumerated report property pnum."},
+    {"RepProperty_HasValueNames", "Whether the values of the report property pnum have labels."},
+    {"RepGeneric_GetBoolProp", "The value of the Boolean property pnum of the report object."},
+    {"RepGeneric_GetNumProp", "The value of the number property pnum of the report object."},
+    {"RepGeneric_GetTextProp", "The value of the text property pnum of the report object."},
+    {"RepGeneric_GetObjProp", "The object that the object property pnum of the report object holds."},
+    {"RepGeneric_GetBlobProp", "The binary property pnum of the report object; always 0, as binary values are not available."},
+    {"RepGeneric_SetDateProp", "Not available for reports: raises REP-0099."},
+    {"RepGeneric_GetDateProp", "The value of the date property pnum of the report object."},
+    {"RepGeneric_SetBoolProp", "Sets the Boolean property pnum of the report object to boolval."},
+    {"RepGeneric_SetNumProp", "Sets the number property pnum of the report object to numval."},
+    {"RepGeneric_SetTextProp", "Sets the text property pnum of the report object to textval."},
+    {"RepGeneric_SetObjProp", "Sets the object property pnum of the report object to objectval."},
+    {"RepGeneric_SetBlobProp", "Not available for reports: raises REP-0099."},
+    {"RepGeneric_Create", "Makes a new report object of the type objtyp named objname below genobj_parent and returns it."},
+    {"RepGeneric_FindObj", "The child of genobj_parent named text of the D2RRO type d2fotyp."},
+    {"RepGeneric_Destroy", "Deletes the report object."},
+    {"RepGeneric_HasProp", "Whether the report object has the property pnum."},
+    {"RepGeneric_QueryType", "The report object's type, a D2RRO constant."},
+    {"RepGeneric_IspropDefault", "Whether the property has its default value; always False for reports."},
+    {"RepGeneric_GetConstValue", "Not available for reports: raises REP-0099."},
+    {"RepGeneric_GetConstName", "The D2RRO constant name of a report object type, without its D2RRO_ prefix; empty for an unknown type."},
+    {"RepGeneric_IsText", "Whether the report property pnum is a text property."},
+    {"RepGeneric_IsBool", "Whether the report property pnum is a Boolean property."},
+    {"RepGeneric_IsNum", "Whether the report property pnum is a number property."},
+    {"RepGeneric_IsDate", "Whether the report property pnum is a date property."},
+    {"RepGeneric_IsObj", "Whether the report property pnum is an object property."},
+    {"RepGeneric_GetValue", "The value of the property pnum of the report object, whatever its type; translateenums gives labels."},
+    {"RepGeneric_SetValue", "Sets the property pnum of the report object to val, whatever its type."},
+    {"RepGeneric_GetTranslatedValue", "The value of the property pnum of the report object, enumerated values as their labels."},
+    {"RepGeneric_Replicate", "Copies genobj_src below genobj_newparent as newname, keeping it subclassed; returns the copy."},
+    {"RepGeneric_Duplicate", "Copies genobj_src below genobj_newparent as newname; returns the copy."},
+    {"RepAPI_AttachLib", "Attaches the PL/SQL library filename to the report and returns the attached library."},
+    {"RepAPI_DetachLib", "Detaches the attached library from its report."},
+    {"RepAPI_GetSubObjects", "A new string list of the children of parentobject through the property prop_num; withnames gives names."},
+    {"RepAPI_GetSubObjectsrecursive", "A new string list of every object below ParentObject through prop_num, depth first."},
+    {"RepAPI_GetAllItemObjects", "A new string list of every field of the report."},
+    {"RepAPI_GetAllBoilerObjects", "A new string list of every boilerplate object of the report."},
+    {"RepAPI_GetAllUserParams", "A new string list of every user parameter of the report."},
+    {"RepAPI_GetObjectName", "The report object's name; empty when it has none."},
+    {"RepAPI_GetObjectPath", "The report object's path with its type labels; getshortpath leaves out the report."},
+    {"RepAPI_GetAllSourceObjects", "A new string list of the report's objects that hold PL/SQL or query text."},
+    {"RepAPI_GetAllObjects", "A new string list of the report and every object in it."},
+    {"RepAPI_GetObject", "The object reached from the report rep by the path fullpath."},
+    {"D2RP_MAX", "The highest report property number."},
+    {"D2RP_MIN", "The lowest report property number."},
+    {"D2RP_TYP_UNKNOWN", "Report property type: unknown."},
+    {"D2RP_TYP_BOOLEAN", "Report property type: Boolean."},
+    {"D2RP_TYP_NUMBER", "Report property type: number."},
+    {"D2RP_TYP_TEXT", "Report property type: text."},
+    {"D2RP_TYP_OBJECT", "Report property type: object."},
+    {"D2RP_TYP_DATE", "Report property type: date."},
+    {"D2RRO_MIN", "The lowest report object type number."},
+    {"D2RRO_MAX", "The highest report object type number."},
+};
+
+} // namespace reportsapilib
+
 void TScriptFunctions_ReportsAPI::Init()
 {
     using namespace oraclelibs;
@@ -279,4 +361,5 @@ void TScriptFunctions_ReportsAPI::Init()
     Expose(u"RepAPI_GetObject"_s, Integer, {{u"rep"_s, Integer}, {u"fullpath"_s, String}}, [=, this](HostCall &c) {
         c.setResult(widen(API().RepAPI_GetObject(h(c, u"rep"_s), s(c, u"fullpath"_s))));
     });
+    Describe(reportsapilib::Descriptions);
 }

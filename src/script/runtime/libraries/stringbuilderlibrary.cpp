@@ -14,6 +14,24 @@ QString &buffer(script::HostCall &call)
 
 } // namespace scriptstringbuilder
 
+namespace scriptstringbuilder {
+
+// What each element does, for the built-ins tree and the script reference.
+constexpr TScriptElementText Descriptions[] = {
+    {"TStringBuilder", "A text buffer that grows as text is appended, faster than joining texts one by one."},
+    {"TStringBuilder.Create", "Makes a new empty buffer."},
+    {"TStringBuilder.Append", "Appends the text s."},
+    {"TStringBuilder.AppendArray", "Appends every element of s in order, with nothing between them."},
+    {"TStringBuilder.Clear", "Empties the buffer."},
+    {"TStringBuilder.AddNewLine", "Appends a line break (carriage return and line feed)."},
+    {"TStringBuilder.LoadFromFile", "Replaces the buffer by the whole text of the file filename."},
+    {"TStringBuilder.SaveToFile", "Writes the buffer to the file filename, replacing it, in the encoding SaveMode."},
+    {"TStringBuilder.AppendToFile", "Appends the buffer to the file filename."},
+    {"TStringBuilder.Text", "The whole buffer; writing it replaces the buffer."},
+};
+
+} // namespace scriptstringbuilder
+
 void TScriptFunctions_StringBuilder::Init()
 {
     using namespace scriptstringbuilder;
@@ -60,4 +78,5 @@ void TScriptFunctions_StringBuilder::Init()
     }, Visibility::Private), QStringLiteral("Value"), String);
     ExposeProperty(cls, QStringLiteral("Text"), String, QStringLiteral("_GetText"), QStringLiteral("_SetText"),
                    Visibility::Published);
+    Describe(scriptstringbuilder::Descriptions);
 }

@@ -223,6 +223,81 @@ QString GetUnQuoted(const QString &s)
     return inner.isEmpty() ? s : inner;
 }
 
+namespace scriptstrings {
+
+// What each element does, for the built-ins tree and the script reference.
+constexpr TScriptElementText Descriptions[] = {
+    {"C_CR", "A line break: carriage return and line feed."},
+    {"C_SPACES_IN_TAB", "The tab width of the editors: the number of blanks a tab stands for."},
+    {"C_PLSQL_DELIMITERS", "The characters that end a PL/SQL word: blanks, operators, punctuation, quotes and line breaks."},
+    {"C_PLSQL_CALL_UNKNOWN", "Get_PLSQL_ParamCallType result: the kind of call is unknown."},
+    {"C_PLSQL_CALL_BYPOSITION", "Get_PLSQL_ParamCallType result: arguments given by position."},
+    {"C_PLSQL_CALL_BYNAME", "Get_PLSQL_ParamCallType result: arguments given by name (=>)."},
+    {"C_PLSQL_CALL_DECLARATION", "Get_PLSQL_ParamCallType result: a declaration, not a call."},
+    {"UpperCase", "The text in upper case."},
+    {"LowerCase", "The text in lower case."},
+    {"StringOfChar", "A text of count times the character c."},
+    {"Trim", "The text without blanks and control characters at both ends."},
+    {"TrimLeft", "The text without blanks and control characters at its start."},
+    {"TrimRight", "The text without blanks and control characters at its end."},
+    {"SubStr", "count characters of s from startpos; a negative startpos counts from the end."},
+    {"Upper", "s with the letters a to z in upper case; every other character stays."},
+    {"Lower", "s with the letters A to Z in lower case; every other character stays."},
+    {"Instr", "The position of substring in s, searching from position n, or the last one when n is 0 or less; 0 when absent."},
+    {"Lpad", "s padded at the left with the character c to count characters; a longer s loses characters at its start."},
+    {"Rpad", "s padded at the right with the character c to count characters; a longer s is cut at count."},
+    {"ACTrim", "s without blanks and control characters at both ends."},
+    {"ALTrim", "s without blanks and control characters at its start."},
+    {"ARTrim", "s without blanks and control characters at its end."},
+    {"Ltrim", "s without the character c, or any of the characters of c, at its start."},
+    {"Ctrim", "s without the character c, or any of the characters of c, at both ends."},
+    {"Rtrim", "s without the character c, or any of the characters of c, at its end."},
+    {"RemoveString", "s without the characters from frompos up to, not including, topos."},
+    {"InsertString", "s with insertstring inserted at insertpos."},
+    {"CountOfString", "How often searchstr occurs in s, without overlaps."},
+    {"DeleteChar", "s without any occurrence of the character c."},
+    {"Replace", "s with every occurrence of findstring replaced by replacestring; ignorecase matches in any case."},
+    {"LeftString", "The first count characters of s."},
+    {"RightString", "The last count characters of s."},
+    {"Like", "Whether the whole of s matches searchmask, in which * stands for any run and ? for any one character."},
+    {"IsInside", "Whether val equals one of the values vals."},
+    {"PrintString", "Not implemented: raises an error."},
+    {"Nvl", "s1, or s2 when s1 is empty."},
+    {"InitCap", "s with the first letter of every word in upper case and the others in lower case."},
+    {"CountWords", "The number of words in s."},
+    {"LoadString", "The whole text of the file FileName."},
+    {"SaveString", "Writes S to the file FileName, replacing it, in the encoding SaveMode."},
+    {"SaveAppendString", "Appends s to the file filename, in the file's own encoding."},
+    {"Find_PLSQL_Word", "The position of the next whole-word occurrence of searchstr in src at or after startpos, ignoring case; 0 when absent."},
+    {"PLSQL_Replace", "Replaces every whole word srcprocname in src by destprocname and returns how many it replaced."},
+    {"Replace_PLSQL_word", "Replaces every whole word srcprocname in src by destprocname, ignoring case, and returns how many it replaced."},
+    {"GetFirstWord", "The first PL/SQL word of s."},
+    {"GetNextWord", "The word after position in s, with ignorechars as further separators; moves position past it (0 at the end)."},
+    {"GetCurrentWord", "The word at position in s, with ignorechars as further separators; moves position to its start."},
+    {"GetPreviousWord", "The word before position in s, with ignorechars as further separators; moves position to its start (0 at the start)."},
+    {"ExtractPreString", "The text of s from Index up to the next occurrence of Search; empty when it does not occur."},
+    {"Get_LineAtPos", "The line of s that holds position, without its line break."},
+    {"Get_LineNumberAtPos", "The number of the line of s that holds position, counted from 0."},
+    {"PLSQL_to_HTML", "Not implemented: raises an error."},
+    {"IndentBlock", "Every line of s indented by indentsize blanks."},
+    {"UnIndentBlock", "Every line of s moved left by unindentsize blanks, or by the smallest indentation when it is 0."},
+    {"NormalizeTabs", "s with its tabs replaced by blanks, tabsize per tab (0: the editors' tab width)."},
+    {"GetQuoted", "s in single quotes, inner single quotes doubled."},
+    {"GetUnQuoted", "The text inside the single quotes of s, doubled quotes made single; s itself when it is not quoted."},
+    {"Denormalize_CFLF", "s with every line break made a single line feed."},
+    {"Normalize_CFLF", "s with every lone carriage return or line feed made a carriage return and line feed."},
+    {"Blendout_PLSQL_Comments", "The PL/SQL code with its comments replaced by blanks, keeping its length."},
+    {"Blendout_PLSQL_Strings", "The PL/SQL code with the contents of its string literals replaced by blanks."},
+    {"CommentOutPLSQL", "The PL/SQL code with the statement from pos through its semicolon wrapped in a block comment."},
+    {"WildcardSearch", "The position of the first match of the mask searchstring (wildcards * ? # @ $ ~) in s from start; a negative start ignores case. 0 when none."},
+    {"Get_PLSQL_ParamCallType", "How the call at procstartpos in src passes its arguments: a C_PLSQL_CALL constant."},
+    {"Get_PLSQL_ParamCount", "The number of arguments of the call at procstartpos in src."},
+    {"Get_PLSQL_Param", "The text of one argument of the call at procstartpos: the one at parampos (from 0) or the one named paramname."},
+    {"Set_PLSQL_Param", "src with one argument of the call at procstartpos replaced by value: the one at parampos or the one named paramname."},
+};
+
+} // namespace scriptstrings
+
 void TScriptFunctions_StringFunctions::Init()
 {
     using namespace scriptstrings;
@@ -487,4 +562,5 @@ void TScriptFunctions_StringFunctions::Init()
         call.setResult(result);
     }, {src, procStart, {QStringLiteral("parampos"), Integer}, {QStringLiteral("paramname"), String},
         {QStringLiteral("value"), String}});
+    Describe(scriptstrings::Descriptions);
 }

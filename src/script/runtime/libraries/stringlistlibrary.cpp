@@ -33,6 +33,47 @@ TSaveEncodingMode SaveEncodingModeArgument(const script::HostCall &call, const Q
     return TSaveEncodingMode(mode);
 }
 
+namespace scriptstringlist {
+
+// What each element does, for the built-ins tree and the script reference.
+constexpr TScriptElementText Descriptions[] = {
+    {"TSaveEncodingMode", "The encoding a text file is saved in: ANSI, Unicode, or detected from the text."},
+    {"TDuplicates", "What adding a line that a sorted list already holds does: ignore it, accept it or raise an error."},
+    {"TStringList", "A list of text lines, each with an integer tag; it can be sorted and read and written as name=value pairs."},
+    {"TStringList.Create", "Makes a new empty list."},
+    {"TStringList.Add", "Adds the line s (at its sorted place in a sorted list) and returns its index."},
+    {"TStringList.AddObject", "Adds the line s with the tag obj and returns its index."},
+    {"TStringList.AddStrings", "Appends every line of the list strings, with its tag."},
+    {"TStringList.Add_StringList", "Appends every line of the list strings, with its tag (as AddStrings)."},
+    {"TStringList.Clear", "Removes every line."},
+    {"TStringList.Delete", "Removes the line at Index."},
+    {"TStringList.Exchange", "Swaps the lines at Index1 and Index2, with their tags."},
+    {"TStringList.InsertObject", "Inserts the line s with the tag obj before the line at Index."},
+    {"TStringList.IndexOf", "The index of the first line equal to s; -1 when there is none."},
+    {"TStringList.IndexOfName", "The index of the first line whose name part (before =) is s; -1 when there is none."},
+    {"TStringList.IndexOfObject", "The index of the first line with the tag obj; -1 when there is none."},
+    {"TStringList.Insert", "Inserts the line s before the line at Index."},
+    {"TStringList.Remove", "Removes the first line equal to s; nothing when there is none."},
+    {"TStringList.Contains", "Whether a line equals s."},
+    {"TStringList.LoadFromFile", "Replaces the lines by those of the file filename."},
+    {"TStringList.Move", "Moves the line at CurIndex, with its tag, to NewIndex."},
+    {"TStringList.SaveToFile", "Writes the lines to the file filename in the encoding SaveMode."},
+    {"TStringList.Find", "Searches a sorted list for s: True when found; Index is its place or where it would go."},
+    {"TStringList.Sort", "Sorts the lines."},
+    {"TStringList.Count", "The number of lines."},
+    {"TStringList.Text", "All lines as one text, each ended by a line break; writing it splits the text into lines."},
+    {"TStringList.CommaText", "All lines as one comma-separated text, quoted where needed; writing it splits such a text."},
+    {"TStringList.Duplicates", "What Add does with a line that a sorted list already holds."},
+    {"TStringList.Strings", "The line at Index; the list's default property, so list[i] reads it."},
+    {"TStringList.Objects", "The integer tag of the line at Index."},
+    {"TStringList.Names", "The name part of the line at Index: the text before its first =."},
+    {"TStringList.Values", "The value part of the line whose name is s; writing it changes, adds or, with the empty text, removes that line."},
+    {"TStringList.Sorted", "Whether the list keeps its lines sorted; setting it sorts the list at once."},
+    {"TStringList.CaseSensitive", "Whether lines are compared with case; changing it sorts a sorted list again."},
+};
+
+} // namespace scriptstringlist
+
 void TScriptFunctions_StringList::Init()
 {
     using namespace scriptstringlist;
@@ -176,4 +217,5 @@ void TScriptFunctions_StringList::Init()
     property(QStringLiteral("CaseSensitive"), Boolean, {}, {},
              [](HostCall &call) { call.setResult(self(call).CaseSensitive()); },
              [](HostCall &call) { self(call).SetCaseSensitive(call.asBoolean(Value)); });
+    Describe(scriptstringlist::Descriptions);
 }

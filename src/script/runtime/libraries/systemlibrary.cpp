@@ -46,6 +46,33 @@ int HostCommand(const QString &cmd, bool wait, bool hidden)
     return QProcess::startDetached(program, arguments) ? 0 : -1;
 }
 
+namespace scriptsystem {
+
+// What each element does, for the built-ins tree and the script reference.
+constexpr TScriptElementText Descriptions[] = {
+    {"ParamCount", "The number of arguments on the program's own command line."},
+    {"ParamStr", "The program's command-line argument at index: 0 is the program's path, beyond the count the empty text."},
+    {"GetTickCount", "The system tick count in milliseconds, as an unsigned 32-bit number."},
+    {"Beep", "Sounds the system's default beep."},
+    {"Sleep", "Pauses the script for waittime milliseconds; halting the script ends the pause."},
+    {"GetUserName", "The name of the user the program runs as; \"Unknown\" when the system cannot tell."},
+    {"GetComputerName", "The computer's name; empty when the system cannot tell."},
+    {"Host", "Starts the command line cmd; with wait, waits for it and returns its exit code, else returns 0 at once; -1 when it cannot start."},
+    {"StringToClipboard", "Puts the text s on the clipboard."},
+    {"ClipboardToString", "The clipboard's text; empty when it holds none."},
+    {"GetFileVersionInfo", "The file's version as major.minor(build); only the parentheses for a file without version."},
+    {"EnvironmentString", "The value of the environment variable EnvVar; empty when it is not set."},
+    {"CRC32", "The CRC-32 of the file's bytes, as an unsigned 32-bit number."},
+    {"MD5", "The MD5 digest of the file's bytes followed by password, as 32 upper-case hexadecimal digits."},
+    {"MD5String", "The MD5 digest of the text s followed by password, as 32 upper-case hexadecimal digits."},
+    {"RegistryReadKey", "The registry value that keyname names (\\\\ROOT\\key\\value), or defvalue when it is absent."},
+    {"RegistryWriteKey", "Writes value as a text at the registry path keyname, creating the key."},
+    {"RegistryDeleteKey", "Deletes the registry value that keyname names; the key stays."},
+    {"RegistryKeyExists", "Whether the key part of the registry path keyname can be opened for reading."},
+};
+
+} // namespace scriptsystem
+
 void TScriptFunctions_System::Init()
 {
     using namespace scriptsystem;
@@ -155,4 +182,5 @@ void TScriptFunctions_System::Init()
     ExposeParam(ExposeFunction(QStringLiteral("RegistryKeyExists"), Boolean, [](HostCall &call) {
         call.setResult(RegKeyExists(call.asString(QStringLiteral("keyname"))));
     }), QStringLiteral("keyname"), String);
+    Describe(scriptsystem::Descriptions);
 }

@@ -209,6 +209,59 @@ QVariant VariantCast(const QVariant &source, qint64 varType)
     }
 }
 
+namespace scriptvariants {
+
+// What each element does, for the built-ins tree and the script reference.
+constexpr TScriptElementText Descriptions[] = {
+    {"VarClear", "Empties the variant V (it becomes Unassigned)."},
+    {"VarIsEmpty", "Whether the variant V is empty (Unassigned)."},
+    {"VarIsNull", "Whether the variant V is Null."},
+    {"VarAsType", "The variant V converted to the type code VarType (a var constant)."},
+    {"VarType", "The type code of the variant V (a var constant)."},
+    {"VarToStr", "The variant V as text; Null gives the empty text."},
+    {"varEmpty", "Variant type code: empty (Unassigned)."},
+    {"varNull", "Variant type code: Null."},
+    {"varSmallint", "Variant type code: 16-bit integer."},
+    {"varInteger", "Variant type code: 32-bit integer."},
+    {"varSingle", "Variant type code: single-precision float."},
+    {"varDouble", "Variant type code: double-precision float."},
+    {"varCurrency", "Variant type code: currency."},
+    {"varDate", "Variant type code: date and time."},
+    {"varOleStr", "Variant type code: OLE text."},
+    {"varDispatch", "Variant type code: automation object."},
+    {"varError", "Variant type code: error code."},
+    {"varBoolean", "Variant type code: Boolean."},
+    {"varVariant", "Variant type code: variant (for the elements of variant arrays)."},
+    {"varUnknown", "Variant type code: unknown interface."},
+    {"varShortInt", "Variant type code: 8-bit signed integer."},
+    {"varByte", "Variant type code: 8-bit unsigned integer."},
+    {"varWord", "Variant type code: 16-bit unsigned integer."},
+    {"varLongWord", "Variant type code: 32-bit unsigned integer."},
+    {"varInt64", "Variant type code: 64-bit integer."},
+    {"varStrArg", "Variant type code: text argument."},
+    {"varString", "Variant type code: text."},
+    {"varAny", "Variant type code: opaque value."},
+    {"Null", "The Null variant."},
+    {"Unassigned", "The empty variant."},
+    {"VarArrayDimCount", "The number of dimensions of the variant array A; 0 for a variant that is no array."},
+    {"VarArrayHighBound", "The high bound of dimension Dim (counted from 1) of the variant array A."},
+    {"VarArrayLowBound", "The low bound of dimension Dim (counted from 1) of the variant array A."},
+    {"VarArrayOf", "A one-dimensional variant array, indexes 0 to count - 1, holding the values in order."},
+    {"VarArrayRedim", "Changes the high bound of the last dimension of A; kept elements keep their values, new ones are empty."},
+    {"VarArrayRef", "The variant array A itself; raises for a variant that is no array."},
+    {"VarIsArray", "Whether the variant V is a variant array."},
+    {"VarCast", "Sets Dest to Source converted to the type code VarType; raises and leaves Dest unchanged when it cannot."},
+    {"VarCopy", "Sets Dest to a copy of Source, arrays copied element by element."},
+    {"VarFromDateTime", "A date variant holding DateTime."},
+    {"VarToDateTime", "The variant as a date and time: a date as it is, a number as days, a text read in the user's format."},
+    {"VarArrayCreate", "A variant array with a low and a high bound per dimension, given in pairs in Bounds, and elements of type VarType."},
+    {"VarArrayLock", "Checks that A is a variant array and returns the address of a copy that ends with the call; of no use to scripts."},
+    {"VarArrayUnlock", "Checks that A is a variant array; nothing is locked, so nothing is unlocked."},
+    {"VarArrayValue", "Reads, or with the value parameter sets, the element Index of a one-dimensional variant array."},
+};
+
+} // namespace scriptvariants
+
 void TScriptFunctions_Variants::Init()
 {
     using namespace scriptvariants;
@@ -344,4 +397,5 @@ void TScriptFunctions_Variants::Init()
     ExposeParam(setValue, QStringLiteral("Index"), Integer);
     ExposeParam(setValue, QStringLiteral("value"), Variant);
     setValue.setOverloaded();
+    Describe(scriptvariants::Descriptions);
 }

@@ -99,6 +99,55 @@ std::unique_ptr<TXMLNode> TScriptXMLNode::detach()
     scriptxml::refuse(QStringLiteral("The node belongs to no tree it could be taken from"));
 }
 
+namespace scriptxml {
+
+// What each element does, for the built-ins tree and the script reference.
+constexpr TScriptElementText Descriptions[] = {
+    {"TXMLNode", "An element of an XML document: its name, text, attributes and child elements."},
+    {"TXMLNode.Text", "The element's text."},
+    {"TXMLNode.Name", "The element's name."},
+    {"TXMLNode.ID", "The value of the element's attribute id."},
+    {"TXMLNode.Namespace", "The namespace prefix of the element's name."},
+    {"TXMLNode.Attribute", "The value of an attribute, given by its position or its name."},
+    {"TXMLNode.AttributeName", "The name of the attribute at Index."},
+    {"TXMLNode.ParentNode", "The element this one belongs to."},
+    {"TXMLNode.Node", "The child element at Index."},
+    {"TXMLNode.AttributeCount", "The number of the element's attributes."},
+    {"TXMLNode.NodeCount", "The number of the element's child elements."},
+    {"TXMLNode.CData", "Whether the element's text is a CDATA section."},
+    {"TXMLNode.TransformNode", "The output of the XSL style sheet document stylesheet applied to this element."},
+    {"TXMLNode.HasAttribute", "Whether the element has the attribute aname."},
+    {"TXMLNode.AddNode", "Appends node to the child elements."},
+    {"TXMLNode.DeleteNode", "Removes the child element node and frees it with everything in it."},
+    {"TXMLNode.InsertNode", "Inserts node into the child elements at index."},
+    {"TXMLNode.IndexOfAttribute", "The position of the attribute aname; -1 when there is none."},
+    {"TXMLNode.DeleteAttribute", "Removes the attribute at index."},
+    {"TXMLNode.RenameAttribute", "Renames the attribute oldname to newname; False when there is no attribute oldname."},
+    {"TXMLNode.MoveTo", "Moves this element from its parent to the end of the child elements of node; False when nothing was moved."},
+    {"TXMLNode.CloneNode", "A deep copy of the element, without parent."},
+    {"TXMLNode.GetParentByName", "The nearest enclosing element named aname."},
+    {"TXMLNode.AddChildByName", "Appends a new child element named aname and returns it."},
+    {"TXMLNode.ForceChildByName", "The first child element named aname, made and appended when there is none."},
+    {"TXMLNode.GetChildByName", "The first child element named aname; with descent, searched at every depth."},
+    {"TXMLNode.GetChildByPath", "The element reached by following the /-separated child names of apath."},
+    {"TXMLNode.ForceChildByPath", "The element reached by following the /-separated child names of apath, making every missing level."},
+    {"TXMLNode.GetChildByID", "The first child element whose attribute id is aid; with descent, searched at every depth."},
+    {"TXMLNode.GetChildByAttribute", "The first child element whose attribute AttributeName has the value AttributeValue."},
+    {"TXMLNode.GetChildText", "The text of the first child element named pName; empty when there is none."},
+    {"TXMLNode.NamespaceURI", "The URI of the element's namespace prefix, declared on it or on an enclosing element."},
+    {"TXMLParser", "An XML document: loads, parses and saves XML text; its root element is the parser itself."},
+    {"TXMLParser.Create", "Makes an empty XML document."},
+    {"TXMLParser.LoadXML", "Loads and parses the XML file filename; a parse error is left in ParseError."},
+    {"TXMLParser.SaveXML", "Saves the document to the file filename."},
+    {"TXMLParser.ParseError", "The message of the last parse error; empty after a parse that succeeded."},
+    {"TXMLParser.ParsePosition", "Where the last parse stopped in the XML text."},
+    {"TXMLParser.XML", "The document as XML text; writing it parses the text."},
+    {"TXMLParser.Declaration", "The XML declaration, whose attributes are its version and encoding."},
+    {"TXMLParser.NodeXML", "The XML text of the element Index; writing it replaces the element's content by the parsed text."},
+};
+
+} // namespace scriptxml
+
 void TScriptFunctions_XML::Init()
 {
     using namespace scriptxml;
@@ -296,4 +345,5 @@ void TScriptFunctions_XML::Init()
         document(call).setNodeXML(&nodeArgument(call, QStringLiteral("Index")).node(), value(call));
     }, NodeClass);
     property(parserClass, QStringLiteral("NodeXML"), String, true, NodeClass);
+    Describe(scriptxml::Descriptions);
 }
