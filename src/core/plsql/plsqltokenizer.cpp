@@ -3,6 +3,10 @@
 #include "core/plsql/highlightmarkers.h"
 #include "core/plsql/plsqlparser.h"
 
+#include <algorithm>
+#include <cstddef>
+#include <vector>
+
 namespace plsql_tokenizer {
 
 constexpr char16_t CR = u'\r';
@@ -328,12 +332,14 @@ class LineHighlighter
 public:
     LineHighlighter(QStringView text, const std::vector<TTextMarker> &markers, const std::vector<int> &lines,
                     std::vector<QString> &out, std::vector<TTextSpan> &spans)
-        : m_text(text.utf16()), m_markers(markers), m_lines(lines), m_out(out), m_spans(spans)
+        : m_text(text.utf16()), m_textSize(text.size()), m_markers(markers), m_lines(lines), m_out(out),
+          m_spans(spans)
     {
     }
 
     void operator()(TPLSQLTokenType kind, qsizetype start, qsizetype length)
     {
+        m_position = start;
         const qsizetype end = start + length;
         // The token that holds a "\n" ends the line and is no part of it.
         const bool lineBreak = kind == ttEOL && length > 0 && m_text[end - 1] == u'\n';
@@ -367,13 +373,16 @@ public:
             endLine();
     }
 
-    // Ends the last line, which no line break ends, and gives the last string its length.
+    // Ends the last line, which no line break ends, and gives the last string its
+    // length, without the room it did not need.
     void finish()
     {
         if (chosen())
             endLine();
-        if (m_chunk >= 0)
+        if (m_chunk >= 0) {
             m_out[size_t(m_chunk)].resize(m_used);
+            m_out[size_t(m_chunk)].squeeze();
+        }
     }
 
 private:
@@ -388,10 +397,17 @@ private:
     // units long, and given their lengths when full.
     void reserve(qsizetype n)
     {
-        if (m_chunk >= 0 && m_used + n <= m_out[size_t(m_chunk)].size())
-            return;
+        if (m_used + n > m_limit)
+            moveOn(n);
+    }
+
+    void moveOn(qsizetype n)
+    {
         const qsizetype partial = m_used - m_lineStart;
-        QString next(std::max(kChunkUnits, 2 * (partial + n)), Qt::Uninitialized);
+        // Enough for the rest of the text as program text mostly takes it (a marker pair
+        // for every few units), up to the size of a string.
+        const qsizetype rest = 2 * (m_textSize - m_position) + 2 * qsizetype(m_markers.size() - m_next) + 16;
+        QString next(std::max(std::min(kChunkUnits, rest), 2 * (partial + n)), Qt::Uninitialized);
         if (m_chunk >= 0) {
             QString &full = m_out[size_t(m_chunk)];
             std::copy_n(full.constData() + m_lineStart, partial, next.data());
@@ -401,6 +417,7 @@ private:
         m_out.push_back(std::move(next));
         m_chunk = int(m_out.size()) - 1;
         m_data = reinterpret_cast<char16_t *>(m_out.back().data());
+        m_limit = m_out.back().size();
         m_used = partial;
         m_lineStart = 0;
     }
@@ -415,7 +432,7 @@ private:
     {
         if (chosen()) {
             if (m_chunk < 0)
-                reserve(0); // an empty first line still names a string
+                moveOn(0); // an empty first line still names a string
             m_spans.push_back({m_chunk, m_lineStart, m_used - m_lineStart});
             ++m_nextLine;
         }
@@ -424,6 +441,8 @@ private:
     }
 
     const char16_t *m_text;
+    qsizetype m_textSize;
+    qsizetype m_position = 0; // where the token being written starts
     const std::vector<TTextMarker> &m_markers;
     const std::vector<int> &m_lines;
     std::vector<QString> &m_out;
@@ -431,6 +450,7 @@ private:
     int m_chunk = -1; // the string of m_out being written, none yet
     char16_t *m_data = nullptr;
     qsizetype m_used = 0;      // the units of that string written
+    qsizetype m_limit = 0;     // the units it holds
     qsizetype m_lineStart = 0; // where the current line starts in it
     std::size_t m_next = 0;     // the first marker not yet placed or passed
     std::size_t m_nextLine = 0; // the first chosen line not yet written

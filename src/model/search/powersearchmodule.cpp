@@ -173,7 +173,9 @@ QString copyLines(const QString &text, const std::vector<qsizetype> &starts, con
 std::vector<int> selectedLines(std::vector<std::pair<int, int>> hitLines, int adjoining, int lastLine)
 {
     adjoining = std::max(adjoining, 0);
-    std::sort(hitLines.begin(), hitLines.end());
+    // The hits of one expression come in order: sorted only when they do not.
+    if (!std::is_sorted(hitLines.begin(), hitLines.end()))
+        std::sort(hitLines.begin(), hitLines.end());
     std::vector<int> lines;
     for (const auto &[first, last] : hitLines) {
         const int from = std::max(0, first - adjoining);
