@@ -3,8 +3,8 @@
 #include "model/tree/modulebase.h"
 #include "model/tree/propertytypes.h"
 
+#include <QString>
 #include <QStringList>
-#include <QStringView>
 #include <QVariant>
 
 #include <memory>
@@ -38,7 +38,6 @@ public:
 
     // The piece as a string of its own (the shared string itself when the piece is all of it).
     QString toString() const { return m_text.mid(m_from, m_length); }
-    QStringView view() const { return QStringView(m_text).mid(m_from, m_length); }
 
 private:
     QString m_text;
