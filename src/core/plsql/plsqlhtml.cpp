@@ -6,22 +6,6 @@
 
 namespace plsql_html {
 
-// The start marker of a token kind, or 0 for kinds shown unmarked.
-char16_t markerOf(TPLSQLTokenType kind)
-{
-    switch (kind) {
-    case ttIdentifier: return HighlightMarker::Identifier;
-    case ttKeyword: return HighlightMarker::Keyword;
-    case ttComment:
-    case ttCommentText: return HighlightMarker::Comment;
-    case ttNumber: return HighlightMarker::Number;
-    case ttString:
-    case ttStringText: return HighlightMarker::String;
-    case ttOperator: return HighlightMarker::Operator;
-    default: return 0;
-    }
-}
-
 // The CSS class of a token kind, or empty for kinds written without a span.
 QLatin1String classOf(TPLSQLTokenType kind)
 {
@@ -60,6 +44,21 @@ constexpr qsizetype kMaxAttributeValue = 20000;
 // ---------------------------------------------------------------------------
 // Highlight markers
 
+char16_t TokenHighlightMarker(TPLSQLTokenType kind)
+{
+    switch (kind) {
+    case ttIdentifier: return HighlightMarker::Identifier;
+    case ttKeyword: return HighlightMarker::Keyword;
+    case ttComment:
+    case ttCommentText: return HighlightMarker::Comment;
+    case ttNumber: return HighlightMarker::Number;
+    case ttString:
+    case ttStringText: return HighlightMarker::String;
+    case ttOperator: return HighlightMarker::Operator;
+    default: return 0;
+    }
+}
+
 QString TPLSQLParser::GetTokenRangeHighlighted(int idx, int idx2) const
 {
     if (Count() == 0)
@@ -75,11 +74,11 @@ QString TPLSQLParser::tokenRangeMarked(int idx, int idx2) const
     // text grown piece by piece would keep the room it grew by.
     qsizetype size = 0;
     for (int i = idx; i <= last; ++i)
-        size += tokenView(i).size() + (plsql_html::markerOf(tok(i).TokenType) ? 2 : 0);
+        size += tokenView(i).size() + (TokenHighlightMarker(tok(i).TokenType) ? 2 : 0);
     QString r;
     r.reserve(size);
     for (int i = idx; i <= last; ++i) {
-        const char16_t marker = plsql_html::markerOf(tok(i).TokenType);
+        const char16_t marker = TokenHighlightMarker(tok(i).TokenType);
         if (marker) {
             r += QChar(marker);
             r += tokenView(i);

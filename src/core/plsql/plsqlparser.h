@@ -142,6 +142,19 @@ struct TTextMarker
     bool AfterPrevious = false;
 };
 
+// Where a piece lies in one of several strings: the string's index, the piece's 0-based
+// start in it and its length.
+struct TTextSpan
+{
+    int Text = 0;
+    qsizetype Start = 0;
+    qsizetype Length = 0;
+};
+
+// The token kind's highlight marker (a character of HighlightMarker), or 0 for kinds
+// shown unmarked.
+char16_t TokenHighlightMarker(TPLSQLTokenType kind);
+
 struct findexrec
 {
     int pos = 0; // 1-based position of the match in the text
@@ -293,6 +306,17 @@ public:
     QString GetTokenRangeHighlighted(int idx, int idx2) const;
     QString GetSyntaxHighlighted() const;
     QString GetLineHighlighted(int lin) const;
+    // Tokenizes text in this parser's syntax and words without keeping it or its tokens,
+    // and writes the highlighted text of the chosen lines (0-based, ascending, lines
+    // ending at "\n") one after another into strings it appends to out, each of a size
+    // the heap reuses; spans receives the place of each line. A line reads as
+    // GetLineHighlighted gives it after SetText(text) and InsertMarkersNoParse(markers),
+    // where its line break is the only one before the next "\n" (a lone CR or a line
+    // separator stays text of its line). One pass that keeps no token list of millions
+    // of records, for a long text shown in full.
+    void AppendLinesHighlighted(QStringView text, const std::vector<TTextMarker> &markers,
+                                const std::vector<int> &lines, std::vector<QString> &out,
+                                std::vector<TTextSpan> &spans) const;
     void AddHTMLAttribute(int idx, const QString &nm, const QString &val);
     void AddHTMLClass(int idx, const QString &cssclass);
     void AddHTMLBefore(int idx, const QString &html);
@@ -316,6 +340,10 @@ private:
     int countTopLevel(int o, int c, QStringView text) const;
     void appendToken(TPLSQLTokenType kind, qsizetype start0, qsizetype length);
     void tokenizeFrom(qsizetype start0);
+    // The tokenizing rules: calls take(kind, start0, length) for every token of text
+    // from offset start0 on, before plainTextPass merges the words of plain text.
+    template <typename Take>
+    void forEachToken(QStringView text, qsizetype start0, Take &&take) const;
     void plainTextPass();
     bool isKeyword(QStringView word) const;
     void fillWordLists();

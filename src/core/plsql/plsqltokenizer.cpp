@@ -1,6 +1,11 @@
 // The tokenizing rules of the three syntaxes.
 
+#include "core/plsql/highlightmarkers.h"
 #include "core/plsql/plsqlparser.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <vector>
 
 namespace plsql_tokenizer {
 
@@ -45,12 +50,12 @@ inline qsizetype wordCharLength(const QChar *s, qsizetype n, qsizetype i)
 
 } // namespace plsql_tokenizer
 
-void TPLSQLParser::tokenizeFrom(qsizetype start0)
+template <typename Take>
+void TPLSQLParser::forEachToken(QStringView source, qsizetype start0, Take &&take) const
 {
     using namespace plsql_tokenizer;
-    tokensChanged();
-    const QChar *s = ftext.constData();
-    const qsizetype n = ftext.size();
+    const QChar *s = source.data();
+    const qsizetype n = source.size();
     const bool pascal = fParserSyntax == psPascal;
     const bool plsql = fParserSyntax == psPLSQL;
     const bool text = fParserSyntax == psText;
@@ -58,7 +63,7 @@ void TPLSQLParser::tokenizeFrom(qsizetype start0)
     auto at = [&](qsizetype k) -> char16_t { return k < n ? s[k].unicode() : char16_t(0); };
     auto push = [&](TPLSQLTokenType kind, qsizetype from, qsizetype to) {
         if (to > from || kind == ttStringText)
-            appendToken(kind, from, to - from);
+            take(kind, from, to - from);
     };
     auto lineEnd = [&](qsizetype k) {
         while (k < n && !isLineBreak(s[k].unicode()))
@@ -264,8 +269,211 @@ void TPLSQLParser::tokenizeFrom(qsizetype start0)
             break;
         }
     }
-    if (text)
+}
+
+void TPLSQLParser::tokenizeFrom(qsizetype start0)
+{
+    tokensChanged();
+    forEachToken(ftext, start0,
+               [this](TPLSQLTokenType kind, qsizetype start, qsizetype length) { appendToken(kind, start, length); });
+    if (fParserSyntax == psText)
         plainTextPass();
+}
+
+namespace plsql_tokenizer {
+
+// Hands tokens on to take as plainTextPass leaves them: words become string text,
+// single sentence marks separators, and adjacent words one token.
+template <typename Take>
+class PlainTextTokens
+{
+public:
+    PlainTextTokens(QStringView text, Take &take) : m_text(text), m_take(take) {}
+
+    void push(TPLSQLTokenType kind, qsizetype start, qsizetype length)
+    {
+        if (kind != ttEOL && kind != ttWhitespace) {
+            const char16_t c = length == 1 ? m_text[start].unicode() : u'\0';
+            const bool punctuation = c == u';' || c == u'.' || c == u',' || c == u'?' || c == u'!';
+            kind = punctuation ? ttSeparator : ttStringText;
+        }
+        if (m_pending && m_kind == ttStringText && kind == ttStringText && m_start + m_length == start) {
+            m_length += length;
+            return;
+        }
+        flush();
+        m_pending = true;
+        m_kind = kind;
+        m_start = start;
+        m_length = length;
+    }
+
+    void flush()
+    {
+        if (m_pending)
+            m_take(m_kind, m_start, m_length);
+        m_pending = false;
+    }
+
+private:
+    QStringView m_text;
+    Take &m_take;
+    bool m_pending = false;
+    TPLSQLTokenType m_kind = ttUnknown;
+    qsizetype m_start = 0;
+    qsizetype m_length = 0;
+};
+
+// Writes the highlighted text of chosen lines as the tokens of their text come (see
+// AppendLinesHighlighted): each token of a chosen line with its kind's marker around it
+// and the hit markers inside it, placed as InsertMarkersNoParse places them.
+class LineHighlighter
+{
+public:
+    LineHighlighter(QStringView text, const std::vector<TTextMarker> &markers, const std::vector<int> &lines,
+                    std::vector<QString> &out, std::vector<TTextSpan> &spans)
+        : m_text(text.utf16()), m_textSize(text.size()), m_markers(markers), m_lines(lines), m_out(out),
+          m_spans(spans)
+    {
+    }
+
+    void operator()(TPLSQLTokenType kind, qsizetype start, qsizetype length)
+    {
+        m_position = start;
+        const qsizetype end = start + length;
+        // The token that holds a "\n" ends the line and is no part of it.
+        const bool lineBreak = kind == ttEOL && length > 0 && m_text[end - 1] == u'\n';
+        const bool write = !lineBreak && chosen();
+        const char16_t marker = write ? TokenHighlightMarker(kind) : 0;
+        if (write)
+            reserve(length + 2);
+        if (marker)
+            m_data[m_used++] = marker;
+        qsizetype copied = start;
+        // Positions count from 1; a marker belongs to the token its anchor lies in.
+        for (; m_next < m_markers.size(); ++m_next) {
+            const TTextMarker &hit = m_markers[m_next];
+            const qsizetype position = qsizetype(hit.Position) - 1;
+            const qsizetype anchor = hit.AfterPrevious ? position - 1 : position;
+            if (anchor >= end)
+                break;
+            if (anchor < start || !write)
+                continue;
+            reserve(end - copied + 2);
+            copy(copied, position);
+            m_data[m_used++] = hit.Marker;
+            copied = position;
+        }
+        if (write) {
+            copy(copied, end);
+            if (marker)
+                m_data[m_used++] = HighlightMarker::TokenEnd;
+        }
+        if (lineBreak)
+            endLine();
+    }
+
+    // Ends the last line, which no line break ends, and gives the last string its
+    // length, without the room it did not need.
+    void finish()
+    {
+        if (chosen())
+            endLine();
+        if (m_chunk >= 0) {
+            m_out[size_t(m_chunk)].resize(m_used);
+            m_out[size_t(m_chunk)].squeeze();
+        }
+    }
+
+private:
+    // Units a string holds: a block the heap takes from memory it used before, where
+    // one string for all lines would be mapped afresh, one page fault a page.
+    static constexpr qsizetype kChunkUnits = 128 * 1024;
+
+    bool chosen() const { return m_nextLine < m_lines.size() && m_lines[m_nextLine] == m_line; }
+
+    // Room for n more units in the current string; a line that does not fit moves on
+    // to a new string. The strings are written through a pointer, a token being a few
+    // units long, and given their lengths when full.
+    void reserve(qsizetype n)
+    {
+        if (m_used + n > m_limit)
+            moveOn(n);
+    }
+
+    void moveOn(qsizetype n)
+    {
+        const qsizetype partial = m_used - m_lineStart;
+        // Enough for the rest of the text as program text mostly takes it (a marker pair
+        // for every few units), up to the size of a string.
+        const qsizetype rest = 2 * (m_textSize - m_position) + 2 * qsizetype(m_markers.size() - m_next) + 16;
+        QString next(std::max(std::min(kChunkUnits, rest), 2 * (partial + n)), Qt::Uninitialized);
+        if (m_chunk >= 0) {
+            QString &full = m_out[size_t(m_chunk)];
+            std::copy_n(full.constData() + m_lineStart, partial, next.data());
+            full.resize(m_lineStart);
+            full.squeeze();
+        }
+        m_out.push_back(std::move(next));
+        m_chunk = int(m_out.size()) - 1;
+        m_data = reinterpret_cast<char16_t *>(m_out.back().data());
+        m_limit = m_out.back().size();
+        m_used = partial;
+        m_lineStart = 0;
+    }
+
+    void copy(qsizetype from, qsizetype to)
+    {
+        for (qsizetype i = from; i < to; ++i)
+            m_data[m_used++] = m_text[i];
+    }
+
+    void endLine()
+    {
+        if (chosen()) {
+            if (m_chunk < 0)
+                moveOn(0); // an empty first line still names a string
+            m_spans.push_back({m_chunk, m_lineStart, m_used - m_lineStart});
+            ++m_nextLine;
+        }
+        ++m_line;
+        m_lineStart = m_used;
+    }
+
+    const char16_t *m_text;
+    qsizetype m_textSize;
+    qsizetype m_position = 0; // where the token being written starts
+    const std::vector<TTextMarker> &m_markers;
+    const std::vector<int> &m_lines;
+    std::vector<QString> &m_out;
+    std::vector<TTextSpan> &m_spans;
+    int m_chunk = -1; // the string of m_out being written, none yet
+    char16_t *m_data = nullptr;
+    qsizetype m_used = 0;      // the units of that string written
+    qsizetype m_limit = 0;     // the units it holds
+    qsizetype m_lineStart = 0; // where the current line starts in it
+    std::size_t m_next = 0;     // the first marker not yet placed or passed
+    std::size_t m_nextLine = 0; // the first chosen line not yet written
+    int m_line = 0;
+};
+
+} // namespace plsql_tokenizer
+
+void TPLSQLParser::AppendLinesHighlighted(QStringView text, const std::vector<TTextMarker> &markers,
+                                          const std::vector<int> &lines, std::vector<QString> &out,
+                                          std::vector<TTextSpan> &spans) const
+{
+    plsql_tokenizer::LineHighlighter highlighter(text, markers, lines, out, spans);
+    if (fParserSyntax == psText) {
+        plsql_tokenizer::PlainTextTokens plain(text, highlighter);
+        forEachToken(text, 0, [&plain](TPLSQLTokenType kind, qsizetype start, qsizetype length) {
+            plain.push(kind, start, length);
+        });
+        plain.flush();
+    } else {
+        forEachToken(text, 0, highlighter);
+    }
+    highlighter.finish();
 }
 
 void TPLSQLParser::plainTextPass()

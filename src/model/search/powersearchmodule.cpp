@@ -109,13 +109,73 @@ QString stripCR(const QString &line)
     return line.endsWith(QLatin1Char('\r')) ? line.chopped(1) : line;
 }
 
+// The text with every hit between the hit markers.
+QString markedText(const QString &text, const std::vector<TOraclePowerSearchSearchResult> &hits)
+{
+    QString marked;
+    marked.reserve(text.size() + 2 * qsizetype(hits.size()));
+    qsizetype copied = 0;
+    for (const TOraclePowerSearchSearchResult &hit : hits) {
+        marked += QStringView(text).mid(copied, hit.StartPos - 1 - copied);
+        marked += QChar(HighlightMarker::HitStart);
+        marked += QStringView(text).mid(hit.StartPos - 1, hit.EndPos - hit.StartPos);
+        marked += QChar(HighlightMarker::HitEnd);
+        copied = hit.EndPos - 1;
+    }
+    marked += QStringView(text).mid(copied);
+    return marked;
+}
+
+// Where line `line` of text lies, without its line break and a CR before that.
+TTextSpan lineSpan(const QString &text, const std::vector<qsizetype> &starts, int line)
+{
+    const qsizetype start = starts[size_t(line)];
+    const qsizetype end = size_t(line) + 1 < starts.size() ? starts[size_t(line) + 1] - 1 : text.size();
+    const bool cr = end > start && text[end - 1] == QLatin1Char('\r');
+    return {0, start, end - start - (cr ? 1 : 0)};
+}
+
+// The length of the shown lines of text together.
+qsizetype shownLength(const std::vector<qsizetype> &starts, qsizetype textSize, const std::vector<int> &shown)
+{
+    qsizetype length = 0;
+    for (const int line : shown)
+        length += (size_t(line) + 1 < starts.size() ? starts[size_t(line) + 1] : textSize) - starts[size_t(line)];
+    return length;
+}
+
+// The shown lines of text (lines starting at starts), each without its line break and a
+// CR before that: the text itself when it shows every line, else the lines copied one
+// after another. spans receives the place of each line in the string returned.
+QString copyLines(const QString &text, const std::vector<qsizetype> &starts, const std::vector<int> &shown,
+                  std::vector<TTextSpan> &spans)
+{
+    const bool everyLine = shown.size() == starts.size()
+                           || (shown.size() + 1 == starts.size() && starts.back() == text.size());
+    if (everyLine) {
+        for (const int line : shown)
+            spans.push_back(lineSpan(text, starts, line));
+        return text;
+    }
+    QString lines;
+    lines.reserve(shownLength(starts, text.size(), shown));
+    for (const int line : shown) {
+        const TTextSpan span = lineSpan(text, starts, line);
+        spans.push_back({0, lines.size(), span.Length});
+        lines += QStringView(text).mid(span.Start, span.Length);
+    }
+    return lines;
+}
+
 // The 0-based lines shown for the hits, ascending: each hit's lines widened by the
 // adjoining lines, without duplicates and within the value. A flat list: a dense
 // text shows hundreds of thousands of lines.
 std::vector<int> selectedLines(std::vector<std::pair<int, int>> hitLines, int adjoining, int lastLine)
 {
     adjoining = std::max(adjoining, 0);
-    std::sort(hitLines.begin(), hitLines.end());
+    // The hits of one expression come in order: sorted only when they do not.
+    if (!std::is_sorted(hitLines.begin(), hitLines.end()))
+        std::sort(hitLines.begin(), hitLines.end());
     std::vector<int> lines;
     for (const auto &[first, last] : hitLines) {
         const int from = std::max(0, first - adjoining);
@@ -516,10 +576,6 @@ void TOraclePowerSearchModule::buildHitLines(TOracleModuleProperty *prop, const 
                                           sourceCode ? &resume : nullptr);
     const std::vector<qsizetype> &starts = lines.starts;
     const bool multiline = starts.size() > 1;
-    const auto lineText = [&starts](const QString &of, int line) {
-        const qsizetype end = size_t(line) + 1 < starts.size() ? starts[size_t(line) + 1] - 1 : of.size();
-        return QStringView(of).mid(starts[size_t(line)], end - starts[size_t(line)]).toString();
-    };
     // A final line break ends the last line; it starts no further one.
     const int lastLine = lines.complete ? int(starts.size()) - (text.endsWith(QLatin1Char('\n')) ? 2 : 1)
                                         : std::numeric_limits<int>::max();
@@ -534,24 +590,35 @@ void TOraclePowerSearchModule::buildHitLines(TOracleModuleProperty *prop, const 
     }
     const std::vector<int> shown = selectedLines(std::move(hitLines), m_owner->AdjoiningLines, lastLine);
 
-    if (sourceCode) {
-        // Marks the hits of [from, hitsEnd) in the tokenizer, which holds the text from
-        // offset pieceStart on, all in one pass: dense hits cost no more than sparse ones.
-        const auto markHits = [this, &hits](size_t from, size_t hitsEnd, int pieceStart) {
-            std::vector<TTextMarker> markers;
-            markers.reserve(2 * (hitsEnd - from));
-            for (size_t i = from; i < hitsEnd; ++i) {
-                markers.push_back({hits[i].StartPos - pieceStart, HighlightMarker::HitStart, false});
-                markers.push_back({hits[i].EndPos - pieceStart, HighlightMarker::HitEnd, true});
-            }
-            tokenizer().InsertMarkersNoParse(markers);
-        };
-        if (!multiline) {
-            tokenizer().SetText(text);
-            markHits(0, hits.size(), 0);
-            prop->SetDisplayValueHL(tokenizer().GetSyntaxHighlighted());
-            return;
+    // The hit markers of hits [from, hitsEnd), at positions counted from 1 in the text
+    // from offset pieceStart on.
+    const auto hitMarkers = [&hits](size_t from, size_t hitsEnd, qsizetype pieceStart) {
+        std::vector<TTextMarker> markers;
+        markers.reserve(2 * (hitsEnd - from));
+        for (size_t i = from; i < hitsEnd; ++i) {
+            markers.push_back({hits[i].StartPos - int(pieceStart), HighlightMarker::HitStart, false});
+            markers.push_back({hits[i].EndPos - int(pieceStart), HighlightMarker::HitEnd, true});
         }
+        return markers;
+    };
+    if (!multiline) {
+        if (sourceCode) {
+            // Marks every hit in the tokenizer in one pass: dense hits cost no more than sparse ones.
+            tokenizer().SetText(text);
+            tokenizer().InsertMarkersNoParse(hitMarkers(0, hits.size(), 0));
+            prop->SetDisplayValueHL(tokenizer().GetSyntaxHighlighted());
+        } else {
+            prop->SetDisplayValueHL(stripCR(markedText(text, hits)));
+        }
+        return;
+    }
+
+    // Every shown line is a range of one plain and one highlighted text that all of them
+    // share: a dense result shows hundreds of thousands of lines.
+    std::vector<QString> highlighted;
+    std::vector<TTextSpan> highlightedSpans;
+    highlightedSpans.reserve(shown.size());
+    if (sourceCode) {
         // Each run of shown lines is tokenized apart, from the start of its first line,
         // when the tokenizer can start afresh there; otherwise together with the run
         // before it (the first from the start of the text). What follows a piece
@@ -575,50 +642,37 @@ void TOraclePowerSearchModule::buildHitLines(TOracleModuleProperty *prop, const 
             previous = line;
         }
         size_t nextHit = 0;
+        std::vector<int> pieceLines;
         for (const Piece &piece : pieces) {
             const qsizetype pieceStart = starts[size_t(piece.firstLine)];
             const qsizetype pieceEnd =
                 size_t(piece.lastLine) + 1 < starts.size() ? starts[size_t(piece.lastLine) + 1] : text.size();
-            tokenizer().SetText(pieceStart == 0 && pieceEnd == text.size()
-                                    ? text
-                                    : text.mid(pieceStart, pieceEnd - pieceStart));
             const size_t firstHit = nextHit;
             while (nextHit < hits.size() && hits[nextHit].StartPos - 1 < pieceEnd)
                 ++nextHit;
-            markHits(firstHit, nextHit, int(pieceStart));
+            pieceLines.clear();
             for (auto line = std::lower_bound(shown.begin(), shown.end(), piece.firstLine);
                  line != shown.end() && *line <= piece.lastLine;
                  ++line)
-                prop->AddLine(stripCR(lineText(text, *line)),
-                              stripCR(tokenizer().GetLineHighlighted(*line - piece.firstLine + 1)), *line);
+                pieceLines.push_back(*line - piece.firstLine);
+            tokenizer().AppendLinesHighlighted(QStringView(text).mid(pieceStart, pieceEnd - pieceStart),
+                                               hitMarkers(firstHit, nextHit, pieceStart), pieceLines, highlighted,
+                                               highlightedSpans);
         }
-        return;
+    } else {
+        const QString marked = markedText(text, hits);
+        const std::vector<qsizetype> markedStarts = lineStartsOf(marked).starts;
+        highlighted.push_back(copyLines(marked, markedStarts, shown, highlightedSpans));
     }
 
-    QString marked;
-    marked.reserve(text.size() + 2 * qsizetype(hits.size()));
-    qsizetype copied = 0;
-    for (const TOraclePowerSearchSearchResult &hit : hits) {
-        marked += QStringView(text).mid(copied, hit.StartPos - 1 - copied);
-        marked += QChar(HighlightMarker::HitStart);
-        marked += QStringView(text).mid(hit.StartPos - 1, hit.EndPos - hit.StartPos);
-        marked += QChar(HighlightMarker::HitEnd);
-        copied = hit.EndPos - 1;
-    }
-    marked += QStringView(text).mid(copied);
-    if (!multiline) {
-        prop->SetDisplayValueHL(stripCR(marked));
-        return;
-    }
-    const std::vector<qsizetype> markedStarts = lineStartsOf(marked).starts;
-    for (const int line : shown) {
-        const qsizetype end =
-            size_t(line) + 1 < markedStarts.size() ? markedStarts[size_t(line) + 1] - 1 : marked.size();
-        prop->AddLine(stripCR(lineText(text, line)),
-                      stripCR(QStringView(marked).mid(markedStarts[size_t(line)], end - markedStarts[size_t(line)])
-                                  .toString()),
-                      line);
-    }
+    std::vector<TTextSpan> plainSpans;
+    plainSpans.reserve(shown.size());
+    const QString plain = copyLines(text, starts, shown, plainSpans);
+    for (size_t i = 0; i < shown.size(); ++i)
+        prop->AddLine(TTextSlice(plain, int(plainSpans[i].Start), int(plainSpans[i].Length)),
+                      TTextSlice(highlighted[size_t(highlightedSpans[i].Text)], int(highlightedSpans[i].Start),
+                                 int(highlightedSpans[i].Length)),
+                      shown[i]);
 }
 
 void TOraclePowerSearchModule::searchText()

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 namespace propertyvalues {
 
@@ -395,6 +396,13 @@ TOracleModuleLine *TOracleModuleProperty::AddLine(const QString &txt, const QStr
 {
     auto &lines = textParts().lines;
     lines.push_back(std::make_unique<TOracleModuleLine>(this, txt, txthl, linenr));
+    return lines.back().get();
+}
+
+TOracleModuleLine *TOracleModuleProperty::AddLine(TTextSlice txt, TTextSlice txthl, int linenr)
+{
+    auto &lines = textParts().lines;
+    lines.push_back(std::make_unique<TOracleModuleLine>(this, std::move(txt), std::move(txthl), linenr));
     return lines.back().get();
 }
 
@@ -839,6 +847,12 @@ TOracleModuleLine::TOracleModuleLine(TOracleModuleProperty *ParentProp, const QS
                                      int line)
     : TOracleModuleBase(ParentProp ? ParentProp->ModuleLoader() : nullptr, ParentProp),
       m_text(text), m_textHL(texthl), m_line(line)
+{
+}
+
+TOracleModuleLine::TOracleModuleLine(TOracleModuleProperty *ParentProp, TTextSlice text, TTextSlice texthl, int line)
+    : TOracleModuleBase(ParentProp ? ParentProp->ModuleLoader() : nullptr, ParentProp),
+      m_text(std::move(text)), m_textHL(std::move(texthl)), m_line(line)
 {
 }
 

@@ -3,6 +3,7 @@
 #include "model/tree/modulebase.h"
 #include "model/tree/propertytypes.h"
 
+#include <QString>
 #include <QStringList>
 #include <QVariant>
 
@@ -22,6 +23,27 @@ struct TOraclePropertyValueEntry
     bool operator==(const TOraclePropertyValueEntry &) const = default;
 };
 using TOraclePropertyValueList = QList<TOraclePropertyValueEntry>;
+
+// A piece of a text that many items share: the text, held and not copied, and the
+// piece's place in it. A result showing hundreds of thousands of lines keeps their
+// texts in two strings, not in two strings a line.
+class TTextSlice
+{
+public:
+    TTextSlice() = default;
+    // The whole of text.
+    explicit TTextSlice(const QString &text) : m_text(text), m_length(int(text.size())) {}
+    // from and length lie within text.
+    TTextSlice(const QString &text, int from, int length) : m_text(text), m_from(from), m_length(length) {}
+
+    // The piece as a string of its own (the shared string itself when the piece is all of it).
+    QString toString() const { return m_text.mid(m_from, m_length); }
+
+private:
+    QString m_text;
+    int m_from = 0;
+    int m_length = 0;
+};
 
 // One property of an object: its number, its value, its display text, its state
 // against the inherited or default value and, for long texts, its lines.
@@ -77,6 +99,7 @@ public:
     const std::vector<std::unique_ptr<TOracleModuleLine>> &Lines() const;
     TOracleModuleLine *AddLine(const QString &txt, int linenr);
     TOracleModuleLine *AddLine(const QString &txt, const QString &txthl, int linenr);
+    TOracleModuleLine *AddLine(TTextSlice txt, TTextSlice txthl, int linenr);
 
     TOraclePropertyCanEdit CanEdit() const;
     // The module's library refuses a write of this property (Reports keeps some
@@ -157,17 +180,18 @@ class TOracleModuleLine : public TOracleModuleBase
 {
 public:
     TOracleModuleLine(TOracleModuleProperty *ParentProp, const QString &text, const QString &texthl, int line);
+    TOracleModuleLine(TOracleModuleProperty *ParentProp, TTextSlice text, TTextSlice texthl, int line);
 
     int GetImageIndexValue() const override;
     QString GetDisplayName() const override;
-    QString GetDisplayValue() const override { return m_text; }
-    QString GetDisplayValueHL() const override { return m_textHL; }
+    QString GetDisplayValue() const override { return m_text.toString(); }
+    QString GetDisplayValueHL() const override { return m_textHL.toString(); }
     int GetSortOrder() const override { return 100000; }
     bool GetHasChildObjects() const override { return false; }
 
     TOracleModuleProperty *ParentProperty() const;
-    const QString &Text() const { return m_text; }
-    const QString &TextHL() const { return m_textHL; }
+    QString Text() const { return m_text.toString(); }
+    QString TextHL() const { return m_textHL.toString(); }
     // 0-based.
     int Line() const { return m_line; }
 
@@ -177,7 +201,7 @@ protected:
     int FlatLineNumber() const override { return m_line; }
 
 private:
-    QString m_text;
-    QString m_textHL;
+    TTextSlice m_text;
+    TTextSlice m_textHL;
     int m_line;
 };

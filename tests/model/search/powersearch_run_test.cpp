@@ -221,6 +221,38 @@ TEST_F(TextSearch, HitLinesFarApartHighlightAsInTheWholeText)
     EXPECT_TRUE(shown.contains(QStringLiteral("61: dle*>>';")));
 }
 
+// A line of program text is what lies between two "\n": a lone CR or a line separator
+// inside it is no line break of its own, so its highlighted text is its text, and the
+// lines after it keep their hits.
+TEST_F(TextSearch, HighlightedLinesSplitWhereTheLinesDo)
+{
+    struct Case
+    {
+        const char *name;
+        QString text;
+        QStringList shown;
+    };
+    const Case cases[] = {
+        {"lone CR", QStringLiteral("a := 1;\rb := 2;\nx := needle;\n"),
+         {QStringLiteral("0: a := 1;\rb := 2;"), QStringLiteral("1: x := <<*needle*>>;")}},
+        {"line separator", QStringLiteral("a := 1;\u2028b := 2;\nx := needle;"),
+         {QStringLiteral("0: a := 1;\u2028b := 2;"), QStringLiteral("1: x := <<*needle*>>;")}},
+        {"CR before CR LF", QStringLiteral("a := 1;\r\r\nneedle\r\nb := 2;\r\n"),
+         {QStringLiteral("0: a := 1;\r"), QStringLiteral("1: <<*needle*>>"), QStringLiteral("2: b := 2;")}},
+    };
+    engine.SearchText = QStringLiteral("needle");
+    for (const Case &c : cases) {
+        run({write(QStringLiteral("split.sql"), c.text)});
+        const TOracleModuleProperty *content = contentOf(engine.Modules().front());
+        ASSERT_NE(content, nullptr) << c.name;
+        EXPECT_EQ(shownLines(content), c.shown) << c.name;
+        for (const auto &line : content->Lines())
+            EXPECT_EQ(HighlightMarkersToPlainText(line->TextHL()).remove(QStringLiteral("<<*")).remove(QStringLiteral("*>>")),
+                      line->Text())
+                << c.name << line->Line();
+    }
+}
+
 TEST_F(TextSearch, WholeWordsCommentsAndCase)
 {
     const QString file = write(QStringLiteral("words.sql"),
