@@ -104,6 +104,8 @@ void TDevCompareApplicationModule::initEngine(bool directories, bool threeWay)
         engine->SetDirectoryOld(m_directoryOld);
         engine->SetDirectoryNew(m_directoryNew);
         engine->SetDirectoryBase(threeWay ? m_directoryBase : QString());
+        if (m_keptPropertyBudget)
+            engine->setKeptPropertyBudget(*m_keptPropertyBudget);
         m_moduleComparer = std::move(engine);
     } else {
         auto engine = std::make_unique<TOracleModuleComparerFiles>(nullptr, nullptr, m_services);
