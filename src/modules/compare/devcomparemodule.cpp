@@ -266,6 +266,11 @@ TApplicationFrame *TDevCompareApplicationModule::RunCompare(TApplicationFrame *o
     if (!closeResultPages(oldFrame))
         return nullptr;
     prepareEngine();
+    // The result page makes a row of every node of every compared file as soon as the
+    // run ends: a file the run let go of would only be loaded again at once.
+    if (auto *engine = dynamic_cast<TOracleModuleComparerDirectories *>(m_moduleComparer.get());
+        engine && !m_keptPropertyBudget)
+        engine->setKeptPropertyBudget(-1);
     const bool directories = m_compareMode == mcmDirectory2Way || m_compareMode == mcmDirectory3Way;
     if (directories || IsFormsModuleFile(m_filenameOld) || IsReportsModuleFile(m_filenameOld)) {
         auto *page = TApplicationFrame::create<TFrameDevCompare>(this);

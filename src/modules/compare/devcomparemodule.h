@@ -89,7 +89,8 @@ public:
     // when unset.
     void setCompareServices(std::shared_ptr<TOracleModuleCompareServices> services) { m_services = std::move(services); }
     // How many properties a directory run's compared files keep before it lets go of
-    // further files' content (see TOracleModuleComparerDirectories).
+    // further files' content (see TOracleModuleComparerDirectories). Unset, a run with
+    // a result page keeps every file and one without takes the engine's budget.
     void setKeptPropertyBudget(qint64 properties) { m_keptPropertyBudget = properties; }
 
     // --- framework
@@ -185,6 +186,5 @@ private:
     bool m_showHierarchical = true;
     std::unique_ptr<TOracleModuleComparerBaseHandler> m_moduleComparer;
     std::shared_ptr<TOracleModuleCompareServices> m_services;
-    // Unset: the engine's own budget.
     std::optional<qint64> m_keptPropertyBudget;
 };
