@@ -465,3 +465,46 @@ TEST_F(CompareDirectories, FilesOverThePropertyBudgetAreReloadedWhenRead)
 }
 
 } // namespace comparetest
+
+namespace comparetest {
+
+// A 3-way run gives a released file back as it was; a file that no longer loads when it
+// is read again carries the load error on its side and marks its folders.
+TEST_F(CompareDirectories, AReleasedFileReadAgainKeepsItsSidesOrTellsItsLoadError)
+{
+    write("base", "x.fmb", kV1);
+    write("old", "x.fmb", kV2);
+    write("new", "x.fmb", kV1);
+    write("base", "y.fmb", kV1);
+    write("old", "y.fmb", kV1);
+    write("new", "y.fmb", kV2);
+    makeHandler(true).setKeptPropertyBudget(-1);
+    handler->Compare();
+    const QStringList nodes = dump(handler->ModuleObject());
+
+    services = std::make_shared<FakeCompareServices>();
+    makeHandler(true).setKeptPropertyBudget(0);
+    handler->Compare();
+    EXPECT_EQ(dump(handler->ModuleObject()), nodes);
+
+    services = std::make_shared<FakeCompareServices>();
+    makeHandler(true).setKeptPropertyBudget(0);
+    handler->Compare();
+    auto *folder = static_cast<TOracleModuleComparerDirectory *>(handler->ModuleObject());
+    TOracleModuleComparerFile *y = folder->Files()[1].get();
+    ASSERT_TRUE(y->IsContentReleased());
+    ASSERT_TRUE(QFile::remove(dir.file(QStringLiteral("new/y.fmb"))));
+    EXPECT_TRUE(y->Nodes().empty());
+    EXPECT_TRUE(y->HasLoadError());
+    EXPECT_EQ(y->LoadErrorSide(), int(omotNew));
+    EXPECT_EQ(y->LoadErrorFile(), dir.file(QStringLiteral("new/y.fmb")));
+    EXPECT_TRUE(handler->HasLoadErrors());
+    // As a file that fails in the run itself: the error alone, no marks from below.
+    EXPECT_EQ(folderDump(), (QStringList{
+                                "/old<>/base<>/new [ChildChanged,ChildError] []",
+                                "  x.fmb [ChildChanged] []",
+                                "  y.fmb [Error] []",
+                            }));
+}
+
+} // namespace comparetest
