@@ -21,6 +21,7 @@ class TOracleModuleObject;
 class TOracleModuleProperty;
 class TOracleModuleComparerDirectory;
 class TOracleModuleComparerFile;
+class TOracleModuleComparerFiles;
 class TOracleModuleComparerLine;
 class TOracleModuleComparerNode;
 class TOracleModuleComparerObject;
@@ -486,8 +487,9 @@ private:
     void freeComparedModules();
     // Loads and compares the files again after ReleaseContent.
     void reloadContent();
-    // Keeps a failure of the nested compare as this file's load error.
-    void keepLoadError(const std::exception &e);
+    // Keeps a failure of the nested compare (nullptr when none was made) as this file's
+    // load error.
+    void keepLoadError(const std::exception &e, const TOracleModuleComparerFiles *nested);
     bool hasLoadErrorOn(int position) const { return m_hasLoadError && m_loadErrorSide == position; }
     QString sideLoadError(int position) const { return hasLoadErrorOn(position) ? m_loadError : QString(); }
     int sideLoadErrorImage(int position) const { return hasLoadErrorOn(position) ? 89 : -1; }

@@ -62,8 +62,8 @@ void TOracleModuleComparerFiles::releaseLoaded()
     SetNestedRoot(m_nestedRoot);
     for (TOracleModuleCompareLoader *loader : m_sideLoaders)
         loader->Clear();
-    // A tree that went told of its items as it went: the index they were looked up in
-    // goes too.
+    // An item that went may have been looked up as it went, which makes the index: it
+    // is emptied again.
     SetNestedRoot(m_nestedRoot);
 }
 
@@ -184,7 +184,7 @@ void TOracleModuleComparerFile::reloadContent()
         nested->Compare();
         freeComparedModules();
     } catch (const std::exception &e) {
-        keepLoadError(e);
+        keepLoadError(e, nested);
     }
     // The loaded roots took the entries' places; an entry stays where a load failed.
     for (int p = omotOld; p <= omotBase; ++p)
@@ -195,9 +195,8 @@ void TOracleModuleComparerFile::reloadContent()
         UpdateParentChanges(true);
 }
 
-void TOracleModuleComparerFile::keepLoadError(const std::exception &e)
+void TOracleModuleComparerFile::keepLoadError(const std::exception &e, const TOracleModuleComparerFiles *nested)
 {
-    auto *nested = dynamic_cast<TOracleModuleComparerFiles *>(Comparer());
     m_hasLoadError = true;
     m_loadError = QString::fromUtf8(e.what());
     m_loadErrorFile = nested ? nested->GetFailedFilename() : QString();
@@ -431,13 +430,8 @@ void TOracleModuleComparerFile::Compare()
     } catch (const std::exception &e) {
         // A cancelled compare leaves the file as the folder scan found it.
         if (!directories->CancelRequested()) {
-            m_hasLoadError = true;
-            m_loadError = QString::fromUtf8(e.what());
             const auto &compares = directories->FileCompares();
-            m_loadErrorFile = compares.empty() ? QString() : compares.back()->GetFailedFilename();
-            const int failedSide = compares.empty() ? -1 : compares.back()->GetFailedPosition();
-            m_loadErrorSide = failedSide < 0 ? int(omotOld) : failedSide;
-            SetChanges(mcError);
+            keepLoadError(e, compares.empty() ? nullptr : compares.back().get());
         }
     }
     // A file with any change marks every folder above it.
