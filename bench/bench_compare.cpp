@@ -11,12 +11,15 @@
 //                                                               writes DIR/old (the pool's modules) and
 //                                                               DIR/new, in which the first PERCENT of every
 //                                                               hundred modules are edited
-//   bench_compare --home HOME --run OLD NEW [BASE] [N [THREADS]]
+//   bench_compare --home HOME [--kept-properties BUDGET] --run OLD NEW [BASE] [N [THREADS]]
 //                                                               compares the folders N times (3 by
 //                                                               default), with THREADS workers comparing
 //                                                               files' bytes ahead (0 by default: one
 //                                                               thread does everything), and prints the
-//                                                               best time in ms
+//                                                               best time in ms; BUDGET sets how many
+//                                                               properties the compared files keep
+//                                                               before the run lets go of their content
+//                                                               (-1: keep all, as before that limit)
 //
 // HOME is a simulated Oracle home (build/<preset>/standin/homes/<version>); the metadata
 // files (data/*.xml) must lie beside the program; the registry store goes to a temporary
@@ -39,6 +42,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 #include <vector>
@@ -115,11 +119,14 @@ void writeChangedTrees(const QString &pool, const QString &root, int percent)
     }
 }
 
+qint64 g_keptProperties = TOracleModuleComparerDirectories::DefaultKeptPropertyBudget;
+
 // One directory compare with module loaders; answers the number of file nodes.
 int runCompare(const QString &oldDir, const QString &newDir, const QString &baseDir, int scanThreads = 0)
 {
     TOracleModuleComparerDirectories handler(nullptr, nullptr);
     handler.setScanThreads(scanThreads);
+    handler.setKeptPropertyBudget(g_keptProperties);
     handler.SetDirectoryOld(oldDir);
     handler.SetDirectoryNew(newDir);
     if (!baseDir.isEmpty()) {
@@ -182,6 +189,8 @@ int main(int argc, char **argv)
             pool = QString::fromLocal8Bit(argv[++i]);
         else if (!std::strcmp(argv[i], "--write") && i + 1 < argc)
             writeTo = QString::fromLocal8Bit(argv[++i]);
+        else if (!std::strcmp(argv[i], "--kept-properties") && i + 1 < argc)
+            benchcompare::g_keptProperties = std::atoll(argv[++i]);
         else if (!std::strcmp(argv[i], "--changed") && i + 1 < argc)
             changedPercent = std::clamp(std::atoi(argv[++i]), 0, 100);
         else if (!std::strcmp(argv[i], "--run"))

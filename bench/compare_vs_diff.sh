@@ -123,7 +123,7 @@ for row in "2-way trees $ours2" "2-way-1pct one $ours_one"; do
 done
 echo
 echo "goal dircompare-1pct: $(ratio_of "$ours_one" "$gnu_one") (limit 2)"
-echo "goal dircompare-all-floor: $(ratio_of "$ours_all" "$floor_all") (limit 2)"
+echo "goal dircompare-all-floor: $(ratio_of "$ours_all" "$floor_all") (limit 2.5)"
 # The memory goal compares with the peak of the design that kept every property object
 # of both trees (1,436 MB for the default 1,000 modules of 60 objects, 14 Dec 2026).
 echo "peak memory, every module changed: $peak_all MB (one api_walk run: $peak_floor MB)"

@@ -250,6 +250,9 @@ protected:
     void ClearResults() override;
     // A nested compare of a directory run: the file node to fill.
     void SetNestedRoot(TOracleModuleComparerFile *file);
+    // Lets go of the loaded modules' trees and the canvases of a nested compare; the
+    // file node has let go of the nodes that point into them.
+    void releaseLoaded();
 
 private:
     void loadSide(int position);
@@ -283,6 +286,13 @@ public:
     // (the default) one less than the cores, at most seven; 0 none, the run's thread does.
     int scanThreads() const { return m_scanThreads; }
     void setScanThreads(int threads) { m_scanThreads = threads; }
+    // How many properties (over every side) the compared files may keep in all before
+    // the run lets go of each further file's content as soon as it is compared; such a
+    // file is loaded again when its content is first read. Negative: no limit.
+    qint64 keptPropertyBudget() const { return m_keptPropertyBudget; }
+    void setKeptPropertyBudget(qint64 properties) { m_keptPropertyBudget = properties; }
+    // The default budget: some hundred and fifty megabytes of trees and compare nodes.
+    static constexpr qint64 DefaultKeptPropertyBudget = 1'000'000;
 
 protected:
     friend class TOracleModuleComparerFile;
@@ -301,6 +311,8 @@ private:
     bool sameBytes(TOracleModuleComparerFile *file, int index);
     // Runs the nested compare of a file node; the node keeps a failure.
     void runNestedCompare(TOracleModuleComparerFile *file);
+    // Keeps the compared file's content while the budget allows, else lets go of it.
+    void keepOrRelease(TOracleModuleComparerFile *file);
     // Frees the result tree, with the nested compares' nodes in it.
     void freeResultTrees();
 
@@ -311,6 +323,8 @@ private:
     std::mutex m_currentMutex;
     TOracleModuleComparerFiles *m_current = nullptr;
     int m_scanThreads = -1;
+    qint64 m_keptPropertyBudget = DefaultKeptPropertyBudget;
+    qint64 m_keptProperties = 0;
     // The side files of every file the run compares, in the order of its steps.
     std::vector<std::vector<QString>> m_fileSides;
     std::unique_ptr<WorkAhead<bool>> m_sameAhead;

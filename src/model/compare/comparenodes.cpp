@@ -673,6 +673,18 @@ TOracleModuleComparerObject::~TOracleModuleComparerObject()
     comparenodes::freeFromLast(m_nodes);
 }
 
+void TOracleModuleComparerObject::freeChildren()
+{
+    comparenodes::freeFromLast(m_properties);
+    comparenodes::freeFromLast(m_nodes);
+}
+
+void TOracleModuleComparerObject::reloadContent() const
+{
+    // Only a file lets go of its content; reading it back changes nothing it shows.
+    const_cast<TOracleModuleComparerFile *>(static_cast<const TOracleModuleComparerFile *>(this))->reloadContent();
+}
+
 TOracleModuleObject *TOracleModuleComparerObject::RepresentativeModuleObject() const
 {
     auto *object = representativeAs<TOracleModuleObject>(this);
@@ -693,6 +705,7 @@ QString TOracleModuleComparerObject::GetDisplayName() const
 
 void TOracleModuleComparerObject::AddChildObjects(QList<TOracleModuleComparerBase *> &list) const
 {
+    ensureContent();
     for (const auto &node : m_nodes)
         list.append(node.get());
     for (const auto &property : m_properties)
@@ -702,6 +715,7 @@ void TOracleModuleComparerObject::AddChildObjects(QList<TOracleModuleComparerBas
 TOracleModuleComparerNode *TOracleModuleComparerObject::AddNode(TOracleModuleNode *nodold, TOracleModuleNode *nodnew,
                                                                 TOracleModuleNode *nodbase)
 {
+    ensureContent();
     return addOwned(m_nodes, std::make_unique<TOracleModuleComparerNode>(Comparer(), this, nodold, nodnew, nodbase));
 }
 
@@ -722,6 +736,7 @@ TOracleModuleComparerProperty *TOracleModuleComparerObject::AddProperty(TOracleM
                                                                         TOracleModuleProperty *propnew,
                                                                         TOracleModuleProperty *propbase)
 {
+    ensureContent();
     return addOwned(m_properties,
                     std::make_unique<TOracleModuleComparerProperty>(Comparer(), this, propold, propnew, propbase));
 }
@@ -741,6 +756,7 @@ TOracleModuleComparerProperty *TOracleModuleComparerObject::AddProperty(TOracleM
 
 TOracleModuleComparerNode *TOracleModuleComparerObject::AddOrUpdateNode(TOracleModuleNode *node1, int pos1)
 {
+    ensureContent();
     for (const auto &child : m_nodes) {
         const TOracleModuleNode *rep = representativeAs<TOracleModuleNode>(child.get());
         if (rep && rep->ObjectType() == node1->ObjectType()) {
@@ -753,6 +769,7 @@ TOracleModuleComparerNode *TOracleModuleComparerObject::AddOrUpdateNode(TOracleM
 
 TOracleModuleComparerProperty *TOracleModuleComparerObject::AddOrUpdateProperty(TOracleModuleProperty *obj, int pos1)
 {
+    ensureContent();
     TOracleModuleComparerProperty *found = nullptr;
     for (const auto &child : m_properties) {
         const TOracleModuleProperty *rep = representativeAs<TOracleModuleProperty>(child.get());
@@ -770,6 +787,7 @@ TOracleModuleComparerProperty *TOracleModuleComparerObject::AddOrUpdateProperty(
 
 TOracleModuleComparerNode *TOracleModuleComparerObject::NodeByType(TOracleObjectType objType) const
 {
+    ensureContent();
     for (const auto &node : m_nodes) {
         const TOracleModuleNode *rep = representativeAs<TOracleModuleNode>(node.get());
         if (rep && rep->ObjectType() == objType)
@@ -780,6 +798,7 @@ TOracleModuleComparerNode *TOracleModuleComparerObject::NodeByType(TOracleObject
 
 TOracleModuleComparerProperty *TOracleModuleComparerObject::GetProperty(qint32 d2xp) const
 {
+    ensureContent();
     for (const auto &property : m_properties) {
         const TOracleModuleProperty *rep = representativeAs<TOracleModuleProperty>(property.get());
         if (rep && rep->d2xp() == d2xp)
@@ -791,6 +810,7 @@ TOracleModuleComparerProperty *TOracleModuleComparerObject::GetProperty(qint32 d
 QList<TOracleModuleComparerProperty *>
 TOracleModuleComparerObject::GetFilteredProperties(TOraclePropertyFilterMode filterMode) const
 {
+    ensureContent();
     QList<TOracleModuleComparerProperty *> list;
     switch (filterMode) {
     case efmAll:
@@ -838,6 +858,8 @@ bool TOracleModuleComparerObject::IsDummyObject() const
 
 int TOracleModuleComparerObject::ObjectCount() const
 {
+    if (m_contentReleased)
+        return static_cast<const TOracleModuleComparerFile *>(this)->m_releasedObjectCount;
     int count = 0;
     for (int p = omotOld; p <= omotBase; ++p)
         if (const TOracleModuleObject *object = sideAs<TOracleModuleObject>(this, p))
@@ -847,6 +869,8 @@ int TOracleModuleComparerObject::ObjectCount() const
 
 int TOracleModuleComparerObject::PropertyCount() const
 {
+    if (m_contentReleased)
+        return static_cast<const TOracleModuleComparerFile *>(this)->m_releasedPropertyCount;
     int count = 0;
     for (int p = omotOld; p <= omotBase; ++p)
         if (const TOracleModuleObject *object = sideAs<TOracleModuleObject>(this, p))
@@ -856,6 +880,9 @@ int TOracleModuleComparerObject::PropertyCount() const
 
 void TOracleModuleComparerObject::UnloadOracleObject()
 {
+    // A released file holds no API objects.
+    if (m_contentReleased)
+        return;
     for (int p = omotOld; p <= omotBase; ++p)
         if (TOracleModuleObject *object = sideAs<TOracleModuleObject>(this, p))
             object->UnloadOracleObject();
@@ -879,6 +906,7 @@ TOracleModuleObject *TOracleModuleComparerObject::ObjectBase() const { return si
 std::unique_ptr<TOracleModuleComparerBase>
 TOracleModuleComparerObject::RemoveChildObject(TOracleModuleComparerBase *child)
 {
+    ensureContent();
     if (auto taken = comparenodes::takeFrom(m_properties, child))
         return taken;
     return comparenodes::takeFrom(m_nodes, child);
@@ -1187,6 +1215,12 @@ TOracleModuleComparerFile::TOracleModuleComparerFile(TOracleModuleComparerBaseHa
 {
 }
 
+TOracleModuleComparerFile::~TOracleModuleComparerFile()
+{
+    // The nodes below go before the entries that may stand on the sides.
+    freeChildren();
+}
+
 TOracleModuleFile *TOracleModuleComparerFile::FileByPos(int position) const
 {
     return dynamic_cast<TOracleModuleFile *>(GetModuleObjectByPos(position));
@@ -1208,6 +1242,8 @@ QString TOracleModuleComparerFile::GetDisplayName() const
 
 TOracleModuleType TOracleModuleComparerFile::ModuleType() const
 {
+    if (m_contentReleased)
+        return m_releasedType;
     const TOracleModuleBase *item = GetAnyModuleObject();
     return item ? item->ModuleType() : mtUnknown;
 }

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <array>
+#include <exception>
 #include <memory>
 #include <vector>
 
@@ -20,6 +21,7 @@ class TOracleModuleObject;
 class TOracleModuleProperty;
 class TOracleModuleComparerDirectory;
 class TOracleModuleComparerFile;
+class TOracleModuleComparerFiles;
 class TOracleModuleComparerLine;
 class TOracleModuleComparerNode;
 class TOracleModuleComparerObject;
@@ -267,10 +269,22 @@ public:
     int PropertyCount() const;
     // The present side objects release their API objects; the trees stay.
     void UnloadOracleObject();
-    const std::vector<std::unique_ptr<TOracleModuleComparerProperty>> &Properties() const { return m_properties; }
+    const std::vector<std::unique_ptr<TOracleModuleComparerProperty>> &Properties() const
+    {
+        ensureContent();
+        return m_properties;
+    }
     // Room for that many more properties, so that adding a known number grows the list once.
-    void ReserveProperties(size_t count) { m_properties.reserve(m_properties.size() + count); }
-    const std::vector<std::unique_ptr<TOracleModuleComparerNode>> &Nodes() const { return m_nodes; }
+    void ReserveProperties(size_t count)
+    {
+        ensureContent();
+        m_properties.reserve(m_properties.size() + count);
+    }
+    const std::vector<std::unique_ptr<TOracleModuleComparerNode>> &Nodes() const
+    {
+        ensureContent();
+        return m_nodes;
+    }
     TOracleModuleComparerNode *ParentNode() const;
     TOracleModuleComparerObject *ParentObject() const;
     TOracleModuleObject *ObjectOld() const;
@@ -280,8 +294,21 @@ public:
 
 protected:
     std::unique_ptr<TOracleModuleComparerBase> RemoveChildObject(TOracleModuleComparerBase *child) override;
+    // Frees the child lists and the property nodes (a file that lets go of its content).
+    void freeChildren();
+
+    // Set on a file whose content was let go of (see TOracleModuleComparerFile).
+    bool m_contentReleased = false;
 
 private:
+    // A file whose content was let go of loads it again before any child is read.
+    void ensureContent() const
+    {
+        if (m_contentReleased)
+            reloadContent();
+    }
+    void reloadContent() const;
+
     std::vector<std::unique_ptr<TOracleModuleComparerProperty>> m_properties;
     std::vector<std::unique_ptr<TOracleModuleComparerNode>> m_nodes;
 };
@@ -405,6 +432,7 @@ class TOracleModuleComparerFile : public TOracleModuleComparerObject
 public:
     TOracleModuleComparerFile(TOracleModuleComparerBaseHandler *loader, TOracleModuleComparerDirectory *pardir,
                               TOracleModuleFile *objold, TOracleModuleFile *objnew, TOracleModuleFile *objbase);
+    ~TOracleModuleComparerFile() override;
 
     int GetImageIndex() const override;
     QString GetDisplayName() const override;
@@ -426,6 +454,13 @@ public:
     std::vector<QString> SideFilenames() const;
     // Frees the loaded modules in the API layer; the trees stay.
     void FreeModules();
+    // Lets go of the compared modules' trees and of every node below this one, keeping
+    // the file's change marks and counts: a directory run of thousands of changed files
+    // cannot keep them all. The first read of a child loads and compares the files
+    // again, which gives the same nodes as before (the files are read as they are
+    // then). Does nothing to a file with a load error or with edits.
+    void ReleaseContent();
+    bool IsContentReleased() const { return m_contentReleased; }
 
     bool HasLoadError() const { return m_hasLoadError; }
     const QString &LoadError() const { return m_loadError; }
@@ -447,8 +482,14 @@ protected:
 
 private:
     friend class TOracleModuleComparerBase;
+    friend class TOracleModuleComparerObject;
     friend class TOracleModuleComparerDirectory;
     void freeComparedModules();
+    // Loads and compares the files again after ReleaseContent.
+    void reloadContent();
+    // Keeps a failure of the nested compare (nullptr when none was made) as this file's
+    // load error.
+    void keepLoadError(const std::exception &e, const TOracleModuleComparerFiles *nested);
     bool hasLoadErrorOn(int position) const { return m_hasLoadError && m_loadErrorSide == position; }
     QString sideLoadError(int position) const { return hasLoadErrorOn(position) ? m_loadError : QString(); }
     int sideLoadErrorImage(int position) const { return hasLoadErrorOn(position) ? 89 : -1; }
@@ -459,6 +500,12 @@ private:
     QString m_loadErrorFile;
     int m_loadErrorSide = omotOld;
     TOracleModuleComparerDirectory *m_parentDirectory;
+    // While the content is let go of: the file entries that stand on the sides, and
+    // what the released trees answered.
+    std::array<std::unique_ptr<TOracleModuleFile>, 3> m_standIns;
+    int m_releasedObjectCount = 0;
+    int m_releasedPropertyCount = 0;
+    TOracleModuleType m_releasedType = mtUnknown;
 };
 
 // One folder on up to three sides, with its files and sub-folders.

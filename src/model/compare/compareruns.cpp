@@ -56,6 +56,17 @@ void TOracleModuleComparerFiles::SetNestedRoot(TOracleModuleComparerFile *file)
     SetRoot(file, false);
 }
 
+void TOracleModuleComparerFiles::releaseLoaded()
+{
+    // The canvas nodes and the index point into the trees.
+    SetNestedRoot(m_nestedRoot);
+    for (TOracleModuleCompareLoader *loader : m_sideLoaders)
+        loader->Clear();
+    // An item that went may have been looked up as it went, which makes the index: it
+    // is emptied again.
+    SetNestedRoot(m_nestedRoot);
+}
+
 void TOracleModuleComparerFiles::DoCancelLoad()
 {
     for (TOracleModuleCompareLoader *loader : m_sideLoaders)
@@ -138,6 +149,62 @@ void TOracleModuleComparerFiles::compareLoaded()
     CollectCanvases(file, m_sideLoaders);
 }
 
+// ---------------------------------------------------------------- TOracleModuleComparerFile: its content
+
+void TOracleModuleComparerFile::ReleaseContent()
+{
+    auto *nested = dynamic_cast<TOracleModuleComparerFiles *>(Comparer());
+    if (m_contentReleased || m_hasLoadError || !nested || nested->m_nestedRoot != this || IsChanged())
+        return;
+    m_releasedObjectCount = ObjectCount();
+    m_releasedPropertyCount = PropertyCount();
+    m_releasedType = ModuleType();
+    // Nothing may point into the trees once they go: first the canvases, then the nodes.
+    nested->SetNestedRoot(this);
+    freeChildren();
+    // Entries of the same files stand on the sides, as before the compare.
+    for (int p = omotOld; p <= omotBase; ++p) {
+        const TOracleModuleFile *root = FileByPos(p);
+        if (!root)
+            continue;
+        m_standIns[size_t(p)] = std::make_unique<TOracleModuleFile>(root->Filename());
+        SetModuleObjectByPos(m_standIns[size_t(p)].get(), p);
+    }
+    nested->releaseLoaded();
+    m_contentReleased = true;
+}
+
+void TOracleModuleComparerFile::reloadContent()
+{
+    m_contentReleased = false;
+    auto *nested = dynamic_cast<TOracleModuleComparerFiles *>(Comparer());
+    if (!nested)
+        return;
+    try {
+        nested->Compare();
+        freeComparedModules();
+    } catch (const std::exception &e) {
+        keepLoadError(e, nested);
+    }
+    // The loaded roots took the entries' places; an entry stays where a load failed.
+    for (int p = omotOld; p <= omotBase; ++p)
+        if (m_standIns[size_t(p)] && GetModuleObjectByPos(p) != m_standIns[size_t(p)].get())
+            m_standIns[size_t(p)].reset();
+    // The same files give the same marks; a file changed since gives its own.
+    if (RecalcChildBits())
+        UpdateParentChanges(true);
+}
+
+void TOracleModuleComparerFile::keepLoadError(const std::exception &e, const TOracleModuleComparerFiles *nested)
+{
+    m_hasLoadError = true;
+    m_loadError = QString::fromUtf8(e.what());
+    m_loadErrorFile = nested ? nested->GetFailedFilename() : QString();
+    const int failedSide = nested ? nested->GetFailedPosition() : -1;
+    m_loadErrorSide = failedSide < 0 ? int(omotOld) : failedSide;
+    SetChanges(mcError);
+}
+
 // ---------------------------------------------------------------- TOracleModuleComparerDirectories
 
 TOracleModuleComparerDirectories::TOracleModuleComparerDirectories(
@@ -175,6 +242,7 @@ void TOracleModuleComparerDirectories::ClearResults()
 {
     m_sameAhead.reset();
     m_fileSides.clear();
+    m_keptProperties = 0;
     freeResultTrees();
     m_fileCompares.clear();
     for (auto &scanned : m_scanned)
@@ -250,6 +318,7 @@ void TOracleModuleComparerDirectories::checkFiles()
     auto *root = new TOracleModuleComparerDirectory(this, ParentDirectory(), m_scanned[omotOld].get(),
                                                     m_scanned[omotNew].get(), m_scanned[omotBase].get());
     SetRoot(root, true);
+    m_keptProperties = 0;
     BuildCompareTree(root);
     std::vector<TOracleModuleComparerFile *> files;
     compareruns::collectFiles(root, files);
@@ -321,6 +390,18 @@ void TOracleModuleComparerDirectories::runNestedCompare(TOracleModuleComparerFil
     compare->Compare();
 }
 
+void TOracleModuleComparerDirectories::keepOrRelease(TOracleModuleComparerFile *file)
+{
+    if (m_keptPropertyBudget < 0 || file->HasLoadError())
+        return;
+    const qint64 properties = file->PropertyCount();
+    if (m_keptProperties + properties <= m_keptPropertyBudget) {
+        m_keptProperties += properties;
+        return;
+    }
+    file->ReleaseContent();
+}
+
 // ---------------------------------------------------------------- TOracleModuleComparerFile::Compare
 
 void TOracleModuleComparerFile::freeComparedModules()
@@ -345,16 +426,12 @@ void TOracleModuleComparerFile::Compare()
     try {
         directories->runNestedCompare(this);
         freeComparedModules();
+        directories->keepOrRelease(this);
     } catch (const std::exception &e) {
         // A cancelled compare leaves the file as the folder scan found it.
         if (!directories->CancelRequested()) {
-            m_hasLoadError = true;
-            m_loadError = QString::fromUtf8(e.what());
             const auto &compares = directories->FileCompares();
-            m_loadErrorFile = compares.empty() ? QString() : compares.back()->GetFailedFilename();
-            const int failedSide = compares.empty() ? -1 : compares.back()->GetFailedPosition();
-            m_loadErrorSide = failedSide < 0 ? int(omotOld) : failedSide;
-            SetChanges(mcError);
+            keepLoadError(e, compares.empty() ? nullptr : compares.back().get());
         }
     }
     // A file with any change marks every folder above it.

@@ -301,6 +301,34 @@ std::array<QString, 3> alignedValues(const std::array<QString, 3> &values, bool 
     return out;
 }
 
+// A file whose content its run let go of is loaded for the report's rows and let go of
+// again after them, so that the report of thousands of changed files holds one at a time.
+// The report is the only reader of such a file: any other would have loaded it for good.
+class ReportedContent
+{
+public:
+    explicit ReportedContent(const TOracleModuleComparerBase *node)
+    {
+        const auto *file = dynamic_cast<const TOracleModuleComparerFile *>(node);
+        if (!file || !file->IsContentReleased())
+            return;
+        m_file = const_cast<TOracleModuleComparerFile *>(file);
+        // Any read of a child loads it.
+        m_file->Nodes();
+    }
+    ReportedContent(const ReportedContent &) = delete;
+    ReportedContent &operator=(const ReportedContent &) = delete;
+    // Called once the file's rows are written; a failure on the way leaves it loaded.
+    void done()
+    {
+        if (m_file)
+            m_file->ReleaseContent();
+    }
+
+private:
+    TOracleModuleComparerFile *m_file = nullptr;
+};
+
 } // namespace
 
 // --- change flags
@@ -434,6 +462,7 @@ QList<TOracleModuleComparerBase *> TDevCompareApplicationModule::reportChildren(
 
 TJson TDevCompareApplicationModule::nodeJSON(const TOracleModuleComparerBase *n, int level) const
 {
+    ReportedContent content(n);
     const bool threeWay = isThreeWay();
     const auto *property = dynamic_cast<const TOracleModuleComparerProperty *>(n);
     const auto *line = dynamic_cast<const TOracleModuleComparerLine *>(n);
@@ -498,6 +527,7 @@ TJson TDevCompareApplicationModule::nodeJSON(const TOracleModuleComparerBase *n,
         json["children"] = std::move(array);
         json["HasChildren"] = true;
     }
+    content.done();
     return json;
 }
 
@@ -661,6 +691,7 @@ void TDevCompareApplicationModule::exportObject(TExportBuilder &eb, const TOracl
     const bool lineRow = isLineRow(obj);
     if (!m_showUnchangedObjAndProps && !obj->Changes() && !obj->Changes2() && !lineRow)
         return;
+    ReportedContent content(obj);
     TExportBuilderParameters params;
     const QString name = obj->DisplayName();
     params.AddParameter(QStringLiteral("OBJECTNAME"),
@@ -703,6 +734,7 @@ void TDevCompareApplicationModule::exportObject(TExportBuilder &eb, const TOracl
             exportObject(eb, property, htmlencode, childLevel);
         for (const TOracleModuleComparerCanvas *canvas : changedCanvasesShowing(object))
             exportObject(eb, canvas, htmlencode, childLevel);
+        content.done();
     } else if (const auto *node = dynamic_cast<const TOracleModuleComparerNode *>(obj)) {
         params.AddParameter(QStringLiteral("ROWCLASS"), QStringLiteral("nod"));
         const int childLevel = addNamedRow();

@@ -373,3 +373,138 @@ TEST_F(CompareDirectories, EditsInAComparedFileReachTheRunsSubscribers)
 }
 
 } // namespace comparetest
+
+namespace comparetest {
+
+// A run over its property budget lets go of each further compared file's content and
+// loads it again when it is read: every mark, count and node stays as a run that keeps
+// everything gives it, and an edit of a reloaded file still reaches the run.
+TEST_F(CompareDirectories, FilesOverThePropertyBudgetAreReloadedWhenRead)
+{
+    write("old", "a/one.fmb", kV1);
+    write("new", "a/one.fmb", kV2);
+    write("old", "a/two.fmb", kV1);
+    write("new", "a/two.fmb", kV2);
+    write("old", "b/three.fmb", kV2);
+    write("new", "b/three.fmb", kV1);
+    write("old", "b/same.fmb", kV1);
+    write("new", "b/same.fmb", kV1);
+
+    makeHandler(false).setKeptPropertyBudget(-1);
+    handler->Compare();
+    const QStringList folders = folderDump();
+    const QStringList nodes = dump(handler->ModuleObject());
+    const auto *root = static_cast<const TOracleModuleComparerDirectory *>(handler->ModuleObject());
+    const int objects = root->ObjectCount();
+    const int properties = root->PropertyCount();
+    ASSERT_GT(properties, 0);
+    ASSERT_EQ(loadedNames().size(), 6);
+
+    struct BudgetCase
+    {
+        qint64 budget;
+        int released; // of the three compared files
+    };
+    // None kept; the first file kept (it holds a third of the properties); all kept.
+    for (const BudgetCase &c : {BudgetCase{0, 3}, BudgetCase{properties / 3, 2}, BudgetCase{properties, 0}}) {
+        SCOPED_TRACE(c.budget);
+        services = std::make_shared<FakeCompareServices>();
+        makeHandler(false).setKeptPropertyBudget(c.budget);
+        handler->Compare();
+        const auto *folder = static_cast<const TOracleModuleComparerDirectory *>(handler->ModuleObject());
+        std::vector<const TOracleModuleComparerFile *> files;
+        for (const auto &sub : folder->Directories())
+            for (const auto &file : sub->Files())
+                files.push_back(file.get());
+        ASSERT_EQ(files.size(), 4u);
+        int released = 0;
+        for (const TOracleModuleComparerFile *file : files)
+            released += file->IsContentReleased() ? 1 : 0;
+        EXPECT_EQ(released, c.released);
+        // What the folder rows show needs no load.
+        EXPECT_EQ(folderDump(), folders);
+        EXPECT_EQ(folder->ObjectCount(), objects);
+        EXPECT_EQ(folder->PropertyCount(), properties);
+        EXPECT_EQ(loadedNames().size(), 6);
+        // Reading the nodes loads each released file once more, and gives the same tree.
+        EXPECT_EQ(dump(handler->ModuleObject()), nodes);
+        EXPECT_EQ(loadedNames().size(), 6 + 2 * c.released);
+        EXPECT_EQ(dump(handler->ModuleObject()), nodes);
+        EXPECT_EQ(loadedNames().size(), 6 + 2 * c.released);
+        for (const TOracleModuleComparerFile *file : files)
+            EXPECT_FALSE(file->IsContentReleased());
+    }
+
+    // An edit of a reloaded file re-compares it and reaches the run's subscribers.
+    services = std::make_shared<FakeCompareServices>();
+    makeHandler(false).setKeptPropertyBudget(0);
+    handler->Compare();
+    auto *folder = static_cast<TOracleModuleComparerDirectory *>(handler->ModuleObject());
+    TOracleModuleComparerFile *one = folder->Directories()[0]->Files()[0].get();
+    ASSERT_TRUE(one->IsContentReleased());
+    ASSERT_EQ(handler->FileCompares()[0]->ModuleLoaderNew()->ModuleRoot(), nullptr);
+    ASSERT_FALSE(one->Nodes().empty());
+    QObject page;
+    std::vector<TOracleModuleComparerChange> changes;
+    handler->Subscribe(&page, [&](TOracleModuleComparerBaseHandler *, TOracleModuleComparerBase *, TOracleModuleBase *,
+                                  TOracleModuleComparerChange change) { changes.push_back(change); });
+    auto &loader = static_cast<FakeCompareLoader &>(*handler->FileCompares()[0]->ModuleLoaderNew());
+    ASSERT_TRUE(loader.root);
+    TOracleModuleObject *block = loader.root->Nodes()[0]->Objects()[0].get();
+    block->Nodes()[0]->Objects()[0]->GetProperty(D2FP_WIDTH)->SetValue(nullptr, 1);
+    EXPECT_EQ(changes, std::vector<TOracleModuleComparerChange>{omccObjectChanged});
+    EXPECT_EQ(folderDump(), (QStringList{
+                                "/old<>/new [ChildChanged] []",
+                                "  /a [ChildChanged] []",
+                                "    one.fmb [] []",
+                                "    two.fmb [ChildChanged] []",
+                                "  /b [ChildChanged] []",
+                                "    same.fmb [] []",
+                                "    three.fmb [ChildChanged] []",
+                            }));
+}
+
+} // namespace comparetest
+
+namespace comparetest {
+
+// A 3-way run gives a released file back as it was; a file that no longer loads when it
+// is read again carries the load error on its side and marks its folders.
+TEST_F(CompareDirectories, AReleasedFileReadAgainKeepsItsSidesOrTellsItsLoadError)
+{
+    write("base", "x.fmb", kV1);
+    write("old", "x.fmb", kV2);
+    write("new", "x.fmb", kV1);
+    write("base", "y.fmb", kV1);
+    write("old", "y.fmb", kV1);
+    write("new", "y.fmb", kV2);
+    makeHandler(true).setKeptPropertyBudget(-1);
+    handler->Compare();
+    const QStringList nodes = dump(handler->ModuleObject());
+
+    services = std::make_shared<FakeCompareServices>();
+    makeHandler(true).setKeptPropertyBudget(0);
+    handler->Compare();
+    EXPECT_EQ(dump(handler->ModuleObject()), nodes);
+
+    services = std::make_shared<FakeCompareServices>();
+    makeHandler(true).setKeptPropertyBudget(0);
+    handler->Compare();
+    auto *folder = static_cast<TOracleModuleComparerDirectory *>(handler->ModuleObject());
+    TOracleModuleComparerFile *y = folder->Files()[1].get();
+    ASSERT_TRUE(y->IsContentReleased());
+    ASSERT_TRUE(QFile::remove(dir.file(QStringLiteral("new/y.fmb"))));
+    EXPECT_TRUE(y->Nodes().empty());
+    EXPECT_TRUE(y->HasLoadError());
+    EXPECT_EQ(y->LoadErrorSide(), int(omotNew));
+    EXPECT_EQ(y->LoadErrorFile(), dir.file(QStringLiteral("new/y.fmb")));
+    EXPECT_TRUE(handler->HasLoadErrors());
+    // As a file that fails in the run itself: the error alone, no marks from below.
+    EXPECT_EQ(folderDump(), (QStringList{
+                                "/old<>/base<>/new [ChildChanged,ChildError] []",
+                                "  x.fmb [ChildChanged] []",
+                                "  y.fmb [Error] []",
+                            }));
+}
+
+} // namespace comparetest

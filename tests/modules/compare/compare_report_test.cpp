@@ -380,6 +380,45 @@ TEST_F(CompareReportTest, HtmlKeepsTheInheritanceSignApartFromTheValue)
     }
 }
 
+// A directory run that let go of its compared files' content reports them as a run that
+// kept everything does: each file is loaded for its rows and let go of again after them.
+TEST_F(CompareReportTest, FilesARunLetGoOfReportAsKeptOnes)
+{
+    for (const char *name : {"a", "b", "c"}) {
+        write(QStringLiteral("left/%1.fmb").arg(QLatin1String(name)), QLatin1String(kOldForm));
+        write(QStringLiteral("right/%1.fmb").arg(QLatin1String(name)), QLatin1String(kNewForm));
+    }
+    module->setDirectoryOld(dir.file(QStringLiteral("left")));
+    module->setDirectoryNew(dir.file(QStringLiteral("right")));
+    module->setCompareMode(mcmDirectory2Way);
+    const auto releasedFiles = [&] {
+        int released = 0;
+        const auto *root = static_cast<const TOracleModuleComparerDirectory *>(module->ModuleComparer()->ModuleObject());
+        for (const auto &file : root->Files())
+            released += file->IsContentReleased() ? 1 : 0;
+        return released;
+    };
+    const auto reports = [&](qint64 budget, int released) {
+        module->setKeptPropertyBudget(budget);
+        module->RunCompare();
+        EXPECT_EQ(releasedFiles(), released);
+        QStringList out{exportedText(false), exportedText(true),
+                        QString::fromStdString(module->GetReportData()["Tree"].dump())};
+        EXPECT_EQ(releasedFiles(), released);
+        // The date is the one part that may differ between two runs.
+        static const QRegularExpression date(QStringLiteral(R"(\d\d[-./]\w+[-./]\d{2,4}[ T]?[\d:]*)"));
+        for (QString &report : out)
+            report.replace(date, QStringLiteral("DATE"));
+        return out;
+    };
+    const QStringList kept = reports(-1, 0);
+    const QStringList released = reports(0, 3);
+    ASSERT_EQ(released.size(), kept.size());
+    for (qsizetype i = 0; i < kept.size(); ++i)
+        EXPECT_EQ(released[i].toStdString(), kept[i].toStdString());
+    EXPECT_TRUE(kept[0].contains(QStringLiteral("a.fmb"))) << kept[0].toStdString();
+}
+
 TEST_F(CompareReportTest, FrameworkExportsCarryNoCanvasesAndReadBack)
 {
     compareFiles(QLatin1String(kOldForm), QLatin1String(kNewForm));
