@@ -11,28 +11,44 @@ set(QUELVAR_PCH_HEADERS
   <memory> <vector> <string> <functional> <algorithm> <stdexcept>)
 
 # quelvar_use_pch(TARGET HOLDER [EXTRA <headers...>] [LINKS <targets...>])
-# Gives TARGET the precompiled headers. With GCC one object library, HOLDER,
-# compiles them once for every target that uses it: a precompiled header is
-# about as costly as a whole source file, and there are dozens of targets. GCC
-# checks that a shared header fits each use (the same code model, -fPIC, which
-# Qt asks of every target; no macro it reads defined differently) and reads the headers themselves where it does not, so
-# the result never depends on the sharing. Clang rejects a shared header whose
-# command-line macros differ, so there each target compiles its own.
+# Gives TARGET the precompiled headers, compiled once in the object library
+# HOLDER for every target that uses it: a precompiled header is about as costly
+# as a whole source file, and there are dozens of targets. GCC checks that a
+# shared header fits each use (the same code model, -fPIC, which Qt asks of every
+# target; no macro it reads defined differently) and reads the headers themselves
+# where it does not, so the result never depends on the sharing. Clang refuses a
+# header built with other command-line macros, which here are only the ones that
+# name linked Qt modules and the tests' data paths (no header in the set reads
+# them), so its check is turned off for these headers.
 function(quelvar_use_pch target holder)
   cmake_parse_arguments(ARG "" "" "EXTRA;LINKS" ${ARGN})
-  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-    target_precompile_headers(${target} PRIVATE ${QUELVAR_PCH_HEADERS} ${ARG_EXTRA})
-    return()
+  set(clang_options)
+  if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    set(clang_options -Xclang -fno-validate-pch)
   endif()
   if(NOT TARGET ${holder})
     set(source "${CMAKE_BINARY_DIR}/pch/${holder}.cpp")
     file(CONFIGURE OUTPUT "${source}" CONTENT "// Compiles the shared precompiled headers; holds no code.\n")
     add_library(${holder} OBJECT "${source}")
     target_link_libraries(${holder} PRIVATE ${ARG_LINKS})
+    target_compile_options(${holder} PRIVATE ${clang_options})
     target_precompile_headers(${holder} PRIVATE ${QUELVAR_PCH_HEADERS} ${ARG_EXTRA})
     set_target_properties(${holder} PROPERTIES UNITY_BUILD OFF)
   endif()
+  target_compile_options(${target} PRIVATE ${clang_options})
   target_precompile_headers(${target} REUSE_FROM ${holder})
+endfunction()
+
+# quelvar_without_sanitizers(TARGET): a small helper program that the tests start
+# many times (a child that exits as asked, the driver of the virtual display) is
+# built without the sanitizers and the fuzzers' instrumentation: they check the
+# product's code, not the helper's, and a sanitized program costs a good part of
+# a second of start-up each time.
+function(quelvar_without_sanitizers target)
+  if(QUELVAR_SANITIZE OR QUELVAR_BUILD_FUZZ)
+    target_compile_options(${target} PRIVATE -fno-sanitize=all)
+    target_link_options(${target} PRIVATE -fno-sanitize=all)
+  endif()
 endfunction()
 
 # quelvar_library(NAME DIR <folder> LINKS <targets...>)
@@ -83,7 +99,26 @@ function(quelvar_test name)
   target_compile_definitions(${name} PRIVATE
     QUELVAR_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     QUELVAR_BINARY_DIR="${CMAKE_BINARY_DIR}")
-  gtest_discover_tests(${name}
-    PROPERTIES LABELS "${ARG_LABEL}" ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
-    DISCOVERY_TIMEOUT 60)
+  if(QUELVAR_TESTS_PER_SUITE)
+    quelvar_add_suite_tests(${name} "${ARG_LABEL}")
+  else()
+    gtest_discover_tests(${name}
+      PROPERTIES LABELS "${ARG_LABEL}" ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+      DISCOVERY_TIMEOUT 60)
+  endif()
+endfunction()
+
+# quelvar_add_suite_tests(NAME LABEL): one CTest test per GoogleTest suite of the
+# test program NAME, listed when ctest starts (see QuelvarSuiteTests.cmake).
+function(quelvar_add_suite_tests name label)
+  set(base "${CMAKE_CURRENT_BINARY_DIR}/${name}")
+  file(GENERATE OUTPUT "${base}_suites_include.cmake" CONTENT
+"set(QUELVAR_SUITES_PROGRAM [==[$<TARGET_FILE:${name}>]==])
+set(QUELVAR_SUITES_NAME [==[${name}]==])
+set(QUELVAR_SUITES_LABELS [==[${label}]==])
+set(QUELVAR_SUITES_FILE [==[${base}_suites.cmake]==])
+set(QUELVAR_SUITES_DIR [==[${CMAKE_CURRENT_BINARY_DIR}]==])
+include([==[${PROJECT_SOURCE_DIR}/cmake/QuelvarSuiteTests.cmake]==])
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${base}_suites_include.cmake")
 endfunction()

@@ -1,18 +1,13 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs every test, in stages:
-#   1. include-check: every source file compiled on its own (preset "nounity",
-#      clang), so a missing include fails; it compiles object files and the build
-#      tools they need, no test program is linked or run;
-#   2. test-build: a unity build with AddressSanitizer and UndefinedBehaviorSanitizer
-#      (preset "ci", GCC, linked by lld) of every program and test program;
-#   3. fuzz: the fuzz targets (preset "fuzz", clang), built alone and each run over
-#      a fixed number of inputs;
-#   4. tests: the unit, whole-program and GUI tests of the test build.
+# Installs what is missing, builds everything and runs every test, in two stages:
+#   1. build: the preset "ci" (clang, AddressSanitizer and UndefinedBehaviorSanitizer,
+#      every source compiled on its own, so a missing include fails), which holds the
+#      programs, the test programs and the fuzz targets;
+#   2. tests: the unit, whole-program and GUI tests, and each fuzz target run over a
+#      fixed number of inputs.
 # Each stage prints its time on the clock and in CPU time when it ends; the table of
-# all stages closes the output, after the tests' summary. A failed stage does not
-# stop the next ones (but the tests need the test build); the command then fails.
-# With arguments only stages 2 and 4 run, and the arguments go to ctest
-# (bash scripts/test.sh -L unit).
+# both closes the output, after the tests' summary. The command fails when a stage
+# fails. Arguments go to ctest (bash scripts/test.sh -L unit).
 # A compiler cache is used when ccache is installed (QUELVAR_CCACHE=0 turns it off);
 # it is never needed.
 set -euo pipefail
@@ -75,32 +70,16 @@ stage() {
   echo "=== stage $line"
 }
 
-build_tests() {
-  cmake --preset ci "${configure_args[@]}" >/dev/null
-  cmake --build --preset ci -j "$jobs"
-}
-
-# Compiles every object file of the build without unity, and links only what the
-# compiles wait for (the build tools that generate sources and data).
-include_check() {
+build() {
   local fresh=()
   # A build folder made with another compiler is configured anew.
-  if [ -f build/nounity/CMakeCache.txt ] &&
-    ! grep -q '^CMAKE_CXX_COMPILER:[A-Z]*=.*clang++$' build/nounity/CMakeCache.txt; then
+  if [ -f build/ci/CMakeCache.txt ] &&
+    ! grep -q '^CMAKE_CXX_COMPILER:[A-Z]*=.*clang++$' build/ci/CMakeCache.txt; then
     fresh=(--fresh)
   fi
-  cmake --preset nounity "${fresh[@]}" "${configure_args[@]}" >/dev/null
-  local objects
-  objects=$(ninja -C build/nounity -t targets all | sed -n 's/^\([^:]*\.o\): .*/\1/p')
+  cmake --preset ci "${fresh[@]}" "${configure_args[@]}" >/dev/null
   # Goes on after a failed compile, so that one run lists every file that fails.
-  # shellcheck disable=SC2086 # one argument per object file
-  ninja -C build/nounity -k 0 -j "$jobs" $objects
-}
-
-fuzz() {
-  cmake --preset fuzz "${configure_args[@]}" >/dev/null
-  cmake --build --preset fuzz -j "$jobs"
-  ctest --preset fuzz -j "$jobs"
+  cmake --build --preset ci -j "$jobs" -- -k 0
 }
 
 # Many tests wait for a program they started (a window on the virtual display,
@@ -109,14 +88,8 @@ run_tests() {
   ctest --preset ci -j $((jobs + (jobs + 1) / 2)) "$@"
 }
 
-if [ $# -eq 0 ]; then
-  stage include-check include_check
-fi
-stage test-build build_tests
-if [ $# -eq 0 ]; then
-  stage fuzz fuzz
-fi
-if [[ " ${failed_stages[*]} " != *" test-build "* ]]; then
+stage build build
+if [[ " ${failed_stages[*]} " != *" build "* ]]; then
   stage tests run_tests "$@"
 fi
 printf '%s\n' "${stage_times[@]}"

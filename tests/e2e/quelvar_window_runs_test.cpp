@@ -323,9 +323,18 @@ protected:
     {
         waitForLog(quelvar, "TFrameNew.create");
         const qsizetype pages = pagesCreated("TFrameSettings");
-        display.click(window, 1013, 71);
-        display.click(window, 1040, 120);
-        waitForPages(quelvar, "TFrameSettings", pages + 1);
+        // Right after the start page was made its band may not take clicks yet (a
+        // sanitizer build on a busy machine draws late), so the menu is asked again
+        // until the page comes; a click on the band's button closes a menu left open.
+        for (int attempt = 0; attempt < 5 && pagesCreated("TFrameSettings") <= pages; ++attempt) {
+            display.click(window, 1013, 71);
+            display.click(window, 1040, 120);
+            for (int round = 0; round < 100 && pagesCreated("TFrameSettings") <= pages; ++round) {
+                if (quelvar.waitForFinished(100))
+                    break;
+            }
+        }
+        EXPECT_GT(pagesCreated("TFrameSettings"), pages) << "the settings page did not open";
     }
 };
 

@@ -21,15 +21,15 @@ namespace {
 
 // Freed memory the heap keeps for reuse rather than hand back to the system.
 constexpr int keptFreeBytes = 64 << 20;
+// A block at least this large is mapped apart (see ConfigureHeap), fresh each time.
+constexpr std::size_t heapBlockLimit = 1 << 20;
+
+#ifndef QUELVAR_SANITIZED_HEAP
 // Set by ConfigureHeap: programs that do not call it keep the heap as it comes.
 std::atomic<bool> populating{false};
 // The end of the heap as far as its pages were faulted in at once.
 std::atomic<std::uintptr_t> populatedEnd{0};
 
-// A block at least this large is mapped apart (see ConfigureHeap), fresh each time.
-constexpr std::size_t heapBlockLimit = 1 << 20;
-
-#ifndef QUELVAR_SANITIZED_HEAP
 // A page fault per fresh page of the heap costs far more than faulting a whole grown
 // range in with one call (on some virtual machines several times more), and a program
 // that builds module trees touches every page it grows by. So the heap's growth is

@@ -151,17 +151,18 @@ void TScriptRunner::logEscapedError(const script::EscapedError &error)
     LogAdd(FormatScriptException(error, sourceLine), LogError);
 }
 
-void TScriptRunner::runScript()
+bool TScriptRunner::runScript()
 {
     // A halt that came before the run began ends it before its first statement.
     if (GotTerminated())
-        return;
+        return true;
     const script::RunResult result =
         script::ScriptEngine::run(*m_program, &m_module.ScriptDebugger(), &m_module);
     if (result.error) {
         m_module.runnerFailed();
         logEscapedError(*result.error);
     }
+    return result.status == script::RunResult::Status::Halted;
 }
 
 void TScriptRunner::run()
@@ -172,9 +173,11 @@ void TScriptRunner::run()
         NotifyOwnModule(sceStarting);
         NotifyOtherModules(sceOtherStarting);
         LogAdd(QStringLiteral("Script execution started"), LogInfo);
-        runScript();
+        // A halt of a suspended run lets the engine stop before the module marks the
+        // runner terminated, so the engine's own word counts as well.
+        const bool halted = runScript();
         const quint32 duration = TScriptApplicationModule::TickCount() - StartTime();
-        const QString ending = GotTerminated() ? QStringLiteral("*** Script execution aborted after running for ")
+        const QString ending = halted || GotTerminated() ? QStringLiteral("*** Script execution aborted after running for ")
                                                : QStringLiteral("Script execution finished in ");
         LogAdd(ending + StringCollection->MillisecondsToString(duration), LogInfo);
         try {

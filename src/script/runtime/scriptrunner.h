@@ -78,7 +78,8 @@ protected:
 
 private:
     void handOff(const std::function<void()> &step);
-    void runScript();
+    // Runs the program; true when it was halted.
+    bool runScript();
     void logEscapedError(const script::EscapedError &error);
 
     TScriptApplicationModule &m_module;
