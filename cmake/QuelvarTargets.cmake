@@ -93,6 +93,12 @@ function(quelvar_test name)
   endif()
   target_link_libraries(${name} PRIVATE ${ARG_LINKS})
   target_compile_options(${name} PRIVATE ${QUELVAR_WARNINGS})
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_UNITY_BUILD)
+    # A test file keeps its fixture in an anonymous namespace; in a unity source
+    # GCC takes every file but the first for a header and warns that the tests
+    # derive from a type of that namespace, which is no fault here.
+    target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
+  endif()
   quelvar_use_pch(${name} quelvar_test_pch EXTRA <gtest/gtest.h> LINKS Qt6::Core GTest::gtest)
   set_target_properties(${name} PROPERTIES AUTOMOC ON
     RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests")
