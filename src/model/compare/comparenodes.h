@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/compare/comparetypes.h"
+#include "model/tree/fixedblockpool.h"
 #include "model/tree/objecttypes.h"
 #include "model/tree/propertytypes.h"
 
@@ -9,6 +10,7 @@
 #include <QString>
 
 #include <array>
+#include <cstddef>
 #include <exception>
 #include <memory>
 #include <vector>
@@ -321,6 +323,15 @@ public:
                                   TOracleModuleProperty *propold, TOracleModuleProperty *propnew,
                                   TOracleModuleProperty *propbase);
     ~TOracleModuleComparerProperty() override;
+    // A compare holds one of these per property of its modules: they come from a pool.
+    static void *operator new(std::size_t size)
+    {
+        return FixedBlockPool<sizeof(TOracleModuleComparerProperty)>::allocate(size);
+    }
+    static void operator delete(void *pointer, std::size_t size)
+    {
+        FixedBlockPool<sizeof(TOracleModuleComparerProperty)>::deallocate(pointer, size);
+    }
 
     QString GetDisplayName() const override;
     QString GetValueOld() const override { return sideValue(omotOld, false); }

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
-#include <memory>
+#include <vector>
 
 namespace comparetext {
 
@@ -53,8 +53,13 @@ bool SameFileContents(const QString &file1, const QString &file2)
     if (!f1.isOpen() || !f2.isOpen() || f1.size() != f2.size())
         return false;
     constexpr qint64 blockSize = 64 * 1024;
-    const auto blocks = std::make_unique_for_overwrite<char[]>(size_t(2 * blockSize));
-    char *block1 = blocks.get();
+    // One buffer per thread for every pair: a directory run compares thousands, and a
+    // large block taken from the heap for each makes the allocator tidy up all the small
+    // blocks freed since, the loaded trees' most of all.
+    thread_local std::vector<char> blocks;
+    if (blocks.empty())
+        blocks.resize(size_t(2 * blockSize));
+    char *block1 = blocks.data();
     char *block2 = block1 + blockSize;
     // The sizes say where the files end: no read past it to find that out.
     for (qint64 left = f1.size(); left > 0;) {

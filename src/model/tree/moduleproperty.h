@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/tree/fixedblockpool.h"
 #include "model/tree/modulebase.h"
 #include "model/tree/propertytypes.h"
 
@@ -7,6 +8,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <cstddef>
 #include <memory>
 #include <vector>
 
@@ -57,6 +59,16 @@ public:
                           TOraclePropertyChangeType changeType);
     // Frees the lines from last to first.
     ~TOracleModuleProperty() override;
+    // A module holds thousands of properties, a directory compare millions in turn: they
+    // come from a pool.
+    static void *operator new(std::size_t size)
+    {
+        return FixedBlockPool<sizeof(TOracleModuleProperty)>::allocate(size);
+    }
+    static void operator delete(void *pointer, std::size_t size)
+    {
+        FixedBlockPool<sizeof(TOracleModuleProperty)>::deallocate(pointer, size);
+    }
 
     int GetImageIndexValue() const override;
     QString GetDisplayName() const override;
