@@ -42,8 +42,8 @@ stage_times=()
 failed_stages=()
 # stage NAME COMMAND...: runs the command (stopping it at its first failing
 # step) and prints how long it took, on the clock and in CPU time (on a shared
-# machine the CPU time tells the cost). A failed stage is noted and the next
-# stages still run, so that one run shows every fault.
+# machine the CPU time tells the cost). A failed stage is noted; the command
+# fails at the end, after the table of times.
 stage() {
   local name=$1
   shift
