@@ -17,8 +17,9 @@
 // A class uses it from its own operator new and operator delete; a block of another
 // size (a derived class) is left to the general heap. The slabs stay for the
 // program's life: their blocks are taken again by the next tree. A thread that ends
-// hands its free list to the pool. Under the address sanitizer every object comes
-// from the general heap, so that a use after free is still found.
+// hands its free list to the pool, which gives it whole to the next thread short of
+// blocks. Under the address sanitizer every object comes from the general heap, so
+// that a use after free is still found.
 template <std::size_t ObjectSize>
 class FixedBlockPool
 {
@@ -87,7 +88,10 @@ private:
     struct Shared
     {
         std::mutex mutex;
+        // Blocks freed one by one after their thread's end.
         FreeBlock *head = nullptr;
+        // The free lists of ended threads, each handed over whole.
+        std::vector<FreeBlock *> lists;
         std::vector<std::unique_ptr<std::byte[]>> slabs;
     };
     // Made once and never destroyed: objects may still be freed while the program's
@@ -109,14 +113,12 @@ private:
             t_ended = true;
             if (!t_head)
                 return;
-            FreeBlock *last = t_head;
-            while (last->next)
-                last = last->next;
+            // The list is handed over as it is: walking it to join it to another one
+            // would touch every block a large tree left free (the main thread's end
+            // at the program's exit, say).
             Shared &pool = shared();
             const std::lock_guard lock(pool.mutex);
-            last->next = pool.head;
-            pool.head = t_head;
-            t_head = nullptr;
+            pool.lists.push_back(std::exchange(t_head, nullptr));
         }
     };
     static void watchThreadEnd()
@@ -133,6 +135,11 @@ private:
         const std::lock_guard lock(pool.mutex);
         if (pool.head) {
             t_head = std::exchange(pool.head, nullptr);
+            return;
+        }
+        if (!pool.lists.empty()) {
+            t_head = pool.lists.back();
+            pool.lists.pop_back();
             return;
         }
         auto slab = std::make_unique_for_overwrite<std::byte[]>(SlabBlocks * BlockSize);
