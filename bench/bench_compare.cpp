@@ -20,6 +20,12 @@
 //                                                               properties the compared files keep
 //                                                               before the run lets go of their content
 //                                                               (-1: keep all, as before that limit)
+//   bench_compare --home HOME --as-command --run OLD NEW [BASE] [N]
+//                                                               the same with the options that
+//                                                               "quelvar COMPARE" compares with when none
+//                                                               is given: letter case and white space
+//                                                               ignored, canvases drawn and compared, the
+//                                                               run's own number of workers
 //
 // HOME is a simulated Oracle home (build/<preset>/standin/homes/<version>); the metadata
 // files (data/*.xml) must lie beside the program; the registry store goes to a temporary
@@ -120,13 +126,21 @@ void writeChangedTrees(const QString &pool, const QString &root, int percent)
 }
 
 qint64 g_keptProperties = TOracleModuleComparerDirectories::DefaultKeptPropertyBudget;
+bool g_asCommand = false;
 
 // One directory compare with module loaders; answers the number of file nodes.
 int runCompare(const QString &oldDir, const QString &newDir, const QString &baseDir, int scanThreads = 0)
 {
     TOracleModuleComparerDirectories handler(nullptr, nullptr);
-    handler.setScanThreads(scanThreads);
     handler.setKeptPropertyBudget(g_keptProperties);
+    if (g_asCommand) {
+        // What the command line's compare sets up when given no option.
+        handler.SetCaseInsensitive(true);
+        handler.SetIgnoreWhitespace(true);
+        handler.SetShowCanvases(true);
+    } else {
+        handler.setScanThreads(scanThreads);
+    }
     handler.SetDirectoryOld(oldDir);
     handler.SetDirectoryNew(newDir);
     if (!baseDir.isEmpty()) {
@@ -174,7 +188,11 @@ int timedRuns(const QString &oldDir, const QString &newDir, const QString &baseD
 
 int main(int argc, char **argv)
 {
-    BenchProcess process(argc, argv);
+    // Drawing canvases needs a GUI application.
+    const bool asCommand = std::find_if(argv + 1, argv + argc, [](const char *arg) {
+                               return !std::strcmp(arg, "--as-command");
+                           }) != argv + argc;
+    BenchProcess process(argc, argv, asCommand);
 
     QString home;
     QString pool;
@@ -191,6 +209,8 @@ int main(int argc, char **argv)
             writeTo = QString::fromLocal8Bit(argv[++i]);
         else if (!std::strcmp(argv[i], "--kept-properties") && i + 1 < argc)
             benchcompare::g_keptProperties = std::atoll(argv[++i]);
+        else if (!std::strcmp(argv[i], "--as-command"))
+            benchcompare::g_asCommand = asCommand;
         else if (!std::strcmp(argv[i], "--changed") && i + 1 < argc)
             changedPercent = std::clamp(std::atoi(argv[++i]), 0, 100);
         else if (!std::strcmp(argv[i], "--run"))

@@ -2,6 +2,7 @@
 
 #include "core/startup/startuporder.h"
 #include "core/system/heapsettings.h"
+#include "core/system/runtimedir.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -22,8 +23,11 @@ public:
     BenchProcess(int &argc, char **argv, bool gui = false)
     {
         ConfigureHeap();
-        if (gui && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
+        if (gui) {
+            EnsurePrivateRuntimeDir();
+            if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+                qputenv("QT_QPA_PLATFORM", "offscreen");
+        }
         m_app = gui ? std::make_unique<QGuiApplication>(argc, argv) : std::make_unique<QCoreApplication>(argc, argv);
         qputenv("QUELVAR_REGISTRY_DIR", m_registry.path().toLocal8Bit());
         m_startup.emplace();

@@ -7,7 +7,9 @@
 #
 # The whole run is "quelvar COMPARE DIRECTORY1=old DIRECTORY2=new OUT=r.txt" with
 # its process start, its checks and the text report; the engine is the same
-# directory compare without the program around it; diff -r -u compares the same
+# directory compare without the program around it, with the options the command
+# compares with when given none (letter case and white space ignored, canvases drawn
+# and compared, its own number of workers); diff -r -u compares the same
 # trees' XML text forms and writes its output to a file. Every time is the best
 # wall-clock time of five runs. The engine runs once in each of five processes of
 # its own, as in the whole run, so that neither side reuses a heap that an earlier
@@ -69,7 +71,7 @@ whole=$(best_ms whole_run)
 [ -s "$work/r.txt" ] || { echo "the compare wrote no report" >&2; exit 1; }
 engine=""
 for _ in 1 2 3 4 5; do
-  ms=$("$bench" --home "$home" --run "$work/trees/old" "$work/trees/new" "" 1)
+  ms=$("$bench" --home "$home" --as-command --run "$work/trees/old" "$work/trees/new" "" 1)
   engine=$(awk -v b="$engine" -v m="$ms" 'BEGIN { print (b == "" || m < b ? m : b) }')
 done
 gnu=$(best_ms diff -r -u "$work/text/old" "$work/text/new")
