@@ -34,7 +34,9 @@ std::atomic<std::uintptr_t> populatedEnd{0};
 // range in with one call (on some virtual machines several times more), and a program
 // that builds module trees touches every page it grows by. So the heap's growth is
 // faulted in at once, the first time a block is taken after it grew; the heap grows
-// in steps of at least the top pad that ConfigureHeap sets.
+// in steps of at least the top pad that ConfigureHeap sets. The grown range may take
+// huge pages where the system offers them on request: each 2 MB of it is then one
+// page to fault in, to map and, at the program's end, to hand back, instead of 512.
 void populateHeapGrowth()
 {
     if (!populating.load(std::memory_order_relaxed))
@@ -49,10 +51,12 @@ void populateHeapGrowth()
     if (end > done) {
         static const auto pageSize = std::uintptr_t(sysconf(_SC_PAGESIZE));
         const std::uintptr_t from = (done + pageSize - 1) & ~(pageSize - 1);
-        // Pages already present stay as they are; a system without the call faults
-        // them in one by one as before.
-        if (end > from)
+        // Pages already present stay as they are; a system without these calls (or
+        // without huge pages) faults them in one by one as before.
+        if (end > from) {
+            madvise(reinterpret_cast<void *>(from), end - from, MADV_HUGEPAGE);
             madvise(reinterpret_cast<void *>(from), end - from, MADV_POPULATE_WRITE);
+        }
     }
     populatedEnd.store(end, std::memory_order_relaxed);
 }
