@@ -68,6 +68,7 @@ int main(int argc, char **argv)
     {
         TFormApplication application(std::move(commands), {QStringLiteral("Quelvar"), QStringLiteral(QUELVAR_FILE_VERSION)},
                                      runMode);
+        application.setCommandEndsProcess(true);
         exitCode = app.exec();
         if (application.finished())
             exitCode = application.exitCode();

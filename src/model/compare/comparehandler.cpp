@@ -1,5 +1,6 @@
 #include "model/compare/comparehandler.h"
 
+#include "core/system/programend.h"
 #include "core/tasks/tasklist.h"
 #include "model/loader/moduleloader.h"
 #include "model/tree/moduledirectory.h"
@@ -178,7 +179,8 @@ void TOracleModuleComparerBaseHandler::FreeResultTree()
     // index one by one as it is destroyed. It is made again from the next tree.
     m_index.clear();
     m_indexMade = false;
-    if (owned)
+    // At the program's end the tree goes with the process.
+    if (owned && !LeaveMemoryToSystem())
         delete root;
 }
 

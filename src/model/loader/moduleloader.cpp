@@ -2,6 +2,7 @@
 
 #include "core/plsql/plsqlparser.h"
 #include "core/system/environment.h"
+#include "core/system/programend.h"
 #include "core/tasks/digests.h"
 #include "core/tasks/tasklist.h"
 #include "core/text/stringcollection.h"
@@ -108,6 +109,9 @@ TOracleModuleLoader::~TOracleModuleLoader()
     } catch (const std::exception &) {
         // The library refused to free the module; the tree goes anyway.
     }
+    // At the program's end the tree goes with the process.
+    if (LeaveMemoryToSystem())
+        (void)m_root.release();
     m_root.reset();
     m_colors.reset();
     freeOwnApi();

@@ -3,6 +3,7 @@
 #include "core/cli/cliparser.h"
 #include "core/cli/logger.h"
 #include "core/system/applicationbasedir.h"
+#include "core/system/programend.h"
 #include "core/system/runinterruption.h"
 #include "core/system/systemexception.h"
 #include "core/system/usererror.h"
@@ -402,8 +403,11 @@ void TFormApplication::runCommandModule(const TCommandEntry &entry)
     }
     m_runningCommand = false;
     const bool close = exitAfter || m_manager->Frames().isEmpty();
-    if (module && close)
+    if (module && close) {
+        // The program ends with this run: the module's trees go with the process.
+        const TProgramEndScope programEnd(m_commandEndsProcess);
         module->dispose();
+    }
     if (close)
         finish(runCode);
 }

@@ -87,6 +87,9 @@ public:
     void setAllowNewButton(bool allow);
 
     const TRunMode &runMode() const { return m_runMode; }
+    // Set by the program, whose process ends when a command run that opened no page
+    // ends: the module's trees are then left to the system (see LeaveMemoryToSystem).
+    void setCommandEndsProcess(bool ends) { m_commandEndsProcess = ends; }
 
     // The first-start work: once, from the first of the queued first-start calls.
     void InitAll();
@@ -152,6 +155,7 @@ private:
     TCommandTable m_commands;
     std::unique_ptr<TRunInterruptListener> m_interruptListener;
     bool m_runningCommand = false;
+    bool m_commandEndsProcess = false;
     TRunMode m_runMode;
     TInstallationAccess m_installations;
     std::unique_ptr<TApplicationManager> m_manager;
