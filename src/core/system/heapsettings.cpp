@@ -23,20 +23,31 @@ namespace {
 constexpr int keptFreeBytes = 64 << 20;
 // A block at least this large is mapped apart (see ConfigureHeap), fresh each time.
 constexpr std::size_t heapBlockLimit = 1 << 20;
+// The step the heap grows by at the start.
+constexpr int growthStep = 4 << 20;
 
 #ifndef QUELVAR_SANITIZED_HEAP
 // Set by ConfigureHeap: programs that do not call it keep the heap as it comes.
 std::atomic<bool> populating{false};
 // The end of the heap as far as its pages were faulted in at once.
 std::atomic<std::uintptr_t> populatedEnd{0};
+// Once the heap holds more than largeHeap it grows in larger steps: a run that builds
+// module trees then takes fewer steps, each of them mostly huge pages, while a short
+// run stays small.
+constexpr int largeGrowthStep = 16 << 20;
+constexpr std::uintptr_t largeHeap = 16 << 20;
+// Where the heap ended when ConfigureHeap was called.
+std::uintptr_t heapStart = 0;
+bool largeSteps = false;
 
 // A page fault per fresh page of the heap costs far more than faulting a whole grown
 // range in with one call (on some virtual machines several times more), and a program
 // that builds module trees touches every page it grows by. So the heap's growth is
 // faulted in at once, the first time a block is taken after it grew; the heap grows
-// in steps of at least the top pad that ConfigureHeap sets. The grown range may take
-// huge pages where the system offers them on request: each 2 MB of it is then one
-// page to fault in, to map and, at the program's end, to hand back, instead of 512.
+// in steps of at least the top pad (growthStep, then largeGrowthStep). The grown
+// range may take huge pages where the system offers them on request: each 2 MB of it
+// is then one page to fault in, to map and, at the program's end, to hand back,
+// instead of 512.
 void populateHeapGrowth()
 {
     if (!populating.load(std::memory_order_relaxed))
@@ -59,6 +70,10 @@ void populateHeapGrowth()
         }
     }
     populatedEnd.store(end, std::memory_order_relaxed);
+    if (!largeSteps && end > heapStart + largeHeap) {
+        largeSteps = true;
+        mallopt(M_TOP_PAD, largeGrowthStep);
+    }
 }
 
 // A block mapped apart is as fresh as the heap's growth, and its taker (a file read
@@ -81,7 +96,6 @@ void populateLargeBlock(void *block, std::size_t size)
 
 void ConfigureHeap()
 {
-    constexpr int growthStep = 4 << 20;
     mallopt(M_TRIM_THRESHOLD, keptFreeBytes);
     mallopt(M_MMAP_THRESHOLD, int(heapBlockLimit));
     mallopt(M_TOP_PAD, growthStep);
@@ -91,7 +105,8 @@ void ConfigureHeap()
     // per-thread cache still serves the quick reuse of small blocks.
     mallopt(M_MXFAST, 0);
 #ifndef QUELVAR_SANITIZED_HEAP
-    populatedEnd.store(reinterpret_cast<std::uintptr_t>(sbrk(0)), std::memory_order_relaxed);
+    heapStart = reinterpret_cast<std::uintptr_t>(sbrk(0));
+    populatedEnd.store(heapStart, std::memory_order_relaxed);
     populating.store(true, std::memory_order_relaxed);
 #endif
 }
