@@ -9,11 +9,12 @@
 # its process start, its checks and the text report; the engine is the same
 # directory compare without the program around it, with the options the command
 # compares with when given none (letter case and white space ignored, canvases drawn
-# and compared, its own number of workers); diff -r -u compares the same
-# trees' XML text forms and writes its output to a file. Every time is the best
-# wall-clock time of five runs. The engine runs once in each of five processes of
-# its own, as in the whole run, so that neither side reuses a heap that an earlier
-# compare already grew; its time is what the benchmark program measures itself.
+# and compared, its own number of workers); diff -r -u compares the same trees' XML
+# text forms and writes its output to a file. Every time is the best wall-clock time
+# of seven runs (five for diff), the whole run and the engine taking turns. The
+# engine runs once in each of its seven processes, as in the whole run, so that
+# neither side reuses a heap that an earlier compare already grew; its time is what
+# the benchmark program measures itself.
 #
 # Usage: bench/compare_report_vs_diff.sh [MODULES [OBJECTS]]
 set -euo pipefail
@@ -35,17 +36,24 @@ work=$(mktemp -d)
 registry=$(mktemp -d)
 trap 'rm -rf "$work" "$registry"' EXIT
 
-now_ns() { date +%s%N; }
+# Wall-clock time in ms of one run of the command (exit code 1 of diff counts as
+# success), read from the shell's own clock: starting a program to read the time would
+# add its start to the time measured.
+run_ms() {
+  local start end
+  start=${EPOCHREALTIME/./}
+  "$@" >"$work/out" 2>&1 || [ $? -eq 1 ]
+  end=${EPOCHREALTIME/./}
+  awk -v us=$((10#$end - 10#$start)) 'BEGIN { printf "%.3f", us / 1e3 }'
+}
 
-# Best wall-clock time in ms of five runs of the command (exit code 1 of diff counts as success).
+min_ms() { awk -v b="$1" -v m="$2" 'BEGIN { print (b == "" || m < b ? m : b) }'; }
+
+# Best wall-clock time in ms of five runs of the command.
 best_ms() {
-  local best="" start end ms
+  local best=""
   for _ in 1 2 3 4 5; do
-    start=$(now_ns)
-    "$@" >"$work/out" 2>&1 || [ $? -eq 1 ]
-    end=$(now_ns)
-    ms=$(awk -v ns=$((end - start)) 'BEGIN { printf "%.3f", ns / 1e6 }')
-    best=$(awk -v b="$best" -v m="$ms" 'BEGIN { print (b == "" || m < b ? m : b) }')
+    best=$(min_ms "$best" "$(run_ms "$@")")
   done
   echo "$best"
 }
@@ -67,13 +75,15 @@ echo "Writing their text forms ..."
   mv "$work/trees/$xml" "$work/text/$xml"
 done
 
-whole=$(best_ms whole_run)
-[ -s "$work/r.txt" ] || { echo "the compare wrote no report" >&2; exit 1; }
+# The whole run and the engine take turns, so that a slower spell of the machine
+# falls on both.
+whole=""
 engine=""
-for _ in 1 2 3 4 5; do
-  ms=$("$bench" --home "$home" --as-command --run "$work/trees/old" "$work/trees/new" "" 1)
-  engine=$(awk -v b="$engine" -v m="$ms" 'BEGIN { print (b == "" || m < b ? m : b) }')
+for _ in 1 2 3 4 5 6 7; do
+  whole=$(min_ms "$whole" "$(run_ms whole_run)")
+  engine=$(min_ms "$engine" "$("$bench" --home "$home" --as-command --run "$work/trees/old" "$work/trees/new" "" 1)")
 done
+[ -s "$work/r.txt" ] || { echo "the compare wrote no report" >&2; exit 1; }
 gnu=$(best_ms diff -r -u "$work/text/old" "$work/text/new")
 
 printf '%-22s %12s\n' run time_ms
