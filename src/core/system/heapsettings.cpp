@@ -1,5 +1,7 @@
 #include "core/system/heapsettings.h"
 
+#include "core/system/sanitizedbuild.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
@@ -8,14 +10,6 @@
 #include <mutex>
 #include <sys/mman.h>
 #include <unistd.h>
-
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define QUELVAR_SANITIZED_HEAP 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
-#define QUELVAR_SANITIZED_HEAP 1
-#endif
-#endif
 
 namespace {
 
@@ -26,7 +20,7 @@ constexpr std::size_t heapBlockLimit = 1 << 20;
 // The step the heap grows by at the start.
 constexpr int growthStep = 4 << 20;
 
-#ifndef QUELVAR_SANITIZED_HEAP
+#if !QUELVAR_SANITIZED_BUILD
 // Set by ConfigureHeap: programs that do not call it keep the heap as it comes.
 std::atomic<bool> populating{false};
 // The end of the heap as far as its pages were faulted in at once.
@@ -104,7 +98,7 @@ void ConfigureHeap()
     // all in one long pass. Freed blocks are merged as they are freed instead; the
     // per-thread cache still serves the quick reuse of small blocks.
     mallopt(M_MXFAST, 0);
-#ifndef QUELVAR_SANITIZED_HEAP
+#if !QUELVAR_SANITIZED_BUILD
     heapStart = reinterpret_cast<std::uintptr_t>(sbrk(0));
     populatedEnd.store(heapStart, std::memory_order_relaxed);
     populating.store(true, std::memory_order_relaxed);
@@ -129,7 +123,7 @@ void ReleaseFreedHeap()
     }
 }
 
-#ifndef QUELVAR_SANITIZED_HEAP
+#if !QUELVAR_SANITIZED_BUILD
 // The C library's own allocation, which the malloc below passes each request to.
 extern "C" void *__libc_malloc(std::size_t size);
 

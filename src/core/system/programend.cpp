@@ -1,20 +1,10 @@
 #include "core/system/programend.h"
 
+#include "core/system/sanitizedbuild.h"
+
 #include <atomic>
 
 namespace {
-
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool sanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
-constexpr bool sanitized = true;
-#else
-constexpr bool sanitized = false;
-#endif
-#else
-constexpr bool sanitized = false;
-#endif
 
 std::atomic<bool> programEnding{false};
 
@@ -22,7 +12,7 @@ std::atomic<bool> programEnding{false};
 
 bool LeaveMemoryToSystem()
 {
-    return !sanitized && programEnding.load(std::memory_order_relaxed);
+    return !SanitizedBuild && programEnding.load(std::memory_order_relaxed);
 }
 
 TProgramEndScope::TProgramEndScope(bool programEnds)

@@ -1,4 +1,5 @@
 #include "core/system/programend.h"
+#include "core/system/sanitizedbuild.h"
 
 #include <gtest/gtest.h>
 
@@ -8,17 +9,6 @@ namespace programendtest {
 // sanitizer build, whose leak check must see every tree freed.
 TEST(ProgramEnd, MemoryIsLeftToTheSystemOnlyWhileTheProgramEnds)
 {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    constexpr bool sanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-    constexpr bool sanitized = true;
-#else
-    constexpr bool sanitized = false;
-#endif
-#else
-    constexpr bool sanitized = false;
-#endif
     EXPECT_FALSE(LeaveMemoryToSystem());
     {
         const TProgramEndScope notEnding(false);
@@ -26,12 +16,12 @@ TEST(ProgramEnd, MemoryIsLeftToTheSystemOnlyWhileTheProgramEnds)
     }
     {
         const TProgramEndScope ending(true);
-        EXPECT_EQ(LeaveMemoryToSystem(), !sanitized);
+        EXPECT_EQ(LeaveMemoryToSystem(), !SanitizedBuild);
         {
             // An inner teardown does not end the outer one.
             const TProgramEndScope inner(true);
         }
-        EXPECT_EQ(LeaveMemoryToSystem(), !sanitized);
+        EXPECT_EQ(LeaveMemoryToSystem(), !SanitizedBuild);
     }
     EXPECT_FALSE(LeaveMemoryToSystem());
 }
