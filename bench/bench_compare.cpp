@@ -193,6 +193,7 @@ int main(int argc, char **argv)
                                return !std::strcmp(arg, "--as-command");
                            }) != argv + argc;
     BenchProcess process(argc, argv, asCommand);
+    benchcompare::g_asCommand = asCommand;
 
     QString home;
     QString pool;
@@ -210,7 +211,7 @@ int main(int argc, char **argv)
         else if (!std::strcmp(argv[i], "--kept-properties") && i + 1 < argc)
             benchcompare::g_keptProperties = std::atoll(argv[++i]);
         else if (!std::strcmp(argv[i], "--as-command"))
-            benchcompare::g_asCommand = asCommand;
+            continue;
         else if (!std::strcmp(argv[i], "--changed") && i + 1 < argc)
             changedPercent = std::clamp(std::atoi(argv[++i]), 0, 100);
         else if (!std::strcmp(argv[i], "--run"))

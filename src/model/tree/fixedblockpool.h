@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/system/sanitizedbuild.h"
+
 #include <cstddef>
 #include <memory>
 #include <mutex>
@@ -64,17 +66,7 @@ public:
     }
 
     // False under the address sanitizer: every object comes from the general heap.
-#if defined(__SANITIZE_ADDRESS__)
-    static constexpr bool Enabled = false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-    static constexpr bool Enabled = false;
-#else
-    static constexpr bool Enabled = true;
-#endif
-#else
-    static constexpr bool Enabled = true;
-#endif
+    static constexpr bool Enabled = !AddressSanitizedBuild;
 
 private:
 
