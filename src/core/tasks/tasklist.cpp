@@ -3,6 +3,7 @@
 #include "core/system/escapedexceptions.h"
 #include "core/system/mainthread.h"
 #include "core/system/runinterruption.h"
+#include "core/tasks/joinedthread.h"
 
 #include <QCoreApplication>
 #include <QScopeGuard>
@@ -89,13 +90,13 @@ void runOnMainThread(const std::function<void()> &call)
 } // namespace tasklist_detail
 
 // The worker thread of an asynchronous run.
-class TTaskExecuter : public QThread
+class TTaskExecuter : public TJoinedThread
 {
 public:
     explicit TTaskExecuter(TTaskList *list) : m_list(list) { setObjectName(QStringLiteral("TaskListWorker")); }
 
 protected:
-    void run() override { Execute(); }
+    void work() override { Execute(); }
 
 private:
     void Execute();
@@ -184,7 +185,7 @@ TTaskList::~TTaskList()
             m_terminateRequested = true;
         }
         m_stateChanged.notify_all();
-        m_executer->wait();
+        m_executer->join();
         m_executer.reset();
     }
     Clear();
@@ -382,7 +383,7 @@ void TTaskList::StartAsync()
 {
     CheckNotRunning();
     if (m_executer) { // the previous run's worker has ended; its release is still queued
-        m_executer->wait();
+        m_executer->join();
         m_executer.reset();
     }
     m_paused = false;
@@ -499,7 +500,7 @@ void TTaskList::ReleaseExecuter()
 {
     if (m_workerActive || !m_executer)
         return;
-    m_executer->wait();
+    m_executer->join();
     m_workerThread = nullptr;
     m_executer.reset();
 }

@@ -1,6 +1,7 @@
 #include "modules/viewers/silentcompare.h"
 
 #include "core/plsql/plsqltext.h"
+#include "core/tasks/joinedthread.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -59,13 +60,13 @@ TSilentCompare::TSilentCompare(FetchFunction fetch, GenerationFunction generatio
 {
     m_shared->owner = this;
     std::shared_ptr<Shared> shared = m_shared;
-    QThread *thread = QThread::create([shared] { runWorker(shared); });
+    auto *thread = new TJoinedThread([shared] { runWorker(shared); });
     ++runningWorkers;
     // The thread object is freed once the worker has ended, which may be after this
     // object is gone: the destructor never waits for a running comparison. The worker
     // has left its loop when it finishes, so the short wait only lets the thread exit.
     connect(thread, &QThread::finished, QCoreApplication::instance(), [thread] {
-        thread->wait();
+        thread->join();
         delete thread;
         --runningWorkers;
     });

@@ -100,7 +100,7 @@ void waitForThread(TScriptRunner &runner)
         if (!runner.isFinished())
             loop.exec(QEventLoop::ExcludeUserInputEvents);
     }
-    runner.wait();
+    runner.join();
 }
 
 } // namespace scriptmodule
@@ -743,7 +743,7 @@ void TScriptApplicationModule::finishCommandLineRunAtItsEnd(const QString &logFi
             return;
         *pending = false;
         // The thread has sent its last signal; its end is a moment away.
-        runner->wait();
+        runner->join();
         self->finishCommandLineRun(logFile, self->m_runFailed.load());
     };
     connect(runner.data(), &QThread::finished, this, finish, Qt::QueuedConnection);

@@ -60,7 +60,7 @@ TScriptRunner::TScriptRunner(TScriptApplicationModule &module, std::shared_ptr<c
 
 TScriptRunner::~TScriptRunner()
 {
-    wait();
+    join();
 }
 
 void TScriptRunner::handOff(const std::function<void()> &step)
@@ -165,7 +165,7 @@ bool TScriptRunner::runScript()
     return result.status == script::RunResult::Status::Halted;
 }
 
-void TScriptRunner::run()
+void TScriptRunner::work()
 {
     bool detached = false;
     try {

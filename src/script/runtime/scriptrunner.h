@@ -3,6 +3,7 @@
 // The thread of one script run and the road from a library handler to the
 // main thread.
 
+#include "core/tasks/joinedthread.h"
 #include "script/engine/engine.h"
 #include "script/runtime/scriptmodule.h"
 
@@ -41,7 +42,7 @@ QString SourceLineOf(const QString &text, int line);
 // One run of a module's compiled program on a thread of its own with the
 // stack the engine asks for. The module owns the thread object and waits for
 // its end (delivering queued calls) before it starts another run or goes.
-class TScriptRunner : public QThread
+class TScriptRunner : public TJoinedThread
 {
     Q_OBJECT
 
@@ -74,7 +75,7 @@ public:
     QVariant VCLSync(const TVCLSyncMethod &method, const QVariantList &pars);
 
 protected:
-    void run() override;
+    void work() override;
 
 private:
     void handOff(const std::function<void()> &step);

@@ -520,7 +520,7 @@ void TScriptStructureThread::stop()
     connect(this, &QThread::finished, &loop, &QEventLoop::quit);
     if (isRunning())
         loop.exec(QEventLoop::ExcludeUserInputEvents);
-    wait();
+    join();
 }
 
 void TScriptStructureThread::SetCurrentLine(int lin)
@@ -590,7 +590,7 @@ void TScriptStructureThread::focus()
     m_view->selectionModel()->setCurrentIndex(index, QItemSelectionModel::Select);
 }
 
-void TScriptStructureThread::run()
+void TScriptStructureThread::work()
 {
     while (!terminating()) {
         ++m_checkCount;

@@ -6,6 +6,7 @@
 // edits. It also finds the entry of the caret line and focuses its node.
 
 #include "core/plsql/plsqlparser.h"
+#include "core/tasks/joinedthread.h"
 
 #include <QAbstractItemModel>
 #include <QModelIndex>
@@ -148,7 +149,7 @@ private:
 // The outline's worker. Text changes and caret moves are flags the worker
 // checks every 5 ms; it processes at most once per 300 ms, fetches the text
 // and applies differences through blocking calls on the main thread.
-class TScriptStructureThread : public QThread
+class TScriptStructureThread : public TJoinedThread
 {
     Q_OBJECT
 
@@ -179,7 +180,7 @@ public:
     int checkCount() const { return m_checkCount; }
 
 protected:
-    void run() override;
+    void work() override;
 
 private:
     bool terminating() const { return m_terminating; }
