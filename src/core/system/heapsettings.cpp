@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <cstddef>
 #include <cstdlib>
+#include <iterator>
 #include <malloc.h>
 #include <mutex>
 #include <sys/mman.h>
@@ -17,22 +19,27 @@ namespace {
 constexpr int keptFreeBytes = 64 << 20;
 // A block at least this large is mapped apart (see ConfigureHeap), fresh each time.
 constexpr std::size_t heapBlockLimit = 1 << 20;
-// The step the heap grows by at the start.
-constexpr int growthStep = 4 << 20;
+// The step the heap grows by at the start: a short run (usage text, a small file) stays
+// within a step or two, and each step is faulted in whole (see populateHeapGrowth).
+constexpr int growthStep = 1 << 20;
 
 #if !QUELVAR_SANITIZED_BUILD
 // Set by ConfigureHeap: programs that do not call it keep the heap as it comes.
 std::atomic<bool> populating{false};
 // The end of the heap as far as its pages were faulted in at once.
 std::atomic<std::uintptr_t> populatedEnd{0};
-// Once the heap holds more than largeHeap it grows in larger steps: a run that builds
-// module trees then takes fewer steps, each of them mostly huge pages, while a short
-// run stays small.
-constexpr int largeGrowthStep = 16 << 20;
-constexpr std::uintptr_t largeHeap = 16 << 20;
+// As the heap holds more it grows in larger steps: a run that builds module trees then
+// takes fewer steps, each of them mostly huge pages, while a short run stays small.
+struct GrowthStep
+{
+    std::uintptr_t heldAbove;  // once the heap holds more than this
+    int step;                  // it grows by this
+};
+constexpr GrowthStep laterSteps[] = {{4 << 20, 4 << 20}, {16 << 20, 16 << 20}};
 // Where the heap ended when ConfigureHeap was called.
 std::uintptr_t heapStart = 0;
-bool largeSteps = false;
+// How many of laterSteps are in force.
+std::size_t stepsTaken = 0;
 
 // A page fault per fresh page of the heap costs far more than faulting a whole grown
 // range in with one call (on some virtual machines several times more), and a program
@@ -64,10 +71,8 @@ void populateHeapGrowth()
         }
     }
     populatedEnd.store(end, std::memory_order_relaxed);
-    if (!largeSteps && end > heapStart + largeHeap) {
-        largeSteps = true;
-        mallopt(M_TOP_PAD, largeGrowthStep);
-    }
+    while (stepsTaken < std::size(laterSteps) && end > heapStart + laterSteps[stepsTaken].heldAbove)
+        mallopt(M_TOP_PAD, laterSteps[stepsTaken++].step);
 }
 
 // A block mapped apart is as fresh as the heap's growth, and its taker (a file read
@@ -100,6 +105,13 @@ void ConfigureHeap()
     mallopt(M_MXFAST, 0);
 #if !QUELVAR_SANITIZED_BUILD
     heapStart = reinterpret_cast<std::uintptr_t>(sbrk(0));
+    // What the heap took before (for the libraries' and the program's static data) is
+    // mostly not written yet: it is faulted in now, with one call, like every later step.
+    static const auto pageSize = std::uintptr_t(sysconf(_SC_PAGESIZE));
+    const std::uintptr_t taken = mallinfo2().arena;
+    const std::uintptr_t from = (heapStart - std::min(taken, heapStart) + pageSize - 1) & ~(pageSize - 1);
+    if (heapStart > from)
+        madvise(reinterpret_cast<void *>(from), heapStart - from, MADV_POPULATE_WRITE);
     populatedEnd.store(heapStart, std::memory_order_relaxed);
     populating.store(true, std::memory_order_relaxed);
 #endif

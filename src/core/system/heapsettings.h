@@ -8,9 +8,10 @@
 // larger ones are mapped apart, so that the system gets them back as they are freed.
 // Freed modules are handed back now and then (see TFormsAPI::API_DestroyModule and
 // ReleaseFreedHeap).
-// The heap grows in steps of 4 MB (16 MB once it holds more than 16 MB), each faulted
-// in with one call rather than page by page as it is first written, in huge pages
-// where the system gives them on request, and so is each block mapped apart.
+// The heap grows in steps of 1 MB (4 MB once it holds more than 4 MB, 16 MB past
+// 16 MB), each faulted in with one call rather than page by page as it is first
+// written, in huge pages where the system gives them on request, and so is each block
+// mapped apart and what the heap held before this call.
 // Called once at the start of a program, before any thread is started.
 void ConfigureHeap();
 
