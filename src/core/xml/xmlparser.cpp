@@ -5,6 +5,7 @@
 #include "core/xml/xpathexpression.h"
 
 #include <QStringList>
+#include <QStringView>
 
 namespace xmlwriter {
 
@@ -105,7 +106,7 @@ public:
             throw Failure{QStringLiteral("Missing ?> in xml declaration."), false};
         m_pos = static_cast<int>(end + 2);
         const qsizetype start = lt + 6;
-        parseAttributes(xmltext::trimBlanks(start < end ? m_source.mid(start, end - start) : QString()),
+        parseAttributes(trimmed(start < end ? QStringView(m_source).mid(start, end - start) : QStringView()),
                         &m_document.m_declaration);
     }
 
@@ -124,7 +125,7 @@ public:
             const qsizetype gt = findTagEnd(lt);
             if (gt < 0)
                 fail(QStringLiteral("Missing >"));
-            QString tag = m_source.mid(lt + 1, gt - lt - 1);
+            QStringView tag = QStringView(m_source).mid(lt + 1, gt - lt - 1);
             m_pos = static_cast<int>(gt + 1);
 
             if (tag.startsWith(QLatin1Char('/'))) {
@@ -139,12 +140,12 @@ public:
 
             const bool selfClosing = tag.endsWith(QLatin1Char('/'));
             if (selfClosing)
-                tag = xmltext::trimBlanks(tag.chopped(1));
+                tag = trimmed(tag.chopped(1));
             qsizetype blank = 0;
             while (blank < tag.size() && !xmltext::isBlank(tag[blank]))
                 ++blank;
-            const QString name = tag.left(blank);
-            const QString attributeText = xmltext::trimBlanks(tag.mid(blank));
+            const QString name = tag.left(blank).toString();
+            const QStringView attributeText = trimmed(tag.mid(blank));
 
             TXMLNode *node;
             if (current && current != stop) {
@@ -167,6 +168,16 @@ public:
 
 private:
     [[noreturn]] static void fail(const QString &message) { throw Failure{message}; }
+
+    // The text without the blanks (control characters included) at both ends.
+    static QStringView trimmed(QStringView text)
+    {
+        while (!text.isEmpty() && xmltext::isBlank(text.front()))
+            text = text.mid(1);
+        while (!text.isEmpty() && xmltext::isBlank(text.back()))
+            text.chop(1);
+        return text;
+    }
 
     bool skipComment(qsizetype lt)
     {
@@ -228,10 +239,14 @@ private:
         }
     }
 
-    void parseAttributes(const QString &text, TXMLNode *node)
+    void parseAttributes(QStringView text, TXMLNode *node)
     {
         qsizetype from = 0;
-        while (!xmltext::trimBlanks(text.mid(from)).isEmpty()) {
+        for (;;) {
+            while (from < text.size() && xmltext::isBlank(text[from]))
+                ++from;
+            if (from >= text.size())
+                return;
             const qsizetype equals = text.indexOf(QLatin1Char('='), from);
             if (equals < 0)
                 fail(QStringLiteral("missing = when parsing attributes"));
@@ -241,8 +256,8 @@ private:
             const qsizetype close = text.indexOf(delimiter, equals + 2);
             if (close < 0)
                 fail(QLatin1String("Expected closing ") + delimiter + QLatin1String(" when parsing attributes"));
-            node->setAttribute(xmltext::trimBlanks(text.mid(from, equals - from)),
-                               xmltext::decodeEntities(text.mid(equals + 2, close - equals - 2)));
+            node->setAttribute(trimmed(text.mid(from, equals - from)).toString(),
+                               xmltext::decodeEntities(text.mid(equals + 2, close - equals - 2).toString()));
             from = close + 1;
         }
     }

@@ -2,6 +2,7 @@
 
 #include "core/xml/xmlparser.h"
 #include "oracleapi/metadata/apiexceptions.h"
+#include "oracleapi/metadata/foldedkey.h"
 #include "oracleapi/metadata/metadataxml.h"
 #include "oracleapi/metadata/reportsmetadata.h"
 
@@ -54,15 +55,15 @@ public:
     void build(std::vector<std::pair<QString, qint32>> entries)
     {
         for (auto &entry : entries)
-            entry.first = entry.first.toCaseFolded();
+            entry.first = FoldedKey(entry.first);
         std::stable_sort(entries.begin(), entries.end(),
                          [](const auto &a, const auto &b) { return a.first < b.first; });
         m_entries = std::move(entries);
     }
     void clear() { m_entries.clear(); }
-    std::optional<qint32> find(const QString &key) const
+    // key: as FoldedKey gives it.
+    std::optional<qint32> findFolded(const QString &folded) const
     {
-        const QString folded = key.toCaseFolded();
         const auto it = std::lower_bound(m_entries.begin(), m_entries.end(), folded,
                                          [](const auto &entry, const QString &k) { return entry.first < k; });
         if (it == m_entries.end() || it->first != folded)
@@ -269,7 +270,7 @@ private:
 void lookUpCachedConstants(const CachedConstant *first, const CachedConstant *last)
 {
     for (const CachedConstant *c = first; c != last; ++c)
-        *c->value = mergedConstantList.find(QLatin1String(c->name)).value_or(-1);
+        *c->value = mergedConstantList.findFolded(FoldedKey(QLatin1String(c->name))).value_or(-1);
 }
 
 void applyDisplayOrder()
@@ -410,12 +411,12 @@ void RebuildMetadataLookupLists()
 
 qint32 TryGetConstantValue(const QString &name)
 {
-    return formsmetadata::mergedConstantList.find(name.toUpper()).value_or(-1);
+    return formsmetadata::mergedConstantList.findFolded(FoldedConstantKey(name)).value_or(-1);
 }
 
 qint32 FindConstantValue(const QString &name)
 {
-    const std::optional<qint32> value = formsmetadata::mergedConstantList.find(name.toUpper());
+    const std::optional<qint32> value = formsmetadata::mergedConstantList.findFolded(FoldedConstantKey(name));
     if (!value)
         throw FormsAPIException(QStringLiteral("constant \"%1\" not found").arg(name), 1);
     return *value;
@@ -423,12 +424,12 @@ qint32 FindConstantValue(const QString &name)
 
 qint32 TryGetFormsPropertyByTitle(const QString &title)
 {
-    return formsmetadata::formsPropertyTitleList.find(title).value_or(-1);
+    return formsmetadata::formsPropertyTitleList.findFolded(FoldedKey(title)).value_or(-1);
 }
 
 qint32 FindFormsPropertyByTitle(const QString &title)
 {
-    const std::optional<qint32> value = formsmetadata::formsPropertyTitleList.find(title);
+    const std::optional<qint32> value = formsmetadata::formsPropertyTitleList.findFolded(FoldedKey(title));
     if (!value)
         throw FormsAPIException(QStringLiteral("Property by title \"%1\" not found").arg(title), 1);
     return *value;

@@ -2,6 +2,7 @@
 
 #include "core/xml/xmlparser.h"
 #include "oracleapi/metadata/apiexceptions.h"
+#include "oracleapi/metadata/foldedkey.h"
 #include "oracleapi/metadata/formsmetadata.h"
 #include "oracleapi/metadata/metadataxml.h"
 
@@ -52,14 +53,14 @@ public:
     void clear() { m_names.clear(); }
     void add(const QString &name, qint32 number)
     {
-        const QString key = name.toCaseFolded();
+        const QString key = FoldedKey(name);
         if (m_names.contains(key))
             throw MetadataError(QStringLiteral("Duplicate name %1 in the Reports name list").arg(name));
         m_names.insert(key, number);
     }
     std::optional<qint32> find(const QString &name) const
     {
-        const auto it = m_names.constFind(name.toCaseFolded());
+        const auto it = m_names.constFind(FoldedKey(name));
         if (it == m_names.constEnd())
             return std::nullopt;
         return *it;
@@ -282,7 +283,7 @@ void buildTitleList()
 {
     titleList.clear();
     for (int i = 0; i <= D2RP_MAX; ++i)
-        titleList.emplace_back(ReportsPropertyTable[static_cast<size_t>(i)].labelname.toCaseFolded(), i);
+        titleList.emplace_back(FoldedKey(ReportsPropertyTable[static_cast<size_t>(i)].labelname), i);
     std::stable_sort(titleList.begin(), titleList.end(),
                      [](const auto &a, const auto &b) { return a.first < b.first; });
 }
@@ -481,7 +482,7 @@ qint32 ReportsValueByName(const QString &constName)
 
 qint32 TryGetReportsPropertyByTitle(const QString &title)
 {
-    const QString folded = title.toCaseFolded();
+    const QString folded = FoldedKey(title);
     const auto &list = reportsmetadata::titleList;
     const auto it = std::lower_bound(list.begin(), list.end(), folded,
                                      [](const auto &entry, const QString &k) { return entry.first < k; });
