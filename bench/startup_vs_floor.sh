@@ -6,9 +6,9 @@
 # temporary folder.
 #
 # Both times are the best wall-clock time of RUNS runs (20 by default), measured with
-# the shell's own clock. When valgrind is installed, the instruction counts of one run
-# of each follow (callgrind, whole process): they hardly change with the load of the
-# machine.
+# the shell's own clock, the two programs taking turns. When valgrind is installed,
+# the instruction counts of one run of each follow (callgrind, whole process): they
+# hardly change with the load of the machine.
 #
 # The script ends with one line per goal: "goal NAME: RATIO (limit LIMIT)".
 #
@@ -30,18 +30,16 @@ export HOME="$work" XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/runtim
 mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM
 
-# Best wall-clock time in ms of $runs runs of the command.
-best_ms() {
-  local best="" start end ms
-  for ((i = 0; i < runs; ++i)); do
-    start=${EPOCHREALTIME/./}
-    "$@" >/dev/null 2>&1
-    end=${EPOCHREALTIME/./}
-    ms=$(awk -v us=$((10#$end - 10#$start)) 'BEGIN { printf "%.3f", us / 1e3 }')
-    best=$(awk -v b="$best" -v m="$ms" 'BEGIN { print (b == "" || m < b ? m : b) }')
-  done
-  echo "$best"
+# Wall-clock time in ms of one run of the command.
+run_ms() {
+  local start end
+  start=${EPOCHREALTIME/./}
+  "$@" >/dev/null 2>&1
+  end=${EPOCHREALTIME/./}
+  awk -v us=$((10#$end - 10#$start)) 'BEGIN { printf "%.3f", us / 1e3 }'
 }
+
+min_ms() { awk -v b="$1" -v m="$2" 'BEGIN { print (b == "" || m < b ? m : b) }'; }
 
 # Instructions of one run of the command, whole process.
 instructions() {
@@ -52,8 +50,13 @@ instructions() {
 # The first runs fill the file cache.
 "${ours[@]}" >/dev/null
 "${floor[@]}"
-ours_ms=$(best_ms "${ours[@]}")
-floor_ms=$(best_ms "${floor[@]}")
+# The two take turns, so that a slower spell of the machine falls on both.
+ours_ms=""
+floor_ms=""
+for ((i = 0; i < runs; ++i)); do
+  ours_ms=$(min_ms "$ours_ms" "$(run_ms "${ours[@]}")")
+  floor_ms=$(min_ms "$floor_ms" "$(run_ms "${floor[@]}")")
+done
 ratio_of() { awk -v o="$1" -v g="$2" 'BEGIN { printf "%.3f", (g > 0 ? o / g : 0) }'; }
 
 printf '%-22s %12s %12s %9s\n' run ours floor ratio
