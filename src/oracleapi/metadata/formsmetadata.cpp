@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QHash>
 
 #include <algorithm>
 #include <iterator>
@@ -47,32 +48,34 @@ QString MetadataLanguage;
 
 namespace formsmetadata {
 
-// A sorted list of (key, number) searched by key; keys are stored case-folded so
+// (key, number) pairs searched by key; keys are filed case-folded (FoldedKey) so
 // that look-ups ignore case. Of equal keys the first added wins.
 class LookupList
 {
 public:
-    void build(std::vector<std::pair<QString, qint32>> entries)
+    void build(const std::vector<std::pair<QString, qint32>> &entries)
     {
-        for (auto &entry : entries)
-            entry.first = FoldedKey(entry.first);
-        std::stable_sort(entries.begin(), entries.end(),
-                         [](const auto &a, const auto &b) { return a.first < b.first; });
-        m_entries = std::move(entries);
+        QHash<QString, qint32> numbers;
+        numbers.reserve(qsizetype(entries.size()));
+        for (const auto &[name, number] : entries) {
+            const QString key = FoldedKey(name);
+            if (!numbers.contains(key))
+                numbers.insert(key, number);
+        }
+        m_numbers = std::move(numbers);
     }
-    void clear() { m_entries.clear(); }
-    // key: as FoldedKey gives it.
+    void clear() { m_numbers.clear(); }
+    // folded: as FoldedKey gives it.
     std::optional<qint32> findFolded(const QString &folded) const
     {
-        const auto it = std::lower_bound(m_entries.begin(), m_entries.end(), folded,
-                                         [](const auto &entry, const QString &k) { return entry.first < k; });
-        if (it == m_entries.end() || it->first != folded)
+        const auto it = m_numbers.constFind(folded);
+        if (it == m_numbers.constEnd())
             return std::nullopt;
-        return it->second;
+        return *it;
     }
 
 private:
-    std::vector<std::pair<QString, qint32>> m_entries;
+    QHash<QString, qint32> m_numbers;
 };
 
 LookupList mergedConstantList;
@@ -405,8 +408,8 @@ void RebuildMetadataLookupLists()
     // Rows without a name (numbers a version skips) would match the empty text only.
     std::erase_if(constants, [](const auto &entry) { return entry.first.isEmpty(); });
     std::erase_if(titles, [](const auto &entry) { return entry.first.isEmpty(); });
-    mergedConstantList.build(std::move(constants));
-    formsPropertyTitleList.build(std::move(titles));
+    mergedConstantList.build(constants);
+    formsPropertyTitleList.build(titles);
 }
 
 qint32 TryGetConstantValue(const QString &name)
