@@ -10,6 +10,7 @@
 #include <QTransform>
 
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 namespace canvasrender {
@@ -127,14 +128,23 @@ QRect TOracleCanvasRenderer::rectOf(qint64 obj)
                  m_units.Y(real(obj, D2FP_HEIGHT)));
 }
 
-TOracleCanvasFont TOracleCanvasRenderer::fontOf(qint64 obj, const char *prefix, qint32 colorProp)
+const TOracleCanvasRenderer::FontProperties &TOracleCanvasRenderer::fontProperties(const char *prefix)
 {
+    for (const auto &[known, numbers] : m_fontProperties)
+        if (std::strcmp(known, prefix) == 0)
+            return numbers;
     auto prop = [prefix](const char *suffix) {
         return TryGetConstantValue(QStringLiteral("D2FP_%1_%2").arg(QLatin1String(prefix), QLatin1String(suffix)));
     };
+    m_fontProperties.emplace_back(prefix, FontProperties{prop("NAM"), prop("SIZ"), prop("STY"), prop("WGHT")});
+    return m_fontProperties.back().second;
+}
+
+TOracleCanvasFont TOracleCanvasRenderer::fontOf(qint64 obj, const char *prefix, qint32 colorProp)
+{
+    const FontProperties &font = fontProperties(prefix);
     TOracleCanvasFont result;
-    result.font = CanvasFont(text(obj, prop("NAM")), num(obj, prop("SIZ")), num(obj, prop("STY")),
-                             num(obj, prop("WGHT")));
+    result.font = CanvasFont(text(obj, font.name), num(obj, font.size), num(obj, font.style), num(obj, font.weight));
     result.color = color(obj, colorProp, clWindowText);
     return result;
 }

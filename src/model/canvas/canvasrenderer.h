@@ -10,6 +10,9 @@
 #include <QPointF>
 #include <QRect>
 
+#include <deque>
+#include <utility>
+
 class QPainter;
 class TOracleModuleHost;
 
@@ -42,6 +45,16 @@ private:
     // The font of one property family: prefix is "FONT", "GRA_FONT", "FRAME_TTL_FONT"
     // or "PRMPT_FONT"; the colour property and its default come with it.
     TOracleCanvasFont fontOf(qint64 obj, const char *prefix, qint32 colorProp);
+    // The numbers of a family's name, size, style and weight properties, looked up by
+    // name once per renderer.
+    struct FontProperties
+    {
+        qint32 name;
+        qint32 size;
+        qint32 style;
+        qint32 weight;
+    };
+    const FontProperties &fontProperties(const char *prefix);
     QFontMetrics metrics(const QFont &font) const;
     // The text in the colour at a base line, without background.
     void drawText(const QFont &font, quint32 color, const QPointF &baseline, const QString &s);
@@ -98,4 +111,6 @@ private:
     qint64 m_tab;
     QImage m_image;
     QPainter *m_painter = nullptr;
+    // By family prefix; a deque keeps the numbers handed out where they are.
+    std::deque<std::pair<const char *, FontProperties>> m_fontProperties;
 };

@@ -13,6 +13,7 @@
 #include "oracleapi/install/formsapistate.h"
 #include "oracleapi/palette/oracleformscolorapi.h"
 #include "oracleapi/metadata/formsmetadata.h"
+#include "oracleapi/metadata/metadatacache.h"
 #include "oracleapi/metadata/reportsmetadata.h"
 #include "shared_resources/formsharedcomponents.h"
 
@@ -37,9 +38,7 @@ const char *const IgnoredPropertyNames[] = {
     "D2FP_LOWEST_VAL_STRID", "D2FP_MINIMIZE_TTL_STRID", "D2FP_PARAM_INIT_VAL_STRID", "D2FP_PRMPT_STRID",
     "D2FP_SUB_TTL_STRID", "D2FP_TEXT_STRID", "D2FP_TITLE_STRID", "D2FP_TOOLTIP_STRID"};
 
-// Indexed by property number: asked for every property of every object a compare or
-// a search loads.
-std::vector<bool> ignoredPropertyFlags()
+std::vector<bool> makeIgnoredPropertyFlags()
 {
     std::vector<bool> ignored;
     for (const char *name : IgnoredPropertyNames) {
@@ -51,6 +50,14 @@ std::vector<bool> ignoredPropertyFlags()
         ignored[size_t(number)] = true;
     }
     return ignored;
+}
+
+// Indexed by property number: asked for every property of every object a compare or
+// a search loads. Made once per metadata load.
+std::vector<bool> ignoredPropertyFlags()
+{
+    static MetadataCache<std::vector<bool>> flags(makeIgnoredPropertyFlags);
+    return flags.value();
 }
 
 bool isApiModule(TOracleModuleType type)

@@ -4,6 +4,7 @@
 #include "model/tree/modulehost.h"
 #include "model/tree/moduleobject.h"
 #include "oracleapi/metadata/formsmetadata.h"
+#include "oracleapi/metadata/metadatacache.h"
 
 #include <optional>
 
@@ -104,7 +105,9 @@ bool TOracleModuleLinkProperty::GetValidValues(const TOracleModuleProperty *prop
     return true;
 }
 
-std::vector<TOracleModuleLinkProperty> CreateOracleModuleLinkProperties()
+namespace {
+
+std::vector<TOracleModuleLinkProperty> makeLinkProperties()
 {
     struct Row
     {
@@ -145,6 +148,15 @@ std::vector<TOracleModuleLinkProperty> CreateOracleModuleLinkProperties()
     for (const Row &row : rows)
         table.emplace_back(mtOracleForms, number(row.objectProperty), number(row.nameProperty), row.list);
     return table;
+}
+
+} // namespace
+
+std::vector<TOracleModuleLinkProperty> CreateOracleModuleLinkProperties()
+{
+    // Every module loader makes the table: its numbers are looked up once per metadata load.
+    static MetadataCache<std::vector<TOracleModuleLinkProperty>> table(makeLinkProperties);
+    return table.value();
 }
 
 const TOracleModuleLinkProperty *FindLinkProperty(const std::vector<TOracleModuleLinkProperty> &table,

@@ -3,6 +3,7 @@
 #include "core/xml/xmlparser.h"
 #include "oracleapi/metadata/apiexceptions.h"
 #include "oracleapi/metadata/foldedkey.h"
+#include "oracleapi/metadata/metadatacache.h"
 #include "oracleapi/metadata/metadataxml.h"
 #include "oracleapi/metadata/reportsmetadata.h"
 
@@ -11,6 +12,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <atomic>
 #include <iterator>
 #include <optional>
 #include <utility>
@@ -80,6 +82,7 @@ private:
 
 LookupList mergedConstantList;
 LookupList formsPropertyTitleList;
+std::atomic<quint64> metadataGeneration{0};
 
 struct CachedConstant
 {
@@ -410,6 +413,12 @@ void RebuildMetadataLookupLists()
     std::erase_if(titles, [](const auto &entry) { return entry.first.isEmpty(); });
     mergedConstantList.build(constants);
     formsPropertyTitleList.build(titles);
+    ++metadataGeneration;
+}
+
+quint64 MetadataGeneration()
+{
+    return formsmetadata::metadataGeneration.load();
 }
 
 qint32 TryGetConstantValue(const QString &name)
