@@ -1,3 +1,5 @@
+#include "core/tasks/joinedthread.h"
+
 #include <QCoreApplication>
 #include <gtest/gtest.h>
 
@@ -5,5 +7,9 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    // Qt's pool threads end before the application object, so that their clean-up
+    // is over before the leak check at the end.
+    EndGlobalPoolThreads();
+    return result;
 }

@@ -34,3 +34,10 @@ private:
     std::function<void()> m_work;
     std::atomic<pid_t> m_systemThread{0};
 };
+
+// Ends the threads of Qt's global thread pool (Qt runs parts of its image operations on
+// them) and waits until their system threads are gone. Qt ends them only as the
+// application object goes, right before the program ends, and their clean-up could then
+// come after the end (see TJoinedThread). Called before the application object goes;
+// the pool starts threads again when it is given work.
+void EndGlobalPoolThreads();

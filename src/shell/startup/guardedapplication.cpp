@@ -4,6 +4,7 @@
 #include "core/system/messageboxes.h"
 #include "core/system/quelvarexception.h"
 #include "core/system/systemexception.h"
+#include "core/tasks/joinedthread.h"
 #include "model/search/powersearchtypes.h"
 #include "shell/startup/consoleoutput.h"
 #include "shell/startup/crashreporter.h"
@@ -80,6 +81,7 @@ TGuardedApplication::TGuardedApplication(int &argc, char **argv)
 TGuardedApplication::~TGuardedApplication()
 {
     SetEscapedExceptionHandler(nullptr);
+    EndGlobalPoolThreads();
     ReleaseFontConfiguration();
 }
 

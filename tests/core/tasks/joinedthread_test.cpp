@@ -1,8 +1,11 @@
 // join() returns once the system thread has ended, its thread-exit clean-up included:
 // whatever the thread frees there (Qt frees its per-thread data there) is freed by then,
-// while QThread::wait() returns as soon as run() is over.
+// while QThread::wait() returns as soon as run() is over. The same for the threads of
+// Qt's global pool, which Qt itself only waits for until their work is over.
 
 #include "core/tasks/joinedthread.h"
+
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -52,4 +55,20 @@ TEST(JoinedThread, JoinReturnsAfterTheThreadsExitCleanUp)
         // Joined once more, or never started: nothing to wait for.
         thread.join();
     }
+}
+
+TEST(JoinedThread, EndingThePoolsThreadsWaitsForTheirExitCleanUp)
+{
+    cleanedUp = false;
+    QThreadPool::globalInstance()->start([] {
+        thread_local SlowThreadCleanUp cleanUp;
+        (void)cleanUp;
+    });
+    EndGlobalPoolThreads();
+    EXPECT_TRUE(cleanedUp);
+    // The pool takes work again afterwards.
+    std::atomic<bool> ran{false};
+    QThreadPool::globalInstance()->start([&ran] { ran = true; });
+    EndGlobalPoolThreads();
+    EXPECT_TRUE(ran);
 }
