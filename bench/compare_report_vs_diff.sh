@@ -11,8 +11,8 @@
 # compares with when given none (letter case and white space ignored, canvases drawn
 # and compared, its own number of workers); diff -r -u compares the same trees' XML
 # text forms and writes its output to a file. Every time is the best wall-clock time
-# of seven runs (five for diff), the whole run and the engine taking turns. The
-# engine runs once in each of its seven processes, as in the whole run, so that
+# of eleven runs (five for diff), the whole run and the engine taking turns. The
+# engine runs once in each of its eleven processes, as in the whole run, so that
 # neither side reuses a heap that an earlier compare already grew; its time is what
 # the benchmark program measures itself.
 #
@@ -79,7 +79,7 @@ done
 # falls on both.
 whole=""
 engine=""
-for _ in 1 2 3 4 5 6 7; do
+for _ in $(seq 11); do
   whole=$(min_ms "$whole" "$(run_ms whole_run)")
   engine=$(min_ms "$engine" "$("$bench" --home "$home" --as-command --run "$work/trees/old" "$work/trees/new" "" 1)")
 done
