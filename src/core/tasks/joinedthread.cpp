@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <filesystem>
-#include <fstream>
-#include <string>
-#include <system_error>
+#include <cstdio>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/syscall.h>
 #include <thread>
 #include <unistd.h>
@@ -46,22 +46,50 @@ void waitWhile(const std::function<bool()> &threadsLeft)
     }
 }
 
+// Whether the process runs more threads than the one calling.
+bool otherThreads()
+{
+    DIR *tasks = opendir("/proc/self/task");
+    if (!tasks)
+        return true;
+    int count = 0;
+    while (const dirent *task = readdir(tasks))
+        if (task->d_name[0] != '.')
+            ++count;
+    closedir(tasks);
+    return count > 1;
+}
+
 // Whether a thread of this process bears the name (as the system keeps it, at most 15
 // characters).
-bool threadNamed(const std::string &name)
+bool threadNamed(const char *name)
 {
-    try {
-        std::error_code error;
-        for (const auto &task : std::filesystem::directory_iterator("/proc/self/task", error)) {
-            std::ifstream comm(task.path() / "comm");
-            std::string line;
-            if (std::getline(comm, line) && line == name)
-                return true;
+    DIR *tasks = opendir("/proc/self/task");
+    if (!tasks)
+        return false;
+    bool found = false;
+    while (const dirent *task = readdir(tasks)) {
+        if (task->d_name[0] == '.')
+            continue;
+        char path[300];
+        std::snprintf(path, sizeof path, "/proc/self/task/%s/comm", task->d_name);
+        const int file = open(path, O_RDONLY | O_CLOEXEC);
+        if (file < 0)
+            continue;
+        char comm[32];
+        const ssize_t length = read(file, comm, sizeof comm - 1);
+        close(file);
+        if (length <= 0)
+            continue;
+        comm[length] = '\0';
+        comm[std::strcspn(comm, "\n")] = '\0';
+        if (std::strcmp(comm, name) == 0) {
+            found = true;
+            break;
         }
-    } catch (const std::filesystem::filesystem_error &) {
-        // A list the system cannot give: nothing to wait for.
     }
-    return false;
+    closedir(tasks);
+    return found;
 }
 
 } // namespace
@@ -80,11 +108,12 @@ void TJoinedThread::join()
 
 void EndGlobalPoolThreads()
 {
-    QThreadPool *pool = QThreadPool::globalInstance();
-    if (!pool)
+    // A run that never started a thread has nothing to end (the pool is made on first
+    // use); the system lists each thread of the process.
+    if (!otherThreads())
         return;
-    // Waits for the work given to the pool and ends its threads.
-    pool->waitForDone();
-    // Qt names the pool's threads so; the system lists each thread of the process.
+    // Waits for the work given to the pool and ends its threads; each of them has taken
+    // its name by then, as it does before it takes work.
+    QThreadPool::globalInstance()->waitForDone();
     waitWhile([] { return threadNamed("Thread (pooled)"); });
 }
