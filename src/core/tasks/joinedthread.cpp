@@ -3,12 +3,12 @@
 #include <QThreadPool>
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <functional>
 #include <sys/syscall.h>
 #include <thread>
 #include <unistd.h>
@@ -46,50 +46,50 @@ void waitWhile(const std::function<bool()> &threadsLeft)
     }
 }
 
-// Whether the process runs more threads than the one calling.
-bool otherThreads()
-{
-    DIR *tasks = opendir("/proc/self/task");
-    if (!tasks)
-        return true;
-    int count = 0;
-    while (const dirent *task = readdir(tasks))
-        if (task->d_name[0] != '.')
-            ++count;
-    closedir(tasks);
-    return count > 1;
-}
-
-// Whether a thread of this process bears the name (as the system keeps it, at most 15
-// characters).
-bool threadNamed(const char *name)
+// Visits the threads of this process as the system lists them (by their ids) until
+// visit returns true; whether it did. False when the system gives no list.
+bool anyThread(const std::function<bool(const char *id)> &visit)
 {
     DIR *tasks = opendir("/proc/self/task");
     if (!tasks)
         return false;
     bool found = false;
     while (const dirent *task = readdir(tasks)) {
-        if (task->d_name[0] == '.')
-            continue;
-        char path[300];
-        std::snprintf(path, sizeof path, "/proc/self/task/%s/comm", task->d_name);
-        const int file = open(path, O_RDONLY | O_CLOEXEC);
-        if (file < 0)
-            continue;
-        char comm[32];
-        const ssize_t length = read(file, comm, sizeof comm - 1);
-        close(file);
-        if (length <= 0)
-            continue;
-        comm[length] = '\0';
-        comm[std::strcspn(comm, "\n")] = '\0';
-        if (std::strcmp(comm, name) == 0) {
+        if (task->d_name[0] != '.' && visit(task->d_name)) {
             found = true;
             break;
         }
     }
     closedir(tasks);
     return found;
+}
+
+// Whether the process runs more threads than the one calling (true when it cannot tell).
+bool otherThreads()
+{
+    int seen = 0;
+    return access("/proc/self/task", R_OK) != 0 || anyThread([&seen](const char *) { return ++seen > 1; });
+}
+
+// Whether a thread of this process bears the name (as the system keeps it, at most 15
+// characters).
+bool threadNamed(const char *name)
+{
+    return anyThread([name](const char *id) {
+        char path[300];
+        std::snprintf(path, sizeof path, "/proc/self/task/%s/comm", id);
+        const int file = open(path, O_RDONLY | O_CLOEXEC);
+        if (file < 0)
+            return false;
+        char comm[32];
+        const ssize_t length = read(file, comm, sizeof comm - 1);
+        close(file);
+        if (length <= 0)
+            return false;
+        comm[length] = '\0';
+        comm[std::strcspn(comm, "\n")] = '\0';
+        return std::strcmp(comm, name) == 0;
+    });
 }
 
 } // namespace
