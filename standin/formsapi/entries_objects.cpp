@@ -26,9 +26,14 @@ bool computed(std::string_view name)
 
 d2fstatus set_value(d2fob handle, d2fpnum n, md::DataType type, Value v)
 {
-    Object *o;
-    const md::Property *p;
-    if (d2fstatus s = objects::lookup(handle, n, o, p); s != S().success)
+    Object *o = nullptr;
+    const md::Property *p = nullptr;
+    d2fstatus s = objects::lookup(handle, n, o, p);
+    // Setting a property on a property class adds it to the class.
+    if (s == S().badproperty && o && o->type == "D2FFO_PROP_CLASS" && p && p->type != md::DataType::Object
+        && inheritable(p->name))
+        s = S().success;
+    if (s != S().success)
         return s;
     if (p->type != type)
         return S().wrongtype;

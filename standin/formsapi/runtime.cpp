@@ -409,7 +409,14 @@ d2fotyp type_number(const Object &o)
 
 bool has(const Object &o, d2fpnum n, const char8_t **defaultValue)
 {
-    return meta().has(type_of(o), n, defaultValue);
+    if (meta().has(type_of(o), n, defaultValue))
+        return true;
+    // A property class has, besides the properties of its type, every property set
+    // in it: the library answers that object by object.
+    if (o.type != "D2FFO_PROP_CLASS")
+        return false;
+    const md::Property *p = meta().property(n);
+    return p && o.find(p->name) != nullptr;
 }
 
 namespace {
@@ -417,6 +424,67 @@ int count_entries(const Object &o, std::string_view list)
 {
     const standin::Chain *c = o.chain(list);
     return c ? static_cast<int>(c->objects.size()) : 0;
+}
+}  // namespace
+
+namespace {
+// One walk over an object's properties finds the one asked and whether the object is
+// subclassed: every question about a property's value or state asks both.
+struct Stored {
+    const standin::Property *property = nullptr;
+    bool subclassed = false;
+};
+
+Stored stored_of(const Object &o, std::string_view name)
+{
+    Stored found;
+    for (const standin::Property &p : o.properties) {
+        if (p.name == name)
+            found.property = &p;
+        else if (p.name == "D2FP_PAR_NAM")
+            found.subclassed = !p.value.text.empty();
+    }
+    if (name == "D2FP_PAR_NAM")
+        found.subclassed = found.property && !found.property->value.text.empty();
+    return found;
+}
+
+// What a subclassed object's source in its own module says of a property: whether
+// that source was found and the property it sets, if any. The library answers an
+// inheriting object from its source, so a property set in a property class later
+// reaches every object of that class.
+struct Source {
+    bool found = false;
+    const standin::Property *given = nullptr;
+};
+
+Source source_property(const Object &o, const Stored &stored, const md::Property &p)
+{
+    Source s;
+    if (!stored.subclassed || !inheritable(p.name) || p.type == md::DataType::Object)
+        return s;
+    const Object *source = source_of(o);
+    if (!source)
+        return s;
+    s.found = true;
+    const standin::Property *given = source->find(p.name);
+    if (given && given->state != PropState::Default)
+        s.given = given;
+    return s;
+}
+
+bool own_value(PropState s)
+{
+    return s == PropState::Changed || s == PropState::ChangedInherited;
+}
+
+Value stored_value(const standin::Property &stored, const md::Property &p)
+{
+    // Values of a value group are kept by constant name, so that a module keeps its
+    // meaning in versions that number the group differently.
+    if (p.type == md::DataType::Number && stored.value.kind == Value::Kind::Text)
+        return Value::num(meta().value(stored.value.text));
+    return stored.value;
 }
 }  // namespace
 
@@ -438,13 +506,16 @@ Value current(const Object &o, const md::Property &p)
         return Value::num(count_entries(o, "D2FP_COL_VALUE"));
     if (name == "D2FP_ROLE_COUNT")
         return Value::num(static_cast<int>(o.extras_of("ROLE").size()));
-    if (const standin::Property *stored = o.find(name)) {
-        // Values of a value group are kept by constant name, so that a module
-        // keeps its meaning in versions that number the group differently.
-        if (p.type == md::DataType::Number && stored->value.kind == Value::Kind::Text)
-            return Value::num(meta().value(stored->value.text));
-        return stored->value;
-    }
+    const Stored stored = stored_of(o, name);
+    if (stored.property && own_value(stored.property->state))
+        return stored_value(*stored.property, p);
+    const Source source = source_property(o, stored, p);
+    if (source.given)
+        return stored_value(*source.given, p);
+    // A value kept as inherited from a source outside the module stays; one whose
+    // source in the module no longer sets it returns to the default.
+    if (stored.property && !source.found)
+        return stored_value(*stored.property, p);
     const char8_t *def = nullptr;
     meta().has(type_of(o), p.number, &def);
     std::string d = def ? reinterpret_cast<const char *>(def) : "";
@@ -457,8 +528,13 @@ Value current(const Object &o, const md::Property &p)
 
 PropState state(const Object &o, const md::Property &p)
 {
-    const standin::Property *stored = o.find(p.name);
-    return stored ? stored->state : PropState::Default;
+    const Stored stored = stored_of(o, p.name);
+    const Source source = source_property(o, stored, p);
+    if (!source.found)
+        return stored.property ? stored.property->state : PropState::Default;
+    if (stored.property && own_value(stored.property->state))
+        return source.given ? PropState::ChangedInherited : PropState::Changed;
+    return source.given ? PropState::Inherited : PropState::Default;
 }
 
 bool subclassed(const Object &o)
@@ -469,7 +545,7 @@ bool subclassed(const Object &o)
 
 // The object or property class a subclassed object inherits from, when it is in
 // the object's own module; sources in other modules are not read.
-Object *source_of(Object &o)
+Object *source_of(const Object &o)
 {
     std::string parent = text(o, "D2FP_PAR_NAM");
     if (parent.empty())

@@ -155,7 +155,7 @@ bool subclassed(const Object &o);
 bool inheritable(std::string_view propertyName);
 // The object or property class a subclassed object inherits from, when it is in
 // the object's own module; sources in other modules are not read.
-Object *source_of(Object &o);
+Object *source_of(const Object &o);
 // Whether the object's source gives this property (for sources in other
 // modules, as the module file records it).
 bool inherits(Object &o, std::string_view propertyName);

@@ -193,6 +193,52 @@ TEST(StandinLibrary, PropertyStatesFollowInheritance)
               lib.status("D2FS_NULLPROP"));
 }
 
+TEST(StandinLibrary, APropertyClassAnswersForThePropertiesSetInItAndItsObjectsInheritThem)
+{
+    Library lib(QStringLiteral("12c"));
+    testsupport::TempDir dir;
+    for (const char *f : {"orders.fmb", "standard.olb", "orders_lib.pll"})
+        copySample(dir, QStringLiteral("12c"), QLatin1String(f));
+    const d2fob form = lib.load(dir.file(QStringLiteral("orders.fmb")));
+    const d2fob pc = lib.find(form, "PC_TEXT_ITEM", "D2FFO_PROP_CLASS");
+    const d2fob block = lib.find(form, "ORDERS", "D2FFO_BLOCK");
+    const d2fob id = lib.find(block, "ID", "D2FFO_ITEM");
+    const d2fob status = lib.find(block, "STATUS", "D2FFO_ITEM");
+    const int yes = lib.status("D2FS_YES"), no = lib.status("D2FS_NO");
+    const int back = lib.property("D2FP_BACK_COLOR");
+    const auto has = [&](d2fob o) { return lib.fn<d2fobhp_HasProp_t>("d2fobhp_HasProp")(lib.ctx(), o, back); };
+    const auto inherited = [&](d2fob o) {
+        return lib.fn<d2fobii_IspropInherited_t>("d2fobii_IspropInherited")(lib.ctx(), o, back);
+    };
+    const auto isDefault = [&](d2fob o) {
+        return lib.fn<d2fobid_IspropDefault_t>("d2fobid_IspropDefault")(lib.ctx(), o, back);
+    };
+    // The class has the property once it is set in it; another class has not.
+    EXPECT_EQ(has(pc), no);
+    ASSERT_EQ(lib.fn<d2fobst_SetTextProp_t>("d2fobst_SetTextProp")(lib.ctx(), pc, back, "gray"), 0);
+    EXPECT_EQ(has(pc), yes);
+    EXPECT_EQ(lib.text(pc, "D2FP_BACK_COLOR"), "gray");
+    // Its items take the value over; an item outside the class keeps its default.
+    EXPECT_EQ(inherited(id), yes);
+    EXPECT_EQ(isDefault(id), yes);
+    EXPECT_EQ(lib.text(id, "D2FP_BACK_COLOR"), "gray");
+    EXPECT_EQ(inherited(status), no);
+    EXPECT_EQ(lib.text(status, "D2FP_BACK_COLOR"), "");
+    // A value of the item's own stays, marked as changed over the inherited one.
+    ASSERT_EQ(lib.fn<d2fobst_SetTextProp_t>("d2fobst_SetTextProp")(lib.ctx(), id, back, "red"), 0);
+    EXPECT_EQ(lib.text(id, "D2FP_BACK_COLOR"), "red");
+    EXPECT_EQ(inherited(id), no);
+    EXPECT_EQ(isDefault(id), no);
+    ASSERT_EQ(lib.fn<d2fobip_InheritProp_t>("d2fobip_InheritProp")(lib.ctx(), id, back), 0);
+    EXPECT_EQ(lib.text(id, "D2FP_BACK_COLOR"), "gray");
+    // Removed from the class, the property leaves it and its items return to the default.
+    ASSERT_EQ(lib.fn<d2fppcrp_RemoveProp_t>("d2fppcrp_RemoveProp")(lib.ctx(), pc, back), 0);
+    EXPECT_EQ(has(pc), no);
+    EXPECT_EQ(inherited(id), no);
+    EXPECT_EQ(isDefault(id), yes);
+    EXPECT_EQ(lib.text(id, "D2FP_BACK_COLOR"), "");
+}
+
 TEST(StandinLibrary, HandlesAreNeverReusedAndStaleOnesFail)
 {
     Library lib(QStringLiteral("12c"));

@@ -67,10 +67,18 @@ private:
 
 using PropertyNumbers = std::vector<qint32>;
 
+// Whether the library's answer to HasProp may differ between objects of a type: a
+// property class has every property set in it besides those of its type.
+bool answersPerObject(int d2xxo)
+{
+    return d2xxo < 0 || d2xxo == D2FFO_UNDEFINED || isProp(d2xxo, D2FFO_PROP_CLASS);
+}
+
 // The property numbers that objects of a type have. The library answers HasProp by
-// an object's type alone, so the first object of each type asks every number and
-// the later ones walk the list kept for their type. An object without a type of its
-// own asks every number each time.
+// an object's type for most types, so the first object of each such type asks every
+// number and the later ones walk the list kept for their type. An object without a
+// type of its own, or of a type answered object by object, asks every number each
+// time.
 std::shared_ptr<const PropertyNumbers> typeProperties(TFormsAPI &api, d2fob handle, int d2xxo)
 {
     const auto ask = [&] {
@@ -81,7 +89,7 @@ std::shared_ptr<const PropertyNumbers> typeProperties(TFormsAPI &api, d2fob hand
                 numbers->push_back(pnum);
         return std::shared_ptr<const PropertyNumbers>(std::move(numbers));
     };
-    if (d2xxo < 0 || d2xxo == D2FFO_UNDEFINED)
+    if (answersPerObject(d2xxo))
         return ask();
     static PerVersionAnswers<int, std::shared_ptr<const PropertyNumbers>> lists;
     return lists.get(d2xxo, ask);
