@@ -13,6 +13,7 @@
 #include <QJsonValue>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 #include <QXmlStreamReader>
@@ -253,6 +254,95 @@ TEST_F(QuelvarCompare, TheReportListsAChangedCanvasAndLeavesOutUnchangedOnes)
     collectRows(QJsonDocument::fromJson(testsupport::readAll(file("title.json")))[QStringLiteral("Tree")].toObject(),
                 titleRows);
     EXPECT_EQ(titleRows.filter(QStringLiteral("CANVAS")).size(), 0) << titleRows.join(QLatin1Char('\n')).toStdString();
+}
+
+// Every row of the report's JSON tree as "PARENT/.../NAME MARK", with the values
+// of its sides after a tab.
+void collectPaths(const QJsonObject &node, const QString &above, QStringList &rows)
+{
+    const QString path = above.isEmpty() ? node[QStringLiteral("Name")].toString()
+                                         : above + QLatin1Char('/') + node[QStringLiteral("Name")].toString();
+    rows << path + QLatin1Char(' ') + node[QStringLiteral("ChangesTXT")].toString() + QLatin1Char('\t')
+                + node[QStringLiteral("Value1")].toString() + QLatin1Char('|') + node[QStringLiteral("Value2")].toString();
+    for (const QJsonValue child : node[QStringLiteral("children")].toArray())
+        collectPaths(child.toObject(), path, rows);
+}
+
+TEST_F(QuelvarCompare, APropertySetInAPropertyClassIsComparedAndInheritedByItsItems)
+{
+    // The order form's property class PC_TEXT_ITEM gains a back colour in its text form.
+    QDir(m_work.path()).mkpath(QStringLiteral("pcold"));
+    QDir(m_work.path()).mkpath(QStringLiteral("pcnew"));
+    const QString sample = QStringLiteral(QUELVAR_BINARY_DIR "/standin/samples/12c/orders.fmb");
+    ASSERT_TRUE(QFile::copy(sample, file("pcold/orders.fmb")));
+    ASSERT_TRUE(QFile::copy(sample, file("pcnew/orders.fmb")));
+    ASSERT_EQ(tool(QStringLiteral(QUELVAR_BREVANT), {QStringLiteral("8"), file("pcnew/orders.fmb")}), 0);
+    QByteArray form = testsupport::readAll(file("pcnew/orders.fmt"));
+    const QByteArray name = "D2FP_NAME = <<\"PC_TEXT_ITEM\">>\r\n";
+    const qsizetype at = form.indexOf(name);
+    ASSERT_GE(at, 0);
+    form.insert(at + name.size(), "   D2FP_BACK_COLOR = <<\"gray\">>\r\n");
+    m_work.write(QStringLiteral("pcnew/orders.fmt"), form);
+    QFile::remove(file("pcnew/orders.fmb"));
+    ASSERT_EQ(tool(QStringLiteral(QUELVAR_BREVANT), {QStringLiteral("8"), file("pcnew/orders.fmt")}), 0);
+    QFile::remove(file("pcnew/orders.fmt"));
+
+    const Outcome outcome = compare({QStringLiteral("MODULE1=") + file("pcold/orders.fmb"),
+                                     QStringLiteral("MODULE2=") + file("pcnew/orders.fmb"),
+                                     QStringLiteral("OUT=") + file("pc.json")});
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.errors.toStdString();
+    QStringList rows;
+    collectPaths(QJsonDocument::fromJson(testsupport::readAll(file("pc.json")))[QStringLiteral("Tree")].toObject(), {},
+                 rows);
+    const QString all = rows.join(QLatin1Char('\n'));
+    const auto rowOf = [&](const QString &ending) {
+        const QStringList found = rows.filter(QRegularExpression(QRegularExpression::escape(ending) + QStringLiteral(" [^ ]\t")));
+        return found.size() == 1 ? found.front() : QString();
+    };
+    // The class lists its new property; each item of the class takes it over.
+    EXPECT_TRUE(rowOf(QStringLiteral("/PC_TEXT_ITEM/Back Color")).endsWith(QStringLiteral("|gray"))) << all.toStdString();
+    for (const char *item : {"/ID", "/CUSTOMER_ID"})
+        EXPECT_TRUE(rowOf(QLatin1String(item) + QStringLiteral("/Back Color")).endsWith(QStringLiteral("|gray")))
+            << item << "\n" << all.toStdString();
+
+    // The explorer shows the class's value and marks the items' value inherited.
+    ASSERT_EQ(tool(QStringLiteral(QUELVAR_QUELVAR), {QStringLiteral("EXPLORE"), QStringLiteral("MODULE=") + file("pcnew/orders.fmb"),
+                                                   QStringLiteral("OUT=") + file("pc-explore.txt")}),
+              0);
+    const QString explored = QString::fromUtf8(testsupport::readAll(file("pc-explore.txt")));
+    EXPECT_GE(explored.count(QRegularExpression(QStringLiteral("Back Color *(\\[=\\]|=) *:? *gray"))), 2)
+        << explored.toStdString();
+}
+
+// A folder compare with a damaged file: every report format lists the file and
+// the reason it could not be read.
+TEST_F(QuelvarCompare, EveryFormatOfAFolderCompareNamesADamagedFileAndWhy)
+{
+    QByteArray form = testsupport::readAll(file("new/customers.fmb"));
+    form.replace("Clients", "Clientz");
+    m_work.write(QStringLiteral("new/customers.fmb"), form);
+    // The message the run gives for the damaged file.
+    const Outcome single = compare(filePair() << QStringLiteral("OUT=") + file("f.txt"));
+    ASSERT_EQ(single.exitCode, 3);
+    for (const char *name : {"d.txt", "d.htm", "d.json", "d.xml", "d.xlsx"}) {
+        SCOPED_TRACE(name);
+        const Outcome folders = compare({QStringLiteral("DIRECTORY1=") + file("old"),
+                                         QStringLiteral("DIRECTORY2=") + file("new"), QStringLiteral("OUT=") + file(name)});
+        EXPECT_EQ(folders.exitCode, 4) << folders.errors.toStdString();
+        QString report = QString::fromUtf8(testsupport::readAll(file(name)));
+        if (QByteArray(name).endsWith("xlsx"))
+            EXPECT_TRUE(e2etest::workbookReads(file(name), report)) << report.toStdString();
+        EXPECT_TRUE(report.contains(QStringLiteral("customers.fmb"))) << report.toStdString();
+        EXPECT_TRUE(report.contains(QStringLiteral("checksum"), Qt::CaseInsensitive)) << report.toStdString();
+    }
+    // The message stands on the side of the damaged file (the new one).
+    const QJsonDocument json = QJsonDocument::fromJson(testsupport::readAll(file("d.json")));
+    QStringList rows;
+    collectPaths(json[QStringLiteral("Tree")].toObject(), {}, rows);
+    const QStringList fileRows = rows.filter(QStringLiteral("customers.fmb"));
+    ASSERT_EQ(fileRows.size(), 1) << rows.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(fileRows.front().contains(QStringLiteral("\t|"))) << fileRows.front().toStdString();
+    EXPECT_FALSE(fileRows.front().endsWith(QLatin1Char('|'))) << fileRows.front().toStdString();
 }
 
 } // namespace quelvarcomparee2e

@@ -160,6 +160,18 @@ QString sideValue(const TOracleModuleComparerBase *n, int position)
     }
 }
 
+QString sideImageFilename(const TOracleModuleComparerBase *n, int position)
+{
+    switch (position) {
+    case omotOld:
+        return n->ImageFilenameOld();
+    case omotNew:
+        return n->ImageFilenameNew();
+    default:
+        return n->ImageFilenameBase();
+    }
+}
+
 QString changeTypeText(TOracleModuleComparerChanges changes, bool images)
 {
     static const std::array<std::pair<TOracleModuleComparerChangeType, std::pair<const char *, const char *>>, 4>
@@ -515,6 +527,14 @@ TJson TDevCompareApplicationModule::nodeJSON(const TOracleModuleComparerBase *n,
         } else {
             for (const char *key : {"Value", "ValueHTML", "ValueIMG", "ValueIMGTXT"})
                 json[key + s] = "";
+        }
+        // A file that could not be loaded says why on the side that failed, as the
+        // text and HTML reports do.
+        if (const auto *file = dynamic_cast<const TOracleModuleComparerFile *>(n);
+            file && file->HasLoadError() && file->LoadErrorSide() == position) {
+            json["Value" + s] = file->LoadError().toStdString();
+            json["ValueHTML" + s] = TextToHTML(file->LoadError()).toStdString();
+            json["ValueIMG" + s] = sideImageFilename(n, position).toStdString();
         }
     }
     const QList<TOracleModuleComparerBase *> children = reportChildren(n);
