@@ -10,7 +10,11 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonValue>
 #include <QMap>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -72,27 +76,7 @@ protected:
     QProcessEnvironment m_env;
 };
 
-// Whether a tool of the machine reads the workbook: a zip whose every XML part parses.
-bool workbookReads(const QString &file, QString &message)
-{
-    QProcess python;
-    python.start(QStringLiteral("python3"),
-                 {QStringLiteral("-c"),
-                  QStringLiteral("import sys, zipfile, xml.dom.minidom\n"
-                                 "z = zipfile.ZipFile(sys.argv[1])\n"
-                                 "assert z.testzip() is None\n"
-                                 "names = z.namelist()\n"
-                                 "assert 'xl/workbook.xml' in names\n"
-                                 "for n in names:\n"
-                                 "    if n.endswith('.xml') or n.endswith('.rels'):\n"
-                                 "        xml.dom.minidom.parseString(z.read(n))\n"
-                                 "print(b''.join(z.read(n) for n in names if n.startswith('xl/')).decode('utf-8'))\n"),
-                  file});
-    python.waitForFinished(60000);
-    message = QString::fromUtf8(python.readAllStandardOutput() + python.readAllStandardError());
-    return python.exitStatus() == QProcess::NormalExit && python.exitCode() == 0;
-}
-
+using e2etest::workbookReads;
 
 TEST_F(QuelvarSearch, EveryReportFormatIsWrittenAndReadsBack)
 {
@@ -216,6 +200,43 @@ TEST_F(QuelvarSearch, WithoutAReportFileAndWithoutADisplayTheRunEndsWithThreeUns
     const Outcome outcome = run({samplesOption(), QStringLiteral("SEARCHTERM=quantity")});
     EXPECT_EQ(outcome.exitCode, 3) << outcome.errors.toStdString();
     EXPECT_EQ(QDir(m_work.path()).entryList(QDir::Files).size(), 0);
+}
+
+TEST_F(QuelvarSearch, ReportsCountTheFilesSearchedAndEachFilesHits)
+{
+    // One hit in a script, two in another; a compiled form is passed over unread.
+    QDir().mkpath(m_work.file(QStringLiteral("mixed")));
+    m_work.write(QStringLiteral("mixed/one.sql"), "select quantity from order_lines;\n");
+    m_work.write(QStringLiteral("mixed/two.sql"), "select quantity from t;\nupdate t set quantity = 0;\n");
+    m_work.write(QStringLiteral("mixed/orders.fmx"), QByteArray("quantity\0quantity\0", 18));
+    const QString folder = QStringLiteral("DIRECTORY=") + m_work.file(QStringLiteral("mixed"));
+    const QString mask = QStringLiteral("FILEMASK=*.sql;*.fmx");
+    const QString json = m_work.file(QStringLiteral("counted.json"));
+    const QString text = m_work.file(QStringLiteral("counted.txt"));
+    for (const QString &report : {json, text}) {
+        const Outcome outcome = run({folder, mask, QStringLiteral("SEARCHTERM=quantity"), QStringLiteral("OUT=") + report});
+        ASSERT_EQ(outcome.exitCode, 0) << outcome.errors.toStdString();
+    }
+    const QJsonDocument doc = QJsonDocument::fromJson(testsupport::readAll(json));
+    EXPECT_EQ(doc[QStringLiteral("SearchModuleCount")].toInt(), 2);
+    QMap<QString, int> hits;
+    QMap<QString, QString> said;
+    for (const QJsonValue module : doc[QStringLiteral("Modules")].toArray()) {
+        const QJsonObject row = module.toObject()[QStringLiteral("ModuleObject")].toObject();
+        const QString name = QFileInfo(row[QStringLiteral("Name")].toString()).fileName();
+        hits.insert(name, row[QStringLiteral("Hits")].toInt(-1));
+        said.insert(name, row[QStringLiteral("NameGray")].toString());
+    }
+    EXPECT_EQ(hits.value(QStringLiteral("one.sql")), 1);
+    EXPECT_EQ(hits.value(QStringLiteral("two.sql")), 2);
+    EXPECT_EQ(hits.value(QStringLiteral("orders.fmx")), 0);
+    EXPECT_EQ(said.value(QStringLiteral("one.sql")), QStringLiteral("(1 hit)"));
+    EXPECT_EQ(said.value(QStringLiteral("two.sql")), QStringLiteral("(2 hits)"));
+    const QString report = QString::fromUtf8(testsupport::readAll(text));
+    EXPECT_TRUE(report.contains(QStringLiteral("Files searched  : 2"))) << report.toStdString();
+    EXPECT_TRUE(report.contains(QStringLiteral("(1 hit)"))) << report.toStdString();
+    EXPECT_FALSE(report.contains(QStringLiteral("hits)(1"))) << report.toStdString();
+    EXPECT_FALSE(report.contains(QStringLiteral("1 hits"))) << report.toStdString();
 }
 
 } // namespace searche2e

@@ -296,7 +296,9 @@ QString TOraclePowerSearchModule::GetDisplayGrayHits() const
 {
     QString text;
     if (m_state != pisNone && m_state != pisError)
-        text = m_findHits < 1 ? QStringLiteral("(no hits)") : QStringLiteral("(%1 hits)").arg(m_findHits);
+        text = m_findHits < 1    ? QStringLiteral("(no hits)")
+               : m_findHits == 1 ? QStringLiteral("(1 hit)")
+                                 : QStringLiteral("(%1 hits)").arg(m_findHits);
     if (m_state != pisNone && m_state != pisError && m_copyHits > 0)
         text += QStringLiteral("(%1 more in object-group copies, each counted once)").arg(m_copyHits);
     if (ReadOnly())
@@ -335,6 +337,7 @@ void TOraclePowerSearchModule::ResetItem()
 {
     m_owner->Signal(pseReseted, this, nullptr);
     m_processed = false;
+    m_passedOver = false;
     if (m_loader)
         m_loader->SetOnModuleChanged(nullptr);
     m_loader.reset();
@@ -474,6 +477,7 @@ void TOraclePowerSearchModule::applyLoadStatus()
         }
         break;
     case LoadStatus::NotSearchable:
+        m_passedOver = true;
         SetState(pisSuccess, QStringLiteral("Skipped"),
                  IsCompiledExecutableFile(m_filename) ? QStringLiteral("(compiled executable, not searched)")
                                                       : QStringLiteral("(binary file, not searched)"));

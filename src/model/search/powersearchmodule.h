@@ -83,6 +83,9 @@ public:
     void SetState(TPowerSearchItemState stat, const QString &disp, const QString &dispgray);
     int Duration() const { return m_duration; }
     bool IsProcessed() const { return m_processed; }
+    // Whether the file was passed over unread (an executable or another binary
+    // file): it is listed, but not counted among the files searched.
+    bool PassedOver() const { return m_passedOver; }
     TPowerSearchLoader *ModuleLoader() const { return m_loader.get(); }
 
     QString GetDisplayGrayHits() const;
@@ -141,6 +144,7 @@ private:
     QString m_displayGrayText;
     std::atomic<int> m_duration{0};
     std::atomic<bool> m_processed{false};
+    std::atomic<bool> m_passedOver{false};
     // Edits this item makes while it searches are its own: no signals for them.
     bool m_searching = false;
     std::unique_ptr<TPowerSearchLoader> m_loader;

@@ -21,6 +21,7 @@
 
 #include <QDateTime>
 #include <QFileInfo>
+#include <QList>
 
 #include <algorithm>
 
@@ -141,6 +142,7 @@ TJson searchItemToJSON(const TOraclePowerSearchModule *modobj, const TOracleModu
         json["NameIndented"] = utf8(indent(level) + modobj->Filename());
         json["IMG"] = utf8(item->ImageFilename());
         json["ValueIMG"] = utf8(modobj->GetStateImageFilename());
+        json["Hits"] = modobj->FindHits();
     } else {
         json["Name"] = utf8(item->DisplayName());
         json["NameGray"] = "";
@@ -216,6 +218,7 @@ TJson searchFileToJSON(const TOraclePowerSearchModule *modobj)
     json["NameIndented"] = utf8(modobj->Filename());
     json["IMG"] = utf8(modobj->GetImageFilename());
     json["ValueIMG"] = utf8(modobj->GetStateImageFilename());
+    json["Hits"] = modobj->FindHits();
     const QString text = modobj->DisplayText();
     const QString gray = modobj->DisplayGrayText();
     const QString value = text.isEmpty() || gray.isEmpty() ? text + gray : text + QLatin1Char(' ') + gray;
@@ -225,6 +228,13 @@ TJson searchFileToJSON(const TOraclePowerSearchModule *modobj)
     json["bold"] = true;
     json["HasChildren"] = false;
     return json;
+}
+
+// The files the run searched: those it passed over unread are listed, not counted.
+qsizetype searchedFileCount(const QList<TOraclePowerSearchModule *> &modules)
+{
+    return std::count_if(modules.begin(), modules.end(),
+                         [](const TOraclePowerSearchModule *m) { return !m->PassedOver(); });
 }
 
 TJson moduleInfoJSON(const TOraclePowerSearchModule *modobj)
@@ -385,7 +395,7 @@ TJson TPowerSearchApplicationModule::GetReportData()
     json["SystemInfo"] = TTemplateManager::ObjectToJSON(&info);
     json["SearchTerm"] = powersearchreport::utf8(m_search->GetDisplaySearchText());
     const auto &modules = m_search->Modules();
-    json["SearchModuleCount"] = modules.size();
+    json["SearchModuleCount"] = searchedFileCount(modules);
     json["SearchModuleHits"] =
         std::count_if(modules.begin(), modules.end(), [](const TOraclePowerSearchModule *m) { return m->FindHits() > 0; });
     json["SearchTotalHits"] = m_search->GetFindHits();
@@ -435,7 +445,7 @@ void TPowerSearchApplicationModule::exportText(const QString &filenm, bool html)
     header.AddParameter(QStringLiteral("FILTERMODE"), filterModeText(m_filterMode), html);
     header.AddParameter(QStringLiteral("CURRENTDATE"),
                         StringCollection->DateTimeShortOracle(QDateTime::currentDateTime()), html);
-    header.AddParameter(QStringLiteral("MODULECOUNT"), QString::number(m_search->Modules().size()), html);
+    header.AddParameter(QStringLiteral("MODULECOUNT"), QString::number(powersearchreport::searchedFileCount(m_search->Modules())), html);
     header.AddParameter(QStringLiteral("FINDHITS"), QString::number(m_search->GetFindHits()), html);
     header.AddParameter(QStringLiteral("EXECTIME"), StringCollection->MillisecondsToString(m_search->GetExecutionTime()),
                         html);

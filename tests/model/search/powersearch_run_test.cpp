@@ -82,7 +82,7 @@ TEST_F(TextSearch, HitLinesWithAdjoiningLines)
         const TOraclePowerSearchModule *item = engine.Modules().front();
         EXPECT_EQ(item->ItemState(), pisSuccess) << ext;
         EXPECT_EQ(item->FindHits(), 1) << ext;
-        EXPECT_EQ(item->GetDisplayGrayHits(), QStringLiteral("(1 hits)"));
+        EXPECT_EQ(item->GetDisplayGrayHits(), QStringLiteral("(1 hit)"));
         ASSERT_NE(contentOf(item), nullptr) << ext;
         EXPECT_EQ(shownLines(contentOf(item)), QStringList({"8: line 8", "9: line 9", "10: a <<*needle*>> here",
                                                             "11: line 11", "12: line 12"}))

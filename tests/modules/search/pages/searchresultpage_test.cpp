@@ -76,11 +76,11 @@ TEST_F(SearchResultPageTest, HierarchicalAndFlatRowsWithTitles)
     EXPECT_EQ(module->MainFrame(), page);
     EXPECT_EQ(rows(page), (QStringList{
                               "notes.txt (no hits)",
-                              "orders.sql (1 hits)",
+                              "orders.sql (1 hit)",
                               "  Content",
                               "    Line (1) | select <<*order_total*>> from orders;",
                               "    Line (2) | update x set y = 1;",
-                              "pkg.sql (1 hits)",
+                              "pkg.sql (1 hit)",
                               "  Content",
                               "    Line (1) | begin",
                               "    Line (2) |   v := <<*order_total*>> + 1;",
@@ -92,10 +92,10 @@ TEST_F(SearchResultPageTest, HierarchicalAndFlatRowsWithTitles)
     EXPECT_FALSE(module->ShowHierarchical());
     EXPECT_EQ(rows(page), (QStringList{
                               "notes.txt (no hits)",
-                              "orders.sql (1 hits)",
+                              "orders.sql (1 hit)",
                               "  Content(1) | select <<*order_total*>> from orders;",
                               "  Content(2) | update x set y = 1;",
-                              "pkg.sql (1 hits)",
+                              "pkg.sql (1 hit)",
                               "  Content(1) | begin",
                               "  Content(2) |   v := <<*order_total*>> + 1;",
                               "  Content(3) | end;",
@@ -116,8 +116,8 @@ TEST_F(SearchResultPageTest, FiltersAndTheirSubtitles)
         QStringList shown;
     } cases[] = {
         {page->acShowFound, psfFound, "Filter set to only show modules with hits",
-            {"orders.sql (1 hits)", "  Content", "    Line (1) | select <<*order_total*>> from orders;",
-                "    Line (2) | update x set y = 1;", "pkg.sql (1 hits)", "  Content", "    Line (1) | begin",
+            {"orders.sql (1 hit)", "  Content", "    Line (1) | select <<*order_total*>> from orders;",
+                "    Line (2) | update x set y = 1;", "pkg.sql (1 hit)", "  Content", "    Line (1) | begin",
                 "    Line (2) |   v := <<*order_total*>> + 1;", "    Line (3) | end;"}},
         {page->acShowNotFound, psfNotFound, "Filter set to only show modules with misses/no hits",
             {"notes.txt (no hits)"}},
@@ -193,7 +193,7 @@ TEST_F(SearchResultPageTest, RemoveAndRefreshWhileAnotherRowIsSelected)
     EXPECT_EQ(rows(page).size(), 9);
     select(page, {"orders.sql"});
     page->acRemoveItem->trigger();
-    EXPECT_EQ(rows(page), (QStringList{"notes.txt (no hits)", "pkg.sql (1 hits)", "  Content", "    Line (1) | begin",
+    EXPECT_EQ(rows(page), (QStringList{"notes.txt (no hits)", "pkg.sql (1 hit)", "  Content", "    Line (1) | begin",
                               "    Line (2) |   v := <<*order_total*>> + 1;"}));
     EXPECT_EQ(module->Search()->Modules().size(), 2);
     EXPECT_EQ(module->Search()->GetFindHits(), 1);
