@@ -100,6 +100,19 @@ TEST_F(QuelvarBatch, FailedItemsEndWithFourAndTheLastGoodExecutableStays)
     EXPECT_TRUE(json.contains(QStringLiteral("Object Libraries can not be compiled!"))) << json.toStdString();
 }
 
+TEST_F(QuelvarBatch, TheWorkbookGivesEachFileItsState)
+{
+    m_env.insert(QStringLiteral("STANDIN_FAIL"), QStringLiteral("d2ffmdcf_CompileFile"));
+    const Outcome outcome = run({"MODE=COMPILE", "USERID=scott/tiger@orcl",
+                                 "FILES=" + src() + "/orders.fmb," + src() + "/orders_lib.pll", "OUT=" + path("r.xlsx")});
+    EXPECT_EQ(outcome.exitCode, 4) << outcome.errors.toStdString();
+    QString workbook;
+    ASSERT_TRUE(e2etest::workbookReads(path("r.xlsx"), workbook)) << workbook.toStdString();
+    EXPECT_TRUE(workbook.contains(QStringLiteral(">State<"))) << workbook.toStdString();
+    EXPECT_TRUE(workbook.contains(QStringLiteral(">Error<"))) << workbook.toStdString();
+    EXPECT_TRUE(workbook.contains(QStringLiteral(">Success<"))) << workbook.toStdString();
+}
+
 TEST_F(QuelvarBatch, ConvertToXMLAndBackAndCheckTheVersions)
 {
     Outcome outcome = run({"MODE=CONVERT", "CONVERTMODE=BinaryToXML", "DIRECTORY=" + src(), "FILEMASK=*.fmb;*.mmb",

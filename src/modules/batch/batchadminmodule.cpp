@@ -440,6 +440,7 @@ TJson TBatchAdminApplicationModule::exportModuleToJSON(const TOracleBatchAdminIt
     module["ValueGray"] = batchmodule::utf8(obj.DisplayGrayText());
     module["IMG"] = batchmodule::utf8(obj.ImageFilename());
     module["ValueIMG"] = batchmodule::utf8(obj.StateImageFilename());
+    module["State"] = batchmodule::utf8(BatchItemStateName(obj.ItemState()));
     TJson lines = TJson::array();
     for (const TOracleBatchAdminLineItem *line : obj.Lines())
         lines.push_back(exportLineToJSON(*line));
