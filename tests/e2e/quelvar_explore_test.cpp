@@ -155,13 +155,13 @@ TEST_F(ExploreRun, EveryFormatIsReadByAStrictReader)
     for (const char *report : {"r.HTML", "r.htm", "r.json", "r.txt", "r.xlsx", "r.xml"})
         expected << QLatin1String(report);
     for (const QString &canvas : ordersCanvases)
-        expected << QStringLiteral("r") + canvas + QStringLiteral(".png");
+        expected << QStringLiteral("r_") + canvas + QStringLiteral(".png");
     expected.sort();
     EXPECT_EQ(reportFiles(), expected);
     EXPECT_EQ(listedPictures(m_reports.file(QStringLiteral("r.json"))), ordersCanvases);
     const QByteArray xml = testsupport::readAll(m_reports.file(QStringLiteral("r.xml")));
     for (const QString &canvas : ordersCanvases)
-        EXPECT_TRUE(xml.contains((QStringLiteral("filenameshort=\"r") + canvas + QStringLiteral(".png\"")).toUtf8()));
+        EXPECT_TRUE(xml.contains((QStringLiteral("filenameshort=\"r_") + canvas + QStringLiteral(".png\"")).toUtf8()));
 
     // Module text is escaped: a where clause and a trigger of the form compare with ">" and "<=".
     const QByteArray html = testsupport::readAll(m_reports.file(QStringLiteral("r.htm")));

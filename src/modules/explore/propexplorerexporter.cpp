@@ -537,7 +537,8 @@ QString GetCanvasFilename(const QString &filenm, const QString &canvasName)
     const QFileInfo info(filenm);
     const QString suffix = info.suffix();
     const QString base = suffix.isEmpty() ? filenm : filenm.left(filenm.size() - suffix.size() - 1);
-    return base + canvasPictureName(canvasName) + QStringLiteral(".png");
+    // "orders_MAIN_CANVAS.png": the separator keeps the report's name apart from the canvas's.
+    return base + QLatin1Char('_') + canvasPictureName(canvasName) + QStringLiteral(".png");
 }
 
 QStringList GetCanvasFilenames(const QString &filenm, const QStringList &canvasNames)

@@ -214,7 +214,7 @@ TEST_F(ExporterTest, JsonAndXmlReportsListThePicturesWrittenBesideThem)
     exporter.ExportTo(xml);
     const QByteArray xmlText = testsupport::readAll(xml);
     EXPECT_TRUE(xmlText.contains("HasCanvases=\"True\"")) << xmlText.left(400).toStdString();
-    EXPECT_TRUE(xmlText.contains("rDETAIL_TABS_PAGE_NOTES.png"));
+    EXPECT_TRUE(xmlText.contains("r_DETAIL_TABS_PAGE_NOTES.png"));
 
     const QString json = out(QStringLiteral("r.json"));
     exporter.ExportTo(json);
@@ -229,7 +229,7 @@ TEST_F(ExporterTest, JsonAndXmlReportsListThePicturesWrittenBesideThem)
         EXPECT_EQ(keysOf(canvas), (std::vector<std::string>{"name", "filename", "filenameshort"}));
         EXPECT_EQ(QString::fromStdString(canvas["name"]), names[i]);
         const QString picture = QString::fromStdString(canvas["filename"]);
-        EXPECT_EQ(picture, out(QStringLiteral("r") + names[i] + QStringLiteral(".png")));
+        EXPECT_EQ(picture, out(QStringLiteral("r_") + names[i] + QStringLiteral(".png")));
         EXPECT_EQ(QString::fromStdString(canvas["filenameshort"]), QFileInfo(picture).fileName());
         EXPECT_EQ(QImage(picture).format() == QImage::Format_Invalid, false) << picture.toStdString();
     }
@@ -250,7 +250,7 @@ TEST_F(ExporterTest, JsonAndXmlReportsListThePicturesWrittenBesideThem)
 
     const QString xlsx = out(QStringLiteral("w.xlsx"));
     exporter.ExportTo(xlsx);
-    EXPECT_FALSE(QFileInfo::exists(out(QStringLiteral("wMAIN_CANVAS.png"))));
+    EXPECT_FALSE(QFileInfo::exists(out(QStringLiteral("w_MAIN_CANVAS.png"))));
     EXPECT_FALSE(exporter.GetReportData(false).contains("Canvases"));
 
     TPropExplorerExporter plain;
@@ -259,7 +259,7 @@ TEST_F(ExporterTest, JsonAndXmlReportsListThePicturesWrittenBesideThem)
     const QString bare = out(QStringLiteral("bare.json"));
     plain.ExportTo(bare);
     EXPECT_FALSE(readJson(bare).contains("HasCanvases"));
-    EXPECT_FALSE(QFileInfo::exists(out(QStringLiteral("bareMAIN_CANVAS.png"))));
+    EXPECT_FALSE(QFileInfo::exists(out(QStringLiteral("bare_MAIN_CANVAS.png"))));
 }
 
 // A picture that cannot be written is left out of the report, which still lists the others.
@@ -267,7 +267,7 @@ TEST_F(ExporterTest, APictureThatCannotBeWrittenIsLeftOutOfTheReport)
 {
     loadedOrders();
     // A folder where one picture should go keeps that picture from being written.
-    ASSERT_TRUE(QDir().mkpath(out(QStringLiteral("rMAIN_CANVAS.png"))));
+    ASSERT_TRUE(QDir().mkpath(out(QStringLiteral("r_MAIN_CANVAS.png"))));
     const QString json = out(QStringLiteral("r.json"));
     exporter.ExportTo(json);
     const TJson canvases = readJson(json)["Canvases"];
@@ -294,19 +294,19 @@ TEST_F(ExporterTest, CanvasPictureNamesStayBesideTheReportAndApart)
         QStringList files;
     };
     const Case cases[] = {
-        {"plain", {QStringLiteral("MAIN")}, {QStringLiteral("/d/r.MAIN.png")}},
+        {"plain", {QStringLiteral("MAIN")}, {QStringLiteral("/d/r._MAIN.png")}},
         {"slash and control characters",
          {QStringLiteral("A/B"), QStringLiteral("C\tD\x01")},
-         {QStringLiteral("/d/r.A_B.png"), QStringLiteral("/d/r.C_D_.png")}},
-        {"dot names", {QStringLiteral("."), QStringLiteral("..")}, {QStringLiteral("/d/r._.png"), QStringLiteral("/d/r.__2.png")}},
+         {QStringLiteral("/d/r._A_B.png"), QStringLiteral("/d/r._C_D_.png")}},
+        {"dot names", {QStringLiteral("."), QStringLiteral("..")}, {QStringLiteral("/d/r.__.png"), QStringLiteral("/d/r.___2.png")}},
         {"duplicates in any case",
          {QStringLiteral("T_P"), QStringLiteral("t_p"), QStringLiteral("T_P"), QStringLiteral("T_P_2")},
-         {QStringLiteral("/d/r.T_P.png"), QStringLiteral("/d/r.t_p_2.png"), QStringLiteral("/d/r.T_P_3.png"),
-          QStringLiteral("/d/r.T_P_2_2.png")}},
+         {QStringLiteral("/d/r._T_P.png"), QStringLiteral("/d/r._t_p_2.png"), QStringLiteral("/d/r._T_P_3.png"),
+          QStringLiteral("/d/r._T_P_2_2.png")}},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(GetCanvasFilenames(QStringLiteral("/d/r..json"), c.names), c.files) << c.what;
-    EXPECT_EQ(GetCanvasFilename(QStringLiteral("/d.x/report"), QStringLiteral("C")), QStringLiteral("/d.x/reportC.png"));
+        EXPECT_EQ(GetCanvasFilenames(QStringLiteral("/d/r._.json"), c.names), c.files) << c.what;
+    EXPECT_EQ(GetCanvasFilename(QStringLiteral("/d.x/report"), QStringLiteral("C")), QStringLiteral("/d.x/report_C.png"));
 }
 
 TEST_F(ExporterTest, FilterObjectByMode)

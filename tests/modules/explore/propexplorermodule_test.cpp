@@ -180,7 +180,7 @@ TEST_F(ExploreModuleTest, ExportsSetTheCanvasOptionOfTheReportData)
     ASSERT_TRUE(run({QStringLiteral("MODULE=") + sample(QStringLiteral("orders.fmb")), QStringLiteral("OUT=") + report}));
     EXPECT_TRUE(module->GetExportOptions(QStringLiteral("WithCanvases"))->Value.toBool());
     EXPECT_EQ(module->GetReportData()["Canvases"].size(), 3u);
-    EXPECT_TRUE(QFileInfo::exists(out(QStringLiteral("rMAIN_CANVAS.png"))));
+    EXPECT_TRUE(QFileInfo::exists(out(QStringLiteral("r_MAIN_CANVAS.png"))));
     EXPECT_EQ(module->GetCanvasFilename(report, module->ModuleLoader()->Canvases()[1].get()),
               out(QStringLiteral("rDETAIL_TABS_PAGE_LINES.png")));
 
