@@ -82,7 +82,7 @@ void GetFileSizeAndDate(const QString &fn, qint64 &size, QDateTime &date)
 {
     const QFileInfo info = sysenvironment::findFirst(fn);
     if (!info.exists())
-        throw SystemException(QStringLiteral("file not found!"));
+        throw SystemException(QStringLiteral("file not found: \"%1\" is missing").arg(QDir::toNativeSeparators(fn)));
     size = info.isDir() ? 0 : info.size();
     date = info.lastModified();
 }

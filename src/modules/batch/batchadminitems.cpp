@@ -387,8 +387,12 @@ void TOracleBatchAdminItemVersionChecker::DoProcessItem()
             return;
         }
         // The library answers 0 for a file it cannot read: no version is older than ours.
-        if (version <= 0)
-            throw BatchAdminError(QStringLiteral("the module version could not be read"));
+        if (version <= 0) {
+            const QString name = QDir::toNativeSeparators(Filename());
+            if (!QFileInfo::exists(Filename()))
+                throw BatchAdminError(QStringLiteral("the file \"%1\" is missing").arg(name));
+            throw BatchAdminError(QStringLiteral("the module version of \"%1\" could not be read").arg(name));
+        }
         const int apiVersion = api.API_Version();
         const QString text = TFormsAPI::API_ModuleVersionToString(version);
         if (version == apiVersion)

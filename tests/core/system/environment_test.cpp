@@ -73,7 +73,7 @@ TEST(Environment, FileSizeAndDate)
             GetFileSizeInt64(missing);
             ADD_FAILURE() << missing.toStdString();
         } catch (const SystemException &e) {
-            EXPECT_EQ(e.message(), "file not found!");
+            EXPECT_EQ(e.message(), QStringLiteral("file not found: \"%1\" is missing").arg(missing));
         }
     }
 }

@@ -62,9 +62,10 @@ TEST_F(LoaderTest, ATextLoadTwiceKeepsOneContentProperty)
 TEST_F(LoaderTest, AMissingFileFailsTheRunAndKeepsTheStatus)
 {
     RecordedLoader r;
-    const QString message = raisedMessage([&] { r.loader.Load(m_work.file(QStringLiteral("gone.sql"))); });
-    EXPECT_EQ(message, QStringLiteral("file not found!"));
-    EXPECT_EQ(r.loader.LoadError(), QStringLiteral("file not found!"));
+    const QString gone = m_work.file(QStringLiteral("gone.sql"));
+    const QString message = raisedMessage([&] { r.loader.Load(gone); });
+    EXPECT_EQ(message, QStringLiteral("file not found: \"%1\" is missing").arg(gone));
+    EXPECT_EQ(r.loader.LoadError(), message);
     EXPECT_EQ(r.loader.LoadStatus(), mlsUnknown);
     EXPECT_EQ(r.log, (QStringList{QStringLiteral("load starting"), QStringLiteral("error")}));
     // The failed steps do not linger in the next run.

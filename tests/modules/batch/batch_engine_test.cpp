@@ -230,7 +230,7 @@ TEST_F(BatchEngineRun, VersionCheckTellsNewerAndOlderModules)
     runBatch(baVersionChecker, {same, newer, older, missing});
     ASSERT_EQ(engine->BatchItems().size(), 4);
     // Sorted: missing, newer, older, same.
-    EXPECT_EQ(outcomeOf(item(0)), QStringLiteral("error: Error (the module version could not be read)"));
+    EXPECT_EQ(outcomeOf(item(0)), QStringLiteral("error: Error (the file \"%1\" is missing)").arg(missing));
     EXPECT_EQ(item(1)->ItemState(), bisWarning);
     EXPECT_EQ(item(1)->DisplayGrayText(), QStringLiteral("(newer)"));
     EXPECT_EQ(item(2)->DisplayGrayText(), QStringLiteral("(older)"));
