@@ -28,7 +28,8 @@ enum Shape {
     shTabPage, shLov, shObjectGroup, shParameter, shMenu, shMenuItem, shProgramUnit, shPropertyClass,
     shRecordGroup, shReport, shVisualAttribute, shWindow, shEditor, shDatabase, shColumn, shQuery, shGroup,
     shLink, shField, shText, shFrame, shLayout, shAnchor, shSwatch, shValueDefault, shValueChanged,
-    shValueInherited, shValueChangedInherited, shSubclassSign, shEnvelope, shFolder, shCheck, shCube,
+    shValueInherited, shValueChangedInherited, shSubclassSign, shEnvelope, shFolder, shCheck, shErrorSign,
+    shWarningSign, shProcessing, shCube,
 };
 
 struct Look
@@ -63,7 +64,9 @@ Look lookOf(int imageindex)
         // The canvas kinds: content, stacked, horizontal and vertical toolbar, tab.
         {79, {shCanvas, 1}}, {80, {shCanvas, 2}}, {81, {shCanvas, 3}}, {82, {shCanvas, 4}}, {83, {shTabPage, 0}},
         {84, {shEvent, 0}}, {85, {shFolder, 0}}, {86, {shTextFile, 0}}, {87, {shUnknownFile, 0}},
-        {88, {shLibraryFile, 0}}, {90, {shCheck, 0}}, {93, {shFormFile, 0}}, {94, {shMenuFile, 0}},
+        {88, {shLibraryFile, 0}},
+        // The states of a batch item or a compared file: error, success, warning, processing.
+        {89, {shErrorSign, 0}}, {90, {shCheck, 0}}, {91, {shWarningSign, 0}}, {92, {shProcessing, 0}}, {93, {shFormFile, 0}}, {94, {shMenuFile, 0}},
         {95, {shObjectLibrary, 0}}, {96, {shScriptFile, 0}}, {97, {shReportFile, 0}},
     };
     const auto found = looks.find(imageindex);
@@ -534,6 +537,32 @@ void drawShape(QPainter &p, const Look &look)
     case shCheck:
         p.setPen(QPen(QColor(0x20, 0x90, 0x30), 3));
         p.drawPolyline(QPolygon({QPoint(2, 8), QPoint(6, 12), QPoint(13, 3)}));
+        break;
+    case shErrorSign:
+        // A red disc with a white cross.
+        p.setPen(QColor(0x90, 0x10, 0x10));
+        p.setBrush(QColor(0xD8, 0x28, 0x28));
+        p.drawEllipse(0, 0, 15, 15);
+        p.setPen(QPen(Qt::white, 2));
+        p.drawLine(5, 5, 10, 10);
+        p.drawLine(10, 5, 5, 10);
+        break;
+    case shWarningSign:
+        // A yellow triangle with an exclamation mark.
+        p.setPen(QColor(0x80, 0x60, 0x00));
+        p.setBrush(QColor(0xF8, 0xC8, 0x20));
+        p.drawPolygon(QPolygon({QPoint(7, 0), QPoint(15, 14), QPoint(0, 14)}));
+        p.fillRect(7, 4, 2, 6, Ink);
+        p.fillRect(7, 11, 2, 2, Ink);
+        break;
+    case shProcessing:
+        // A blue clock face: the work is under way.
+        p.setPen(QColor(0x20, 0x40, 0x90));
+        p.setBrush(QColor(0xD8, 0xE8, 0xFF));
+        p.drawEllipse(0, 0, 15, 15);
+        p.setPen(QPen(QColor(0x20, 0x50, 0xC0), 2));
+        p.drawLine(7, 3, 7, 8);
+        p.drawLine(7, 8, 11, 8);
         break;
     case shCube:
         p.setPen(Ink);

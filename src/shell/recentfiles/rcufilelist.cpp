@@ -54,6 +54,14 @@ namespace rcufiles {
 
 const char *const contentName = "rcuFileListContent";
 
+// The pins of the application glyphs: an entry kept at the top of the list, or not.
+int pinGlyph(bool pinned)
+{
+    constexpr int GlyphPinned = 70;
+    constexpr int GlyphUnpinned = 71;
+    return pinned ? GlyphPinned : GlyphUnpinned;
+}
+
 QString withoutTrailingSeparator(QString name)
 {
     if (name.endsWith(QLatin1Char('/')) || name.endsWith(QLatin1Char('\\')))
@@ -411,8 +419,9 @@ TRCUEntryPanel *TRCUFileList::createRow(TRCUFileEntry *entry, QWidget *box)
     row->m_pinButton = new TVistaButton(row);
     setUp(row->m_pinButton);
     row->m_pinButton->setFixedWidth(32);
+    row->m_pinButton->setImages(&FormSharedComponents().ilApplicationGlyphs());
     row->m_pinButton->setImageOffset(0);
-    row->m_pinButton->setImageIndex(entry->Pinned ? 1 : 0);
+    row->m_pinButton->setImageIndex(rcufiles::pinGlyph(entry->Pinned));
     connect(row->m_pinButton, &TPaintedButton::OnClick, this, [this, row] {
         if (row->m_entry)
             PinEntry(row->m_entry, !row->m_entry->Pinned);
@@ -482,7 +491,7 @@ void TRCUFileList::restack()
             if (!row)
                 continue;
             anyPinned = anyPinned || pinnedPass;
-            row->m_pinButton->setImageIndex(entry->Pinned ? 1 : 0);
+            row->m_pinButton->setImageIndex(rcufiles::pinGlyph(entry->Pinned));
             layout->addWidget(row);
             row->show();
         }

@@ -7,12 +7,15 @@
 #include "test_support.h"
 
 #include <QBuffer>
+#include <QColor>
 #include <QDir>
 #include <QImage>
 #include <QImageReader>
 #include <QSet>
 
 #include <algorithm>
+#include <array>
+#include <iterator>
 
 #include <gtest/gtest.h>
 
@@ -118,4 +121,51 @@ TEST(ObjectPictures, EveryImageAndSubclassedCopyIsWrittenAndDiffers)
     }
     // The overlay image is its own subclassed copy; every other picture is unique.
     EXPECT_EQ(distinct.size(), 2 * count - 1);
+}
+
+namespace {
+
+// The hue that most of a picture's strongly coloured pixels have, -1 when none.
+int dominantHue(const TPalettePicture &picture)
+{
+    std::array<int, 36> buckets{};
+    for (const quint8 entry : picture.Pixels) {
+        if (entry == picture.TransparentIndex)
+            continue;
+        const QColor colour = QColor::fromRgb(QRgb(picture.Palette[entry]));
+        if (colour.hsvSaturation() >= 100 && colour.value() >= 80)
+            ++buckets[size_t(colour.hsvHue() / 10)];
+    }
+    const auto most = std::max_element(buckets.begin(), buckets.end());
+    return *most == 0 ? -1 : int(most - buckets.begin()) * 10 + 5;
+}
+
+} // namespace
+
+TEST(ObjectPictures, TheStatePicturesShowWhatTheyMean)
+{
+    // Batch items and compared files show these: error, success, warning, processing.
+    const struct
+    {
+        int index;
+        const char *meaning;
+        int lowHue;
+        int highHue;
+    } states[] = {
+        {89, "error (red)", 350, 370},
+        {90, "success (green)", 90, 150},
+        {91, "warning (yellow)", 35, 65},
+        {92, "processing (blue)", 190, 250},
+    };
+    QSet<QByteArray> distinct;
+    for (const auto &state : states) {
+        const TPalettePicture picture = ObjectTypePicture(state.index);
+        int hue = dominantHue(picture);
+        if (hue >= 0 && hue < 20)
+            hue += 360;
+        EXPECT_GE(hue, state.lowHue) << state.meaning;
+        EXPECT_LE(hue, state.highHue) << state.meaning;
+        distinct.insert(EncodeGif(picture));
+    }
+    EXPECT_EQ(distinct.size(), qsizetype(std::size(states)));
 }
