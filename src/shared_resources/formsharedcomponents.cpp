@@ -357,7 +357,7 @@ void TFormSharedComponents::buildImageLists()
     }
 
     for (const char *name : {"icon_file", "icon_help", "icon_options", "icon_settings", "icon_run", "icon_pause",
-                             "icon_halt"}) {
+                             "icon_halt", "icon_functions"}) {
         const QString n = QLatin1String(name);
         lists->menuImages.Add(LoadUiPicture(n), n);
         lists->menuImagesGlow.Add(LoadUiPicture(n + QLatin1Char('H')), n + QLatin1Char('H'));

@@ -133,8 +133,8 @@ void TCanvasPageBase::buildPage(QWidget *content, const QList<QAction *> &extraO
         zoomChanged();
     });
 
-    AddViewerMenuButton(*this, acFile, {acSaveAs, NewSeparatorAction(this), acClose});
-    AddViewerMenuButton(*this, acOptions, extraOptions + QList<QAction *>{acZoomIn, acZoomOut}, true);
+    AddViewerMenuButton(*this, acFile, bpFile, {acSaveAs, NewSeparatorAction(this), acClose});
+    AddViewerMenuButton(*this, acOptions, bpOptions, extraOptions + QList<QAction *>{acZoomIn, acZoomOut}, true);
     setFrameActionSave(acSave);
     setFrameActionSaveAs(acSaveAs);
     setTitle(QStringLiteral("Canvas Viewer"));

@@ -259,12 +259,12 @@ void TFrameDiffPropertyShow::DoInit()
     for (QAction *display : {acShowLineNumbers, acShowSpaces, acShowQuickMerge})
         connect(display, &QAction::toggled, this, [this, display] { storeDisplayOption(display); });
 
-    AddViewerMenuButton(*this, acFunctions, {acTestCompile, acCopyFilenames, NewSeparatorAction(this), acCloseUnchanged});
-    AddViewerMenuButton(*this, acFile,
+    AddViewerMenuButton(*this, acFunctions, bpFunctions, {acTestCompile, acCopyFilenames, NewSeparatorAction(this), acCloseUnchanged});
+    AddViewerMenuButton(*this, acFile, bpFile,
                         {acPrevChange, acNextChange, NewSeparatorAction(this), acSaveLeft, acSaveCenter, acSaveRight,
                          NewSeparatorAction(this), acExportXML, acExportText, acExportHTML, acExportExcel,
                          NewSeparatorAction(this), acExportDatabase});
-    AddViewerMenuButton(*this, acOptions,
+    AddViewerMenuButton(*this, acOptions, bpOptions,
                         {acEditMode, acQuickviewMode, NewSeparatorAction(this), acIgnoreCase, acIgnoreWhitespace,
                          acIgnoreComments, NewSeparatorAction(this), acShowLineNumbers, acShowSpaces, acShowQuickMerge},
                         true);

@@ -159,13 +159,13 @@ void TFramePropertyShow::DoInit()
     connect(acShowLineNumbers, &QAction::toggled, this, storeOptions);
     connect(acShowSpaces, &QAction::toggled, this, storeOptions);
 
-    AddViewerMenuButton(*this, acFunctions,
+    AddViewerMenuButton(*this, acFunctions, bpFunctions,
                         {acReloadForEdit, NewSeparatorAction(this), acRevertProperty, acInheritProperty,
                          NewSeparatorAction(this), acTestCompile, acCodeStats, NewSeparatorAction(this),
                          acCloseUnchanged});
-    AddViewerMenuButton(*this, acFile,
+    AddViewerMenuButton(*this, acFile, bpFile,
                         {acSaveAs, NewSeparatorAction(this), acExportText, acExportHTML, NewSeparatorAction(this)});
-    AddViewerMenuButton(*this, acOptions, {acShowLineNumbers, acShowSpaces}, true);
+    AddViewerMenuButton(*this, acOptions, bpOptions, {acShowLineNumbers, acShowSpaces}, true);
     setFrameActionSaveAs(acSaveAs);
     setTitle(QStringLiteral("Property Viewer"));
     placeButtons();

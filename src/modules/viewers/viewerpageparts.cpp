@@ -66,15 +66,14 @@ void ApplyViewerEditorSettings(TZEMUSynEdit &editor, THighlightMode mode)
     }
 }
 
-void AddViewerMenuButton(TApplicationFrame &page, QAction *action, const QList<QAction *> &entries, bool showCheckMark)
+void AddViewerMenuButton(TApplicationFrame &page, QAction *action, TBandPicture picture, const QList<QAction *> &entries,
+                         bool showCheckMark)
 {
     auto item = std::make_unique<TMenuButtonItem>();
     item->Action = action;
     item->MenuItems = entries;
     item->ShowCheckMark = showCheckMark;
     item->MenuImages = &FormSharedComponents().ilApplicationMenuImages();
-    page.MenuButtonsImages = &FormSharedComponents().ilApplicationMenuImages();
-    page.MenuButtonsImagesGlow = &FormSharedComponents().ilApplicationMenuImagesGlow();
-    page.MenuButtonsImagesDisabled = &FormSharedComponents().ilApplicationMenuImagesDisabled();
+    item->Picture = picture;
     page.AddMenuButton(std::move(item));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "shell/framework/applicationframe.h"
 #include "shell/settings/qvarsettings.h"
 
 #include <QKeySequence>
@@ -8,7 +9,6 @@
 #include <QList>
 
 class QAction;
-class TApplicationFrame;
 class QWidget;
 class TOracleModuleBase;
 class TOracleModuleProperty;
@@ -21,8 +21,8 @@ class TZEMUSynEdit;
 QAction *NewPageAction(QWidget *page, const QString &caption, const QKeySequence &shortcut = {});
 QAction *NewSeparatorAction(QWidget *page);
 // Puts a menu-band button for the action with the entries (a separator action between
-// groups) on the page, with the shared menu images.
-void AddViewerMenuButton(TApplicationFrame &page, QAction *action, const QList<QAction *> &entries,
+// groups) and its picture on the page.
+void AddViewerMenuButton(TApplicationFrame &page, QAction *action, TBandPicture picture, const QList<QAction *> &entries,
                          bool showCheckMark = false);
 // A raised button with centred text and a glyph of the shared application glyphs.
 TVistaButton *NewPanelButton(QWidget *panel, const QString &caption, int glyph);

@@ -232,7 +232,7 @@ void drawPictogram(QPainter &p, Pictogram kind, const QRectF &r, const QColor &c
 }
 
 // A 48 x 48 menu-band image in its normal, highlighted ("H") or disabled ("D") form.
-QImage menuImage(int index, char form)
+QImage menuImage(Pictogram pictogram, char form)
 {
     QImage image = transparentImage(48, 48);
     QPainter p(&image);
@@ -246,7 +246,7 @@ QImage menuImage(int index, char form)
         p.drawEllipse(QRectF(0, 0, 48, 48));
     }
     const QColor colour = form == 'D' ? QColor(110, 110, 110) : form == 'H' ? QColor(255, 255, 255) : QColor(215, 215, 215);
-    drawPictogram(p, Pictogram(index), QRectF(8, 8, 32, 32), colour);
+    drawPictogram(p, pictogram, QRectF(8, 8, 32, 32), colour);
     return image;
 }
 
@@ -372,14 +372,17 @@ int main(int argc, char **argv)
     saveStrip(QStringLiteral("ilBigButtons.png"), 48, BigButtonImageCount, DrawBigButtonImage);
     saveStrip(QStringLiteral("ilFileIcons.png"), 32, FileIconCount, DrawFileIcon);
 
+    // The band's images: the first seven are drawn from the pictograms of their
+    // index, "icon_functions" (the functions on a page's listed files) from the pile of modules.
     const char *const menuNames[] = {"icon_file", "icon_help", "icon_options", "icon_settings",
-                                     "icon_run",  "icon_pause", "icon_halt"};
-    for (int i = 0; i < 7; ++i)
+                                     "icon_run",  "icon_pause", "icon_halt", "icon_functions"};
+    const Pictogram menuPictograms[] = {pgFile, pgHelp, pgOptions, pgSettings, pgRun, pgPause, pgHalt, pgModules};
+    for (int i = 0; i < 8; ++i)
         for (const char form : {'\0', 'H', 'D'}) {
             QString name = QLatin1String(menuNames[i]);
             if (form)
                 name += QLatin1Char(form);
-            save(menuImage(i, form), name + QStringLiteral(".png"), "PNG");
+            save(menuImage(menuPictograms[i], form), name + QStringLiteral(".png"), "PNG");
         }
 
     // The band pictures of the parameter screens, 40 x 40: modules, options,

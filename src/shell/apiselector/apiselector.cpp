@@ -192,6 +192,7 @@ void TFrameAPISelector::DoInit()
     };
     auto menu = std::make_unique<TMenuButtonItem>();
     menu->Action = helpButton;
+    menu->Picture = bpHelp;
     QAction *help = item(QStringLiteral("Help"), [this] { Help(); });
     help->setShortcut(QKeySequence(Qt::Key_F1));
     menu->AddItem(help);
@@ -204,7 +205,6 @@ void TFrameAPISelector::DoInit()
     menu->AddItem(nullptr);
     menu->AddItem(item(QStringLiteral("About..."), [this] { ShowAboutModule(ApplicationManager()); }));
     connect(helpButton, &QAction::triggered, this, [this, helpButton] { ShowPopupForAction(helpButton); });
-    MenuButtonsImages = &FormSharedComponents().ilBigButtons();
     AddMenuButton(std::move(menu));
 
     AllowNewButton(false);
@@ -446,10 +446,8 @@ void TFrameAPISelectorLog::DoInit()
     connect(fileButton, &QAction::triggered, this, [this, fileButton] { ShowPopupForAction(fileButton); });
     auto menu = std::make_unique<TMenuButtonItem>();
     menu->Action = fileButton;
+    menu->Picture = bpFile;
     menu->AddItem(save);
-    MenuButtonsImages = &FormSharedComponents().ilApplicationMenuImages();
-    MenuButtonsImagesGlow = &FormSharedComponents().ilApplicationMenuImagesGlow();
-    MenuButtonsImagesDisabled = &FormSharedComponents().ilApplicationMenuImagesDisabled();
     AddMenuButton(std::move(menu));
 
     auto *layout = new QVBoxLayout(ClientWidget());

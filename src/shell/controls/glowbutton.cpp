@@ -18,6 +18,33 @@
 
 #include <algorithm>
 
+namespace {
+
+// The font made smaller step by step until the caption, wrapped at its blanks,
+// fits the area; no smaller than 6 points (or 8 pixels).
+QFont fittedFont(const QFont &font, const QString &caption, const QSize &area, int flags)
+{
+    QFont fitted = font;
+    const QRect room(QPoint(0, 0), area.expandedTo(QSize(1, 1)));
+    for (int step = 0; step < 40; ++step) {
+        const QRect needed = QFontMetrics(fitted).boundingRect(room, flags, caption);
+        if (needed.width() <= room.width() && needed.height() <= room.height())
+            break;
+        if (fitted.pixelSize() > 0) {
+            if (fitted.pixelSize() <= 8)
+                break;
+            fitted.setPixelSize(fitted.pixelSize() - 1);
+        } else {
+            if (fitted.pointSizeF() <= 6)
+                break;
+            fitted.setPointSizeF(std::max(6.0, fitted.pointSizeF() - 0.5));
+        }
+    }
+    return fitted;
+}
+
+} // namespace
+
 TGlowButton::TGlowButton(QWidget *parent)
     : TPaintedButton(parent, false), m_font(VclFont(QStringLiteral("Tahoma"), 8))
 {
@@ -190,7 +217,10 @@ QImage TGlowButton::render()
     const bool glyph = HasPicture();
     const QString caption = MnemonicCaption();
     const int textFlags = Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap | Qt::TextShowMnemonic;
-    const QFontMetrics metrics(m_font);
+    // The caption fits its room: below the picture, or inside the frame drawn in its place.
+    const QSize captionRoom = glyph ? QSize(w - 4, h - m_images->Height() - 9) : QSize(w - 12, h - 18);
+    const QFont font = caption.isEmpty() ? m_font : fittedFont(m_font, caption, captionRoom, textFlags);
+    const QFontMetrics metrics(font);
     const QRect textArea(2, 0, std::max(1, w - 4), h);
     const int textHeight =
         caption.isEmpty() ? 0 : std::min(2 * metrics.height(), metrics.boundingRect(textArea, textFlags, caption).height());
@@ -235,7 +265,7 @@ QImage TGlowButton::render()
             colour = colour.lightness() > 127 ? QColor(Qt::white) : colour.darker(150);
         if (!isEnabled())
             colour.setAlpha(110);
-        p.setFont(m_font);
+        p.setFont(font);
         p.setPen(colour);
         const int top = glyph ? m_glyphY + m_images->Height() + 3 + 3 : (h - textHeight) / 2;
         p.drawText(QRect(2 + a, top + a, std::max(1, w - 4), std::max(1, h - top)), textFlags, caption);

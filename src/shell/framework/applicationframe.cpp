@@ -7,6 +7,7 @@
 #include "core/system/systemexception.h"
 #include "shared_resources/formsharedcomponents.h"
 #include "shell/controls/glowbutton.h"
+#include "shell/controls/popupmenux.h"
 #include "shell/controls/vistabutton.h"
 #include "shell/framework/applicationframemessage.h"
 #include "shell/framework/applicationmanager.h"
@@ -304,6 +305,13 @@ void TApplicationFrame::setMenuExpandable(bool value)
 
 int TApplicationFrame::AddMenuButton(std::unique_ptr<TMenuButtonItem> btn)
 {
+    if (btn->Picture != bpNone && btn->Action) {
+        TFormSharedComponents &shared = FormSharedComponents();
+        MenuButtonsImages = &shared.ilApplicationMenuImages();
+        MenuButtonsImagesGlow = &shared.ilApplicationMenuImagesGlow();
+        MenuButtonsImagesDisabled = &shared.ilApplicationMenuImagesDisabled();
+        SetActionImageIndex(btn->Action, int(btn->Picture));
+    }
     if (QAction *action = btn->Action) {
         // The button's shortcut works wherever the focus is on the page, and
         // opens the button's menu; a page need not wire either itself.

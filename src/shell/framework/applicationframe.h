@@ -25,6 +25,19 @@ class TTaskList;
 // The kinds of the message panels at the bottom of a page.
 enum TFrameMessageType { fmtWarning, fmtError, fmtSuccess, fmtTask, fmtInvParam };
 
+// The 48-pixel pictures of the menu band's buttons (ilApplicationMenuImages).
+enum TBandPicture {
+    bpNone = -1,
+    bpFile = 0,
+    bpHelp = 1,
+    bpOptions = 2,
+    bpSettings = 3,
+    bpRun = 4,
+    bpPause = 5,
+    bpHalt = 6,
+    bpFunctions = 7,
+};
+
 // One button of the main window's menu band: its own action and the entries of
 // its drop-down (a null entry is a separator). The actions are not owned.
 class TMenuButtonItem
@@ -34,6 +47,9 @@ public:
     QList<QAction *> MenuItems;
     const TImageList *MenuImages = nullptr;
     bool ShowCheckMark = false;
+    // The button's picture above its caption; AddMenuButton gives the page the
+    // band's images for it.
+    TBandPicture Picture = bpNone;
 
     int AddItem(QAction *act)
     {
@@ -114,7 +130,8 @@ public:
     void setShowSidebar(bool value) { m_showSidebar = value; }
 
     const std::vector<std::unique_ptr<TMenuButtonItem>> &MenuButtons() const { return m_menuButtons; }
-    // Appends the button (the page owns it) and notifies the page information.
+    // Appends the button (the page owns it) and notifies the page information. A
+    // button with a picture shows it from the band's 48-pixel images.
     int AddMenuButton(std::unique_ptr<TMenuButtonItem> btn);
     const TImageList *MenuButtonsImages = nullptr;
     const TImageList *MenuButtonsImagesGlow = nullptr;

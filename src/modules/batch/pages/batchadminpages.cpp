@@ -352,12 +352,14 @@ void TFrameBatchAdmin::createActions()
 
     auto functions = std::make_unique<TMenuButtonItem>();
     functions->Action = new QAction(QStringLiteral("Functions"), this);
+    functions->Picture = bpFunctions;
     for (QAction *entry : {acRefreshItem, static_cast<QAction *>(nullptr), acRemoveItem, acCopyItem})
         functions->AddItem(entry);
     AddMenuButton(std::move(functions));
     auto file = std::make_unique<TMenuButtonItem>();
     file->Action = new QAction(QStringLiteral("File Functions"), this);
     file->Action->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F));
+    file->Picture = bpFile;
     for (QAction *entry : {acExportHTML, acExportTXT, acExportXML, acExportXLS, static_cast<QAction *>(nullptr),
                            acExportDB, static_cast<QAction *>(nullptr), acPrint})
         file->AddItem(entry);
@@ -366,6 +368,7 @@ void TFrameBatchAdmin::createActions()
     options->Action = new QAction(QStringLiteral("Display Options"), this);
     options->Action->setShortcut(QKeySequence(Qt::ALT | Qt::Key_O));
     options->ShowCheckMark = true;
+    options->Picture = bpOptions;
     for (QAction *entry : {acShowAll, static_cast<QAction *>(nullptr), acShowSuccess, acShowWarning, acShowWarningError,
                            acShowError, static_cast<QAction *>(nullptr), acShowFullPaths})
         options->AddItem(entry);

@@ -364,6 +364,7 @@ void TFrameDevCompare::DoInit()
 
     auto file = std::make_unique<TMenuButtonItem>();
     file->Action = acFile;
+    file->Picture = bpFile;
     for (QAction *a : {acSave, static_cast<QAction *>(nullptr), acReload, static_cast<QAction *>(nullptr),
                        acExportHTML, acExportTXT, acExportXML, acExportXLS, static_cast<QAction *>(nullptr),
                        acExportDB, static_cast<QAction *>(nullptr), acPrint})
@@ -372,6 +373,7 @@ void TFrameDevCompare::DoInit()
     auto options = std::make_unique<TMenuButtonItem>();
     options->Action = acOptions;
     options->ShowCheckMark = true;
+    options->Picture = bpOptions;
     for (QAction *a : {acOptionShowUnchanged, static_cast<QAction *>(nullptr), acOptionShowAll, acOptionHideDefProp,
                        acOptionObjectsOnly, static_cast<QAction *>(nullptr), acOptionShowQuickPath,
                        acOptionShowEditor})

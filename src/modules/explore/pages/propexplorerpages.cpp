@@ -574,6 +574,7 @@ void TFramePropExplorer::createActions()
     auto fileButton = std::make_unique<TMenuButtonItem>();
     fileButton->Action = new QAction(QStringLiteral("File Functions"), this);
     fileButton->Action->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F));
+    fileButton->Picture = bpFile;
     for (QAction *entry : {actSave, actSaveAs, static_cast<QAction *>(nullptr), actReload,
                            static_cast<QAction *>(nullptr), actExportHTML, actExportText, actExportXML, actExportJSON,
                            actExportExcel, static_cast<QAction *>(nullptr), actExportDatabase,
@@ -584,6 +585,7 @@ void TFramePropExplorer::createActions()
     displayButton->Action = new QAction(QStringLiteral("Display Options"), this);
     displayButton->Action->setShortcut(QKeySequence(Qt::ALT | Qt::Key_O));
     displayButton->ShowCheckMark = true;
+    displayButton->Picture = bpOptions;
     for (QAction *entry : {actShowAll, actHideDefault, actObjectsOnly, static_cast<QAction *>(nullptr), actShowApiInfo})
         displayButton->AddItem(entry);
     AddMenuButton(std::move(displayButton));

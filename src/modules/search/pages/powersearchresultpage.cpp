@@ -457,17 +457,20 @@ void TFramePowerSearch::addMenuButtons()
     };
     auto functions = std::make_unique<TMenuButtonItem>();
     functions->Action = acFunctions;
+    functions->Picture = bpFunctions;
     functions->MenuItems = {acEditProperty, acRemoveItem, separator(), acRefreshItem, separator(), acCopyModuleNames,
         separator(), acSearchInSelected, acCopyModuleFiles, acMoveSelectedModuleFiles};
     AddMenuButton(std::move(functions));
     auto file = std::make_unique<TMenuButtonItem>();
     file->Action = acFile;
+    file->Picture = bpFile;
     file->MenuItems = {acSave, separator(), acExportHTML, acExportTXT, acExportXML, acExportJSON, acExportXLS,
         separator(), acExportDB, separator(), acPrint};
     AddMenuButton(std::move(file));
     auto options = std::make_unique<TMenuButtonItem>();
     options->Action = acOptions;
     options->ShowCheckMark = true;
+    options->Picture = bpOptions;
     options->MenuItems = {acShowAll, separator(), acShowFound, acShowNotFound, acShowWarning, acShowError,
         separator(), acOptionShowHierarchical, acOptionShowFlat};
     AddMenuButton(std::move(options));

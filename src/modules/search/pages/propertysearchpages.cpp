@@ -486,10 +486,12 @@ void TFramePowerSearchParamPropertySearchEdit::createActions()
     };
     auto file = std::make_unique<TMenuButtonItem>();
     file->Action = acFile;
+    file->Picture = bpFile;
     file->MenuItems = {acLoad, acSave, acSaveAs, separator(), acRevert, separator(), acExportHTML};
     AddMenuButton(std::move(file));
     auto help = std::make_unique<TMenuButtonItem>();
     help->Action = acHelp;
+    help->Picture = bpHelp;
     AddMenuButton(std::move(help));
 }
 
