@@ -276,6 +276,7 @@ TScriptApplicationModule *TFrameScript::ScriptModule() const
 void TFrameScript::DoInit()
 {
     TApplicationFrame::DoInit();
+    HelpContext = helpcontext::ScriptEditor;
     m_first = true;
     m_module = ScriptModule();
     m_module->SetAsMainFrame(this);

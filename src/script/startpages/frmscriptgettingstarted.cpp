@@ -4,6 +4,7 @@
 #include "script/startpages/startpagecommon.h"
 #include "script/startpages/tutorialscripts.h"
 #include "shell/framework/htmlpanel.h"
+#include "shell/framework/helptopics.h"
 
 TFrameScriptGettingStarted::TFrameScriptGettingStarted(TApplicationModule *owner) : TApplicationFrame(owner)
 {
@@ -12,6 +13,7 @@ TFrameScriptGettingStarted::TFrameScriptGettingStarted(TApplicationModule *owner
 
 void TFrameScriptGettingStarted::DoInit()
 {
+    HelpContext = helpcontext::ScriptStartPages;
     fmodule = ScriptModuleOf(this);
     setShowSidebar(true);
     setIsWhite(false);

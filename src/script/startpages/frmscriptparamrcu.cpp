@@ -7,6 +7,7 @@
 #include "shell/controls/vistabutton.h"
 #include "shell/recentfiles/rcufilelist.h"
 #include "shell/settings/qvarsettings.h"
+#include "shell/framework/helptopics.h"
 
 #include <QEvent>
 #include <QFileInfo>
@@ -92,6 +93,7 @@ TFrameScriptParamRCU::~TFrameScriptParamRCU() = default;
 
 void TFrameScriptParamRCU::DoInit()
 {
+    HelpContext = helpcontext::ScriptStartPages;
     fmodule = ScriptModuleOf(this);
     setShowSidebar(true);
     setIsWhite(true);

@@ -8,6 +8,7 @@
 #include "shell/controls/applyeditorsettings.h"
 #include "shell/controls/vistabutton.h"
 #include "shell/controls/zemusynedit.h"
+#include "shell/framework/helptopics.h"
 
 #include <QCheckBox>
 #include <QFrame>
@@ -62,6 +63,7 @@ TFrameScriptParamTemplates::TFrameScriptParamTemplates(TApplicationModule *owner
 
 void TFrameScriptParamTemplates::DoInit()
 {
+    HelpContext = helpcontext::ScriptStartPages;
     fmodule = ScriptModuleOf(this);
     setShowSidebar(true);
     setIsWhite(true);

@@ -4,6 +4,7 @@
 #include "script/runtime/scriptmodule.h"
 #include "script/startpages/startpagecommon.h"
 #include "shell/framework/htmlpanel.h"
+#include "shell/framework/helptopics.h"
 
 #include <QLayout>
 
@@ -18,6 +19,7 @@ TFrameScriptTutorials::~TFrameScriptTutorials() = default;
 
 void TFrameScriptTutorials::DoInit()
 {
+    HelpContext = helpcontext::ScriptStartPages;
     fmodule = ScriptModuleOf(this);
     setShowSidebar(true);
     setIsWhite(false);

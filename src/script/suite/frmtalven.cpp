@@ -14,6 +14,7 @@
 #include "shell/controls/popupmenux.h"
 #include "shell/framework/htmlpanel.h"
 #include "shell/settingspages/typedmodule.h"
+#include "shell/framework/helptopics.h"
 
 #include <QAction>
 #include <QFont>
@@ -214,6 +215,7 @@ bool TFrameTalven::IsSearchRow(const QModelIndex &index)
 void TFrameTalven::DoInit()
 {
     TApplicationFrame::DoInit();
+    HelpContext = helpcontext::ScriptSuite;
     setIsWhite(false);
     fModule = TalvenModule();
     fModule->SetWindowManager(this);

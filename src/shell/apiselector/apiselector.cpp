@@ -14,6 +14,7 @@
 #include "shell/settingspages/typedmodule.h"
 #include "shell/startup/formapplication.h"
 #include "shell/update/updatemodules.h"
+#include "shell/framework/helptopics.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -127,6 +128,7 @@ bool RunInstallationSelector(TApplicationManager *manager)
 void TFrameAPISelector::DoInit()
 {
     TApplicationFrame::DoInit();
+    HelpContext = helpcontext::InstallFolder;
     APISelectorModuleOf(this);
     const QString product = ShellProductName();
     setIsWhite(false);
@@ -435,6 +437,7 @@ std::function<bool(QFileDialog &)> &TFrameAPISelectorLog::SaveDialogRunner()
 void TFrameAPISelectorLog::DoInit()
 {
     TApplicationFrame::DoInit();
+    HelpContext = helpcontext::InstallFolder;
     APISelectorModuleOf(this);
     setIsWhite(true);
     setTitle(QStringLiteral("Forms/Reports API detection log"));

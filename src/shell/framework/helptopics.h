@@ -14,10 +14,15 @@
 namespace helpcontext {
 
 inline constexpr int Contents = 0;
+inline constexpr int Explorer = 1;
+inline constexpr int StartPage = 2;
+inline constexpr int ScriptEditor = 10;
+inline constexpr int ScriptStartPages = 11;
 inline constexpr int CompareModules = 5;
 inline constexpr int ScriptBuiltins = 12;
 inline constexpr int ScriptFormsApi = 20;
 inline constexpr int ScriptLanguage = 21;
+inline constexpr int ScriptSuite = 30;
 inline constexpr int DifferenceViewer = 51;
 inline constexpr int BatchResults = 60;
 inline constexpr int BatchCompiler = 61;
@@ -35,7 +40,8 @@ inline constexpr int InstallFolder = 100;
 inline constexpr int PropertyViewer = 2392;
 
 // Every context a page, a link or a button of the program asks for.
-inline constexpr std::array All = {CompareModules, ScriptBuiltins,   ScriptFormsApi,    ScriptLanguage,
+inline constexpr std::array All = {Explorer,       StartPage,        ScriptEditor,      ScriptStartPages,
+                                   ScriptSuite,    CompareModules, ScriptBuiltins,   ScriptFormsApi,    ScriptLanguage,
                                    DifferenceViewer, BatchResults,   BatchCompiler,     BatchUpgrader,
                                    BatchPropertyExtractor, BatchConverter, BatchVersionChecker, PropertySearch,
                                    PropertySearchCriteria, RegexSearch, SearchReplace,   MultiSearch,

@@ -10,6 +10,7 @@
 #include "shell/settings/qvarsettings.h"
 #include "shell/startpage/zemubuttonpanel.h"
 #include "shell/startup/formapplication.h"
+#include "shell/framework/helptopics.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -183,6 +184,7 @@ void TFrameNew::createActions()
 void TFrameNew::DoInit()
 {
     TApplicationFrame::DoInit();
+    HelpContext = helpcontext::StartPage;
     setIsWhite(false);
     m_module = NewApplicationModule();
     createActions();

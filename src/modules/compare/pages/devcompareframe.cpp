@@ -22,6 +22,7 @@
 #include "shell/framework/htmlpanel.h"
 #include "shell/controls/vistabutton.h"
 #include "shell/settings/qvarsettings.h"
+#include "shell/framework/helptopics.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -318,6 +319,7 @@ void TFrameDevCompare::createLayout()
 
 void TFrameDevCompare::DoInit()
 {
+    HelpContext = helpcontext::CompareModules;
     m_module = dynamic_cast<TDevCompareApplicationModule *>(Module());
     if (!m_module)
         throw SystemException(QStringLiteral("Application Module is not of the expected type ")

@@ -19,6 +19,7 @@
 #include "shell/recentfiles/rcufilelist.h"
 #include "shell/resources/filedialogs.h"
 #include "shell/settings/qvarsettings.h"
+#include "shell/framework/helptopics.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -219,6 +220,7 @@ TFramePropExplorerParam::~TFramePropExplorerParam() = default;
 
 void TFramePropExplorerParam::DoInit()
 {
+    HelpContext = helpcontext::Explorer;
     setIsWhite(true);
     setShowSidebar(true);
     auto *layout = new QVBoxLayout(ClientWidget());
@@ -365,6 +367,7 @@ TFramePropExplorer::~TFramePropExplorer() = default;
 
 void TFramePropExplorer::DoInit()
 {
+    HelpContext = helpcontext::Explorer;
     m_module = PropExplorerModuleOf(this);
     m_module->SetAsMainFrame(this);
     setTabTitle(QStringLiteral("Property Explorer"));
