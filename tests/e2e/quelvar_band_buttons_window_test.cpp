@@ -1,6 +1,7 @@
 // The buttons at the right end of the dark header band as a person sees them on
-// a desktop: each page the command line opens shows its band buttons drawn (a
-// picture or its caption), and Alt+F opens the "File Functions" menu. A run
+// a desktop: each page the command line opens shows its band buttons drawn (its
+// picture with its caption inside the button), and Alt+F opens the "File
+// Functions" menu. A run
 // without XDG_RUNTIME_DIR prints nothing about it on standard error.
 #include "quelvar_window_fixture.h"
 
@@ -120,8 +121,19 @@ protected:
         const std::optional<QRect> band = waitForBand(quelvar, display, name, buttons);
         ASSERT_TRUE(band.has_value()) << "no header band on the screen";
         const QImage image = shot(display, name);
-        for (int i = 0; i < buttons; ++i)
-            EXPECT_GT(brightPixels(image, buttonArea(*band, i)), 20) << "button " << i << " from the right draws nothing";
+        for (int i = 0; i < buttons; ++i) {
+            const QRect button = buttonArea(*band, i);
+            EXPECT_GT(brightPixels(image, button), 20) << "button " << i << " from the right draws nothing";
+            // The 48-pixel picture stands centred at the top, above where a caption
+            // without a picture would be drawn.
+            EXPECT_GT(brightPixels(image, QRect(button.left() + 20, button.top() + 10, 40, 22)), 30)
+                << "button " << i << " from the right shows no picture";
+            // Its caption stays inside the button: nothing at its sides or its bottom.
+            const int outside = brightPixels(image, QRect(button.left(), button.top(), 2, button.height()))
+                                + brightPixels(image, QRect(button.right() - 1, button.top(), 2, button.height()))
+                                + brightPixels(image, QRect(button.left(), button.bottom() - 1, button.width(), 2));
+            EXPECT_EQ(outside, 0) << "the caption of button " << i << " from the right leaves its frame";
+        }
 
         const QRect below(band->right() - 80 * (buttons + 2), band->bottom() + 1, 80 * (buttons + 2), 200);
         const auto menuShown = [&](const QString &shotName) {
