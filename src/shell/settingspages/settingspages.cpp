@@ -4,6 +4,7 @@
 #include "shell/controls/applyeditorsettings.h"
 #include "shell/controls/zemusynedit.h"
 #include "shell/settingspages/colorpicker.h"
+#include "shell/update/versionchecker.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -217,7 +218,12 @@ void TFrameSettings::LoadSettings(const TQvarSettings &settings)
 
     cbSavePasswords->setChecked(settings.SaveDatabasePasswords());
     cbIgnoreInstallPath->setChecked(settings.IgnoreInstallPathWarning());
-    cbOnlineCheck->setChecked(settings.OnlineVersionCheckEnabled());
+    // Without an address of the update server there is nothing to check: the box
+    // is off and cannot be ticked.
+    const bool updateServer = !TZEMUVersionChecker::CheckBaseAddress().isEmpty();
+    cbOnlineCheck->setEnabled(updateServer);
+    cbOnlineCheck->setChecked(updateServer && settings.OnlineVersionCheckEnabled());
+    cbOnlineCheck->setToolTip(updateServer ? QString() : QStringLiteral("No address of the update server is configured."));
 }
 
 void TFrameSettings::ApplySettingsTo(TQvarSettings &settings) const
@@ -228,7 +234,8 @@ void TFrameSettings::ApplySettingsTo(TQvarSettings &settings) const
     settings.setLanguageAPI(cbLanguage->currentIndex() > 0 ? cbLanguage->currentData().toString() : QString());
     settings.setSaveDatabasePasswords(cbSavePasswords->isChecked());
     settings.setIgnoreInstallPathWarning(cbIgnoreInstallPath->isChecked());
-    settings.setOnlineVersionCheckEnabled(cbOnlineCheck->isChecked());
+    if (cbOnlineCheck->isEnabled())
+        settings.setOnlineVersionCheckEnabled(cbOnlineCheck->isChecked());
 }
 
 // --- Script ----------------------------------------------------------------------

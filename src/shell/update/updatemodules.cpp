@@ -274,7 +274,8 @@ void TFrameUpdate::DoInit()
     TApplicationFrame::DoInit();
     const QString product = ShellProductName();
     setIsWhite(true);
-    setTitle(QStringLiteral("New version of ") + product + QStringLiteral(" is available"));
+    // The title claims a new version only once one was fetched.
+    setTitle(QStringLiteral("Checking for a new version of ") + product);
     setTabTitle(QStringLiteral("Update"));
     setTitle2(QString());
     setTitle3(QString());
@@ -350,6 +351,8 @@ void TFrameUpdate::DoInit()
             return;
         const auto *known = dynamic_cast<const QuelvarException *>(error);
         fot->hide();
+        setTitle(QStringLiteral("No version information of ") + ShellProductName());
+        hp->setHtml(QStringLiteral("<html><br><br><center>The version information could not be fetched.</center></html>"));
         ShowFrameMessage(fmtError, QStringLiteral("Error fetching details"),
                          known ? known->message() : QString::fromUtf8(error->what()), 0);
     };
@@ -396,8 +399,10 @@ void TFrameUpdate::displayData()
         btnDownload->setCaption(m_downloadAddress);
         btnDownload->setEnabled(!m_downloadAddress.isEmpty());
         pnLatestBuild->show();
+        setTitle(QStringLiteral("New version of ") + product + QStringLiteral(" is available"));
     } else {
         pnUpToDateHTML->show();
+        setTitle(product + QStringLiteral(" is up to date"));
     }
     hp->setHtml(ChangeLogHTML(*m_checker));
     Panel1->show();
