@@ -233,7 +233,9 @@ TEST_F(QuelvarSearch, ReportsCountTheFilesSearchedAndEachFilesHits)
     EXPECT_EQ(said.value(QStringLiteral("one.sql")), QStringLiteral("(1 hit)"));
     EXPECT_EQ(said.value(QStringLiteral("two.sql")), QStringLiteral("(2 hits)"));
     const QString report = QString::fromUtf8(testsupport::readAll(text));
-    EXPECT_TRUE(report.contains(QStringLiteral("Files searched  : 2"))) << report.toStdString();
+    EXPECT_TRUE(report.contains(QStringLiteral("Files          : 2\r\n"))
+                || report.contains(QStringLiteral("Files          : 2\n"))) << report.toStdString();
+    EXPECT_TRUE(report.contains(QStringLiteral("2 files searched, 3 hits."))) << report.toStdString();
     EXPECT_TRUE(report.contains(QStringLiteral("(1 hit)"))) << report.toStdString();
     EXPECT_FALSE(report.contains(QStringLiteral("hits)(1"))) << report.toStdString();
     EXPECT_FALSE(report.contains(QStringLiteral("1 hits"))) << report.toStdString();
