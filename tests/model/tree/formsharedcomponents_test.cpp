@@ -127,9 +127,9 @@ TEST(FormSharedComponents, ImageListsHaveTheirSizesCountsAndNames)
         {c.ilFileIcons(), 32, 17},
         {c.ilBigButtons(), 48, 3},
         {c.ilApplicationGlyphs(), 16, 79},
-        {c.ilApplicationMenuImages(), 48, 7},
-        {c.ilApplicationMenuImagesGlow(), 48, 7},
-        {c.ilApplicationMenuImagesDisabled(), 48, 7},
+        {c.ilApplicationMenuImages(), 48, 8},
+        {c.ilApplicationMenuImagesGlow(), 48, 8},
+        {c.ilApplicationMenuImagesDisabled(), 48, 8},
         {c.ilApplicationPictos(), 12, 2},
         {c.ilApplicationSidebarImages(), 24, 27},
     };
@@ -143,6 +143,7 @@ TEST(FormSharedComponents, ImageListsHaveTheirSizesCountsAndNames)
     EXPECT_EQ(c.ImageListFormsReportsSubclassIndex(), ObjectTypeImageCount);
     EXPECT_EQ(c.ilApplicationMenuImages().Name(2), QLatin1String("icon_options"));
     EXPECT_EQ(c.ilApplicationMenuImagesGlow().Name(6), QLatin1String("icon_haltH"));
+    EXPECT_EQ(c.ilApplicationMenuImages().Name(7), QLatin1String("icon_functions"));
     EXPECT_EQ(c.ilApplicationMenuImagesDisabled().Name(0), QLatin1String("icon_fileD"));
     EXPECT_EQ(c.ilApplicationSidebarImages().Name(0), QLatin1String("exit"));
     EXPECT_EQ(c.ilApplicationSidebarImages().Name(26), QLatin1String("recent_dir"));
