@@ -1,5 +1,6 @@
 #include "shared_resources/objectpictures.h"
 
+#include "core/system/filewriting.h"
 #include "core/system/quelvarexception.h"
 #include "shared_resources/formsharedcomponents.h"
 
@@ -10,7 +11,6 @@
 #include <QPen>
 #include <QPoint>
 #include <QPolygon>
-#include <QSaveFile>
 
 #include <map>
 #include <utility>
@@ -692,9 +692,7 @@ void appendWord(QByteArray &out, int value)
 
 void savePicture(const QString &fn, const TPalettePicture &picture)
 {
-    QSaveFile file(fn);
-    if (!file.open(QIODevice::WriteOnly) || file.write(EncodeGif(picture)) < 0 || !file.commit())
-        throw QuelvarException(QStringLiteral("Cannot write %1: %2").arg(fn, file.errorString()));
+    WriteWholeFile(fn, EncodeGif(picture));
 }
 
 } // namespace objectpictures

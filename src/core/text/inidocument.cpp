@@ -1,5 +1,6 @@
 #include "core/text/inidocument.h"
 
+#include "core/system/filewriting.h"
 #include "core/text/texterror.h"
 #include "core/text/textfileencoding.h"
 
@@ -7,7 +8,6 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QMutex>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <memory>
@@ -198,25 +198,23 @@ bool IniDocument::deleteKey(const QString &section, const QString &ident)
     return true;
 }
 
-bool IniDocument::write(const QString &fileName) const
+bool IniDocument::write(const QString &fileName, QString *reason) const
 {
     QString text;
     for (const Line &line : m_lines)
         text += line.text + line.end;
-    QByteArray bytes;
     try {
-        bytes = EncodeTextFile(text, m_encoding);
-    } catch (const TextError &) {
+        WriteWholeFile(fileName, EncodeTextFile(text, m_encoding));
+    } catch (const FileWriteError &e) {
+        if (reason)
+            *reason = e.reason();
+        return false;
+    } catch (const TextError &e) {
+        if (reason)
+            *reason = e.message();
         return false;
     }
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return true;
 }
 
 void WithIniFileLock(const QString &fileName, const std::function<void()> &step)

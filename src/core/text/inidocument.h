@@ -41,9 +41,9 @@ public:
     bool eraseSection(const QString &section);
     bool deleteKey(const QString &section, const QString &ident);
 
-    // Writes through a temporary file renamed over the old one; false when
-    // the file cannot be written.
-    bool write(const QString &fileName) const;
+    // Writes by the one write rule (core/system/filewriting.h); false when
+    // the file cannot be written, with the reason in reason.
+    bool write(const QString &fileName, QString *reason = nullptr) const;
 
 private:
     struct Line

@@ -13,6 +13,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <optional>
+
 // The encoding a text file was found in.
 enum class TTextFileEncoding {
     Ansi,    // no mark: the ANSI code page (plain ASCII is ANSI too)
@@ -25,6 +27,9 @@ enum class TTextFileEncoding {
 
 // The text of the bytes, decoded as LoadStr does; found receives the encoding.
 QString DecodeTextFile(const QByteArray &bytes, TTextFileEncoding &found);
+// The encoding the whole file is read in, without decoding it; nothing when it
+// cannot be read.
+std::optional<TTextFileEncoding> TextFileEncodingOf(const QString &fn);
 // The whole file, as LoadStr reads it. Raises TextFileError.
 QString LoadTextFile(const QString &fn, TTextFileEncoding &found);
 
@@ -35,6 +40,15 @@ QString LoadTextFile(const QString &fn, TTextFileEncoding &found);
 QByteArray EncodeTextFile(const QString &s, TTextFileEncoding encoding);
 // Replaces the file with EncodeTextFile's bytes, as SaveStr replaces it.
 void SaveTextFile(const QString &s, const QString &fn, TTextFileEncoding encoding);
+
+// The line break a text uses: that of its first line ("\r\n", "\n" or "\r"),
+// fallback for a text of one line.
+QString TextLineBreak(const QString &text, const QString &fallback);
+// The one kind of line break the text uses throughout; empty when it has none
+// or mixes them.
+QString UniformLineBreak(const QString &text);
+// The text with every line break made lineBreak.
+QString WithLineBreaks(const QString &text, const QString &lineBreak);
 
 // The one mode that writes every text alike: emAnsi (UTF-8 without a mark) where
 // the ANSI code page is UTF-8, else emUnicode. For files such as run logs, which

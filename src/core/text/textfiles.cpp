@@ -1,6 +1,7 @@
 // Whole text files in their encodings.
 
 #include "core/system/filereader.h"
+#include "core/system/filewriting.h"
 #include "core/text/ansicodepage.h"
 #include "core/text/stringcollection.h"
 #include "core/text/textfileencoding.h"
@@ -9,7 +10,7 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QRegularExpression>
 #include <QStringDecoder>
 #include <QStringEncoder>
 
@@ -128,75 +129,132 @@ QByteArray encodeForSave(const QString &s, TSaveEncodingMode savemode)
 
 enum class Unmarked { Ascii, Utf8, CodePage };
 
-// How a file without a mark reads, judged by its start and its end so that
-// appending to a long log does not read the whole log each time.
+// The length of bytes without a UTF-8 sequence cut off at their end.
+qsizetype completeUtf8Length(QByteArrayView bytes)
+{
+    qsizetype lead = bytes.size();
+    int continuations = 0;
+    while (continuations < 3 && lead > 0 && (uchar(bytes[lead - 1]) & 0xC0) == 0x80) {
+        --lead;
+        ++continuations;
+    }
+    if (lead == 0)
+        return bytes.size();
+    const uchar first = uchar(bytes[lead - 1]);
+    const int length = first >= 0xF0 ? 4 : (first >= 0xE0 ? 3 : (first >= 0xC0 ? 2 : 1));
+    return length > continuations + 1 ? lead - 1 : bytes.size();
+}
+
+// How a file without a mark reads, judged on the whole file as a reader judges
+// it, so that an append goes in the encoding the file is read in. It is read
+// piece by piece, so that a long log does not have to fit in memory.
 Unmarked judgeUnmarked(const QString &fn)
 {
-    constexpr qint64 window = 64 * 1024;
-    QFile file(fn);
-    if (!file.open(QIODevice::ReadOnly))
-        raiseFileError(QStringLiteral("Cannot open file"), fn, file.errorString());
+    FileReader file(fn);
+    if (!file.isOpen())
+        raiseFileError(QStringLiteral("Cannot open file"), fn, QStringLiteral("The file cannot be read"));
     bool ascii = true;
-    // A sequence cut off at the start of a piece is no fault of the file, nor one
-    // cut off at the end of a piece that does not end the file.
-    const auto validPiece = [&ascii](QByteArrayView piece, bool endsFile) {
-        ascii = ascii && std::all_of(piece.begin(), piece.end(), [](char c) { return uchar(c) < 0x80; });
-        qsizetype cut = 0;
-        while (cut < 3 && cut < piece.size() && (uchar(piece[cut]) & 0xC0) == 0x80)
-            ++cut;
-        if (endsFile)
-            return piece.sliced(cut).isValidUtf8();
-        QStringDecoder decoder(QStringConverter::Utf8);
-        const QString decoded = decoder.decode(piece.sliced(cut));
-        return !decoder.hasError();
-    };
-    const qint64 size = file.size();
-    bool valid = validPiece(file.read(window), size <= window);
-    if (valid && size > window && file.seek(std::max(window, size - window)))
-        valid = validPiece(file.read(window), true);
-    if (!valid)
+    QByteArray piece(qsizetype(1) << 20, Qt::Uninitialized);
+    // A sequence cut by the end of a piece, carried to the next.
+    QByteArray carried;
+    for (;;) {
+        const qint64 got = file.read(piece.data(), piece.size());
+        if (got < 0)
+            raiseFileError(QStringLiteral("Cannot read file"), fn, QStringLiteral("The file cannot be read"));
+        if (got == 0)
+            break;
+        const QByteArrayView view(piece.constData(), qsizetype(got));
+        const bool pieceAscii = std::all_of(view.begin(), view.end(), [](char c) { return uchar(c) < 0x80; });
+        ascii = ascii && pieceAscii;
+        if (pieceAscii && carried.isEmpty())
+            continue;
+        const QByteArray joined = carried + view.toByteArray();
+        const qsizetype complete = completeUtf8Length(joined);
+        if (!QByteArrayView(joined).first(complete).isValidUtf8())
+            return Unmarked::CodePage;
+        carried = joined.mid(complete);
+    }
+    // A sequence cut off at the end of the file is no UTF-8 either.
+    if (!carried.isEmpty())
         return Unmarked::CodePage;
     return ascii ? Unmarked::Ascii : Unmarked::Utf8;
 }
 
-// Opens file, written beside fn and renamed over it by commit: a failure
-// anywhere leaves the old file untouched.
-void openReplacing(QSaveFile &file)
+// Runs a write of the file through the one write rule, raising its refusal as
+// the text file error callers of the text routines expect.
+template <typename Write>
+void writeTextFile(const QString &fn, Write write)
 {
-    const QString fn = file.fileName();
-    // A read-only file is not replaced, even in a writable folder.
-    const QFileInfo info(fn);
-    if (info.exists() && !info.isWritable())
-        raiseFileError(QStringLiteral("Cannot create file"), fn, QStringLiteral("Permission denied"));
-    if (!file.open(QIODevice::WriteOnly))
-        raiseFileError(QStringLiteral("Cannot create file"), fn, file.errorString());
+    try {
+        write();
+    } catch (const FileWriteError &e) {
+        throw TextFileError(e.message(), fn);
+    }
 }
 
 void writeReplacing(const QString &fn, const QByteArray &bytes)
 {
-    QSaveFile file(fn);
-    openReplacing(file);
-    if (file.write(bytes) != bytes.size()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        raiseFileError(QStringLiteral("Cannot write file"), fn, reason);
-    }
-    if (!file.commit())
-        raiseFileError(QStringLiteral("Cannot write file"), fn, file.errorString());
+    writeTextFile(fn, [&] { WriteWholeFile(fn, bytes); });
 }
 
 } // namespace textkit
 
 using namespace textkit;
 
+QString TextLineBreak(const QString &text, const QString &fallback)
+{
+    const qsizetype at = text.indexOf(QRegularExpression(QStringLiteral("[\\r\\n]")));
+    if (at < 0)
+        return fallback;
+    if (text[at] == u'\n')
+        return QStringLiteral("\n");
+    return at + 1 < text.size() && text[at + 1] == u'\n' ? QStringLiteral("\r\n") : QStringLiteral("\r");
+}
+
+QString UniformLineBreak(const QString &text)
+{
+    const QString first = TextLineBreak(text, QString());
+    if (first.isEmpty())
+        return QString();
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c != u'\r' && c != u'\n')
+            continue;
+        const bool pair = c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n';
+        const QString found = pair ? QStringLiteral("\r\n") : QString(c);
+        if (found != first)
+            return QString();
+        if (pair)
+            ++i;
+    }
+    return first;
+}
+
+QString WithLineBreaks(const QString &text, const QString &lineBreak)
+{
+    QString result;
+    result.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c != u'\r' && c != u'\n') {
+            result += c;
+            continue;
+        }
+        if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
+            ++i;
+        result += lineBreak;
+    }
+    return result;
+}
+
 TSaveEncodingMode UnicodeSaveMode()
 {
     return AnsiCodePageIsUtf8() ? emAnsi : emUnicode;
 }
 
-TUtf8FileWriter::TUtf8FileWriter(const QString &fn) : m_file(fn)
+TUtf8FileWriter::TUtf8FileWriter(const QString &fn)
 {
-    openReplacing(m_file);
+    writeTextFile(fn, [&] { m_file.emplace(fn); });
 }
 
 void TUtf8FileWriter::Write(QStringView text)
@@ -226,17 +284,12 @@ void TUtf8FileWriter::Commit()
 {
     if (!m_pending.isEmpty())
         throw TextError(QStringLiteral("The text holds an unpaired surrogate and cannot be written as UTF-8"));
-    if (!m_file.commit())
-        raiseFileError(QStringLiteral("Cannot write file"), m_file.fileName(), m_file.errorString());
+    writeTextFile(m_file->fileName(), [&] { m_file->commit(); });
 }
 
 void TUtf8FileWriter::writeBytes(const QByteArray &bytes)
 {
-    if (m_file.write(bytes) != bytes.size()) {
-        const QString reason = m_file.errorString();
-        m_file.cancelWriting();
-        raiseFileError(QStringLiteral("Cannot write file"), m_file.fileName(), reason);
-    }
+    writeTextFile(m_file->fileName(), [&] { m_file->write(bytes); });
 }
 
 QString TStringCollection::LoadStr(const QString &fn) const
@@ -302,8 +355,46 @@ QString DecodeTextFile(const QByteArray &bytes, TTextFileEncoding &found)
 
 QString TStringCollection::SaveStr(const QString &s, const QString &fn, TSaveEncodingMode savemode) const
 {
+    // Detected over an existing text file: the text goes back in the file's
+    // own encoding (mark, code page) where that holds it.
+    if (savemode == emAutodetect) {
+        const QFileInfo info(fn);
+        if (info.isFile() && info.size() > 0) {
+            if (const std::optional<TTextFileEncoding> found = TextFileEncodingOf(fn)) {
+                writeReplacing(fn, EncodeTextFile(s, *found));
+                return QString();
+            }
+        }
+    }
     writeReplacing(fn, encodeForSave(s, savemode));
     return QString();
+}
+
+std::optional<TTextFileEncoding> TextFileEncodingOf(const QString &fn)
+{
+    QByteArray head;
+    {
+        QFile reader(fn);
+        if (!reader.open(QIODevice::ReadOnly))
+            return std::nullopt;
+        head = reader.read(3);
+    }
+    if (head.startsWith(utf8Mark))
+        return TTextFileEncoding::Utf8Bom;
+    if (head.startsWith(utf16LeMark))
+        return TTextFileEncoding::Utf16Le;
+    if (head.startsWith(utf16BeMark))
+        return TTextFileEncoding::Utf16Be;
+    const CodePageConverter &ansi = ThreadAnsiCodePage();
+    switch (judgeUnmarked(fn)) {
+    case Unmarked::Ascii: return TTextFileEncoding::Ansi;
+    case Unmarked::Utf8:
+        if (!ansi.isUtf8() && !ansi.isAsciiCompatible())
+            return TTextFileEncoding::Ansi;
+        return TTextFileEncoding::Utf8;
+    case Unmarked::CodePage: return ansi.isUtf8() ? TTextFileEncoding::Legacy : TTextFileEncoding::Ansi;
+    }
+    return TTextFileEncoding::Ansi;
 }
 
 QByteArray EncodeTextFile(const QString &s, TTextFileEncoding encoding)
@@ -381,10 +472,6 @@ QString TStringCollection::SaveAppendStr(const QString &s, const QString &fn) co
         break;
     }
     }
-    QFile file(fn);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
-        raiseFileError(QStringLiteral("Cannot open file"), fn, file.errorString());
-    if (file.write(bytes) != bytes.size() || !file.flush())
-        raiseFileError(QStringLiteral("Cannot write file"), fn, file.errorString());
+    writeTextFile(fn, [&] { AppendToFile(fn, bytes); });
     return QString();
 }

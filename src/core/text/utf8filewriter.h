@@ -1,13 +1,17 @@
 #pragma once
 
-#include <QSaveFile>
+#include "core/system/filewriting.h"
+
 #include <QString>
 #include <QStringView>
 
+#include <optional>
+
 // A text file written piece by piece as UTF-8 with its byte-order mark, the
 // file TStringCollection::SaveStr writes with emUnicode, for texts too large to
-// hold whole. It is written beside the file and renamed over it by Commit: a
-// failure, or no Commit, leaves the old file as it was. An empty text gives an
+// hold whole. It is written by the one write rule (core/system/filewriting.h):
+// beside the file and renamed over it by Commit, where a failure, or no
+// Commit, leaves the old file as it was. An empty text gives an
 // empty file. Raises TextFileError, and TextError for an unpaired surrogate.
 class TUtf8FileWriter
 {
@@ -23,7 +27,7 @@ public:
 private:
     void writeBytes(const QByteArray &bytes);
 
-    QSaveFile m_file;
+    std::optional<FileWriter> m_file;
     // A high surrogate that ended the last piece, waiting for its low half.
     QString m_pending;
     bool m_started = false;

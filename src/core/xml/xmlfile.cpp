@@ -1,11 +1,11 @@
 #include "core/xml/xmlfile.h"
 
+#include "core/system/filewriting.h"
 #include "core/text/ansicodepage.h"
 #include "core/text/texterror.h"
 
 #include <QFile>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
 
@@ -182,12 +182,11 @@ void writeText(const QString &filename, const QString &text, const QString &enco
     if (decodeText(bytes) != text)
         throw TextError(QStringLiteral("The text would not read back as written in the encoding \"%1\"").arg(encoding));
 
-    QSaveFile file(filename);
-    if (!file.open(QIODevice::WriteOnly))
-        throw TextFileError(QStringLiteral("Cannot create file \"%1\". %2").arg(filename, file.errorString()), filename);
-    file.write(bytes);
-    if (!file.commit())
-        throw TextFileError(QStringLiteral("Cannot write file \"%1\". %2").arg(filename, file.errorString()), filename);
+    try {
+        WriteWholeFile(filename, bytes);
+    } catch (const FileWriteError &e) {
+        throw TextFileError(e.message(), filename);
+    }
 }
 
 } // namespace xmlfile

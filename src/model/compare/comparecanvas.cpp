@@ -1,11 +1,13 @@
 #include "model/compare/comparecanvas.h"
 
+#include "core/system/filewriting.h"
 #include "model/canvas/canvasexport.h"
 #include "model/canvas/canvasresample.h"
 #include "model/canvas/modulecanvas.h"
 #include "model/compare/comparehandler.h"
 
-#include <QFile>
+#include <QBuffer>
+#include <QByteArray>
 #include <QPainter>
 
 TOracleModuleComparerCanvas::TOracleModuleComparerCanvas(TOracleModuleComparerObject *cnv,
@@ -93,11 +95,16 @@ void TOracleModuleComparerCanvas::SaveAsPNGToStream(QIODevice &st) const
 
 void TOracleModuleComparerCanvas::SaveAsPNG(const QString &fn) const
 {
-    QFile file(fn);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw OracleModuleComparerException(QStringLiteral("Cannot write ") + fn + QStringLiteral(": ") +
-                                            file.errorString());
-    SaveAsPNGToStream(file);
+    // Drawn whole first, then written by the one write rule.
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    SaveAsPNGToStream(buffer);
+    try {
+        WriteWholeFile(fn, bytes);
+    } catch (const FileWriteError &e) {
+        throw OracleModuleComparerException(e.message());
+    }
 }
 
 // ---------------------------------------------------------------- the handler's canvases

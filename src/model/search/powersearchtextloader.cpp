@@ -93,6 +93,7 @@ void TPowerSearchTextLoader::load(const QString &filename, const QByteArray *byt
     }
     try {
         const QString text = bytes ? DecodeTextFile(*bytes, m_encoding) : LoadTextFile(filename, m_encoding);
+        m_lineBreak = UniformLineBreak(text);
         m_loading = true;
         m_root = std::make_unique<TOracleModuleFile>(this, 0);
         TOracleModuleProperty *content = m_root->AddProperty(0, text);
@@ -143,7 +144,11 @@ void TPowerSearchTextLoader::SaveAs(const QString &filename)
     // A text let go is read again: a save never writes what the result does not hold.
     ReLoad();
     const TOracleModuleProperty *text = content();
-    SaveTextFile(text ? text->Value().toString() : QString(), filename, m_encoding);
+    QString value = text ? text->Value().toString() : QString();
+    // Lines added in an editor get the line break the whole file had.
+    if (!m_lineBreak.isEmpty())
+        value = WithLineBreaks(value, m_lineBreak);
+    SaveTextFile(value, filename, m_encoding);
     m_filename = filename;
     m_changed = false;
 }

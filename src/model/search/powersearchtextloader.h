@@ -18,8 +18,8 @@ bool IsCompiledExecutableFile(const QString &filename);
 // (number 0) holding the whole text (none for an executable or another file
 // with a NUL in its first block, which is passed over as not searchable),
 // decoded as LoadTextFile does. Saving writes the text in the encoding the file
-// was found in (its byte-order mark too), through a temporary file renamed over
-// the target.
+// was found in (its byte-order mark too) and with the line break the whole file
+// had, by the one write rule (core/system/filewriting.h).
 class TPowerSearchTextLoader : public TPowerSearchLoader, public TOracleModuleHost
 {
 public:
@@ -98,6 +98,7 @@ private:
     bool m_changed = false;
     bool m_freed = false; // the content's text was let go
     TTextFileEncoding m_encoding = TTextFileEncoding::Ansi; // as the file was read
+    QString m_lineBreak; // the file's one kind of line break; empty when it had none or mixed them
     std::unique_ptr<TPLSQLParser> m_tokenizer; // made on first use
     std::vector<TOracleModuleLinkProperty> m_links;
     TOnOracleModuleChanged m_onChanged;

@@ -1,5 +1,6 @@
 #include "modules/batch/batchfiles.h"
 
+#include "core/system/filewriting.h"
 #include "core/text/stringcollection.h"
 #include "modules/batch/oraclebatchadmin.h"
 #include "oracleapi/convert/toolrunfolder.h"
@@ -45,8 +46,11 @@ void BatchDeleteIfExists(const QString &file)
     if (!QFileInfo::exists(file))
         return;
     BatchRefuseReadOnly(file);
-    if (!QFile::remove(file))
-        throw BatchAdminError(QStringLiteral("File is read only!"));
+    try {
+        DeleteFileChecked(file);
+    } catch (const FileWriteError &e) {
+        throw BatchAdminError(e.message());
+    }
 }
 
 QString BatchReadLogFile(const QString &file)

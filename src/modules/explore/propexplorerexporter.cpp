@@ -1,6 +1,7 @@
 #include "modules/explore/propexplorerexporter.h"
 
 #include "core/plsql/highlightmarkers.h"
+#include "core/system/filewriting.h"
 #include "core/text/stringcollection.h"
 #include "model/canvas/modulecanvas.h"
 #include "model/loader/moduleloader.h"
@@ -17,7 +18,6 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cstdint>
@@ -176,15 +176,14 @@ private:
     size_t m_capacity;
 };
 
-// Text written to a file in pieces through a temporary file beside it, which
-// replaces the file only when everything was written.
+// Text written to a file in pieces by the one write rule: through a temporary
+// file beside it, which replaces the file only when everything was written.
 class TChunkedReportFile
 {
 public:
-    explicit TChunkedReportFile(const QString &fn) : m_file(fn), m_buffer(chunkSize + chunkSize / 4)
+    explicit TChunkedReportFile(const QString &fn) : m_buffer(chunkSize + chunkSize / 4)
     {
-        if (!m_file.open(QIODevice::WriteOnly))
-            fail();
+        guarded([&] { m_file.emplace(fn); });
     }
 
     TChunkedReportFile &operator+=(const char *s)
@@ -213,8 +212,7 @@ public:
     void commit()
     {
         flush();
-        if (!m_file.commit())
-            fail();
+        guarded([&] { m_file->commit(); });
     }
     // The bytes written so far, whether or not they reached the file.
     size_t size() const { return m_flushed + m_buffer.size(); }
@@ -224,17 +222,22 @@ private:
 
     void flush()
     {
-        if (m_file.write(m_buffer.data(), qint64(m_buffer.size())) != qint64(m_buffer.size()))
-            fail();
+        guarded([&] { m_file->write(QByteArrayView(m_buffer.data(), qsizetype(m_buffer.size()))); });
         m_flushed += m_buffer.size();
         m_buffer.clear();
     }
-    [[noreturn]] void fail()
+    // The one write rule's refusal or failure as the exporter's error.
+    template <typename Step>
+    static void guarded(Step step)
     {
-        throw EPropExplorerError(QStringLiteral("Cannot write file \"%1\": %2").arg(m_file.fileName(), m_file.errorString()));
+        try {
+            step();
+        } catch (const FileWriteError &e) {
+            throw EPropExplorerError(e.message());
+        }
     }
 
-    QSaveFile m_file;
+    std::optional<FileWriter> m_file;
     TTextBuffer m_buffer;
     size_t m_flushed = 0;
 };

@@ -1,16 +1,18 @@
 #include "modules/viewers/canvasviewer.h"
 
+#include "core/system/filewriting.h"
 #include "core/system/systemexception.h"
 #include "model/canvas/canvasdiff.h"
 #include "model/canvas/canvasexport.h"
 #include "model/canvas/modulecanvas.h"
 
+#include <QBuffer>
+#include <QByteArray>
 #include <QFileInfo>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QResizeEvent>
-#include <QSaveFile>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -266,11 +268,10 @@ void SaveCanvasPicture(const QImage &picture, const QString &fname)
         writer = SaveCanvasAsBMP;
     else
         throw SystemException(QStringLiteral("Unknown file extension .. can not save image"));
-    // Written beside the target and renamed over it, so a failed write leaves the old file.
-    QSaveFile file(fname);
-    if (!file.open(QIODevice::WriteOnly))
-        throw SystemException(QStringLiteral("Cannot create the file %1: %2").arg(fname, file.errorString()));
-    writer(picture, file);
-    if (!file.commit())
-        throw SystemException(QStringLiteral("Cannot write the file %1: %2").arg(fname, file.errorString()));
+    // Drawn whole first, then written by the one write rule, so a failed write leaves the old file.
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    writer(picture, buffer);
+    WriteWholeFile(fname, bytes);
 }

@@ -2,6 +2,8 @@
 
 #include "core/system/conversions.h"
 #include "core/system/environment.h"
+#include "core/system/filereader.h"
+#include "core/system/filewriting.h"
 #include "core/system/heapsettings.h"
 #include "core/system/usererror.h"
 #include "core/text/ansicodepage.h"
@@ -15,7 +17,6 @@
 #include <QFile>
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
 
@@ -72,6 +73,29 @@ d2fob recordLibraryFile(TFormsAPI &api, d2fob module, const QString &libraryFile
     if (const int index = api.ModuleList_Find(module); index >= 0)
         LoadedModuleList()[size_t(index)].libraryfile = libraryFile;
     return module;
+}
+
+// A module file the one write rule refuses is refused before any work.
+void refuseUnwritable(TFormsAPI &api, const QString &filename, const QString &failure)
+{
+    if (const QString reason = FileWriteRefusal(filename); !reason.isEmpty())
+        api.RaiseFormsAPIError(QStringLiteral("%1: the file \"%2\" is read-only (%3)").arg(failure, filename, reason), -1);
+}
+
+// Writes the finished file over the target by the one write rule.
+void replaceWithFile(TFormsAPI &api, const QString &finished, const QString &target, const QString &failure)
+{
+    QFile file(finished);
+    if (!file.open(QIODevice::ReadOnly))
+        api.RaiseFormsAPIError(failure, D2FS_FAIL);
+    const QByteArray bytes = readWholeFile(file);
+    if (file.error() != QFileDevice::NoError)
+        api.RaiseFormsAPIError(failure, D2FS_FAIL);
+    try {
+        WriteWholeFile(target, bytes);
+    } catch (const FileWriteError &e) {
+        api.RaiseFormsAPIError(QStringLiteral("%1: %2").arg(failure, e.reason()), -1);
+    }
 }
 
 bool isMissingReference(int status)
@@ -403,22 +427,37 @@ void TFormsAPI::saveModuleFile(FormsEntry before9, FormsEntry from9, d2fob frm, 
                                const QString &failure, bool passDb, bool db)
 {
     FormsAPILocker lock(FormsAPILock());
-    // The library writes a new file and renames it over the old one, which the
-    // old file's mode does not stop: a read-only module is refused here. The
-    // owner's write permission counts, as the read-only attribute (root may write).
-    const QFileInfo target(filename);
-    if (!(passDb && db) && target.isFile() && !target.permissions().testFlag(QFileDevice::WriteOwner))
-        RaiseFormsAPIError(QStringLiteral("%1: the file \"%2\" is read-only").arg(failure, filename), -1);
-    const QByteArray name = fileNameBytes(filename);
+    if (passDb && db) {
+        const QByteArray name = fileNameBytes(filename);
+        d2fstatus status;
+        if (l_apiversion >= 4)
+            status = EntryAs<d2fmodsv_Save_t>(from9)(Context(), frm, name.constData());
+        else
+            status = EntryAs<d2fmodsv_Save_pre9_t>(before9)(Context(), frm, name.constData(), 1);
+        if (status != D2FS_SUCCESS)
+            RaiseFormsAPIError(failure, status);
+        RecordModuleFileName(frm, filename);
+        return;
+    }
+    formsapimodules::refuseUnwritable(*this, filename, failure);
+    // The library writes the module into a private folder; the file then
+    // replaces the target by the one write rule, which keeps the target's mode
+    // and writes in place where its folder takes no new file.
+    QTemporaryDir work(QDir::cleanPath(GetTempDirectory()) + QStringLiteral("/QVRtmpXXXXXX"));
+    if (!work.isValid())
+        RaiseFormsAPIError(QStringLiteral("failed to create a temporary folder for ") + filename, -1);
+    const QString written = work.filePath(QFileInfo(filename).fileName());
+    const QByteArray name = fileNameBytes(written);
     d2fstatus status;
     if (l_apiversion >= 4)
         status = EntryAs<d2fmodsv_Save_t>(from9)(Context(), frm, name.constData());
     else if (passDb)
-        status = EntryAs<d2fmodsv_Save_pre9_t>(before9)(Context(), frm, name.constData(), db ? 1 : 0);
+        status = EntryAs<d2fmodsv_Save_pre9_t>(before9)(Context(), frm, name.constData(), 0);
     else
         status = EntryAs<d2fmodsv_Save_t>(before9)(Context(), frm, name.constData());
     if (status != D2FS_SUCCESS)
         RaiseFormsAPIError(failure, status);
+    formsapimodules::replaceWithFile(*this, written, filename, failure);
     RecordModuleFileName(frm, filename);
 }
 
@@ -443,6 +482,7 @@ void TFormsAPI::ObjectLib_Save(d2fob frm, const QString &filename)
 void TFormsAPI::PLSQLLib_Save(d2fob genobj, const QString &filename)
 {
     FormsAPILocker lock(FormsAPILock());
+    formsapimodules::refuseUnwritable(*this, filename, QStringLiteral("failed to save to ") + filename);
     QString text;
     for (d2fob lib = Generic_GetObjProp(genobj, D2FP_ATT_LIB); lib != 0; lib = Generic_GetObjProp(lib, d2fp_next))
         text += QStringLiteral(".attach LIBRARY ") + Generic_GetTextProp(lib, D2FP_LIB_LOC)
@@ -477,10 +517,8 @@ void TFormsAPI::PLSQLLib_Save(d2fob genobj, const QString &filename)
     QFile converted(pll);
     if (!converted.open(QIODevice::ReadOnly))
         RaiseFormsAPIError(QStringLiteral("failed to save to ") + filename, D2FS_FAIL);
-    const QByteArray library = converted.readAll();
-    QSaveFile target(filename);
-    if (!target.open(QIODevice::WriteOnly) || target.write(library) != library.size() || !target.commit())
-        RaiseFormsAPIError(QStringLiteral("failed to save to ") + filename, D2FS_FAIL);
+    converted.close();
+    formsapimodules::replaceWithFile(*this, pll, filename, QStringLiteral("failed to save to ") + filename);
     RecordModuleFileName(genobj, filename);
 }
 
@@ -561,6 +599,11 @@ d2fob TFormsAPI::Form_Create(const QString &formname)
 void TFormsAPI::Form_Delete(const QString &filename, bool db)
 {
     FormsAPILocker lock(FormsAPILock());
+    // A module file goes only where the one write rule lets it go.
+    if (!db) {
+        if (const QString reason = FileDeleteRefusal(filename); !reason.isEmpty() && QFileInfo::exists(filename))
+            RaiseFormsAPIError(QStringLiteral("failed to delete formsfile: %1").arg(reason), -1);
+    }
     const QByteArray name = fileNameBytes(filename);
     const d2fstatus status =
         EntryAs<d2fmoddl_Delete_t>(FormsEntry::d2ffmddl_Delete)(Context(), name.constData(), db ? 1 : 0);

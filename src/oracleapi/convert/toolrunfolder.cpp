@@ -1,15 +1,14 @@
 #include "oracleapi/convert/toolrunfolder.h"
 
 #include "core/system/environment.h"
+#include "core/system/filereader.h"
+#include "core/system/filewriting.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
-#include <QSaveFile>
 
-#include <cerrno>
-#include <cstdio>
 
 ToolRunFolder::ToolRunFolder() : m_dir(QDir::cleanPath(GetTempDirectory()) + QStringLiteral("/QVRtmpXXXXXX")) {}
 
@@ -41,22 +40,18 @@ bool MoveOutputOver(const QString &output, const QString &target)
 {
     if (!QFileInfo(output).isFile())
         return false;
-    if (std::rename(QFile::encodeName(output).constData(), QFile::encodeName(target).constData()) == 0)
-        return true;
-    if (errno != EXDEV)
-        return false;
     QFile source(output);
     if (!source.open(QIODevice::ReadOnly))
         return false;
-    QSaveFile copy(target);
-    if (!copy.open(QIODevice::WriteOnly))
+    const QByteArray bytes = readWholeFile(source);
+    if (source.error() != QFileDevice::NoError)
         return false;
-    const QByteArray bytes = source.readAll();
-    if (copy.write(bytes) != bytes.size()) {
-        copy.cancelWriting();
+    try {
+        WriteWholeFile(target, bytes);
+    } catch (const FileWriteError &) {
         return false;
     }
-    return copy.commit();
+    return true;
 }
 
 bool IsReadOnlyFile(const QString &file)
@@ -64,6 +59,8 @@ bool IsReadOnlyFile(const QString &file)
     const QFileInfo info(file);
     if (!info.exists())
         return false;
+    if (!info.isDir())
+        return !FileWriteRefusal(file).isEmpty();
     const auto writeBits = QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
     return !info.isWritable() || !(info.permissions() & writeBits);
 }

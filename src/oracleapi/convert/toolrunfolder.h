@@ -31,12 +31,13 @@ private:
     QTemporaryDir m_dir;
 };
 
-// Moves a finished output over its target in one step: a rename, or where the
-// two are on different file systems a copy beside the target renamed over it.
-// False when the output is missing or cannot be moved; the target is unchanged then.
+// Writes a finished output over its target by the one write rule
+// (core/system/filewriting.h): the target keeps its mode, and changes in one
+// step unless its folder takes no new file. False when the output is missing
+// or the target may not or cannot be written; the target is unchanged then.
 bool MoveOutputOver(const QString &output, const QString &target);
 
-// Whether an existing file is read-only: one without any write permission
-// counts as read-only even for an account that could write it anyway. Outputs
-// and saves never replace such a file.
+// Whether an existing file is read-only: one the one write rule refuses, so
+// one without any write permission even for an account that could write it
+// anyway. Outputs and saves never replace such a file.
 bool IsReadOnlyFile(const QString &file);

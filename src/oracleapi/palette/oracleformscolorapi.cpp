@@ -2,6 +2,7 @@
 
 #include "core/plsql/plsqltext.h"
 #include "core/system/environment.h"
+#include "core/system/filewriting.h"
 #include "core/text/ansicodepage.h"
 #include "core/text/stringcollection.h"
 #include "core/text/texterror.h"
@@ -10,7 +11,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -146,14 +146,18 @@ void TOracleFormsColorAPI::saveText(const QString &filename) const
     }
     // A module's text form stays in the code page of module texts, whatever the
     // locale writes its own text files in.
-    const QByteArray bytes = ModuleCodePage().encode(text);
-    QSaveFile file(filename);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw TextFileError(QStringLiteral("Cannot write file \"%1\". %2").arg(filename, file.errorString()), filename);
+    try {
+        WriteWholeFile(filename, ModuleCodePage().encode(text));
+    } catch (const FileWriteError &e) {
+        throw TextFileError(e.message(), filename);
+    }
 }
 
 void TOracleFormsColorAPI::SaveForm(const QString &filename)
 {
+    // Refused before the conversion, which is the long part.
+    if (const QString reason = FileWriteRefusal(filename); !reason.isEmpty())
+        throw FormsAPIException(QStringLiteral("Error saving Forms module [") + reason + QStringLiteral("]!"), 1);
     fFilename = filename;
     formspalette::WorkFolder work(filename);
     if (!work.dir.isValid())
@@ -167,16 +171,15 @@ void TOracleFormsColorAPI::SaveForm(const QString &filename)
 
     // The target is replaced in one step, so a failure leaves it as it was.
     QFile converted(module);
-    QSaveFile target(filename);
     if (!converted.open(QIODevice::ReadOnly))
         throw FormsAPIException(QStringLiteral("Error saving Forms module [") + converted.errorString()
                                     + QStringLiteral("]!"),
                                 1);
-    const QByteArray bytes = converted.readAll();
-    if (!target.open(QIODevice::WriteOnly) || target.write(bytes) != bytes.size() || !target.commit())
-        throw FormsAPIException(QStringLiteral("Error saving Forms module [") + target.errorString()
-                                    + QStringLiteral("]!"),
-                                1);
+    try {
+        WriteWholeFile(filename, converted.readAll());
+    } catch (const FileWriteError &e) {
+        throw FormsAPIException(QStringLiteral("Error saving Forms module [") + e.reason() + QStringLiteral("]!"), 1);
+    }
 }
 
 void TOracleFormsColorAPI::SaveAsFMT(const QString &filename)

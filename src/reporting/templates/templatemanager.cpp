@@ -2,13 +2,13 @@
 
 #include "reporting/reportingerrors.h"
 
+#include "core/system/filewriting.h"
 #include "core/text/stringcollection.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QSaveFile>
 
 #include <pugixml.hpp>
 
@@ -81,9 +81,11 @@ void DestroyTemplateManager()
 
 void WriteReportFile(const QString &fn, const QByteArray &bytes)
 {
-    QSaveFile file(fn);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw EReportError(QStringLiteral("Cannot write file \"%1\": %2").arg(fn, file.errorString()));
+    try {
+        WriteWholeFile(fn, bytes);
+    } catch (const FileWriteError &e) {
+        throw EReportError(e.message());
+    }
 }
 
 TTemplateManager::TTemplateManager(QString baseDir) : m_baseDir(std::move(baseDir))

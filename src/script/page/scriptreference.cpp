@@ -1,12 +1,12 @@
 #include "script/page/scriptreference.h"
 
+#include "core/system/filewriting.h"
 #include "core/system/systemexception.h"
 #include "script/engine/compiler.h"
 #include "script/page/builtinstree.h"
 #include "script/runtime/scriptfunctionsunit.h"
 
 #include <QDir>
-#include <QSaveFile>
 #include <QSet>
 
 #include <utility>
@@ -34,9 +34,7 @@ const QString PageEnd = QStringLiteral("</body>\n</html>\n");
 
 void writeFile(const QString &path, const QString &text)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0 || !file.commit())
-        throw SystemException(QStringLiteral("Cannot write the help file \"%1\"").arg(path));
+    WriteWholeFile(path, text.toUtf8());
 }
 
 // The child nodes of a node that the tree shows (not the search's flat list).

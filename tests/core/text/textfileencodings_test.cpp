@@ -160,8 +160,9 @@ TEST(TextFileEncodings, AnsiWritesFollowTheCodePage)
         {"ISO-8859-1", QStringLiteral("\u00C3\u00B6"), emAnsi, mark + bytes({0xC3, 0x83, 0xC2, 0xB6})},
     };
     testsupport::TempDir dir;
-    const QString fn = dir.file("ansi.txt");
     for (const Case &c : cases) {
+        // A new file each time: a file written over keeps its own encoding.
+        const QString fn = dir.file(QStringLiteral("ansi%1.txt").arg(int(&c - cases)));
         const testsupport::ScopedEnvironmentVariable env("QUELVAR_ANSI_CODEPAGE", QString::fromLatin1(c.setting));
         sc().SaveStr(c.text, fn, c.mode);
         EXPECT_EQ(testsupport::readAll(fn), c.expected) << c.setting << " " << int(c.mode);

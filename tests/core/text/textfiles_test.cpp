@@ -1,16 +1,18 @@
 #include "core/text/ansicodepage.h"
+#include "core/text/textfileencoding.h"
 #include "core/text/utf8filewriter.h"
 #include "text_test_support.h"
+#include "../system/unprivileged_run.h"
 #include "test_support.h"
 
+#include <QDir>
 #include <QFile>
+#include <QStringList>
 
 #include <functional>
 
 #include <langinfo.h>
 #include <locale.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 using texttests::sc;
 
@@ -24,24 +26,7 @@ QByteArray bytes(std::initializer_list<int> values)
     return r;
 }
 
-// Runs check in a child process as an unprivileged user when the tests run as
-// root (who may write anywhere), so that folder permissions apply; otherwise
-// runs it here. Returns check's result.
-int runWithoutPrivileges(const std::function<int()> &check)
-{
-    if (geteuid() != 0)
-        return check();
-    const pid_t pid = fork();
-    if (pid == 0) {
-        if (setgid(65534) != 0 || setuid(65534) != 0)
-            _exit(99);
-        _exit(check());
-    }
-    int status = 0;
-    if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
-        return -1;
-    return WEXITSTATUS(status);
-}
+using unprivilegedrun::runWithoutPrivileges;
 
 // Whether the locale the environment names has UTF-8 as its character set.
 bool localeIsUtf8()
@@ -81,7 +66,8 @@ TEST(TextFiles, SaveWritesTheChosenEncoding)
     };
     testsupport::TempDir dir;
     for (const auto &c : cases) {
-        const QString fn = dir.file("out.txt");
+        // A new file each time: a file written over keeps its own encoding.
+        const QString fn = dir.file(QStringLiteral("out%1.txt").arg(int(&c - cases)));
         EXPECT_EQ(sc().SaveStr(c.text, fn, c.mode), "");
         EXPECT_EQ(testsupport::readAll(fn), c.expected) << c.name;
     }
@@ -261,6 +247,33 @@ TEST(TextFiles, AppendKeepsTheFilesEncoding)
     EXPECT_EQ(sc().LoadStr(wide), "a" + added);
 }
 
+// A Windows-1252 file under a UTF-8 code page, whose only byte beyond ASCII
+// lies far from both ends: an append, a detected save over it and a string
+// collection's save all go back in Windows-1252, judged on the whole file.
+TEST(TextFiles, AWindows1252FileIsJudgedOnTheWholeFile)
+{
+    const testsupport::ScopedEnvironmentVariable codePage("QUELVAR_ANSI_CODEPAGE", QStringLiteral("UTF-8"));
+    ASSERT_TRUE(AnsiCodePageIsUtf8());
+    const QByteArray filler = QByteArray("line of plain text\r\n").repeated(5000);
+    const QByteArray content = filler + "caf\xE9\r\n" + filler;
+    const QString greeting = QString("Gr\u00FC\u00DFe");
+    const QByteArray greetingBytes("Gr\xFC\xDF" "e");
+    testsupport::TempDir dir;
+
+    const QString appended = dir.write("append.txt", content);
+    sc().SaveAppendStr(greeting, appended);
+    EXPECT_TRUE(testsupport::readAll(appended) == content + greetingBytes);
+
+    const QString saved = dir.write("save.txt", content);
+    sc().SaveStr(sc().LoadStr(saved) + greeting, saved, emAutodetect);
+    EXPECT_TRUE(testsupport::readAll(saved) == content + greetingBytes);
+    EXPECT_EQ(TextFileEncodingOf(saved), TTextFileEncoding::Legacy);
+
+    // What the code page cannot hold turns the file into UTF-8 as a whole, never a mix.
+    sc().SaveStr(sc().LoadStr(saved) + QString("\u0141"), saved, emAutodetect);
+    EXPECT_EQ(sc().LoadStr(saved), QString::fromLatin1(content + greetingBytes) + QString("\u0141"));
+}
+
 TEST(TextFiles, FailedSaveLeavesTheOldFile)
 {
     using P = QFile::Permission;
@@ -271,23 +284,26 @@ TEST(TextFiles, FailedSaveLeavesTheOldFile)
     QFile::setPermissions(dir.path(), everyoneReads | everyoneEnters | P::WriteOwner);
     const QByteArray old("old content");
 
-    // The file could be written, but its folder cannot take the new one.
+    // The file may be written, but its folder cannot take a new one: the file
+    // is written in place rather than refused.
     const QString fn = dir.write("locked/keep.txt", old);
     QFile::setPermissions(fn, everyoneReads | everyoneWrites);
     QFile::setPermissions(dir.file("locked"), everyoneReads | everyoneEnters);
     const int result = textfiletests::runWithoutPrivileges([&fn] {
         try {
             StringCollection->SaveStr(QString("new \u0141"), fn, emAutodetect);
+            return 0;
+        } catch (const TextFileError &) {
             return 1;
-        } catch (const TextFileError &e) {
-            return e.fileName() == fn ? 0 : 2;
         } catch (...) {
             return 3;
         }
     });
     QFile::setPermissions(dir.file("locked"), everyoneReads | everyoneEnters | P::WriteOwner);
-    EXPECT_EQ(result, 0) << "0: raised; 1: no error; 2: wrong file; 3: wrong error";
-    EXPECT_EQ(testsupport::readAll(fn), old);
+    EXPECT_EQ(result, 0) << "0: written; 1: refused; 3: wrong error";
+    EXPECT_EQ(sc().LoadStr(fn), QString("new \u0141"));
+    EXPECT_EQ(QDir(dir.file("locked")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("keep.txt")});
 
     // A read-only file in a writable folder is not replaced either.
     const QString readOnly = dir.write("open/ro.txt", old);
@@ -350,8 +366,9 @@ TEST(TextFiles, AnsiCodePageFollowsTheEnvironment)
         {"932", QString("\u65E5\u672C"), bytes({0x93, 0xFA, 0x96, 0x7B})},
     };
     testsupport::TempDir dir;
-    const QString fn = dir.file("cp.txt");
     for (const auto &c : cases) {
+        // A new file each time: a file written over keeps its own encoding.
+        const QString fn = dir.file(QStringLiteral("cp%1.txt").arg(int(&c - cases)));
         const testsupport::ScopedEnvironmentVariable env("QUELVAR_ANSI_CODEPAGE", QString::fromLatin1(c.setting));
         sc().SaveStr(c.text, fn, emAutodetect);
         EXPECT_EQ(testsupport::readAll(fn), c.expected) << c.setting;

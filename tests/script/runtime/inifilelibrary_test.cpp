@@ -42,7 +42,8 @@ TEST_F(TextLibrariesTest, IniFileReadsWritesAndListsSections)
     EXPECT_FALSE(QFile::exists(missing));
     expectScriptError(q("var I: TIniFile; I := TIniFile.Create('%1'); I.WriteString('S', 'a', 'b');")
                           .arg(m_files.file(QStringLiteral("no/dir/x.ini"))),
-                      q("EIniFileException"), q("Unable to write to %1").arg(m_files.file(QStringLiteral("no/dir/x.ini"))));
+                      q("EIniFileException"),
+                      q("Unable to write to %1. No such file or directory").arg(m_files.file(QStringLiteral("no/dir/x.ini"))));
     QLocale::setDefault(QLocale::system());
 }
 

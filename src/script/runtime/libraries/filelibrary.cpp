@@ -2,6 +2,7 @@
 
 #include "core/process/childprocess.h"
 #include "core/system/filelists.h"
+#include "core/system/filewriting.h"
 #include "core/system/systemexception.h"
 #include "core/tasks/digests.h"
 #include "core/text/ansicodepage.h"
@@ -16,6 +17,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -207,21 +209,37 @@ void copyFile(const QString &source, const QString &target, bool exclusive)
         raiseErrno();
     if (S_ISDIR(st.st_mode))
         raiseErrno(EISDIR);
-    const QString temporary = exclusive ? target : target + QStringLiteral(".qvcopy~");
-    Fd out(::open(native(temporary).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | (exclusive ? O_EXCL : 0),
-                  st.st_mode & 07777));
+    const struct timespec times[2] = {st.st_atim, st.st_mtim};
+    if (!exclusive) {
+        // An existing target is replaced by the one write rule; the copy then
+        // takes the source's mode and times.
+        FileWriter out(target);
+        QByteArray buffer(65536, Qt::Uninitialized);
+        for (;;) {
+            const ssize_t got = ::read(in.get(), buffer.data(), size_t(buffer.size()));
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got < 0)
+                raiseErrno();
+            if (got == 0)
+                break;
+            out.write(QByteArrayView(buffer.constData(), qsizetype(got)));
+        }
+        out.commit();
+        ::chmod(native(target).constData(), st.st_mode & 07777);
+        ::utimensat(AT_FDCWD, native(target).constData(), times, 0);
+        return;
+    }
+    Fd out(::open(native(target).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_EXCL, st.st_mode & 07777));
     if (out.get() < 0)
         raiseErrno();
     try {
         copyContents(in.get(), out.get());
         ::fchmod(out.get(), st.st_mode & 07777);
-        const struct timespec times[2] = {st.st_atim, st.st_mtim};
         ::futimens(out.get(), times);
         out.close();
-        if (!exclusive && ::rename(native(temporary).constData(), native(target).constData()) != 0)
-            raiseErrno();
     } catch (...) {
-        ::unlink(native(temporary).constData());
+        ::unlink(native(target).constData());
         throw;
     }
 }
@@ -406,9 +424,9 @@ constexpr TScriptElementText Descriptions[] = {
     {"fmInput", "File state value: open for input (no routine takes it)."},
     {"fmOutput", "File state value: open for output (no routine takes it)."},
     {"fmInOut", "File state value: open for input and output (no routine takes it)."},
-    {"FileCreate", "Creates the file for reading and writing, emptying an existing one, and returns its handle."},
-    {"FileRead", "Reads up to Count bytes at the handle's position and returns them as text; empty at the end of the file."},
-    {"FileWrite", "Writes the text s at the handle's position, one byte per character."},
+    {"FileCreate", "Creates the file for reading and writing, emptying an existing one (never a read-only one), and returns its handle."},
+    {"FileRead", "Reads up to Count bytes at the handle's position and returns them one character per byte (#0 to #255, no decoding); empty at the end of the file."},
+    {"FileWrite", "Writes s at the handle's position as bytes, one byte per character (#0 to #255, no encoding, as FileRead gives them); a character above #255 raises."},
     {"FileSeek", "Moves the handle's position by Offset from the start (0), the current position (1) or the end (2); returns the new position, or -1."},
     {"FileOpen", "Opens the file with the access of Mode (an fmOpen value plus an fmShare value) and returns its handle."},
     {"FileClose", "Closes the file handle."},
@@ -422,9 +440,9 @@ constexpr TScriptElementText Descriptions[] = {
     {"ExtractRelativePath", "DestName as a path relative to the folder of BaseName."},
     {"GetDrives", "The roots of the drives, joined together: the root folder / where the file system has no drive letters."},
     {"TruncPath", "The path shortened with an ellipsis to at most MaxSize characters, for display."},
-    {"CopyFile", "Copies the file sourcefile to destfile, overwriting an existing target."},
+    {"CopyFile", "Copies the file sourcefile to destfile with its mode and time, replacing an existing target unless that is read-only or not the user's to write."},
     {"MoveFile", "Moves or renames the file sourcefile to destfile; an existing target makes it fail."},
-    {"DeleteFile", "Deletes the file; True when it was deleted."},
+    {"DeleteFile", "Deletes the file; True when it was deleted, False for a read-only file, one the user may not write, or one in a folder the user may not write."},
     {"PathReplace", "The file name with the first occurrence of the folder i_src_path replaced by i_trg_path; raises when it does not occur."},
     {"GetFileList", "A new string list of the files under basedir matching the ;-separated filemask, with subfolders when includesubdir."},
     {"GetDirList", "A new string list of the folders under basedir matching the ;-separated filemask, with subfolders when includesubdir."},
@@ -477,6 +495,8 @@ void TScriptFunctions_File::Init()
 
     // The handle of a new or emptied file; raises only when it cannot be made.
     function(QStringLiteral("FileCreate"), Integer, [text](HostCall &call) {
+        // An existing file is emptied in place, so the one write rule decides first.
+        CheckFileWrite(text(call, "FileName"));
         const int fd = ::open(native(text(call, "FileName")).constData(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
         if (fd < 0)
             raiseErrno();
@@ -495,11 +515,19 @@ void TScriptFunctions_File::Init()
             got = ::read(fd, bytes.data(), size_t(bytes.size()));
         } while (got < 0 && errno == EINTR);
         bytes.truncate(got < 0 ? 0 : qsizetype(got));
-        call.setResult(AnsiCodePage().decode(bytes));
+        // Bytes, not text: one character per byte (U+0000 to U+00FF).
+        call.setResult(QString::fromLatin1(bytes));
     }, {handleParam, {QStringLiteral("Count"), Integer}});
     // A failed or short write raises, so that a full disk loses nothing unseen.
     function(QStringLiteral("FileWrite"), QString(), [text](HostCall &call) {
-        const QByteArray bytes = AnsiCodePage().encode(text(call, "s"));
+        // One byte per character, as FileRead gives them; a character that is
+        // no byte would be lost, so the write is refused.
+        const QString s = text(call, "s");
+        const auto wide = std::find_if(s.cbegin(), s.cend(), [](QChar c) { return c.unicode() > 0xFF; });
+        if (wide != s.cend())
+            throw InOutException(QStringLiteral("FileWrite writes bytes: the character U+%1 is not one")
+                                     .arg(QString::number(wide->unicode(), 16).toUpper().rightJustified(4, u'0')));
+        const QByteArray bytes = s.toLatin1();
         const int fd = handles().find(call.asInteger(QStringLiteral("Handle")));
         if (bytes.isEmpty())
             return;
@@ -529,6 +557,10 @@ void TScriptFunctions_File::Init()
         const QString name = text(call, "FileName");
         const qint64 access = call.asInteger(QStringLiteral("Mode")) & 3;
         const int flags = access == 1 ? O_WRONLY : (access == 2 ? O_RDWR : O_RDONLY);
+        if (access != 0) {
+            if (const QString reason = FileWriteRefusal(name); !reason.isEmpty())
+                throw script::HostError(QStringLiteral("error opening file ") + name + QStringLiteral(" - ") + reason);
+        }
         const int fd = ::open(native(name).constData(), flags | O_CLOEXEC);
         if (fd < 0)
             throw script::HostError(QStringLiteral("error opening file ") + name + QStringLiteral(" - ") + systemText(errno));
@@ -576,13 +608,11 @@ void TScriptFunctions_File::Init()
     function(QStringLiteral("MoveFile"), QString(), [text](HostCall &call) {
         MoveFileNoReplace(text(call, "sourcefile"), text(call, "destfile"));
     }, {source, dest});
-    // A read-only file stays, as the system of the scripts' origin keeps it.
+    // A file the one write rule keeps (read-only, not the user's to write, in
+    // a folder the user may not write) stays: False.
     function(QStringLiteral("DeleteFile"), Boolean, [text](HostCall &call) {
-        const QByteArray name = native(text(call, "filename"));
-        struct stat st {};
-        const bool deletable = ::lstat(name.constData(), &st) == 0 && !S_ISDIR(st.st_mode)
-            && (S_ISLNK(st.st_mode) || ownerMayWrite(st));
-        call.setResult(deletable && ::unlink(name.constData()) == 0);
+        const QString name = text(call, "filename");
+        call.setResult(FileDeleteRefusal(name).isEmpty() && ::unlink(native(name).constData()) == 0);
     }, {lowerFile});
     function(QStringLiteral("PathReplace"), String, [text](HostCall &call) {
         const QString name = text(call, "i_filename");

@@ -27,8 +27,9 @@ void change(const QString &fileName, const std::function<bool(IniDocument &)> &s
 {
     WithIniFileLock(fileName, [&] {
         IniDocument doc = IniDocument::read(fileName);
-        if (step(doc) && !doc.write(fileName))
-            throw script::HostError(QStringLiteral("Unable to write to %1").arg(fileName),
+        QString reason;
+        if (step(doc) && !doc.write(fileName, &reason))
+            throw script::HostError(QStringLiteral("Unable to write to %1. %2").arg(fileName, reason),
                                     QStringLiteral("EIniFileException"));
     });
 }

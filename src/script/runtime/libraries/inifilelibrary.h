@@ -29,7 +29,8 @@ public:
     // The names below section ("\"-separated), direct children only unless recurse.
     QStringList ReadSubSections(const QString &section, bool recurse) const;
 
-    // Raise "Unable to write to <file>" when the file cannot be written.
+    // Raise "Unable to write to <file>. <the system's reason>" when the file
+    // cannot be written.
     void WriteString(const QString &section, const QString &ident, const QString &value);
     void EraseSection(const QString &section);
     void DeleteKey(const QString &section, const QString &ident);

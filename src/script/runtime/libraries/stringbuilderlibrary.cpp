@@ -25,7 +25,7 @@ constexpr TScriptElementText Descriptions[] = {
     {"TStringBuilder.Clear", "Empties the buffer."},
     {"TStringBuilder.AddNewLine", "Appends a line break (carriage return and line feed)."},
     {"TStringBuilder.LoadFromFile", "Replaces the buffer by the whole text of the file filename."},
-    {"TStringBuilder.SaveToFile", "Writes the buffer to the file filename, replacing it, in the encoding SaveMode."},
+    {"TStringBuilder.SaveToFile", "Writes the buffer to the file filename, replacing it, in the encoding SaveMode (detected: an existing file's own encoding)."},
     {"TStringBuilder.AppendToFile", "Appends the buffer to the file filename."},
     {"TStringBuilder.Text", "The whole buffer; writing it replaces the buffer."},
 };

@@ -266,7 +266,7 @@ constexpr TScriptElementText Descriptions[] = {
     {"InitCap", "s with the first letter of every word in upper case and the others in lower case."},
     {"CountWords", "The number of words in s."},
     {"LoadString", "The whole text of the file FileName."},
-    {"SaveString", "Writes S to the file FileName, replacing it, in the encoding SaveMode."},
+    {"SaveString", "Writes S to the file FileName, replacing it, in the encoding SaveMode (detected: an existing file's own encoding)."},
     {"SaveAppendString", "Appends s to the file filename, in the file's own encoding."},
     {"Find_PLSQL_Word", "The position of the next whole-word occurrence of searchstr in src at or after startpos, ignoring case; 0 when absent."},
     {"PLSQL_Replace", "Replaces every whole word srcprocname in src by destprocname and returns how many it replaced."},

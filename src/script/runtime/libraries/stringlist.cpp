@@ -344,12 +344,22 @@ void TStringList::Sort()
 
 void TStringList::LoadFromFile(const QString &fileName)
 {
-    replaceLines(stringlisthost::splitText(StringCollection->LoadStr(fileName)));
+    TTextFileEncoding found = TTextFileEncoding::Ansi;
+    const QString text = LoadTextFile(fileName, found);
+    replaceLines(stringlisthost::splitText(text));
+    m_fileEncoding = found;
+    m_fileLineBreak = TextLineBreak(text, QStringLiteral("\r\n"));
 }
 
 void TStringList::SaveToFile(const QString &fileName, TSaveEncodingMode mode) const
 {
-    StringCollection->SaveStr(Text(), fileName, mode);
+    QString text;
+    for (const Item &item : m_items)
+        text += item.text + m_fileLineBreak;
+    if (mode == emAutodetect && m_fileEncoding)
+        SaveTextFile(text, fileName, *m_fileEncoding);
+    else
+        StringCollection->SaveStr(text, fileName, mode);
 }
 
 QString TStringList::Text() const

@@ -7,6 +7,7 @@
 // functions at the end.
 
 #include "core/text/stringcollection.h"
+#include "core/text/textfileencoding.h"
 #include "script/engine/hostbinding.h"
 
 #include <QChar>
@@ -15,6 +16,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 
 // How Add treats a line equal to one a sorted list already has.
 enum TDuplicates { dupIgnore = 0, dupAccept = 1, dupError = 2 };
@@ -69,8 +71,11 @@ public:
     void Sort();
 
     // Decoded by the byte-order mark (else the ANSI code page) and split as
-    // SetText; a failure keeps the old lines.
+    // SetText; a failure keeps the old lines. The list notes the file's
+    // encoding and line break.
     void LoadFromFile(const QString &fileName);
+    // Every line followed by the line break of the file last loaded (CR LF
+    // before any); detected, the text goes in that file's encoding.
     void SaveToFile(const QString &fileName, TSaveEncodingMode mode = emAutodetect) const;
 
     // Every line followed by CR LF.
@@ -129,6 +134,9 @@ private:
     QChar m_delimiter = QLatin1Char(',');
     QChar m_quoteChar = QLatin1Char('"');
     bool m_strictDelimiter = false;
+    // What LoadFromFile found, for SaveToFile.
+    std::optional<TTextFileEncoding> m_fileEncoding;
+    QString m_fileLineBreak = QStringLiteral("\r\n");
 };
 
 // Hands a new list to the script as the call's result; the script owns it and

@@ -37,7 +37,7 @@ namespace scriptstringlist {
 
 // What each element does, for the built-ins tree and the script reference.
 constexpr TScriptElementText Descriptions[] = {
-    {"TSaveEncodingMode", "The encoding a text file is saved in: ANSI, Unicode, or detected from the text."},
+    {"TSaveEncodingMode", "The encoding a text file is saved in: ANSI, Unicode, or detected (an existing file's own encoding, else from the text)."},
     {"TDuplicates", "What adding a line that a sorted list already holds does: ignore it, accept it or raise an error."},
     {"TStringList", "A list of text lines, each with an integer tag; it can be sorted and read and written as name=value pairs."},
     {"TStringList.Create", "Makes a new empty list."},
@@ -55,9 +55,9 @@ constexpr TScriptElementText Descriptions[] = {
     {"TStringList.Insert", "Inserts the line s before the line at Index."},
     {"TStringList.Remove", "Removes the first line equal to s; nothing when there is none."},
     {"TStringList.Contains", "Whether a line equals s."},
-    {"TStringList.LoadFromFile", "Replaces the lines by those of the file filename."},
+    {"TStringList.LoadFromFile", "Replaces the lines by those of the file filename, noting its encoding and line break."},
     {"TStringList.Move", "Moves the line at CurIndex, with its tag, to NewIndex."},
-    {"TStringList.SaveToFile", "Writes the lines to the file filename in the encoding SaveMode."},
+    {"TStringList.SaveToFile", "Writes the lines to the file filename in the encoding SaveMode, with the line break of the file last loaded (CR LF before any); detected, in that file's encoding."},
     {"TStringList.Find", "Searches a sorted list for s: True when found; Index is its place or where it would go."},
     {"TStringList.Sort", "Sorts the lines."},
     {"TStringList.Count", "The number of lines."},

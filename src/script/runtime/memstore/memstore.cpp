@@ -1,12 +1,14 @@
 #include "script/runtime/memstore/memstore.h"
 
+#include "core/system/filewriting.h"
 #include "core/text/stringcollection.h"
+#include "core/text/texterror.h"
 #include "script/runtime/libraries/libraryargs.h"
 #include "script/engine/nodes.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cmath>
@@ -687,13 +689,18 @@ void TMemStore::SaveAsCSV(const QString &fn, bool includeHeaders, const QString 
                           const QString &lineSeparator) const
 {
     const QString text = CSVText(includeHeaders, separator, lineSeparator);
-    // ASCII text is the same in every ANSI code page: written directly, without
-    // the code-page round trip, through a temporary file as the toolkit saves.
+    // ASCII text is the same in every ANSI code page: a new file gets it
+    // directly, without the code-page round trip; an existing one keeps its
+    // encoding through SaveStr.
     const bool ascii = std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; });
-    if (ascii && !text.isEmpty()) {
-        QSaveFile file(fn);
-        if (file.open(QIODevice::WriteOnly) && file.write(text.toLatin1()) >= 0 && file.commit())
-            return;
+    const QFileInfo existing(fn);
+    if (ascii && !text.isEmpty() && !(existing.isFile() && existing.size() > 0)) {
+        try {
+            WriteWholeFile(fn, text.toLatin1());
+        } catch (const FileWriteError &e) {
+            throw TextFileError(e.message(), fn);
+        }
+        return;
     }
     StringCollection->SaveStr(text, fn, emAutodetect);
 }
