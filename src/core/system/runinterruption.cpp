@@ -94,8 +94,12 @@ TRunInterruptWatch::~TRunInterruptWatch()
     using namespace runinterruption;
     if (!m_notifier)
         return;
-    sigaction(SIGINT, &saved.interrupt, nullptr);
-    sigaction(SIGTERM, &saved.terminate, nullptr);
+    // Once a stop was asked for, the handler stays for the rest of the process: a
+    // later signal (timeout's second one) must not end it while it ends by itself.
+    if (signalSeen.load() == 0) {
+        sigaction(SIGINT, &saved.interrupt, nullptr);
+        sigaction(SIGTERM, &saved.terminate, nullptr);
+    }
     delete m_notifier;
     m_notifier = nullptr;
     const int fd = writeEnd.exchange(-1);
