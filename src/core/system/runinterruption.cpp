@@ -28,14 +28,13 @@ int nextListenerId = 0;
 
 extern "C" void onSignal(int signalNumber)
 {
-    // Only async-signal-safe work here: a flag, a byte to the pipe, and for a
-    // second signal the default action.
+    // Only async-signal-safe work here: a flag and a byte to the pipe. The first
+    // signal halts the run; later ones while it stops change nothing (a tool such
+    // as timeout sends one to the process and one to its group), so that the
+    // stopping run still writes what it keeps, its log among them.
     int expected = 0;
-    if (!signalSeen.compare_exchange_strong(expected, signalNumber)) {
-        std::signal(signalNumber, SIG_DFL);
-        std::raise(signalNumber);
+    if (!signalSeen.compare_exchange_strong(expected, signalNumber))
         return;
-    }
     const int fd = writeEnd.load();
     if (fd >= 0) {
         const char byte = 1;
@@ -95,8 +94,12 @@ TRunInterruptWatch::~TRunInterruptWatch()
     using namespace runinterruption;
     if (!m_notifier)
         return;
-    sigaction(SIGINT, &saved.interrupt, nullptr);
-    sigaction(SIGTERM, &saved.terminate, nullptr);
+    // Once a stop was asked for, the handler stays for the rest of the process: a
+    // later signal (timeout's second one) must not end it while it ends by itself.
+    if (signalSeen.load() == 0) {
+        sigaction(SIGINT, &saved.interrupt, nullptr);
+        sigaction(SIGTERM, &saved.terminate, nullptr);
+    }
     delete m_notifier;
     m_notifier = nullptr;
     const int fd = writeEnd.exchange(-1);

@@ -34,8 +34,9 @@ void ThrowIfRunInterrupted();
 // records the signal and writes a byte to a pipe; the main thread's event loop
 // reads it and tells the listeners, which stop what they run (a script halts as
 // its Stop button does). Work that keeps the main thread busy sees the
-// request through ThrowIfRunInterrupted. A second signal ends the process at
-// once, for a run that cannot stop.
+// request through ThrowIfRunInterrupted. Later signals change nothing: nothing
+// the program does waits without an end (a pipe or a device is never opened as
+// a file), so the run always reaches its stop.
 class TRunInterruptWatch : public QObject
 {
     Q_OBJECT

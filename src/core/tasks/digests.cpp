@@ -1,5 +1,6 @@
 #include "core/tasks/digests.h"
 
+#include "core/system/regularfile.h"
 #include "core/tasks/md5.h"
 #include "core/text/ansicodepage.h"
 #include "core/text/texterror.h"
@@ -33,10 +34,11 @@ QString finishWithExtra(TMD5Context &ctx, const QString &extra)
     return hexDigest(ctx.Digest);
 }
 
-// Opens the file for reading or raises the file error.
+// Opens the file for reading or raises the file error; a pipe, a device or a
+// folder is refused unopened.
 void openForReading(QFile &file)
 {
-    if (!file.open(QIODevice::ReadOnly))
+    if (!OpenRegularFileForReading(file))
         throw TextFileError(QStringLiteral("Cannot open file \"%1\". %2").arg(file.fileName(), file.errorString()),
                             file.fileName());
 }

@@ -370,6 +370,8 @@ void TTaskList::Start()
             ItemDone(item);
             item = nullptr; // freed: a later failure names no step
         }
+        // A stop asked for during the last step counts as one between steps.
+        ThrowIfRunInterrupted();
         NotifyFinish();
     } catch (...) {
         const std::exception_ptr error = std::current_exception();

@@ -2,6 +2,7 @@
 
 #include "core/system/filereader.h"
 #include "core/system/filewriting.h"
+#include "core/system/regularfile.h"
 #include "core/text/ansicodepage.h"
 #include "core/text/stringcollection.h"
 #include "core/text/textfileencoding.h"
@@ -307,7 +308,7 @@ QString TStringCollection::DecodeStr(const QByteArray &bytes) const
 QString LoadTextFile(const QString &fn, TTextFileEncoding &found)
 {
     QFile file(fn);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!OpenRegularFileForReading(file))
         raiseFileError(QStringLiteral("Cannot open file"), fn, file.errorString());
     const QByteArray bytes = readWholeFile(file);
     if (file.error() != QFileDevice::NoError)

@@ -3,6 +3,7 @@
 #include "core/plsql/plsqlparser.h"
 #include "core/system/environment.h"
 #include "core/system/programend.h"
+#include "core/system/regularfile.h"
 #include "core/tasks/digests.h"
 #include "core/tasks/tasklist.h"
 #include "core/text/stringcollection.h"
@@ -340,6 +341,8 @@ void TOracleModuleLoader::loadStep()
     // keeps the tree and with it the pictures.
     if (m_taskTag == 0)
         m_canvases.clear();
+    // Only a regular file is loaded as a module: a pipe would block the load.
+    RequireRegularFile(m_filename);
     GetFileSizeAndDate(m_filename, m_fileSize, m_fileDate);
     m_fileCRC32 = ::FileCRC32(m_filename);
     m_fileMD5.clear();

@@ -5,8 +5,6 @@
 #include "model/search/powersearchtextloader.h"
 #include "model/tree/objecttypes.h"
 
-#include <QFileInfo>
-
 #include <algorithm>
 #include <bit>
 #include <utility>
@@ -152,25 +150,60 @@ bool TPowerSearchByteScan::mayHold(const QString &filename, QByteArray *bytesRea
     if (module && !m_modulesToo)
         return true;
 
-    // Only a regular file is opened here: a pipe or a device could block the
-    // scan. An executable is not read: it is listed as passed over.
-    if (!QFileInfo(filename).isFile() || IsCompiledExecutableFile(filename))
+    // Only a regular file is opened here (FileReader opens nothing else). An
+    // executable is not read: it is listed as passed over.
+    if (IsCompiledExecutableFile(filename))
         return true;
     FileReader file(filename);
     if (!file.isOpen())
         return true; // the load reports what is wrong with the file
-    bool readWhole = false;
-    const QByteArray bytes = file.readAll(&readWhole);
-    // A text file is searched in the bytes read here: the loader need not read it again.
-    if (bytesRead && readWhole && !module)
-        *bytesRead = bytes;
-    if (bytes.size() < m_shortest)
+    if (file.size() < m_shortest)
         return true;
-    // UTF-16 text holds no single-byte words: decode it and look there.
-    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
-        const QString text = StringCollection->DecodeStr(bytes);
-        return std::any_of(m_words.begin(), m_words.end(),
-                           [&](const QString &word) { return StringCollection->ContainsIC(word, text); });
+    // The file is read in blocks. The first tells a binary text file, which the
+    // load passes over unread: the scan ends there.
+    constexpr qint64 Block = qint64(1) << 20;
+    QByteArray bytes(std::min(file.size(), Block), Qt::Uninitialized);
+    qint64 got = file.read(bytes.data(), bytes.size());
+    if (got < 0)
+        return true;
+    bytes.truncate(got);
+    if (!module && powersearchtext::isBinaryStart(bytes))
+        return true;
+    const bool utf16 = bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF");
+    if (!module || utf16) {
+        // A text is needed whole (the load searches the bytes read here, and UTF-16
+        // is decoded): the rest follows in one read.
+        bytes.resize(std::max(file.size(), got));
+        const qint64 rest = file.read(bytes.data() + got, bytes.size() - got);
+        if (rest < 0)
+            return true;
+        bytes.truncate(got + rest);
+        if (bytesRead && !module)
+            *bytesRead = bytes;
+        // UTF-16 text holds no single-byte words: decode it and look there.
+        if (utf16) {
+            const QString text = StringCollection->DecodeStr(bytes);
+            return std::any_of(m_words.begin(), m_words.end(),
+                               [&](const QString &word) { return StringCollection->ContainsIC(word, text); });
+        }
+        return containsAnyFolded(bytes, m_patterns);
     }
-    return containsAnyFolded(bytes, m_patterns);
+    // A module is scanned block by block, each with the end of the one before it
+    // that a word may start in, and never held whole.
+    qsizetype longest = 0;
+    for (const QByteArray &pattern : m_patterns)
+        longest = std::max(longest, pattern.size());
+    for (;;) {
+        if (containsAnyFolded(bytes, m_patterns))
+            return true;
+        const qsizetype carried = std::min(bytes.size(), longest - 1);
+        if (got < Block)
+            return false;
+        bytes.remove(0, bytes.size() - carried);
+        bytes.resize(carried + Block);
+        got = file.read(bytes.data() + carried, Block);
+        if (got < 0)
+            return true;
+        bytes.truncate(carried + got);
+    }
 }

@@ -1,6 +1,7 @@
 #include "model/search/powersearchmodule.h"
 
 #include "core/plsql/highlightmarkers.h"
+#include "core/system/regularfile.h"
 #include "core/text/stringcollection.h"
 #include "core/text/unitscan.h"
 #include "model/search/powersearch.h"
@@ -25,14 +26,6 @@
 #include <vector>
 
 namespace powersearchitem {
-
-// A pipe, a socket or a device named as a file to search: opening it could
-// block the run for good, so it is never opened.
-bool isSpecialFile(const QString &filename)
-{
-    const QFileInfo info(filename);
-    return info.exists() && !info.isFile() && !info.isDir();
-}
 
 // Objects of the tree in pre-order: an object, then the objects of each of its lists.
 void collectObjects(TOracleModuleObject *object, std::vector<TOracleModuleObject *> &list)
@@ -395,7 +388,8 @@ void TOraclePowerSearchModule::ProcessItem()
 void TOraclePowerSearchModule::processSteps()
 {
     SetState(pisProcessing, DisplayText(), DisplayGrayText());
-    if (powersearchitem::isSpecialFile(m_filename)) {
+    // A pipe, a socket or a device named as a file to search is never opened.
+    if (!NotRegularFileProblem(m_filename).isEmpty()) {
         m_prefetched.reset();
         m_processed = true;
         SetState(pisError, QStringLiteral("Error"), QStringLiteral("(not a regular file, not read)"));

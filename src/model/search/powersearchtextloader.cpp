@@ -1,12 +1,14 @@
 #include "model/search/powersearchtextloader.h"
 
-#include "core/system/systemexception.h"
+#include "core/system/regularfile.h"
 #include "core/text/textfileencoding.h"
 #include "model/tree/moduleobject.h"
 #include "model/tree/moduleproperty.h"
 
 #include <QFile>
 #include <QFileInfo>
+
+#include <algorithm>
 
 namespace powersearchtext {
 
@@ -15,16 +17,17 @@ namespace powersearchtext {
 // when read already, else nullptr.
 bool isBinary(const QString &filename, const QByteArray *bytes)
 {
-    constexpr qsizetype FirstBlock = 4096;
-    QByteArray head;
-    if (bytes) {
-        head = bytes->left(FirstBlock);
-    } else {
-        QFile file(filename);
-        if (!file.open(QIODevice::ReadOnly))
-            return false; // the read that follows tells what is wrong
-        head = file.read(FirstBlock);
-    }
+    if (bytes)
+        return isBinaryStart(*bytes);
+    QFile file(filename);
+    if (!file.open(QIODevice::ReadOnly))
+        return false; // the read that follows tells what is wrong
+    return isBinaryStart(file.read(BinaryTestBlock));
+}
+
+bool isBinaryStart(QByteArrayView head)
+{
+    head = head.first(std::min(head.size(), BinaryTestBlock));
     if (head.startsWith("\xFF\xFE") || head.startsWith("\xFE\xFF"))
         return false;
     return head.contains('\0');
@@ -78,13 +81,12 @@ void TPowerSearchTextLoader::load(const QString &filename, const QByteArray *byt
     m_freed = false;
     m_status = powersearch::LoadStatus::Unknown;
     // Only a regular file is opened: a pipe or a device could block for good.
-    const QFileInfo info(filename);
-    if (info.exists() && !info.isFile()) {
+    if (!NotRegularFileProblem(filename).isEmpty()) {
         m_type = type;
         m_status = powersearch::LoadStatus::Failed;
-        throw SystemException(info.isDir() ? QStringLiteral("\"%1\" is a folder, not a file").arg(filename)
-                                           : QStringLiteral("\"%1\" is not a regular file").arg(filename));
+        throw NotRegularFileException(filename);
     }
+    const QFileInfo info(filename);
     // Executables and other binary files are passed over unread.
     if (info.isFile() && (IsCompiledExecutableFile(filename) || powersearchtext::isBinary(filename, bytes))) {
         m_type = type;

@@ -6,6 +6,9 @@
 #include "model/tree/modulehost.h"
 #include "model/tree/modulelinkproperty.h"
 
+#include <QByteArrayView>
+#include <QString>
+
 #include <memory>
 #include <vector>
 
@@ -13,6 +16,14 @@
 // ".rep"): code for the runtime, whose bytes hold pieces of the modules'
 // program text that no search should mark.
 bool IsCompiledExecutableFile(const QString &filename);
+
+namespace powersearchtext {
+// The first bytes a binary test looks at.
+constexpr qsizetype BinaryTestBlock = 4096;
+// Whether the start of a file (its first BinaryTestBlock bytes tell) marks it as
+// binary: a NUL byte, unless a UTF-16 byte-order mark makes NULs halves of characters.
+bool isBinaryStart(QByteArrayView head);
+} // namespace powersearchtext
 
 // Holds a script, code or text file as a module tree: a root with one property
 // (number 0) holding the whole text (none for an executable or another file

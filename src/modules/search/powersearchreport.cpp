@@ -7,6 +7,7 @@
 #include "core/plsql/highlightmarkers.h"
 #include "core/system/conversions.h"
 #include "core/system/quelvarexception.h"
+#include "core/system/runinterruption.h"
 #include "core/text/stringcollection.h"
 #include "model/loader/moduleloader.h"
 #include "model/search/powersearchmodule.h"
@@ -133,6 +134,7 @@ QList<TOracleModuleBase *> reportChildren(const TOracleModuleBase *item)
 
 TJson searchItemToJSON(const TOraclePowerSearchModule *modobj, const TOracleModuleBase *item, int level)
 {
+    ThrowIfRunInterrupted();
     TJson json = TJson::object();
     json["Index"] = level;
     const bool root = modobj->ModuleLoader() && item == modobj->ModuleLoader()->ModuleObject();
@@ -324,6 +326,9 @@ private:
 
     void writeItem(const TOracleModuleBase *item, int level)
     {
+        // A report of many hits takes a while: a stop asked for meanwhile ends it
+        // here, and no report is written.
+        ThrowIfRunInterrupted();
         if (const auto *node = dynamic_cast<const TOracleModuleNode *>(item)) {
             TExportBuilderParameters params = itemParameters(item, level);
             params.AddParameter(QStringLiteral("ROWCLASS"), QStringLiteral("nod"));

@@ -5,6 +5,7 @@
 #include "core/system/filereader.h"
 #include "core/system/filewriting.h"
 #include "core/system/heapsettings.h"
+#include "core/system/regularfile.h"
 #include "core/system/usererror.h"
 #include "core/text/ansicodepage.h"
 #include "oracleapi/api/formsapishared.h"
@@ -174,7 +175,7 @@ QString TFormsAPI::ModuleList_ShadowCopy(const QString &filename)
     // library finds the module's attached libraries and subclassing sources
     // there as it does for the original; else into the temporary folder.
     QFile source(filename);
-    if (!source.open(QIODevice::ReadOnly))
+    if (!OpenRegularFileForReading(source))
         RaiseFormsAPIError(QStringLiteral("failed to read ") + filename, -1);
     const QByteArray bytes = source.readAll();
     const QString pattern = QStringLiteral("/QVRtmpXXXXXX") + FileExtensionWithDot(filename);
@@ -256,6 +257,8 @@ d2fob TFormsAPI::loadModuleFile(FormsEntry before9, FormsEntry from9, const QStr
 
 d2fob TFormsAPI::API_LoadModule(const QString &filename, bool db, bool ignoremisslib)
 {
+    if (!db)
+        RequireRegularFile(filename);
     FormsAPILocker lock(FormsAPILock());
     switch (GetOracleFileType(filename)) {
     case oftFormsModule:
@@ -666,6 +669,8 @@ int TFormsAPI::ObjectLib_FileVersion(const QString &filename, bool db)
 
 int TFormsAPI::API_ModuleVersion(const QString &filename, bool db)
 {
+    if (!db)
+        RequireRegularFile(filename);
     FormsAPILocker lock(FormsAPILock());
     switch (GetOracleFileType(filename)) {
     case oftFormsModule:

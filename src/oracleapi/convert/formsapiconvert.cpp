@@ -1,6 +1,7 @@
 #include "oracleapi/api/formsapi.h"
 
 #include "core/process/childprocess.h"
+#include "core/system/regularfile.h"
 #include "oracleapi/api/formsapishared.h"
 #include "oracleapi/api/oraclefiletype.h"
 #include "oracleapi/convert/conversiontimeout.h"
@@ -127,7 +128,8 @@ QString TFormsAPI::GetConversionTargetName(const QString &filename)
 QString TFormsAPI::GetXMLModuleExtension(const QString &filename)
 {
     QFile file(filename);
-    const QByteArray head = file.open(QIODevice::ReadOnly) ? file.read(400) : QByteArray();
+    const bool readable = NotRegularFileProblem(filename).isEmpty() && file.open(QIODevice::ReadOnly);
+    const QByteArray head = readable ? file.read(400) : QByteArray();
     if (head.contains("Module version=") && head.contains(D2F_XML_NAMESPACE_DOMAIN)) {
         if (head.contains("<FormModule "))
             return QStringLiteral(".fmb");

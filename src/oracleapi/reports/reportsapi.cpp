@@ -5,6 +5,7 @@
 #include "core/cli/logger.h"
 #include "core/process/childprocess.h"
 #include "core/system/environment.h"
+#include "core/system/regularfile.h"
 #include "core/text/stringcollection.h"
 #include "oracleapi/api/charsetcodepage.h"
 #include "oracleapi/api/formsapi.h"
@@ -164,6 +165,8 @@ bool IsReportsModuleFile(const QString &filename)
 
 bool IsReportsXMLFile(const QString &filename)
 {
+    if (!NotRegularFileProblem(filename).isEmpty())
+        return false;
     QFile file(filename);
     if (!file.open(QIODevice::ReadOnly))
         return false;
@@ -244,6 +247,7 @@ TReportsHandle TReportsAPI::Load_RDF(const QString &filename)
     m_fileName = filename;
     if (!QFile::exists(filename))
         throw ReportsAPIException(QStringLiteral("REP-0018:Error loading %1 <file not found>!").arg(filename));
+    RequireRegularFile(filename);
     QString rex;
     try {
         // The converter writes the text into a private folder, under a name

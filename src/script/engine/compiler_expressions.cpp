@@ -1840,6 +1840,47 @@ ExprPtr Compiler::makeBinary(const Token &at, const QString &op, ExprPtr left, E
     return nullptr;
 }
 
+namespace {
+
+// Whether a built-in called with constant arguments gives a small result. One whose
+// text grows with a number given to it is folded only while that number is small:
+// a compile (the editor compiles as one types) never builds a large text, and the
+// call runs with the script instead, where the host's limits are checked.
+bool resultStaysSmall(const BuiltinExpr &call)
+{
+    constexpr qint64 FoldedLength = 4096;
+    const auto constant = [&](size_t n) { return dynamic_cast<const ConstExpr *>(call.args.at(n).get()); };
+    switch (Builtin(call.id)) {
+    case Builtin::DupeString: {
+        const ConstExpr *text = constant(0);
+        const ConstExpr *count = constant(1);
+        return text && count && count->value.i <= FoldedLength / std::max<qsizetype>(text->value.s.size(), 1);
+    }
+    case Builtin::StringOfChar:
+    case Builtin::IntToHexDigits: {
+        const ConstExpr *count = constant(1);
+        return count && count->value.i <= FoldedLength;
+    }
+    case Builtin::Format: {
+        // no width or precision of five digits or more
+        const ConstExpr *format = constant(0);
+        if (!format)
+            return false;
+        int digits = 0;
+        for (const QChar c : format->value.s) {
+            digits = c.isDigit() ? digits + 1 : 0;
+            if (digits > 4)
+                return false;
+        }
+        return true;
+    }
+    default:
+        return true;
+    }
+}
+
+} // namespace
+
 // Evaluates an expression whose operands are all constants once, now.
 ExprPtr Compiler::foldConstant(ExprPtr e, const Token &at)
 {
@@ -1852,6 +1893,7 @@ ExprPtr Compiler::foldConstant(ExprPtr e, const Token &at)
         constant = call->pure;
         for (const ExprPtr &arg : call->args)
             constant = constant && arg->isConstant();
+        constant = constant && resultStaysSmall(*call);
     } else
         constant = false;
     if (!constant)

@@ -1,6 +1,7 @@
 #include "script/engine/nodes.h"
 
 #include "core/text/dateformat.h"
+#include "script/engine/hostlimits.h"
 #include "script/engine/variantarray.h"
 #include "script/engine/variantdate.h"
 
@@ -234,16 +235,27 @@ static QString formatText(Frame &f, const Node &at, const QString &format, const
             left = true;
             ++i;
         }
+        // A width or precision is a text's length: one beyond the host's limit is
+        // refused before anything is written.
+        const auto length = [&](int from, int to) {
+            bool ok = false;
+            const qint64 value = format.mid(from, to - from).toLongLong(&ok);
+            if (!ok || value > MaxStringLength)
+                f.ctx->raise(at, QStringLiteral("EOutOfMemory"),
+                             SizeLimitMessage(QStringLiteral("a formatted text"), ok ? value : std::numeric_limits<qint64>::max(),
+                                              MaxStringLength));
+            return int(value);
+        };
         start = i;
         while (i < format.size() && format.at(i).isDigit())
             ++i;
         if (i > start)
-            width = format.mid(start, i - start).toInt();
+            width = length(start, i);
         if (i < format.size() && format.at(i) == QLatin1Char('.')) {
             start = ++i;
             while (i < format.size() && format.at(i).isDigit())
                 ++i;
-            precision = format.mid(start, i - start).toInt();
+            precision = i > start ? length(start, i) : 0;
         }
         if (i >= format.size() || next >= args.size())
             invalid();
@@ -321,6 +333,9 @@ void BuiltinExpr::evalInto(Frame &f, Value &target)
     const auto invalidOp = [&]() {
         f.ctx->raise(*this, QStringLiteral("EInvalidOp"), QStringLiteral("Invalid floating point operation"));
     };
+    const auto outOfMemory = [&](const QString &what, qint64 size) {
+        f.ctx->raise(*this, QStringLiteral("EOutOfMemory"), SizeLimitMessage(what, size, MaxStringLength));
+    };
     // a rounded float as an integer; one beyond the 64-bit range is an error, not a wrapped value
     const auto toInteger = [&](double value) -> qint64 {
         if (!(value >= -9223372036854775808.0 && value < 9223372036854775808.0))
@@ -371,11 +386,11 @@ void BuiltinExpr::evalInto(Frame &f, Value &target)
     case Builtin::Round: {
         // half away from zero would differ from the banker's rounding the language uses
         const double value = real(0);
-        target.i = qint64(std::nearbyint(value));
+        target.i = toInteger(std::nearbyint(value));
         break;
     }
     case Builtin::Trunc:
-        target.i = qint64(std::trunc(real(0)));
+        target.i = toInteger(std::trunc(real(0)));
         break;
     case Builtin::Frac: {
         const double value = real(0);
@@ -456,6 +471,8 @@ void BuiltinExpr::evalInto(Frame &f, Value &target)
     case Builtin::StringOfChar: {
         const QString c = str(0);
         const qint64 count = integer(1);
+        if (!c.isEmpty() && count > MaxStringLength)
+            outOfMemory(QStringLiteral("a text"), count);
         target.s = c.isEmpty() || count <= 0 ? QString() : QString(qsizetype(count), c.at(0));
         break;
     }
@@ -548,9 +565,14 @@ void BuiltinExpr::evalInto(Frame &f, Value &target)
     case Builtin::CompareText:
         target.i = str(0).compare(str(1), Qt::CaseInsensitive);
         break;
-    case Builtin::IntToHexDigits:
-        target.s = QString::number(quint64(integer(0)), 16).toUpper().rightJustified(int(integer(1)), QLatin1Char('0'));
+    case Builtin::IntToHexDigits: {
+        const QString digits = QString::number(quint64(integer(0)), 16).toUpper();
+        const qint64 width = integer(1);
+        if (width > MaxStringLength)
+            outOfMemory(QStringLiteral("a text"), width);
+        target.s = digits.rightJustified(qsizetype(std::max<qint64>(width, 0)), QLatin1Char('0'));
         break;
+    }
     case Builtin::Format: {
         const QVariantList values = variants(1); // the list is evaluated before the format text
         target.s = formatText(f, *this, str(0), values);
@@ -817,8 +839,8 @@ void BuiltinExpr::evalInto(Frame &f, Value &target)
             target.s.clear();
             break;
         }
-        if (count > qint64(std::numeric_limits<int>::max()) / s.size())
-            f.ctx->raise(*this, QStringLiteral("EOutOfMemory"), QStringLiteral("Out of memory"));
+        if (count > MaxStringLength / s.size())
+            outOfMemory(QStringLiteral("a text"), count > MaxStringLength ? count : count * s.size());
         target.s = s.repeated(qsizetype(count));
         break;
     }

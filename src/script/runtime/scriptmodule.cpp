@@ -22,11 +22,15 @@
 #include "shell/startup/exitcode.h"
 #include "shell/startup/formapplication.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
+#include <QWidget>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QMetaObject>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QTime>
 
 #include <chrono>
@@ -429,6 +433,34 @@ void TScriptApplicationModule::Halt()
     // stops at the statement after the Sleep rather than running it.
     m_debugger.halt();
     m_runner->SetGotTerminated(true);
+    cancelOpenQuestion();
+}
+
+void TScriptApplicationModule::AskQuestion(const std::function<void()> &ask)
+{
+    // A halted run asks nothing more: it stops at its next statement.
+    if (m_runner && m_runner->GotTerminated())
+        return;
+    m_questionOpen = true;
+    const auto closed = qScopeGuard([this] { m_questionOpen = false; });
+    ask();
+}
+
+void TScriptApplicationModule::cancelOpenQuestion()
+{
+    // The question's dialogs (a browse dialog may be open over it) close as
+    // cancelled, the top one first; the run then stops at its next statement.
+    if (!m_questionOpen)
+        return;
+    for (int guard = 0; guard < 16; ++guard) {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal)
+            return;
+        if (auto *dialog = qobject_cast<QDialog *>(modal))
+            dialog->reject();
+        else
+            modal->hide();
+    }
 }
 
 // --- Run log --------------------------------------------------------------------
@@ -736,12 +768,38 @@ void TScriptApplicationModule::finishCommandLineRunAtItsEnd(const QString &logFi
 {
     // Called once, from the thread's end or from here when it had already ended.
     const QPointer<TScriptRunner> runner(m_runnerThread.get());
-    auto pending = std::make_shared<bool>(true);
+    // Ctrl+C or SIGTERM halts the run as its Stop button does; the program waits
+    // for the run's end and its log, and then ends.
+    struct Pending
+    {
+        Pending() = default;
+        Pending(const Pending &) = delete;
+        Pending &operator=(const Pending &) = delete;
+        ~Pending() { release(); }
+        void release()
+        {
+            haltOnSignal.reset();
+            if (application)
+                application->releaseCommandRun();
+            application = nullptr;
+        }
+        bool pending = true;
+        std::unique_ptr<TRunInterruptListener> haltOnSignal;
+        QPointer<TFormApplication> application;
+    };
+    auto pending = std::make_shared<Pending>();
+    pending->haltOnSignal = std::make_unique<TRunInterruptListener>([this] { Halt(); });
+    pending->application = TFormApplication::instance();
+    if (pending->application)
+        pending->application->holdCommandRun();
+    if (RunInterruptSignal())
+        Halt();
     const QPointer<TScriptApplicationModule> self(this);
     const auto finish = [self, runner, pending, logFile] {
-        if (!*pending || !self || !runner)
+        if (!pending->pending || !self || !runner)
             return;
-        *pending = false;
+        pending->pending = false;
+        const auto release = qScopeGuard([pending] { pending->release(); });
         // The thread has sent its last signal; its end is a moment away.
         runner->join();
         self->finishCommandLineRun(logFile, self->m_runFailed.load());

@@ -182,7 +182,11 @@ public:
     void Pause();
     void Resume();
     void PauseResume();
+    // Halts the run at its next statement; a question it has open is cancelled.
     void Halt();
+    // Shows a question of the run (on the main thread) unless the run was halted,
+    // so that a halt can cancel it.
+    void AskQuestion(const std::function<void()> &ask);
     // Waits, delivering queued calls, until the last run's thread has ended
     // (its end events included).
     void WaitForRunEnd();
@@ -255,6 +259,7 @@ private:
     QString searchList() const;
     QString includeText(const QString &fileName, const QString &name);
     void runnerDetached() { m_runner = nullptr; }
+    void cancelOpenQuestion();
     void runnerFailed() { m_runFailed.store(true); }
     // The end of a command-line run: its log written (unless logFile is
     // empty) and a failure marked for the exit code.
@@ -287,6 +292,8 @@ private:
     // The last run ended with an escaped script error or an internal error.
     std::atomic<bool> m_runFailed{false};
     bool m_isCommandLine = false;
+    // A question of the run is shown (main thread).
+    bool m_questionOpen = false;
     QMap<QString, QString> m_scriptParameters;
     QList<TCompileErrorEntry> m_compileErrors;
     int m_paramScreenResult = 0;

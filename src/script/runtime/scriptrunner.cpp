@@ -49,7 +49,11 @@ QVariant ModuleVCLSyncDialog(TScriptApplicationModule &module, const TVCLSyncMet
 {
     if (module.Unattended())
         throw script::HostError(NoDialogInUnattendedRunText);
-    return ModuleVCLSync(module, method, pars);
+    return ModuleVCLSync(module, [&method](TScriptApplicationModule &m, const QVariantList &p) {
+        QVariant answer;
+        m.AskQuestion([&] { answer = method(m, p); });
+        return answer;
+    }, pars);
 }
 
 TScriptRunner::TScriptRunner(TScriptApplicationModule &module, std::shared_ptr<const script::CompiledProgram> program)

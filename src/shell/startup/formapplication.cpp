@@ -144,7 +144,7 @@ TFormApplication::TFormApplication(TCommandTable commands, const TApplicationVer
     // means first (its module listens, its steps look between items) and ends
     // the program when it has stopped.
     m_interruptListener = std::make_unique<TRunInterruptListener>([this] {
-        if (!m_runningCommand && !m_finished)
+        if (m_runningCommands == 0 && !m_finished)
             finish(ExitSuccess);
     });
     QMetaObject::invokeMethod(this, &TFormApplication::handleFirstStart, Qt::QueuedConnection);
@@ -394,15 +394,16 @@ void TFormApplication::runCommandModule(const TCommandEntry &entry)
     bool exitAfter = true;
     int runCode = ExitSuccess;
     QPointer<TApplicationModule> module;
-    m_runningCommand = true;
+    ++m_runningCommands;
     try {
         module = entry.factory(m_manager.get());
         module->RunFromCLI(CLIParser(), exitAfter);
     } catch (const std::exception &e) {
         runCode = reportRunError(e);
     }
-    m_runningCommand = false;
-    const bool close = exitAfter || m_manager->Frames().isEmpty();
+    --m_runningCommands;
+    // A stop asked for during the run ends the program even where it opened pages.
+    const bool close = exitAfter || m_manager->Frames().isEmpty() || (m_runningCommands == 0 && RunInterruptSignal());
     if (module && close) {
         // The program ends with this run: the module's trees go with the process.
         const TProgramEndScope programEnd(m_commandEndsProcess);
@@ -522,6 +523,19 @@ void TFormApplication::openHelpTopic(const QString &topic) const
     if (!m_runMode.hasDisplay)
         return;
     QDesktopServices::openUrl(QUrl::fromLocalFile(QDir::cleanPath(GetApplicationBaseDir() + QStringLiteral("Help/") + topic)));
+}
+
+void TFormApplication::holdCommandRun()
+{
+    ++m_runningCommands;
+}
+
+void TFormApplication::releaseCommandRun()
+{
+    --m_runningCommands;
+    // A stop asked for while the run went on ends the program now that it stopped.
+    if (m_runningCommands == 0 && RunInterruptSignal() && !m_finished)
+        finish(ExitSuccess);
 }
 
 void TFormApplication::finish(int runCode)

@@ -91,6 +91,13 @@ public:
     // ends: the module's trees are then left to the system (see LeaveMemoryToSystem).
     void setCommandEndsProcess(bool ends) { m_commandEndsProcess = ends; }
 
+    // A command whose run goes on after RunFromCLI returned (a script run shown on
+    // its page) holds this for the run's life: a stop signal then lets the run stop
+    // and write what it keeps before the program ends, which it does as the last
+    // hold goes.
+    void holdCommandRun();
+    void releaseCommandRun();
+
     // The first-start work: once, from the first of the queued first-start calls.
     void InitAll();
     // Dispatches the command line; nothing without an active installation.
@@ -154,7 +161,8 @@ private:
 
     TCommandTable m_commands;
     std::unique_ptr<TRunInterruptListener> m_interruptListener;
-    bool m_runningCommand = false;
+    // The command runs under way: RunFromCLI, and the runs held beyond it.
+    int m_runningCommands = 0;
     bool m_commandEndsProcess = false;
     TRunMode m_runMode;
     TInstallationAccess m_installations;

@@ -2,6 +2,7 @@
 
 #include "script/runtime/libraries/conversionlibrary.h"
 #include "script/runtime/libraries/datetimelibrary.h"
+#include "script/engine/hostlimits.h"
 #include "script/engine/variantarray.h"
 #include "script/engine/variantdate.h"
 #include "core/text/dateformat.h"
@@ -9,6 +10,7 @@
 #include <QLocale>
 #include <QVariantList>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 
@@ -137,6 +139,7 @@ QVariant resizedLastDimension(const QVariant &array, int dims, qint64 highBound)
         const qint64 size = highBound - script::variantArrayLowBound(array) + 1;
         if (size < 0 || size >= INT_MAX)
             badIndex();
+        script::RequireHeldElements(size);
         list.resize(qsizetype(size));
     } else {
         for (QVariant &inner : list)
@@ -360,11 +363,15 @@ void TScriptFunctions_Variants::Init()
         if (values.isEmpty() || values.size() % 2 != 0)
             throw script::HostError(QStringLiteral("Invalid argument"), QStringLiteral("EVariantInvalidArgError"));
         QList<std::pair<qint64, qint64>> bounds;
+        qint64 elements = 1;
         for (qsizetype i = 0; i < values.size(); i += 2) {
             const qint64 lowBound = values.at(i).toLongLong();
             const qint64 highBound = values.at(i + 1).toLongLong();
             if (highBound < lowBound || highBound - lowBound >= INT_MAX)
                 badIndex();
+            // Refused before any element is made when the whole would exceed the host's limit.
+            elements = std::min(elements * (highBound - lowBound + 1), script::MaxElementCount + 1);
+            script::RequireHeldElements(elements);
             bounds.append({lowBound, highBound});
         }
         call.setResult(script::makeVariantArray(bounds, emptyElement(call.asInteger(QStringLiteral("VarType")))));

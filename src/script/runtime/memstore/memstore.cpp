@@ -3,6 +3,7 @@
 #include "core/system/filewriting.h"
 #include "core/text/stringcollection.h"
 #include "core/text/texterror.h"
+#include "script/engine/hostlimits.h"
 #include "script/runtime/libraries/libraryargs.h"
 #include "script/engine/nodes.h"
 
@@ -235,6 +236,7 @@ TMemStoreColumn &TMemStore::InsertColumn(int idx, const QString &name)
     // Re-lay the cells from stride c to c + 1 in place, from the end toward
     // the start, so no cell is overwritten before it has moved.
     const std::size_t rows = std::size_t(fRowCount);
+    script::RequireHeldElements(qint64(rows * std::size_t(c + 1)));
     fcells.resize(rows * std::size_t(c + 1));
     for (std::size_t r = rows; r-- > 0;) {
         for (int k = c; k-- > 0;) {
@@ -292,20 +294,29 @@ void TMemStore::SetRowCount(int count)
 {
     if (count < 0)
         throw EMemStore(RowOutOfRange);
-    fRowCount = count;
     if (count == 0) {
         std::vector<QVariant>().swap(fcells);
+        fRowCount = 0;
         return;
     }
+    // A size beyond the script host's limits is refused before any memory is
+    // taken; the count changes only once the cells are there, so that a failed
+    // resize leaves the table as it was.
+    script::RequireHeldElements(count);
     const std::size_t needed = std::size_t(count) * fColumns.size();
+    script::RequireHeldElements(qint64(needed));
     if (fcells.capacity() < needed) {
         // Room for 100 more rows at least, and geometric growth beyond, so
         // that rows appended one by one reallocate rarely and in linear time.
-        fcells.reserve(std::max(std::size_t(count + 100) * fColumns.size(), fcells.capacity() * 2));
+        const std::size_t limit = std::size_t(script::MaxElementCount);
+        fcells.reserve(std::max(needed, std::min(std::max(std::size_t(count + 100) * fColumns.size(),
+                                                          fcells.capacity() * 2),
+                                                 limit)));
     }
     // The array always holds exactly RowCount x ColumnCount cells, so the
     // cells a larger count brings in are new, Unassigned ones.
     fcells.resize(needed);
+    fRowCount = count;
 }
 
 void TMemStore::SetColumnCount(int count)

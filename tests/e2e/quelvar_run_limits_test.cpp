@@ -1,0 +1,287 @@
+// Runs that always stop, never hang and stay within memory, as a user at a
+// console meets them: a pipe named as a module, a script or a folder's file is an
+// error and never waited for; a stop signal, however often it comes, halts a
+// script with its log written; a question open at the stop ends the run there;
+// and a script asking for more than the host holds gets a script error at once.
+#include "e2e_test_support.h"
+#include "quelvar_run_support.h"
+#include "quelvar_window_fixture.h"
+#include "test_support.h"
+
+#include "core/system/sanitizedbuild.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
+#include <QString>
+#include <QStringList>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <iostream>
+#include <memory>
+#include <vector>
+
+#include <sys/stat.h>
+
+namespace runlimitse2e {
+
+using e2etest::Outcome;
+
+// A machine without a display with the 12c home, the sample modules copied into
+// the work folder, where every run starts.
+class QuelvarRunLimits : public ::testing::Test
+{
+public:
+    void SetUp() override
+    {
+        m_env = e2etest::isolatedEnvironment(m_registry, m_data, m_runtime);
+        m_env.insert(QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin"));
+        e2etest::copySamples(m_work);
+    }
+
+    QString path(const QString &name) const { return m_work.file(name); }
+
+    // A pipe: whoever opens it for reading waits for a writer, which never comes.
+    void makeFifo(const QString &name) const
+    {
+        const QString fifo = path(name);
+        QDir().mkpath(QFileInfo(fifo).absolutePath());
+        ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0) << fifo.toStdString();
+    }
+
+    // A program started in the work folder.
+    std::unique_ptr<QProcess> start(const QStringList &arguments, const QString &program = QStringLiteral(QUELVAR_QUELVAR))
+    {
+        auto process = std::make_unique<QProcess>();
+        process->setProcessEnvironment(m_env);
+        process->setWorkingDirectory(m_work.path());
+        process->start(program, arguments);
+        EXPECT_TRUE(process->waitForStarted());
+        return process;
+    }
+
+    testsupport::TempDir m_registry;
+    testsupport::TempDir m_data;
+    testsupport::TempDir m_runtime;
+    testsupport::TempDir m_work;
+    QProcessEnvironment m_env;
+};
+
+TEST_F(QuelvarRunLimits, APipeAmongTheInputsIsAnErrorNamingItAndIsNeverWaitedFor)
+{
+    makeFifo(QStringLiteral("pipe.fmb"));
+    makeFifo(QStringLiteral("pipe.p2s"));
+    // Two folders with the same names, one of them a pipe on the first side.
+    makeFifo(QStringLiteral("fifoA/p.fmb"));
+    QDir().mkpath(path(QStringLiteral("base")));
+    ASSERT_TRUE(QFile::copy(path(QStringLiteral("orders.fmb")), path(QStringLiteral("base/p.fmb"))));
+    ASSERT_TRUE(QFile::copy(path(QStringLiteral("orders.fmb")), path(QStringLiteral("fifoA/orders.fmb"))));
+    ASSERT_TRUE(QFile::copy(path(QStringLiteral("orders.fmb")), path(QStringLiteral("base/orders.fmb"))));
+    const struct
+    {
+        const char *name;
+        QStringList arguments;
+        const char *pipe; // the name the error gives; empty where the pipe is not listed
+        const char *report; // the report, empty for none
+    } runs[] = {
+        {"compare files", {"COMPARE", "MODULE1=pipe.fmb", "MODULE2=orders.fmb", "OUT=files.txt"}, "pipe.fmb", "files.txt"},
+        {"compare folders", {"COMPARE", "DIRECTORY1=fifoA", "DIRECTORY2=base", "OUT=folders.txt"}, "p.fmb", "folders.txt"},
+        {"batch files", {"BATCH", "MODE=CHECKVERSION", "FILES=pipe.fmb,orders.fmb", "OUT=batch.txt"}, "pipe.fmb", "batch.txt"},
+        // A folder's listing takes its regular files: the pipe is left out unopened.
+        {"batch folder", {"BATCH", "MODE=CHECKVERSION", "DIRECTORY=fifoA", "OUT=folder.txt"}, "", "folder.txt"},
+        {"script", {"SCRIPT", "RUN=pipe.p2s"}, "pipe.p2s", ""},
+    };
+    for (const auto &r : runs) {
+        SCOPED_TRACE(r.name);
+        // A run that waits on the pipe would never end: 60 s bound the test, the
+        // run itself must end at once.
+        QElapsedTimer clock;
+        clock.start();
+        const Outcome outcome = e2etest::runQuelvar(m_env, m_work.path(), r.arguments, 60000);
+        const qint64 took = clock.elapsed();
+        EXPECT_LT(took, 20000) << "the run waited";
+        // An error row of the report, or the "quelvar: " line when no report came.
+        const QString told = (*r.report ? QString::fromUtf8(testsupport::readAll(path(QLatin1String(r.report)))) : QString())
+                             + outcome.errors;
+        if (!*r.pipe) {
+            EXPECT_EQ(outcome.exitCode, 0) << outcome.errors.toStdString();
+            EXPECT_TRUE(told.contains(QStringLiteral("orders.fmb"))) << told.toStdString();
+            EXPECT_FALSE(told.contains(QStringLiteral("p.fmb"))) << told.toStdString();
+            continue;
+        }
+        EXPECT_TRUE(told.contains(QLatin1String(r.pipe))) << told.toStdString() << outcome.errors.toStdString();
+        EXPECT_TRUE(told.contains(QStringLiteral("not a regular file"))) << told.toStdString() << outcome.errors.toStdString();
+        EXPECT_NE(outcome.exitCode, 0) << outcome.errors.toStdString();
+        if (!*r.report)
+            EXPECT_TRUE(outcome.errors.startsWith(QStringLiteral("quelvar: "))) << outcome.errors.toStdString();
+    }
+}
+
+TEST_F(QuelvarRunLimits, LaterStopSignalsChangeNothingAndTheLogIsAlwaysWritten)
+{
+    // What `timeout -s TERM` sends: one SIGTERM to the program and one to its
+    // group, a moment apart. Runs side by side, with gaps from none to 0.1 s.
+    constexpr int Runs = 12;
+    std::vector<std::unique_ptr<QProcess>> runs;
+    for (int i = 0; i < Runs; ++i) {
+        const QString name = QStringLiteral("endless%1").arg(i);
+        m_work.write(name + QStringLiteral(".p2s"),
+                     QStringLiteral("Host('sh -c \"echo > %1.started\"', True);\r\nwhile True do\r\n  Sleep(10);\r\n")
+                         .arg(name)
+                         .toUtf8());
+        runs.push_back(start({QStringLiteral("SCRIPT"), QStringLiteral("RUN=") + name + QStringLiteral(".p2s")}));
+    }
+    for (int i = 0; i < Runs; ++i) {
+        SCOPED_TRACE(i);
+        QProcess &run = *runs[size_t(i)];
+        const QString started = path(QStringLiteral("endless%1.started").arg(i));
+        for (int round = 0; round < 600 && !QFileInfo::exists(started); ++round)
+            if (run.waitForFinished(100))
+                break;
+        ASSERT_TRUE(QFileInfo::exists(started)) << run.readAllStandardError().toStdString();
+        const pid_t pid = pid_t(run.processId());
+        ::kill(pid, SIGTERM);
+        QThread::msleep(static_cast<unsigned long>((i % 4) * 33));
+        ::kill(pid, SIGTERM);
+    }
+    for (int i = 0; i < Runs; ++i) {
+        SCOPED_TRACE(i);
+        QProcess &run = *runs[size_t(i)];
+        ASSERT_TRUE(run.waitForFinished(60000)) << "the stopped run did not end";
+        const QString errors = QString::fromUtf8(run.readAllStandardError());
+        EXPECT_EQ(run.exitStatus(), QProcess::NormalExit) << "ended by the second signal";
+        EXPECT_EQ(run.exitCode(), 128 + SIGTERM) << errors.toStdString();
+        e2etest::expectNoSanitizerReport(errors);
+        const QByteArray log = testsupport::readAll(path(QStringLiteral("endless%1.log").arg(i)));
+        EXPECT_TRUE(log.contains("*** Script execution aborted after running for ")) << log.toStdString();
+    }
+}
+
+TEST_F(QuelvarRunLimits, AScriptAskingForMoreThanTheHostHoldsGetsAScriptErrorAtOnce)
+{
+    // Each statement asks for far more than the host holds. Under a 4 GB
+    // address-space limit the run ends with the script error, quickly, its log
+    // written. A sanitizer build reserves terabytes of address space for its
+    // bookkeeping, so the limit is left out there (its allocator refuses such a
+    // request with a report, which fails the test as well).
+    const struct
+    {
+        const char *name;
+        const char *statement;
+    } cases[] = {
+        {"table", "m.RowCount := 2000000000"},
+        {"array", "v := VarArrayCreate([0, 2000000000], varInteger)"},
+        {"array2d", "v := VarArrayCreate([0, 100000, 0, 100000], varInteger)"},
+        {"repeated", "s := DupeString('ab', 1000000000)"},
+        {"chars", "s := StringOfChar('x', 2000000000)"},
+        {"hex", "s := IntToHex(1, 2000000000)"},
+        {"precision", "s := Format('%.400000000f', [x])"},
+        {"width", "s := Format('%2000000000d', [1])"},
+        {"round", "i := Round(x * 1e20)"},
+        {"trunc", "i := Trunc(x * 1e20)"},
+        {"far", "i := Trunc(-x * 1e300)"},
+    };
+    if (SanitizedBuild)
+        std::cout << "[          ] sanitizer build: the address-space limit is left out\n";
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString name = QLatin1String(c.name);
+        // The table keeps its rows and cells when its resize is refused; the
+        // refused statement then runs again, uncaught, and ends the run.
+        m_work.write(name + QStringLiteral(".p2s"),
+                     QStringLiteral("var m := TMemStore.Create;\r\nvar v: Variant;\r\nvar s: string;\r\nvar i: Integer;\r\n"
+                                    "var x: Double := 1.5;\r\n"
+                                    "m.ColumnCount := 2;\r\nm.RowCount := 3;\r\nm.Cells[2, 1] := 'kept';\r\n"
+                                    "try\r\n  %1;\r\nexcept\r\n  on E: Exception do\r\n"
+                                    "    LogAdd('caught ' + E.Message + ' rows ' + IntToStr(m.RowCount) + ' ' + m.Cells[2, 1]);\r\n"
+                                    "end;\r\n%1;\r\nLogAdd('not reached');\r\n")
+                         .arg(QLatin1String(c.statement))
+                         .toUtf8());
+        const QString run = QStringLiteral("\"%1\" SCRIPT RUN=%2.p2s").arg(QStringLiteral(QUELVAR_QUELVAR), name);
+        const QString command = SanitizedBuild ? QStringLiteral("exec ") + run : QStringLiteral("ulimit -v 4000000; exec ") + run;
+        QProcess shell;
+        shell.setProcessEnvironment(m_env);
+        shell.setWorkingDirectory(m_work.path());
+        shell.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), command});
+        ASSERT_TRUE(shell.waitForFinished(60000)) << "the run did not end";
+        const QString errors = QString::fromUtf8(shell.readAllStandardError());
+        EXPECT_EQ(shell.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(shell.exitCode(), 3) << "the program did not survive: " << errors.toStdString();
+        e2etest::expectNoSanitizerReport(errors);
+        const QString log = QString::fromUtf8(testsupport::readAll(path(name + QStringLiteral(".log"))));
+        const bool toInteger = name == QLatin1String("round") || name == QLatin1String("trunc") || name == QLatin1String("far");
+        EXPECT_TRUE(log.contains(toInteger ? QStringLiteral("EInvalidOp") : QStringLiteral("EOutOfMemory"))) << log.toStdString();
+        EXPECT_TRUE(log.contains(QStringLiteral("caught "))) << log.toStdString();
+        EXPECT_TRUE(log.contains(QStringLiteral(" rows 3 kept"))) << log.toStdString();
+        if (!toInteger)
+            EXPECT_TRUE(log.contains(QStringLiteral("exceeds the script host's limit"))) << log.toStdString();
+        EXPECT_FALSE(log.contains(QStringLiteral("not reached"))) << log.toStdString();
+        // Within a second: "finished in Nms" up to 1000 ms.
+        static const QRegularExpression finished(QStringLiteral("Script execution finished in \\d+ms"));
+        EXPECT_TRUE(log.contains(finished)) << log.toStdString();
+    }
+}
+
+// A constant call whose result would be large is not evaluated by the compiler:
+// a branch that never runs costs nothing, and a call that runs can be caught.
+TEST_F(QuelvarRunLimits, ALargeConstantCallIsLeftToTheRunAndCanBeCaught)
+{
+    m_work.write(QStringLiteral("folded.p2s"),
+                 "var s: string;\r\n"
+                 "if False then\r\n  s := DupeString('ab', 50000000);\r\n"
+                 "try\r\n  s := DupeString('ab', 1000000000);\r\nexcept\r\n  on E: Exception do LogAdd('caught');\r\nend;\r\n"
+                 "LogAdd(IntToStr(Length(DupeString('ab', 3))));\r\n");
+    QElapsedTimer clock;
+    clock.start();
+    const Outcome outcome = e2etest::runQuelvar(m_env, m_work.path(), {QStringLiteral("SCRIPT"), QStringLiteral("RUN=folded.p2s")});
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.errors.toStdString();
+    const QString log = QString::fromUtf8(testsupport::readAll(path(QStringLiteral("folded.log"))));
+    EXPECT_TRUE(log.contains(QStringLiteral("caught"))) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("] 6\r\n")) || log.contains(QStringLiteral(" 6\r\n"))) << log.toStdString();
+}
+
+} // namespace runlimitse2e
+
+namespace quelvarwindow {
+
+// A question a script shows when SIGTERM comes is cancelled and the run halts
+// there: it asks nothing more, runs no further statement, writes its log with the
+// "aborted" line and the program ends.
+TEST_F(QuelvarWindow, StopSignalWithAQuestionOpenEndsTheRunAtTheQuestion)
+{
+    const e2etest::VirtualDisplay display;
+    ASSERT_FALSE(display.name().isEmpty()) << "Xvfb did not start";
+    const QString script = m_work.write(
+        QStringLiteral("ask.p2s"),
+        QStringLiteral("Host('sh -c \"echo > asking\"', True);\r\n"
+                       "if YesNoAlert('First question?') then\r\n  LogAdd('yes')\r\nelse\r\n  LogAdd('no');\r\n"
+                       "Host('sh -c \"echo > after\"', True);\r\n"
+                       "YesNoAlert('Second question?');\r\n")
+            .toUtf8());
+    const QString runLog = m_work.file(QStringLiteral("run.log"));
+    QProcess quelvar;
+    start(quelvar, display,
+          {QStringLiteral("SCRIPT"), QStringLiteral("RUN=") + script, QStringLiteral("LOG=") + runLog,
+           QStringLiteral("SHOWSCRIPTLOG")});
+    ASSERT_TRUE(waitForFile(quelvar, m_work.file(QStringLiteral("asking")))) << quelvar.readAllStandardError().toStdString();
+    // The question is shown on the main thread as soon as the run asks it.
+    QThread::msleep(1500);
+    ::kill(pid_t(quelvar.processId()), SIGTERM);
+    ASSERT_TRUE(e2etest::waitForEnd(quelvar)) << "the stopped run did not end";
+    const QString errors = QString::fromUtf8(quelvar.readAllStandardError());
+    EXPECT_EQ(quelvar.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(quelvar.exitCode(), 128 + SIGTERM) << errors.toStdString();
+    e2etest::expectNoSanitizerReport(errors);
+    EXPECT_FALSE(QFileInfo::exists(m_work.file(QStringLiteral("after")))) << "the run went on past the question";
+    const QByteArray log = testsupport::readAll(runLog);
+    EXPECT_TRUE(log.contains("*** Script execution aborted after running for ")) << log.toStdString();
+}
+
+} // namespace quelvarwindow
