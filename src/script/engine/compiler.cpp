@@ -998,7 +998,7 @@ void Compiler::parseConstSection()
         if (!accept("=") && !accept(":="))
             error(QStringLiteral("\"=\" expected"));
         if (type && (type->kind == TypeKind::StaticArray || type->kind == TypeKind::DynArray)) {
-            // a typed constant array: a variable that holds the listed values from its declaration on
+            // a typed constant array: a read-only variable that holds the listed values from its declaration on
             const Token valueAt = m_tok;
             ExprPtr value;
             if (accept("(")) {
@@ -1018,6 +1018,7 @@ void Compiler::parseConstSection()
             s.slot = allocate(type);
             s.used = true; // a constant nothing reads is no unused variable
             m_pendingInits.push_back(makeAssignment(valueAt, makeVariable(at, s), std::move(value)));
+            s.readOnly = true; // only its initialisation writes it
             expect(";");
             continue;
         }

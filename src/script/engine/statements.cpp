@@ -35,6 +35,11 @@ struct HandlingGuard
     ~HandlingGuard() { ctx.handling.pop_back(); }
 };
 
+bool fitsInteger32(qint64 value)
+{
+    return value >= std::numeric_limits<qint32>::min() && value <= std::numeric_limits<qint32>::max();
+}
+
 } // namespace
 
 Flow ForInStmt::exec(Frame &f)
@@ -382,9 +387,13 @@ void BuiltinExpr::evalInto(Frame &f, Value &target)
         target.f = value - std::trunc(value);
         break;
     }
-    case Builtin::Sqrt:
-        target.f = std::sqrt(real(0));
+    case Builtin::Sqrt: {
+        const double x = real(0);
+        if (x < 0)
+            invalidOp();
+        target.f = std::sqrt(x);
         break;
+    }
     case Builtin::IntPower:
         target.f = std::pow(real(0), double(integer(1)));
         break;
@@ -563,7 +572,8 @@ void BuiltinExpr::evalInto(Frame &f, Value &target)
     }
     case Builtin::VarType: {
         const QVariant v = args[0]->evalVar(f);
-        // the variant type codes: empty 0, null 1, double 5, date 7, boolean 11, string 256 (varUString), int64 20
+        // the variant type codes: empty 0, null 1, double 5, date 7, boolean 11, string 258 (varUString);
+        // an integer is 3 (Integer) where a 32-bit integer holds it, else 20 (Int64)
         if (!v.isValid())
             target.i = 0;
         else if (v.typeId() == QMetaType::Nullptr)
@@ -579,7 +589,7 @@ void BuiltinExpr::evalInto(Frame &f, Value &target)
         else if (isVariantArray(v))
             target.i = 0x200C;
         else
-            target.i = 20;
+            target.i = fitsInteger32(v.toLongLong()) ? 3 : 20;
         break;
     }
     case Builtin::Null:
