@@ -590,6 +590,18 @@ StmtPtr Compiler::parseSimpleStatement()
 // routine as a value when the type is procedural.
 ExprPtr Compiler::parseValueFor(const Type *type)
 {
+    if ((type->kind == TypeKind::StaticArray || type->kind == TypeKind::DynArray) && m_tok.is("(")) {
+        // an array's values in parentheses, `(1, 2, 3)`; an array of arrays nests them
+        auto list = node<ArrayOfConstExpr>(m_tok);
+        list->type = p.typeArrayOfConst;
+        advance();
+        do {
+            list->items.push_back(parseValueFor(type->element));
+            list->rangeEnds.push_back(nullptr);
+        } while (accept(","));
+        expect(")");
+        return list;
+    }
     const Type *expected = std::exchange(m_expectedRoutine, type->kind == TypeKind::Routine ? type : nullptr);
     try {
         ExprPtr value = parseExpression();

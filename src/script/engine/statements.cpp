@@ -339,6 +339,25 @@ void BuiltinExpr::evalInto(Frame &f, Value &target)
         target.i = v.a ? qint64(v.a->size()) : 0;
         break;
     }
+    case Builtin::CopyArray: {
+        // Copy(a, index, count) on a dynamic array: a new array of the elements from index
+        // (counted from 0) on, at most count of them; both are clamped to the array
+        Value v;
+        args[0]->evalInto(f, v);
+        const Type *element = args[0]->type->element;
+        const qint64 size = v.a ? qint64(v.a->size()) : 0;
+        const qint64 from = std::clamp<qint64>(args.size() > 1 ? integer(1) : 0, 0, size);
+        const qint64 count = std::clamp<qint64>(args.size() > 2 ? integer(2) : size, 0, size - from);
+        auto copy = newArray(element, size_t(count));
+        for (qint64 k = 0; k < count; ++k) {
+            if (copy->compact)
+                copy->scalars[size_t(k)] = v.a->scalars[size_t(from + k)];
+            else
+                copyValue(copy->items[size_t(k)], v.a->items[size_t(from + k)], element);
+        }
+        target.a = std::move(copy);
+        break;
+    }
     case Builtin::HighArray:
     case Builtin::LowArray: {
         const Type *t = args[0]->type;
