@@ -21,6 +21,11 @@ QString escapeAttribute(const QString &text);
 // marks, ".", "-", "_" and ":".
 bool isName(const QString &text);
 
+// The position of the first character an XML document cannot hold, not even
+// as a character reference (control characters other than tab, line feed and
+// carriage return, U+FFFE, U+FFFF and unpaired surrogates); -1 when there is none.
+qsizetype firstNonXmlChar(const QString &text);
+
 // Removes characters up to and including the blank (control characters too)
 // from both ends.
 QString trimBlanks(const QString &text);

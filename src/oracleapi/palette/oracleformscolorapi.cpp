@@ -91,10 +91,23 @@ void TOracleFormsColorAPI::checkIndex(int idx)
         throw FormsAPIException(QStringLiteral("Color index out of range!"), 1);
 }
 
+void TOracleFormsColorAPI::checkCell(int idx) const
+{
+    checkIndex(idx);
+    if (idx >= fColCount)
+        throw FormsAPIException(QStringLiteral("The palette has no cell %1: it holds %2 cells").arg(idx).arg(fColCount), 1);
+}
+
 // ---- the module and its text form
 
 void TOracleFormsColorAPI::LoadForm(const QString &filename)
 {
+    // Only a form has a colour palette; a menu or library converted as a form
+    // would not come back as what it was.
+    if (!filename.endsWith(QLatin1String(".fmb"), Qt::CaseInsensitive))
+        throw FormsAPIException(QStringLiteral("\"%1\" is no form module (.fmb): only forms have a colour palette")
+                                    .arg(QFileInfo(filename).fileName()),
+                                1);
     fFilename = filename;
     fColCount = 256;
     formspalette::WorkFolder work(filename);
@@ -401,7 +414,7 @@ QString TOracleFormsColorAPI::GetColorName(int idx) const
 
 void TOracleFormsColorAPI::SetColorName(int idx, const QString &value)
 {
-    checkIndex(idx);
+    checkCell(idx);
     fcolors[size_t(idx)].colorname = value.trimmed();
 }
 
@@ -425,19 +438,19 @@ qint32 TOracleFormsColorAPI::GetColorBlue(int idx) const
 
 void TOracleFormsColorAPI::SetColorRed(int idx, qint32 value)
 {
-    checkIndex(idx);
+    checkCell(idx);
     fcolors[size_t(idx)].red = value & 0xFFFF;
 }
 
 void TOracleFormsColorAPI::SetColorGreen(int idx, qint32 value)
 {
-    checkIndex(idx);
+    checkCell(idx);
     fcolors[size_t(idx)].green = value & 0xFFFF;
 }
 
 void TOracleFormsColorAPI::SetColorBlue(int idx, qint32 value)
 {
-    checkIndex(idx);
+    checkCell(idx);
     fcolors[size_t(idx)].blue = value & 0xFFFF;
 }
 

@@ -74,6 +74,9 @@ public:
 
 private:
     static void checkIndex(int idx);
+    // A cell an edit goes to: one the palette holds, else the edit would be
+    // lost at the next save.
+    void checkCell(int idx) const;
     // Reads one cell's block from the text; false when it is missing or malformed.
     bool readCell(int cell, TColorEntry &entry) const;
     // Rewrites one cell's block in the text; a missing block changes nothing.

@@ -847,6 +847,9 @@ void Compiler::parseTopLevel()
                 recover(point, {});
         }
     }
+    // the units' finalization parts run after the program, the last unit's first
+    for (auto it = m_finalizations.rbegin(); it != m_finalizations.rend(); ++it)
+        main->body.push_back(std::move(*it));
     p.main = std::move(main);
 }
 
@@ -894,6 +897,19 @@ bool Compiler::parseDeclaration()
             expectIdentifier();
         expect(";");
         return true;
+    }
+    if (!m_sources.empty() && m_sources.back().isUnit) {
+        // a unit's initialization part runs where the unit is used, as its other statements do;
+        // its finalization part runs after the program
+        if (m_tok.isWord("initialization")) {
+            advance();
+            return true;
+        }
+        if (m_tok.isWord("finalization")) {
+            advance();
+            m_finalizations.push_back(parseStatementList({"end"}));
+            return true;
+        }
     }
     if (m_tok.isWord("interface") || m_tok.isWord("implementation")) {
         // routine headers in an interface section are declared ahead of their bodies
@@ -997,27 +1013,16 @@ void Compiler::parseConstSection()
             type = parseType();
         if (!accept("=") && !accept(":="))
             error(QStringLiteral("\"=\" expected"));
-        if (type && (type->kind == TypeKind::StaticArray || type->kind == TypeKind::DynArray)) {
-            // a typed constant array: a variable that holds the listed values from its declaration on
+        if (type && (type->kind == TypeKind::StaticArray || type->kind == TypeKind::DynArray || type->kind == TypeKind::Set)) {
+            // a typed constant array or set: a read-only variable that holds the listed values from its declaration on
             const Token valueAt = m_tok;
-            ExprPtr value;
-            if (accept("(")) {
-                auto list = node<ArrayOfConstExpr>(valueAt);
-                list->type = p.typeArrayOfConst;
-                do {
-                    list->items.push_back(parseExpression());
-                    list->rangeEnds.push_back(nullptr);
-                } while (accept(","));
-                expect(")");
-                value = std::move(list);
-            } else {
-                value = parseExpression();
-            }
+            ExprPtr value = parseValueFor(type);
             Symbol &s = declare(name, Symbol::Kind::Variable, at);
             s.type = type;
             s.slot = allocate(type);
             s.used = true; // a constant nothing reads is no unused variable
             m_pendingInits.push_back(makeAssignment(valueAt, makeVariable(at, s), std::move(value)));
+            s.readOnly = true; // only its initialisation writes it
             expect(";");
             continue;
         }
@@ -1059,21 +1064,56 @@ const Type *Compiler::parseType(const QString &name)
     if (m_tok.isWord("array")) {
         advance();
         if (accept("[")) {
-            ExprPtr low = parseExpression();
-            expect("..");
-            ExprPtr high = parseExpression();
+            // one index range per dimension: `low..high` or an enumeration or Boolean type;
+            // `array[a, b] of T` is `array[a] of array[b] of T`
+            struct Dimension
+            {
+                qint64 low = 0;
+                qint64 high = -1;
+                const Type *indexType = nullptr;
+            };
+            std::vector<Dimension> dimensions;
+            do {
+                Dimension d;
+                const Type *named = nullptr;
+                if (m_tok.kind == TokenKind::Identifier && !peek().is("..") && !peek().is("."))
+                    named = typeByName(m_tok.key);
+                if (named && (named->kind == TypeKind::Enum || named->kind == TypeKind::Boolean)) {
+                    advance();
+                    d.indexType = named;
+                    d.low = named->kind == TypeKind::Boolean ? 0 : named->enumValues.value(0);
+                    d.high = named->kind == TypeKind::Boolean ? 1 : named->enumValues.value(named->enumValues.size() - 1);
+                } else if (named && named->kind == TypeKind::Integer && named->high >= named->low) {
+                    advance();
+                    d.low = named->low;
+                    d.high = named->high;
+                } else {
+                    ExprPtr low = parseExpression();
+                    expect("..");
+                    ExprPtr high = parseExpression();
+                    if (!low->isConstant() || !high->isConstant() || !low->type->isOrdinal())
+                        error(QStringLiteral("Constant bounds expected"));
+                    d.low = static_cast<ConstExpr &>(*low).value.i;
+                    d.high = static_cast<ConstExpr &>(*high).value.i;
+                    if (low->type->kind != TypeKind::Integer)
+                        d.indexType = low->type;
+                }
+                dimensions.push_back(d);
+            } while (accept(","));
             expect("]");
             expectWord("of");
-            if (!low->isConstant() || !high->isConstant() || !low->type->isOrdinal())
-                error(QStringLiteral("Constant bounds expected"));
             const Type *element = parseType();
-            Type *t = newType(TypeKind::StaticArray, name.isEmpty() ? QStringLiteral("array") : name);
-            t->low = static_cast<ConstExpr &>(*low).value.i;
-            t->high = static_cast<ConstExpr &>(*high).value.i;
-            if (t->high - t->low > 10'000'000)
-                error(QStringLiteral("Array too large"));
-            t->element = element;
-            return t;
+            for (auto d = dimensions.rbegin(); d != dimensions.rend(); ++d) {
+                Type *t = newType(TypeKind::StaticArray, name.isEmpty() ? QStringLiteral("array") : name);
+                t->low = d->low;
+                t->high = d->high;
+                t->indexType = d->indexType;
+                if (t->high - t->low > 10'000'000)
+                    error(QStringLiteral("Array too large"));
+                t->element = element;
+                element = t;
+            }
+            return element;
         }
         expectWord("of");
         if (acceptWord("const"))
@@ -1206,14 +1246,12 @@ const Type *Compiler::parseSet(const QString &name)
         base = named ? named : parseEnum(QString());
         if (named)
             advance();
-        if (base->kind == TypeKind::Enum && !base->enumValues.isEmpty()) {
-            low = *std::min_element(base->enumValues.begin(), base->enumValues.end());
-            high = *std::max_element(base->enumValues.begin(), base->enumValues.end());
-        } else if (base->kind == TypeKind::Boolean) {
-            high = 1;
-        } else {
+        if (base->kind != TypeKind::Boolean && (base->kind != TypeKind::Enum || base->enumValues.isEmpty()))
             errorAt(at, QStringLiteral("A set needs an enumeration, a boolean or constant bounds"));
-        }
+        if (name.isEmpty())
+            return setTypeOver(base, at);
+        low = base->kind == TypeKind::Boolean ? 0 : *std::min_element(base->enumValues.begin(), base->enumValues.end());
+        high = base->kind == TypeKind::Boolean ? 1 : *std::max_element(base->enumValues.begin(), base->enumValues.end());
     } else {
         ExprPtr first = parseExpression();
         expect("..");
@@ -1224,6 +1262,21 @@ const Type *Compiler::parseSet(const QString &name)
         low = static_cast<ConstExpr &>(*first).value.i;
         high = static_cast<ConstExpr &>(*last).value.i;
     }
+    return newSetType(base, low, high, name, at);
+}
+
+const Type *Compiler::setTypeOver(const Type *base, const Token &at)
+{
+    if (base->kind == TypeKind::Boolean)
+        return newSetType(base, 0, 1, QString(), at);
+    if (base->kind != TypeKind::Enum || base->enumValues.isEmpty())
+        errorAt(at, QStringLiteral("A set needs an enumeration, a boolean or constant bounds"));
+    return newSetType(base, *std::min_element(base->enumValues.begin(), base->enumValues.end()),
+                      *std::max_element(base->enumValues.begin(), base->enumValues.end()), QString(), at);
+}
+
+const Type *Compiler::newSetType(const Type *base, qint64 low, qint64 high, const QString &name, const Token &at)
+{
     if (high < low || quint64(high) - quint64(low) >= 64)
         errorAt(at, QStringLiteral("A set may have at most 64 elements"));
     Type *t = newType(TypeKind::Set, name.isEmpty() ? QStringLiteral("set of %1").arg(base->name) : name);

@@ -210,6 +210,9 @@ private:
     void checkInterfaces(const ClassInfo *c, const Token &at);
     const Type *parseEnum(const QString &name);
     const Type *parseSet(const QString &name);
+    // A set type over an enumeration or Boolean base, from its lowest to its highest value.
+    const Type *setTypeOver(const Type *base, const Token &at);
+    const Type *newSetType(const Type *base, qint64 low, qint64 high, const QString &name, const Token &at);
     void parseRoutine();
     void parseParams(std::vector<ParamInfo> &params);
     void parseSignature(RoutineInfo *r, const QString &kind);
@@ -257,6 +260,7 @@ private:
     ExprPtr routineValue(const Token &at, const std::vector<RoutineInfo *> &candidates, ExprPtr object);
     ExprPtr callRoutineValue(const Token &at, ExprPtr value, bool withArguments);
     bool m_takingAddress = false;
+    std::vector<std::unique_ptr<BlockStmt>> m_finalizations; // the units' finalization parts, in the order read
     const Type *m_expectedRoutine = nullptr; // the procedural type an assignment's value should have
     ExprPtr typeBound(const Token &at, const QString &key, const Type *t);
     qint64 sizeOfType(const Type *t) const;

@@ -113,6 +113,7 @@ const BuiltinSpec builtinSpecs[] = {
     {"DupeString", Builtin::DupeString, 's', "si", 2},
     {"ReverseString", Builtin::ReverseString, 's', "s", 1},
     {"AnsiUpperCase", Builtin::UpperCase, 's', "s", 1},
+    {"UpCase", Builtin::UpperCase, 's', "s", 1},
     {"AnsiLowerCase", Builtin::LowerCase, 's', "s", 1},
     {"FloatToStrF", Builtin::FloatToStrF, 's', "fnii", 4},
     {"IncludeTrailingPathDelimiter", Builtin::IncludeTrailingPathDelimiter, 's', "s", 1},
@@ -449,6 +450,13 @@ ExprPtr Compiler::coerce(ExprPtr e, const Type *to, const Token &at)
             return typed;
         }
     }
+    if (t == TypeKind::DynArray && f == TypeKind::StaticArray && to->element == from->element) {
+        // a static array passed where an open array of its element type is expected: a copy
+        auto conversion = node<StaticToOpenArrayConv>(at);
+        conversion->type = to;
+        conversion->operand = std::move(e);
+        return conversion;
+    }
     if (!assignableTo(to, from))
         errorAt(at, QStringLiteral("Incompatible types: \"%1\" expected but \"%2\" found").arg(to->name, from->name));
     if (t == f && t != TypeKind::Enum && t != TypeKind::Class)
@@ -531,7 +539,30 @@ std::vector<ExprPtr> Compiler::parseArguments()
     if (accept(")"))
         return args;
     do {
-        args.push_back(parseExpression());
+        // the bare name of a script routine that cannot be called without arguments is the
+        // routine as a procedural value (as with "@")
+        const Symbol *named = m_tok.kind == TokenKind::Identifier && (peek().is(",") || peek().is(")"))
+                                  ? lookup(m_tok.key)
+                                  : nullptr;
+        const bool routineValue = named && named->kind == Symbol::Kind::Routines && !named->routines.empty()
+                                  && std::all_of(named->routines.begin(), named->routines.end(), [](const RoutineInfo *r) {
+                                         return !r->host && !r->params.empty() && !r->params.front().hasDefault;
+                                     });
+        if (!routineValue) {
+            args.push_back(parseExpression());
+            continue;
+        }
+        m_expectedRoutine = m_void;
+        m_takingAddress = true;
+        try {
+            args.push_back(parseExpression());
+        } catch (...) {
+            m_expectedRoutine = nullptr;
+            m_takingAddress = false;
+            throw;
+        }
+        m_expectedRoutine = nullptr;
+        m_takingAddress = false;
     } while (accept(","));
     expect(")");
     return args;
@@ -560,6 +591,9 @@ int Compiler::matchScore(const RoutineInfo &r, const std::vector<ExprPtr> &args)
                  && (param.type->kind == TypeKind::ArrayOfConst || param.type->kind == TypeKind::DynArray
                      || param.type->kind == TypeKind::Set))
             score += 2;
+        else if (given->kind == TypeKind::StaticArray && param.type->kind == TypeKind::DynArray
+                 && given->element == param.type->element && param.mode != ParamMode::Var)
+            score += 2; // a static array as an open array parameter: passed as a copy
         else if (assignableTo(param.type, given))
             score += given->kind == TypeKind::Variant || param.type->kind == TypeKind::Variant ? 1 : 2;
         else
@@ -935,7 +969,11 @@ ExprPtr Compiler::parseSuffixes(ExprPtr e)
             advance();
             do {
                 const Token iat = m_tok;
-                ExprPtr index = coerce(parseExpression(), p.typeInteger, iat);
+                // an array indexed by an enumeration or Boolean takes values of that type
+                const Type *indexType = e->type->kind == TypeKind::StaticArray && e->type->indexType
+                                            ? e->type->indexType
+                                            : p.typeInteger;
+                ExprPtr index = coerce(parseExpression(), indexType, iat);
                 // an element is written through the array's cell: a call's result has none
                 const auto makeElement = [&](auto ix) {
                     ix->type = e->type->element;
@@ -1095,6 +1133,12 @@ ExprPtr Compiler::parseIdentifier(const Token &at)
                 return routineValue(at, methods, nullptr);
             if (!methods.empty())
                 return makeCall(at, methods, nullptr, true, nullptr);
+            if (key == QLatin1String("classname") || key == QLatin1String("free")) {
+                // every object's members, reached without "Self." as the class's own are
+                auto self = node<SelfExpr>(at);
+                self->type = cls->type;
+                return parseMember(at, std::move(self), text);
+            }
         }
     }
     if (symbol) {
@@ -1496,6 +1540,23 @@ ExprPtr Compiler::parseBuiltinFunction(const Token &at, const QString &key, bool
             errorAt(at, QStringLiteral("Wrong number of arguments for \"%1\"").arg(QLatin1String(name)));
         return std::move(args[0]);
     };
+    std::vector<ExprPtr> parsed;
+    if (key == QLatin1String("copy")) {
+        // Copy of a dynamic array gives a dynamic array; of a text, a text (below)
+        parsed = arguments();
+        if (!parsed.empty() && parsed[0]->type->kind == TypeKind::DynArray) {
+            if (parsed.size() > 3)
+                errorAt(at, QStringLiteral("Too many arguments for \"Copy\""));
+            auto e = node<BuiltinExpr>(at);
+            e->type = parsed[0]->type;
+            e->id = int(Builtin::CopyArray);
+            e->args.push_back(std::move(parsed[0]));
+            for (size_t i = 1; i < parsed.size(); ++i)
+                e->args.push_back(coerce(std::move(parsed[i]), p.typeInteger, at));
+            return e;
+        }
+        given = &parsed;
+    }
     if (key == QLatin1String("length")) {
         ExprPtr arg = single("Length");
         if (arg->type->kind == TypeKind::Variant)
@@ -1650,6 +1711,26 @@ ExprPtr Compiler::parseBuiltinFunction(const Token &at, const QString &key, bool
 
 ExprPtr Compiler::makeBinary(const Token &at, const QString &op, ExprPtr left, ExprPtr right)
 {
+    // two set constructors without a set type from their context (`[Mon, Tue] = [Tue, Mon]`)
+    // are sets of the enumeration or Boolean their first element names
+    auto *leftList = dynamic_cast<ArrayOfConstExpr *>(left.get());
+    auto *rightList = dynamic_cast<ArrayOfConstExpr *>(right.get());
+    if (leftList && rightList) {
+        static const char *const setOperators[] = {"=", "<>", "+", "-", "*", "<=", ">="};
+        const bool setOperator = std::any_of(std::begin(setOperators), std::end(setOperators),
+                                             [&](const char *name) { return op == QLatin1String(name); });
+        const Type *base = nullptr;
+        for (const ArrayOfConstExpr *list : {leftList, rightList}) {
+            for (const ExprPtr &item : list->items) {
+                if (!base && (item->type->kind == TypeKind::Enum || item->type->kind == TypeKind::Boolean))
+                    base = item->type;
+            }
+        }
+        if (setOperator && base) {
+            const Type *setType = setTypeOver(base, at);
+            return makeBinary(at, op, coerce(std::move(left), setType, at), coerce(std::move(right), setType, at));
+        }
+    }
     const TypeKind lk = left->type->kind;
     const TypeKind rk = right->type->kind;
     const auto incompatible = [&]() {

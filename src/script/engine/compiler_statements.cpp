@@ -1,5 +1,6 @@
 #include "script/engine/compiler.h"
 
+#include <algorithm>
 #include <initializer_list>
 #include <utility>
 
@@ -421,6 +422,16 @@ StmtPtr Compiler::parseCase()
                 errorAt(lat, QStringLiteral("Constant expression expected"));
             const Value lowValue = static_cast<ConstExpr &>(*low).value;
             const Value highValue = high ? static_cast<ConstExpr &>(*high).value : lowValue;
+            // a value two labels share would only ever reach the first of them
+            const auto overlaps = [&](const std::pair<Value, Value> &r) {
+                return s->textual ? lowValue.s.compare(r.second.s) <= 0 && r.first.s.compare(highValue.s) <= 0
+                                  : lowValue.i <= r.second.i && r.first.i <= highValue.i;
+            };
+            bool duplicate = std::any_of(branch.ranges.cbegin(), branch.ranges.cend(), overlaps);
+            for (const CaseStmt::Branch &earlier : s->branches)
+                duplicate = duplicate || std::any_of(earlier.ranges.cbegin(), earlier.ranges.cend(), overlaps);
+            if (duplicate)
+                errorAt(lat, QStringLiteral("Duplicate case label"));
             branch.ranges.emplace_back(lowValue, highValue);
         } while (accept(","));
         expect(":");
@@ -579,6 +590,18 @@ StmtPtr Compiler::parseSimpleStatement()
 // routine as a value when the type is procedural.
 ExprPtr Compiler::parseValueFor(const Type *type)
 {
+    if ((type->kind == TypeKind::StaticArray || type->kind == TypeKind::DynArray) && m_tok.is("(")) {
+        // an array's values in parentheses, `(1, 2, 3)`; an array of arrays nests them
+        auto list = node<ArrayOfConstExpr>(m_tok);
+        list->type = p.typeArrayOfConst;
+        advance();
+        do {
+            list->items.push_back(parseValueFor(type->element));
+            list->rangeEnds.push_back(nullptr);
+        } while (accept(","));
+        expect(")");
+        return list;
+    }
     const Type *expected = std::exchange(m_expectedRoutine, type->kind == TypeKind::Routine ? type : nullptr);
     try {
         ExprPtr value = parseExpression();

@@ -2,7 +2,15 @@
 
 namespace script {
 
-Lexer::Lexer(QString text) : m_text(std::move(text)) {}
+Lexer::Lexer(QString text) : m_text(std::move(text))
+{
+    // A CR without LF after it ends a line as LF does (files with the old Mac
+    // line ends); the text keeps its length, so positions stay as they were.
+    for (qsizetype i = 0; i < m_text.size(); ++i) {
+        if (m_text.at(i) == QLatin1Char('\r') && (i + 1 == m_text.size() || m_text.at(i + 1) != QLatin1Char('\n')))
+            m_text[i] = QLatin1Char('\n');
+    }
+}
 
 QChar Lexer::peek(int ahead) const
 {

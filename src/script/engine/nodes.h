@@ -31,7 +31,7 @@ enum class Builtin {
     MaxInt, MaxFloat, MinInt, MinFloat, SqrInt, SqrFloat, SignInt, SignFloat, Power, Odd, Exp, Ln, Sin, Cos, Tan,
     ArcTan, Pi, Ceil, Floor, StrToIntDef, StrToFloatDef, StrToBool, BoolToStr, StringReplace, QuotedStr, CompareStr,
     LastDelimiter, LeftStr, RightStr, DupeString, ReverseString, FloatToStrF, IncludeTrailingPathDelimiter,
-    ExcludeTrailingPathDelimiter, Date, Time,
+    ExcludeTrailingPathDelimiter, Date, Time, CopyArray,
     // procedures
     SetLength, Delete, Insert, Randomize, Free, DecodeDate, DecodeTime, VarClear, Halt, FreeAndNil
 };
@@ -543,6 +543,11 @@ struct HostOpExpr : BinaryExpr
 struct IntToFloatConv : UnaryExpr
 {
     double evalFloat(Frame &f) override { return double(operand->evalInt(f)); }
+};
+// A static array where an open (dynamic) array of its element type is expected: a copy of it.
+struct StaticToOpenArrayConv : UnaryExpr
+{
+    void evalInto(Frame &f, Value &target) override { operand->evalInto(f, target); }
 };
 struct ToVariantConv : UnaryExpr
 {

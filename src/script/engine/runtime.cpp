@@ -168,11 +168,23 @@ QVariant valueToVariant(const Value &cell, const Type *type)
 
 QString floatToText(double value)
 {
+    // Pascal's texts: "NAN", "INF" and "-INF"; an exponent as "E21" and "E-7",
+    // without a plus sign or leading zeros.
+    if (std::isnan(value))
+        return QStringLiteral("NAN");
+    if (std::isinf(value))
+        return value > 0 ? QStringLiteral("INF") : QStringLiteral("-INF");
     QLocale locale;
     locale.setNumberOptions(QLocale::OmitGroupSeparator);
-    if (std::isfinite(value) && value == std::trunc(value) && std::fabs(value) < 1e15)
+    if (value == std::trunc(value) && std::fabs(value) < 1e15)
         return QString::number(qint64(value));
-    return locale.toString(value, 'g', 15);
+    const QString text = locale.toString(value, 'g', 15);
+    const qsizetype e = text.indexOf(locale.exponential(), 0, Qt::CaseInsensitive);
+    if (e < 0)
+        return text;
+    bool ok = false;
+    const int exponent = locale.toInt(text.mid(e + locale.exponential().size()), &ok);
+    return ok ? text.left(e) + QLatin1Char('E') + QString::number(exponent) : text;
 }
 
 QString variantTypeName(const QVariant &v)

@@ -40,6 +40,7 @@ struct Type
     const Type *element = nullptr; // arrays; sets: the base type
     qint64 low = 0;                // static arrays; sets: the ordinal of the first bit
     qint64 high = -1;
+    const Type *indexType = nullptr; // static arrays indexed by an enumeration or Boolean: that type
     std::vector<FieldInfo> fields; // records
     ClassInfo *cls = nullptr;      // classes
     QStringList enumNames;         // enumerations, in order

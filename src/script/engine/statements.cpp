@@ -36,6 +36,11 @@ struct HandlingGuard
     ~HandlingGuard() { ctx.handling.pop_back(); }
 };
 
+bool fitsInteger32(qint64 value)
+{
+    return value >= std::numeric_limits<qint32>::min() && value <= std::numeric_limits<qint32>::max();
+}
+
 } // namespace
 
 Flow ForInStmt::exec(Frame &f)
@@ -349,6 +354,25 @@ void BuiltinExpr::evalInto(Frame &f, Value &target)
         target.i = v.a ? qint64(v.a->size()) : 0;
         break;
     }
+    case Builtin::CopyArray: {
+        // Copy(a, index, count) on a dynamic array: a new array of the elements from index
+        // (counted from 0) on, at most count of them; both are clamped to the array
+        Value v;
+        args[0]->evalInto(f, v);
+        const Type *element = args[0]->type->element;
+        const qint64 size = v.a ? qint64(v.a->size()) : 0;
+        const qint64 from = std::clamp<qint64>(args.size() > 1 ? integer(1) : 0, 0, size);
+        const qint64 count = std::clamp<qint64>(args.size() > 2 ? integer(2) : size, 0, size - from);
+        auto copy = newArray(element, size_t(count));
+        for (qint64 k = 0; k < count; ++k) {
+            if (copy->compact)
+                copy->scalars[size_t(k)] = v.a->scalars[size_t(from + k)];
+            else
+                copyValue(copy->items[size_t(k)], v.a->items[size_t(from + k)], element);
+        }
+        target.a = std::move(copy);
+        break;
+    }
     case Builtin::HighArray:
     case Builtin::LowArray: {
         const Type *t = args[0]->type;
@@ -397,9 +421,13 @@ void BuiltinExpr::evalInto(Frame &f, Value &target)
         target.f = value - std::trunc(value);
         break;
     }
-    case Builtin::Sqrt:
-        target.f = std::sqrt(real(0));
+    case Builtin::Sqrt: {
+        const double x = real(0);
+        if (x < 0)
+            invalidOp();
+        target.f = std::sqrt(x);
         break;
+    }
     case Builtin::IntPower:
         target.f = std::pow(real(0), double(integer(1)));
         break;
@@ -585,7 +613,8 @@ void BuiltinExpr::evalInto(Frame &f, Value &target)
     }
     case Builtin::VarType: {
         const QVariant v = args[0]->evalVar(f);
-        // the variant type codes: empty 0, null 1, double 5, date 7, boolean 11, string 256 (varUString), int64 20
+        // the variant type codes: empty 0, null 1, double 5, date 7, boolean 11, string 258 (varUString);
+        // an integer is 3 (Integer) where a 32-bit integer holds it, else 20 (Int64)
         if (!v.isValid())
             target.i = 0;
         else if (v.typeId() == QMetaType::Nullptr)
@@ -601,7 +630,7 @@ void BuiltinExpr::evalInto(Frame &f, Value &target)
         else if (isVariantArray(v))
             target.i = 0x200C;
         else
-            target.i = 20;
+            target.i = fitsInteger32(v.toLongLong()) ? 3 : 20;
         break;
     }
     case Builtin::Null:

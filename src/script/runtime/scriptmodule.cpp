@@ -13,6 +13,7 @@
 #include "core/text/textfileencoding.h"
 #include "oracleapi/api/formsapi.h"
 #include "oracleapi/api/formsapishared.h"
+#include "script/engine/engine.h"
 #include "script/runtime/modulelog/modulelog.h"
 #include "script/runtime/scriptfunctionsunit.h"
 #include "script/runtime/scriptrunner.h"
@@ -50,6 +51,16 @@ struct Slot
 } // namespace scriptlisteners
 
 namespace scriptmodule {
+
+// Where a compile message points: "L:3" in the script, "FILE L:3" in an
+// include or unit it reads.
+QString messagePlace(const TCompileErrorEntry &entry)
+{
+    const QString line = QStringLiteral("L:") + QString::number(entry.Line());
+    if (entry.Module().isEmpty() || entry.Module() == script::mainModuleName)
+        return line;
+    return entry.Module() + QLatin1Char(' ') + line;
+}
 
 TScriptPageFactory &pageFactory()
 {
@@ -353,6 +364,14 @@ bool TScriptApplicationModule::Execute()
     {
         std::lock_guard lock(m_logLock);
         m_log.clear();
+    }
+    if (m_logCompileWarnings) {
+        for (const TCompileErrorEntry &entry : std::as_const(m_compileErrors)) {
+            if (entry.MessageType() == smWarning)
+                LogAdd(QStringLiteral("***SCRIPT COMPILE WARNING: [") + scriptmodule::messagePlace(entry)
+                           + QStringLiteral("] ") + entry.Error(),
+                       LogWarning);
+        }
     }
     m_runFailed.store(false);
     m_runnerThread = std::make_unique<TScriptRunner>(*this, m_compiler);
@@ -717,6 +736,7 @@ void TScriptApplicationModule::RunFromCLI(const TCLIParser &parser, bool &exitAf
         if (!problem.isEmpty())
             throw InvalidParameterException::fromProblems({QStringLiteral("LOG: ") + problem});
     }
+    m_logCompileWarnings = true;
     try {
         Load(runFile);
     } catch (const QuelvarException &e) {
@@ -744,7 +764,7 @@ void TScriptApplicationModule::RunFromCLI(const TCLIParser &parser, bool &exitAf
         return;
     }
     for (const TCompileErrorEntry &entry : std::as_const(m_compileErrors)) {
-        LogAdd(QStringLiteral("***SCRIPT COMPILE ERROR: [L:") + QString::number(entry.Line()) + QStringLiteral("] ")
+        LogAdd(QStringLiteral("***SCRIPT COMPILE ERROR: [") + scriptmodule::messagePlace(entry) + QStringLiteral("] ")
                    + entry.Error(),
                LogError);
     }

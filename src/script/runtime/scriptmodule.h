@@ -276,6 +276,9 @@ private:
     bool m_showParameterScreens = true;
     bool m_showScriptLog = true;
     bool m_unattended = false;
+    // A command-line run opens its log with the compile's warnings, which no
+    // compile-error list shows there.
+    bool m_logCompileWarnings = false;
     mutable std::mutex m_logLock;
     std::unique_ptr<script::ScriptEngine> m_engine;
     std::shared_ptr<TScriptGlobalUnit> m_unit;

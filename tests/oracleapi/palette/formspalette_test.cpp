@@ -7,6 +7,10 @@
 #include <QDir>
 #include <QFile>
 
+#include <functional>
+#include <memory>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 using standinfixture::StandinTest;
@@ -123,6 +127,30 @@ TEST_F(FormsPaletteTest, ReadsTheCellsAndFindsNamesIgnoringCase)
     const FormsAPIException e = raisedBy([&] { api->API_GetFormsmoduleColors(m_work.file(QStringLiteral("gone.fmb"))); });
     EXPECT_EQ(e.ErrorCode, 1);
     EXPECT_EQ(e.message(), QStringLiteral("Error loading Forms module!"));
+}
+
+TEST_F(FormsPaletteTest, EditsOfCellsTheFormLacksAndMenusAreRefused)
+{
+    // a form without palette cells: an edit would be lost at the next save
+    const QString plain = copySample(QStringLiteral("12c"), QStringLiteral("customers.fmb"));
+    const std::unique_ptr<TOracleFormsColorAPI> colors = api->API_GetFormsmoduleColors(plain);
+    ASSERT_EQ(colors->Count(), 0);
+    for (const auto &edit : std::vector<std::function<void()>>{[&] { colors->SetColorRed(1, 200); },
+                                                               [&] { colors->SetColorGreen(0, 1); },
+                                                               [&] { colors->SetColorBlue(0, 1); },
+                                                               [&] { colors->SetColorName(0, QStringLiteral("x")); }}) {
+        const FormsAPIException e = raisedBy(edit);
+        EXPECT_EQ(e.ErrorCode, 1);
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("The palette has no cell "))) << e.message().toStdString();
+    }
+    // a form with 8 cells takes edits of those, not of a ninth
+    const std::unique_ptr<TOracleFormsColorAPI> eight = api->API_GetFormsmoduleColors(form);
+    eight->SetColorRed(7, 5);
+    EXPECT_EQ(raisedBy([&] { eight->SetColorRed(8, 5); }).message(), QStringLiteral("The palette has no cell 8: it holds 8 cells"));
+
+    const QString menu = copySample(QStringLiteral("12c"), QStringLiteral("orders_menu.mmb"));
+    const FormsAPIException e = raisedBy([&] { api->API_GetFormsmoduleColors(menu); });
+    EXPECT_EQ(e.message(), QStringLiteral("\"orders_menu.mmb\" is no form module (.fmb): only forms have a colour palette"));
 }
 
 TEST_F(FormsPaletteTest, CountEndsAtTheFirstMissingCell)

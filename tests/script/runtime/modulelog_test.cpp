@@ -450,7 +450,7 @@ TEST_F(ScriptModuleTest, ModuleLogScriptsAddFindChangeAndRemoveEntries)
         "e.SetTaskProgress(mltsCompleted, 'done');\r\n"
         "LogAdd(Ord(e.Status)); LogAdd(Ord(e.StatusIcon)); LogAdd(e.Progress); LogAdd(e.StatusText);\r\n"
         "ModuleLogSetTaskProgress('nobody', mltsError, 'x');\r\n"
-        "try LogAdd(e.Parent.ID); except LogAdd(GetError(ErrPlain)); end;\r\n"
+        "try LogAdd(e.Parent = nil); except LogAdd(GetError(ErrPlain)); end;\r\n"
         "LogAdd(ModuleLogRemoveItem('none')); LogAdd(ModuleLogRemoveItem(i));\r\n"
         "try LogAdd(i.Text); except LogAdd(GetError(ErrPlain)); end;\r\n"
         "LogAdd(ModuleLogRemoveItem(e.ID)); LogAdd(ModuleLogLoadCustomIcon('x.png'));\r\n"
@@ -461,7 +461,7 @@ TEST_F(ScriptModuleTest, ModuleLogScriptsAddFindChangeAndRemoveEntries)
         QStringLiteral("-1"), QStringLiteral("TModuleLogInfo"), QStringLiteral("-1"), QStringLiteral("c<1>"),
         QStringLiteral("5"), QStringLiteral("a&lt;b"), QStringLiteral("<b>x</b>"), QStringLiteral("0"), QStringLiteral("3"),
         QStringLiteral("7"), QStringLiteral("100"), QStringLiteral("done"),
-        QStringLiteral("Unable to register external object of type \"TModuleLog\". Class not found"),
+        QStringLiteral("-1"),
         QStringLiteral("0"), QStringLiteral("-1"), QStringLiteral("Object of class \"TModuleLogInfo\" was already freed"),
         QStringLiteral("-1"), QStringLiteral("-1"), QStringLiteral("Parent with the given ID was not found")};
     QStringList lines;

@@ -275,6 +275,31 @@ TEST_F(ScriptModuleTest, ACommandLineRunCopiesEveryParameterAndWritesTheLog)
     EXPECT_FALSE(RunFailed());
 }
 
+TEST_F(ScriptModuleTest, ACommandLineLogGivesWarningsAndTheFileOfAnError)
+{
+    // a deprecated routine's warning opens the log of a run that goes ahead
+    const QString job = m_files.write(QStringLiteral("old.p2s"), "var s := 'p(1)';\r\nLogAdd(PLSQL_Replace(s, 'p', 'q'));");
+    {
+        const shelltest::CommandLine commandLine({QStringLiteral("SCRIPT"), QStringLiteral("/RUN=") + job});
+        bool exitAfter = true;
+        m_module->RunFromCLI(CLIParser(), exitAfter);
+    }
+    const QString log = StringCollection->LoadStr(m_files.file(QStringLiteral("old.log")));
+    EXPECT_TRUE(log.contains(QStringLiteral("[Warning] ***SCRIPT COMPILE WARNING: [L:2] \"PLSQL_Replace\" is deprecated: use Replace_PLSQL_Word()"))) << log.toStdString();
+    // an error in an include names the include
+    m_files.write(QStringLiteral("broken.inc"), "LogAdd(1);\r\nLogAdd(Missing);");
+    const QString failing = m_files.write(QStringLiteral("failing.p2s"), "{$I 'broken.inc'}\r\nLogAdd('x');");
+    {
+        const shelltest::CommandLine commandLine({QStringLiteral("SCRIPT"), QStringLiteral("/RUN=") + failing});
+        bool exitAfter = true;
+        m_module->RunFromCLI(CLIParser(), exitAfter);
+    }
+    EXPECT_TRUE(RunFailed());
+    ResetExitCodes();
+    const QString failed = StringCollection->LoadStr(m_files.file(QStringLiteral("failing.log")));
+    EXPECT_TRUE(failed.contains(QStringLiteral("***SCRIPT COMPILE ERROR: [broken.inc L:2] Unknown name \"Missing\""))) << failed.toStdString();
+}
+
 TEST_F(ScriptModuleTest, ACommandLineRunRefusesOtherCommands)
 {
     const shelltest::CommandLine commandLine({QStringLiteral("SEARCH")});

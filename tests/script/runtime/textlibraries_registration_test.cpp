@@ -97,9 +97,10 @@ TEST_F(TextLibrariesTest, RegistrationsCarryTheirUnitsDefaultsAndMarks)
         if (f.name.startsWith(InternalElementPrefix))
             internals[unit.FunctionOwner(f.name)->ScriptUnitName()] += 1;
     }
-    EXPECT_EQ(internals.value(QStringLiteral("Conversion")), 19);
-    EXPECT_EQ(internals.value(QStringLiteral("String Handling")), 6);
-    EXPECT_EQ(internals.value(QStringLiteral("Date/Time")), 7);
+    EXPECT_EQ(internals.value(QStringLiteral("Conversion")), 24);
+    EXPECT_EQ(internals.value(QStringLiteral("String Handling")), 24);
+    EXPECT_EQ(internals.value(QStringLiteral("Date/Time")), 9);
+    EXPECT_EQ(internals.value(QStringLiteral("System")), 18);
     EXPECT_EQ(internals.value(QStringLiteral("Variants")), 6);
 }
 
@@ -174,6 +175,49 @@ TEST_F(TextLibrariesTest, EveryInternalElementIsCallable)
         {"varWord", "LogAdd(varWord); LogAdd(varLongWord); LogAdd(varInt64); LogAdd(varStrArg);",
          {q("18"), q("19"), q("20"), q("72")}},
         {"varString", "LogAdd(varString); LogAdd(varAny);", {q("256"), q("257")}},
+        {"StrToIntDef", "LogAdd(StrToIntDef('x', 4) + StrToIntDef('$10', 0));", {q("20")}},
+        {"StrToFloatDef", "LogAdd(FloatToStr(StrToFloatDef('x', 1.5)));", {q("1.5")}},
+        {"StrToBool", "LogAdd(BoolToStr(StrToBool('true'), True));", {q("True")}},
+        {"BoolToStr", "LogAdd(BoolToStr(False));", {q("0")}},
+        {"FloatToStrF", "LogAdd(FloatToStrF(2.5, ffFixed, 15, 2) = FormatFloat('0.00', 2.5));", {q("-1")}},
+        {"UpCase", "LogAdd(UpCase('a'));", {q("A")}},
+        {"AnsiUpperCase", "LogAdd(AnsiUpperCase('a') + AnsiLowerCase('B'));", {q("Ab")}},
+        {"AnsiLowerCase", "LogAdd(AnsiLowerCase('AB'));", {q("ab")}},
+        {"QuotedStr", "LogAdd(QuotedStr('it''s'));", {q("'it''s'")}},
+        {"ReverseString", "LogAdd(ReverseString('abc'));", {q("cba")}},
+        {"IncludeTrailingPathDelimiter", "LogAdd(IncludeTrailingPathDelimiter('a'));", {q("a/")}},
+        {"ExcludeTrailingPathDelimiter", "LogAdd(ExcludeTrailingPathDelimiter('a/'));", {q("a")}},
+        {"LeftStr", "LogAdd(LeftStr('abc', 2) + RightStr('abc', 1));", {q("abc")}},
+        {"RightStr", "LogAdd(RightStr('abc', 2));", {q("bc")}},
+        {"DupeString", "LogAdd(DupeString('ab', 2));", {q("abab")}},
+        {"MidStr", "LogAdd(MidStr('abcd', 2, 2));", {q("bc")}},
+        {"StringReplace", "LogAdd(StringReplace('aXa', 'a', 'b', [rfReplaceAll]));", {q("bXb")}},
+        {"PosEx", "LogAdd(PosEx('a', 'aba', 2));", {q("3")}},
+        {"LastDelimiter", "LogAdd(LastDelimiter('/.', 'a/b.c'));", {q("4")}},
+        {"CompareStr", "LogAdd(CompareStr('a', 'a'));", {q("0")}},
+        {"AnsiCompareStr", "LogAdd(AnsiCompareStr('b', 'b'));", {q("0")}},
+        {"AnsiCompareText", "LogAdd(AnsiCompareText('a', 'A'));", {q("0")}},
+        {"AnsiSameText", "LogAdd(AnsiSameText('a', 'A'));", {q("-1")}},
+        {"Date", "LogAdd(Date <= Now);", {q("-1")}},
+        {"Time", "LogAdd(Time < 1);", {q("-1")}},
+        {"Max", "LogAdd(Max(2, 5) + Min(2, 5));", {q("7")}},
+        {"Min", "LogAdd(Min(3, 4));", {q("3")}},
+        {"Sqr", "LogAdd(Sqr(4));", {q("16")}},
+        {"Sign", "LogAdd(Sign(-2.5));", {q("-1")}},
+        {"Power", "LogAdd(FloatToStr(Power(2, 0.5) * Power(2, 0.5)));", {q("2")}},
+        {"Odd", "LogAdd(Odd(3));", {q("-1")}},
+        {"Exp", "LogAdd(FloatToStr(Exp(0)));", {q("1")}},
+        {"Ln", "LogAdd(FloatToStr(Ln(1)));", {q("0")}},
+        {"Sin", "LogAdd(FloatToStr(Sin(0)));", {q("0")}},
+        {"Cos", "LogAdd(FloatToStr(Cos(0)));", {q("1")}},
+        {"Tan", "LogAdd(FloatToStr(Tan(0)));", {q("0")}},
+        {"ArcTan", "LogAdd(FloatToStr(ArcTan(0)));", {q("0")}},
+        {"Pi", "LogAdd(FloatToStr(Pi));", {q("3.14159265358979")}},
+        {"Ceil", "LogAdd(Ceil(1.2) + Floor(1.8));", {q("3")}},
+        {"Floor", "LogAdd(Floor(-1.5));", {q("-2")}},
+        {"SizeOf", "LogAdd(SizeOf(Integer));", {q("8")}},
+        {"FreeAndNil", "var L := TStringList.Create; FreeAndNil(L); LogAdd(L = nil);", {q("-1")}},
+        {"Halt", "LogAdd('before'); Halt; LogAdd('after');", {q("before")}},
     };
     QSet<QString> covered;
     for (const Call &c : calls) {

@@ -185,6 +185,11 @@ namespace scriptconversion {
 // What each element does, for the built-ins tree and the script reference.
 constexpr TScriptElementText Descriptions[] = {
     {"FloatToStr", "The number as text, with the user's decimal separator."},
+    {"StrToIntDef", "The text read as an integer (also $FF); Default when it is none."},
+    {"StrToFloatDef", "The text read as a floating-point number; Default when it is none."},
+    {"StrToBool", "True or False in any case, or a number (0 is False); raises for any other text."},
+    {"BoolToStr", "'-1' or '0'; with UseBoolStrs 'True' or 'False'."},
+    {"FloatToStrF", "The number as text in the format ffGeneral, ffExponent, ffFixed, ffNumber or ffCurrency, with Precision significant digits or Digits decimals."},
     {"StrToFloat", "The text read as a floating-point number; raises when it is none."},
     {"HexToInt", "The hexadecimal text read as an integer."},
     {"StrToInt", "The text read as an integer; raises when it is none."},
@@ -247,6 +252,14 @@ void TScriptFunctions_Conversion::Init()
     internal(QStringLiteral("Low"), Integer, {{QStringLiteral("x"), Any}});
     internal(QStringLiteral("Ord"), Integer, {{QStringLiteral("x"), Any}});
     internal(QStringLiteral("Chr"), String, {{QStringLiteral("x"), Integer}});
+    internal(QStringLiteral("StrToIntDef"), Integer, {{QStringLiteral("S"), String}, {QStringLiteral("Default"), Integer}});
+    internal(QStringLiteral("StrToFloatDef"), Float, {{QStringLiteral("S"), String}, {QStringLiteral("Default"), Float}});
+    internal(QStringLiteral("StrToBool"), QStringLiteral("boolean"), {{QStringLiteral("S"), String}});
+    internal(QStringLiteral("BoolToStr"), String,
+             {{QStringLiteral("B"), QStringLiteral("boolean")}, {QStringLiteral("UseBoolStrs"), QStringLiteral("boolean")}});
+    internal(QStringLiteral("FloatToStrF"), String,
+             {{QStringLiteral("Value"), Float}, {QStringLiteral("Format"), Any},
+              {QStringLiteral("Precision"), Integer}, {QStringLiteral("Digits"), Integer}});
 
     ExposeParam(ExposeFunction(QStringLiteral("To_Char"), String, [](HostCall &call) {
         call.setResult(QString::number(call.asInteger(QStringLiteral("val"))));

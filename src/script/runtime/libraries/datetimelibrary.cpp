@@ -48,6 +48,8 @@ namespace scriptdatetime {
 // What each element does, for the built-ins tree and the script reference.
 constexpr TScriptElementText Descriptions[] = {
     {"Now", "The current local date and time."},
+    {"Date", "Today at midnight."},
+    {"Time", "The current time of day."},
     {"DayOfWeek", "The day of the week of Date: 1 for Sunday to 7 for Saturday."},
     {"IsLeapYear", "Whether Year is a leap year."},
     {"EncodeDate", "The date of Year, Month and Day."},
@@ -79,6 +81,8 @@ void TScriptFunctions_DateTime::Init()
     using script::HostFunction;
     SetScriptUnitName(QStringLiteral("Date/Time"));
     ExposeInternalFunction(QStringLiteral("Now"), Float);
+    ExposeInternalFunction(QStringLiteral("Date"), Float);
+    ExposeInternalFunction(QStringLiteral("Time"), Float);
     ExposeParam(ExposeInternalFunction(QStringLiteral("DayOfWeek"), Integer), QStringLiteral("Date"), Float);
     ExposeParam(ExposeInternalFunction(QStringLiteral("IsLeapYear"), QStringLiteral("boolean")), QStringLiteral("Year"),
                 Integer);

@@ -439,7 +439,7 @@ constexpr TScriptElementText Descriptions[] = {
     {"ExtractFilePath", "The folder part of the file name, with a trailing separator."},
     {"ExtractRelativePath", "DestName as a path relative to the folder of BaseName."},
     {"GetDrives", "The roots of the drives, joined together: the root folder / where the file system has no drive letters."},
-    {"TruncPath", "The path shortened with an ellipsis to at most MaxSize characters, for display."},
+    {"TruncPath", "The path for display: its first folders up to about MaxSize less the file name's length, then \".../\" and the whole file name; it may be longer than MaxSize."},
     {"CopyFile", "Copies the file sourcefile to destfile with its mode and time, replacing an existing target unless that is read-only or not the user's to write."},
     {"MoveFile", "Moves or renames the file sourcefile to destfile; an existing target makes it fail."},
     {"DeleteFile", "Deletes the file; True when it was deleted, False for a read-only file, one the user may not write, or one in a folder the user may not write."},

@@ -35,8 +35,10 @@ void change(const QString &fileName, const std::function<bool(IniDocument &)> &s
 }
 
 // A line break in a section, name or value would start a line of its own when
-// read back (a new section or key), a "=" ends a name and a "]" a section: the
-// file is not written.
+// read back (a new section or key), a "=" ends a name and a "]" a section; a
+// name that begins with ";" reads back as a comment, one that begins with "["
+// as a section, and blanks around a name are not read back: the file is not
+// written.
 void refuseUnreadable(const QString &section, const QString &ident, const QString &value)
 {
     const auto breaks = [](const QString &text) {
@@ -47,6 +49,11 @@ void refuseUnreadable(const QString &section, const QString &ident, const QStrin
         problem = QStringLiteral("Section \"%1\" cannot be written to an INI file").arg(section);
     else if (breaks(ident) || ident.contains(QLatin1Char('=')))
         problem = QStringLiteral("Key \"%1\" cannot be written to an INI file").arg(ident);
+    else if (ident.startsWith(QLatin1Char(';')) || ident.startsWith(QLatin1Char('[')))
+        problem = QStringLiteral("Key \"%1\" cannot be written to an INI file: it would read back as a %2")
+                      .arg(ident, ident.startsWith(QLatin1Char(';')) ? QStringLiteral("comment") : QStringLiteral("section"));
+    else if (ident != ident.trimmed())
+        problem = QStringLiteral("Key \"%1\" cannot be written to an INI file: it begins or ends with a blank").arg(ident);
     else if (breaks(value))
         problem = QStringLiteral("The value of key \"%1\" holds a line break and cannot be written to an INI file")
                       .arg(ident);
@@ -166,7 +173,7 @@ constexpr TScriptElementText Descriptions[] = {
     {"TIniFile.ReadFloat", "The value of Ident in Section as a number, or Default when it is absent or no number."},
     {"TIniFile.ReadDateTime", "The value of Ident in Section as a date and time, or Default when it is absent or none."},
     {"TIniFile.ValueExists", "Whether Section holds Ident."},
-    {"TIniFile.WriteString", "Writes Value as Ident in Section, making both where missing."},
+    {"TIniFile.WriteString", "Writes Value as Ident in Section, making both where missing; refuses an Ident that would not read back (a line break, \"=\", a leading \";\" or \"[\", blanks around it)."},
     {"TIniFile.WriteInteger", "Writes the integer Value as Ident in Section."},
     {"TIniFile.WriteBool", "Writes the Boolean Value as 1 or 0 as Ident in Section."},
     {"TIniFile.WriteDateTime", "Writes the date and time Value as Ident in Section."},

@@ -90,7 +90,7 @@ constexpr TScriptElementText Descriptions[] = {
     {"TMemStore.SaveToFile", "Writes the table to the file fn as comma-separated values with a header line."},
     {"TMemStore.SaveAsCSV", "Writes the table to the file fn as separated values, with or without a header line."},
     {"TMemStore.LoadFromFile", "Reads the table from the comma-separated file fn whose first line names the columns."},
-    {"TMemStore.LoadAsCSV", "Reads the table from the separated-values file fn, its column names from the first line or not."},
+    {"TMemStore.LoadAsCSV", "Reads the table from the separated-values file fn, its column names from the first line or not; with the default CR LF line end a record may also end with LF alone."},
     {"TMemStore.Clear", "Removes every row and every column."},
     {"TMemStore.ClearRows", "Removes every row; the columns stay."},
     {"TMemStore.Cells", "The cell in the row Row and the column of index Column."},

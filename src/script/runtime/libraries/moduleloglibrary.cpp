@@ -106,7 +106,7 @@ constexpr TScriptElementText Descriptions[] = {
     {"TModuleLogEntry.StatusText", "The text of the status column."},
     {"TModuleLogEntry.StatusNote", "The note of the status column."},
     {"TModuleLogEntry.Note", "The note of the entry's first column."},
-    {"TModuleLogEntry.Parent", "The entry this one sits below; raises for a top-level entry."},
+    {"TModuleLogEntry.Parent", "The entry this one sits below; nil for a top-level entry."},
     {"TModuleLogEntry.AddTaskItem", "Adds a task entry as the last child of this entry and returns it."},
     {"TModuleLogEntry.AddInfoItem", "Adds an information entry as the last child of this entry and returns it."},
     {"TModuleLogEntry.SetTaskProgress", "Sets the entry's status, status text and note and its progress."},
@@ -183,7 +183,10 @@ void TScriptFunctions_ModuleLog::Init()
     // A top-level entry's parent is the log, which scripts have no class for:
     // wrapping it raises the engine's "class not found" error.
     cls.method(QStringLiteral("_GetParent"), Entry, [](HostCall &call) {
-        returnEntry(call, call.self<TModuleLogEntry>().Parent());
+        // A top-level entry sits below the log itself, which is no entry of it: nil.
+        const TModuleLogEntry &self = call.self<TModuleLogEntry>();
+        TModuleLogEntry *parent = self.Parent();
+        returnEntry(call, parent == static_cast<TModuleLogEntry *>(self.Owner()) ? nullptr : parent);
     }, script::Visibility::Private);
     entry.readOnly(QStringLiteral("Parent"), Entry);
     entry.publish();

@@ -49,10 +49,11 @@ bool isIdentifierChar(QChar c)
     return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$') || c == QLatin1Char('#');
 }
 
-// Scans the statement's markers; the text comes back with every marker
-// spelled as at its first appearance, so binding by name cannot miss one
-// written in another case. A colon in a comment is written as a blank, so
-// that whoever reads the text for markers after this finds the same ones.
+// Scans the statement's markers, named (":id") and positional (":1"); the
+// text comes back with every marker spelled as at its first appearance, so
+// binding by name cannot miss one written in another case. A comment comes
+// back as blanks (its line ends kept), so that whoever reads the text for
+// markers or quotes after this finds the same markers.
 QString scanMarkers(const QString &sql, QStringList &names)
 {
     QString out;
@@ -65,7 +66,7 @@ QString scanMarkers(const QString &sql, QStringList &names)
     };
     const auto copyCommentUntil = [&](qsizetype end) {
         for (; i < end; ++i)
-            out += sql.at(i) == QLatin1Char(':') ? QLatin1Char(' ') : sql.at(i);
+            out += sql.at(i) == QLatin1Char('\n') ? QLatin1Char('\n') : QLatin1Char(' ');
     };
     while (i < n) {
         const QChar c = sql.at(i);
@@ -88,7 +89,7 @@ QString scanMarkers(const QString &sql, QStringList &names)
         } else if (c == QLatin1Char('/') && i + 1 < n && sql.at(i + 1) == QLatin1Char('*')) {
             const qsizetype end = sql.indexOf(QLatin1String("*/"), i + 2);
             copyCommentUntil(end < 0 ? n : end + 2);
-        } else if (c == QLatin1Char(':') && i + 1 < n && isIdentifierStart(sql.at(i + 1))
+        } else if (c == QLatin1Char(':') && i + 1 < n && (isIdentifierStart(sql.at(i + 1)) || sql.at(i + 1).isDigit())
                    && (i == 0 || (sql.at(i - 1) != QLatin1Char(':') && !isIdentifierChar(sql.at(i - 1))))) {
             qsizetype j = i + 1;
             while (j < n && isIdentifierChar(sql.at(j)))
@@ -526,6 +527,8 @@ public:
     {
         if (m_state->replaced)
             throw script::HostError(QStringLiteral("Field is no longer valid: its query was executed again"));
+        if (m_state->sessionEnded)
+            throw script::HostError(QStringLiteral("Field is no longer valid: its session was freed"));
         return m_state->value(m_index);
     }
 
@@ -553,7 +556,10 @@ TOraSessionObject &session(const HostCall &call)
 
 TOraQueryObject &query(const HostCall &call)
 {
-    return call.self<TOraQueryObject>();
+    TOraQueryObject &q = call.self<TOraQueryObject>();
+    if (!q.hasSession())
+        throw EOraError(QStringLiteral("Session is not defined"), 0);
+    return q;
 }
 
 } // namespace scriptoracle
@@ -589,7 +595,7 @@ constexpr TScriptElementText Descriptions[] = {
     {"TOraParam", "A parameter of the statement a session ran last."},
     {"TOraField.AsString", "The value as text."},
     {"TOraField.AsInteger", "The value as an integer."},
-    {"TOraField.AsNumber", "The value as an integer (as AsInteger)."},
+    {"TOraField.AsNumber", "The value as a number: an integer when it is whole, else a floating-point number (2.5 stays 2.5)."},
     {"TOraField.AsDateTime", "The value as a date and time."},
     {"TOraField.AsDate", "The value as a date and time (as AsDateTime)."},
     {"TOraField.AsFloat", "The value as a floating-point number."},

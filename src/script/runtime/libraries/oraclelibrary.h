@@ -92,6 +92,7 @@ public:
         int row = 0;
         bool eof = true;
         bool replaced = false;
+        bool sessionEnded = false;
         QVariant value(int field) const;
     };
 
@@ -108,7 +109,13 @@ public:
     void Prior();
     bool Eof() const { return m_state->eof; }
     std::shared_ptr<const State> state() const { return m_state; }
-    void sessionGone() { m_session = nullptr; }
+    // The session was freed: the query and the fields read from it end with it.
+    void sessionGone()
+    {
+        m_session = nullptr;
+        m_state->sessionEnded = true;
+    }
+    bool hasSession() const { return m_session != nullptr; }
 
 private:
     TOraSessionObject *m_session;

@@ -228,6 +228,24 @@ namespace scriptstrings {
 // What each element does, for the built-ins tree and the script reference.
 constexpr TScriptElementText Descriptions[] = {
     {"C_CR", "A line break: carriage return and line feed."},
+    {"UpCase", "The character in upper case."},
+    {"AnsiUpperCase", "The text in upper case (as UpperCase)."},
+    {"AnsiLowerCase", "The text in lower case (as LowerCase)."},
+    {"StringReplace", "S with the first OldPattern replaced by NewPattern; every one with rfReplaceAll, ignoring case with rfIgnoreCase."},
+    {"QuotedStr", "S in single quotes, its quotes doubled."},
+    {"CompareStr", "Compares the texts with case: below 0 when S1 comes first, 0 when equal, above 0 when S2 comes first."},
+    {"AnsiCompareStr", "Compares the texts with case (as CompareStr)."},
+    {"AnsiCompareText", "Compares the texts ignoring case (as CompareText)."},
+    {"AnsiSameText", "Whether the texts are equal ignoring case (as SameText)."},
+    {"PosEx", "The position of SubStr in S from Offset on; 0 when it is absent."},
+    {"LastDelimiter", "The position of the last character of S that is one of Delimiters; 0 when there is none."},
+    {"LeftStr", "The first Count characters of S."},
+    {"RightStr", "The last Count characters of S."},
+    {"MidStr", "Count characters of S from position From on."},
+    {"DupeString", "S repeated Count times."},
+    {"ReverseString", "S backwards."},
+    {"IncludeTrailingPathDelimiter", "S with a \"/\" at its end."},
+    {"ExcludeTrailingPathDelimiter", "S without a path delimiter (\"/\" or \"\\\") at its end."},
     {"C_SPACES_IN_TAB", "The tab width of the editors: the number of blanks a tab stands for."},
     {"C_PLSQL_DELIMITERS", "The characters that end a PL/SQL word: blanks, operators, punctuation, quotes and line breaks."},
     {"C_PLSQL_CALL_UNKNOWN", "Get_PLSQL_ParamCallType result: the kind of call is unknown."},
@@ -313,6 +331,27 @@ void TScriptFunctions_StringFunctions::Init()
     ExposeParam(stringOfChar, QStringLiteral("count"), Integer);
     for (const char *name : {"Trim", "TrimLeft", "TrimRight"})
         ExposeParam(ExposeInternalFunction(QString::fromLatin1(name), String), QStringLiteral("s"), String);
+
+    // the engine's standard text routines, listed for the built-ins tree
+    const ParamSpec text{QStringLiteral("S"), String};
+    const ParamSpec count{QStringLiteral("Count"), Integer};
+    for (const char *name : {"UpCase", "AnsiUpperCase", "AnsiLowerCase", "QuotedStr", "ReverseString",
+                             "IncludeTrailingPathDelimiter", "ExcludeTrailingPathDelimiter"})
+        WithParams(ExposeInternalFunction(QString::fromLatin1(name), String), {text});
+    for (const char *name : {"LeftStr", "RightStr", "DupeString"})
+        WithParams(ExposeInternalFunction(QString::fromLatin1(name), String), {text, count});
+    WithParams(ExposeInternalFunction(QStringLiteral("MidStr"), String), {text, {QStringLiteral("From"), Integer}, count});
+    WithParams(ExposeInternalFunction(QStringLiteral("StringReplace"), String),
+               {text, {QStringLiteral("OldPattern"), String}, {QStringLiteral("NewPattern"), String},
+                {QStringLiteral("Flags"), QStringLiteral("any")}});
+    WithParams(ExposeInternalFunction(QStringLiteral("PosEx"), Integer),
+               {{QStringLiteral("SubStr"), String}, text, {QStringLiteral("Offset"), Integer}});
+    WithParams(ExposeInternalFunction(QStringLiteral("LastDelimiter"), Integer), {{QStringLiteral("Delimiters"), String}, text});
+    for (const char *name : {"CompareStr", "AnsiCompareStr", "AnsiCompareText"})
+        WithParams(ExposeInternalFunction(QString::fromLatin1(name), Integer),
+                   {{QStringLiteral("S1"), String}, {QStringLiteral("S2"), String}});
+    WithParams(ExposeInternalFunction(QStringLiteral("AnsiSameText"), QStringLiteral("boolean")),
+               {{QStringLiteral("S1"), String}, {QStringLiteral("S2"), String}});
 
     ExposeConstantString(QStringLiteral("C_CR"), QStringLiteral("\r\n"));
     ExposeConstant(QStringLiteral("C_SPACES_IN_TAB"), EditorTabSize.load());

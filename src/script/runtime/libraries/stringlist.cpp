@@ -465,7 +465,10 @@ void SetStringListResult(script::HostCall &call, std::unique_ptr<TStringList> li
 
 TStringList &StringListArgument(const script::HostCall &call, const QString &param)
 {
-    auto *list = dynamic_cast<TStringList *>(call.asHostObject(param));
+    script::HostObject *object = call.asHostObject(param);
+    if (!object)
+        throw script::HostError(QStringLiteral("Parameter '%1' must be a string list, not nil").arg(param));
+    auto *list = dynamic_cast<TStringList *>(object);
     if (!list)
         throw script::HostError(QStringLiteral("Invalid class typecast"), QStringLiteral("EInvalidCast"));
     return *list;

@@ -6,6 +6,7 @@
 #include "core/system/versioninfo.h"
 #include "core/tasks/digests.h"
 #include "reporting/templates/reportingsysteminfo.h"
+#include "script/runtime/libraries/libraryparams.h"
 #include "script/runtime/scriptmodule.h"
 #include "script/runtime/scriptrunner.h"
 
@@ -23,6 +24,7 @@ namespace scriptsystem {
 const QString String = QStringLiteral("string");
 const QString Integer = QStringLiteral("integer");
 const QString Boolean = QStringLiteral("boolean");
+const QString Float = QStringLiteral("float");
 
 QClipboard &clipboard()
 {
@@ -51,6 +53,24 @@ namespace scriptsystem {
 // What each element does, for the built-ins tree and the script reference.
 constexpr TScriptElementText Descriptions[] = {
     {"ParamCount", "The number of arguments on the program's own command line."},
+    {"Max", "The larger of A and B: an integer when both are integers, else a float."},
+    {"Min", "The smaller of A and B: an integer when both are integers, else a float."},
+    {"Sqr", "X * X, of X's type; an integer square beyond 64 bits raises EIntOverflow."},
+    {"Sign", "-1, 0 or 1: the sign of X."},
+    {"Power", "Base raised to the real Exponent; no real result raises EInvalidOp."},
+    {"Odd", "Whether X is odd."},
+    {"Exp", "e raised to X."},
+    {"Ln", "The natural logarithm of X; X of 0 or below raises EInvalidOp."},
+    {"Sin", "The sine of X, in radians."},
+    {"Cos", "The cosine of X, in radians."},
+    {"Tan", "The tangent of X, in radians."},
+    {"ArcTan", "The arc tangent of X, in radians."},
+    {"Pi", "3.14159265358979."},
+    {"Ceil", "The nearest integer at or above X; beyond 64 bits raises EInvalidOp."},
+    {"Floor", "The nearest integer at or below X; beyond 64 bits raises EInvalidOp."},
+    {"SizeOf", "The bytes of the value or type X: 8 for integers, floats and references, 1 for booleans and enumerations."},
+    {"FreeAndNil", "Sets the variable Obj to nil, then frees the object it held."},
+    {"Halt", "Ends the run as finished: no except or finally part runs; ExitCode is ignored."},
     {"ParamStr", "The program's command-line argument at index: 0 is the program's path, beyond the count the empty text."},
     {"GetTickCount", "The system tick count in milliseconds, as an unsigned 32-bit number."},
     {"Beep", "Sounds the system's default beep."},
@@ -60,7 +80,7 @@ constexpr TScriptElementText Descriptions[] = {
     {"Host", "Starts the command line cmd; with wait, waits for it and returns its exit code, else returns 0 at once; -1 when it cannot start."},
     {"StringToClipboard", "Puts the text s on the clipboard."},
     {"ClipboardToString", "The clipboard's text; empty when it holds none."},
-    {"GetFileVersionInfo", "The file's version as major.minor(build); only the parentheses for a file without version."},
+    {"GetFileVersionInfo", "The file's version as major.minor(build); empty for a file without version information, \"no entry\" when that information holds no version."},
     {"EnvironmentString", "The value of the environment variable EnvVar; empty when it is not set."},
     {"CRC32", "The CRC-32 of the file's bytes, as an unsigned 32-bit number."},
     {"MD5", "The MD5 digest of the file's bytes followed by password, as 32 upper-case hexadecimal digits."},
@@ -182,5 +202,21 @@ void TScriptFunctions_System::Init()
     ExposeParam(ExposeFunction(QStringLiteral("RegistryKeyExists"), Boolean, [](HostCall &call) {
         call.setResult(RegKeyExists(call.asString(QStringLiteral("keyname"))));
     }), QStringLiteral("keyname"), String);
+    // the engine's standard routines, listed for the built-ins tree
+    const QString Any = QStringLiteral("any");
+    for (const char *name : {"Max", "Min"})
+        WithParams(ExposeInternalFunction(QString::fromLatin1(name), Any), {{QStringLiteral("A"), Any}, {QStringLiteral("B"), Any}});
+    WithParams(ExposeInternalFunction(QStringLiteral("Sqr"), Any), {{QStringLiteral("X"), Any}});
+    WithParams(ExposeInternalFunction(QStringLiteral("Sign"), Integer), {{QStringLiteral("X"), Any}});
+    WithParams(ExposeInternalFunction(QStringLiteral("Power"), Float), {{QStringLiteral("Base"), Float}, {QStringLiteral("Exponent"), Float}});
+    WithParams(ExposeInternalFunction(QStringLiteral("Odd"), QStringLiteral("boolean")), {{QStringLiteral("X"), Integer}});
+    for (const char *name : {"Exp", "Ln", "Sin", "Cos", "Tan", "ArcTan"})
+        WithParams(ExposeInternalFunction(QString::fromLatin1(name), Float), {{QStringLiteral("X"), Float}});
+    ExposeInternalFunction(QStringLiteral("Pi"), Float);
+    for (const char *name : {"Ceil", "Floor"})
+        WithParams(ExposeInternalFunction(QString::fromLatin1(name), Integer), {{QStringLiteral("X"), Float}});
+    WithParams(ExposeInternalFunction(QStringLiteral("SizeOf"), Integer), {{QStringLiteral("X"), Any}});
+    WithParams(ExposeInternalProcedure(QStringLiteral("FreeAndNil")), {{QStringLiteral("Obj"), Any}});
+    WithParams(ExposeInternalProcedure(QStringLiteral("Halt")), {{QStringLiteral("ExitCode"), Integer}});
     Describe(scriptsystem::Descriptions);
 }

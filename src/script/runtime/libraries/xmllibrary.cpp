@@ -30,6 +30,28 @@ const QString &checkedName(const QString &name)
     return name;
 }
 
+// A text or attribute value; a character XML cannot hold would make a
+// document that no longer loads.
+const QString &checkedText(const QString &text)
+{
+    const qsizetype bad = xmltext::firstNonXmlChar(text);
+    if (bad >= 0)
+        refuse(QStringLiteral("The text holds the character #%1 at position %2, which XML cannot hold")
+                   .arg(int(text.at(bad).unicode()))
+                   .arg(bad + 1));
+    return text;
+}
+
+// A path of element names separated by "/", each of them checked.
+const QString &checkedPath(const QString &path)
+{
+    for (const QString &segment : path.split(QLatin1Char('/'))) {
+        if (!segment.isEmpty())
+            checkedName(segment);
+    }
+    return path;
+}
+
 TXMLNode &self(const HostCall &call)
 {
     return call.self<TScriptXMLNode>().node();
@@ -104,7 +126,7 @@ namespace scriptxml {
 // What each element does, for the built-ins tree and the script reference.
 constexpr TScriptElementText Descriptions[] = {
     {"TXMLNode", "An element of an XML document: its name, text, attributes and child elements."},
-    {"TXMLNode.Text", "The element's text."},
+    {"TXMLNode.Text", "The element's text; a text with a character XML cannot hold (a control character other than tab and line breaks) is refused."},
     {"TXMLNode.Name", "The element's name."},
     {"TXMLNode.ID", "The value of the element's attribute id."},
     {"TXMLNode.Namespace", "The namespace prefix of the element's name."},
@@ -181,13 +203,13 @@ void TScriptFunctions_XML::Init()
     const auto value = [](const HostCall &call) { return call.asString(QStringLiteral("Value")); };
 
     getter(nodeClass, QStringLiteral("Text"), String, [](HostCall &call) { call.setResult(self(call).text()); });
-    setter(nodeClass, QStringLiteral("Text"), String, [value](HostCall &call) { self(call).Settext(value(call)); });
+    setter(nodeClass, QStringLiteral("Text"), String, [value](HostCall &call) { self(call).Settext(checkedText(value(call))); });
     property(nodeClass, QStringLiteral("Text"), String, true);
     getter(nodeClass, QStringLiteral("Name"), String, [](HostCall &call) { call.setResult(self(call).name()); });
     setter(nodeClass, QStringLiteral("Name"), String, [value](HostCall &call) { self(call).Setname(checkedName(value(call))); });
     property(nodeClass, QStringLiteral("Name"), String, true);
     getter(nodeClass, QStringLiteral("ID"), String, [](HostCall &call) { call.setResult(self(call).Getid()); });
-    setter(nodeClass, QStringLiteral("ID"), String, [value](HostCall &call) { self(call).Setid(value(call)); });
+    setter(nodeClass, QStringLiteral("ID"), String, [value](HostCall &call) { self(call).Setid(checkedText(value(call))); });
     property(nodeClass, QStringLiteral("ID"), String, true);
     getter(nodeClass, QStringLiteral("Namespace"), String, [](HostCall &call) { call.setResult(self(call).nameSpace()); });
     property(nodeClass, QStringLiteral("Namespace"), String, false);
@@ -217,9 +239,9 @@ void TScriptFunctions_XML::Init()
     setter(nodeClass, QStringLiteral("Attribute"), String, [attributeIndex, value](HostCall &call) {
         const auto index = attributeIndex(call);
         if (const qint64 *position = std::get_if<qint64>(&index))
-            self(call).setAttribute(ClampToInt(*position), value(call));
+            self(call).setAttribute(ClampToInt(*position), checkedText(value(call)));
         else if (const QString *name = std::get_if<QString>(&index))
-            self(call).setAttribute(checkedName(*name), value(call));
+            self(call).setAttribute(checkedName(*name), checkedText(value(call)));
     }, Variant);
     property(nodeClass, QStringLiteral("Attribute"), String, true, Variant);
     getter(nodeClass, QStringLiteral("AttributeName"), String, [](HostCall &call) {
@@ -279,7 +301,7 @@ void TScriptFunctions_XML::Init()
         node.deleteAttribute(node.attributes().at(ClampToInt(call.asInteger(QStringLiteral("index")))));
     }, {{QStringLiteral("index"), Integer}});
     method(nodeClass, QStringLiteral("RenameAttribute"), Boolean, [](HostCall &call) {
-        call.setResult(self(call).renameAttribute(call.asString(QStringLiteral("oldname")), call.asString(QStringLiteral("newname"))));
+        call.setResult(self(call).renameAttribute(call.asString(QStringLiteral("oldname")), checkedName(call.asString(QStringLiteral("newname")))));
     }, {{QStringLiteral("oldname"), String}, {QStringLiteral("newname"), String}});
     method(nodeClass, QStringLiteral("MoveTo"), Boolean, [](HostCall &call) {
         call.setResult(self(call).moveto(&nodeArgument(call, QStringLiteral("node")).node()));
@@ -302,7 +324,7 @@ void TScriptFunctions_XML::Init()
     ExposeParam(childByName, QStringLiteral("descent"), Boolean, false);
     byName(QStringLiteral("GetChildByPath"), QStringLiteral("apath"), [](TXMLNode &n, const QString &s) { return n.getChildByPath(s); });
     byName(QStringLiteral("ForceChildByPath"), QStringLiteral("apath"),
-           [](TXMLNode &n, const QString &s) { return n.forceChildByPath(s); });
+           [](TXMLNode &n, const QString &s) { return n.forceChildByPath(checkedPath(s)); });
     HostFunction &childById = method(nodeClass, QStringLiteral("GetChildByID"), NodeClass, [](HostCall &call) {
         returnNode(call, self(call).getChildByID(call.asString(QStringLiteral("aid")), call.asBoolean(QStringLiteral("descent"))));
     }, {{QStringLiteral("aid"), String}});

@@ -642,21 +642,14 @@ void checkSeparators(const QString &separator, const QString &lineSeparator)
 
 void appendField(QString &out, const QString &text, const QString &separator, const QString &lineSeparator)
 {
-    // One pass finds every character that may need quotes; the separators
-    // are then looked for only when their first character occurs.
+    // A field with a quote, a line break or the first character of either
+    // separator is quoted: with a separator of several characters, "|" before
+    // or after "||" would otherwise read as part of a separator.
     const QChar sep0 = separator.at(0);
     const QChar line0 = lineSeparator.at(0);
-    bool quote = false;
-    bool maybeSeparator = false;
-    for (const QChar c : text) {
-        if (c == QLatin1Char('"') || c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
-            quote = true;
-            break;
-        }
-        maybeSeparator = maybeSeparator || c == sep0 || c == line0;
-    }
-    if (!quote && maybeSeparator)
-        quote = text.contains(separator) || text.contains(lineSeparator);
+    const bool quote = std::any_of(text.cbegin(), text.cend(), [&](QChar c) {
+        return c == QLatin1Char('"') || c == QLatin1Char('\r') || c == QLatin1Char('\n') || c == sep0 || c == line0;
+    });
     if (!quote) {
         out += text;
         return;
@@ -720,12 +713,7 @@ void TMemStore::LoadAsCSV(const QString &fn, bool headersFirstLine, const QStrin
                           const QString &lineSeparator)
 {
     checkSeparators(separator, lineSeparator);
-    const QString text = loadText(fn);
-    // A file with LF line ends where CR LF is asked for (the default) is read
-    // by its own line ends, not as one line.
-    const bool lfFile = lineSeparator == QLatin1String("\r\n") && !text.contains(lineSeparator)
-                        && text.contains(QLatin1Char('\n'));
-    LoadCSVText(text, headersFirstLine, separator, lfFile ? QStringLiteral("\n") : lineSeparator);
+    LoadCSVText(loadText(fn), headersFirstLine, separator, lineSeparator);
 }
 
 void TMemStore::LoadCSVText(const QString &text, bool headersFirstLine, const QString &separator,
@@ -737,6 +725,16 @@ void TMemStore::LoadCSVText(const QString &text, bool headersFirstLine, const QS
     const qsizetype n = all.size();
     const QChar sep0 = separator.at(0);
     const QChar line0 = lineSeparator.at(0);
+    // Where CR LF is asked for, a record may also end with LF alone: the line
+    // end is decided per record, so a file with LF line ends reads the same
+    // when one quoted field holds CR LF.
+    const bool lfToo = lineSeparator == QLatin1String("\r\n");
+    // The length of the line end at q, 0 when there is none.
+    const auto lineEndAt = [&](qsizetype q) -> qsizetype {
+        if (all.at(q) == line0 && all.sliced(q).startsWith(lineSeparator))
+            return lineSeparator.size();
+        return lfToo && all.at(q) == QLatin1Char('\n') ? 1 : 0;
+    };
     qsizetype p = 0;
     int i = 0;
     int r = 0;
@@ -750,7 +748,7 @@ void TMemStore::LoadCSVText(const QString &text, bool headersFirstLine, const QS
             AddColumn(QString());
     };
     // Room for every line's row at once, so that reading does not regrow the array.
-    const qsizetype lines = all.count(lineSeparator) + 1;
+    const qsizetype lines = (lfToo ? all.count(QLatin1Char('\n')) : all.count(lineSeparator)) + 1;
     bool reserved = false;
     const auto storeField = [&](QString field) {
         fieldSeen = true;
@@ -775,7 +773,7 @@ void TMemStore::LoadCSVText(const QString &text, bool headersFirstLine, const QS
             fieldSeen = false;
             lineHasSeparator = true;
             p += separator.size();
-        } else if (all.at(p) == line0 && all.sliced(p).startsWith(lineSeparator)) {
+        } else if (const qsizetype lineEnd = lineEndAt(p)) {
             if (lineHasSeparator)
                 closeHeaderField();
             i = 0;
@@ -785,7 +783,7 @@ void TMemStore::LoadCSVText(const QString &text, bool headersFirstLine, const QS
                 header = false;
             else
                 ++r;
-            p += lineSeparator.size();
+            p += lineEnd;
         } else if (all.at(p) == QLatin1Char('"')) {
             // A quoted field; doubled quotes stand for one. Without its closing
             // quote the field runs to the end of the text.
@@ -812,8 +810,7 @@ void TMemStore::LoadCSVText(const QString &text, bool headersFirstLine, const QS
                 storeField(std::move(field));
         } else {
             qsizetype q = p;
-            while (q < n && !(all.at(q) == sep0 && all.sliced(q).startsWith(separator))
-                   && !(all.at(q) == line0 && all.sliced(q).startsWith(lineSeparator)))
+            while (q < n && !(all.at(q) == sep0 && all.sliced(q).startsWith(separator)) && !lineEndAt(q))
                 ++q;
             storeField(all.sliced(p, q - p).toString());
             p = q;

@@ -119,7 +119,7 @@ public:
     void SaveAsCSV(const QString &fn, bool includeHeaders, const QString &separator, const QString &lineSeparator) const;
     QString CSVText(bool includeHeaders, const QString &separator, const QString &lineSeparator) const;
     void LoadFromFile(const QString &fn) { LoadAsCSV(fn, true, QStringLiteral(","), QStringLiteral("\r\n")); }
-    // A file without CR LF line ends is read by its LF line ends when CR LF is asked for.
+    // Where CR LF line ends are asked for (the default), each record may end with CR LF or LF alone.
     void LoadAsCSV(const QString &fn, bool headersFirstLine, const QString &separator, const QString &lineSeparator);
     void LoadCSVText(const QString &text, bool headersFirstLine, const QString &separator, const QString &lineSeparator);
 
