@@ -1213,7 +1213,7 @@ bool TFrameScript::SaveEditor(TEditorPage *page, const QString &fileName)
         ShowFrameMessage(fmtWarning, QStringLiteral("Read Only"),
                          QStringLiteral("The script ") + QDir::toNativeSeparators(name)
                              + QStringLiteral(" is read-only and is not replaced: save it under another name."),
-                         0);
+                         3500);
         name = askSaveName(name);
     } else if (name.isEmpty()) {
         name = askSaveName(QString());
