@@ -5,6 +5,7 @@
 
 #include "core/text/stringcollection.h"
 
+#include <QDir>
 #include <QString>
 #include <QStringList>
 
@@ -97,6 +98,52 @@ TEST(QuelvarScriptPrint, HtmlPrintWritesAPdfWhereNoPrinterIsSetUp)
     EXPECT_TRUE(testsupport::readAll(work.file(QStringLiteral("page.pdf"))).startsWith("%PDF"));
     const QString log = StringCollection->LoadStr(work.file(QStringLiteral("print.log")));
     EXPECT_TRUE(log.contains(QStringLiteral("The HTML file \"missing.html\" does not exist"))) << log.toStdString();
+}
+
+// Without a printer the PDF goes beside the HTML file under a free name: a
+// PDF already there is the user's and stays as it was; the log says where the
+// new one went. A PDF that cannot be written is a script error, and an
+// address is refused as what it is.
+TEST(QuelvarScriptPrint, HtmlPrintNeverReplacesAFileAndSaysWhereItsPdfWent)
+{
+    testsupport::TempDir registry;
+    testsupport::TempDir data;
+    testsupport::TempDir runtime;
+    testsupport::TempDir work;
+    QProcessEnvironment env = e2etest::isolatedEnvironment(registry, data, runtime);
+    env.insert(QStringLiteral("CUPS_SERVER"), work.file(QStringLiteral("no-cups.sock")));
+    const QByteArray html = "<html><body><p>Orders</p></body></html>";
+    work.write(QStringLiteral("page.html"), html);
+    work.write(QStringLiteral("page.pdf"), "the user's own PDF");
+    // A name whose PDF fits the file system's limit while the next free name
+    // does not: the only name left to write is the user's file.
+    const QString stem(250, QLatin1Char('n'));
+    work.write(stem + QStringLiteral(".html"), html);
+    work.write(stem + QStringLiteral(".pdf"), "another PDF of the user's");
+    work.write(QStringLiteral("print.p2s"),
+               "HTMLPrint('page.html');\r\n"
+               "try HTMLPrint('" + stem.toUtf8() + ".html'); LogAdd('printed anyway');\r\n"
+               "except LogAdd('failed: ' || GetError(ErrPlain)); end;\r\n"
+               "try HTMLPrint('https://example.com/page.html');\r\n"
+               "except LogAdd('address: ' || GetError(ErrPlain)); end;\r\n");
+    const e2etest::Outcome outcome =
+        e2etest::runQuelvar(env, work.path(), {QStringLiteral("SCRIPT"), QStringLiteral("RUN=print.p2s")});
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.errors.toStdString();
+    EXPECT_EQ(testsupport::readAll(work.file(QStringLiteral("page.pdf"))), QByteArray("the user's own PDF"));
+    const QString written = work.file(QStringLiteral("page (2).pdf"));
+    EXPECT_TRUE(testsupport::readAll(written).startsWith("%PDF"));
+    EXPECT_EQ(testsupport::readAll(work.file(stem + QStringLiteral(".pdf"))), QByteArray("another PDF of the user's"));
+
+    const QString log = StringCollection->LoadStr(work.file(QStringLiteral("print.log")));
+    EXPECT_TRUE(log.contains(QStringLiteral("HTMLPrint: \"page.html\" was written to the PDF file \"%1\"").arg(written)))
+        << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("failed: The PDF file \"%1/%2 (2).pdf\" cannot be written").arg(work.path(), stem)))
+        << log.toStdString();
+    EXPECT_FALSE(log.contains(QStringLiteral("printed anyway"))) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("address: \"https://example.com/page.html\" is an address")))
+        << log.toStdString();
+    // Nothing else appeared beside the files.
+    EXPECT_EQ(QDir(work.path()).entryList({QStringLiteral("*.pdf")}, QDir::Files).size(), 3);
 }
 
 } // namespace quelvarscriptprint

@@ -8,6 +8,7 @@
 #include "core/text/stringcollection.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -210,6 +211,33 @@ TEST_F(QuelvarScriptRun, AMissingScriptOrAnUnwritableLogFailsTheRun)
     EXPECT_EQ(outcome.exitCode, 2);
     EXPECT_TRUE(outcome.errors.startsWith(QStringLiteral("Invalid parameter: "))) << outcome.errors.toStdString();
     EXPECT_TRUE(outcome.errors.contains(QStringLiteral("LOG: "))) << outcome.errors.toStdString();
+}
+
+// A script that moves the program's current folder keeps its log where the
+// run began: beside the script, or at a relative LOG= taken from there.
+TEST_F(QuelvarScriptRun, TheRunLogStaysWhereTheRunBeganWhenTheScriptMovesTheCurrentFolder)
+{
+    script(QStringLiteral("moving.p2s"), QStringLiteral("CreateDirectory('moved');\r\n"
+                                                        "SetCurrentPath('moved');\r\n"
+                                                        "LogAdd('ran in ' || ExtractFileName(GetCurrentPath()));\r\n"));
+    struct Case
+    {
+        QStringList arguments;
+        QString log;
+    };
+    const Case cases[] = {
+        {{QStringLiteral("RUN=moving.p2s")}, QStringLiteral("moving.log")},
+        {{QStringLiteral("RUN=moving.p2s"), QStringLiteral("LOG=runs/job.log")}, QStringLiteral("runs/job.log")},
+    };
+    ASSERT_TRUE(QDir(m_work.path()).mkdir(QStringLiteral("runs")));
+    ASSERT_TRUE(QDir(m_work.path()).mkpath(QStringLiteral("moved/runs")));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.log.toStdString());
+        const ScriptOutcome outcome = run(c.arguments);
+        EXPECT_EQ(outcome.exitCode, 0) << outcome.errors.toStdString();
+        EXPECT_TRUE(StringCollection->LoadStr(m_work.file(c.log)).contains(QStringLiteral("ran in moved")));
+        EXPECT_FALSE(exists(QStringLiteral("moved/") + c.log));
+    }
 }
 
 TEST_F(QuelvarScriptRun, ShowingTheScriptLogNeedsADisplay)

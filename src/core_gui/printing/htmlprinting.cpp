@@ -19,6 +19,11 @@ namespace htmlprinting {
 QString localPath(const QString &file)
 {
     const QUrl url(file);
+    // A one-letter scheme is a drive letter of a path, not an address.
+    if (!url.isLocalFile() && url.scheme().size() > 1)
+        throw SystemException(
+            QStringLiteral("\"%1\" is an address: only a local HTML file (a path or a file: address) is printed")
+                .arg(file));
     const QString path = url.isLocalFile() ? url.toLocalFile() : file;
     if (!QFileInfo(path).isFile())
         throw SystemException(QStringLiteral("The HTML file \"%1\" does not exist").arg(file));
@@ -36,6 +41,30 @@ std::unique_ptr<QTextDocument> readDocument(const QString &path)
     return document;
 }
 
+// Creates the PDF file beside the HTML file under the first free name and
+// returns it; creating it exclusively makes sure no existing file is taken.
+QString createFreePdfFile(const QString &htmlPath)
+{
+    const QFileInfo html(htmlPath);
+    const QString stem = html.absolutePath() + QLatin1Char('/') + html.completeBaseName();
+    constexpr int MaxNumber = 999;
+    for (int number = 1; number <= MaxNumber; ++number) {
+        const QString name = number == 1 ? stem + QStringLiteral(".pdf")
+                                         : stem + QStringLiteral(" (%1).pdf").arg(number);
+        const QFileInfo info(name);
+        if (info.exists() || info.isSymLink())
+            continue;
+        QFile file(name);
+        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            return name;
+        // Taken between the look and the creation: try the next name.
+        if (QFileInfo(name).exists() || QFileInfo(name).isSymLink())
+            continue;
+        throw SystemException(QStringLiteral("The PDF file \"%1\" cannot be written: %2").arg(name, file.errorString()));
+    }
+    throw SystemException(QStringLiteral("No free name for the PDF file of \"%1\" beside it").arg(htmlPath));
+}
+
 } // namespace htmlprinting
 
 QString PrintHTMLDocument(const QString &file)
@@ -45,15 +74,23 @@ QString PrintHTMLDocument(const QString &file)
     QPrinter printer(QPrinter::HighResolution);
     QString pdf;
     if (QPrinterInfo::defaultPrinter().isNull()) {
-        const QFileInfo info(path);
-        pdf = info.absolutePath() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral(".pdf");
+        pdf = htmlprinting::createFreePdfFile(path);
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(pdf);
     }
     printer.setDocName(QFileInfo(path).fileName());
     document->print(&printer);
-    if (!pdf.isEmpty() && !QFileInfo(pdf).isFile())
-        throw SystemException(QStringLiteral("The PDF file \"%1\" could not be written").arg(pdf));
+    // The document says nothing of a print that could not start: the printer's
+    // state and the file's content do.
+    const bool failed = printer.printerState() == QPrinter::Error || (!pdf.isEmpty() && QFileInfo(pdf).size() == 0);
+    if (failed) {
+        if (!pdf.isEmpty()) {
+            // The file is the one created above: nothing of the user's is lost.
+            QFile::remove(pdf);
+            throw SystemException(QStringLiteral("The PDF file \"%1\" could not be written").arg(pdf));
+        }
+        throw SystemException(QStringLiteral("The HTML file \"%1\" could not be printed").arg(path));
+    }
     return pdf;
 }
 

@@ -118,6 +118,7 @@ TOraclePowerSearch::~TOraclePowerSearch()
 void TOraclePowerSearch::SetFilesToProcess(const QString &files)
 {
     m_modules.clear();
+    m_replaceBase.clear();
     for (const QString &line : StringCollection->AdjustLineBreaks(files).split(QStringLiteral("\r\n"))) {
         if (line.trimmed().isEmpty())
             continue;
@@ -561,13 +562,13 @@ void TOraclePowerSearch::checkReplaceTargets()
         throw PowerSearchException(QStringLiteral("No target directory is given for the replacements"));
     const QString target = comparablePath(TargetDirectory);
 
+    // Every file of the list counts, also those a refresh does not run again:
+    // their copies stay where the earlier run saved them.
     QStringList sources;
     QSet<QString> sourceFiles;
     QSet<QString> sourceFolders;
     for (const TOraclePowerSearchModule *item : m_modules) {
-        if (item->ItemState() != pisNone)
-            continue;
-        const QString path = comparablePath(item->Filename());
+        const QString path = comparablePath(item->SourceFilename());
         sources.append(path);
         sourceFiles.insert(path);
         sourceFolders.insert(QFileInfo(path).path());
@@ -575,21 +576,23 @@ void TOraclePowerSearch::checkReplaceTargets()
     if (sourceFolders.contains(target))
         throw PowerSearchException(QStringLiteral("The target directory %1 holds searched files: choose another one")
                                        .arg(TargetDirectory));
-    // Each copy keeps its path below the folder that holds all searched files, so
-    // same-named files of different folders stay apart.
-    const QDir base(commonFolder(sources));
+    // Each copy keeps its path below the folder that holds all files of the
+    // list, so same-named files of different folders stay apart; the folder is
+    // fixed at the first replace run, so a refresh of some files writes their
+    // copies where the first run did.
+    if (m_replaceBase.isEmpty())
+        m_replaceBase = commonFolder(sources);
+    const QDir base(m_replaceBase);
     QSet<QString> targets;
-    qsizetype index = 0;
-    for (TOraclePowerSearchModule *item : m_modules) {
-        if (item->ItemState() != pisNone)
-            continue;
-        const QString copy = QDir::cleanPath(target + QLatin1Char('/') + base.relativeFilePath(sources[index++]));
+    for (qsizetype index = 0; index < m_modules.size(); ++index) {
+        const QString copy = QDir::cleanPath(target + QLatin1Char('/') + base.relativeFilePath(sources[index]));
         if (targets.contains(copy))
             throw PowerSearchException(QStringLiteral("Two searched files would be saved as %1").arg(copy));
         if (sourceFiles.contains(copy))
             throw PowerSearchException(QStringLiteral("The copy %1 would overwrite a searched file").arg(copy));
         targets.insert(copy);
-        item->SetTargetFilename(copy);
+        if (m_modules[index]->ItemState() == pisNone)
+            m_modules[index]->SetTargetFilename(copy);
     }
 }
 

@@ -167,6 +167,9 @@ private:
     std::unique_ptr<TOracleModuleChangeList> m_changeList;
     QString m_quickSearchText;
     QStringList m_quickSearchWords;
+    // The folder below which replace copies keep their paths: the deepest one
+    // that holds every file of the list, fixed at the list's first replace run.
+    QString m_replaceBase;
     QRegularExpression m_expression;
     int m_scanThreads = -1;
     bool m_keepFileTexts = true;

@@ -55,6 +55,8 @@ public:
     // the file that was searched.
     QString Filename() const { return m_filename; }
     void SetFilename(const QString &fn) { m_filename = fn; }
+    // The file that was searched: the source of a saved copy, else Filename.
+    QString SourceFilename() const { return m_sourceFilename.isEmpty() ? m_filename : m_sourceFilename; }
     // Where replace mode saves the copy; set by the engine before the run.
     QString TargetFilename() const { return m_targetFilename; }
     void SetTargetFilename(const QString &fn) { m_targetFilename = fn; }

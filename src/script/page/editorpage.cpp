@@ -86,8 +86,7 @@ TEditorPage::TEditorPage(TFrameScript *frame, const QString &fileName, bool load
 
     if (load && !fileName.isEmpty() && QFileInfo::exists(fileName)) {
         m_editor->setText(StringCollection->LoadStr(fileName));
-        const QFileInfo info(fileName);
-        m_editor->setReadOnly(!(info.permissions() & QFileDevice::WriteOwner));
+        m_editor->setReadOnly(IsReadOnlyScriptFile(fileName));
     }
     m_editor->setModified(false);
 
@@ -144,6 +143,15 @@ void TEditorPage::SetReadOnly(bool value)
         const QFile::Permissions write = QFileDevice::WriteOwner | QFileDevice::WriteUser;
         QFile::setPermissions(fileName, value ? permissions & ~write : permissions | write);
     }
+    UpdateStatus();
+}
+
+void TEditorPage::FollowFileReadOnly()
+{
+    const bool readOnly = IsReadOnlyScriptFile(FileName());
+    if (readOnly == m_editor->isReadOnly())
+        return;
+    m_editor->setReadOnly(readOnly);
     UpdateStatus();
 }
 

@@ -40,6 +40,9 @@ public:
     bool IsReadOnly() const;
     // Also sets the file's write permission when the file exists.
     void SetReadOnly(bool value);
+    // Makes the editor read-only while its file is read-only (see
+    // IsReadOnlyScriptFile), editable otherwise; the file is left as it is.
+    void FollowFileReadOnly();
     QString Text() const;
     void SetText(const QString &text);
     // "<main>" for the main page, else the file name without folder and suffix.

@@ -216,7 +216,7 @@ bool IsReadOnlyScriptFile(const QString &fileName)
     if (fileName.isEmpty())
         return false;
     const QFileInfo info(fileName);
-    return info.exists() && !(info.permissions() & QFileDevice::WriteOwner);
+    return info.exists() && (!(info.permissions() & QFileDevice::WriteOwner) || !info.isWritable());
 }
 
 QString CompileErrorPosText(int line, int column)
@@ -1101,6 +1101,7 @@ void TFrameScript::handleScriptEvent(TScriptEvent event)
                                        : QStringLiteral("Script [") + QFileInfo(fileName).fileName()
                                              + QLatin1Char(']'));
         setSubTitle(fileName.isEmpty() ? QStringLiteral("<new script>") : fileName);
+        m_mainEditor->FollowFileReadOnly();
         break;
     }
     case sceStarting:
@@ -1110,6 +1111,8 @@ void TFrameScript::handleScriptEvent(TScriptEvent event)
         if (!m_runStartedHere)
             clearModuleLogPane();
         m_runStartedHere = false;
+        m_runScriptFile = m_module->Filename().isEmpty() ? QString()
+                                                         : QFileInfo(m_module->Filename()).absoluteFilePath();
         m_tabs->setCurrentIndex(tabIndexOf(m_execLog));
         setRunPause(QStringLiteral("Pause (F10)"), 5, QKeySequence(Qt::Key_F10));
         acStop->setEnabled(true);
@@ -1171,7 +1174,7 @@ void TFrameScript::pullLog()
 
 void TFrameScript::autosaveLog()
 {
-    const QString fileName = m_module->Filename();
+    const QString fileName = m_runScriptFile.isEmpty() ? m_module->Filename() : m_runScriptFile;
     if (!acAutosaveLog->isChecked() || fileName.isEmpty())
         return;
     const QString logFile = logFileOf(fileName);
@@ -1191,18 +1194,37 @@ void TFrameScript::autosaveLog()
 
 // --- Files -----------------------------------------------------------------------------
 
+QString TFrameScript::askSaveName(const QString &current)
+{
+    TScriptFileDialogRequest request;
+    request.save = true;
+    request.title = QStringLiteral("Save Script File .. ");
+    request.defaultSuffix = QStringLiteral("p2s");
+    request.filters = scriptFilters();
+    request.fileName = current;
+    request.directory = current.isEmpty() ? QString() : QFileInfo(current).absolutePath();
+    return RunScriptFileDialog(this, request);
+}
+
 bool TFrameScript::SaveEditor(TEditorPage *page, const QString &fileName)
 {
     QString name = fileName.isEmpty() ? page->FileName() : fileName;
-    if (name.isEmpty()) {
-        TScriptFileDialogRequest request;
-        request.save = true;
-        request.title = QStringLiteral("Save Script File .. ");
-        request.defaultSuffix = QStringLiteral("p2s");
-        request.filters = scriptFilters();
-        name = RunScriptFileDialog(this, request);
-        if (name.isEmpty())
-            return false;
+    if (fileName.isEmpty() && IsReadOnlyScriptFile(name)) {
+        // Save never replaces a read-only script: it asks for another name.
+        ShowFrameMessage(fmtWarning, QStringLiteral("Read Only"),
+                         QStringLiteral("The script ") + QDir::toNativeSeparators(name)
+                             + QStringLiteral(" is read-only and is not replaced: save it under another name."),
+                         3500);
+        name = askSaveName(name);
+    } else if (name.isEmpty()) {
+        name = askSaveName(QString());
+    }
+    if (name.isEmpty())
+        return false;
+    if (IsReadOnlyScriptFile(name)) {
+        ShowErrorMessage(QStringLiteral("The file ") + QDir::toNativeSeparators(name)
+                         + QStringLiteral(" is read-only and is not replaced."));
+        return false;
     }
     try {
         if (page->IsMain()) {
@@ -1258,15 +1280,7 @@ void TFrameScript::SaveActiveAs()
         SaveActive();
         return;
     }
-    const QString current = page->FileName();
-    TScriptFileDialogRequest request;
-    request.save = true;
-    request.title = QStringLiteral("Save Script File .. ");
-    request.defaultSuffix = QStringLiteral("p2s");
-    request.filters = scriptFilters();
-    request.fileName = current;
-    request.directory = current.isEmpty() ? QString() : QFileInfo(current).absolutePath();
-    const QString name = RunScriptFileDialog(this, request);
+    const QString name = askSaveName(page->FileName());
     if (!name.isEmpty())
         SaveEditor(page, name);
 }

@@ -48,7 +48,8 @@ QColor TabStripBackground(const QColor &face);
 QWidget *CreateScriptTabStrip(QWidget *parent, QTabBar *&tabs);
 
 // Whether a script lies below the program's shipped "Scripts/" folder
-// (canonical paths), or its file is read-only (the owner's write bit).
+// (canonical paths), or its file is read-only: its owner's write bit is off
+// (read-only for root too) or the user may not write it.
 bool IsShippedSampleScript(const QString &fileName);
 bool IsReadOnlyScriptFile(const QString &fileName);
 
@@ -85,6 +86,10 @@ public:
     bool ErrorsShown() const;
     void EditorChanged(TEditorPage *page, bool modified);
     void EditorLineChanged(TEditorPage *page, int line);
+    // Writes the page's text to the file name, or to its own file when none
+    // is given; asks for a name when it has none. A read-only file is never
+    // replaced: Save into it asks for another name, a read-only file chosen
+    // as the name is refused with a message.
     bool SaveEditor(TEditorPage *page, const QString &fileName);
     bool SaveAll(bool askForNames);
     void SetSidebar(tSidebar value);
@@ -178,6 +183,8 @@ protected:
     void DoCleanup() override;
 
 private:
+    // The save dialog's answer, starting at the current name when there is one.
+    QString askSaveName(const QString &current);
     void createActions();
     void createLayout();
     void createSidebar();
@@ -219,6 +226,9 @@ private:
     int m_lastLogRead = 0;
     // The page cleared the panes for the run it is starting.
     bool m_runStartedHere = false;
+    // The script's file as an absolute path when the last run started: its
+    // log is saved beside it even when the script changed the current folder.
+    QString m_runScriptFile;
     std::atomic<bool> m_logPullPosted{false};
     QTimer *m_logPullTimer = nullptr;
     QTabBar *m_tabs = nullptr;

@@ -730,7 +730,11 @@ void TScriptApplicationModule::RunFromCLI(const TCLIParser &parser, bool &exitAf
 
     // The log's folder is checked before the script runs, so that a run is
     // never done for nothing; a script that cannot be read is the user's to mend.
-    const QString saveTo = noLog ? QString() : logFile.isEmpty() ? scriptmodule::defaultLogFile(runFile) : logFile;
+    // The log's path is fixed here: a script that changes the current folder
+    // keeps its log where the run began.
+    const QString saveTo = noLog ? QString()
+                                 : QFileInfo(logFile.isEmpty() ? scriptmodule::defaultLogFile(runFile) : logFile)
+                                       .absoluteFilePath();
     if (!saveTo.isEmpty() && QFileInfo::exists(runFile)) {
         const QString problem = OutputFileProblem(saveTo);
         if (!problem.isEmpty())

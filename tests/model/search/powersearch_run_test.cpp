@@ -543,6 +543,25 @@ TEST_F(ReplaceMode, SavesCopiesUnderTheirRelativePaths)
     EXPECT_EQ(shownLines(contentOf(items[0])), QStringList({"0: begin", "1:   <<*z := 22*>>;", "2: end;"}));
 }
 
+// A refresh writes each copy where the first run did: below the folder that
+// held the whole list, also once other files were taken out of it.
+TEST_F(ReplaceMode, ARefreshWritesEachCopyWhereTheFirstRunDid)
+{
+    engine.TargetDirectory = dir.file(QStringLiteral("out"));
+    run({a, b, none});
+    const QList<TOraclePowerSearchModule *> items = engine.Modules();
+    engine.RemoveModule(items[2]);
+    engine.RemoveModule(items[1]);
+    ASSERT_EQ(engine.Modules().size(), 1);
+    TOraclePowerSearchModule *item = engine.Modules().front();
+    item->ResetItem();
+    EXPECT_EQ(item->Filename(), a);
+    engine.Run();
+    EXPECT_EQ(item->ItemState(), pisSuccess) << item->DisplayGrayText().toStdString();
+    EXPECT_EQ(item->Filename(), dir.file(QStringLiteral("out/a/x.sql")));
+    EXPECT_FALSE(QFileInfo::exists(dir.file(QStringLiteral("out/x.sql"))));
+}
+
 // A replace copy keeps the encoding of the file it was made from, its mark too; a
 // Windows-1252 file stays Windows-1252 and a UTF-8 one UTF-8, under either code page.
 TEST_F(ReplaceMode, CopiesKeepTheEncodingOfTheirFiles)

@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QStackedWidget>
+#include <QTest>
 #include <QToolButton>
 #include <QTreeView>
 #include <QTreeWidget>
@@ -259,6 +260,48 @@ TEST_F(ScriptPageTest, SavingAskesForANameOnlyWithoutOne)
     EXPECT_EQ(m_module->Filename(), saved);
     EXPECT_EQ(m_boxes->errors.size(), 1);
     EXPECT_TRUE(mainEditor()->Editor()->isModified());
+}
+
+// A script file without its write bit opens read-only, takes no edits, and no
+// save ever replaces it: Save asks for another name, a read-only name chosen
+// in the dialog is refused.
+TEST_F(ScriptPageTest, AReadOnlyScriptOpensReadOnlyAndIsNeverReplaced)
+{
+    const QString locked = writeScript(QStringLiteral("locked.p2s"), QStringLiteral("LogAdd('old');"));
+    const QFile::Permissions readOnly = QFileDevice::ReadOwner | QFileDevice::ReadUser | QFileDevice::ReadGroup
+                                        | QFileDevice::ReadOther;
+    QFile::setPermissions(locked, readOnly);
+    const QByteArray before = testsupport::readAll(locked);
+    m_module->Load(locked);
+    page();
+    EXPECT_TRUE(mainEditor()->IsReadOnly());
+    EXPECT_EQ(mainEditor()->StatusText(2), QStringLiteral("Read Only"));
+    QTest::keyClicks(mainEditor()->Editor(), QStringLiteral("xyz"));
+    EXPECT_EQ(mainEditor()->Text(), QStringLiteral("LogAdd('old');"));
+    EXPECT_FALSE(mainEditor()->Editor()->isModified());
+
+    // Ctrl+S: the dialog for another name, cancelled here; the file stays.
+    page()->acSave->trigger();
+    ASSERT_EQ(m_fileRequests.size(), 1);
+    EXPECT_EQ(m_fileRequests[0].fileName, locked);
+    EXPECT_EQ(panelTitles(), QStringList{QStringLiteral("Read Only")});
+    // A read-only file picked as the new name is refused too.
+    m_fileAnswers = {locked};
+    page()->acSaveAs->trigger();
+    EXPECT_EQ(m_boxes->errors.size(), 1);
+    EXPECT_EQ(testsupport::readAll(locked), before);
+    EXPECT_FALSE(QFile::permissions(locked) & (QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther));
+    EXPECT_EQ(m_module->Filename(), locked);
+
+    // Saved under another name, the script is editable again.
+    const QString copy = m_files.file(QStringLiteral("copy.p2s"));
+    m_fileAnswers = {copy};
+    page()->acSave->trigger();
+    EXPECT_EQ(m_module->Filename(), copy);
+    EXPECT_EQ(StringCollection->LoadStr(copy), QStringLiteral("LogAdd('old');"));
+    EXPECT_FALSE(mainEditor()->IsReadOnly());
+    EXPECT_EQ(mainEditor()->StatusText(2), QStringLiteral("Insert"));
+    EXPECT_EQ(testsupport::readAll(locked), before);
 }
 
 TEST_F(ScriptPageTest, OpeningAsksAboutUnsavedChangesFirst)

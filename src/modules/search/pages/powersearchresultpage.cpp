@@ -2,6 +2,7 @@
 
 #include "core/plsql/highlightmarkers.h"
 #include "core/system/quelvarexception.h"
+#include "core/system/systemexception.h"
 #include "core/tasks/tasklist.h"
 #include "core/text/stringcollection.h"
 #include "core_gui/highlight/drawhighlightedtext.h"
@@ -1106,11 +1107,15 @@ bool TFramePowerSearch::saveFileAs(const QString &filename, const QStringList &f
     types << QStringLiteral("All Files (*.*)");
     SetDialogNameFilters(dialog, types);
     dialog.setLabelText(QFileDialog::Accept, QStringLiteral("Save"));
-    dialog.selectFile(filename);
+    // The dialog starts in the file's own folder, whatever the current one.
+    const QFileInfo file(filename);
+    dialog.setDirectory(file.absolutePath());
+    dialog.selectFile(file.fileName());
     if (!PowerSearchPageDialogs().runFileDialog(dialog) || dialog.selectedFiles().isEmpty())
         return false;
     const QString target = dialog.selectedFiles().first();
     try {
+        refuseReadOnlyFile(target);
         save(target);
     } catch (const QuelvarException &e) {
         // A failed save is no save: the file stays changed.
@@ -1172,13 +1177,35 @@ bool TFramePowerSearch::saveFile(TOraclePowerSearchModule *file)
 {
     if (!file || !hasUnsavedChanges(file))
         return false;
-    if (auto *module = dynamic_cast<TPowerSearchModuleLoader *>(file->ModuleLoader())) {
-        const bool saved = saveSingleModule(&module->Loader());
-        if (TPowerSearchRow *row = m_model->fileRow(file))
-            m_model->rowChanged(row);
-        return saved;
+    TPowerSearchLoader *loader = file->ModuleLoader();
+    try {
+        if (auto *module = dynamic_cast<TPowerSearchModuleLoader *>(loader)) {
+            refuseReadOnlyFile(module->Loader().Filename());
+            module->Loader().Save();
+        } else if (auto *text = dynamic_cast<TPowerSearchTextLoader *>(loader)) {
+            refuseReadOnlyFile(text->Filename());
+            text->SaveAs(text->Filename());
+        } else {
+            return false;
+        }
+    } catch (const QuelvarException &e) {
+        // A failed save is no save: the file stays changed.
+        ShowFrameMessage(fmtError, QStringLiteral("Save failed"), e.message(), 0);
+        return false;
     }
-    return saveTextFile(file);
+    if (TPowerSearchRow *row = m_model->fileRow(file))
+        m_model->rowChanged(row);
+    m_tree->viewport()->update();
+    postUpdateButtons();
+    return true;
+}
+
+void TFramePowerSearch::refuseReadOnlyFile(const QString &filename)
+{
+    const QFileInfo info(filename);
+    if (info.exists() && (!(info.permissions() & QFileDevice::WriteOwner) || !info.isWritable()))
+        throw SystemException(QStringLiteral("The file %1 is read-only and is not replaced.")
+                                   .arg(QDir::toNativeSeparators(filename)));
 }
 
 void TFramePowerSearch::Save()

@@ -167,8 +167,12 @@ private:
     // not saved yet; they are saved and asked about like the modules.
     QList<TOraclePowerSearchModule *> changedTextFiles() const;
     bool hasUnsavedChanges(const TOraclePowerSearchModule *file) const;
-    // The single-file save dialog for a file with unsaved changes (its row's save button).
+    // The row's "Save changes" for a file with unsaved changes: writes the
+    // edit back into the file the row came from.
     bool saveFile(TOraclePowerSearchModule *file);
+    // Raises for a file that is not to be replaced: its owner's write bit is
+    // off (for root too) or the user may not write it.
+    static void refuseReadOnlyFile(const QString &filename);
     bool saveSingleModule(TOracleModuleLoader *loader);
     bool saveTextFile(TOraclePowerSearchModule *file);
     // The "Save file as .. " dialog for a file; save writes it under the chosen name.

@@ -11,6 +11,8 @@
 #include "script/runtime/libraries/datetimelibrary.h"
 #include "script/runtime/libraries/libraryparams.h"
 #include "script/runtime/libraries/stringlist.h"
+#include "script/runtime/scriptenums.h"
+#include "script/runtime/scriptmodule.h"
 #include "script/runtime/scriptrunner.h"
 
 #include <QDir>
@@ -460,8 +462,8 @@ constexpr TScriptElementText Descriptions[] = {
     {"GetFreeDiskSpace", "The free bytes on the file system that holds the folder Drive (a drive letter: the current folder's); -1 when there is none."},
     {"GetDiskSize", "The total bytes of the file system that holds the folder Drive (a drive letter: the current folder's); -1 when there is none."},
     {"FileQuickSearch", "Whether the file's bytes contain the text SearchString."},
-    {"HTMLPrintPreview", "Shows the print preview of the HTML file or address url."},
-    {"HTMLPrint", "Prints the HTML file or address url."},
+    {"HTMLPrintPreview", "Shows the print preview of the local HTML file url (a path or a file: address; other addresses raise)."},
+    {"HTMLPrint", "Prints the local HTML file url (a path or a file: address; other addresses raise) on the default printer; without one it writes a PDF file beside it, under the first free name \"<name>.pdf\", \"<name> (2).pdf\", ... (never replacing a file), and the run log says where. A print that fails raises."},
 };
 
 } // namespace scriptfile
@@ -706,9 +708,15 @@ void TScriptFunctions_File::Init()
     function(QStringLiteral("HTMLPrint"), QString(), [this, text](HostCall &call) {
         // Printing shows no window: unattended runs print too (to a PDF file
         // where no printer is set up).
-        ModuleVCLSync(ApplicationModule(), [](TScriptApplicationModule &, const QVariantList &p) {
+        const QString url = text(call, "url");
+        const QString pdf = ModuleVCLSync(ApplicationModule(), [](TScriptApplicationModule &, const QVariantList &p) {
             return QVariant(PrintHTMLDocument(p.at(0).toString()));
-        }, {text(call, "url")});
+        }, {url}).toString();
+        ApplicationModule().LogAdd(
+            pdf.isEmpty() ? QStringLiteral("HTMLPrint: \"%1\" was sent to the default printer").arg(url)
+                          : QStringLiteral("HTMLPrint: \"%1\" was written to the PDF file \"%2\"")
+                                .arg(url, QDir::toNativeSeparators(pdf)),
+            LogInfo);
     }, {{QStringLiteral("url"), String}});
     Describe(scriptfile::Descriptions);
 }

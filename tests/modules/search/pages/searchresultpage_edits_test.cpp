@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -132,6 +133,117 @@ TEST_F(SearchResultEdits, RefreshAfterAReplaceSearchesTheSourcesAgain)
     EXPECT_TRUE(testsupport::readAll(copy).contains("order_sum"));
 }
 
+// Same-named files of two sub-folders: their copies keep their paths below the
+// target, through a refresh of either file or of both.
+TEST_F(SearchResultEdits, RefreshAfterAReplaceKeepsEachCopyAtItsRelativePath)
+{
+    const QString sourceA = dir.write(QStringLiteral("src/a/x.sql"), "select order_total from a;\n");
+    const QString sourceB = dir.write(QStringLiteral("src/b/x.sql"), "select order_total from b;\n");
+    auto *params = showPage<TFramePowerSearchParamSearchReplace>();
+    params->edSearch()->setText(QStringLiteral("order_total"));
+    params->edReplace()->setText(QStringLiteral("order_sum"));
+    params->edTargetFolder()->setText(dir.file(QStringLiteral("target")));
+    common()->FileSelection()->setFiles(sourceA + QStringLiteral("\r\n") + sourceB);
+    ASSERT_TRUE(startAndWait(params));
+    QPointer<TFramePowerSearch> page = module->ContainsFrameClass<TFramePowerSearch>();
+    ASSERT_FALSE(page.isNull());
+    ASSERT_TRUE(waitForRun(page));
+    const QList<TOraclePowerSearchModule *> items = module->Search()->Modules();
+    ASSERT_EQ(items.size(), 2);
+    const QString copyA = dir.file(QStringLiteral("target/a/x.sql"));
+    const QString copyB = dir.file(QStringLiteral("target/b/x.sql"));
+    const auto expectCopies = [&] {
+        EXPECT_EQ(QDir::cleanPath(items[0]->Filename()), QDir::cleanPath(copyA));
+        EXPECT_EQ(QDir::cleanPath(items[1]->Filename()), QDir::cleanPath(copyB));
+        EXPECT_EQ(testsupport::readAll(copyA), QByteArray("select order_sum from a;\n"));
+        EXPECT_EQ(testsupport::readAll(copyB), QByteArray("select order_sum from b;\n"));
+        EXPECT_FALSE(QFileInfo::exists(dir.file(QStringLiteral("target/x.sql"))));
+    };
+    expectCopies();
+
+    QTreeView *tree = page->Tree();
+    const auto rowOf = [&](const TOraclePowerSearchModule *item) {
+        for (int r = 0; r < tree->model()->rowCount(); ++r)
+            if (tree->model()->index(r, 0).data().toString() == item->Filename())
+                return tree->model()->index(r, 0);
+        return QModelIndex();
+    };
+    const QList<QList<TOraclePowerSearchModule *>> refreshes = {{items[0]}, {items[1]}, {items[0], items[1]}};
+    for (const QList<TOraclePowerSearchModule *> &refresh : refreshes) {
+        SCOPED_TRACE(refresh.size() == 2 ? "both" : refresh.front() == items[0] ? "a" : "b");
+        tree->selectionModel()->clearSelection();
+        for (const TOraclePowerSearchModule *item : refresh) {
+            const QModelIndex row = rowOf(item);
+            ASSERT_TRUE(row.isValid());
+            tree->selectionModel()->select(row, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        }
+        processPending();
+        ASSERT_EQ(page->SelectedFiles().size(), refresh.size());
+        page->acRefreshItem->trigger();
+        ASSERT_TRUE(processUntil([&] { return !module->Search()->Tasklist()->Running(); }));
+        processPending();
+        for (const TOraclePowerSearchModule *item : refresh)
+            EXPECT_EQ(item->ItemState(), pisSuccess) << item->DisplayGrayText().toStdString();
+        expectCopies();
+    }
+    // The sources are untouched.
+    EXPECT_EQ(testsupport::readAll(sourceA), QByteArray("select order_total from a;\n"));
+    EXPECT_EQ(testsupport::readAll(sourceB), QByteArray("select order_total from b;\n"));
+}
+
+// "Save changes" on an edited file's row writes the edit back into the file
+// the row came from: no dialog, no other file, the row keeps its file. "Save
+// as" opens its dialog in the file's own folder.
+TEST_F(SearchResultEdits, SaveChangesWritesAnEditedHitBackIntoItsOwnFile)
+{
+    TFramePowerSearch *page = runSearch(QStringLiteral("order_total"));
+    ASSERT_NE(page, nullptr);
+    processPending();
+    TOracleModuleProperty *text = content(0);
+    ASSERT_NE(text, nullptr);
+    const QString edited = QStringLiteral("select order_total, 2 from orders;\nupdate x set y = 1;\n");
+    text->SetValue(nullptr, edited);
+    processPending();
+    int dialogs = 0;
+    PowerSearchPageDialogs().runFileDialog = [&](QFileDialog &) {
+        ++dialogs;
+        return false;
+    };
+    const QStringList before = QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    QTreeView *tree = page->Tree();
+    QModelIndex fileRow;
+    for (int r = 0; r < tree->model()->rowCount(); ++r)
+        if (tree->model()->index(r, 0).data().toString() == files.front())
+            fileRow = tree->model()->index(r, TPowerSearchResultModel::colValue);
+    ASSERT_TRUE(fileRow.isValid());
+    const QRect cell = tree->visualRect(fileRow);
+    // Elsewhere in the row a click saves nothing.
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(cell.left() + 5, cell.center().y()));
+    EXPECT_EQ(testsupport::readAll(files.front()), QByteArray("select order_total from orders;\nupdate x set y = 1;\n"));
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(cell.right() - 80, cell.center().y()));
+    EXPECT_EQ(dialogs, 0);
+    EXPECT_EQ(QString::fromUtf8(testsupport::readAll(files.front())), edited);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
+    EXPECT_EQ(module->Search()->Modules().at(0)->Filename(), files.front());
+    processPending();
+    EXPECT_FALSE(page->acSave->isEnabled());
+
+    // Save as: the dialog starts in the file's folder with its name.
+    text->SetValue(nullptr, QStringLiteral("select 3 from orders;\n"));
+    processPending();
+    QString folder;
+    QString name;
+    PowerSearchPageDialogs().runFileDialog = [&](QFileDialog &dialog) {
+        folder = dialog.directory().absolutePath();
+        name = dialog.selectedFiles().value(0);
+        return false;
+    };
+    page->acSave->trigger();
+    EXPECT_EQ(folder, QFileInfo(files.front()).absolutePath());
+    EXPECT_EQ(QFileInfo(name).fileName(), QFileInfo(files.front()).fileName());
+    EXPECT_EQ(QString::fromUtf8(testsupport::readAll(files.front())), edited);
+}
+
 TEST_F(SearchResultEdits, AnEditedTextFileIsSavedAndAskedAboutOnClose)
 {
     TFramePowerSearch *page = runSearch(QStringLiteral("order_total"));
@@ -159,31 +271,8 @@ TEST_F(SearchResultEdits, AnEditedTextFileIsSavedAndAskedAboutOnClose)
         dialog.selectFile(files.front());
         return true;
     };
-    // The changed file's row shows a save button at the right of its value cell,
-    // which opens the save dialog.
-    int dialogs = 0;
-    PowerSearchPageDialogs().runFileDialog = [&](QFileDialog &) {
-        ++dialogs;
-        return false;
-    };
-    QTreeView *tree = page->Tree();
-    QModelIndex fileRow;
-    for (int r = 0; r < tree->model()->rowCount(); ++r)
-        if (tree->model()->index(r, 0).data().toString() == files.front())
-            fileRow = tree->model()->index(r, TPowerSearchResultModel::colValue);
-    ASSERT_TRUE(fileRow.isValid());
-    const QRect cell = tree->visualRect(fileRow);
-    QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(cell.right() - 80, cell.center().y()));
-    EXPECT_EQ(dialogs, 1);
-    // Elsewhere in the row it does nothing of the kind.
-    QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(cell.left() + 5, cell.center().y()));
-    EXPECT_EQ(dialogs, 1);
-    PowerSearchPageDialogs().runFileDialog = [&](QFileDialog &dialog) {
-        suffix = dialog.defaultSuffix();
-        dialog.selectFile(files.front());
-        return true;
-    };
-
+    // (The row's own save button writes back without a dialog: see
+    // SaveChangesWritesAnEditedHitBackIntoItsOwnFile.)
     EXPECT_FALSE(page->CanClose());
     EXPECT_EQ(questions, QStringList{"There are unsaved changes. Do you want to save/apply them?"});
     EXPECT_EQ(testsupport::readAll(files.front()), QByteArray("select order_total from orders;\nupdate x set y = 1;\n"));
