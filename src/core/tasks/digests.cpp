@@ -38,7 +38,13 @@ QString finishWithExtra(TMD5Context &ctx, const QString &extra)
 // folder is refused unopened.
 void openForReading(QFile &file)
 {
-    if (!OpenRegularFileForReading(file))
+    bool opened = false;
+    try {
+        opened = OpenRegularFileForReading(file);
+    } catch (const NotRegularFileException &e) {
+        throw TextFileError(e.message(), file.fileName());
+    }
+    if (!opened)
         throw TextFileError(QStringLiteral("Cannot open file \"%1\". %2").arg(file.fileName(), file.errorString()),
                             file.fileName());
 }

@@ -2,7 +2,6 @@
 
 #include "core/system/filereader.h"
 #include "core/system/filewriting.h"
-#include "core/system/regularfile.h"
 #include "core/text/ansicodepage.h"
 #include "core/text/stringcollection.h"
 #include "core/text/textfileencoding.h"
@@ -308,7 +307,7 @@ QString TStringCollection::DecodeStr(const QByteArray &bytes) const
 QString LoadTextFile(const QString &fn, TTextFileEncoding &found)
 {
     QFile file(fn);
-    if (!OpenRegularFileForReading(file))
+    if (!file.open(QIODevice::ReadOnly))
         raiseFileError(QStringLiteral("Cannot open file"), fn, file.errorString());
     const QByteArray bytes = readWholeFile(file);
     if (file.error() != QFileDevice::NoError)

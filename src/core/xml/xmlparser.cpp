@@ -7,8 +7,6 @@
 #include <QStringList>
 #include <QStringView>
 
-#include <algorithm>
-
 namespace xmlwriter {
 
 const QLatin1String kLineBreak("\r\n");
@@ -33,21 +31,10 @@ QString textPart(const TXMLNode *node)
     return xmltext::escape(node->text());
 }
 
-// Lines are indented by two blanks per level down to this level and no further:
-// the indentation of a deeply nested document would otherwise grow with the square
-// of its depth (a document 200,000 levels deep would take 80 GB to write).
-constexpr int kDeepestIndentedLevel = 64;
-
-void indent(QString &out, int level)
-{
-    static const QString blanks(2 * kDeepestIndentedLevel, QLatin1Char(' '));
-    out += QStringView(blanks).left(2 * std::min(level, kDeepestIndentedLevel));
-}
-
 // Writes the start of a node; true when it has children and is left open.
 bool openNode(QString &out, const TXMLNode *node, int level)
 {
-    indent(out, level);
+    out += QString(2 * level, QLatin1Char(' '));
     out += QLatin1Char('<') + node->name();
     for (const TXMLAttribute *attribute : node->attributes())
         out += QLatin1Char(' ') + attribute->name + QLatin1String("=\"") + xmltext::escapeAttribute(attribute->value)
@@ -65,8 +52,7 @@ bool openNode(QString &out, const TXMLNode *node, int level)
     return true;
 }
 
-// Two blanks per level (see kDeepestIndentedLevel), CR LF between lines, no line
-// break after the last.
+// Two blanks per level, CR LF between lines, no line break after the last.
 // Written with an explicit stack so that deep documents cannot exhaust it.
 void writeNode(QString &out, const TXMLNode *root)
 {
@@ -88,9 +74,8 @@ void writeNode(QString &out, const TXMLNode *root)
             if (openNode(out, child, level))
                 stack.push_back({child, 0, level});
         } else {
-            out += kLineBreak;
-            indent(out, frame.level);
-            out += QLatin1String("</") + frame.node->name() + QLatin1Char('>');
+            out += kLineBreak + QString(2 * frame.level, QLatin1Char(' ')) + QLatin1String("</")
+                   + frame.node->name() + QLatin1Char('>');
             stack.pop_back();
         }
     }

@@ -4,6 +4,7 @@
 #include "core/system/applicationbasedir.h"
 #include "core/system/outputfile.h"
 #include "core/system/quelvarexception.h"
+#include "core/system/regularfile.h"
 #include "core/system/registry.h"
 #include "core/system/runinterruption.h"
 #include "core/system/registrystore.h"
@@ -521,6 +522,8 @@ void TScriptApplicationModule::SaveLog(const QString &fileName) const
 
 void TScriptApplicationModule::Load(const QString &fileName)
 {
+    // A script is read from a regular file only: a pipe would block the load.
+    RequireRegularFile(fileName);
     TTextFileEncoding encoding = TTextFileEncoding::Ansi;
     const QString text = LoadTextFile(fileName, encoding);
     SetScript(text);

@@ -1,5 +1,4 @@
 #include "core/system/regularfile.h"
-#include "core/text/textfileencoding.h"
 #include "test_support.h"
 
 #include <QDir>
@@ -47,8 +46,6 @@ TEST(RegularFile, OnlyARegularFileIsOpenedAndAPipeIsNeverWaitedFor)
             EXPECT_EQ(e.exitCode(), UserErrorMark::RunFailedExitCode);
         }
         EXPECT_FALSE(file.isOpen());
-        TTextFileEncoding encoding = TTextFileEncoding::Ansi;
-        EXPECT_THROW(LoadTextFile(refused, encoding), NotRegularFileException);
     }
 
     // A missing file is no such problem: its opening tells what is wrong.
