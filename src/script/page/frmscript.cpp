@@ -1,5 +1,6 @@
 #include "script/page/frmscript.h"
 
+#include "core/system/filewriting.h"
 #include "core/system/messageboxes.h"
 #include "core/system/systemexception.h"
 #include "core/system/applicationbasedir.h"
@@ -213,10 +214,7 @@ bool IsShippedSampleScript(const QString &fileName)
 
 bool IsReadOnlyScriptFile(const QString &fileName)
 {
-    if (fileName.isEmpty())
-        return false;
-    const QFileInfo info(fileName);
-    return info.exists() && (!(info.permissions() & QFileDevice::WriteOwner) || !info.isWritable());
+    return !fileName.isEmpty() && QFileInfo::exists(fileName) && !FileWriteRefusal(fileName).isEmpty();
 }
 
 QString CompileErrorPosText(int line, int column)

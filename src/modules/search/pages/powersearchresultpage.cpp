@@ -1,6 +1,7 @@
 #include "modules/search/pages/powersearchresultpage.h"
 
 #include "core/plsql/highlightmarkers.h"
+#include "core/system/filewriting.h"
 #include "core/system/quelvarexception.h"
 #include "core/system/systemexception.h"
 #include "core/tasks/tasklist.h"
@@ -1115,7 +1116,7 @@ bool TFramePowerSearch::saveFileAs(const QString &filename, const QStringList &f
         return false;
     const QString target = dialog.selectedFiles().first();
     try {
-        refuseReadOnlyFile(target);
+        CheckFileWrite(target);
         save(target);
     } catch (const QuelvarException &e) {
         // A failed save is no save: the file stays changed.
@@ -1180,10 +1181,10 @@ bool TFramePowerSearch::saveFile(TOraclePowerSearchModule *file)
     TPowerSearchLoader *loader = file->ModuleLoader();
     try {
         if (auto *module = dynamic_cast<TPowerSearchModuleLoader *>(loader)) {
-            refuseReadOnlyFile(module->Loader().Filename());
+            CheckFileWrite(module->Loader().Filename());
             module->Loader().Save();
         } else if (auto *text = dynamic_cast<TPowerSearchTextLoader *>(loader)) {
-            refuseReadOnlyFile(text->Filename());
+            CheckFileWrite(text->Filename());
             text->SaveAs(text->Filename());
         } else {
             return false;
@@ -1198,14 +1199,6 @@ bool TFramePowerSearch::saveFile(TOraclePowerSearchModule *file)
     m_tree->viewport()->update();
     postUpdateButtons();
     return true;
-}
-
-void TFramePowerSearch::refuseReadOnlyFile(const QString &filename)
-{
-    const QFileInfo info(filename);
-    if (info.exists() && (!(info.permissions() & QFileDevice::WriteOwner) || !info.isWritable()))
-        throw SystemException(QStringLiteral("The file %1 is read-only and is not replaced.")
-                                   .arg(QDir::toNativeSeparators(filename)));
 }
 
 void TFramePowerSearch::Save()

@@ -170,9 +170,6 @@ private:
     // The row's "Save changes" for a file with unsaved changes: writes the
     // edit back into the file the row came from.
     bool saveFile(TOraclePowerSearchModule *file);
-    // Raises for a file that is not to be replaced: its owner's write bit is
-    // off (for root too) or the user may not write it.
-    static void refuseReadOnlyFile(const QString &filename);
     bool saveSingleModule(TOracleModuleLoader *loader);
     bool saveTextFile(TOraclePowerSearchModule *file);
     // The "Save file as .. " dialog for a file; save writes it under the chosen name.
