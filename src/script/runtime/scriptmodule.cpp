@@ -147,6 +147,13 @@ void TScriptListener::SetOnScriptEvent(TOnScriptEvent handler)
 
 // --- Run-log lines and page factory -------------------------------------------
 
+QString CompileErrorUnitText(const QString &module, const QString &scriptFileName)
+{
+    if (module != script::mainModuleName)
+        return module;
+    return scriptFileName.isEmpty() ? QStringLiteral("<main>") : QFileInfo(scriptFileName).fileName();
+}
+
 QString FormatRunLogLine(const QTime &time, const QString &text, TLogType kind)
 {
     const TStringCollection &sc = *StringCollection;
@@ -712,8 +719,11 @@ void TScriptApplicationModule::RunFromCLI(const TCLIParser &parser, bool &exitAf
         return;
     }
     for (const TCompileErrorEntry &entry : std::as_const(m_compileErrors)) {
-        LogAdd(QStringLiteral("***SCRIPT COMPILE ERROR: [L:") + QString::number(entry.Line()) + QStringLiteral("] ")
-                   + entry.Error(),
+        // Named as the page's list names it, so that an error in a used unit
+        // is not taken for one of the script.
+        const QString unit = CompileErrorUnitText(entry.Module(), runFile);
+        LogAdd(QStringLiteral("***SCRIPT COMPILE ERROR: ") + (unit.isEmpty() ? QString() : unit + QLatin1Char(' '))
+                   + QStringLiteral("[L:") + QString::number(entry.Line()) + QStringLiteral("] ") + entry.Error(),
                LogError);
     }
     finishCommandLineRun(saveTo, true);
