@@ -3,7 +3,9 @@
 // Whole-program runs in windows: a virtual X display of the test's own and the
 // xdrive helper that finds, clicks, types into, drops files on, closes and
 // photographs windows.
+#include <QByteArray>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -108,11 +110,23 @@ public:
         drive({QStringLiteral("focus"), window});
         drive({QStringLiteral("key"), window, keys});
     }
-    // Types the text into the window's focused widget, one key a character.
-    void type(const QString &window, const QString &text) const
+    // Types the text into the window's focused widget, one key a character,
+    // pausing the milliseconds after each key as a person does (none by default).
+    void type(const QString &window, const QString &text, int delayMs = 0) const
     {
         drive({QStringLiteral("focus"), window});
-        drive({QStringLiteral("type"), window, text});
+        QStringList arguments{QStringLiteral("type"), window, text};
+        if (delayMs > 0)
+            arguments << QString::number(delayMs);
+        drive(arguments);
+    }
+    // The text the clipboard holds, written by xdrive to the file; empty when there is none.
+    QByteArray clipboard(const QString &file) const
+    {
+        QFile::remove(file);
+        drive({QStringLiteral("clipboard"), file});
+        QFile in(file);
+        return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
     }
     // Drags the files or folders from outside onto x, y of the window and drops them
     // there, through the window system's drag and drop; whether the window took them

@@ -168,8 +168,19 @@ TEST_F(QuelvarScriptRun, ACompileErrorIsLoggedAndTheRunFails)
     EXPECT_EQ(outcome.exitCode, 3);
     const QStringList lines = logLines(QStringLiteral("bad.log"));
     ASSERT_EQ(lines.size(), 1) << lines.join(QLatin1Char('\n')).toStdString();
-    EXPECT_TRUE(lines.at(0).startsWith(Error + QStringLiteral("***SCRIPT COMPILE ERROR: [L:3] "))) << lines.at(0).toStdString();
+    EXPECT_TRUE(lines.at(0).startsWith(Error + QStringLiteral("***SCRIPT COMPILE ERROR: bad.p2s [L:3] "))) << lines.at(0).toStdString();
     EXPECT_TRUE(lines.at(0).contains(QStringLiteral("missing")));
+
+    // An error in a unit the script uses names the unit, as the page's list does.
+    script(QStringLiteral("UHelper.p2s"), QStringLiteral("unit UHelper;\r\ninterface\r\nprocedure Hello;\r\n"
+                                                         "implementation\r\nprocedure Hello;\r\nbegin\r\n"
+                                                         "  LogAdd(1 + );\r\nend;\r\nend.\r\n"));
+    script(QStringLiteral("user.p2s"), QStringLiteral("uses UHelper;\r\nHello;\r\n"));
+    EXPECT_EQ(run({QStringLiteral("RUN=user.p2s")}).exitCode, 3);
+    const QStringList unitLines = logLines(QStringLiteral("user.log"));
+    ASSERT_FALSE(unitLines.isEmpty());
+    EXPECT_TRUE(unitLines.at(0).startsWith(Error + QStringLiteral("***SCRIPT COMPILE ERROR: UHelper [L:7] ")))
+        << unitLines.join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_F(QuelvarScriptRun, AnUnhandledErrorFailsTheRunUnlessTheScriptSetTheExitCode)

@@ -8,16 +8,18 @@
 //   xdrive click WINDOW X Y [BUTTON]   click at X, Y of the window (its deepest shown child there)
 //   xdrive focus WINDOW                give the window the keyboard focus
 //   xdrive key WINDOW KEYS             type a key such as "ctrl+s", "F5", "Return" or "a"
-//   xdrive type WINDOW TEXT            type plain Latin-1 text
+//   xdrive type WINDOW TEXT [DELAY_MS] type plain Latin-1 text, with a pause after each key as a person types
 //   xdrive drop WINDOW X Y PATH...     drag the files or folders onto X, Y of the window and drop them
 //   xdrive close WINDOW                ask the window to close, as a window manager's close button does
 //   xdrive shot FILE [WINDOW]          save the screen (or the window) as a PNG file once it has come to rest
+//   xdrive clipboard FILE              save the text the clipboard holds (as UTF-8) in the file
 //
 // DISPLAY names the display. Exit code 0 on success, 1 when a window is not
 // found in time or a drop fails (the reason on standard error), 2 on bad use.
 #include <QByteArray>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QRegularExpression>
@@ -528,10 +530,55 @@ QString drop(Display *display, Window window, int x, int y, const QStringList &p
 int usage()
 {
     std::fputs("usage: xdrive window REGEX [TIMEOUT_MS] | click WINDOW X Y [BUTTON] | focus WINDOW |\n"
-               "       key WINDOW KEYS | type WINDOW TEXT | drop WINDOW X Y PATH... | close WINDOW |\n"
-               "       shot FILE [WINDOW]\n",
+               "       key WINDOW KEYS | type WINDOW TEXT [DELAY_MS] | drop WINDOW X Y PATH... | close WINDOW |\n"
+               "       shot FILE [WINDOW] | clipboard FILE\n",
                stderr);
     return 2;
+}
+
+// Asks the clipboard's owner for its text as UTF-8 and saves it in the file;
+// false when there is none or the owner does not answer within 10 s.
+bool saveClipboard(Display *display, const QString &file)
+{
+    const Atom clipboard = XInternAtom(display, "CLIPBOARD", False);
+    const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+    const Atom target = XInternAtom(display, "XDRIVE_CLIPBOARD", False);
+    const Window requestor = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
+    XConvertSelection(display, clipboard, utf8, target, requestor, CurrentTime);
+    XFlush(display);
+    QElapsedTimer clock;
+    clock.start();
+    bool saved = false;
+    bool answered = false;
+    while (!answered && clock.elapsed() < 10000) {
+        if (!XPending(display)) {
+            QThread::msleep(10);
+            continue;
+        }
+        XEvent event{};
+        XNextEvent(display, &event);
+        if (event.type != SelectionNotify || event.xselection.requestor != requestor)
+            continue;
+        answered = true;
+        if (event.xselection.property == None)
+            break;
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0;
+        unsigned long rest = 0;
+        unsigned char *data = nullptr;
+        if (XGetWindowProperty(display, requestor, target, 0, 1L << 24, True, AnyPropertyType, &type, &format, &count,
+                               &rest, &data)
+                == Success
+            && data) {
+            const std::unique_ptr<unsigned char, XFreer> owner(data);
+            QFile out(file);
+            saved = format == 8 && out.open(QIODevice::WriteOnly | QIODevice::Truncate)
+                    && out.write(reinterpret_cast<const char *>(data), static_cast<qint64>(count)) == qint64(count);
+        }
+    }
+    XDestroyWindow(display, requestor);
+    return saved;
 }
 
 Window windowArgument(const char *text, bool &ok)
@@ -580,6 +627,9 @@ int main(int argc, char **argv)
         return shot(display.get(), window, QString::fromLocal8Bit(argv[2])) ? 0 : 1;
     }
 
+    if (command == QLatin1String("clipboard"))
+        return saveClipboard(display.get(), QString::fromLocal8Bit(argv[2])) ? 0 : 1;
+
     bool ok = false;
     const Window window = windowArgument(argv[2], ok);
     if (!ok)
@@ -603,9 +653,12 @@ int main(int argc, char **argv)
         return typeKey(display.get(), window, symbol, modifiers) ? 0 : 2;
     }
     if (command == QLatin1String("type") && argc >= 4) {
+        const unsigned long delay = argc > 4 ? QString::fromLatin1(argv[4]).toULong() : 0;
         for (const QChar c : QString::fromLatin1(argv[3])) {
             if (!typeKey(display.get(), window, static_cast<KeySym>(c.unicode()), 0))
                 return 2;
+            if (delay > 0)
+                QThread::msleep(delay);
         }
         return 0;
     }

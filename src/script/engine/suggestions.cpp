@@ -1,5 +1,11 @@
 #include "script/engine/compiler.h"
 #include "script/engine/engine.h"
+#include "script/engine/hostbinding.h"
+
+#include <QList>
+#include <QString>
+
+#include <memory>
 
 namespace script {
 
@@ -174,6 +180,20 @@ const Type *memberType(const Type *t, const QString &key)
     return nullptr;
 }
 
+// The entry a unit lists for one of the engine's own routines (its name with
+// the prefix "n____x", no handler), which names the routine's parameters.
+const HostFunction *builtinListing(const QList<std::shared_ptr<const HostUnit>> &units, const QString &name)
+{
+    const QString listed = QStringLiteral("n____x") + name;
+    for (const auto &unit : units) {
+        for (const HostFunction &function : unit->functions()) {
+            if (!function.handler && function.name.compare(listed, Qt::CaseInsensitive) == 0)
+                return &function;
+        }
+    }
+    return nullptr;
+}
+
 } // namespace
 
 QList<Suggestion> ScriptEngine::suggest(const QString &text, int line, int column) const
@@ -249,8 +269,16 @@ QList<Suggestion> ScriptEngine::suggest(const QString &text, int line, int colum
             s.category = 20;
             s.type = builtin.result;
             s.hasParams = true;
-            for (int i = 0; i < builtin.params.size(); ++i)
-                s.params.append(SuggestionParam{QStringLiteral("A%1").arg(i + 1), builtin.params.at(i), ParamMode::Value, false, {}});
+            // A unit that lists the routine for the workbench names its
+            // parameters; without one they are numbered.
+            if (const HostFunction *listing = builtinListing(units(), builtin.name)) {
+                for (const HostParam &p : listing->params)
+                    s.params.append(SuggestionParam{p.name, p.type, p.mode, p.hasDefault, p.defaultValue});
+            } else {
+                for (int i = 0; i < builtin.params.size(); ++i)
+                    s.params.append(SuggestionParam{QStringLiteral("A%1").arg(i + 1), builtin.params.at(i),
+                                                    ParamMode::Value, false, {}});
+            }
             out.append(s);
         }
     } catch (const std::exception &) {

@@ -224,13 +224,6 @@ QString CompileErrorPosText(int line, int column)
     return column != 0 ? QString::number(line) + QLatin1Char(':') + QString::number(column) : QString::number(line);
 }
 
-QString CompileErrorUnitText(const QString &module, const QString &scriptFileName)
-{
-    if (module != MainModuleName)
-        return module;
-    return scriptFileName.isEmpty() ? MainUnitName : QFileInfo(scriptFileName).fileName();
-}
-
 int CompileErrorImageIndex(int messageType)
 {
     switch (messageType) {
@@ -389,6 +382,10 @@ void TFrameScript::createActions()
     acAutosaveScript = make("acAutosaveScript", QStringLiteral("Autosave Script"), QKeySequence(), -1);
     acAutosaveLog = make("acAutosaveLog", QStringLiteral("Autosave Execution Log"), QKeySequence(), -1);
     acStop->setEnabled(false);
+    // Bound to no operation: shown disabled, so that nothing invites a click
+    // that does nothing.
+    for (QAction *idle : {acAddUnit, acExportEncrypted, acPrint})
+        idle->setEnabled(false);
 
     auto *sidebarGroup = new QActionGroup(this);
     sidebarGroup->setExclusive(true);
@@ -788,7 +785,12 @@ TEditorPage *TFrameScript::AddScript(const QString &text, const QString &fileNam
     page->SetText(text);
     page->Editor()->setModified(false);
     page->Assist().setQuickCodes(m_quickCodes);
-    page->Assist().setHideErrors([this] { HideErrors(true); });
+    // Escape with no helper window open closes the tab's bars first; only
+    // when none was open does it hide the compile errors.
+    page->Assist().setHideErrors([this, page] {
+        if (!page->CloseDialogs())
+            HideErrors(true);
+    });
     page->Assist().setSuggestionSource(ScriptEditorAssist::moduleSuggestions(m_module, [this] {
         return m_mainEditor ? m_mainEditor->Text() : QString();
     }));
@@ -1079,6 +1081,9 @@ void TFrameScript::handleScriptEvent(TScriptEvent event)
         QString script = m_module->Script();
         if (script == m_mainEditor->Text())
             break;
+        // Another text came in (a script opened, a new one made): the errors
+        // of the old one name lines it no longer has.
+        HideErrors(true);
         const qsizetype marker = script.indexOf(QStringLiteral("{#cursormarker}"), 0, Qt::CaseInsensitive);
         if (marker >= 0) {
             script.remove(marker, 15);

@@ -53,11 +53,9 @@ QWidget *CreateScriptTabStrip(QWidget *parent, QTabBar *&tabs);
 bool IsShippedSampleScript(const QString &fileName);
 bool IsReadOnlyScriptFile(const QString &fileName);
 
-// The texts of a compile message's cells: "L:C" (the column left out when 0,
-// empty without a line) and the unit ("*MainModule*" as the script's file
-// name without folder, or "<main>").
+// The text of a compile message's position cell: "L:C" (the column left out
+// when 0, empty without a line); its unit cell is CompileErrorUnitText.
 QString CompileErrorPosText(int line, int column);
-QString CompileErrorUnitText(const QString &module, const QString &scriptFileName);
 // The image of a message kind; other values raise "invalid script error type!".
 int CompileErrorImageIndex(int messageType);
 

@@ -53,14 +53,14 @@ struct Slot
 
 namespace scriptmodule {
 
-// Where a compile message points: "L:3" in the script, "FILE L:3" in an
-// include or unit it reads.
-QString messagePlace(const TCompileErrorEntry &entry)
+// Where a compile message points, named as the page's error list names it:
+// "orders.p2s [L:3]" in the script, "UHelper [L:7]" in a unit or include it
+// reads, so that an error in a used unit is not taken for one of the script.
+QString messagePlace(const TCompileErrorEntry &entry, const QString &scriptFileName)
 {
-    const QString line = QStringLiteral("L:") + QString::number(entry.Line());
-    if (entry.Module().isEmpty() || entry.Module() == script::mainModuleName)
-        return line;
-    return entry.Module() + QLatin1Char(' ') + line;
+    const QString unit = CompileErrorUnitText(entry.Module(), scriptFileName);
+    return (unit.isEmpty() ? QString() : unit + QLatin1Char(' ')) + QStringLiteral("[L:")
+           + QString::number(entry.Line()) + QLatin1Char(']');
 }
 
 TScriptPageFactory &pageFactory()
@@ -162,6 +162,13 @@ void TScriptListener::SetOnScriptEvent(TOnScriptEvent handler)
 }
 
 // --- Run-log lines and page factory -------------------------------------------
+
+QString CompileErrorUnitText(const QString &module, const QString &scriptFileName)
+{
+    if (module != script::mainModuleName)
+        return module;
+    return scriptFileName.isEmpty() ? QStringLiteral("<main>") : QFileInfo(scriptFileName).fileName();
+}
 
 QString FormatRunLogLine(const QTime &time, const QString &text, TLogType kind)
 {
@@ -369,8 +376,8 @@ bool TScriptApplicationModule::Execute()
     if (m_logCompileWarnings) {
         for (const TCompileErrorEntry &entry : std::as_const(m_compileErrors)) {
             if (entry.MessageType() == smWarning)
-                LogAdd(QStringLiteral("***SCRIPT COMPILE WARNING: [") + scriptmodule::messagePlace(entry)
-                           + QStringLiteral("] ") + entry.Error(),
+                LogAdd(QStringLiteral("***SCRIPT COMPILE WARNING: ") + scriptmodule::messagePlace(entry, m_filename)
+                           + QLatin1Char(' ') + entry.Error(),
                        LogWarning);
         }
     }
@@ -771,8 +778,8 @@ void TScriptApplicationModule::RunFromCLI(const TCLIParser &parser, bool &exitAf
         return;
     }
     for (const TCompileErrorEntry &entry : std::as_const(m_compileErrors)) {
-        LogAdd(QStringLiteral("***SCRIPT COMPILE ERROR: [") + scriptmodule::messagePlace(entry) + QStringLiteral("] ")
-                   + entry.Error(),
+        LogAdd(QStringLiteral("***SCRIPT COMPILE ERROR: ") + scriptmodule::messagePlace(entry, runFile)
+                   + QLatin1Char(' ') + entry.Error(),
                LogError);
     }
     finishCommandLineRun(saveTo, true);

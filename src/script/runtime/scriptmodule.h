@@ -77,6 +77,11 @@ private:
     int m_length;
 };
 
+// The unit a compile message names, as the script page's list and the
+// command line's log show it: "*MainModule*" as the script's file name without
+// folder, or "<main>" for a script without a file; any other unit by its name.
+QString CompileErrorUnitText(const QString &module, const QString &scriptFileName);
+
 using TOnScriptEvent = std::function<void(TScriptApplicationModule *sender, TScriptEvent event)>;
 
 namespace scriptlisteners {

@@ -218,7 +218,8 @@ QList<ProposalEntry> proposalEntries(const QList<script::Suggestion> &unsorted)
         e.category = s.category;
         e.text = s.code;
         e.description = suggestionDescription(s);
-        if (s.category == 7 || s.category == 8) {
+        // Functions and procedures, the engine's own (20) among them.
+        if (s.category == 7 || s.category == 8 || s.category == 20) {
             if (e.description.startsWith(QLatin1Char('('))) {
                 e.templateText = QStringLiteral("(|)");
                 e.templateMode = tmNotBeginWith;
@@ -282,6 +283,13 @@ ProposalFilter filterProposals(const QList<ProposalEntry> &entries, const QStrin
         filter.shown.append(shown);
     }
     return filter;
+}
+
+bool returnAcceptsEntry(const ProposalEntry &entry, const QString &typedWord, bool chosen)
+{
+    if (!chosen)
+        return false;
+    return entry.text.compare(typedWord, Qt::CaseInsensitive) != 0 || !entry.templateText.isEmpty();
 }
 
 ProposalInsertion proposalInsertion(const QString &line, int caretIndex, const QString &text,

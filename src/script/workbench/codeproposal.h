@@ -54,6 +54,11 @@ struct ProposalFilter
     int exact = -1; // the row whose text equals the word ignoring case; the last one wins
 };
 ProposalFilter filterProposals(const QList<ProposalEntry> &entries, const QString &searchWord);
+// Whether Return accepts the focused entry rather than ending the line: only
+// an entry the person chose (moved to, clicked or asked for) that would add
+// something to the word typed, its own spelling or a template. An entry merely
+// matched by the word typed, or one that repeats the word, lets Return through.
+bool returnAcceptsEntry(const ProposalEntry &entry, const QString &typedWord, bool chosen);
 
 // Replacing the word left of the caret by a chosen entry.
 struct ProposalInsertion

@@ -84,16 +84,13 @@ void TFormScriptCodeProposal::Open(QPoint point, const QList<script::Suggestion>
         topLeft.setY(point.y() - 20 - height());
     move(topLeft);
     fill();
+    // A list with no rows is never shown (filling asked for it to close).
+    if (firstShownRow() < 0)
+        return;
     if (requested) {
-        if (focusedRow() < 0) {
-            for (int row = 0; row < m_entries.size(); ++row) {
-                if (!m_list->isRowHidden(row, QModelIndex())) {
-                    m_list->selectionModel()->setCurrentIndex(m_model.index(row, 0), QItemSelectionModel::ClearAndSelect
-                                                                                           | QItemSelectionModel::Rows);
-                    break;
-                }
-            }
-        }
+        if (focusedRow() < 0)
+            m_list->selectionModel()->setCurrentIndex(m_model.index(firstShownRow(), 0),
+                                                      QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         m_chosen = focusedRow() >= 0;
     }
     show();
@@ -125,13 +122,10 @@ void TFormScriptCodeProposal::filter()
 {
     const ProposalFilter result = filterProposals(m_entries, m_searchString);
     m_list->setUpdatesEnabled(false);
-    int firstShown = -1;
-    for (int row = 0; row < m_entries.size(); ++row) {
+    for (int row = 0; row < m_entries.size(); ++row)
         m_list->setRowHidden(row, QModelIndex(), !result.shown.at(row));
-        if (firstShown < 0 && result.shown.at(row))
-            firstShown = row;
-    }
     m_list->setUpdatesEnabled(true);
+    const int firstShown = firstShownRow();
     if (firstShown >= 0)
         m_list->scrollTo(m_model.index(firstShown, 0), QAbstractItemView::PositionAtTop);
     m_list->selectionModel()->clear();
@@ -140,6 +134,17 @@ void TFormScriptCodeProposal::filter()
         m_list->selectionModel()->setCurrentIndex(m_model.index(result.exact, 0),
                                                   QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     }
+    // Nothing left to propose: the list goes rather than stand empty.
+    if (firstShown < 0)
+        emit sendClose();
+}
+
+int TFormScriptCodeProposal::firstShownRow() const
+{
+    for (int row = 0; row < m_entries.size(); ++row)
+        if (!m_list->isRowHidden(row, QModelIndex()))
+            return row;
+    return -1;
 }
 
 int TFormScriptCodeProposal::focusedRow() const
@@ -206,9 +211,17 @@ bool TFormScriptCodeProposal::HandleKeyDown(const QKeyEvent &event)
         return false;
     }
     case Qt::Key_Return:
-    case Qt::Key_Enter:
-        accept(false);
-        return true;
+    case Qt::Key_Enter: {
+        // Return ends the line unless the person chose a row that adds to
+        // the word typed; the list then goes.
+        const int row = focusedRow();
+        if (row >= 0 && returnAcceptsEntry(m_entries.at(row), GetCurrentSearchWord(), m_chosen)) {
+            accept(false);
+            return true;
+        }
+        emit sendClose();
+        return false;
+    }
     case Qt::Key_PageUp:
     case Qt::Key_PageDown:
     case Qt::Key_End:

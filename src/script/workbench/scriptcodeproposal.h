@@ -35,8 +35,9 @@ public:
 
     // Shows the list 20 pixels below the point, or above it when it would
     // pass the bottom of the point's screen, without activating it. The list
-    // is narrowed to the word left of the caret. When the person asked for it
-    // (Ctrl+Space), the exact or else the first matching row is chosen.
+    // is narrowed to the word left of the caret; when no row is left it is not
+    // shown and asks to be closed. When the person asked for it (Ctrl+Space),
+    // the exact or else the first matching row is chosen.
     void Open(QPoint point, const QList<script::Suggestion> &suggestions, bool requested = false);
     // A key the editor received while the list shows; true when consumed.
     bool HandleKeyDown(const QKeyEvent &event);
@@ -62,6 +63,7 @@ private:
     void filter();
     bool accept(bool onBlank);
     int focusedRow() const;
+    int firstShownRow() const;
 
     QPointer<QsciScintilla> m_editor;
     QTreeView *m_list;

@@ -10,6 +10,15 @@
 #include <QMouseEvent>
 #include <QWheelEvent>
 
+namespace {
+
+// A hidden mark on a closing bracket a template inserted: typing that bracket
+// right before it steps over it rather than adding a second one. Scintilla
+// keeps the mark on the bracket while the text around it changes.
+constexpr int TemplateCloserIndicator = 20;
+
+} // namespace
+
 // Closes a window on mouse presses (outside one window, or anywhere) and when
 // the application loses the activation.
 class ScriptEditorAssist::PressTracker : public QObject
@@ -60,6 +69,8 @@ ScriptEditorAssist::ScriptEditorAssist(QsciScintilla *editor, QObject *parent)
     m_proposal->setEditor(editor);
     m_hint->setEditor(editor);
     if (editor) {
+        editor->SendScintilla(QsciScintillaBase::SCI_INDICSETSTYLE, TemplateCloserIndicator,
+                              long(QsciScintillaBase::INDIC_HIDDEN));
         editor->installEventFilter(this);
         editor->viewport()->installEventFilter(this);
         connect(editor, &QsciScintilla::cursorPositionChanged, this, [this] {
@@ -207,6 +218,13 @@ bool ScriptEditorAssist::keyPress(QKeyEvent &event)
     }
     if (k.isNull())
         return false;
+    if (stepOverTemplateCloser(k)) {
+        if (m_proposal->isVisible())
+            m_proposal->HandleKeyPress(k);
+        if (m_hint->isOpen())
+            m_hint->HandleKeyPress(k);
+        return true;
+    }
     bool consumed = false;
     const bool letter = (k >= QLatin1Char('A') && k <= QLatin1Char('Z')) || (k >= QLatin1Char('a') && k <= QLatin1Char('z'));
     if (m_proposal->isVisible()) {
@@ -244,6 +262,8 @@ void ScriptEditorAssist::showProposal(const QList<script::Suggestion> &list, boo
 {
     m_proposal->setEditor(m_editor);
     m_proposal->Open(caretScreenPoint(), list, requested);
+    if (!m_proposal->isVisible())
+        return;
     m_proposalTracker = std::make_unique<PressTracker>(m_proposal.get(),
                                                        [this] { post(&ScriptEditorAssist::closeCodeProposal); });
 }
@@ -291,10 +311,33 @@ void ScriptEditorAssist::insertProposal(const QString &text, const QString &temp
     if (target != EditorPos{ins.wordStart + 1, caret.line})
         setEditorCaret(*m_editor, target);
     const EditorPos now = editorCaret(*m_editor);
+    const QChar right = GetCharAt(*m_editor, now);
+    if ((right == QLatin1Char(')') || right == QLatin1Char(']')) && ins.text.size() > text.size()
+        && templateText.contains(QLatin1Char('|') + right)) {
+        const long at = m_editor->SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS);
+        m_editor->SendScintilla(QsciScintillaBase::SCI_SETINDICATORCURRENT, TemplateCloserIndicator);
+        m_editor->SendScintilla(QsciScintillaBase::SCI_INDICATORFILLRANGE, at, 1L);
+    }
     const QChar left = GetCharAt(*m_editor, {now.column - 1, now.line});
     if (left == QLatin1Char('(') || left == QLatin1Char('['))
         post(&ScriptEditorAssist::openParamHint);
     m_editor->setModified(true);
+}
+
+bool ScriptEditorAssist::stepOverTemplateCloser(QChar typed)
+{
+    if (typed != QLatin1Char(')') && typed != QLatin1Char(']'))
+        return false;
+    if (m_editor->hasSelectedText() || GetCharAt(*m_editor, editorCaret(*m_editor)) != typed)
+        return false;
+    const long at = m_editor->SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS);
+    if (m_editor->SendScintilla(QsciScintillaBase::SCI_INDICATORVALUEAT, TemplateCloserIndicator, at) == 0)
+        return false;
+    m_editor->SendScintilla(QsciScintillaBase::SCI_SETINDICATORCURRENT, TemplateCloserIndicator);
+    m_editor->SendScintilla(QsciScintillaBase::SCI_INDICATORCLEARRANGE, at, 1L);
+    m_editor->SendScintilla(QsciScintillaBase::SCI_GOTOPOS,
+                            m_editor->SendScintilla(QsciScintillaBase::SCI_POSITIONAFTER, at));
+    return true;
 }
 
 void ScriptEditorAssist::openParamHint()

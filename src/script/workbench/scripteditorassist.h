@@ -67,6 +67,9 @@ private:
     class PressTracker;
 
     bool keyPress(QKeyEvent &event);
+    // A closing bracket typed right before the one a template inserted moves
+    // the caret over it; true when it did.
+    bool stepOverTemplateCloser(QChar typed);
     void post(void (ScriptEditorAssist::*handler)());
     QPoint caretScreenPoint() const;
     void showProposal(const QList<script::Suggestion> &list, bool requested);

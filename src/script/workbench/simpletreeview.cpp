@@ -305,3 +305,9 @@ QString TCodeCompletionTree::GetNodeText(const TSimpleTreeNode *node, int column
         return node && node->data ? node->data->Data2 : QString();
     return TSimpleTreeViewComponent::GetNodeText(node, column);
 }
+
+QString TCodeCompletionTree::GetNodeHint(const TSimpleTreeNode *node, int column) const
+{
+    const QString own = TSimpleTreeViewComponent::GetNodeHint(node, column);
+    return own.isEmpty() && column == 1 ? GetNodeText(node, column) : own;
+}

@@ -144,6 +144,8 @@ class TCodeCompletionTree : public TSimpleTreeViewComponent
 public:
     explicit TCodeCompletionTree(QTreeView *tree);
     QString GetNodeText(const TSimpleTreeNode *node, int column) const override;
+    // The description in full, for a column too narrow to show all of it.
+    QString GetNodeHint(const TSimpleTreeNode *node, int column) const override;
 };
 
 // True for "YES", "TRUE", "Y", "1" or "T" in any case.

@@ -13,6 +13,7 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -215,6 +216,8 @@ bool TZEMUSynEdit::SearchNext()
     const long anchor = SendScintilla(SCI_POSITIONRELATIVE, 0L, long(found->Start));
     const long caret = SendScintilla(SCI_POSITIONRELATIVE, anchor, long(found->Length));
     SendScintilla(SCI_SETSEL, anchor, caret);
+    m_foundSelection = std::make_pair(anchor, caret);
+    applySelectionVisibility(hasFocus());
     return true;
 }
 
@@ -258,7 +261,13 @@ void TZEMUSynEdit::setHideSelection(bool value)
 
 void TZEMUSynEdit::applySelectionVisibility(bool focused)
 {
-    SendScintilla(SCI_HIDESELECTION, long(m_hideSelection && !focused));
+    // A match the search selected stays marked while the find bar keeps the
+    // focus; any other selection hides with the focus when so set.
+    const bool showsMatch = m_foundSelection
+                            && *m_foundSelection
+                                   == std::make_pair(long(SendScintilla(SCI_GETANCHOR)),
+                                                     long(SendScintilla(SCI_GETCURRENTPOS)));
+    SendScintilla(SCI_HIDESELECTION, long(m_hideSelection && !focused && !showsMatch));
 }
 
 void TZEMUSynEdit::focusInEvent(QFocusEvent *event)

@@ -17,6 +17,7 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
 
 class QPainter;
 class TZEMUSynEdit;
@@ -114,7 +115,9 @@ public:
     // The shared search engine of the editors.
     TSynFindEngine &SearchEngine() const { return *m_searchEngine; }
     // Finds the next match of the search engine's pattern from the caret (or before it
-    // when searching backwards) and selects it; false when there is none.
+    // when searching backwards) and selects it; false when there is none. The match
+    // stays marked while the focus is elsewhere (in a find bar), until the selection
+    // changes.
     bool SearchNext();
     // Replaces every match of the engine's pattern; returns how many.
     int ReplaceAll(const QString &replace);
@@ -156,6 +159,8 @@ private:
     TZEMUSynEditGutterPlugin *m_gutter;
     QSet<QString> m_options;
     bool m_hideSelection = false;
+    // The anchor and caret of the last match SearchNext selected.
+    std::optional<std::pair<long, long>> m_foundSelection;
     bool m_gutterVisible = true;
 };
 

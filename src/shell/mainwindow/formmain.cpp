@@ -17,9 +17,12 @@
 #include "shell/startpage/newapplicationmodule.h"
 #include "shell/startup/formapplication.h"
 
+#include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
+#include <QCoreApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QGuiApplication>
@@ -28,9 +31,11 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QKeySequence>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QPainter>
 #include <QPixmap>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QToolButton>
 #include <QUrl>
@@ -985,6 +990,21 @@ bool TFormMain::RouteShortcut(const QKeySequence &key)
     return true;
 }
 
+bool TFormMain::entryTakesKey(QWidget *focused, const QKeyEvent &key)
+{
+    // Only one-line entry boxes are asked: editors and lists claim keys of
+    // their own (Escape among them) that the pages bind on purpose.
+    if (!qobject_cast<QLineEdit *>(focused) && !qobject_cast<QAbstractSpinBox *>(focused)
+        && !qobject_cast<QComboBox *>(focused))
+        return false;
+    QKeyEvent question(QEvent::ShortcutOverride, key.key(), key.modifiers(), key.text(), key.isAutoRepeat(),
+                       key.count());
+    question.ignore();
+    const QScopedValueRollback<bool> asking(m_askingEntry, true);
+    QCoreApplication::sendEvent(focused, &question);
+    return question.isAccepted();
+}
+
 bool TFormMain::eventFilter(QObject *watched, QEvent *event)
 {
     switch (event->type()) {
@@ -995,14 +1015,15 @@ bool TFormMain::eventFilter(QObject *watched, QEvent *event)
             break;
         auto *key = static_cast<QKeyEvent *>(event);
         const QKeySequence sequence(key->keyCombination());
+        // The question put to an entry box passes through; a key the box
+        // takes itself is never a shortcut.
+        if (m_askingEntry || !ShortcutAction(sequence) || entryTakesKey(widget, *key))
+            break;
         if (event->type() == QEvent::ShortcutOverride) {
             // Taking the override keeps Qt's own shortcut handling out; the key
             // then arrives as a key press, which the routing runs.
-            if (ShortcutAction(sequence)) {
-                event->accept();
-                return true;
-            }
-            break;
+            event->accept();
+            return true;
         }
         if (RouteShortcut(sequence))
             return true;

@@ -154,6 +154,9 @@ protected:
     void moveEvent(QMoveEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // Whether the focused entry box takes the key itself (its editing keys, a
+    // find bar's Return and Escape), asked as Qt asks before a shortcut runs.
+    bool entryTakesKey(QWidget *focused, const QKeyEvent &key);
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dragMoveEvent(QDragMoveEvent *event) override;
     void dropEvent(QDropEvent *event) override;
@@ -204,4 +207,5 @@ private:
     bool m_placementSaved = false;
     bool m_firstStart = true;
     bool m_changingTabs = false;
+    bool m_askingEntry = false;
 };

@@ -16,6 +16,7 @@
 #include <QToolButton>
 
 #include <climits>
+#include <functional>
 
 namespace {
 
@@ -159,15 +160,42 @@ QToolButton *TFrameBar::addCloseButton()
 
 bool TFrameBar::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::KeyPress) {
+    const auto isBarKey = [](int key) {
+        return key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape;
+    };
+    if (event->type() == QEvent::ShortcutOverride) {
+        // Return and Escape belong to the bar: no shortcut of the page or the
+        // window (a page's Escape action, say) takes them first.
+        auto *keyEvent = static_cast<QKeyEvent *>(event);
+        if (isBarKey(keyEvent->key())) {
+            keyEvent->accept();
+            return true;
+        }
+    } else if (event->type() == QEvent::KeyPress) {
         const auto *keyEvent = static_cast<QKeyEvent *>(event);
         const int key = keyEvent->key();
-        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && enterPressed(watched, keyEvent->modifiers()))
-            return true;
-        if (key == Qt::Key_Escape && escapePressed(watched))
+        if (key == Qt::Key_Escape)
+            escapePressed(watched);
+        else if (isBarKey(key))
+            enterPressed(watched, keyEvent->modifiers());
+        // Handled or not, the keys end here: passed on they would reach the
+        // page around the bar.
+        if (isBarKey(key))
             return true;
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void TFrameBar::keepingFocus(const std::function<void()> &work)
+{
+    QWidget *focused = QApplication::focusWidget();
+    const bool inBar = focused && isAncestorOf(focused);
+    const QPointer<QWidget> entry = focused;
+    // The page may close the bar while it works.
+    const QPointer<TFrameBar> self(this);
+    work();
+    if (self && inBar && entry && !m_ending)
+        entry->setFocus(Qt::OtherFocusReason);
 }
 
 TFrameFindDialog::TFrameFindDialog(TApplicationFrame *page)
@@ -223,21 +251,28 @@ void TFrameFindDialog::findNextClicked()
 {
     recordHistory();
     if (auto *page = extension())
-        page->FindNextText(cbFind->currentText(), cbCaseSensitive->isChecked(), cbWholeWords->isChecked(), this);
+        keepingFocus([&] {
+            page->FindNextText(cbFind->currentText(), cbCaseSensitive->isChecked(), cbWholeWords->isChecked(), this);
+        });
 }
 
 void TFrameFindDialog::findPreviousClicked()
 {
     recordHistory();
     if (auto *page = extension())
-        page->FindPreviousText(cbFind->currentText(), cbCaseSensitive->isChecked(), cbWholeWords->isChecked(), this);
+        keepingFocus([&] {
+            page->FindPreviousText(cbFind->currentText(), cbCaseSensitive->isChecked(), cbWholeWords->isChecked(),
+                                   this);
+        });
 }
 
 void TFrameFindDialog::findFromStartClicked()
 {
     recordHistory();
     if (auto *page = extension())
-        page->FindFromStart(cbFind->currentText(), cbCaseSensitive->isChecked(), cbWholeWords->isChecked(), this);
+        keepingFocus([&] {
+            page->FindFromStart(cbFind->currentText(), cbCaseSensitive->isChecked(), cbWholeWords->isChecked(), this);
+        });
 }
 
 void TFrameFindDialog::notifyClosed()

@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <functional>
+
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -84,17 +86,22 @@ protected:
     // A close button at the right edge.
     QToolButton *addCloseButton();
     bool eventFilter(QObject *watched, QEvent *event) override;
-    // Routes Enter and Escape of an entry box to the bar. Editable combo boxes
-    // take the keys themselves before their line edit sees them, so the box is
-    // watched as well as its line edit.
+    // Routes Enter and Escape of an entry box to the bar, before any shortcut
+    // of the page or the window. Editable combo boxes take the keys themselves
+    // before their line edit sees them, so the box is watched as well as its
+    // line edit. The bar consumes both keys, whether it acts on them or not.
     void watchKeys(QWidget *entry);
-    // Enter and Escape in a bar's entry boxes, each consumed when handled.
+    // Enter and Escape in a bar's entry boxes.
     virtual bool enterPressed(QObject *, Qt::KeyboardModifiers) { return false; }
     virtual bool escapePressed(QObject *)
     {
         Release();
         return true;
     }
+    // Runs what the bar asked of its page. A page shows what it found by
+    // moving the focus there; when the focus was in the bar it comes back, so
+    // that the next Enter goes on searching and no key reaches the page's text.
+    void keepingFocus(const std::function<void()> &work);
 
 private:
     QPointer<TApplicationFrame> m_page;

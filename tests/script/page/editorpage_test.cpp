@@ -12,6 +12,8 @@
 #include <QTreeView>
 #include <QTreeWidget>
 
+#include <functional>
+
 using namespace scriptpagetest;
 
 TEST_F(ScriptPageTest, TheStatusBarShowsCaretModifiedAndMode)
@@ -125,6 +127,8 @@ TEST_F(ScriptPageTest, QuickCodesAreListedSortedAndExpandInTheEditor)
     EXPECT_EQ(model->index(0, 1).data().toString(), QStringLiteral("a"));
     EXPECT_EQ(model->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Code"));
     EXPECT_EQ(model->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Description"));
+    // A description the column cuts off is shown whole as the row's hint.
+    EXPECT_EQ(model->index(0, 1).data(Qt::ToolTipRole).toString(), QStringLiteral("a"));
 
     m_window->show();
     mainEditor()->SetText(QStringLiteral("zz"));
@@ -145,6 +149,39 @@ TEST_F(ScriptPageTest, EscapeInTheEditorHidesAndClearsTheErrors)
     m_window->show();
     QTest::keyClick(mainEditor()->Editor(), Qt::Key_Escape);
     EXPECT_TRUE(waitUntil([&] { return !page()->ErrorsShown(); }));
+    EXPECT_EQ(page()->ErrorList()->topLevelItemCount(), 0);
+}
+
+TEST_F(ScriptPageTest, EscapeInTheEditorClosesTheOpenBarBeforeItHidesTheErrors)
+{
+    page();
+    mainEditor()->SetText(QStringLiteral("begin x := ; end."));
+    page()->acRunPause->trigger();
+    ASSERT_TRUE(page()->ErrorsShown());
+    m_window->show();
+    for (const auto &open : {std::function<bool()>([this] { return OpenFrameFindDialog(page()) != nullptr; }),
+                             std::function<bool()>([this] { return OpenFrameReplaceDialog(page()) != nullptr; }),
+                             std::function<bool()>([this] { return OpenFrameGotoDialog(page()) != nullptr; })}) {
+        ASSERT_TRUE(open());
+        mainEditor()->Editor()->setFocus();
+        QTest::keyClick(mainEditor()->Editor(), Qt::Key_Escape);
+        EXPECT_TRUE(waitUntil([&] {
+            return !mainEditor()->FindDialog() && !mainEditor()->ReplaceDialog() && !mainEditor()->GotoDialog();
+        }));
+        EXPECT_TRUE(page()->ErrorsShown());
+    }
+    QTest::keyClick(mainEditor()->Editor(), Qt::Key_Escape);
+    EXPECT_TRUE(waitUntil([&] { return !page()->ErrorsShown(); }));
+}
+
+TEST_F(ScriptPageTest, OpeningAnotherScriptClearsTheErrorsOfTheOldOne)
+{
+    page();
+    mainEditor()->SetText(QStringLiteral("begin x := ; end."));
+    page()->acRunPause->trigger();
+    ASSERT_TRUE(page()->ErrorsShown());
+    m_module->Load(writeScript(QStringLiteral("other.p2s"), QStringLiteral("LogAdd('fine');")));
+    EXPECT_FALSE(page()->ErrorsShown());
     EXPECT_EQ(page()->ErrorList()->topLevelItemCount(), 0);
 }
 

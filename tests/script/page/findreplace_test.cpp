@@ -2,7 +2,10 @@
 
 #include "scriptpage_test_support.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QPointer>
+#include <QTest>
 
 using namespace scriptpagetest;
 
@@ -53,6 +56,36 @@ TEST_F(FindReplaceTest, FindWalksTheMatchesAndTheBarTakesTheWordAtTheCaret)
 
     bar->Close();
     EXPECT_EQ(mainEditor()->FindDialog(), nullptr);
+}
+
+TEST_F(FindReplaceTest, ReturnInTheFindBarWalksTheHitsAndNeverReachesTheText)
+{
+    page();
+    m_window->show();
+    const QString text = QStringLiteral("hit 1\r\nhit 2\r\nhit 3\r\nhit 4\r\nhit 5\r\nhit 6\r\nhit 7");
+    mainEditor()->SetText(text);
+    setEditorCaret(*mainEditor()->Editor(), EditorPos{1, 1});
+    TFrameFindDialog *bar = OpenFrameFindDialog(page());
+    ASSERT_NE(bar, nullptr);
+    bar->cbFind->setEditText(QStringLiteral("hit"));
+    bar->SetFocus();
+    ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == bar->cbFind; }));
+    for (int hit = 1; hit <= 5; ++hit) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        // The focus stays in the bar, so the next Return searches on.
+        ASSERT_EQ(QApplication::focusWidget(), bar->cbFind) << hit;
+    }
+    EXPECT_EQ(mainEditor()->Text(), text);
+    EXPECT_EQ(editorCaret(*mainEditor()->Editor()), (EditorPos{4, 5}));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return, Qt::ShiftModifier);
+    EXPECT_EQ(editorCaret(*mainEditor()->Editor()).line, 4);
+    EXPECT_EQ(mainEditor()->Text(), text);
+    // Escape closes the bar and gives the text the focus back.
+    QPointer<TFrameFindDialog> watched(bar);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_TRUE(waitUntil([&] { return watched.isNull(); }));
+    EXPECT_EQ(mainEditor()->FindDialog(), nullptr);
+    EXPECT_EQ(mainEditor()->Text(), text);
 }
 
 TEST_F(FindReplaceTest, FindWorksOnTheRunLogTab)

@@ -66,6 +66,9 @@ TEST_F(ScriptPageTest, ANewScriptShowsItsTitlesTabsAndActions)
         EXPECT_EQ(c.action->shortcut(), c.key) << c.caption.toStdString();
     }
     EXPECT_FALSE(frame->acStop->isEnabled());
+    // Actions bound to no operation never look as if they did something.
+    for (const QAction *idle : {frame->acAddUnit, frame->acExportEncrypted, frame->acPrint})
+        EXPECT_FALSE(idle->isEnabled()) << idle->text().toStdString();
 
     ASSERT_EQ(frame->MenuButtons().size(), 4u);
     EXPECT_EQ(frame->MenuButtons()[0]->Action, frame->acFile);

@@ -285,7 +285,7 @@ TEST_F(ScriptModuleTest, ACommandLineLogGivesWarningsAndTheFileOfAnError)
         m_module->RunFromCLI(CLIParser(), exitAfter);
     }
     const QString log = StringCollection->LoadStr(m_files.file(QStringLiteral("old.log")));
-    EXPECT_TRUE(log.contains(QStringLiteral("[Warning] ***SCRIPT COMPILE WARNING: [L:2] \"PLSQL_Replace\" is deprecated: use Replace_PLSQL_Word()"))) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("[Warning] ***SCRIPT COMPILE WARNING: old.p2s [L:2] \"PLSQL_Replace\" is deprecated: use Replace_PLSQL_Word()"))) << log.toStdString();
     // an error in an include names the include
     m_files.write(QStringLiteral("broken.inc"), "LogAdd(1);\r\nLogAdd(Missing);");
     const QString failing = m_files.write(QStringLiteral("failing.p2s"), "{$I 'broken.inc'}\r\nLogAdd('x');");
@@ -297,7 +297,7 @@ TEST_F(ScriptModuleTest, ACommandLineLogGivesWarningsAndTheFileOfAnError)
     EXPECT_TRUE(RunFailed());
     ResetExitCodes();
     const QString failed = StringCollection->LoadStr(m_files.file(QStringLiteral("failing.log")));
-    EXPECT_TRUE(failed.contains(QStringLiteral("***SCRIPT COMPILE ERROR: [broken.inc L:2] Unknown name \"Missing\""))) << failed.toStdString();
+    EXPECT_TRUE(failed.contains(QStringLiteral("***SCRIPT COMPILE ERROR: broken.inc [L:2] Unknown name \"Missing\""))) << failed.toStdString();
 }
 
 TEST_F(ScriptModuleTest, ACommandLineRunRefusesOtherCommands)

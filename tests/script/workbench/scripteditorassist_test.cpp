@@ -92,6 +92,13 @@ protected:
 
     QString currentLine() const { return editorLineText(*editor, editorCaret(*editor).line); }
 
+    // Ctrl+Space: the person picks the row of the word at the caret.
+    void choose()
+    {
+        QTest::keyClick(editor.get(), Qt::Key_Space, Qt::ControlModifier);
+        settle();
+    }
+
     std::unique_ptr<QsciScintilla> editor;
     std::unique_ptr<ScriptEditorAssist> assist;
     int errorsHidden = 0;
@@ -130,11 +137,11 @@ TEST_F(EditorAssistTest, DotAfterAnObjectProposesItsMethods)
     ASSERT_TRUE(assist->proposalShowing());
     EXPECT_TRUE(assist->proposal().shownTexts().contains(QStringLiteral("Add")));
     EXPECT_TRUE(assist->proposal().focusedText().isEmpty());
-    // Enter with nothing focused closes the list and inserts nothing.
-    const QString before = editor->text();
+    // Return with nothing chosen closes the list, inserts no entry and ends the line.
     key(Qt::Key_Return);
     EXPECT_FALSE(assist->proposalShowing());
-    EXPECT_EQ(editor->text(), before);
+    EXPECT_EQ(editorLineText(*editor, editorCaret(*editor).line - 1), QStringLiteral("  f."));
+    EXPECT_EQ(currentLine(), QString());
 }
 
 TEST_F(EditorAssistTest, DotAfterAStringListProposesItsLibraryMethods)
@@ -171,22 +178,23 @@ TEST_F(EditorAssistTest, ChoosingInserts)
         const char *name;
         QString text;
         QString keys;
+        bool choose; // the person picks the row (Ctrl+Space) rather than only typing it
         Qt::Key accept;
         QString line;  // the caret's line afterwards, "^" at the caret
         bool hintOpens;
     };
     const QString begin = ScriptHead + QStringLiteral("begin\n");
     const Case cases[] = {
-        {"beginAtLineEnd", begin + QStringLiteral("  ^\nend."), QStringLiteral("begin"), Qt::Key_Return,
+        {"beginAtLineEnd", begin + QStringLiteral("  ^\nend."), QStringLiteral("begin"), true, Qt::Key_Return,
          QStringLiteral("    ^"), false},
-        {"beginBeforeText", begin + QStringLiteral("  ^x\nend."), QStringLiteral("begin"), Qt::Key_Return,
+        {"beginBeforeText", begin + QStringLiteral("  ^x\nend."), QStringLiteral("begin"), true, Qt::Key_Return,
          QStringLiteral("  begin^x"), false},
-        {"functionGetsBrackets", begin + QStringLiteral("  ^\nend."), QStringLiteral("Twice"), Qt::Key_Return,
+        {"functionGetsBrackets", begin + QStringLiteral("  ^\nend."), QStringLiteral("Twice"), true, Qt::Key_Return,
          QStringLiteral("  Twice(^)"), true},
-        {"functionBeforeBracket", begin + QStringLiteral("  ^(1)\nend."), QStringLiteral("Twice"), Qt::Key_Return,
-         QStringLiteral("  Twice^(1)"), false},
+        {"functionBeforeBracket", begin + QStringLiteral("  ^(1)\nend."), QStringLiteral("Twice"), true,
+         Qt::Key_Return, QStringLiteral("  Twice^(1)"), false},
         // Typing "if " is ordinary code: a blank takes only a row the person chose.
-        {"ifTypedThenBlank", begin + QStringLiteral("  ^\nend."), QStringLiteral("if"), Qt::Key_Space,
+        {"ifTypedThenBlank", begin + QStringLiteral("  ^\nend."), QStringLiteral("if"), false, Qt::Key_Space,
          QStringLiteral("  if ^"), false},
     };
     for (const Case &c : cases) {
@@ -195,6 +203,8 @@ TEST_F(EditorAssistTest, ChoosingInserts)
         setText(c.text);
         type(c.keys);
         ASSERT_TRUE(assist->proposalShowing());
+        if (c.choose)
+            choose();
         key(c.accept);
         const EditorPos caret = editorCaret(*editor);
         EXPECT_EQ(currentLine().insert(caret.column - 1, QLatin1Char('^')), c.line);
@@ -204,10 +214,100 @@ TEST_F(EditorAssistTest, ChoosingInserts)
     assist->CloseDialogs();
     setText(begin + QStringLiteral("  ^\nend."));
     type(QStringLiteral("begin"));
+    choose();
     key(Qt::Key_Return);
     const int line = editorCaret(*editor).line;
     EXPECT_EQ(editorLineText(*editor, line - 1), QStringLiteral("  begin"));
     EXPECT_EQ(editorLineText(*editor, line + 1), QStringLiteral("  end;"));
+}
+
+TEST_F(EditorAssistTest, ReturnAfterATypedWordAlwaysEndsTheLine)
+{
+    // Code typed as a person types it, line by line with Return: a list that
+    // opened on the way never swallows the Return nor adds to the line.
+    struct Case
+    {
+        const char *name;
+        QString first;
+        bool listOpen; // the list shows when Return is pressed
+    };
+    const Case cases[] = {
+        {"then", QStringLiteral("if x > 1 then"), true},
+        {"do", QStringLiteral("for x := 1 to 3 do"), true},
+        {"else", QStringLiteral("else"), true},
+        {"try", QStringLiteral("try"), true},
+        {"finally", QStringLiteral("finally"), true},
+        {"beginUpperCase", QStringLiteral("BEGIN"), true},
+        {"beginAddsNoEnd", QStringLiteral("begin"), true},
+        {"declare", QStringLiteral("declare"), true},
+        {"declareUpperCase", QStringLiteral("DECLARE"), true},
+        {"ownRoutine", QStringLiteral("Twice"), true},
+        {"call", QStringLiteral("LogAdd('a');"), false},
+        {"nothingMatches", QStringLiteral("x := Zzq"), false},
+    };
+    const QString head = ScriptHead + QStringLiteral("var x: Integer;\nbegin\n");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        assist->CloseDialogs();
+        setText(head + QStringLiteral("^\nend."));
+        const int line = editorCaret(*editor).line;
+        type(c.first);
+        EXPECT_EQ(assist->proposalShowing(), c.listOpen);
+        key(Qt::Key_Return);
+        type(QStringLiteral("x := 2;"));
+        EXPECT_FALSE(assist->proposalShowing());
+        EXPECT_EQ(editor->text(), head + c.first + QStringLiteral("\nx := 2;\nend."));
+        EXPECT_EQ(editorCaret(*editor).line, line + 1);
+    }
+}
+
+TEST_F(EditorAssistTest, AListWithNoRowsIsNeverShown)
+{
+    const QString begin = ScriptHead + QStringLiteral("begin\n");
+    // Ctrl+Space on a word nothing matches opens no empty box.
+    setText(begin + QStringLiteral("  Zzq^\nend."));
+    choose();
+    EXPECT_FALSE(assist->proposalShowing());
+    EXPECT_FALSE(assist->proposal().isVisible());
+    // Typing on until nothing matches closes the list.
+    setText(begin + QStringLiteral("  ^\nend."));
+    type(QStringLiteral("Tw"));
+    ASSERT_TRUE(assist->proposalShowing());
+    type(QStringLiteral("z"));
+    EXPECT_FALSE(assist->proposalShowing());
+    key(Qt::Key_Return);
+    EXPECT_EQ(editorLineText(*editor, editorCaret(*editor).line - 1), QStringLiteral("  Twz"));
+}
+
+TEST_F(EditorAssistTest, AClosingBracketStepsOverTheOneATemplateInserted)
+{
+    const QString begin = ScriptHead + QStringLiteral("begin\n");
+    setText(begin + QStringLiteral("  Tw^\nend."));
+    choose();
+    key(Qt::Key_Return);
+    ASSERT_EQ(currentLine(), QStringLiteral("  Twice()"));
+    // Typing the arguments and closing the call leaves one pair of brackets.
+    type(QStringLiteral("Twice(2));"));
+    EXPECT_EQ(currentLine(), QStringLiteral("  Twice(Twice(2));"));
+    EXPECT_EQ(editorCaret(*editor).column, int(currentLine().size()) + 1);
+    EXPECT_FALSE(assist->hintOpen());
+    // A bracket the person typed is no template's: a ")" before it is typed.
+    setText(begin + QStringLiteral("  Twice(2^)\nend."));
+    type(QStringLiteral(")"));
+    EXPECT_EQ(currentLine(), QStringLiteral("  Twice(2))"));
+}
+
+TEST_F(EditorAssistTest, TheEnginesOwnRoutinesGetBracketsAndTheirParameterNames)
+{
+    setText(ScriptHead + QStringLiteral("begin\n  IntToS^\nend."));
+    choose();
+    ASSERT_TRUE(assist->proposalShowing());
+    EXPECT_EQ(assist->proposal().focusedText(), QStringLiteral("IntToStr"));
+    key(Qt::Key_Return);
+    const EditorPos caret = editorCaret(*editor);
+    EXPECT_EQ(currentLine().insert(caret.column - 1, QLatin1Char('^')), QStringLiteral("  IntToStr(^)"));
+    ASSERT_TRUE(processUntil([&] { return assist->hintOpen(); }));
+    EXPECT_EQ(assist->paramHint().Parameters(), QStringList({"val in number"}));
 }
 
 TEST_F(EditorAssistTest, ParameterHint)

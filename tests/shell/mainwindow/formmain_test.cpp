@@ -11,9 +11,12 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QLineEdit>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
@@ -432,6 +435,43 @@ TEST_F(Window, ShortcutsGoToThePageBeforeTheWindow)
     EXPECT_EQ(made.count(), 1);
     EXPECT_EQ(window->GetTabCount(), tabs + 1);
     EXPECT_FALSE(window->RouteShortcut(QKeySequence(QStringLiteral("Ctrl+Q"))));
+}
+
+TEST_F(Window, AKeyAFocusedEntryBoxTakesItselfIsNoShortcut)
+{
+    TFormMain *window = firstWindow();
+    window->show();
+    TestPage *page = addPage(window, QStringLiteral("Keys"));
+    auto *about = new QAction(QStringLiteral("About"), page);
+    about->setShortcut(QKeySequence(QStringLiteral("Ctrl+A")));
+    auto *closePage = new QAction(QStringLiteral("Close unchanged"), page);
+    closePage->setShortcut(QKeySequence(Qt::Key_Escape));
+    QSignalSpy abouts(about, &QAction::triggered);
+    QSignalSpy closes(closePage, &QAction::triggered);
+    auto *search = new QLineEdit(page->ClientWidget());
+    search->setText(QStringLiteral("word"));
+    search->show();
+    search->setFocus();
+
+    // Ctrl+A selects the box's text; the page's action stays out.
+    QTest::keyClick(search, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(abouts.count(), 0);
+    EXPECT_EQ(search->selectedText(), QStringLiteral("word"));
+    // A key the box does not take (Escape) still reaches the page's action.
+    QTest::keyClick(search, Qt::Key_Escape);
+    EXPECT_EQ(closes.count(), 1);
+
+    // A find bar takes its Return and Escape: Escape closes the bar, not the page.
+    auto *bar = new TFrameFindDialog(page);
+    bar->show();
+    bar->SetFocus();
+    QWidget *box = QApplication::focusWidget();
+    ASSERT_TRUE(box && bar->isAncestorOf(box));
+    const QPointer<TFrameFindDialog> watched(bar);
+    QTest::keyClick(box, Qt::Key_Escape);
+    EXPECT_EQ(closes.count(), 1);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(watched.isNull());
 }
 
 TEST_F(Window, RemovingATabShowsItsLeftNeighbourOfTheSameModuleFirst)

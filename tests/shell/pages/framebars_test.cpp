@@ -3,12 +3,14 @@
 #include "shell/pages/framebars.h"
 #include "shell/settings/qvarsettings.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QSpinBox>
 #include <QTest>
@@ -28,6 +30,8 @@ public:
     SearchablePage(TApplicationModule *owner, QStringList *journal) : TApplicationFrame(owner), m_journal(journal) {}
 
     bool acceptBars = true;
+    // Takes the focus on every search, as pages show what they found.
+    QWidget *showsHits = nullptr;
     // Filled into a new find bar after it is focused, as editor pages do with
     // the word at the caret.
     QString findSeed;
@@ -44,16 +48,19 @@ public:
     void FindFromStart(const QString &text, bool cs, bool ww, TFrameFindDialog *) override
     {
         note(QStringLiteral("start %1 %2 %3").arg(text).arg(cs).arg(ww));
+        showHits();
     }
     void FindNext() override { note(QStringLiteral("next")); }
     void FindNextText(const QString &text, bool cs, bool ww, TFrameFindDialog *) override
     {
         note(QStringLiteral("next %1 %2 %3").arg(text).arg(cs).arg(ww));
+        showHits();
     }
     void FindPrevious() override { note(QStringLiteral("previous")); }
     void FindPreviousText(const QString &text, bool cs, bool ww, TFrameFindDialog *) override
     {
         note(QStringLiteral("previous %1 %2 %3").arg(text).arg(cs).arg(ww));
+        showHits();
     }
     void FindDialogClosed(TFrameFindDialog *) override { note(QStringLiteral("find closed")); }
     bool CanReplace() override { return true; }
@@ -70,6 +77,11 @@ public:
     void GotoDialogClosed(TFrameGotoDialog *) override { note(QStringLiteral("goto closed")); }
 
 private:
+    void showHits()
+    {
+        if (showsHits)
+            showsHits->setFocus();
+    }
     bool dock(TFrameBar *bar)
     {
         if (!acceptBars)
@@ -359,3 +371,41 @@ TEST_F(Bars, TypingIntoANewBarReplacesWhatThePageFilledIn)
 }
 
 #include "framebars_test.moc"
+
+TEST_F(Bars, TheFocusStaysInTheFindBarWhileEnterWalksTheHitsAndNoKeyReachesThePage)
+{
+    ASSERT_TRUE(activate());
+    auto *text = new QPlainTextEdit(searchable->ClientWidget());
+    text->show();
+    searchable->showsHits = text;
+    // A page action on Escape (a viewer closes itself with it) must not take
+    // the key from the bar.
+    auto *pageEscape = new QAction(searchable);
+    pageEscape->setShortcut(QKeySequence(Qt::Key_Escape));
+    pageEscape->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    searchable->addAction(pageEscape);
+    int pageEscapes = 0;
+    QObject::connect(pageEscape, &QAction::triggered, [&pageEscapes] { ++pageEscapes; });
+
+    QPointer<TFrameFindDialog> bar = OpenFrameFindDialog(searchable);
+    ASSERT_FALSE(bar.isNull());
+    QTest::keyClicks(focused(), QStringLiteral("alpha"));
+    for (int i = 0; i < 3; ++i) {
+        QTest::keyClick(focused(), Qt::Key_Return);
+        ASSERT_EQ(focused(), bar->cbFind) << i;
+    }
+    QTest::keyClick(focused(), Qt::Key_Return, Qt::ShiftModifier);
+    EXPECT_EQ(focused(), bar->cbFind);
+    EXPECT_EQ(calls, (QStringList{"next alpha 0 0", "next alpha 0 0", "next alpha 0 0", "previous alpha 0 0"}));
+    EXPECT_TRUE(text->toPlainText().isEmpty());
+
+    // A search from a button keeps the focus where the person typed, too.
+    bar->btnFindFromStart->click();
+    EXPECT_EQ(focused(), bar->cbFind);
+
+    QTest::keyClick(focused(), Qt::Key_Escape);
+    ASSERT_TRUE(processUntil([&] { return bar.isNull(); }));
+    EXPECT_EQ(pageEscapes, 0);
+    EXPECT_TRUE(text->toPlainText().isEmpty());
+    searchable->showsHits = nullptr;
+}

@@ -1,0 +1,292 @@
+// Typing and finding as a programmer does it, with real keys on the window: a
+// script typed line by line with Return (no Escape) compiles and runs as
+// written, and Return pressed again and again in the find bar of the script
+// editor, the property viewer and the difference viewer walks the hits while
+// the text stays as it was.
+#include "quelvar_window_fixture.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using quelvarwindow::QuelvarWindow;
+
+const QString MainWindowTitle = QStringLiteral("^Quelvar V.* using Forms12c\\)$");
+
+// The lines of a text, each without its line break and the blanks at its ends.
+QStringList trimmedLines(const QByteArray &text)
+{
+    QStringList lines = QString::fromUtf8(text).remove(QLatin1Char('\r')).split(QLatin1Char('\n'));
+    for (QString &line : lines)
+        line = line.trimmed();
+    while (!lines.isEmpty() && lines.constLast().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+class QuelvarTypingWindow : public QuelvarWindow
+{
+protected:
+    // The text the clipboard holds once it is no longer the one given (the
+    // program takes the copy key in its own time); the last seen after 10 s.
+    QByteArray clipboardOtherThan(const e2etest::VirtualDisplay &display, const QByteArray &previous)
+    {
+        const QString file = m_work.file(QStringLiteral("clipboard.txt"));
+        QByteArray text;
+        for (int round = 0; round < 50; ++round) {
+            text = display.clipboard(file);
+            if (text != previous)
+                break;
+            QThread::msleep(200);
+        }
+        return text;
+    }
+
+    // In the page's text, focused by a click at x, y: from the top, Ctrl+F,
+    // "hit" typed into the find bar, Return five times, Escape. Then the text
+    // from the selected hit to the end of its line and the whole text, each
+    // copied with Ctrl+C.
+    struct Found
+    {
+        QByteArray fromHitToLineEnd;
+        QByteArray wholeText;
+    };
+    Found returnFiveTimesInTheFindBar(const e2etest::VirtualDisplay &display, const QString &window, int x, int y,
+                                      const QString &shotName)
+    {
+        display.click(window, x, y);
+        display.key(window, QStringLiteral("ctrl+Home"));
+        display.key(window, QStringLiteral("ctrl+f"));
+        display.type(window, QStringLiteral("hit"), 50);
+        for (int i = 0; i < 5; ++i)
+            display.key(window, QStringLiteral("Return"));
+        display.shot(shotName);
+        display.key(window, QStringLiteral("Escape"));
+        Found found;
+        display.key(window, QStringLiteral("shift+End"));
+        display.key(window, QStringLiteral("ctrl+c"));
+        found.fromHitToLineEnd = clipboardOtherThan(display, QByteArray());
+        display.key(window, QStringLiteral("ctrl+Home"));
+        display.key(window, QStringLiteral("ctrl+shift+End"));
+        display.key(window, QStringLiteral("ctrl+c"));
+        found.wholeText = clipboardOtherThan(display, found.fromHitToLineEnd);
+        return found;
+    }
+
+    // Seven lines, each with one hit: "hit 1" to "hit 7" in the pattern.
+    static QByteArray sevenHits(const char *pattern)
+    {
+        QByteArray text;
+        for (int i = 1; i <= 7; ++i)
+            text += QByteArray(pattern).replace("%1", QByteArray::number(i)) + "\r\n";
+        return text;
+    }
+
+    // Converts between a module and its text form in place; the exit code.
+    int brevant(const QString &file)
+    {
+        QProcess tool;
+        tool.setProcessEnvironment(m_env);
+        tool.setWorkingDirectory(m_work.path());
+        tool.start(QStringLiteral(QUELVAR_BREVANT), {QStringLiteral("8"), file});
+        EXPECT_TRUE(tool.waitForFinished(60000));
+        return tool.exitStatus() == QProcess::NormalExit ? tool.exitCode() : -1;
+    }
+};
+
+TEST_F(QuelvarTypingWindow, AScriptTypedLineByLineWithReturnCompilesAndRunsAsWritten)
+{
+    // Typed flush left, one line at a time, each ended with Return: keywords
+    // that end a line (then, do, else, try, finally, BEGIN, declare, begin),
+    // calls and words the proposal list matches exactly.
+    const QStringList lines = {
+        QStringLiteral("declare"),
+        QStringLiteral("total integer := 0;"),
+        QStringLiteral("i integer;"),
+        QStringLiteral("s string;"),
+        QStringLiteral("names TStringList;"),
+        QStringLiteral("function Twice(x integer) return integer is"),
+        QStringLiteral("begin"),
+        QStringLiteral("return x * 2;"),
+        QStringLiteral("end;"),
+        QStringLiteral("procedure Note(msg string) is"),
+        QStringLiteral("begin"),
+        QStringLiteral("LogAdd('note: ' + msg);"),
+        QStringLiteral("end;"),
+        QStringLiteral("BEGIN"),
+        QStringLiteral("for i := 1 to 4 do"),
+        QStringLiteral("total := total + Twice(i);"),
+        QStringLiteral("if total > 10 then"),
+        QStringLiteral("Note('big')"),
+        QStringLiteral("else"),
+        QStringLiteral("Note('small');"),
+        QStringLiteral("names := TStringList.Create;"),
+        QStringLiteral("try"),
+        QStringLiteral("names.Add('alpha');"),
+        QStringLiteral("s := IntToStr(names.Count);"),
+        QStringLiteral("finally"),
+        QStringLiteral("names.Free;"),
+        QStringLiteral("end;"),
+        QStringLiteral("if s = '1' then"),
+        QStringLiteral("begin"),
+        QStringLiteral("LogAdd('one name');"),
+        QStringLiteral("end;"),
+        QStringLiteral("while total > 0 do"),
+        QStringLiteral("total := total - 5;"),
+        QStringLiteral("case total of"),
+        QStringLiteral("0: LogAdd('zero');"),
+        QStringLiteral("else"),
+        QStringLiteral("LogAdd('other ' + IntToStr(total));"),
+        QStringLiteral("end;"),
+        QStringLiteral("LogAdd('total ' + s);"),
+        QStringLiteral("END;"),
+    };
+    ASSERT_EQ(lines.size(), 40);
+    saveSettings({{settingsKey(), QStringLiteral("ScriptAutosaveLog"), RegistryValue::fromInteger(1)}});
+    const QString script = m_work.write(QStringLiteral("typed.p2s"), "");
+    const e2etest::VirtualDisplay display;
+    ASSERT_FALSE(display.name().isEmpty()) << "Xvfb did not start";
+    QProcess quelvar;
+    start(quelvar, display, {script});
+    const QString window = display.waitForWindow(MainWindowTitle);
+    ASSERT_FALSE(window.isEmpty()) << "no main window appeared";
+    ASSERT_TRUE(waitForLog(quelvar, "TFrameScript.create").contains("TFrameScript.create"));
+
+    display.click(window, 300, 300);
+    for (const QString &line : lines) {
+        display.type(window, line, 40);
+        display.key(window, QStringLiteral("Return"));
+    }
+    display.shot(QStringLiteral("window-typed-script.png"));
+
+    // Saved, the file holds the 40 lines as typed (the editor may indent them).
+    display.key(window, QStringLiteral("ctrl+s"));
+    for (int round = 0; round < 300 && trimmedLines(testsupport::readAll(script)).size() < lines.size(); ++round)
+        quelvar.waitForFinished(100);
+    EXPECT_EQ(trimmedLines(testsupport::readAll(script)), lines);
+
+    // F9 compiles and runs it; the autosaved log shows what it computed.
+    display.key(window, QStringLiteral("F9"));
+    const QString runLog = m_work.file(QStringLiteral("typed.log"));
+    for (int round = 0; round < 300 && !testsupport::readAll(runLog).contains("finished"); ++round)
+        quelvar.waitForFinished(100);
+    const QByteArray written = testsupport::readAll(runLog);
+    EXPECT_FALSE(written.contains("COMPILE ERROR")) << written.toStdString();
+    for (const char *expected : {"note: big", "one name", "zero", "total 1", "Script execution finished"})
+        EXPECT_TRUE(written.contains(expected)) << expected << '\n' << written.toStdString();
+    display.shot(QStringLiteral("window-typed-script-run.png"));
+
+    closeAndExpectEnd(quelvar, display, window);
+}
+
+TEST_F(QuelvarTypingWindow, ReturnInTheScriptEditorsFindBarWalksTheHitsAndLeavesTheTextAlone)
+{
+    const QByteArray text = sevenHits("LogAdd('hit %1');");
+    const QString script = m_work.write(QStringLiteral("hits.p2s"), text);
+    const e2etest::VirtualDisplay display;
+    ASSERT_FALSE(display.name().isEmpty()) << "Xvfb did not start";
+    QProcess quelvar;
+    start(quelvar, display, {script});
+    const QString window = display.waitForWindow(MainWindowTitle);
+    ASSERT_FALSE(window.isEmpty()) << "no main window appeared";
+    ASSERT_TRUE(waitForLog(quelvar, "TFrameScript.create").contains("TFrameScript.create"));
+
+    const Found found = returnFiveTimesInTheFindBar(display, window, 300, 300, QStringLiteral("window-find-script.png"));
+    EXPECT_EQ(found.fromHitToLineEnd.toStdString(), "hit 5');");
+    EXPECT_EQ(trimmedLines(found.wholeText), trimmedLines(text));
+    EXPECT_EQ(testsupport::readAll(script), text);
+
+    closeAndExpectEnd(quelvar, display, window);
+}
+
+TEST_F(QuelvarTypingWindow, ReturnInThePropertyViewersFindBarWalksTheHitsAndLeavesTheTextAlone)
+{
+    // The sample form with a program unit of seven hits.
+    const QString form = m_work.file(QStringLiteral("orders.fmb"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(QUELVAR_BINARY_DIR "/standin/samples/12c/orders.fmb"), form));
+    ASSERT_EQ(brevant(form), 0);
+    const QString source = m_work.file(QStringLiteral("orders.fmt"));
+    QByteArray module = testsupport::readAll(source);
+    const QByteArray unitStart = "<<\"PROCEDURE check_order IS";
+    const QByteArray unitEnd = "END check_order;\">>";
+    const qsizetype from = module.indexOf(unitStart);
+    const qsizetype to = module.indexOf(unitEnd, from);
+    ASSERT_GE(from, 0);
+    ASSERT_GT(to, from);
+    const QByteArray unit = "PROCEDURE check_order IS\r\nBEGIN\r\n" + sevenHits("  NULL; -- hit %1") + "END check_order;";
+    module.replace(from + 3, to + unitEnd.size() - 3 - (from + 3), unit);
+    QFile::remove(form);
+    {
+        QFile out(source);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(module);
+    }
+    ASSERT_EQ(brevant(source), 0);
+
+    const e2etest::VirtualDisplay display;
+    ASSERT_FALSE(display.name().isEmpty()) << "Xvfb did not start";
+    QProcess quelvar;
+    start(quelvar, display, {form});
+    const QString window = display.waitForWindow(MainWindowTitle);
+    ASSERT_FALSE(window.isEmpty()) << "no main window appeared";
+    ASSERT_TRUE(waitForLog(quelvar, "TFramePropExplorer.create").contains("TFramePropExplorer.create"));
+
+    // In the explorer's tree, as a person does: "Program Unit" opened, its first
+    // unit CHECK_ORDER opened, its text property reached by typing its name and
+    // opened with Return. The tree fills when the extraction ends: until the
+    // viewer opens, the keys are sent again.
+    const auto viewerOpen = [this] { return pagesCreated() >= 2; };
+    for (int attempt = 0; attempt < 20 && !viewerOpen(); ++attempt) {
+        display.click(window, 148, 334);
+        display.key(window, QStringLiteral("Right"));
+        display.click(window, 170, 352);
+        display.key(window, QStringLiteral("Right"));
+        display.type(window, QStringLiteral("Program Unit Text"));
+        display.key(window, QStringLiteral("Return"));
+        for (int round = 0; round < 50 && !viewerOpen(); ++round) {
+            if (quelvar.waitForFinished(100))
+                break;
+        }
+    }
+    ASSERT_TRUE(waitForLog(quelvar, "TFramePropertyShow.create").contains("TFramePropertyShow.create"));
+
+    const Found found = returnFiveTimesInTheFindBar(display, window, 300, 400, QStringLiteral("window-find-property.png"));
+    EXPECT_EQ(found.fromHitToLineEnd.toStdString(), "hit 5");
+    EXPECT_EQ(trimmedLines(found.wholeText), trimmedLines(unit));
+
+    closeAndExpectEnd(quelvar, display, window);
+}
+
+TEST_F(QuelvarTypingWindow, ReturnInTheDifferenceViewersFindBarWalksTheHitsAndLeavesTheTextAlone)
+{
+    const QByteArray older = sevenHits("select 'hit %1' from dual;");
+    const QByteArray newer = QByteArray(older).replace("'hit 7'", "'hit 7 changed'");
+    const QString left = m_work.write(QStringLiteral("a.sql"), older);
+    const QString right = m_work.write(QStringLiteral("b.sql"), newer);
+    const e2etest::VirtualDisplay display;
+    ASSERT_FALSE(display.name().isEmpty()) << "Xvfb did not start";
+    QProcess quelvar;
+    start(quelvar, display, {QStringLiteral("COMPARE"), QStringLiteral("MODULE1=") + left, QStringLiteral("MODULE2=") + right});
+    const QString window = display.waitForWindow(MainWindowTitle);
+    ASSERT_FALSE(window.isEmpty()) << "no main window appeared";
+    ASSERT_TRUE(waitForLog(quelvar, "TFrameDiffPropertyShow.create").contains("TFrameDiffPropertyShow.create"));
+
+    // The left side's text, below its lines.
+    const Found found = returnFiveTimesInTheFindBar(display, window, 250, 400, QStringLiteral("window-find-difference.png"));
+    EXPECT_EQ(found.fromHitToLineEnd.toStdString(), "hit 5' from dual;");
+    EXPECT_EQ(trimmedLines(found.wholeText), trimmedLines(older));
+    EXPECT_EQ(testsupport::readAll(left), older);
+    EXPECT_EQ(testsupport::readAll(right), newer);
+
+    closeAndExpectEnd(quelvar, display, window);
+}
+
+} // namespace
