@@ -346,6 +346,30 @@ void TTaskList::NotifyError(TTaskItem *TaskItem, const std::exception *E)
             listener->OnError(this, TaskItem, E);
 }
 
+void TTaskList::NotifyStopped()
+{
+    struct EndOfRun
+    {
+        TTaskList *list;
+        ~EndOfRun()
+        {
+            list->m_running = false;
+            if (list->m_autofree)
+                list->Release();
+        }
+    } endOfRun{this};
+    if (OnStopped)
+        OnStopped(this);
+    else if (OnError)
+        OnError(this, nullptr, nullptr);
+    for (TTaskListListener *listener : ListenerSnapshot()) {
+        if (listener->OnStopped)
+            listener->OnStopped(this);
+        else if (listener->OnError)
+            listener->OnError(this, nullptr, nullptr);
+    }
+}
+
 // --- TTaskList: runs ---
 
 void TTaskList::CheckNotRunning() const
@@ -473,7 +497,7 @@ void TTaskList::ExecuterTerminated()
         if (error)
             NotifyError(item, tasklist_detail::exceptionIn(error));
         else if (stopped)
-            NotifyError(nullptr, nullptr); // a stopped run did not succeed
+            NotifyStopped();
         else
             NotifyFinish();
     } catch (const std::exception &e) {
