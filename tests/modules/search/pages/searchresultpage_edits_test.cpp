@@ -9,6 +9,7 @@
 #include "model/tree/moduleproperty.h"
 #include "modules/common/resultpagehelpers.h"
 #include "modules/viewers/propertyshow.h"
+#include "modules/viewers/viewerroutes.h"
 #include "shell/controls/vistabutton.h"
 #include "shell/controls/zemusynedit.h"
 
@@ -280,11 +281,7 @@ TEST_F(SearchResultEdits, TheViewersSaveWritesATextFileHit)
     ASSERT_NE(page, nullptr);
     processPending();
     ASSERT_NE(content(0), nullptr);
-    TFramePropertyShow *viewer = nullptr;
-    module->ShowPropertyViewer(content(0), 1);
-    for (TApplicationFrame *frame : module->Frames())
-        if (auto *shown = dynamic_cast<TFramePropertyShow *>(frame))
-            viewer = shown;
+    TFramePropertyShow *viewer = ShowPropertyViewer(module, content(0), 1);
     ASSERT_NE(viewer, nullptr);
     EXPECT_EQ(viewer->OkButton()->Caption(), QStringLiteral("Save"));
     const QString edited = QStringLiteral("select order_total, 3 from orders;\n");
@@ -322,7 +319,7 @@ TEST_F(SearchResultEdits, TheHeaderCountsTheHitsAfterAnEdit)
 TEST_F(SearchResultEdits, AnAbortedSearchKeepsItsResultsAndSaysSo)
 {
     // Enough files that the run is still going when the abort comes.
-    for (int i = 0; i < 200; ++i)
+    for (int i = 0; i < 500; ++i)
         files << dir.write(QStringLiteral("more%1.sql").arg(i), "select order_total from t;\n");
     bool stopAsked = false;
     TOraclePowerSearchListener stopper(nullptr, module->Search());
@@ -331,6 +328,9 @@ TEST_F(SearchResultEdits, AnAbortedSearchKeepsItsResultsAndSaysSo)
         if (event != pseCompleted || stopAsked)
             return;
         stopAsked = true;
+        // Paused at once, so that the worker holds before its next file; the stop
+        // follows from the event loop.
+        module->Search()->Tasklist()->Pause();
         QTimer::singleShot(0, [this] { module->Search()->Tasklist()->Stop(); });
     };
     module->SetFiles(files.join(QStringLiteral("\r\n")));
