@@ -80,6 +80,10 @@ protected:
 // the window asks nothing.
 TEST_F(QuelvarKeepsWorkWindow, DeleteOnACanvasPictureRowLeavesTheCanvas)
 {
+    // The libraries the form refers to lie beside it: no message about missing
+    // references takes room from the merge editor, whose buttons stay in place.
+    for (const QString &library : {QStringLiteral("orders_lib.pll"), QStringLiteral("standard.olb")})
+        ASSERT_TRUE(QFile::copy(QFileInfo(sample()).dir().filePath(library), m_work.file(library)));
     copyForm(QStringLiteral("orders.fmb"));
     // The order total moves left: the main canvas's picture differs.
     copyForm(QStringLiteral("moved.fmb"), [](QByteArray &source) {
