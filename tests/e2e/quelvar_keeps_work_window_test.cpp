@@ -39,40 +39,6 @@ class QuelvarKeepsWorkWindow : public QuelvarWindow
 {
 protected:
     QString sample() const { return QStringLiteral(QUELVAR_BINARY_DIR "/standin/samples/12c/orders.fmb"); }
-
-    // Copies the sample form to the path below the work folder, changed through its
-    // text form when there is a change.
-    void copyForm(const QString &target, const std::function<void(QByteArray &)> &change = {})
-    {
-        QDir(m_work.path()).mkpath(QFileInfo(m_work.file(target)).path());
-        const QString form = m_work.file(target);
-        ASSERT_TRUE(QFile::copy(sample(), form));
-        if (!change)
-            return;
-        ASSERT_EQ(brevant(form), 0);
-        const QString text = form.chopped(1) + QLatin1Char('t');
-        QByteArray source = testsupport::readAll(text);
-        change(source);
-        QFile::remove(form);
-        {
-            QFile out(text);
-            ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
-            out.write(source);
-        }
-        ASSERT_EQ(brevant(text), 0);
-        QFile::remove(text);
-    }
-
-    // Converts between a module and its text form in place; the exit code.
-    int brevant(const QString &file)
-    {
-        QProcess tool;
-        tool.setProcessEnvironment(m_env);
-        tool.setWorkingDirectory(m_work.path());
-        tool.start(QStringLiteral(QUELVAR_BREVANT), {QStringLiteral("8"), file});
-        EXPECT_TRUE(tool.waitForFinished(60000));
-        return tool.exitStatus() == QProcess::NormalExit ? tool.exitCode() : -1;
-    }
 };
 
 // The picture row below a canvas stands on the canvas's own object: its "Delete"
@@ -84,7 +50,7 @@ TEST_F(QuelvarKeepsWorkWindow, DeleteOnACanvasPictureRowLeavesTheCanvas)
     // references takes room from the merge editor, whose buttons stay in place.
     for (const QString &library : {QStringLiteral("orders_lib.pll"), QStringLiteral("standard.olb")})
         ASSERT_TRUE(QFile::copy(QFileInfo(sample()).dir().filePath(library), m_work.file(library)));
-    copyForm(QStringLiteral("orders.fmb"));
+    copyForm(QStringLiteral("orders.fmb"), {});
     // The order total moves left: the main canvas's picture differs.
     copyForm(QStringLiteral("moved.fmb"), [](QByteArray &source) {
         const qsizetype at = source.indexOf("<<\"TOTAL\">>");

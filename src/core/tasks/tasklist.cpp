@@ -348,16 +348,12 @@ void TTaskList::NotifyError(TTaskItem *TaskItem, const std::exception *E)
 
 void TTaskList::NotifyStopped()
 {
-    struct EndOfRun
-    {
-        TTaskList *list;
-        ~EndOfRun()
-        {
-            list->m_running = false;
-            if (list->m_autofree)
-                list->Release();
-        }
-    } endOfRun{this};
+    // As after an error: the run is over once the handlers return, also when one raises.
+    const auto endOfRun = qScopeGuard([this] {
+        m_running = false;
+        if (m_autofree)
+            Release();
+    });
     if (OnStopped)
         OnStopped(this);
     else if (OnError)

@@ -435,9 +435,12 @@ TEST_F(CompareReportTest, AFileReplacedAfterARunLetGoOfItIsNamedAsChanged)
     // Someone saves the old content over the new file: reading it again would show no change.
     write(QStringLiteral("right/b.fmb"), QLatin1String(kOldForm) + QStringLiteral("block MORE\n"));
     const QString text = exportedText(false);
-    const QString changed = QStringLiteral("The file changed on disk after it was compared: ");
-    EXPECT_TRUE(text.contains(changed + dir.file(QStringLiteral("right/b.fmb")))) << text.toStdString();
-    EXPECT_FALSE(text.contains(changed + dir.file(QStringLiteral("right/a.fmb")))) << text.toStdString();
+    // The value column wraps the message after its first words; it stands on b.fmb's row alone.
+    const QString changed = QStringLiteral("The file changed on disk after it was compared");
+    ASSERT_EQ(text.count(changed), 1) << text.toStdString();
+    const qsizetype at = text.indexOf(changed);
+    const qsizetype row = text.lastIndexOf(QLatin1Char('\n'), at);
+    EXPECT_TRUE(text.mid(row, at - row).contains(QStringLiteral("b.fmb"))) << text.toStdString();
     // The untouched file still reports its compared rows.
     EXPECT_TRUE(text.contains(QStringLiteral("DNAME"))) << text.toStdString();
 }
