@@ -10,6 +10,8 @@
 #include "core/system/registrystore.h"
 
 #include <QByteArray>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QList>
 #include <QProcess>
@@ -20,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 
 namespace quelvarwindow {
@@ -50,6 +53,40 @@ protected:
     }
 
     QString log() const { return m_work.file(QStringLiteral("debug.log")); }
+
+    // Copies the sample order form to the path below the work folder and, when there
+    // is a change, changes the copy through its text form with it.
+    void copyForm(const QString &target, const std::function<void(QByteArray &)> &change)
+    {
+        QDir(m_work.path()).mkpath(QFileInfo(m_work.file(target)).path());
+        const QString form = m_work.file(target);
+        ASSERT_TRUE(QFile::copy(QStringLiteral(QUELVAR_BINARY_DIR "/standin/samples/12c/orders.fmb"), form));
+        if (!change)
+            return;
+        ASSERT_EQ(brevant(form), 0);
+        const QString text = form.chopped(1) + QLatin1Char('t');
+        QByteArray source = testsupport::readAll(text);
+        change(source);
+        QFile::remove(form);
+        {
+            QFile out(text);
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            out.write(source);
+        }
+        ASSERT_EQ(brevant(text), 0);
+        QFile::remove(text);
+    }
+
+    // Converts between a module and its text form in place; the exit code.
+    int brevant(const QString &file)
+    {
+        QProcess tool;
+        tool.setProcessEnvironment(m_env);
+        tool.setWorkingDirectory(m_work.path());
+        tool.start(QStringLiteral(QUELVAR_BREVANT), {QStringLiteral("8"), file});
+        EXPECT_TRUE(tool.waitForFinished(60000));
+        return tool.exitStatus() == QProcess::NormalExit ? tool.exitCode() : -1;
+    }
 
     // Starts quelvar without a command and waits for its first window; the
     // window's id, empty (and a failure) when none came.

@@ -29,6 +29,8 @@ const QString MainWindowTitle = QStringLiteral("^Quelvar V.* using Forms12c\\)$"
 class QuelvarCompareWindow : public QuelvarWindow
 {
 protected:
+    using QuelvarWindow::copyForm;
+
     // Copies the sample form to the path below the work folder and, when the
     // title is given, changes the form's title through its text form.
     void copyForm(const QString &target, const QByteArray &title = {})
@@ -41,39 +43,6 @@ protected:
             ASSERT_TRUE(source.contains("<<\"Order Entry\">>"));
             source.replace("<<\"Order Entry\">>", "<<\"" + title + "\">>");
         });
-    }
-
-    // Copies the sample form and, when there is an edit, changes its text form with it.
-    void copyForm(const QString &target, const std::function<void(QByteArray &)> &change)
-    {
-        QDir(m_work.path()).mkpath(QFileInfo(m_work.file(target)).path());
-        const QString form = m_work.file(target);
-        ASSERT_TRUE(QFile::copy(QStringLiteral(QUELVAR_BINARY_DIR "/standin/samples/12c/orders.fmb"), form));
-        if (!change)
-            return;
-        ASSERT_EQ(brevant(form), 0);
-        const QString text = form.chopped(1) + QLatin1Char('t');
-        QByteArray source = testsupport::readAll(text);
-        change(source);
-        QFile::remove(form);
-        {
-            QFile out(text);
-            ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
-            out.write(source);
-        }
-        ASSERT_EQ(brevant(text), 0);
-        QFile::remove(text);
-    }
-
-    // Converts between a module and its text form in place; the exit code.
-    int brevant(const QString &file)
-    {
-        QProcess tool;
-        tool.setProcessEnvironment(m_env);
-        tool.setWorkingDirectory(m_work.path());
-        tool.start(QStringLiteral(QUELVAR_BREVANT), {QStringLiteral("8"), file});
-        EXPECT_TRUE(tool.waitForFinished(60000));
-        return tool.exitStatus() == QProcess::NormalExit ? tool.exitCode() : -1;
     }
 
     // Runs quelvar COMPARE with the arguments until its result page shows, photographs

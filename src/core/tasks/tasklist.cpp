@@ -346,6 +346,26 @@ void TTaskList::NotifyError(TTaskItem *TaskItem, const std::exception *E)
             listener->OnError(this, TaskItem, E);
 }
 
+void TTaskList::NotifyStopped()
+{
+    // As after an error: the run is over once the handlers return, also when one raises.
+    const auto endOfRun = qScopeGuard([this] {
+        m_running = false;
+        if (m_autofree)
+            Release();
+    });
+    if (OnStopped)
+        OnStopped(this);
+    else if (OnError)
+        OnError(this, nullptr, nullptr);
+    for (TTaskListListener *listener : ListenerSnapshot()) {
+        if (listener->OnStopped)
+            listener->OnStopped(this);
+        else if (listener->OnError)
+            listener->OnError(this, nullptr, nullptr);
+    }
+}
+
 // --- TTaskList: runs ---
 
 void TTaskList::CheckNotRunning() const
@@ -475,7 +495,7 @@ void TTaskList::ExecuterTerminated()
         if (error)
             NotifyError(item, tasklist_detail::exceptionIn(error));
         else if (stopped)
-            NotifyError(nullptr, nullptr); // a stopped run did not succeed
+            NotifyStopped();
         else
             NotifyFinish();
     } catch (const std::exception &e) {

@@ -115,8 +115,8 @@ public:
     // when the run ends, whatever the outcome.
     void StartAsync();
     // Ends an asynchronous run after its current step. On the main thread it
-    // waits for the end of the run, whose error events (without an exception)
-    // fire meanwhile; from a step's handler it only asks for the end.
+    // waits for the end of the run, whose stopped events fire meanwhile; from a
+    // step's handler it only asks for the end.
     void Stop();
     // Taken into account by the worker between two steps.
     void Pause();
@@ -150,6 +150,10 @@ public:
     TTaskListExceptionNotifyEvent OnError;
     TTaskListNotifyEvent OnFinish;
     TTaskListNotifyEvent OnStart;
+    // A run ended by Stop: neither finished nor failed, what its steps did stays.
+    // A handler that has no stopped event gets its error event without an
+    // exception in its place.
+    TTaskListNotifyEvent OnStopped;
 
 private:
     friend class TTaskItem;
@@ -159,6 +163,7 @@ private:
     void NotifyUpdate(const QString &taskstep, int weightsDone);
     void NotifyFinish();
     void NotifyError(TTaskItem *TaskItem, const std::exception *E);
+    void NotifyStopped();
     void ItemDone(TTaskItem *item);
     void AddTotalWeight(int delta) { m_totalWeight += delta; }
     void CheckNotRunning() const;
@@ -232,6 +237,8 @@ public:
     TTaskListNotifyEvent &OnTerminate = OnFinish;
     TTaskListNotifyEvent OnStart;
     TTaskListExceptionNotifyEvent OnError;
+    // As the list's OnStopped: without it, a stopped run comes as OnError without an exception.
+    TTaskListNotifyEvent OnStopped;
 
 private:
     friend class TTaskList;

@@ -23,6 +23,8 @@ public:
 
     QString GetDisplayName() const override;
     int GetSortOrder() const override { return 500000; }
+    // The picture shares the canvas's handle: editing it would edit the canvas.
+    bool IsView() const override { return true; }
 
     const QImage &Image() const { return fImage; }
     TOracleModuleObject *TabObject() const { return ftabobject; }

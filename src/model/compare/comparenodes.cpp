@@ -157,6 +157,14 @@ bool TOracleModuleComparerBase::IsChanged() const
     });
 }
 
+bool TOracleModuleComparerBase::IsView() const
+{
+    for (const TOracleModuleBase *side : m_sides)
+        if (side && side->IsView())
+            return true;
+    return false;
+}
+
 TOracleModuleBase *TOracleModuleComparerBase::GetModuleObjectByPos(int position) const
 {
     CheckComparerPosition(position);

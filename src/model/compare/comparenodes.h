@@ -121,6 +121,8 @@ public:
     TOracleModuleBase *RepresentativeObject() const;
     int ModuleObjectCount() const;
     bool Is3Way() const;
+    // A side's item is a view (a canvas picture): no edit applies to the node.
+    bool IsView() const;
 
     virtual TOracleModuleType ModuleType() const;
     TOracleModuleComparerFile *ParentFile() const;
@@ -469,7 +471,9 @@ public:
     // the file's change marks and counts: a directory run of thousands of changed files
     // cannot keep them all. The first read of a child loads and compares the files
     // again, which gives the same nodes as before (the files are read as they are
-    // then). Does nothing to a file with a load error or with edits.
+    // then). Does nothing to a file with a load error or with edits. A file changed on
+    // disk since the run compared it is not read again: it carries a load error that
+    // says so, in place of content the run never compared.
     void ReleaseContent();
     bool IsContentReleased() const { return m_contentReleased; }
 
@@ -517,6 +521,9 @@ private:
     int m_releasedObjectCount = 0;
     int m_releasedPropertyCount = 0;
     TOracleModuleType m_releasedType = mtUnknown;
+    // Size and time of each side's file as the run compared it: a released file that
+    // changed on disk since is not read again in its place.
+    std::array<QString, 3> m_comparedStamps;
 };
 
 // One folder on up to three sides, with its files and sub-folders.

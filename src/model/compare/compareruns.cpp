@@ -9,6 +9,7 @@
 #include "model/tree/moduledirectory.h"
 #include "model/tree/moduleobject.h"
 
+#include <QDateTime>
 #include <QFileInfo>
 #include <QThread>
 
@@ -151,6 +152,22 @@ void TOracleModuleComparerFiles::compareLoaded()
 
 // ---------------------------------------------------------------- TOracleModuleComparerFile: its content
 
+namespace {
+
+// What tells a file's content apart without reading it: its size and the time of its
+// last write; empty for a file that is not there.
+QString fileStamp(const QString &filename)
+{
+    QFileInfo info(filename);
+    info.setCaching(false);
+    if (!info.exists())
+        return {};
+    return QString::number(info.size()) + QLatin1Char('@')
+           + QString::number(info.lastModified().toMSecsSinceEpoch());
+}
+
+} // namespace
+
 void TOracleModuleComparerFile::ReleaseContent()
 {
     auto *nested = dynamic_cast<TOracleModuleComparerFiles *>(Comparer());
@@ -180,6 +197,20 @@ void TOracleModuleComparerFile::reloadContent()
     auto *nested = dynamic_cast<TOracleModuleComparerFiles *>(Comparer());
     if (!nested)
         return;
+    for (int p = omotOld; p <= omotBase; ++p) {
+        const TOracleModuleFile *side = FileByPos(p);
+        if (!side || fileStamp(side->Filename()) == m_comparedStamps[size_t(p)])
+            continue;
+        // Reading it now would show content the run never compared under the run's marks.
+        m_hasLoadError = true;
+        m_loadError = QStringLiteral("The file changed on disk after it was compared: ") + side->Filename();
+        m_loadErrorFile = side->Filename();
+        m_loadErrorSide = p;
+        SetChanges(mcError);
+        if (RecalcChildBits())
+            UpdateParentChanges(true);
+        return;
+    }
     try {
         nested->Compare();
         freeComparedModules();
@@ -423,6 +454,9 @@ void TOracleModuleComparerFile::Compare()
     if (!directories)
         throw OracleModuleComparerException(QStringLiteral("A file node is compared within a directory compare"));
     m_compared = true;
+    for (int p = omotOld; p <= omotBase; ++p)
+        if (const TOracleModuleFile *side = FileByPos(p))
+            m_comparedStamps[size_t(p)] = fileStamp(side->Filename());
     try {
         directories->runNestedCompare(this);
         freeComparedModules();

@@ -73,6 +73,11 @@ public:
     void Clear();
     // Failures are raised and leave the change flags set.
     void Save();
+    bool SaveToOwnFile() override
+    {
+        Save();
+        return true;
+    }
     // A failed save keeps the module's file name; a save under another name
     // tells FilenameChanged.
     void SaveAs(const QString &fname);

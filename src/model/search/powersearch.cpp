@@ -96,6 +96,14 @@ TOraclePowerSearch::TOraclePowerSearch(QObject *aowner)
             if (listener->OnSearchError)
                 listener->OnSearchError(listener, e);
     };
+    m_tasklist->OnStopped = [this](TTaskList *) {
+        for (TOraclePowerSearchListener *listener : listenerSnapshot()) {
+            if (listener->OnSearchStopped)
+                listener->OnSearchStopped(listener);
+            else if (listener->OnSearchError)
+                listener->OnSearchError(listener, nullptr);
+        }
+    };
 }
 
 TOraclePowerSearch::~TOraclePowerSearch()

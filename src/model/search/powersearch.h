@@ -192,6 +192,9 @@ public:
     TOraclePowerSearchNotify OnSearchStarted;
     TOraclePowerSearchNotify OnSearchEnded;
     TOraclePowerSearchError OnSearchError;
+    // The run was stopped: the files it searched keep their results. Without this
+    // handler a stop comes as OnSearchError without an exception.
+    TOraclePowerSearchNotify OnSearchStopped;
 
 private:
     friend class TOraclePowerSearch;

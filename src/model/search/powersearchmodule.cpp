@@ -830,10 +830,12 @@ void TOraclePowerSearchModule::moduleChanged(TOracleModuleBase *item, TOracleMod
         m_owner->Signal(pseItemDeleted, this, line);
         line->Free();
     }
-    if (m_owner->SearchMode != psPropertySearch && prop->IsMultiline()) {
+    // Every edited value is searched again, so that the file's count of hits
+    // follows it; a value of several lines also gets its hit lines again.
+    if (m_owner->SearchMode != psPropertySearch) {
         const Hits hits = findHits(prop);
         countHits(prop, int(hits.size()));
-        if (!hits.empty())
+        if (prop->IsMultiline() && !hits.empty())
             buildHitLines(prop, hits);
     }
     m_owner->Signal(pseItemReset, this, prop);

@@ -63,6 +63,11 @@ public:
     bool IsReadOnly() const override { return false; }
     bool IsFreed() const override { return m_freed; }
     void ReLoad() override;
+    bool SaveToOwnFile() override
+    {
+        SaveAs(m_filename);
+        return true;
+    }
     bool HasAPI() const override { return false; }
     bool ExtractMultiLineProperties() const override { return false; }
     bool IsRunning() const override { return m_loading; }

@@ -73,6 +73,9 @@ public:
     virtual TOracleModuleType ModuleType() const;
     // The name the compare engine pairs items by.
     virtual QString MatchName() const { return GetDisplayName(); }
+    // A rendering of another item (a canvas's picture) rather than an object of the
+    // module: it is shown, never edited, copied or deleted.
+    virtual bool IsView() const { return false; }
 
     int ImageIndex() const { return GetImageIndex(); }
     int ImageIndexValue() const { return GetImageIndexValue(); }

@@ -44,6 +44,8 @@ public:
     virtual bool KeepsDeferredValues() const { return false; }
     // Reads the module again and re-binds the tree to it.
     virtual void ReLoad() = 0;
+    // Writes the module to its own file; false for a host without a file to write.
+    virtual bool SaveToOwnFile() { return false; }
     virtual bool HasAPI() const = 0;
     // Split multi-line text values into line items.
     virtual bool ExtractMultiLineProperties() const = 0;

@@ -253,7 +253,7 @@ QString TOracleModuleObject::UniqueName() const
 TOraclePropertyCanEdit TOracleModuleObject::CanEditObjectProps() const
 {
     TOracleModuleHost *loader = ModuleLoader();
-    if (!loader || loader->IsReadOnly())
+    if (!loader || loader->IsReadOnly() || IsView())
         return opcNo;
     const TOracleModuleType type = loader->ModuleType();
     if (type != mtOracleForms && type != mtOracleReports)

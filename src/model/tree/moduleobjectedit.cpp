@@ -165,6 +165,8 @@ TOracleModuleObject *TOracleModuleObject::CreateChildObjectNoChangeNotification(
         srcLoader->ReLoad();
     if (!loader || !src || (loader->ModuleType() != mtOracleForms && loader->ModuleType() != mtOracleReports))
         throw OracleModuleException(QStringLiteral("Internal Error : creating this object is not supported"));
+    if (src->IsView() || IsView())
+        throw OracleModuleException(QStringLiteral("A canvas picture is a view of its canvas and can't be copied!"));
     const qint64 handle = loader->ReplicateObject(m_oracleObject, src->OracleObject(), src->GetDisplayName());
     const TOracleModuleNode *srcNode = src->ParentNode();
     const TOracleObjectType nodeType = srcNode ? srcNode->ObjectType() : src->ObjectType();
@@ -212,7 +214,7 @@ void TOracleModuleObject::CopyObjectFrom(TOracleChangeSender Sender, const TOrac
 
 void TOracleModuleObject::copyDifferingValues(const TOracleModuleObject *src, bool notify, TOracleChangeSender Sender)
 {
-    if (!src)
+    if (!src || src->IsView() || IsView())
         return;
     QList<TOracleModuleProperty *> mine;
     QList<TOracleModuleProperty *> theirs;

@@ -8,7 +8,24 @@
 #include <QComboBox>
 #include <QLatin1Char>
 #include <QLayout>
+#include <QMessageBox>
 #include <QWidget>
+
+std::function<int(QWidget *owner, const QString &question)> &DiscardEditsQuestion()
+{
+    static std::function<int(QWidget *, const QString &)> question = [](QWidget *owner, const QString &text) {
+        return int(QMessageBox::question(owner, QStringLiteral("Question"), text,
+                                         QMessageBox::Yes | QMessageBox::No, QMessageBox::No));
+    };
+    return question;
+}
+
+bool ConfirmDiscardingEdits(QWidget *owner, const QString &action)
+{
+    return DiscardEditsQuestion()(owner, QStringLiteral("There are unsaved changes. ") + action
+                                             + QStringLiteral(" discards them.\n\nDiscard the unsaved changes?"))
+           == QMessageBox::Yes;
+}
 
 void TResultFindState::take(const QString &findText, bool matchCase, bool objectNames)
 {

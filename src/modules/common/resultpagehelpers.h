@@ -43,6 +43,14 @@ bool DockResultFindBar(TApplicationFrame *page, QPointer<TFrameFindDialog> &dock
 // The bar was closed: a docked bar is forgotten and rows takes the focus when it is shown.
 void ResultFindBarClosed(QPointer<TFrameFindDialog> &docked, TFrameFindDialog *bar, QWidget *rows);
 
+// Asks before an action of a result page throws away unsaved edits (a refresh, a
+// removal, a reload); true to go on. "No" and closing the box keep the edits.
+// action names what would discard them, e.g. "Refreshing the selected files".
+bool ConfirmDiscardingEdits(QWidget *owner, const QString &action);
+// The box ConfirmDiscardingEdits shows: the answer as a QMessageBox::StandardButton
+// value. Tests put their own answer in its place.
+std::function<int(QWidget *owner, const QString &question)> &DiscardEditsQuestion();
+
 // The first of count rows after start (before it, backwards) for which matches
 // holds; -1 when none does. start may lie one outside the rows, so that the
 // first (or last) row is tested too.

@@ -344,6 +344,14 @@ bool TDevCompareApplicationModule::Reload()
 {
     if (!m_moduleComparer || m_moduleComparer->IsRunning())
         return false;
+    // A module saved under another name since the last run is compared under the
+    // name the page shows.
+    if (auto *files = dynamic_cast<TOracleModuleComparerFiles *>(m_moduleComparer.get())) {
+        files->SetFilenameOld(m_filenameOld);
+        files->SetFilenameNew(m_filenameNew);
+        if (m_compareMode == mcmFiles3Way)
+            files->SetFilenameBase(m_filenameBase);
+    }
     m_moduleComparer->ReloadAsync();
     return true;
 }

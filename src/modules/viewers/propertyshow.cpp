@@ -4,6 +4,7 @@
 #include "core/system/quelvarexception.h"
 #include "core/text/stringcollection.h"
 #include "model/loader/moduleloader.h"
+#include "model/tree/modulehost.h"
 #include "model/tree/moduleproperty.h"
 #include "modules/viewers/viewerpageparts.h"
 #include "modules/viewers/viewerprompts.h"
@@ -295,9 +296,11 @@ bool TFramePropertyShow::Apply()
         return false;
     try {
         m_prop->SetEditValue(this, edText->text());
+        // A script, code or text file is its one property: its Save writes the file,
+        // whoever loaded it (the file's own loader or a search's).
         if (IsFileModuleProperty(m_prop))
-            if (auto *loader = dynamic_cast<TOracleModuleLoader *>(m_prop->ModuleLoader()))
-                loader->Save();
+            if (TOracleModuleHost *host = m_prop->ModuleLoader())
+                host->SaveToOwnFile();
     } catch (const QuelvarException &e) {
         ShowFrameMessage(fmtError, QStringLiteral("Can't set property value"), e.message(), 0);
         return false;

@@ -114,6 +114,7 @@ TApplicationFrameMessage::TApplicationFrameMessage(QWidget *owner)
     };
     m_listener->OnFinish = [this](TTaskList *) { taskFinished(); };
     m_listener->OnError = [this](TTaskList *, TTaskItem *, const std::exception *error) { taskFailed(error); };
+    m_listener->OnStopped = [this](TTaskList *) { taskStopped(); };
     setMessageType(fmtWarning);
 }
 
@@ -461,15 +462,22 @@ void TApplicationFrameMessage::taskFinished()
     setAutohideDelay(SuccessAutohideDelay);
 }
 
+void TApplicationFrameMessage::taskStopped()
+{
+    // Not a failure: the user ended the run, and the page keeps what it did.
+    setMessageType(fmtWarning);
+    m_title = AbortTitle.isEmpty() ? QStringLiteral("Task aborted .. ") : AbortTitle;
+    setDescription(AbortText.isEmpty() ? QStringLiteral("The task was canceled by the user.") : AbortText);
+}
+
 void TApplicationFrameMessage::taskFailed(const std::exception *error)
 {
-    setMessageType(fmtError);
-    if (error) {
-        m_title = ErrorTitle;
-        // The message is plain text: it is escaped where it becomes HTML.
-        setDescription(TextToHTML(exceptionText(error)));
-    } else {
-        m_title = AbortTitle.isEmpty() ? QStringLiteral("Task aborted .. ") : AbortTitle;
-        setDescription(AbortText.isEmpty() ? QStringLiteral("The task was canceled by the user.") : AbortText);
+    if (!error) {
+        taskStopped();
+        return;
     }
+    setMessageType(fmtError);
+    m_title = ErrorTitle;
+    // The message is plain text: it is escaped where it becomes HTML.
+    setDescription(TextToHTML(exceptionText(error)));
 }

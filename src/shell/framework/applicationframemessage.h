@@ -99,6 +99,7 @@ private:
     void pauseClicked();
     void taskFinished();
     void taskFailed(const std::exception *error);
+    void taskStopped();
     bool overCross(const QPoint &pos) const;
     QString anchorAt(const QPoint &pos) const;
     QString documentHtml() const;

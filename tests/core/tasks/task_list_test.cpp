@@ -345,6 +345,40 @@ TEST(TaskList, StopDuringTheFirstStepEndsTheRunAsCancelled)
     EXPECT_TRUE(queueIsEmpty(list));
 }
 
+// A list or listener with a stopped handler hears a stop as that outcome, not as an
+// error; a listener without one still gets the error without an exception.
+TEST(TaskList, StopIsItsOwnOutcomeForTheHandlersThatTakeIt)
+{
+    EventLog log;
+    Gate gate;
+    std::atomic<bool> firstStarted{false};
+    TTaskList list;
+    logEvents(list, log);
+    list.OnStopped = [&log](TTaskList *sender) { log.add(QStringLiteral("stopped running=%1").arg(sender->Running())); };
+    TTaskListListener stopping;
+    stopping.OnStopped = [&log](TTaskList *) { log.add("listener stopped"); };
+    stopping.OnError = [&log](TTaskList *, TTaskItem *, const std::exception *) { log.add("listener error"); };
+    stopping.SetTasklist(&list);
+    TTaskListListener older;
+    older.OnError = [&log](TTaskList *, TTaskItem *, const std::exception *e) {
+        log.add(e ? QStringLiteral("older error") : QStringLiteral("older error -"));
+    };
+    older.SetTasklist(&list);
+    list.AddTask([&](TTaskItem *, const std::any &) {
+        firstStarted = true;
+        gate.wait();
+    }, "A", 100);
+    list.AddTask(logStep(log), "B", 100);
+    list.StartAsync();
+    ASSERT_TRUE(waitUntil([&] { return firstStarted.load(); }));
+
+    QTimer::singleShot(0, [&gate] { gate.open(); });
+    list.Stop();
+    EXPECT_EQ(log.events(), QStringList({"start@main", "update 0 A@main", "stopped running=1@main",
+                                         "listener stopped@main", "older error -@main"}));
+    EXPECT_FALSE(list.Running());
+}
+
 // Stop called from a step or an end handler cannot wait for the end of the run
 // it is part of: it only asks for the end.
 TEST(TaskList, StopFromInsideTheRunOnlyAsksForTheEnd)

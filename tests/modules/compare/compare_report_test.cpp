@@ -419,6 +419,32 @@ TEST_F(CompareReportTest, FilesARunLetGoOfReportAsKeptOnes)
     EXPECT_TRUE(kept[0].contains(QStringLiteral("a.fmb"))) << kept[0].toStdString();
 }
 
+// A file replaced on disk after the run compared and let go of it is not read again
+// for the report under the run's marks: the report names the change instead.
+TEST_F(CompareReportTest, AFileReplacedAfterARunLetGoOfItIsNamedAsChanged)
+{
+    for (const char *name : {"a", "b"}) {
+        write(QStringLiteral("left/%1.fmb").arg(QLatin1String(name)), QLatin1String(kOldForm));
+        write(QStringLiteral("right/%1.fmb").arg(QLatin1String(name)), QLatin1String(kNewForm));
+    }
+    module->setDirectoryOld(dir.file(QStringLiteral("left")));
+    module->setDirectoryNew(dir.file(QStringLiteral("right")));
+    module->setCompareMode(mcmDirectory2Way);
+    module->setKeptPropertyBudget(0);
+    module->RunCompare();
+    // Someone saves the old content over the new file: reading it again would show no change.
+    write(QStringLiteral("right/b.fmb"), QLatin1String(kOldForm) + QStringLiteral("block MORE\n"));
+    const QString text = exportedText(false);
+    // The value column wraps the message after its first words; it stands on b.fmb's row alone.
+    const QString changed = QStringLiteral("The file changed on disk after it was compared");
+    ASSERT_EQ(text.count(changed), 1) << text.toStdString();
+    const qsizetype at = text.indexOf(changed);
+    const qsizetype row = text.lastIndexOf(QLatin1Char('\n'), at);
+    EXPECT_TRUE(text.mid(row, at - row).contains(QStringLiteral("b.fmb"))) << text.toStdString();
+    // The untouched file still reports its compared rows.
+    EXPECT_TRUE(text.contains(QStringLiteral("DNAME"))) << text.toStdString();
+}
+
 TEST_F(CompareReportTest, FrameworkExportsCarryNoCanvasesAndReadBack)
 {
     compareFiles(QLatin1String(kOldForm), QLatin1String(kNewForm));

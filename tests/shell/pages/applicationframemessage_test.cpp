@@ -135,6 +135,7 @@ TEST_F(Panels, TaskEndsAsSuccessOrDisappears)
     }
 }
 
+// A stopped run is no failure: its panel is a warning with the abort texts.
 TEST_F(Panels, FailureShowsTheMessageAsTextAndAbortHasItsTexts)
 {
     TTaskList failing;
@@ -158,7 +159,7 @@ TEST_F(Panels, FailureShowsTheMessageAsTextAndAbortHasItsTexts)
         list.AddTask([](TTaskItem *, const std::any &) {}, "second", 1);
         auto *panel = page->ShowFrameTask(&list, true, "ok", QString(), 0, "err", c.title, c.text);
         list.StartAsync();
-        ASSERT_TRUE(processUntil([&] { return panel->MessageType() == fmtError; }, 10000));
+        ASSERT_TRUE(processUntil([&] { return panel->MessageType() == fmtWarning; }, 10000));
         EXPECT_EQ(panel->Title(), c.expectedTitle);
         EXPECT_EQ(panel->Description(), c.expectedText);
         list.WaitForFinish(true);

@@ -112,6 +112,9 @@ void setEditable(QLineEdit *edit, bool editable)
 
 constexpr const char *EditorSideNames[] = {"Old Value", "New Value", "Base Value"};
 
+const QString PictureRowRefusal =
+    QStringLiteral("This row is the picture of a canvas: edit the canvas object itself.");
+
 } // namespace
 
 QImage DevCompareCopyGlyph(int buttonHeight, bool leftSide)
@@ -365,7 +368,7 @@ void TFrameDevCompareEditor::setCompareObject(TOracleModuleComparerBase *node)
     m_node = node;
     const bool fileOrDirectory = dynamic_cast<TOracleModuleComparerFile *>(node)
                                  || dynamic_cast<TOracleModuleComparerDirectory *>(node);
-    const bool mergeable = node && !fileOrDirectory
+    const bool mergeable = node && !fileOrDirectory && !node->IsView()
                            && (dynamic_cast<TOracleModuleComparerObject *>(node)
                                || dynamic_cast<TOracleModuleComparerProperty *>(node)
                                || dynamic_cast<TOracleModuleComparerNode *>(node));
@@ -577,6 +580,8 @@ void TFrameDevCompareEditor::MergeValues(TOracleModuleComparerObjectType source,
                && !(c->Parent()->GetModuleObjectByPos(source) && c->Parent()->GetModuleObjectByPos(target)))
             c = c->Parent();
     }
+    if (c->IsView())
+        throw SystemException(PictureRowRefusal);
     TOracleModuleBase *src = c->GetModuleObjectByPos(source);
     TOracleModuleBase *tgt = c->GetModuleObjectByPos(target);
     const TOracleChangeSender sender = ApplicationFrame;
@@ -685,6 +690,8 @@ void TFrameDevCompareEditor::DeleteModuleObject(TOracleModuleComparerObjectType 
     TOracleModuleBase *m = m_node->GetModuleObjectByPos(side);
     if (!m)
         return;
+    if (m_node->IsView())
+        throw SystemException(PictureRowRefusal);
     const TOracleChangeSender sender = ApplicationFrame;
     if (dynamic_cast<TOracleModuleComparerFile *>(m_node) || dynamic_cast<TOracleModuleFile *>(m))
         throw SystemException(QStringLiteral("Deleting files is not yet implemented!"));

@@ -230,6 +230,7 @@ void TFramePowerSearch::DoInit()
     m_listener->OnSearchStarted = [this](QObject *) { searchStarted(); };
     m_listener->OnSearchEnded = [this](QObject *) { searchEnded(); };
     m_listener->OnSearchError = [this](QObject *, const std::exception *e) { searchError(e); };
+    m_listener->OnSearchStopped = [this](QObject *) { searchStopped(); };
     m_listener->OnModuleChanged = [this](QObject *, TOraclePowerSearch *, TPowerSearchSignalEventType sigevnt,
                                       TOraclePowerSearchModule *modobj, TOracleModuleBase *itmobj) {
         fileChanged(sigevnt, modobj, itmobj);
@@ -492,16 +493,19 @@ void TFramePowerSearch::searchStarted()
 void TFramePowerSearch::searchEnded()
 {
     updateButtons();
-    if (m_initialFinish)
+    if (m_initialFinish) {
+        // A refresh ended: the actions follow once the run has let go of the files.
+        postUpdateButtons();
         return;
+    }
     m_initialFinish = true;
     TOraclePowerSearch *engine = m_module->Search();
     setTitle2(QString());
-    setSubTitle2(QStringLiteral("Searched [") + QString::number(engine->Modules().size()) + QStringLiteral(" files]  [")
+    m_runSummary = QStringLiteral("Searched [") + QString::number(engine->Modules().size()) + QStringLiteral(" files]  [")
         + QString::number(engine->GetObjectsSearched()) + QStringLiteral(" objects]  [")
         + QString::number(engine->GetPropertiesSearched()) + QStringLiteral(" properties]  in ")
-        + StringCollection->MillisecondsToString(engine->GetExecutionTime()) + QStringLiteral(" and located ")
-        + QString::number(engine->GetFindHits()) + QStringLiteral(" hits."));
+        + StringCollection->MillisecondsToString(engine->GetExecutionTime());
+    showSubtitle();
     // The summary goes to the debug log too, where a run can be checked without the screen.
     ConsoleLog(className() + QStringLiteral(".searchEnded: ") + SubTitle2());
     int warnings = 0;
@@ -525,6 +529,39 @@ void TFramePowerSearch::searchEnded()
             QStringLiteral("Minor problems during load might result in missing search hits. Please check the module "
                            "loading results for more information."), 0);
     postUpdateButtons();
+}
+
+void TFramePowerSearch::searchStopped()
+{
+    // What the run found stays on the page; the task panel says that it was stopped.
+    if (!m_initialFinish) {
+        m_initialFinish = true;
+        TOraclePowerSearch *engine = m_module->Search();
+        qsizetype searched = 0;
+        for (const TOraclePowerSearchModule *file : engine->Modules())
+            searched += file->IsProcessed() ? 1 : 0;
+        setTitle2(QStringLiteral("(Search stopped)"));
+        m_runSummary = QStringLiteral("Stopped after searching [") + QString::number(searched) + QStringLiteral(" of ")
+            + QString::number(engine->Modules().size()) + QStringLiteral(" files]  [")
+            + QString::number(engine->GetObjectsSearched()) + QStringLiteral(" objects]  [")
+            + QString::number(engine->GetPropertiesSearched()) + QStringLiteral(" properties]");
+        showSubtitle();
+        ConsoleLog(className() + QStringLiteral(".searchStopped: ") + SubTitle2());
+    }
+    updateButtons();
+    postUpdateButtons();
+}
+
+void TFramePowerSearch::showSubtitle()
+{
+    QString text;
+    if (!m_runSummary.isEmpty())
+        text = m_runSummary + QStringLiteral(" and located ") + QString::number(m_module->Search()->GetFindHits())
+            + QStringLiteral(" hits.");
+    const QString filter = filterSubtitle();
+    if (!filter.isEmpty())
+        text = text.isEmpty() ? filter : text + QStringLiteral("  ") + filter;
+    setSubTitle2(text);
 }
 
 void TFramePowerSearch::searchError(const std::exception *e)
@@ -585,6 +622,9 @@ void TFramePowerSearch::fileChanged(TPowerSearchSignalEventType sigevnt, TOracle
     default:
         break;
     }
+    // The header's count of hits follows the edits and the runs of single files.
+    if (m_initialFinish && sigevnt != pseChanged)
+        showSubtitle();
 }
 
 void TFramePowerSearch::addChildren(TPowerSearchRow *row, TOracleModuleBase *item)
@@ -638,32 +678,44 @@ void TFramePowerSearch::setFilterMode(TPowerSearchFilterMode mode)
     m_module->SetFilterMode(mode);
     switch (mode) {
     case psfAll:
-        setSubTitle2(QString());
         acShowAll->setChecked(true);
         break;
     case psfFound:
-        setSubTitle2(QStringLiteral("Filter set to only show modules with hits"));
         acShowFound->setChecked(true);
         break;
     case psfNotFound:
-        setSubTitle2(QStringLiteral("Filter set to only show modules with misses/no hits"));
         acShowNotFound->setChecked(true);
         break;
     case psfWarning:
-        setSubTitle2(StatusFilterSubtitle(QStringLiteral("Search items"), {QStringLiteral("Warning")}));
         acShowWarning->setChecked(true);
         break;
     case psfError:
-        setSubTitle2(StatusFilterSubtitle(QStringLiteral("Search items"), {QStringLiteral("Error")}));
         acShowError->setChecked(true);
         break;
     default:
         throw QuelvarException(QStringLiteral("unknown filtermode"));
     }
+    showSubtitle();
     m_filter->refilter();
     m_tree->sortByColumn(TPowerSearchResultModel::colFilename, Qt::AscendingOrder);
     m_filter->invalidate();
     postUpdateButtons();
+}
+
+QString TFramePowerSearch::filterSubtitle() const
+{
+    switch (FilterMode()) {
+    case psfFound:
+        return QStringLiteral("Filter set to only show modules with hits");
+    case psfNotFound:
+        return QStringLiteral("Filter set to only show modules with misses/no hits");
+    case psfWarning:
+        return StatusFilterSubtitle(QStringLiteral("Search items"), {QStringLiteral("Warning")});
+    case psfError:
+        return StatusFilterSubtitle(QStringLiteral("Search items"), {QStringLiteral("Error")});
+    default:
+        return {};
+    }
 }
 
 bool TFramePowerSearch::ShowHierarchical() const
@@ -935,6 +987,14 @@ void TFramePowerSearch::RemoveSelected()
 {
     if (engineRunning())
         return;
+    // A removed file row takes the file's loader along, and its unsaved edits with it.
+    bool losesEdits = false;
+    for (const QModelIndex &index : m_tree->selectionModel()->selectedRows()) {
+        const TPowerSearchRow *row = m_model->rowAt(m_filter->mapToSource(index));
+        losesEdits = losesEdits || (row && !row->Item && row->File && hasUnsavedChanges(row->File));
+    }
+    if (losesEdits && !ConfirmDiscardingEdits(this, QStringLiteral("Removing the selected files")))
+        return;
     // Rows go one by one: a removed file row takes its rows along.
     for (;;) {
         const QModelIndexList selected = m_tree->selectionModel()->selectedRows();
@@ -972,6 +1032,10 @@ void TFramePowerSearch::RefreshSelected()
         return;
     const QList<TOraclePowerSearchModule *> files = SelectedFiles();
     if (files.isEmpty())
+        return;
+    const bool losesEdits =
+        std::any_of(files.begin(), files.end(), [this](const TOraclePowerSearchModule *file) { return hasUnsavedChanges(file); });
+    if (losesEdits && !ConfirmDiscardingEdits(this, QStringLiteral("Refreshing the selected files")))
         return;
     for (TOraclePowerSearchModule *file : files)
         file->ResetItem();

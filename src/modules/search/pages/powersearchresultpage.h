@@ -151,6 +151,11 @@ private:
     void searchStarted();
     void searchEnded();
     void searchError(const std::exception *e);
+    void searchStopped();
+    // The header's second line: the run's summary with the current count of hits,
+    // then the display filter's text.
+    void showSubtitle();
+    QString filterSubtitle() const;
     void fileChanged(TPowerSearchSignalEventType sigevnt, TOraclePowerSearchModule *modobj, TOracleModuleBase *itmobj);
     void showFileResults(TOraclePowerSearchModule *file);
     void addChildren(TPowerSearchRow *row, TOracleModuleBase *item);
@@ -199,6 +204,8 @@ private:
     QPointer<TFrameFindDialog> m_findDialog;
     quint64 m_currentRowId = 0;
     bool m_initialFinish = false;
+    // What the first run searched, without its hits (they follow the edits).
+    QString m_runSummary;
     bool m_autoResize = false;
     bool m_updatePosted = false;
     bool m_focusPosted = false;

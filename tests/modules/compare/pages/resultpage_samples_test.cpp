@@ -8,6 +8,7 @@
 
 #include "model/canvas/modulecanvas.h"
 #include "model/compare/comparecanvas.h"
+#include "model/compare/comparehandler.h"
 #include "model/compare/comparenodes.h"
 #include "model/loader/moduleloader.h"
 #include "model/tree/moduleproperty.h"
@@ -271,6 +272,37 @@ TEST_F(ResultPageSamples, CtrlSSavesTheOneChangedModule)
               QStringLiteral("77"));
 }
 
+// After a save under another name the header names the saved file, and a reload
+// compares that file, not the one the compare started with.
+TEST_F(ResultPageSamples, AReloadAfterSaveAsComparesTheSavedFile)
+{
+    TFrameDevCompare *page = compareWithEditedCopy();
+    ASSERT_NE(page, nullptr);
+    focus(*page, propertyRow(*page, QStringLiteral("TOTAL"), QStringLiteral("Width")));
+    typeValue(*page->dcEditor(), omotNew, QStringLiteral("77"));
+    const QString target = m_work.file(QStringLiteral("saved.fmb"));
+    ModalAnswers answers;
+    answers.modal<QFileDialog>([&](QFileDialog &fd) {
+        fd.selectFile(target);
+        if (auto *edit = fd.findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+            edit->setText(target);
+        static_cast<QDialog &>(fd).accept();
+    });
+    page->vt()->setFocus();
+    QTest::keyClick(page->vt(), Qt::Key_S, Qt::ControlModifier);
+    ASSERT_EQ(answers.answered(), 1);
+    ASSERT_EQ(module->FilenameNew(), target);
+
+    page->Reload();
+    waitForRun(page);
+    const QModelIndex width = propertyRow(*page, QStringLiteral("TOTAL"), QStringLiteral("Width"));
+    ASSERT_TRUE(width.isValid());
+    EXPECT_EQ(page->treeModel()->nodeAt(width)->ValueNew(), QStringLiteral("77"));
+    auto *files = dynamic_cast<TOracleModuleComparerFiles *>(module->ModuleComparer());
+    ASSERT_NE(files, nullptr);
+    EXPECT_EQ(files->FilenameNew(), target);
+}
+
 TEST_F(ResultPageSamples, CopyingAnObjectIntoTheOtherModuleAddsItsRowsWithoutARebuild)
 {
     TFrameDevCompare *page = compareWithEditedCopy();
@@ -487,6 +519,37 @@ TEST_F(ResultPageSamples, AChangedCanvasShowsItsPictureAndOpensTheDifferenceView
     pagestest::processPending();
     EXPECT_TRUE(canvasRow(QStringLiteral("MAIN_CANVAS")).isValid());
     EXPECT_FALSE(canvasRow(QStringLiteral("DETAIL_TABS_PAGE_LINES")).isValid());
+}
+
+// A picture row is a view of its canvas, made on the canvas's own handle: no
+// button of the merge editor applies to it, and the operations refuse it, so
+// the canvas and its graphics stay in both modules.
+TEST_F(ResultPageSamples, APictureRowOffersNoEditAndItsOperationsLeaveTheCanvas)
+{
+    TFrameDevCompare *page = compareWithEditedCopy();
+    ASSERT_NE(page, nullptr);
+    const QModelIndex main = rowWhere(*page, [](const TOracleModuleComparerBase *n) {
+        return dynamic_cast<const TOracleModuleComparerCanvas *>(n) && n->DisplayName() == QLatin1String("MAIN_CANVAS");
+    });
+    focus(*page, main);
+    TFrameDevCompareEditor &editor = *page->dcEditor();
+    ASSERT_TRUE(dynamic_cast<TOracleModuleComparerCanvas *>(editor.CompareObject()));
+    for (const TOracleModuleComparerObjectType side : {omotOld, omotNew}) {
+        EXPECT_FALSE(editor.row2(side).btDelete->isEnabled()) << side;
+        EXPECT_TRUE(editor.row2(side).edit->isReadOnly()) << side;
+    }
+    EXPECT_FALSE(editor.bt2OldNew->isEnabled());
+    EXPECT_FALSE(editor.bt2NewOld->isEnabled());
+
+    EXPECT_THROW(editor.DeleteModuleObject(omotNew), std::exception);
+    EXPECT_THROW(editor.MergeValues(omotOld, omotNew), std::exception);
+    pagestest::processPending();
+    EXPECT_TRUE(changes().ModuleList().isEmpty());
+    const QModelIndex canvas = main.parent();
+    ASSERT_TRUE(canvas.isValid());
+    ASSERT_EQ(page->treeModel()->nodeAt(canvas)->DisplayName(), QStringLiteral("MAIN_CANVAS"));
+    EXPECT_NE(page->treeModel()->nodeAt(canvas)->ModuleObjectNew(), nullptr);
+    EXPECT_NE(page->treeModel()->nodeAt(canvas)->ModuleObjectOld(), nullptr);
 }
 
 } // namespace

@@ -7,6 +7,11 @@
 #include "model/search/powersearchmodule.h"
 #include "model/tree/moduleobject.h"
 #include "model/tree/moduleproperty.h"
+#include "modules/common/resultpagehelpers.h"
+#include "modules/viewers/propertyshow.h"
+#include "modules/viewers/viewerroutes.h"
+#include "shell/controls/vistabutton.h"
+#include "shell/controls/zemusynedit.h"
 
 #include <QAction>
 #include <QDir>
@@ -18,6 +23,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QTest>
+#include <QTimer>
 #include <QTreeView>
 
 using namespace searchpagestest;
@@ -287,6 +293,159 @@ TEST_F(SearchResultEdits, AnEditedTextFileIsSavedAndAskedAboutOnClose)
     questions.clear();
     EXPECT_TRUE(page->CanClose());
     EXPECT_TRUE(questions.isEmpty());
+}
+
+// F5 and Del on a file with an unsaved edit ask first: "No" keeps the edit and the
+// row, "Yes" lets the action go on. A refresh that ended leaves the row actions
+// enabled at once, so the next F5 works.
+TEST_F(SearchResultEdits, RefreshAndRemoveAskBeforeTheyDropAnEdit)
+{
+    TFramePowerSearch *page = runSearch(QStringLiteral("order_total"));
+    ASSERT_NE(page, nullptr);
+    processPending();
+    TOraclePowerSearchModule *orders = module->Search()->Modules().front();
+    QTreeView *tree = page->Tree();
+    const auto selectOrders = [&] {
+        for (int r = 0; r < tree->model()->rowCount(); ++r)
+            if (tree->model()->index(r, 0).data().toString() == orders->Filename())
+                tree->selectionModel()->setCurrentIndex(tree->model()->index(r, 0),
+                    QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        processPending();
+    };
+    selectOrders();
+    ASSERT_TRUE(page->acRefreshItem->isEnabled());
+
+    // Without an edit nothing is asked, and the actions come back with the end of the run.
+    QStringList questions;
+    int answer = QMessageBox::No;
+    const auto saved = DiscardEditsQuestion();
+    DiscardEditsQuestion() = [&](QWidget *, const QString &q) {
+        questions << q;
+        return answer;
+    };
+    page->acRefreshItem->trigger();
+    ASSERT_TRUE(processUntil([&] { return !module->Search()->Tasklist()->Running(); }));
+    processPending();
+    EXPECT_TRUE(questions.isEmpty());
+    selectOrders();
+    EXPECT_TRUE(page->acRefreshItem->isEnabled());
+
+    const QString edited = QStringLiteral("select order_total, 2 from orders;\n");
+    content(0)->SetValue(nullptr, edited);
+    processPending();
+    ASSERT_TRUE(page->acSave->isEnabled());
+    for (QAction *action : {page->acRefreshItem, page->acRemoveItem}) {
+        SCOPED_TRACE(action->text().toStdString());
+        questions.clear();
+        selectOrders();
+        ASSERT_TRUE(action->isEnabled());
+        action->trigger();
+        processPending();
+        ASSERT_EQ(questions.size(), 1);
+        EXPECT_TRUE(questions.front().startsWith(QStringLiteral("There are unsaved changes."))) << questions.front().toStdString();
+        EXPECT_FALSE(module->Search()->Tasklist()->Running());
+        ASSERT_TRUE(module->Search()->Modules().contains(orders));
+        ASSERT_NE(content(0), nullptr);
+        EXPECT_EQ(content(0)->Value().toString(), edited);
+        EXPECT_TRUE(page->acSave->isEnabled());
+    }
+
+    // "Yes": the refresh reads the file again, the edit is gone.
+    answer = QMessageBox::Yes;
+    questions.clear();
+    selectOrders();
+    page->acRefreshItem->trigger();
+    ASSERT_TRUE(processUntil([&] { return !module->Search()->Tasklist()->Running(); }));
+    processPending();
+    EXPECT_EQ(questions.size(), 1);
+    EXPECT_FALSE(page->acSave->isEnabled());
+    DiscardEditsQuestion() = saved;
+}
+
+// The viewer of a text file's hit saves the file with its own Save, as it saves a
+// file it opened itself.
+TEST_F(SearchResultEdits, TheViewersSaveWritesATextFileHit)
+{
+    TFramePowerSearch *page = runSearch(QStringLiteral("order_total"));
+    ASSERT_NE(page, nullptr);
+    processPending();
+    ASSERT_NE(content(0), nullptr);
+    TFramePropertyShow *viewer = ShowPropertyViewer(module, content(0), 1);
+    ASSERT_NE(viewer, nullptr);
+    EXPECT_EQ(viewer->OkButton()->Caption(), QStringLiteral("Save"));
+    const QString edited = QStringLiteral("select order_total, 3 from orders;\n");
+    viewer->Editor()->setText(edited);
+    EXPECT_TRUE(viewer->Apply());
+    processPending();
+    EXPECT_EQ(QString::fromUtf8(testsupport::readAll(files.front())), edited);
+    // Nothing left unsaved: closing the result page asks nothing.
+    PowerSearchPageDialogs().askYesNoCancel = [](QWidget *, const QString &q) {
+        ADD_FAILURE() << q.toStdString();
+        return int(QMessageBox::Cancel);
+    };
+    EXPECT_TRUE(page->CanClose());
+}
+
+// The header's count of hits follows an edit, also under a display filter.
+TEST_F(SearchResultEdits, TheHeaderCountsTheHitsAfterAnEdit)
+{
+    TFramePowerSearch *page = runSearch(QStringLiteral("order_total"));
+    ASSERT_NE(page, nullptr);
+    processPending();
+    ASSERT_TRUE(page->SubTitle2().endsWith(QStringLiteral(" and located 2 hits."))) << page->SubTitle2().toStdString();
+    content(0)->SetValue(nullptr, QStringLiteral("select order_total, order_total from orders;\n"));
+    processPending();
+    EXPECT_EQ(module->Search()->GetFindHits(), 3);
+    EXPECT_TRUE(page->SubTitle2().endsWith(QStringLiteral(" and located 3 hits."))) << page->SubTitle2().toStdString();
+    page->acShowFound->trigger();
+    EXPECT_TRUE(page->SubTitle2().contains(QStringLiteral(" and located 3 hits."))) << page->SubTitle2().toStdString();
+    page->acShowAll->trigger();
+    EXPECT_TRUE(page->SubTitle2().endsWith(QStringLiteral(" and located 3 hits."))) << page->SubTitle2().toStdString();
+}
+
+// Abort during a run keeps what the run found on the page, which says that the
+// search was stopped; the tab does not go back to the parameter page.
+TEST_F(SearchResultEdits, AnAbortedSearchKeepsItsResultsAndSaysSo)
+{
+    // Enough files that the run is still going when the abort comes.
+    for (int i = 0; i < 500; ++i)
+        files << dir.write(QStringLiteral("more%1.sql").arg(i), "select order_total from t;\n");
+    bool stopAsked = false;
+    TOraclePowerSearchListener stopper(nullptr, module->Search());
+    stopper.OnModuleChanged = [&](QObject *, TOraclePowerSearch *, TPowerSearchSignalEventType event,
+                                  TOraclePowerSearchModule *, TOracleModuleBase *) {
+        if (event != pseCompleted || stopAsked)
+            return;
+        stopAsked = true;
+        // Paused at once, so that the worker holds before its next file; the stop
+        // follows from the event loop.
+        module->Search()->Tasklist()->Pause();
+        QTimer::singleShot(0, [this] { module->Search()->Tasklist()->Stop(); });
+    };
+    module->SetFiles(files.join(QStringLiteral("\r\n")));
+    module->SetSearchText(QStringLiteral("order_total"));
+    module->SetIgnoreWildcardSeparators(false);
+    ASSERT_TRUE(module->RunPowerSearch(nullptr, psSimpleSearch));
+    QPointer<TFramePowerSearch> page = module->ContainsFrameClass<TFramePowerSearch>();
+    ASSERT_FALSE(page.isNull());
+    ASSERT_TRUE(processUntil([&] { return page.isNull() || (!module->Search()->Tasklist()->Running() && stopAsked
+                                                            && !page->SubTitle2().isEmpty()); }));
+    processPending();
+    ASSERT_FALSE(page.isNull()) << "the result page went";
+    EXPECT_EQ(window->currentPage(), page.data());
+    int searched = 0;
+    for (const TOraclePowerSearchModule *file : module->Search()->Modules())
+        searched += file->IsProcessed() ? 1 : 0;
+    EXPECT_GT(searched, 0);
+    EXPECT_LT(searched, files.size());
+    EXPECT_TRUE(page->SubTitle2().startsWith(QStringLiteral("Stopped after searching [%1 of %2 files]")
+                                                 .arg(searched).arg(files.size())))
+        << page->SubTitle2().toStdString();
+    EXPECT_EQ(page->Tree()->model()->rowCount(), files.size());
+    const QStringList texts = messageTexts(page);
+    ASSERT_FALSE(texts.isEmpty());
+    EXPECT_TRUE(texts.last().startsWith(QStringLiteral("Search aborted at your request ..."))) << texts.last().toStdString();
+    EXPECT_EQ(page->messagePanels().last()->MessageType(), fmtWarning);
 }
 
 } // namespace

@@ -125,11 +125,14 @@ TEST_F(SearchResultPageTest, FiltersAndTheirSubtitles)
         {page->acShowError, psfError, "Filter set to only show Search items with a status of \"Error\"", {}},
         {page->acShowAll, psfAll, "", {}},
     };
+    // The run's summary with its hits stays in front of a filter's text; Show All shows it alone.
+    const QString summary = page->SubTitle2();
+    ASSERT_TRUE(summary.endsWith(QStringLiteral(" and located 2 hits."))) << summary.toStdString();
     for (const auto &t : cases) {
         t.action->trigger();
         EXPECT_EQ(module->FilterMode(), t.mode);
         EXPECT_TRUE(t.action->isChecked());
-        EXPECT_EQ(page->SubTitle2(), QString::fromUtf8(t.subtitle));
+        EXPECT_EQ(page->SubTitle2(), t.mode == psfAll ? summary : summary + QStringLiteral("  ") + QString::fromUtf8(t.subtitle));
         if (t.mode != psfAll) {
             EXPECT_EQ(rows(page), t.shown) << t.subtitle;
         }

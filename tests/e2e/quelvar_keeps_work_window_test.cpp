@@ -1,0 +1,189 @@
+// Whole-program runs in a window where a person's work is at stake: a button of
+// the merge editor pressed on a canvas's picture row, and Abort pressed while a
+// search shows its first hits.
+#include "quelvar_window_fixture.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QString>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+using quelvarwindow::QuelvarWindow;
+
+const QString MainWindowTitle = QStringLiteral("^Quelvar V.* using Forms12c\\)$");
+
+// Places in the 1062 x 707 window: "Delete" of the new module's row in the merge
+// editor, "Abort" at the right of the task panel.
+constexpr int DeleteNewX = 914;
+constexpr int DeleteNewY = 691;
+constexpr int AbortX = 997;
+constexpr int AbortY = 682;
+// The search result page's first row (the file) and the property viewer's "Ok".
+constexpr int FileRowY = 144;
+constexpr int OkX = 991;
+constexpr int OkY = 687;
+// The first line of the property viewer's editor.
+constexpr int EditorLineY = 116;
+
+class QuelvarKeepsWorkWindow : public QuelvarWindow
+{
+protected:
+    QString sample() const { return QStringLiteral(QUELVAR_BINARY_DIR "/standin/samples/12c/orders.fmb"); }
+};
+
+// The picture row below a canvas stands on the canvas's own object: its "Delete"
+// in the merge editor deletes nothing, so the module stays unchanged and closing
+// the window asks nothing.
+TEST_F(QuelvarKeepsWorkWindow, DeleteOnACanvasPictureRowLeavesTheCanvas)
+{
+    // The libraries the form refers to lie beside it: no message about missing
+    // references takes room from the merge editor, whose buttons stay in place.
+    for (const QString &library : {QStringLiteral("orders_lib.pll"), QStringLiteral("standard.olb")})
+        ASSERT_TRUE(QFile::copy(QFileInfo(sample()).dir().filePath(library), m_work.file(library)));
+    copyForm(QStringLiteral("orders.fmb"), {});
+    // The order total moves left: the main canvas's picture differs.
+    copyForm(QStringLiteral("moved.fmb"), [](QByteArray &source) {
+        const qsizetype at = source.indexOf("<<\"TOTAL\">>");
+        ASSERT_GE(at, 0);
+        const qsizetype x = source.indexOf("X_POS = 480", at);
+        ASSERT_GT(x, at);
+        source.replace(x, 11, "X_POS = 380");
+    });
+    const QByteArray before = testsupport::readAll(m_work.file(QStringLiteral("moved.fmb")));
+    const e2etest::VirtualDisplay display;
+    ASSERT_FALSE(display.name().isEmpty()) << "Xvfb did not start";
+    QProcess quelvar;
+    start(quelvar, display,
+          {QStringLiteral("COMPARE"), QStringLiteral("MODULE1=") + m_work.file(QStringLiteral("orders.fmb")),
+           QStringLiteral("MODULE2=") + m_work.file(QStringLiteral("moved.fmb"))});
+    const QString window = display.waitForWindow(MainWindowTitle);
+    ASSERT_FALSE(window.isEmpty()) << quelvar.readAllStandardError().toStdString();
+    ASSERT_TRUE(waitForLog(quelvar, "TFrameDevCompare.create").contains("TFrameDevCompare.create"));
+    // In the result tree, as a person does: a click into the tree, the canvas's name
+    // typed to reach its row, Right to its picture row, Enter to open its viewer (the
+    // second page), which shows that the picture row is the current one; Escape closes
+    // the viewer again. The tree fills when the compare ends: until the viewer opens,
+    // the keys are sent again.
+    const auto viewerOpen = [this] { return pagesCreated() >= 2; };
+    for (int attempt = 0; attempt < 20 && !viewerOpen(); ++attempt) {
+        display.click(window, 200, 193);
+        display.type(window, QStringLiteral("MAIN_CANVAS"));
+        display.key(window, QStringLiteral("Right"));
+        display.key(window, QStringLiteral("Return"));
+        for (int round = 0; round < 50 && !viewerOpen(); ++round) {
+            if (quelvar.waitForFinished(100))
+                break;
+        }
+    }
+    ASSERT_TRUE(viewerOpen()) << testsupport::readAll(log()).toStdString();
+    display.key(window, QStringLiteral("Escape"));
+    ASSERT_TRUE(waitForLog(quelvar, "TFrameDiffCanvasShow.destroy").contains("TFrameDiffCanvasShow.destroy"))
+        << testsupport::readAll(log()).toStdString();
+    display.shot(QStringLiteral("window-compare-picture-row.png"));
+    // "Delete" of the new module's row in the merge editor below the tree.
+    display.click(window, DeleteNewX, DeleteNewY);
+    quelvar.waitForFinished(1000);
+    display.shot(QStringLiteral("window-compare-picture-row-delete.png"));
+
+    closeAndExpectEnd(quelvar, display, window);
+    EXPECT_EQ(testsupport::readAll(m_work.file(QStringLiteral("moved.fmb"))), before);
+}
+
+// Abort while the search runs: the hits found so far stay on the result page, which
+// says that the search was stopped, and the tab does not go back to the parameters.
+TEST_F(QuelvarKeepsWorkWindow, AbortKeepsTheHitsFoundSoFar)
+{
+    const QString folder = m_work.file(QStringLiteral("many"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const int files = 300;
+    for (int i = 0; i < files; ++i)
+        ASSERT_TRUE(QFile::copy(sample(), folder + QStringLiteral("/orders%1.fmb").arg(i, 3, 10, QLatin1Char('0'))));
+    const e2etest::VirtualDisplay display;
+    ASSERT_FALSE(display.name().isEmpty()) << "Xvfb did not start";
+    QProcess quelvar;
+    start(quelvar, display,
+          {QStringLiteral("SEARCH"), QStringLiteral("SEARCHTERM=order_total"), QStringLiteral("DIRECTORY=") + folder});
+    const QString window = display.waitForWindow(MainWindowTitle);
+    ASSERT_FALSE(window.isEmpty()) << quelvar.readAllStandardError().toStdString();
+    ASSERT_TRUE(waitForLog(quelvar, "TFramePowerSearch.create").contains("TFramePowerSearch.create"));
+    // A few files searched, then "Abort" at the right of the task panel.
+    quelvar.waitForFinished(3000);
+    display.shot(QStringLiteral("window-search-running.png"));
+    display.click(window, AbortX, AbortY);
+    const QByteArray written = waitForLog(quelvar, "TFramePowerSearch.searchStopped");
+    display.shot(QStringLiteral("window-search-aborted.png"));
+    static const QRegularExpression stopped(
+        QStringLiteral("searchStopped: Stopped after searching \\[(\\d+) of %1 files\\].* and located (\\d+) hits\\.")
+            .arg(files));
+    const QRegularExpressionMatch match = stopped.match(QString::fromUtf8(written));
+    ASSERT_TRUE(match.hasMatch()) << written.toStdString();
+    EXPECT_GT(match.captured(1).toInt(), 0);
+    EXPECT_LT(match.captured(1).toInt(), files);
+    EXPECT_GT(match.captured(2).toInt(), 0);
+    // No parameter page took the result page's place.
+    EXPECT_FALSE(written.contains("TFramePowerSearchParam")) << written.toStdString();
+
+    closeAndExpectEnd(quelvar, display, window);
+}
+
+// F5 and Del on the search result page with an unsaved edit of the file: each asks
+// first, and "No" keeps the edit, which closing the window then asks about.
+TEST_F(QuelvarKeepsWorkWindow, RefreshAndRemoveAskBeforeTheyDropAnEdit)
+{
+    const QString folder = m_work.file(QStringLiteral("forms"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(QFile::copy(sample(), folder + QStringLiteral("/orders.fmb")));
+    const e2etest::VirtualDisplay display;
+    ASSERT_FALSE(display.name().isEmpty()) << "Xvfb did not start";
+    QProcess quelvar;
+    start(quelvar, display,
+          {QStringLiteral("SEARCH"), QStringLiteral("SEARCHTERM=Order Entry"), QStringLiteral("DIRECTORY=") + folder});
+    const QString window = display.waitForWindow(MainWindowTitle);
+    ASSERT_FALSE(window.isEmpty()) << quelvar.readAllStandardError().toStdString();
+    ASSERT_TRUE(waitForLog(quelvar, "TFramePowerSearch.searchEnded").contains("TFramePowerSearch.searchEnded"));
+    // The hit (the window's title) is the last row: Enter opens it in the property
+    // viewer, where the value gets a word more and "Ok" applies it.
+    display.click(window, 200, FileRowY);
+    display.key(window, QStringLiteral("End"));
+    display.key(window, QStringLiteral("Return"));
+    ASSERT_TRUE(waitForLog(quelvar, "TFramePropertyShow.create").contains("TFramePropertyShow.create"));
+    display.click(window, 200, EditorLineY);
+    display.key(window, QStringLiteral("End"));
+    display.type(window, QStringLiteral(" edited"));
+    display.shot(QStringLiteral("window-search-edit.png"));
+    display.click(window, OkX, OkY);
+    ASSERT_TRUE(waitForLog(quelvar, "TFramePropertyShow.destroy").contains("TFramePropertyShow.destroy"));
+
+    // The file's row, then F5 and Del: each asks, and "No" keeps the edit.
+    for (const char *key : {"F5", "Delete"}) {
+        SCOPED_TRACE(key);
+        display.click(window, 200, FileRowY);
+        display.key(window, QString::fromLatin1(key));
+        const QString question = display.waitForWindow(QStringLiteral("^Question$"));
+        ASSERT_FALSE(question.isEmpty()) << "nothing was asked";
+        display.shot(QStringLiteral("window-search-%1-question.png").arg(QString::fromLatin1(key)));
+        display.key(question, QStringLiteral("n"));
+        quelvar.waitForFinished(1000);
+    }
+    display.shot(QStringLiteral("window-search-edit-kept.png"));
+
+    // The edit is still there: closing asks whether to save it; "No" lets the window go.
+    display.close(window);
+    const QString save = display.waitForWindow(QStringLiteral("^Question$"));
+    ASSERT_FALSE(save.isEmpty()) << "the edit was gone: closing asked nothing";
+    display.key(save, QStringLiteral("n"));
+    EXPECT_TRUE(e2etest::waitForEnd(quelvar)) << "the window did not close";
+    e2etest::expectNoSanitizerReport(QString::fromUtf8(quelvar.readAllStandardError()));
+}
+
+} // namespace
