@@ -51,6 +51,9 @@ bool MoveOutputOver(const QString &output, const QString &target)
     } catch (const FileWriteError &) {
         return false;
     }
+    // Moved: the output is gone from where it was written.
+    source.close();
+    QFile::remove(output);
     return true;
 }
 

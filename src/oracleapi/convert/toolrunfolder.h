@@ -31,10 +31,11 @@ private:
     QTemporaryDir m_dir;
 };
 
-// Writes a finished output over its target by the one write rule
-// (core/system/filewriting.h): the target keeps its mode, and changes in one
-// step unless its folder takes no new file. False when the output is missing
-// or the target may not or cannot be written; the target is unchanged then.
+// Moves a finished output over its target: written by the one write rule
+// (core/system/filewriting.h), so the target keeps its mode and changes in one
+// step unless its folder takes no new file, then the output is removed. False
+// when the output is missing or the target may not or cannot be written; the
+// target and the output are unchanged then.
 bool MoveOutputOver(const QString &output, const QString &target);
 
 // Whether an existing file is read-only: one the one write rule refuses, so
