@@ -34,21 +34,24 @@ bool isBandColour(QRgb pixel)
     return qRed(pixel) == 71 && qGreen(pixel) == 71 && qBlue(pixel) == 70;
 }
 
-// The header band on the screen: its widest run of band-coloured rows, 80
-// pixels high. None when the shot shows no band.
+// The header band on the screen: its first row of more than 600 band-coloured
+// pixels, 80 pixels high. None when the shot shows no band. (A few pixels of the
+// band's colour elsewhere, in the tab strip, make no band.)
 std::optional<QRect> findBand(const QImage &shot)
 {
     for (int y = 0; y < shot.height(); ++y) {
         int first = -1;
         int last = -1;
+        int count = 0;
         for (int x = 0; x < shot.width(); ++x) {
             if (isBandColour(shot.pixel(x, y))) {
                 if (first < 0)
                     first = x;
                 last = x;
+                ++count;
             }
         }
-        if (first >= 0 && last - first > 600)
+        if (count > 600)
             return QRect(first, y, last - first + 1, 80);
     }
     return std::nullopt;

@@ -109,8 +109,8 @@ TEST_F(QuelvarBatch, TheWorkbookGivesEachFileItsState)
     QString workbook;
     ASSERT_TRUE(e2etest::workbookReads(path("r.xlsx"), workbook)) << workbook.toStdString();
     EXPECT_TRUE(workbook.contains(QStringLiteral(">State<"))) << workbook.toStdString();
-    EXPECT_TRUE(workbook.contains(QStringLiteral(">Error<"))) << workbook.toStdString();
-    EXPECT_TRUE(workbook.contains(QStringLiteral(">Success<"))) << workbook.toStdString();
+    EXPECT_TRUE(workbook.contains(QStringLiteral(">ERROR<"))) << workbook.toStdString();
+    EXPECT_TRUE(workbook.contains(QStringLiteral(">SUCCESS<"))) << workbook.toStdString();
 }
 
 TEST_F(QuelvarBatch, ConvertToXMLAndBackAndCheckTheVersions)

@@ -333,7 +333,7 @@ TEST_F(QuelvarCompare, EveryFormatOfAFolderCompareNamesADamagedFileAndWhy)
         if (QByteArray(name).endsWith("xlsx"))
             EXPECT_TRUE(e2etest::workbookReads(file(name), report)) << report.toStdString();
         EXPECT_TRUE(report.contains(QStringLiteral("customers.fmb"))) << report.toStdString();
-        EXPECT_TRUE(report.contains(QStringLiteral("checksum"), Qt::CaseInsensitive)) << report.toStdString();
+        EXPECT_TRUE(report.contains(QStringLiteral("File is damaged"))) << report.toStdString();
     }
     // The message stands on the side of the damaged file (the new one).
     const QJsonDocument json = QJsonDocument::fromJson(testsupport::readAll(file("d.json")));

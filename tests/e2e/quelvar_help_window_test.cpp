@@ -50,7 +50,8 @@ TEST_F(HelpWindow, F1OnEachPageOpensThatPagesHelp)
 {
     replaceTheOpener();
     const QString samples = QStringLiteral(QUELVAR_BINARY_DIR "/standin/samples/12c/");
-    const QString script = m_work.write(QStringLiteral("job.p2s"), "LogAdd('hello');\n");
+    // The caret stands on the empty first line: no word for the script reference.
+    const QString script = m_work.write(QStringLiteral("job.p2s"), "\nLogAdd('hello');\n");
     const struct
     {
         const char *page;

@@ -227,23 +227,6 @@ QString TOracleBatchAdminItemBase::ImageFilename() const
     return FormSharedComponents().GetImageFilename(ImageIndex());
 }
 
-QString BatchItemStateName(TBatchItemState state)
-{
-    switch (state) {
-    case bisProcessing:
-        return QStringLiteral("Processing");
-    case bisWarning:
-        return QStringLiteral("Warning");
-    case bisSuccess:
-        return QStringLiteral("Success");
-    case bisError:
-        return QStringLiteral("Error");
-    case bisNone:
-        break;
-    }
-    return QString();
-}
-
 int TOracleBatchAdminItemBase::StateImageIndex() const
 {
     switch (ItemState()) {

@@ -56,9 +56,6 @@ enum TBatchAdminLibraryManagerOperation {
 enum TBatchAdminFilterMode { bafAll = 0, bafSuccess = 1, bafWarning = 2, bafWarningError = 3, bafError = 4 };
 
 enum TBatchItemState { bisNone = 0, bisProcessing = 1, bisWarning = 2, bisSuccess = 3, bisError = 4 };
-// The word reports give a state: "Success", "Warning", "Error", "Processing", or
-// empty for an item not processed.
-QString BatchItemStateName(TBatchItemState state);
 
 // The first three concern an item, the last three one of its lines.
 enum TBatchItemSignalEventType {

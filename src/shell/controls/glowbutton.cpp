@@ -217,8 +217,9 @@ QImage TGlowButton::render()
     const bool glyph = HasPicture();
     const QString caption = MnemonicCaption();
     const int textFlags = Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap | Qt::TextShowMnemonic;
-    // The caption fits its room: below the picture, or inside the frame drawn in its place.
-    const QSize captionRoom = glyph ? QSize(w - 4, h - m_images->Height() - 9) : QSize(w - 12, h - 18);
+    // The caption fits its room with a few pixels to spare at every side: below
+    // the picture, or inside the frame drawn in its place.
+    const QSize captionRoom = glyph ? QSize(w - 10, h - m_images->Height() - 14) : QSize(w - 14, h - 20);
     const QFont font = caption.isEmpty() ? m_font : fittedFont(m_font, caption, captionRoom, textFlags);
     const QFontMetrics metrics(font);
     const QRect textArea(2, 0, std::max(1, w - 4), h);

@@ -232,12 +232,12 @@ TEST_F(BatchReport, ReportDataOfEveryItemOrOfTheFilteredOnes)
     data.erase("SystemInfo");
     const TJson expected = TJson::parse(QString::fromUtf8(R"json({"BatchMode":"Batch Compile","ModuleCount":2,"Modules":[
         {"Index":0,"Filename":"%1","Value":"Error","Filesize":3000,"FilesizeText":"2.9 KB","Filedate":"%2",
-         "ValueGray":"","IMG":"frmrdf_%5.gif","ValueIMG":"frmrdf_89.gif","Lines":[
+         "ValueGray":"","IMG":"frmrdf_%5.gif","ValueIMG":"frmrdf_89.gif","State":"ERROR","Lines":[
            {"Index":1,"Text":"ORDERS.WHEN-NEW-FORM-INSTANCE","TextGray":"(failed to compile)",
             "TextIndented":"  ORDERS.WHEN-NEW-FORM-INSTANCE","IMG":"frmrdf_89.gif","HasChildren":false},
            {"Index":1,"Text":"FRM-1 <oops>","TextGray":"","TextIndented":"  FRM-1 <oops>","IMG":"","HasChildren":false}]},
         {"Index":0,"Filename":"%3","Value":"Success","Filesize":100,"FilesizeText":"0.1 KB","Filedate":"%4",
-         "ValueGray":"","IMG":"frmrdf_%5.gif","ValueIMG":"frmrdf_90.gif","Lines":[]}]})json")
+         "ValueGray":"","IMG":"frmrdf_%5.gif","ValueIMG":"frmrdf_90.gif","State":"SUCCESS","Lines":[]}]})json")
                                             .arg(failed, dateOf(failed), good, dateOf(good))
                                             .arg(module->Batch()->BatchItems().front()->ImageIndex())
                                             .toStdString());
@@ -305,8 +305,8 @@ TEST_F(BatchReport, HTMLEscapesValuesAndOtherFormatsGoThroughTheReportTemplates)
     }
 }
 
-// The workbook carries the item lines as the other formats do: each line on a row of
-// its own below its item, in the details column.
+// The workbook carries each item's state and its lines as the other formats do:
+// each line on a row of its own below its item, in the details column.
 TEST_F(BatchReport, WorkbookListsEveryItemLineBelowItsItem)
 {
     const QString out = file(QStringLiteral("r.xlsx"));
@@ -316,16 +316,16 @@ TEST_F(BatchReport, WorkbookListsEveryItemLineBelowItsItem)
     QStringList rows;
     for (const auto &[r, row] : workbook.Rows(0)) {
         QStringList cells;
-        for (int c = 0; c < 5; ++c)
+        for (int c = 0; c < 6; ++c)
             cells << workbook.CellText(0, r, c);
         if (r >= 4)
             rows << cells.join(QLatin1Char('|'));
     }
     const QStringList expected{
-        QStringLiteral("%1|%2|2.9 KB|Error|").arg(failed, dateOf(failed)),
-        QStringLiteral("||||ORDERS.WHEN-NEW-FORM-INSTANCE (failed to compile)"),
-        QStringLiteral("||||FRM-1 <oops>"),
-        QStringLiteral("%1|%2|0.1 KB|Success|").arg(good, dateOf(good)),
+        QStringLiteral("%1|%2|2.9 KB|ERROR|Error|").arg(failed, dateOf(failed)),
+        QStringLiteral("|||||ORDERS.WHEN-NEW-FORM-INSTANCE (failed to compile)"),
+        QStringLiteral("|||||FRM-1 <oops>"),
+        QStringLiteral("%1|%2|0.1 KB|SUCCESS|Success|").arg(good, dateOf(good)),
     };
     EXPECT_EQ(rows, expected) << rows.join(QLatin1Char('\n')).toStdString();
 }

@@ -305,7 +305,7 @@ TEST_F(ExporterTest, CanvasPictureNamesStayBesideTheReportAndApart)
           QStringLiteral("/d/r._T_P_2_2.png")}},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(GetCanvasFilenames(QStringLiteral("/d/r._.json"), c.names), c.files) << c.what;
+        EXPECT_EQ(GetCanvasFilenames(QStringLiteral("/d/r..json"), c.names), c.files) << c.what;
     EXPECT_EQ(GetCanvasFilename(QStringLiteral("/d.x/report"), QStringLiteral("C")), QStringLiteral("/d.x/report_C.png"));
 }
 

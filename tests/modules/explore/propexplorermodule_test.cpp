@@ -182,7 +182,7 @@ TEST_F(ExploreModuleTest, ExportsSetTheCanvasOptionOfTheReportData)
     EXPECT_EQ(module->GetReportData()["Canvases"].size(), 3u);
     EXPECT_TRUE(QFileInfo::exists(out(QStringLiteral("r_MAIN_CANVAS.png"))));
     EXPECT_EQ(module->GetCanvasFilename(report, module->ModuleLoader()->Canvases()[1].get()),
-              out(QStringLiteral("rDETAIL_TABS_PAGE_LINES.png")));
+              out(QStringLiteral("r_DETAIL_TABS_PAGE_LINES.png")));
 
     module->ExportToEXCEL(out(QStringLiteral("r.xlsx")));
     EXPECT_FALSE(module->GetExportOptions(QStringLiteral("WithCanvases"))->Value.toBool());
