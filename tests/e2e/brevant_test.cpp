@@ -224,9 +224,10 @@ TEST_F(BrevantRun, ATextFormInAnotherCharacterSetConvertsWithOneWarningNamingNLS
     EXPECT_EQ(outcome.errors.count('\n'), 1) << outcome.errors.toStdString();
     EXPECT_TRUE(outcome.errors.startsWith("brevant: warning: " + QFile::encodeName(text) + ": its line "))
         << outcome.errors.toStdString();
+    // Without NLS_LANG the conversion reads module texts as Windows-1252.
     EXPECT_TRUE(outcome.errors.contains(" is written in UTF-8, but the conversion reads it in the character set "
-                                        "WE8MSWIN1252")) << outcome.errors.toStdString();
-    EXPECT_TRUE(outcome.errors.contains("NLS_LANG (now AMERICAN_AMERICA.WE8MSWIN1252)")) << outcome.errors.toStdString();
+                                        "windows-1252")) << outcome.errors.toStdString();
+    EXPECT_TRUE(outcome.errors.contains("NLS_LANG (now unset)")) << outcome.errors.toStdString();
 
     // Told the text form's character set, the conversion reads it right and says nothing.
     QFile::remove(form);
