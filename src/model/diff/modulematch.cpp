@@ -61,9 +61,20 @@ std::vector<MatchedRow> joinFoldedLeftovers(std::vector<MatchedRow> rows, const 
                 return names.value(row.*side);
         return QString();
     };
+    // Whether the names of a row's items differ, as they do in letter case alone
+    // where the alignment took a pair for a moved item: such a row is no move.
+    const auto mixedNames = [&](const MatchedRow &row) {
+        const QString first = nameOf(row);
+        for (void *MatchedRow::*side : rowSides())
+            if (row.*side && names.value(row.*side) != first)
+                return true;
+        return false;
+    };
     QHash<QString, std::vector<size_t>> open;
     std::vector<bool> joined(rows.size(), false);
     for (size_t i = 0; i < rows.size(); ++i) {
+        if (mixedNames(rows[i]))
+            rows[i].changePos = rows[i].changePos2 = false;
         if (complete(rows[i], threeWay))
             continue;
         std::vector<size_t> &candidates = open[lowerAsciiLetters(nameOf(rows[i]))];

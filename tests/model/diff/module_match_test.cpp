@@ -164,7 +164,7 @@ INSTANTIATE_TEST_SUITE_P(
         MatchCase{"CaseTwinsBeforeOne", {"ORDERS.FMB", "orders.fmb"}, {"orders.fmb"},
                   "ORDERS.FMB|. / orders.fmb|orders.fmb"},
         MatchCase{"OneBeforeCaseTwins", {"orders.fmb"}, {"ORDERS.FMB", "orders.fmb"},
-                  "orders.fmb|orders.fmb / .|ORDERS.FMB"},
+                  ".|ORDERS.FMB / orders.fmb|orders.fmb"},
         MatchCase{"CaseOnlyLeftOver", {"Orders.fmb", "x.fmb"}, {"ORDERS.FMB", "x.fmb"},
                   "Orders.fmb|ORDERS.FMB / x.fmb|x.fmb"},
         MatchCase{"TwinsOnBothSides", {"A.fmb", "a.fmb"}, {"A.fmb", "a.fmb"}, "A.fmb|A.fmb / a.fmb|a.fmb"},
