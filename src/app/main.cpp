@@ -46,7 +46,7 @@ int main(int argc, char **argv)
     try {
         startup.emplace(QuelvarStartupSteps());
     } catch (const InvalidCLIException &e) {
-        WriteStandardError(e.message() + QLatin1Char('\n'));
+        WriteUserError(e.message());
         return ExitInvalidUsage;
     } catch (const std::exception &e) {
         WriteStandardError(QString::fromUtf8(e.what()) + QLatin1Char('\n'));

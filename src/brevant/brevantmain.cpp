@@ -44,8 +44,8 @@ void printError(const std::exception &e)
     std::fflush(stdout);
 }
 
-// One line on standard error saying why the run failed; standard output stays
-// for the line of an escaped error.
+// One line on standard error saying why the run failed (or warning of what the
+// person should know); standard output stays for the line of an escaped error.
 void printFailure(const QString &text)
 {
     QString line = text;
@@ -156,8 +156,12 @@ int BrevantMain(const QStringList &arguments)
     std::unique_ptr<TFormsAPI> api;
     try {
         SelectConsoleAPI(code, dontAsk);
-        if (code < 0)
+        if (code < 0) {
+            brevant::printFailure(QStringLiteral("no usable Forms installation for the version code %1 "
+                                                 "(0 to 8 name Forms 5.0 to 12c)")
+                                      .arg(arguments.at(0).trimmed()));
             return BrevantNoInstallation;
+        }
         api = std::make_unique<TFormsAPI>();
         // Forms whose libraries or subclassing sources are missing still convert.
         api->SetIgnoreMissingReferences(true);
@@ -176,6 +180,11 @@ int BrevantMain(const QStringList &arguments)
                 return BrevantConversionFailed;
             }
         }
+        // A text form the conversion read in another character set than it was
+        // written in has converted; the person is told (the installation's
+        // character set is known once the conversion has run).
+        if (const QString warning = api->TextFormCharacterSetWarning(filename); !warning.isEmpty())
+            brevant::printFailure(QStringLiteral("warning: ") + warning);
     } catch (const std::exception &e) {
         // The caller reads only the exit code; the line is for a person at a console.
         brevant::printError(e);

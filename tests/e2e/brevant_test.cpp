@@ -191,6 +191,53 @@ TEST_F(BrevantRun, ChoiceOfInstallation)
     }
 }
 
+TEST_F(BrevantRun, AVersionCodeWithoutInstallationIsNamed)
+{
+    installations(homeOf(QStringLiteral("12c")), {homeOf(QStringLiteral("6i"))});
+    const QString form = copySample(QStringLiteral("12c"), QStringLiteral("orders.fmb"));
+    for (const char *code : {"9", "-1", "7"}) {
+        SCOPED_TRACE(code);
+        const brevante2e::Outcome outcome = run({QLatin1String(code), form});
+        EXPECT_EQ(outcome.exitCode, 3);
+        EXPECT_EQ(outcome.output, QByteArray());
+        EXPECT_EQ(outcome.errors, QByteArray("brevant: no usable Forms installation for the version code ") + code
+                                      + " (0 to 8 name Forms 5.0 to 12c)\n");
+    }
+    EXPECT_FALSE(QFile::exists(m_work.file(QStringLiteral("orders.fmt"))));
+}
+
+TEST_F(BrevantRun, ATextFormInAnotherCharacterSetConvertsWithOneWarningNamingNLSLang)
+{
+    installations(homeOf(QStringLiteral("12c")));
+    const QString form = copySample(QStringLiteral("12c"), QStringLiteral("orders.fmb"));
+    ASSERT_EQ(run({QStringLiteral("8"), form}).exitCode, 0);
+    const QString text = m_work.file(QStringLiteral("orders.fmt"));
+    QByteArray bytes = testsupport::readAll(text);
+    ASSERT_TRUE(bytes.contains("<<\"Orders\">>")) << bytes.left(400).toStdString();
+    // A title edited as UTF-8 in a text form of the home's Windows-1252.
+    bytes.replace("<<\"Orders\">>", QStringLiteral("<<\"Gr\u00F6\u00DFe\">>").toUtf8());
+    m_work.write(QStringLiteral("orders.fmt"), bytes);
+    QFile::remove(form);
+    brevante2e::Outcome outcome = run({QStringLiteral("8"), text});
+    EXPECT_EQ(outcome.exitCode, 0);
+    EXPECT_TRUE(QFile::exists(form));
+    EXPECT_EQ(outcome.errors.count('\n'), 1) << outcome.errors.toStdString();
+    EXPECT_TRUE(outcome.errors.startsWith("brevant: warning: " + QFile::encodeName(text) + ": its line "))
+        << outcome.errors.toStdString();
+    // Without NLS_LANG the conversion reads module texts as Windows-1252.
+    EXPECT_TRUE(outcome.errors.contains(" is written in UTF-8, but the conversion reads it in the character set "
+                                        "windows-1252")) << outcome.errors.toStdString();
+    EXPECT_TRUE(outcome.errors.contains("NLS_LANG (now unset)")) << outcome.errors.toStdString();
+
+    // Told the text form's character set, the conversion reads it right and says nothing.
+    QFile::remove(form);
+    m_env.insert(QStringLiteral("NLS_LANG"), QStringLiteral("AMERICAN_AMERICA.AL32UTF8"));
+    outcome = run({QStringLiteral("8"), text});
+    EXPECT_EQ(outcome.exitCode, 0);
+    EXPECT_EQ(outcome.errors, QByteArray());
+    EXPECT_TRUE(QFile::exists(form));
+}
+
 TEST_F(BrevantRun, BothConversionRoadsFailingEndWithFour)
 {
     installations(homeOf(QStringLiteral("12c")));

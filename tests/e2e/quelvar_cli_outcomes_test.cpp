@@ -98,6 +98,20 @@ TEST_F(QuelvarCliOutcomes, AMistakeOfTheUsersIsOneLineWithItsExitCodeAndNoCrashR
          {"SEARCH", "SEARCHTERM=x", "FILES=orders.fmb", "ADJOININGLINES=-3", "OUT=r.htm"}, 2, "outside 0 to 10"},
         {"adjoining lines above the range",
          {"SEARCH", "SEARCHTERM=x", "FILES=orders.fmb", "ADJOININGLINES=11", "OUT=r.htm"}, 2, "outside 0 to 10"},
+        {"compare: adjoining lines below the range",
+         {"COMPARE", "MODULE1=orders.fmb", "MODULE2=customers.fmb", "ADJOININGLINES=-5", "OUT=r.htm"}, 2,
+         "outside 0 to 10"},
+        {"compare: adjoining lines above the range",
+         {"COMPARE", "MODULE1=orders.fmb", "MODULE2=customers.fmb", "ADJOININGLINES=11", "OUT=r.htm"}, 2,
+         "outside 0 to 10"},
+        {"compare: adjoining lines not a number",
+         {"COMPARE", "MODULE1=orders.fmb", "MODULE2=customers.fmb", "ADJOININGLINES=x", "OUT=r.htm"}, 2,
+         "ADJOININGLINES=x"},
+        {"batch: a mode it does not know", {"BATCH", "MODE=COMPILEALL", "FILES=orders.fmb", "OUT=r.htm"}, 2, "MODE"},
+        {"batch: no files", {"BATCH", "MODE=CHECKVERSION", "FILES=", "OUT=r.htm"}, 2,
+         "Invalid parameter: Select some files to process"},
+        {"an unknown Forms version", {"EXPLORE", "API=13x", "MODULE=orders.fmb", "OUT=r.htm"}, 2, "API=13X"},
+        {"a mistyped file name is told as given", {"Nonexist.p2s"}, 2, "Nonexist.p2s is neither"},
         {"a text file with a module's extension",
          {"EXPLORE", "MODULE=notes.fmb", "OUT=r.htm"}, 3, "notes.fmb"},
         {"a damaged module",
@@ -116,17 +130,10 @@ TEST_F(QuelvarCliOutcomes, AMistakeOfTheUsersIsOneLineWithItsExitCodeAndNoCrashR
         SCOPED_TRACE(c.name);
         const Outcome outcome = run(c.arguments);
         EXPECT_EQ(outcome.exitCode, c.exitCode) << outcome.errors.toStdString();
+        // Refusals and failures alike: one line, "quelvar: " first.
         const QStringList lines = outcome.errors.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        ASSERT_FALSE(lines.isEmpty());
-        if (c.exitCode == 2) {
-            // The usage errors keep their form: the heading and one line a problem.
-            EXPECT_EQ(lines.first(), QStringLiteral("Invalid parameter: ")) << outcome.errors.toStdString();
-            for (const QString &line : lines.mid(1))
-                EXPECT_TRUE(line.startsWith(QStringLiteral("\u25B8 "))) << line.toStdString();
-        } else {
-            EXPECT_EQ(lines.size(), 1) << outcome.errors.toStdString();
-            EXPECT_TRUE(lines.first().startsWith(QStringLiteral("quelvar: "))) << outcome.errors.toStdString();
-        }
+        ASSERT_EQ(lines.size(), 1) << outcome.errors.toStdString();
+        EXPECT_TRUE(lines.first().startsWith(QStringLiteral("quelvar: "))) << outcome.errors.toStdString();
         EXPECT_TRUE(outcome.errors.contains(QLatin1String(c.told), Qt::CaseInsensitive)) << outcome.errors.toStdString();
         EXPECT_FALSE(outcome.errors.contains(QStringLiteral("Exception:"))) << outcome.errors.toStdString();
         EXPECT_FALSE(outcome.errors.contains(QStringLiteral("Stack trace"))) << outcome.errors.toStdString();

@@ -164,7 +164,7 @@ TEST_F(QuelvarCompare, BadInputExitsWithUsageCodeAndWritesNothing)
         {filePair() << QStringLiteral("OUT=") + file("x.csv"), "Export failed, unhandled file extension <\".CSV\">"},
         {{QStringLiteral("MODULE1=") + file("old/none.fmb"), QStringLiteral("MODULE2=") + file("new/customers.fmb"),
           QStringLiteral("OUT=") + file("x.htm")},
-         "Invalid parameter: \u25B8 Old file does not exist"},
+         "quelvar: Invalid parameter: Old file does not exist"},
     };
     for (const auto &c : cases) {
         const Outcome outcome = compare(c.arguments);

@@ -208,7 +208,7 @@ TEST_F(QuelvarScriptRun, AMissingScriptOrAnUnwritableLogFailsTheRun)
 {
     ScriptOutcome outcome = run({});
     EXPECT_EQ(outcome.exitCode, 2);
-    EXPECT_TRUE(outcome.errors.startsWith(QStringLiteral("Invalid parameter: "))) << outcome.errors.toStdString();
+    EXPECT_TRUE(outcome.errors.startsWith(QStringLiteral("quelvar: Invalid parameter: "))) << outcome.errors.toStdString();
     EXPECT_TRUE(outcome.errors.contains(QStringLiteral("RUN"))) << outcome.errors.toStdString();
 
     outcome = run({QStringLiteral("RUN=absent.p2s")});
@@ -220,7 +220,7 @@ TEST_F(QuelvarScriptRun, AMissingScriptOrAnUnwritableLogFailsTheRun)
     script(QStringLiteral("job.p2s"), QStringLiteral("LogAdd('x');"));
     outcome = run({QStringLiteral("RUN=job.p2s"), QStringLiteral("LOG=") + m_work.file(QStringLiteral("no/such/folder/job.log"))});
     EXPECT_EQ(outcome.exitCode, 2);
-    EXPECT_TRUE(outcome.errors.startsWith(QStringLiteral("Invalid parameter: "))) << outcome.errors.toStdString();
+    EXPECT_TRUE(outcome.errors.startsWith(QStringLiteral("quelvar: Invalid parameter: "))) << outcome.errors.toStdString();
     EXPECT_TRUE(outcome.errors.contains(QStringLiteral("LOG: "))) << outcome.errors.toStdString();
 }
 
@@ -256,7 +256,7 @@ TEST_F(QuelvarScriptRun, ShowingTheScriptLogNeedsADisplay)
     script(QStringLiteral("job.p2s"), QStringLiteral("LogAdd('x');"));
     const ScriptOutcome outcome = run({QStringLiteral("RUN=job.p2s"), QStringLiteral("SHOWSCRIPTLOG")});
     EXPECT_EQ(outcome.exitCode, 2);
-    EXPECT_TRUE(outcome.errors.startsWith(QStringLiteral("Invalid parameter: "))) << outcome.errors.toStdString();
+    EXPECT_TRUE(outcome.errors.startsWith(QStringLiteral("quelvar: Invalid parameter: "))) << outcome.errors.toStdString();
     EXPECT_TRUE(outcome.errors.contains(QStringLiteral("SHOWSCRIPTLOG needs a display"))) << outcome.errors.toStdString();
     EXPECT_FALSE(exists(QStringLiteral("job.log")));
 }

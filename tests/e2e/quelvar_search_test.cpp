@@ -158,7 +158,7 @@ TEST_F(QuelvarSearch, BadCommandLinesExitWithTwoAndWriteNothing)
         {{samplesOption(), QStringLiteral("SEARCHTERM=x"), QStringLiteral("ADJOININGLINES=many"), report},
          "ADJOININGLINES=many"},
         {{QStringLiteral("FILES="), QStringLiteral("SEARCHTERM="), report},
-         "Invalid parameter: \n\u25B8 Select some files to search\n\u25B8 Enter a search text"},
+         "quelvar: Invalid parameter: Select some files to search; Enter a search text"},
         {{samplesOption(), QStringLiteral("SEARCHTERM=(x"), QStringLiteral("MODE=REGEXPRESSION"), report},
          "missing closing parenthesis"},
         {{samplesOption(), QStringLiteral("SEARCHTERM=x"), QStringLiteral("MODE=REPLACE"), QStringLiteral("REPLACEWITH=y"),

@@ -111,7 +111,7 @@ TEST_F(QuelvarRun, HelpWordsPrintTheUsageBeforeAnyInstallationIsChosen)
     // Two installations and nothing saved: no choice is possible, and none is needed.
     freshStore();
     installations({QStringLiteral("12c"), QStringLiteral("6i")});
-    for (const char *word : {"HELP", "H", "?", "help"}) {
+    for (const char *word : {"HELP", "H", "?", "help", "REPORT"}) {
         SCOPED_TRACE(word);
         const Outcome outcome = run({QLatin1String(word)});
         EXPECT_EQ(outcome.exitCode, 0);
@@ -140,28 +140,27 @@ TEST_F(QuelvarRun, BadCommandLinesEndWithTwo)
     const struct
     {
         QStringList arguments;
-        const char *firstErrorLine;
-        bool usage;
+        const char *errorLine;
     } cases[] = {
-        {{QStringLiteral("FROBNICATE")}, "Invalid parameter: FROBNICATE", true},
-        {{QStringLiteral("REPORT")}, "Invalid parameter: REPORT", true},
-        {{QStringLiteral("/API=13")}, "Invalid/Unknown Forms API version specified in <\"/API=13\">!", false},
+        {{QStringLiteral("FROBNICATE")},
+         "quelvar: FROBNICATE is neither a command nor an existing file: run quelvar HELP for the commands"},
+        {{QStringLiteral("Nonexist.p2s")},
+         "quelvar: Nonexist.p2s is neither a command nor an existing file: run quelvar HELP for the commands"},
+        {{QStringLiteral("/API=13")}, "quelvar: Invalid/Unknown Forms API version specified in <\"/API=13\">!"},
         {{QStringLiteral("SEARCH"), QStringLiteral("API=13")},
-         "Invalid/Unknown Forms API version specified in <\"/API=13\">!", false},
+         "quelvar: Invalid/Unknown Forms API version specified in <\"/API=13\">!"},
         // An option naming no usable installation does not fall through to another.
-        {{QStringLiteral("API=9i")}, "No usable Forms installation for <\"/API=9i\">!", false},
-        {{QStringLiteral("APILOCATION=/no/such/home")}, "No usable Forms installation for <\"/APILOCATION=/no/such/home\">!",
-         false},
+        {{QStringLiteral("API=9i")}, "quelvar: No usable Forms installation for <\"/API=9i\">!"},
+        {{QStringLiteral("APILOCATION=/no/such/home")},
+         "quelvar: No usable Forms installation for <\"/APILOCATION=/no/such/home\">!"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.arguments.join(QLatin1Char(' ')).toStdString());
         const Outcome outcome = run(c.arguments);
         EXPECT_EQ(outcome.exitCode, 2);
         EXPECT_EQ(outcome.output.toStdString(), "");
-        const QStringList lines = outcome.errors.split(QLatin1Char('\n'));
-        EXPECT_EQ(lines.first().toStdString(), c.firstErrorLine);
-        if (c.usage)
-            quelvare2e::expectUsage(outcome.errors.section(QStringLiteral("\n\n"), 1));
+        // One line, without the usage.
+        EXPECT_EQ(outcome.errors.toStdString(), std::string(c.errorLine) + "\n");
     }
     EXPECT_EQ(storeFiles(), (QMap<QString, QByteArray>()));
 }

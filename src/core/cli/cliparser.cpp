@@ -19,13 +19,19 @@ QString trimValue(const QString &raw)
     return value.mid(first, last - first).trimmed();
 }
 
-// Blanks trimmed, one leading "/" removed, blanks trimmed again, upper-cased.
-QString normaliseName(const QString &raw)
+// Blanks trimmed, one leading "/" removed, blanks trimmed again.
+QString givenName(const QString &raw)
 {
     QString name = raw.trimmed();
     if (name.startsWith(QLatin1Char('/')))
         name.remove(0, 1);
-    return name.trimmed().toUpper();
+    return name.trimmed();
+}
+
+// The given name upper-cased.
+QString normaliseName(const QString &raw)
+{
+    return givenName(raw).toUpper();
 }
 
 TCLICommand commandOfWord(const QString &name)
@@ -79,6 +85,7 @@ void TCLIParser::addArgument(const QString &argument)
         } else {
             m_command = cliparsing::commandOfWord(name);
             m_commandWord = name;
+            m_givenCommandWord = rawName.trimmed();
             if (m_command == cmdNone) {
                 // The file is looked for by the text as given: a leading "/"
                 // belongs to an absolute path here.
@@ -90,8 +97,11 @@ void TCLIParser::addArgument(const QString &argument)
                 }
                 m_command = cmdUnknown;
             }
+            m_parameters.insert(name, value);
+            return;
         }
     }
+    m_givenOptionNames.append(cliparsing::givenName(rawName));
     m_parameters.insert(name, value);
 }
 

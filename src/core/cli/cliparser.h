@@ -49,6 +49,12 @@ public:
     int APIVersion() const { return m_apiVersion; }
     // The upper-cased first bare word, which chose the command; empty when none.
     QString CommandWord() const { return m_commandWord; }
+    // The same word as it was given (without surrounding blanks).
+    QString GivenCommandWord() const { return m_givenCommandWord; }
+    // The names of the NAME=value and bare-name arguments but the command word
+    // and the file, as they were given (blanks and one leading "/" removed), in
+    // their order.
+    const QStringList &GivenOptionNames() const { return m_givenOptionNames; }
     QString OracleHomes() const { return m_oracleHomes; }
     QString APILocation() const { return m_apiLocation; }
     QString ConsoleFile() const { return m_consoleFile; }
@@ -72,6 +78,8 @@ private:
 
     TCLICommand m_command = cmdNone;
     QString m_commandWord;
+    QString m_givenCommandWord;
+    QStringList m_givenOptionNames;
     int m_apiVersion = -1;
     QString m_oracleHomes;
     QString m_apiLocation;

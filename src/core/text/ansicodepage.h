@@ -64,8 +64,8 @@ QByteArray LegacyCodePageName();
 // A converter for the ANSI code page as configured at the call.
 CodePageConverter AnsiCodePage();
 
-// The code page of module texts and of the file names handed to the Forms and
-// Reports libraries where the installation names no character set: the one
+// The code page of module texts where the installation names no character set
+// (file names go to the libraries as the file system spells them): the one
 // QUELVAR_ANSI_CODEPAGE names, else Windows-1252, whatever the locale.
 QByteArray ModuleCodePageName();
 CodePageConverter ModuleCodePage();

@@ -219,9 +219,9 @@ void TOracleModuleComparerBaseHandler::buildTwoSides(TOracleModuleComparerBase *
             BuildCompareTree(child);
         }
     } else if (auto *dir = dynamic_cast<TOracleModuleComparerDirectory *>(node)) {
-        for (const auto &row : MatchModuleObjects(comparebuild::directoriesOf(x1), comparebuild::directoriesOf(x2)))
+        for (const auto &row : MatchFileNames(comparebuild::directoriesOf(x1), comparebuild::directoriesOf(x2)))
             BuildCompareTree(dir->AddDirectory(row.ObjectOld, p1, row.ObjectNew, p2));
-        for (const auto &row : MatchModuleObjects(comparebuild::filesOf(x1), comparebuild::filesOf(x2)))
+        for (const auto &row : MatchFileNames(comparebuild::filesOf(x1), comparebuild::filesOf(x2)))
             BuildCompareTree(dir->AddFile(row.ObjectOld, p1, row.ObjectNew, p2));
     }
 }
@@ -256,9 +256,9 @@ void TOracleModuleComparerBaseHandler::buildThreeSides(TOracleModuleComparerBase
             BuildCompareTree(child);
         }
     } else if (auto *dir = dynamic_cast<TOracleModuleComparerDirectory *>(node)) {
-        for (const auto &row : MatchModuleObjects3Way(directoriesOf(o), directoriesOf(n), directoriesOf(b)))
+        for (const auto &row : MatchFileNames3Way(directoriesOf(o), directoriesOf(n), directoriesOf(b)))
             BuildCompareTree(dir->AddDirectory(row.ObjectOld, row.ObjectNew, row.ObjectBase));
-        for (const auto &row : MatchModuleObjects3Way(filesOf(o), filesOf(n), filesOf(b)))
+        for (const auto &row : MatchFileNames3Way(filesOf(o), filesOf(n), filesOf(b)))
             BuildCompareTree(dir->AddFile(row.ObjectOld, row.ObjectNew, row.ObjectBase));
     }
 }

@@ -69,11 +69,6 @@ std::array<QString, 3> sideNames(const TOracleModuleComparerBase *node)
     return names;
 }
 
-bool sameAscii(const QString &a, const QString &b)
-{
-    return comparetext::lowerAscii(a) == comparetext::lowerAscii(b);
-}
-
 } // namespace comparenodes
 
 using comparenodes::representativeAs;
@@ -95,14 +90,14 @@ QString ComparerJoinedSideNames(const std::array<QString, 3> &names)
         return {};
     const QString &o = names[omotOld];
     if (present.size() == 3) {
-        if (comparenodes::sameAscii(o, names[omotNew]) && comparenodes::sameAscii(o, names[omotBase]))
+        if (o == names[omotNew] && o == names[omotBase])
             return o;
         return o + QStringLiteral("<>") + names[omotBase] + QStringLiteral("<>") + names[omotNew];
     }
     // The first present side in the order old, new, base; the last in the order base, new, old.
     const QString &first = names[size_t(present.front())];
     const QString &last = names[size_t(present.back())];
-    if (comparenodes::sameAscii(first, last))
+    if (first == last)
         return first;
     return first + QStringLiteral("<>") + last;
 }

@@ -571,5 +571,6 @@ private:
 };
 
 // File and directory display names from the sides' names (null for a side without an
-// item): one name when they are equal ignoring the case of A to Z, else joined by "<>".
+// item): one name when they are equal (as the file system compares them: with their
+// letter case), else joined by "<>".
 QString ComparerJoinedSideNames(const std::array<QString, 3> &names);

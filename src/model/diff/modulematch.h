@@ -43,11 +43,18 @@ struct MatchedRow
     bool changePos2 = false;
 };
 
+// Names compare ignoring the case of A to Z unless exactCase is set.
 std::vector<MatchedRow> matchNamedEntries(const std::vector<NamedEntry> &first,
-                                          const std::vector<NamedEntry> &second);
+                                          const std::vector<NamedEntry> &second, bool exactCase = false);
 std::vector<MatchedRow> matchNamedEntries3Way(const std::vector<NamedEntry> &oldEntries,
                                               const std::vector<NamedEntry> &newEntries,
-                                              const std::vector<NamedEntry> &baseEntries);
+                                              const std::vector<NamedEntry> &baseEntries, bool exactCase = false);
+// File-system names: exact names are paired first; of the items left on a side of
+// their own, those whose names are equal ignoring the case of A to Z are paired next.
+std::vector<MatchedRow> matchFileNames(const std::vector<NamedEntry> &first, const std::vector<NamedEntry> &second);
+std::vector<MatchedRow> matchFileNames3Way(const std::vector<NamedEntry> &oldEntries,
+                                           const std::vector<NamedEntry> &newEntries,
+                                           const std::vector<NamedEntry> &baseEntries);
 
 template <class Item>
 std::vector<NamedEntry> namedEntries(const QList<Item *> &items)
@@ -94,4 +101,24 @@ std::vector<TOracleModuleComparerMatch<Item>> MatchModuleObjects3Way(const QList
     return diffcore::toMatches<Item>(diffcore::matchNamedEntries3Way(
         diffcore::namedEntries(oldList), diffcore::namedEntries(newList),
         diffcore::namedEntries(baseList)));
+}
+
+// Pairs files or folders of two lists by name as the file system tells them apart: the
+// same name in both first, then a name only its letter case tells from one left over on
+// the other side (such a row shows both names).
+template <TModuleMatchItem Item>
+std::vector<TOracleModuleComparerMatch<Item>> MatchFileNames(const QList<Item *> &first, const QList<Item *> &second)
+{
+    return diffcore::toMatches<Item>(
+        diffcore::matchFileNames(diffcore::namedEntries(first), diffcore::namedEntries(second)));
+}
+
+// The same for three lists: the old and the new side against their common base.
+template <TModuleMatchItem Item>
+std::vector<TOracleModuleComparerMatch<Item>> MatchFileNames3Way(const QList<Item *> &oldList,
+                                                                 const QList<Item *> &newList,
+                                                                 const QList<Item *> &baseList)
+{
+    return diffcore::toMatches<Item>(diffcore::matchFileNames3Way(
+        diffcore::namedEntries(oldList), diffcore::namedEntries(newList), diffcore::namedEntries(baseList)));
 }

@@ -344,9 +344,11 @@ void TOracleBatchAdminItemConverter::DoProcessItem()
     if (moving)
         keptBeside.emplace(converted);
     QString result;
+    QString warning;
     switch (road) {
     case Road::FormsText:
         result = api.API_ConvertFileInt(file);
+        warning = api.TextFormCharacterSetWarning(file);
         break;
     case Road::ReportsText:
         result = api.RepAPI_ConvertFile(file);
@@ -366,7 +368,10 @@ void TOracleBatchAdminItemConverter::DoProcessItem()
     if (!QFileInfo(result).isFile())
         throw BatchAdminError(QStringLiteral("the converted file \"%1\" was not written").arg(result));
     BatchAdmin()->RecordOutput(result, file);
-    SetState(bisSuccess, result, QString());
+    if (warning.isEmpty())
+        SetState(bisSuccess, result, QString());
+    else
+        SetState(bisWarning, result, warning);
 }
 
 // ---------------------------------------------------------------- version check

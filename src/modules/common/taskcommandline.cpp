@@ -126,6 +126,11 @@ int ReadCommandLineWholeNumber(const TCLIParser &parser, const QString &name, in
     return value;
 }
 
+int ReadCommandLineAdjoiningLines(const TCLIParser &parser)
+{
+    return ReadCommandLineWholeNumber(parser, QStringLiteral("ADJOININGLINES"), 2, 0, 10);
+}
+
 TOutputFormat CheckCommandLineReport(const QString &out, const QString &templateFile,
                                      const QStringList &templateParts, const QStringList &inputFiles)
 {

@@ -38,6 +38,9 @@ int ReadCommandLineWholeNumber(const TCLIParser &parser, const QString &name, in
 // `Whole number outside LOWEST to HIGHEST <"/NAME=VALUE">`.
 int ReadCommandLineWholeNumber(const TCLIParser &parser, const QString &name, int defaultValue, int lowest,
                                int highest);
+// "ADJOININGLINES", the unchanged lines shown around a hit or a change: 0 to 10,
+// 2 when not given; any other value raises as ReadCommandLineWholeNumber does.
+int ReadCommandLineAdjoiningLines(const TCLIParser &parser);
 
 // Checks the report file of a run and returns its format:
 // - the extension must be one of ".htm", ".html", ".txt", ".xml", ".xlsx" and

@@ -29,6 +29,9 @@ void RegisterCompareCommand(TCommandTable &commands)
             {QStringLiteral("IGNORECOMMENTS"), QStringLiteral("compare PL/SQL without its comments")},
             {QStringLiteral("IGNOREPROPINHERITANCE"), QStringLiteral("compare values regardless of inheritance")},
             {QStringLiteral("USERID=user/password@db"), QStringLiteral("database connection")},
+            {QStringLiteral("PROP=name"), QStringLiteral("accepted and ignored")},
+            {QStringLiteral("IGNOREDEFAULTVALUES"), QStringLiteral("accepted and ignored")},
+            {QStringLiteral("NOTRANSLATEPROPERTIES"), QStringLiteral("accepted and ignored")},
         });
     // Files or folders dropped on a page open the compare page, which reads them from the settings.
     commands.find(cmdDevCompare)->openDropped = [](TApplicationManager *manager, const QStringList &,

@@ -19,7 +19,6 @@
 #include "shell/framework/applicationframe.h"
 #include "shell/framework/applicationmanager.h"
 #include "shell/settings/qvarsettings.h"
-#include "shell/startup/consoleoutput.h"
 #include "shell/startup/exitcode.h"
 
 #include <QDir>
@@ -389,15 +388,8 @@ void TDevCompareApplicationModule::RunFromCLI(const TCLIParser &parser, bool &ex
     m_templateFilename = parser.GetAndRemoveParameter(QStringLiteral("TEMPLATE"), QString());
     log(QStringLiteral("Template"), m_templateFilename);
 
-    try {
-        m_adjoiningLines = ReadCommandLineWholeNumber(parser, QStringLiteral("ADJOININGLINES"), 2);
-        log(QStringLiteral("AdjoiningLines"), QString::number(m_adjoiningLines));
-    } catch (const InvalidParameterException &e) {
-        // The run goes on with the default; the person is told on the console too.
-        m_adjoiningLines = 2;
-        log(QStringLiteral("AdjoiningLines"), QStringLiteral("INVALID VALUE! - used default instead!"));
-        WriteStandardError(e.message() + QStringLiteral(": 2 adjoining lines are used instead\n"));
-    }
+    m_adjoiningLines = ReadCommandLineAdjoiningLines(parser);
+    log(QStringLiteral("AdjoiningLines"), QString::number(m_adjoiningLines));
 
     m_filenameOld = parser.GetAndRemoveParameter(QStringLiteral("MODULE1"), QString());
     log(QStringLiteral("FilenameOld"), m_filenameOld);

@@ -336,7 +336,7 @@ void TPowerSearchApplicationModule::ReadCommandLine(const TCLIParser &parser, QS
     SetIgnoreStrings(parser.GetAndRemoveSwitchParameter(QStringLiteral("IGNORESTRINGS")));
     SetIgnoreSubclassed(parser.GetAndRemoveSwitchParameter(QStringLiteral("IGNOREINHERITEDPROPS")));
     // The result page offers 0 to 10 lines around a hit; the command line the same.
-    SetAdjoiningLines(ReadCommandLineWholeNumber(parser, QStringLiteral("ADJOININGLINES"), 2, 0, 10));
+    SetAdjoiningLines(ReadCommandLineAdjoiningLines(parser));
 
     QStringList modeNames;
     for (const auto &entry : powersearchmodule::CommandLineModes)

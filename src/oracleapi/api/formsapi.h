@@ -57,6 +57,11 @@ public:
     const QString &Territory() const { return fTerritory; }
     const QString &Characterset() const { return fCharacterset; }
     unsigned CodePage() const { return fCodePage; }
+    // For a Forms text form whose bytes would not read as written in the
+    // character set of the installation's NLS_LANG (the one its conversion to a
+    // binary module uses), the one line that says so and names NLS_LANG; else
+    // empty.
+    QString TextFormCharacterSetWarning(const QString &filename) const;
 
     // Texts between the program and the library: the code page of the home's NLS
     // character set, or the system ANSI code page when it has none.
@@ -469,7 +474,9 @@ private:
     int destroyStatus(FormsEntry entry, d2fob frm);
     int fileVersion(FormsEntry before9, FormsEntry from9, const QString &filename, bool db);
     void destroyWith(FormsEntry entry, d2fob frm, const char *text);
-    static QByteArray fileNameBytes(const QString &filename);
+    // The bytes the library is given for a module's file name (or, with db, its
+    // name in the database).
+    static QByteArray fileNameBytes(const QString &filename, bool db = false);
 
     int l_apiversion = -1;
     int fLastErrorCode = 0;

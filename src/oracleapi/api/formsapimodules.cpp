@@ -119,9 +119,12 @@ void raiseIfNewerVersion(TFormsAPI &api, const QString &Filename, bool db)
 
 } // namespace formsapimodules
 
-QByteArray TFormsAPI::fileNameBytes(const QString &filename)
+QByteArray TFormsAPI::fileNameBytes(const QString &filename, bool db)
 {
-    return ModuleCodePage().encode(filename);
+    // A file name reaches the library as the file system spells it (the
+    // locale's encoding), whatever code page the module's texts are in; a
+    // module stored in the database is named in the database's texts.
+    return db ? ModuleCodePage().encode(filename) : QFile::encodeName(filename);
 }
 
 // ---- the loaded-module list
@@ -242,7 +245,7 @@ d2fob TFormsAPI::enterLoadedModule(d2fob module, const QString &filename)
 d2fob TFormsAPI::loadModuleFile(FormsEntry before9, FormsEntry from9, const QString &file, bool db, int &status)
 {
     FormsAPILocker lock(FormsAPILock());
-    const QByteArray name = fileNameBytes(file);
+    const QByteArray name = fileNameBytes(file, db);
     d2fob module = 0;
     ++m_modulesLoaded;
     if (l_apiversion >= 4) {
@@ -431,7 +434,7 @@ void TFormsAPI::saveModuleFile(FormsEntry before9, FormsEntry from9, d2fob frm, 
 {
     FormsAPILocker lock(FormsAPILock());
     if (passDb && db) {
-        const QByteArray name = fileNameBytes(filename);
+        const QByteArray name = fileNameBytes(filename, true);
         d2fstatus status;
         if (l_apiversion >= 4)
             status = EntryAs<d2fmodsv_Save_t>(from9)(Context(), frm, name.constData());
@@ -607,7 +610,7 @@ void TFormsAPI::Form_Delete(const QString &filename, bool db)
         if (const QString reason = FileDeleteRefusal(filename); !reason.isEmpty() && QFileInfo::exists(filename))
             RaiseFormsAPIError(QStringLiteral("failed to delete formsfile: %1").arg(reason), -1);
     }
-    const QByteArray name = fileNameBytes(filename);
+    const QByteArray name = fileNameBytes(filename, db);
     const d2fstatus status =
         EntryAs<d2fmoddl_Delete_t>(FormsEntry::d2ffmddl_Delete)(Context(), name.constData(), db ? 1 : 0);
     if (status != D2FS_SUCCESS)
@@ -642,7 +645,7 @@ int TFormsAPI::API_Version()
 int TFormsAPI::fileVersion(FormsEntry before9, FormsEntry from9, const QString &filename, bool db)
 {
     FormsAPILocker lock(FormsAPILock());
-    const QByteArray name = fileNameBytes(filename);
+    const QByteArray name = fileNameBytes(filename, db);
     int32_t version = 0;
     d2fstatus status;
     if (l_apiversion >= 4)
@@ -742,7 +745,7 @@ void TFormsAPI::API_Connect(const QString &Connectstring)
     FormsAPILocker lock(FormsAPILock());
     // The log is shown to users and kept in reports: never the password.
     FormsAPILogAdd(QStringLiteral("trying to connect to ") + StripConnectStringPassword(Connectstring));
-    const QByteArray connect = fileNameBytes(Connectstring);
+    const QByteArray connect = ModuleCodePage().encode(Connectstring);
     d2fstatus status;
     {
         formsapimodules::FloatingPointMask mask;

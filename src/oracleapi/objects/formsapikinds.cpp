@@ -4,7 +4,6 @@
 #include "oracleapi/api/formsapi.h"
 
 #include "core/system/environment.h"
-#include "core/text/ansicodepage.h"
 #include "oracleapi/metadata/formsmetadata.h"
 #include "oracleapi/objects/formsapicall.h"
 
@@ -46,7 +45,7 @@ using formsapikinds::checkIndex;
 
 void TFormsAPI::Menu_Delete(const QString &filename, bool db)
 {
-    const QByteArray file = ModuleCodePage().encode(filename);
+    const QByteArray file = fileNameBytes(filename, db);
     const d2fstatus status =
         call<d2fmoddl_Delete_t>(*this, FormsEntry::d2fmmddl_Delete, file.constData(), qint32(db ? -1 : 0));
     if (status != D2FS_SUCCESS)
@@ -167,7 +166,7 @@ QString TFormsAPI::MenuParam_GetAssocMenu(d2fob MnuParObj, int index)
 
 void TFormsAPI::ObjectLib_Delete(const QString &filename, bool db)
 {
-    const QByteArray file = ModuleCodePage().encode(filename);
+    const QByteArray file = fileNameBytes(filename, db);
     const d2fstatus status =
         call<d2fmoddl_Delete_t>(*this, FormsEntry::d2folbdl_Delete, file.constData(), qint32(db ? -1 : 0));
     if (status != D2FS_SUCCESS)
@@ -314,7 +313,7 @@ void TFormsAPI::PLSQLLib_Detach(d2fob AttLibObj)
 
 void TFormsAPI::Graphic_ImportImage(d2fob graphicobject, const QString &filename, int GraphicFormat)
 {
-    const QByteArray file = W2A(filename);
+    const QByteArray file = fileNameBytes(filename);
     const d2fstatus status = call<d2fgraim_importImage_t>(*this, FormsEntry::d2fgraim_importImage, graphicobject,
                                                           file.constData(), qint32(GraphicFormat));
     if (status != D2FS_SUCCESS)
@@ -323,7 +322,7 @@ void TFormsAPI::Graphic_ImportImage(d2fob graphicobject, const QString &filename
 
 void TFormsAPI::Graphic_ExportImage(d2fob graphicobject, const QString &filename)
 {
-    const QByteArray file = W2A(filename);
+    const QByteArray file = fileNameBytes(filename);
     const d2fstatus status =
         call<d2fgraex_exportImage_t>(*this, FormsEntry::d2fgraex_exportImage, graphicobject, file.constData());
     if (status != D2FS_SUCCESS)

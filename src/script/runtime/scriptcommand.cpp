@@ -42,6 +42,8 @@ void RegisterScriptCommand(TCommandTable &commands)
                          {QStringLiteral("SHOWSCRIPTLOG"), QStringLiteral("Shows the script page with its log and stays open.")},
                          {QStringLiteral("NAME=value"), QStringLiteral("A value for the script's parameter screens.")}});
     TCommandEntry *script = commands.find(cmdScriptRun);
+    // Any other NAME=value fills a field of the script's parameter screens.
+    script->anyOptionName = true;
     script->openFile = [](TApplicationManager *manager, const QString &file) {
         scriptcommand::openScript(manager, file, nullptr, false);
     };

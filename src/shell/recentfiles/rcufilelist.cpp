@@ -69,9 +69,10 @@ QString withoutTrailingSeparator(QString name)
     return name;
 }
 
+// Names compare as the file system tells them apart: orders.fmb and Orders.fmb are two files.
 QString comparable(const QString &name)
 {
-    return withoutTrailingSeparator(name).toUpper();
+    return withoutTrailingSeparator(name);
 }
 
 // A day number as written under this or another locale: a plain number with
@@ -272,6 +273,16 @@ TRCUFileEntry *TRCUFileList::AddFile(const QString &fileName)
 TRCUFileEntry *TRCUFileList::AddDirectory(const QString &fileName)
 {
     return add(fileName, ftDirectory);
+}
+
+TRCUFileEntry *TRCUFileList::AddExistingFile(const QString &fileName)
+{
+    return QFileInfo(fileName).isFile() ? AddFile(fileName) : nullptr;
+}
+
+TRCUFileEntry *TRCUFileList::AddExistingDirectory(const QString &folder)
+{
+    return QFileInfo(folder).isDir() ? AddDirectory(folder) : nullptr;
 }
 
 void TRCUFileList::Clear()

@@ -55,13 +55,19 @@ public:
     // keeps the lists.
     void SetText(const QString &text);
 
-    // A listed name (compared ignoring case and one trailing "/" or "\") moves
-    // to the top with a new time and the result is null; a new one is put at
-    // the top and returned. Beyond MaxElements the oldest unpinned entry is
-    // dropped (the oldest pinned one only when every other entry is pinned).
-    // OnFilesChange fires either way; the rows are not rebuilt.
+    // A listed name (compared as the file system compares names, with their
+    // letter case, ignoring one trailing "/" or "\") moves to the top with a new
+    // time and the result is null; a new one is put at the top and returned.
+    // Beyond MaxElements the oldest unpinned entry is dropped (the oldest
+    // pinned one only when every other entry is pinned). OnFilesChange fires
+    // either way; the rows are not rebuilt.
     TRCUFileEntry *AddFile(const QString &fileName);
     TRCUFileEntry *AddDirectory(const QString &fileName);
+    // What a person used: AddFile for an existing file, AddDirectory for an
+    // existing folder; a name that names none (a mistyped one) leaves the list
+    // as it is and the result is null.
+    TRCUFileEntry *AddExistingFile(const QString &fileName);
+    TRCUFileEntry *AddExistingDirectory(const QString &folder);
     // The index of a listed name, or -1.
     int Contains(const QString &fileName) const;
     bool Contains(const QString &fileName, int &index) const;

@@ -2,11 +2,19 @@
 
 #include "core/system/systemexception.h"
 
+#include <QSet>
+
 namespace shellcommandtable {
 
 QString column(const QString &name, int width)
 {
     return name.size() < width ? name.leftJustified(width) : name + QLatin1Char(' ');
+}
+
+// The name of an option row: "OUT" of "OUT=file".
+QString optionName(const TCommandOption &option)
+{
+    return option.name.section(QLatin1Char('='), 0, 0).trimmed().toUpper();
 }
 
 void appendRows(QString &text, const QList<TCommandOption> &rows, const QString &indent, int width)
@@ -89,6 +97,24 @@ QList<TCommandOption> TCommandTable::globalOptions()
         {QStringLiteral("BASEDIR=location"), QStringLiteral("Location that HTML reports put in front of their pictures.")},
         {QStringLiteral("FORMS_PATH=path"), QStringLiteral("Search path of the Forms modules, for FORMS_PATH and its older names.")},
     };
+}
+
+QStringList TCommandTable::unknownOptions(const TCLIParser &parser) const
+{
+    QList<TCommandOption> known = globalOptions();
+    if (const TCommandEntry *entry = find(parser.Command())) {
+        if (entry->anyOptionName)
+            return {};
+        known += entry->options;
+    }
+    QSet<QString> names;
+    for (const TCommandOption &option : std::as_const(known))
+        names.insert(shellcommandtable::optionName(option));
+    QStringList unknown;
+    for (const QString &given : parser.GivenOptionNames())
+        if (!names.contains(given.toUpper()) && !unknown.contains(given))
+            unknown << given;
+    return unknown;
 }
 
 QList<TCommandOption> TCommandTable::exitCodes()

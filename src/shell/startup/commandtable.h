@@ -40,6 +40,8 @@ struct TCommandEntry
     // tab for nullptr). The property explorer and the compare module read the
     // dropped names from the settings and get no files here.
     std::function<void(TApplicationManager *manager, const QStringList &files, TApplicationFrame *frame)> openDropped;
+    // Whether every NAME=value is the command's (a script's fields): no name is unknown.
+    bool anyOptionName = false;
 
     // "<WORD> is not available in this build"
     QString notAvailableText() const;
@@ -67,6 +69,10 @@ public:
 
     // The options every command accepts.
     static QList<TCommandOption> globalOptions();
+    // The option names of the parsed command line, as given, that neither its
+    // command nor every command takes (a start without a command or with a
+    // file takes the options of every command only).
+    QStringList unknownOptions(const TCLIParser &parser) const;
     // The exit codes with their meaning.
     static QList<TCommandOption> exitCodes();
 

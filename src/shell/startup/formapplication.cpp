@@ -59,13 +59,6 @@ QString errorMessage(const std::exception &e)
     return own ? own->message() : QString::fromUtf8(e.what());
 }
 
-// The one line of a user's error: its message with its line breaks as blanks.
-QString userErrorLine(const QString &message)
-{
-    QString line = message.simplified();
-    return QStringLiteral("quelvar: ") + line + QLatin1Char('\n');
-}
-
 // What a run without a display tells when its command would show pages.
 QString noDisplayText(const TCLIParser &parser)
 {
@@ -222,6 +215,9 @@ void TFormApplication::InitAll()
     // A usage text reads no setting.
     if (answerWithoutInstallation())
         return;
+    // A misspelled option is told, and the run goes on without it.
+    for (const QString &name : m_commands.unknownOptions(CLIParser()))
+        WriteUserError(QStringLiteral("unknown option ") + name + QStringLiteral(" (ignored)"));
 
     TQvarSettings &settings = QvarSettings();
     const TCLIParser &parser = CLIParser();
@@ -246,8 +242,8 @@ void TFormApplication::InitAll()
     m_choiceErrors = choice.errors;
 
     if (!choice.unusableOption.isEmpty()) {
-        WriteStandardError(QStringLiteral("No usable Forms installation for <\"") + choice.unusableOption
-                           + QStringLiteral("\">!\n"));
+        WriteUserError(QStringLiteral("No usable Forms installation for <\"") + choice.unusableOption
+                       + QStringLiteral("\">!"));
         finish(ExitInvalidUsage);
         return;
     }
@@ -296,15 +292,17 @@ bool TFormApplication::answerWithoutInstallation()
     const TCLIParser &parser = CLIParser();
     switch (parser.Command()) {
     case cmdHelp:
-        // The product and the build's version come first, as in the program's title.
+    case cmdAnalyzer:
+        // REPORT is answered as HELP. The product and the build's version come
+        // first, as in the program's title.
         WriteStandardOutput(ApplicationTitleText(m_name, m_version, QString()) + QStringLiteral("\n\n") + m_commands.usage());
         openHelpTopic(QStringLiteral("commandline.htm"));
         finish(ExitSuccess);
         return true;
-    case cmdAnalyzer:
     case cmdUnknown:
-        WriteStandardError(QStringLiteral("Invalid parameter: ") + parser.CommandWord() + QStringLiteral("\n\n")
-                           + m_commands.usage());
+        // The word as it was typed: a mistyped file name is told as the person wrote it.
+        WriteUserError(parser.GivenCommandWord()
+                       + QStringLiteral(" is neither a command nor an existing file: run quelvar HELP for the commands"));
         finish(ExitInvalidUsage);
         return true;
     default:
@@ -365,8 +363,7 @@ void TFormApplication::StartApplication()
     }
     const TCommandEntry *entry = m_commands.find(parser.Command());
     if (!entry || !entry->factory) {
-        WriteStandardError((entry ? entry->notAvailableText() : parser.CommandWord() + QStringLiteral(" is not available in this build"))
-                           + QLatin1Char('\n'));
+        WriteUserError(entry ? entry->notAvailableText() : parser.CommandWord() + QStringLiteral(" is not available in this build"));
         finish(ExitRunFailed);
         return;
     }
@@ -422,12 +419,12 @@ void TFormApplication::openFileArgument()
     else if (IsFormsModuleFile(file) || IsReportsModuleFile(file))
         target = m_commands.find(cmdModExplorer);
     if (!target) {
-        WriteStandardError(file + QStringLiteral(" is neither a script nor a Forms or Reports module\n"));
+        WriteUserError(file + QStringLiteral(" is neither a script nor a Forms or Reports module"));
         finish(ExitFileOfOtherKind);
         return;
     }
     if (!target->openFile) {
-        WriteStandardError(target->notAvailableText() + QLatin1Char('\n'));
+        WriteUserError(target->notAvailableText());
         finish(ExitRunFailed);
         return;
     }
@@ -448,19 +445,19 @@ int TFormApplication::reportRunError(const std::exception &e) const
     // gets the crash report, with what went wrong while choosing the
     // installation, which may explain it.
     if (const auto *stopped = dynamic_cast<const RunInterruptedException *>(&e)) {
-        WriteStandardError(shellformapp::userErrorLine(stopped->message()));
+        WriteUserError(stopped->message());
         return stopped->exitCode();
     }
     if (const auto *invalid = dynamic_cast<const InvalidParameterException *>(&e)) {
-        WriteStandardError(invalid->message() + QLatin1Char('\n'));
+        WriteUserError(invalid->message());
         return ExitInvalidUsage;
     }
     if (const auto *noFrontEnd = dynamic_cast<const NoFrontEndException *>(&e)) {
-        WriteStandardError(shellformapp::userErrorLine(shellformapp::noDisplayText(CLIParser())));
+        WriteUserError(shellformapp::noDisplayText(CLIParser()));
         return noFrontEnd->exitCode();
     }
     if (const auto *user = dynamic_cast<const UserErrorMark *>(&e)) {
-        WriteStandardError(shellformapp::userErrorLine(shellformapp::errorMessage(e)));
+        WriteUserError(shellformapp::errorMessage(e));
         return user->exitCode();
     }
     TCrashReporter::report(e);

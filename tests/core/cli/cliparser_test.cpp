@@ -129,3 +129,29 @@ TEST(CLIParser, ProcessWideParser)
     DestroyCLIParser();
     EXPECT_EQ(CLIParser().Command(), cmdNone);
 }
+
+TEST(CLIParser, TheGivenNamesAreKeptAsTyped)
+{
+    testsupport::TempDir dir;
+    const QString form = dir.write("Order.fmb", "x");
+    struct Case
+    {
+        QStringList args;
+        const char *commandWord;
+        QStringList optionNames;
+    };
+    const Case cases[] = {
+        {{"Search", "FileMaks=*.fmb", " /filtr = x", "Out=r.htm"}, "Search", {"FileMaks", "filtr", "Out"}},
+        {{"foo=1", "/explore", "INCSUBDIR"}, "/explore", {"foo", "INCSUBDIR"}},
+        {{" Nonexist.p2s ", "x=1"}, "Nonexist.p2s", {"x"}},
+        {{form, "/y=2"}, "", {"y"}},
+        {{}, "", {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        const TCLIParser p(c.args);
+        if (p.Command() != cmdFile)
+            EXPECT_EQ(p.GivenCommandWord(), QString::fromUtf8(c.commandWord));
+        EXPECT_EQ(p.GivenOptionNames(), c.optionNames);
+    }
+}

@@ -230,10 +230,12 @@ TEST_F(CompareFiles, FileNamesJoinWhenTheyDiffer)
         const char *expected;
     };
     const std::vector<NameCase> cases = {
-        {{"main.fmb", "MAIN.FMB", null}, "main.fmb"},
+        {{"main.fmb", "MAIN.FMB", null}, "main.fmb<>MAIN.FMB"},
+        {{"main.fmb", "main.fmb", null}, "main.fmb"},
         {{"main.fmb", "other.fmb", null}, "main.fmb<>other.fmb"},
         {{null, "new.fmb", "base.fmb"}, "new.fmb<>base.fmb"},
-        {{"a.fmb", "A.FMB", "a.fmb"}, "a.fmb"},
+        {{"a.fmb", "A.FMB", "a.fmb"}, "a.fmb<>a.fmb<>A.FMB"},
+        {{"a.fmb", "a.fmb", "a.fmb"}, "a.fmb"},
         {{"old.fmb", "new.fmb", "base.fmb"}, "old.fmb<>base.fmb<>new.fmb"},
         {{null, null, null}, ""},
     };

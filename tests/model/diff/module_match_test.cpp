@@ -145,4 +145,44 @@ INSTANTIATE_TEST_SUITE_P(
         MatchCase3{"BothAddedTheSame", {"A", "N"}, {"A", "n"}, {"A"}, "A|A|A / N|n|."}),
     [](const testing::TestParamInfo<MatchCase3> &info) { return std::string(info.param.name); });
 
+// Files and folders pair as the file system names them: the exact name first, the
+// letter case folded only for what is left over on a side of its own.
+class FileNameMatch : public testing::TestWithParam<MatchCase>
+{};
+
+TEST_P(FileNameMatch, PairsExactNamesFirst)
+{
+    const MatchCase &c = GetParam();
+    Items items;
+    EXPECT_EQ(describe(MatchFileNames(items.list(c.first), items.list(c.second)), false), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FileNameMatch,
+    testing::Values(
+        MatchCase{"SameNames", {"a.fmb", "b.fmb"}, {"a.fmb", "b.fmb"}, "a.fmb|a.fmb / b.fmb|b.fmb"},
+        MatchCase{"CaseTwinsBeforeOne", {"ORDERS.FMB", "orders.fmb"}, {"orders.fmb"},
+                  "ORDERS.FMB|. / orders.fmb|orders.fmb"},
+        MatchCase{"OneBeforeCaseTwins", {"orders.fmb"}, {"ORDERS.FMB", "orders.fmb"},
+                  ".|ORDERS.FMB / orders.fmb|orders.fmb"},
+        MatchCase{"CaseOnlyLeftOver", {"Orders.fmb", "x.fmb"}, {"ORDERS.FMB", "x.fmb"},
+                  "Orders.fmb|ORDERS.FMB / x.fmb|x.fmb"},
+        MatchCase{"TwinsOnBothSides", {"A.fmb", "a.fmb"}, {"A.fmb", "a.fmb"}, "A.fmb|A.fmb / a.fmb|a.fmb"},
+        MatchCase{"TwinsCrossed", {"A.fmb", "b.fmb"}, {"a.fmb", "B.fmb"}, "A.fmb|a.fmb / b.fmb|B.fmb"},
+        MatchCase{"OtherNamesStayApart", {"a.fmb"}, {"b.fmb"}, "a.fmb|. / .|b.fmb"}),
+    [](const testing::TestParamInfo<MatchCase> &info) { return std::string(info.param.name); });
+
+TEST(FileNameMatch, ThreeWayPairsExactNamesFirst)
+{
+    Items items;
+    EXPECT_EQ(describe(MatchFileNames3Way(items.list({"ORDERS.FMB", "orders.fmb"}), items.list({"orders.fmb"}),
+                                          items.list({"orders.fmb"})),
+                       true),
+              "ORDERS.FMB|.|. / orders.fmb|orders.fmb|orders.fmb");
+    EXPECT_EQ(describe(MatchFileNames3Way(items.list({"Orders.fmb"}), items.list({"orders.fmb"}),
+                                          items.list({"ORDERS.FMB"})),
+                       true),
+              "Orders.fmb|orders.fmb|ORDERS.FMB");
+}
+
 } // namespace modulematchtest

@@ -159,13 +159,13 @@ TEST_F(CompareModuleTest, OptionsAreReadInOrderAndLogged)
     QStringList log;
     EXPECT_THROW(log = runFromCLI({QStringLiteral("MODULE1=") + a, QStringLiteral("MODULE2=") + b,
                                    QStringLiteral("USERID=scott/tiger@db"), QStringLiteral("FILTER=objects"),
-                                   QStringLiteral("ADJOININGLINES=x"), QStringLiteral("CASESENSITIVE")},
+                                   QStringLiteral("ADJOININGLINES=5"), QStringLiteral("CASESENSITIVE")},
                                   &exitAfter),
                  SystemException);
     log = logLines(dir.file(QStringLiteral("debug.log")));
     EXPECT_EQ(log, (QStringList{
                        QStringLiteral("  => Template="),
-                       QStringLiteral("  => AdjoiningLines=INVALID VALUE! - used default instead!"),
+                       QStringLiteral("  => AdjoiningLines=5"),
                        QStringLiteral("  => FilenameOld=") + a,
                        QStringLiteral("  => DirectoryOld="),
                        QStringLiteral("  => FilenameNew=") + b,
@@ -179,7 +179,7 @@ TEST_F(CompareModuleTest, OptionsAreReadInOrderAndLogged)
                        QStringLiteral("  => FILTER=OBJECTS"),
                        QStringLiteral("  => OUT="),
                    }));
-    EXPECT_EQ(module->AdjoiningLines(), 2);
+    EXPECT_EQ(module->AdjoiningLines(), 5);
     EXPECT_EQ(module->FilterMode(), efmObjectsOnly);
     EXPECT_EQ(module->CompareMode(), mcmFiles2Way);
     EXPECT_TRUE(module->RunningFromCLI());

@@ -12,13 +12,16 @@ TEST(RCUFileList, AddingMovesAListedNameToTheTopAndDropsTheOldest)
     list.OnFilesChange = [&] { ++changes; };
     EXPECT_TRUE(list.AddFile(QStringLiteral("/a/One.p2s")));
     EXPECT_TRUE(list.AddDirectory(QStringLiteral("/a")));
-    // another spelling of a listed name keeps the listed spelling
-    EXPECT_FALSE(list.AddFile(QStringLiteral("/A/ONE.P2S")));
-    ASSERT_EQ(list.FileCount(), 2);
-    EXPECT_EQ(list.Files(0).FileName, QStringLiteral("/a/One.p2s"));
-    EXPECT_EQ(list.Files(1).FileType, ftDirectory);
-    EXPECT_EQ(list.Contains(QStringLiteral("/A/")), 1);
-    EXPECT_EQ(changes, 3);
+    // a listed name moves up; another letter case names another file
+    EXPECT_FALSE(list.AddFile(QStringLiteral("/a/One.p2s")));
+    EXPECT_TRUE(list.AddFile(QStringLiteral("/A/ONE.P2S")));
+    ASSERT_EQ(list.FileCount(), 3);
+    EXPECT_EQ(list.Files(0).FileName, QStringLiteral("/A/ONE.P2S"));
+    EXPECT_EQ(list.Files(1).FileName, QStringLiteral("/a/One.p2s"));
+    EXPECT_EQ(list.Files(2).FileType, ftDirectory);
+    EXPECT_EQ(list.Contains(QStringLiteral("/a/")), 2);
+    EXPECT_EQ(list.Contains(QStringLiteral("/A/")), -1);
+    EXPECT_EQ(changes, 4);
 
     for (int i = 0; i < 50; ++i)
         list.AddFile(QStringLiteral("/f%1").arg(i));

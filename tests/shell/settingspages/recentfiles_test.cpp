@@ -109,7 +109,7 @@ protected:
 
 using namespace recentfilestest;
 
-TEST(RecentFilesText, AddingFindsListedNamesIgnoringCaseAndATrailingSeparator)
+TEST(RecentFilesText, AddingFindsListedNamesWithTheirCaseIgnoringATrailingSeparator)
 {
     TRCUFileList list;
     ASSERT_NE(list.AddDirectory(QStringLiteral("/data/Forms")), nullptr);
@@ -119,17 +119,36 @@ TEST(RecentFilesText, AddingFindsListedNamesIgnoringCaseAndATrailingSeparator)
         const char *name;
         int index;
     } cases[] = {
-        {"/DATA/FORMS/", 1},   {"/data/forms\\", 1}, {"/data/Forms", 1}, {"/data/forms/orders.FMB", 0},
-        {"/data/Forms//", -1}, {"/data/Form", -1},   {"", -1},
+        {"/data/Forms/", 1},   {"/data/Forms\\", 1}, {"/data/Forms", 1}, {"/data/Forms/Orders.fmb", 0},
+        {"/DATA/FORMS/", -1},  {"/data/forms/orders.FMB", -1},   {"/data/Forms//", -1}, {"/data/Form", -1},
+        {"", -1},
     };
     for (const auto &c : cases) {
         int index = 7;
         EXPECT_EQ(list.Contains(QString::fromUtf8(c.name), index), c.index >= 0) << c.name;
         EXPECT_EQ(index, c.index) << c.name;
     }
-    // the listed spelling stays and the entry moves up
-    EXPECT_EQ(list.AddDirectory(QStringLiteral("/DATA/forms/")), nullptr);
+    // the listed entry moves up; a name in another letter case is another file
+    EXPECT_EQ(list.AddDirectory(QStringLiteral("/data/Forms/")), nullptr);
     EXPECT_EQ(names(list), (QStringList{QStringLiteral("/data/Forms"), QStringLiteral("/data/Forms/Orders.fmb")}));
+    EXPECT_NE(list.AddFile(QStringLiteral("/data/Forms/orders.fmb")), nullptr);
+    EXPECT_EQ(names(list), (QStringList{QStringLiteral("/data/Forms/orders.fmb"), QStringLiteral("/data/Forms"),
+                                        QStringLiteral("/data/Forms/Orders.fmb")}));
+}
+
+TEST(RecentFilesText, OnlyExistingFilesAndFoldersAreAddedAsUsed)
+{
+    testsupport::TempDir dir;
+    const QString file = dir.write(QStringLiteral("Orders.fmb"), "x");
+    TRCUFileList list;
+    EXPECT_EQ(list.AddExistingFile(dir.file(QStringLiteral("orders.fmb"))), nullptr);
+    EXPECT_EQ(list.AddExistingFile(dir.path()), nullptr);
+    EXPECT_EQ(list.AddExistingDirectory(file), nullptr);
+    EXPECT_EQ(list.AddExistingDirectory(dir.file(QStringLiteral("missing"))), nullptr);
+    EXPECT_EQ(list.FileCount(), 0);
+    EXPECT_NE(list.AddExistingFile(file), nullptr);
+    EXPECT_NE(list.AddExistingDirectory(dir.path()), nullptr);
+    EXPECT_EQ(names(list), (QStringList{dir.path(), file}));
 }
 
 TEST(RecentFilesText, ReadingKeepsWellFormedLinesOfEitherDecimalSeparator)

@@ -258,15 +258,13 @@ void TFrameDevCompareParamBase::browse(Side &side)
 
 void TFrameDevCompareParamBase::ButtonStartClick()
 {
-    // Only names that were given join the recent lists.
+    // Only names of existing files or folders join the recent lists: a mistyped name is not kept.
     for (Side &side : m_sides) {
         const QString name = side.edit->text().trimmed();
-        if (!name.isEmpty()) {
-            if (folders())
-                side.recent->AddDirectory(name);
-            else
-                side.recent->AddFile(name);
-        }
+        if (folders())
+            side.recent->AddExistingDirectory(name);
+        else
+            side.recent->AddExistingFile(name);
         side.writeRecent(side.recent->Text());
     }
     TQvarSettings &settings = QvarSettings();

@@ -333,10 +333,11 @@ void TFramePropExplorerParam::Start()
 {
     TPropExplorerApplicationModule *module = PropExplorerModuleOf(this);
     const QString file = edFilename->text().trimmed();
-    // Only a name that was given joins the recent lists.
-    if (!file.isEmpty()) {
-        m_recentFiles->AddFile(file);
-        m_recentDirectories->AddDirectory(QFileInfo(file).absolutePath());
+    // Only a file that exists joins the recent lists (its folder with it): a
+    // mistyped name is not kept.
+    if (QFileInfo(file).isFile()) {
+        m_recentFiles->AddExistingFile(file);
+        m_recentDirectories->AddExistingDirectory(QFileInfo(file).absolutePath());
     }
     // The rows are built again once the click that may have started this is handled.
     QMetaObject::invokeMethod(

@@ -35,6 +35,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <exception>
 
 using namespace explorepagestest;
 
@@ -560,6 +561,23 @@ TEST_F(ExplorerPageTest, RecentListsAreStoredAtOnceAndOpenFromTheirRows)
     tree = module->ContainsFrameClass<TFramePropExplorer>();
     ASSERT_TRUE(tree);
     ASSERT_TRUE(waitFor([&] { return !module->ModuleLoader()->IsRunning() && tree->Title2().isEmpty(); }));
+}
+
+TEST_F(ExplorerPageTest, ANameThatNamesNoFileJoinsNoRecentList)
+{
+    const QString orders = sample(QStringLiteral("orders.fmb"));
+    auto *param = qobject_cast<TFramePropExplorerParam *>(module->Start());
+    ASSERT_TRUE(param);
+    // Another letter case names another file, which does not exist.
+    param->edFilename->setText(QFileInfo(orders).absolutePath() + QStringLiteral("/ORDERS.fmb"));
+    try {
+        param->Start();
+    } catch (const std::exception &) {
+        // The page tells why; the lists are what is looked at here.
+    }
+    ASSERT_TRUE(waitFor([&] { return !module->ModuleLoader()->IsRunning(); }));
+    EXPECT_EQ(param->RecentFiles()->FileCount(), 0);
+    EXPECT_EQ(param->RecentDirectories()->FileCount(), 0);
 }
 
 TEST_F(ExplorerPageTest, CanvasRowShowsTheWholePictureAcrossTheRow)
