@@ -73,12 +73,13 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "search_page_run: no result page\n");
             return 1;
         }
-        // The page has handled the end of the run once it shows its summary.
-        // The loop sleeps until an event comes, as an application's does; the
-        // ticks only make sure the condition is looked at now and then.
+        // The page has handled the end of the run once it shows its summary and
+        // has added every found row. The loop sleeps until an event comes, as an
+        // application's does; the ticks only make sure the condition is looked at
+        // now and then.
         QTimer tick;
         tick.start(5);
-        while (module->Search()->Tasklist()->Running() || page->SubTitle2().isEmpty())
+        while (module->Search()->Tasklist()->Running() || page->SubTitle2().isEmpty() || page->RowsPending())
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         std::printf("%lld %d\n", static_cast<long long>(timer.elapsed()), module->Search()->GetFindHits());
         module->dispose();

@@ -182,22 +182,34 @@ TPowerSearchRow *TPowerSearchResultModel::addFileRow(TOraclePowerSearchModule *f
 
 TPowerSearchRow *TPowerSearchResultModel::addItemRow(TPowerSearchRow *parent, TOracleModuleBase *item)
 {
-    auto row = std::make_unique<TPowerSearchRow>();
-    row->Id = m_nextId++;
-    row->File = parent->File;
-    row->Item = item;
-    row->Parent = parent;
-    TPowerSearchRow *added = row.get();
-    const int number = int(parent->Children.size());
-    const bool firstChild = number == 0;
-    row->Number = number;
-    beginInsertRows(indexOf(parent), number, number);
-    parent->Children.push_back(std::move(row));
-    m_itemRows.insert(item, added);
-    m_ids.insert(added->Id, added);
+    return addItemRows(parent, {item}).front();
+}
+
+std::vector<TPowerSearchRow *> TPowerSearchResultModel::addItemRows(TPowerSearchRow *parent,
+    const QList<TOracleModuleBase *> &items)
+{
+    std::vector<TPowerSearchRow *> added;
+    if (items.isEmpty())
+        return added;
+    added.reserve(size_t(items.size()));
+    const int first = int(parent->Children.size());
+    beginInsertRows(indexOf(parent), first, first + int(items.size()) - 1);
+    parent->Children.reserve(parent->Children.size() + size_t(items.size()));
+    for (TOracleModuleBase *item : items) {
+        auto row = std::make_unique<TPowerSearchRow>();
+        row->Id = m_nextId++;
+        row->File = parent->File;
+        row->Item = item;
+        row->Parent = parent;
+        row->Number = int(parent->Children.size());
+        m_itemRows.insert(item, row.get());
+        m_ids.insert(row->Id, row.get());
+        added.push_back(row.get());
+        parent->Children.push_back(std::move(row));
+    }
     endInsertRows();
     // A row that got children shows no value any more.
-    if (firstChild && parent->Item)
+    if (first == 0 && parent->Item)
         rowChanged(parent);
     return added;
 }

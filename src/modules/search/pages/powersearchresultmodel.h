@@ -4,6 +4,7 @@
 
 #include <QAbstractItemModel>
 #include <QHash>
+#include <QList>
 #include <QSortFilterProxyModel>
 #include <QtGlobal>
 
@@ -60,6 +61,9 @@ public:
 
     TPowerSearchRow *addFileRow(TOraclePowerSearchModule *file);
     TPowerSearchRow *addItemRow(TPowerSearchRow *parent, TOracleModuleBase *item);
+    // Appends a row for each item below the parent in one insertion: views and the
+    // sorting proxy take the whole batch at once, not row by row.
+    std::vector<TPowerSearchRow *> addItemRows(TPowerSearchRow *parent, const QList<TOracleModuleBase *> &items);
     // Removes the row and everything below it, unregistering each; the items and
     // files stay as they are.
     void removeRow(TPowerSearchRow *row);

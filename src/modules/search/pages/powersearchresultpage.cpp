@@ -36,6 +36,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -49,6 +50,7 @@
 #include <QPersistentModelIndex>
 #include <QResizeEvent>
 #include <QStyledItemDelegate>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -61,6 +63,10 @@ namespace {
 
 constexpr int PageToolColumnWidth = 43;
 constexpr quint32 PageGrayTextColor = 17;
+// Found rows are added at most this many at a time, and for about this long
+// before the event loop gets its turn.
+constexpr qsizetype PendingBatchRows = 2000;
+constexpr qint64 PendingSliceMs = 40;
 
 } // namespace
 
@@ -201,6 +207,10 @@ void TFramePowerSearch::DoInit()
     m_model = new TPowerSearchResultModel(this);
     m_filter = new TPowerSearchResultFilter(m_module, this);
     m_filter->setSourceModel(m_model);
+    m_pendingTimer = new QTimer(this);
+    m_pendingTimer->setSingleShot(true);
+    m_pendingTimer->setInterval(0);
+    connect(m_pendingTimer, &QTimer::timeout, this, &TFramePowerSearch::insertPendingRows);
     createActions();
     buildLayout();
 
@@ -247,6 +257,7 @@ void TFramePowerSearch::DoInit()
 void TFramePowerSearch::DoCleanup()
 {
     m_listener.reset();
+    m_pending.clear();
     if (m_model)
         m_model->clear();
     TApplicationFrame::DoCleanup();
@@ -592,6 +603,7 @@ void TFramePowerSearch::fileChanged(TPowerSearchSignalEventType sigevnt, TOracle
         showFileResults(modobj);
         break;
     case pseReseted:
+        dropPendingRows(modobj);
         if (TPowerSearchRow *row = m_model->fileRow(modobj))
             m_model->removeChildren(row);
         break;
@@ -604,6 +616,7 @@ void TFramePowerSearch::fileChanged(TPowerSearchSignalEventType sigevnt, TOracle
             m_model->rowChanged(row);
         break;
     case pseItemDeleted:
+        forgetPendingItem(itmobj);
         if (TPowerSearchRow *row = m_model->itemRow(itmobj))
             m_model->removeRow(row);
         break;
@@ -629,19 +642,75 @@ void TFramePowerSearch::fileChanged(TPowerSearchSignalEventType sigevnt, TOracle
 
 void TFramePowerSearch::addChildren(TPowerSearchRow *row, TOracleModuleBase *item)
 {
-    for (TOracleModuleBase *child : item->GetAllChildObjects()) {
-        const bool hasChildren = !child->GetAllChildObjects().isEmpty();
-        if (m_model->Flat()) {
-            // Only the leaves, all right below the file's row.
-            if (hasChildren)
-                addChildren(row, child);
-            else
-                m_model->addItemRow(row, child);
+    queueChildren(row, item);
+    insertPendingRows();
+}
+
+void TFramePowerSearch::queueChildren(TPowerSearchRow *row, TOracleModuleBase *item)
+{
+    QList<TOracleModuleBase *> items;
+    if (m_model->Flat()) {
+        // Only the leaves, all right below the file's row.
+        std::function<void(TOracleModuleBase *)> leaves = [&](TOracleModuleBase *node) {
+            for (TOracleModuleBase *child : node->GetAllChildObjects()) {
+                if (child->GetAllChildObjects().isEmpty())
+                    items.append(child);
+                else
+                    leaves(child);
+            }
+        };
+        leaves(item);
+    } else {
+        items = item->GetAllChildObjects();
+    }
+    if (!items.isEmpty())
+        m_pending.push_back({row->Id, std::move(items), 0});
+}
+
+void TFramePowerSearch::insertPendingRows()
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!m_pending.empty() && clock.elapsed() < PendingSliceMs) {
+        TPendingRows &entry = m_pending.front();
+        // A row removed meanwhile takes the rows that were to come below it along.
+        TPowerSearchRow *parent = m_model->rowById(entry.parentId);
+        if (!parent || entry.next >= entry.items.size()) {
+            m_pending.pop_front();
             continue;
         }
-        TPowerSearchRow *added = m_model->addItemRow(row, child);
-        if (hasChildren)
-            addChildren(added, child);
+        const qsizetype count = std::min(entry.items.size() - entry.next, PendingBatchRows);
+        const QList<TOracleModuleBase *> items = entry.items.mid(entry.next, count);
+        entry.next += count;
+        const std::vector<TPowerSearchRow *> added = m_model->addItemRows(parent, items);
+        if (!m_model->Flat()) {
+            for (TPowerSearchRow *row : added)
+                queueChildren(row, row->Item);
+        }
+        // Every row with hits below it is shown open. Expanding with the layout
+        // deferred costs one layout for all the rows, not one per row.
+        const QModelIndex index = m_filter->mapFromSource(m_model->indexOf(parent));
+        if (index.isValid())
+            m_tree->expandRecursively(index, 0);
+    }
+    if (!m_pending.empty())
+        m_pendingTimer->start();
+}
+
+void TFramePowerSearch::dropPendingRows(const TOraclePowerSearchModule *file)
+{
+    std::erase_if(m_pending, [&](const TPendingRows &entry) {
+        const TPowerSearchRow *parent = m_model->rowById(entry.parentId);
+        return !parent || parent->File == file;
+    });
+}
+
+void TFramePowerSearch::forgetPendingItem(TOracleModuleBase *item)
+{
+    for (TPendingRows &entry : m_pending) {
+        const qsizetype at = entry.items.indexOf(item, entry.next);
+        if (at >= 0)
+            entry.items.removeAt(at);
     }
 }
 
@@ -650,20 +719,14 @@ void TFramePowerSearch::showFileResults(TOraclePowerSearchModule *file)
     TPowerSearchRow *row = m_model->fileRow(file);
     if (!row)
         row = m_model->addFileRow(file);
+    dropPendingRows(file);
     m_model->removeChildren(row);
     if (file->IsProcessed() && file->ModuleLoader()) {
         if (TOracleModuleBase *tree = file->ModuleLoader()->ModuleObject())
-            addChildren(row, tree);
+            queueChildren(row, tree);
     }
     m_model->rowChanged(row);
-    expandFileRow(row);
-}
-
-void TFramePowerSearch::expandFileRow(TPowerSearchRow *row)
-{
-    const QModelIndex index = m_filter->mapFromSource(m_model->indexOf(row));
-    if (index.isValid())
-        m_tree->expandRecursively(index);
+    insertPendingRows();
 }
 
 // --- filter, view and sorting ----------------------------------------------------------
@@ -736,6 +799,7 @@ void TFramePowerSearch::setShowHierarchical(bool value)
 
 void TFramePowerSearch::rebuild()
 {
+    m_pending.clear();
     m_model->clear();
     m_currentRowId = 0;
     sizeColumns();
@@ -744,8 +808,9 @@ void TFramePowerSearch::rebuild()
         // Files still in the worker's hands get their results when they complete.
         if (file->IsProcessed() && file->ItemState() != pisProcessing && file->ModuleLoader())
             if (TOracleModuleBase *tree = file->ModuleLoader()->ModuleObject())
-                addChildren(row, tree);
+                queueChildren(row, tree);
     }
+    insertPendingRows();
     m_filter->refilter();
     m_tree->sortByColumn(TPowerSearchResultModel::colFilename, Qt::AscendingOrder);
     m_tree->expandAll();

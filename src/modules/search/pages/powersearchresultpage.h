@@ -9,11 +9,13 @@
 #include <QString>
 #include <QStringList>
 
+#include <deque>
 #include <functional>
 #include <memory>
 
 class QAction;
 class QActionGroup;
+class QTimer;
 class QFileDialog;
 class QToolButton;
 class QTreeView;
@@ -138,6 +140,8 @@ public:
 
     // Copy of the visible rows' texts, for tests and the clipboard.
     QStringList VisibleRowTexts() const;
+    // Whether found rows still wait to be added to the tree.
+    bool RowsPending() const { return !m_pending.empty(); }
 
 protected:
     void DoInit() override;
@@ -159,9 +163,12 @@ private:
     void fileChanged(TPowerSearchSignalEventType sigevnt, TOraclePowerSearchModule *modobj, TOracleModuleBase *itmobj);
     void showFileResults(TOraclePowerSearchModule *file);
     void addChildren(TPowerSearchRow *row, TOracleModuleBase *item);
+    void queueChildren(TPowerSearchRow *row, TOracleModuleBase *item);
+    void insertPendingRows();
+    void dropPendingRows(const TOraclePowerSearchModule *file);
+    void forgetPendingItem(TOracleModuleBase *item);
     void rebuild();
     void sizeColumns();
-    void expandFileRow(TPowerSearchRow *row);
     void postUpdateButtons();
     void postFocusChanged();
     void focusChanged();
@@ -211,4 +218,15 @@ private:
     bool m_focusPosted = false;
     int m_columnTag[2] = {300, 450};
     TResultFindState m_find;
+    // Rows waiting to be added: the items to list below a row, added a batch at a
+    // time with the event loop running in between, so that many hits neither
+    // freeze the window nor keep the task panel from answering.
+    struct TPendingRows
+    {
+        quint64 parentId = 0;
+        QList<TOracleModuleBase *> items;
+        qsizetype next = 0;
+    };
+    std::deque<TPendingRows> m_pending;
+    QTimer *m_pendingTimer = nullptr;
 };

@@ -132,7 +132,9 @@ protected:
 
     bool waitForRun(TFramePowerSearch *page)
     {
-        return processUntil([&] { return !module->Search()->Tasklist()->Running() && !page->SubTitle2().isEmpty(); });
+        return processUntil([&] {
+            return !module->Search()->Tasklist()->Running() && !page->SubTitle2().isEmpty() && !page->RowsPending();
+        });
     }
 
     QStringList messageTexts(const TApplicationFrame *page) const
