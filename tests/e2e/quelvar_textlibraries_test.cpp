@@ -203,6 +203,10 @@ protected:
         e2etest::expectNoSanitizerReport(errors);
         QStringList lines = runlogtest::runLogLines(StringCollection->LoadStr(m_work.file(QStringLiteral("job.log"))));
         EXPECT_EQ(process.exitCode(), 0) << errors.toStdString() << lines.join(QLatin1Char('\n')).toStdString();
+        // A run log opens with the script's compile warnings, kept apart.
+        m_warnings.clear();
+        while (!lines.isEmpty() && lines.first().contains(QStringLiteral("***SCRIPT COMPILE WARNING: ")))
+            m_warnings << lines.takeFirst();
         if (lines.size() < 2)
             return QStringList{QStringLiteral("<no run log>")} + lines;
         lines = lines.mid(1, lines.size() - 2);
@@ -221,6 +225,7 @@ protected:
     testsupport::TempDir m_registry;
     testsupport::TempDir m_data;
     testsupport::TempDir m_work;
+    QStringList m_warnings; // the compile warnings that opened the last run's log
 };
 
 TEST_F(QuelvarTextLibrariesRun, AScheduledScriptUsesTheTextAndFileLibraries)
@@ -348,4 +353,7 @@ TEST_F(QuelvarTextLibrariesRun, AScriptCallsEveryElementOfTheTextAndFileLibrarie
         QStringLiteral("RemoveDirectory False"),
     };
     expectLines(runJob(EveryElementScript), expected);
+    // the deprecated routines it calls are named before the run starts
+    EXPECT_TRUE(m_warnings.join(QLatin1Char('\n')).contains(QStringLiteral("\"PLSQL_Replace\" is deprecated")))
+        << m_warnings.join(QLatin1Char('\n')).toStdString();
 }

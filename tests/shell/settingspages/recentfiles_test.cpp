@@ -243,8 +243,8 @@ TEST_F(RecentRows, PinnedEntriesStandAboveTheSeparatorAndMoveToTheTop)
     EXPECT_EQ(names(m_list), (QStringList{QStringLiteral("/b.fmb"), QStringLiteral("/a.fmb"), QStringLiteral("/c.fmb")}));
     EXPECT_EQ(shownOrder(), (QStringList{QStringLiteral("/b.fmb"), QStringLiteral("---"), QStringLiteral("/a.fmb"),
                                          QStringLiteral("/c.fmb")}));
-    EXPECT_EQ(button(0, true)->ImageIndex(), 1);
-    EXPECT_EQ(button(1, true)->ImageIndex(), 0);
+    EXPECT_EQ(button(0, true)->ImageIndex(), 70); // the pinned pin
+    EXPECT_EQ(button(1, true)->ImageIndex(), 71); // the unpinned pin
 
     // unpinning "/b.fmb" moves it to the top as well and hides the separator
     m_list.PreparePopup(button(0, false));

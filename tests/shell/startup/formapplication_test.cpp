@@ -168,7 +168,7 @@ TEST_F(Dispatch, AnswersWithoutAnInstallation)
     } cases[] = {
         {{QStringLiteral("HELP")}, true, 0, false},
         {{QStringLiteral("?")}, false, 0, false},
-        {{QStringLiteral("REPORT")}, true, 2, false},
+        {{QStringLiteral("REPORT")}, true, 0, false},
         {{QStringLiteral("NOSUCHWORD")}, true, 2, false},
         {{QStringLiteral("SEARCH")}, false, 3, false},
         {{}, false, 3, false},

@@ -10,6 +10,7 @@
 #include "shell/recentfiles/rcufilelist.h"
 
 #include <QCheckBox>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QSpinBox>
 
@@ -148,14 +149,15 @@ TEST_F(ParameterPages, StartRunsTheCompareInThePagesTabAndRemembersTheNames)
 TEST_F(ParameterPages, RecentListsAndTheConnectionReachTheStoreAtOnce)
 {
     auto *page = open<TFrameDevCompareParamDirectory>();
-    const QString one = dir.path() + QStringLiteral("/one");
+    // Only folders that exist join a recent list: "one" does, "two" does not.
+    const QString one = QFileInfo(dir.write(QStringLiteral("one/readme.txt"), "x")).absolutePath();
     const QString two = dir.path() + QStringLiteral("/two");
     page->sides()[0].edit->setText(one);
     page->sides()[1].edit->setText(two);
     page->edDBConnection()->setConnection(QStringLiteral("scott/tiger@orcl"));
     page->startButton()->Click();
     pagestest::processPending();
-    // Refused (the folders do not exist): the page stays and its lists show the new names.
+    // Refused (the new folder does not exist): the page stays and the old side's list shows its name.
     ASSERT_FALSE(page->messagePanels().isEmpty());
     EXPECT_EQ(module->DBConnection(), QStringLiteral("scott/tiger@orcl"));
     TRCUFileList &old = *page->sides()[0].recent;
