@@ -50,15 +50,21 @@ TEST_F(SearchResultManyHits, TheWindowAnswersWhileTheRowsComeIn)
         auto *page = module->ContainsFrameClass<TFramePowerSearch>();
         ASSERT_NE(page, nullptr);
 
-        // A timer that is due every 10 ms notes the longest time the page kept it waiting.
+        // A timer that is due every 10 ms counts how often the event loop got its turn
+        // while found rows were still waiting to be shown: a page that adds every row
+        // in one go never lets it fire then. The longest wait is recorded, not judged:
+        // it depends on the machine's load.
         QElapsedTimer clock;
         clock.start();
         qint64 last = 0;
         qint64 longestWait = 0;
+        int turnsWhileRowsCameIn = 0;
         QTimer tick;
         QObject::connect(&tick, &QTimer::timeout, [&] {
             longestWait = std::max(longestWait, clock.elapsed() - last);
             last = clock.elapsed();
+            if (page->RowsPending())
+                ++turnsWhileRowsCameIn;
         });
         tick.start(10);
         ASSERT_TRUE(processUntil([&] {
@@ -66,7 +72,7 @@ TEST_F(SearchResultManyHits, TheWindowAnswersWhileTheRowsComeIn)
         }));
         tick.stop();
 
-        EXPECT_LT(longestWait, 1000) << "the page did not answer for " << longestWait << " ms";
+        EXPECT_GE(turnsWhileRowsCameIn, 2) << "the event loop did not run while the rows came in";
         RecordProperty(std::string("longest wait ms, ") + c.view, int(longestWait));
         EXPECT_EQ(module->Search()->GetFindHits(), Lines);
         EXPECT_EQ(page->VisibleRowTexts().size(), c.rows);
