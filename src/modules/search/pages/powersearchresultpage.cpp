@@ -1153,8 +1153,11 @@ void TFramePowerSearch::CopySelectedFiles(bool move)
                 break;
             if (answer != QMessageBox::Yes)
                 continue;
-            if (!QFile::remove(target)) {
-                failures << target + QStringLiteral(": cannot be replaced");
+            // The target goes only where the one write rule lets it go: a read-only
+            // file stays, whoever runs the program.
+            if (const QString reason = FileDeleteRefusal(target); !reason.isEmpty() || !QFile::remove(target)) {
+                failures << target + QStringLiteral(": cannot be replaced")
+                                + (reason.isEmpty() ? QString() : QStringLiteral(" (") + reason + QLatin1Char(')'));
                 continue;
             }
         }
