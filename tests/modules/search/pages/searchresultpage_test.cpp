@@ -294,7 +294,16 @@ TEST_F(SearchResultPageTest, CopyAndMoveFilesWithAClash)
     EXPECT_EQ(kept.readAll(), QByteArray("older"));
     kept.close();
 
+    // a read-only target stays, though the user says to replace it
     replaceAnswer = QMessageBox::Yes;
+    QFile::setPermissions(clash, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    select(page, {"orders.sql"});
+    page->acCopyModuleFiles->trigger();
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("older"));
+    kept.close();
+    QFile::setPermissions(clash, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+
     QFile::remove(target.file(QStringLiteral("pkg.sql")));
     select(page, {"orders.sql"});
     page->acMoveSelectedModuleFiles->trigger();
