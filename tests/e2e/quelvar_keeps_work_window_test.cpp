@@ -69,23 +69,9 @@ TEST_F(QuelvarKeepsWorkWindow, DeleteOnACanvasPictureRowLeavesTheCanvas)
     const QString window = display.waitForWindow(MainWindowTitle);
     ASSERT_FALSE(window.isEmpty()) << quelvar.readAllStandardError().toStdString();
     ASSERT_TRUE(waitForLog(quelvar, "TFrameDevCompare.create").contains("TFrameDevCompare.create"));
-    // In the result tree, as a person does: a click into the tree, the canvas's name
-    // typed to reach its row, Right to its picture row, Enter to open its viewer (the
-    // second page), which shows that the picture row is the current one; Escape closes
-    // the viewer again. The tree fills when the compare ends: until the viewer opens,
-    // the keys are sent again.
-    const auto viewerOpen = [this] { return pagesCreated() >= 2; };
-    for (int attempt = 0; attempt < 20 && !viewerOpen(); ++attempt) {
-        display.click(window, 200, 193);
-        display.type(window, QStringLiteral("MAIN_CANVAS"));
-        display.key(window, QStringLiteral("Right"));
-        display.key(window, QStringLiteral("Return"));
-        for (int round = 0; round < 50 && !viewerOpen(); ++round) {
-            if (quelvar.waitForFinished(100))
-                break;
-        }
-    }
-    ASSERT_TRUE(viewerOpen()) << testsupport::readAll(log()).toStdString();
+    // The picture row reached from the tree opens its viewer, which shows that the
+    // picture row is the current one; Escape closes the viewer again.
+    ASSERT_TRUE(openMainCanvasPictureViewer(quelvar, display, window)) << testsupport::readAll(log()).toStdString();
     display.key(window, QStringLiteral("Escape"));
     ASSERT_TRUE(waitForLog(quelvar, "TFrameDiffCanvasShow.destroy").contains("TFrameDiffCanvasShow.destroy"))
         << testsupport::readAll(log()).toStdString();

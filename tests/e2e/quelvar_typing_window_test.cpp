@@ -89,17 +89,6 @@ protected:
             text += QByteArray(pattern).replace("%1", QByteArray::number(i)) + "\r\n";
         return text;
     }
-
-    // Converts between a module and its text form in place; the exit code.
-    int brevant(const QString &file)
-    {
-        QProcess tool;
-        tool.setProcessEnvironment(m_env);
-        tool.setWorkingDirectory(m_work.path());
-        tool.start(QStringLiteral(QUELVAR_BREVANT), {QStringLiteral("8"), file});
-        EXPECT_TRUE(tool.waitForFinished(60000));
-        return tool.exitStatus() == QProcess::NormalExit ? tool.exitCode() : -1;
-    }
 };
 
 TEST_F(QuelvarTypingWindow, AScriptTypedLineByLineWithReturnCompilesAndRunsAsWritten)

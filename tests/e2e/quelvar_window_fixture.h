@@ -184,6 +184,27 @@ protected:
         return testsupport::readAll(log());
     }
 
+    // In a compare's result tree, as a person does: a click into the tree, the
+    // canvas's name typed to reach its row, Right to its picture row, Enter to open
+    // the difference canvas viewer (the second page). The tree fills when the
+    // compare ends: until the viewer opens, the keys are sent again. Whether it opened.
+    bool openMainCanvasPictureViewer(QProcess &quelvar, const e2etest::VirtualDisplay &display,
+                                     const QString &window)
+    {
+        const auto viewerOpen = [this] { return pagesCreated() >= 2; };
+        for (int attempt = 0; attempt < 20 && !viewerOpen(); ++attempt) {
+            display.click(window, 200, 193);
+            display.type(window, QStringLiteral("MAIN_CANVAS"));
+            display.key(window, QStringLiteral("Right"));
+            display.key(window, QStringLiteral("Return"));
+            for (int round = 0; round < 50 && !viewerOpen(); ++round) {
+                if (quelvar.waitForFinished(100))
+                    break;
+            }
+        }
+        return viewerOpen();
+    }
+
     testsupport::TempDir m_registry;
     testsupport::TempDir m_data;
     testsupport::TempDir m_runtime;

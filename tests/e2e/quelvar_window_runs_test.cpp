@@ -123,22 +123,7 @@ TEST_F(QuelvarCompareWindow, MovedItemsShowInTheDifferenceCanvasViewerOfTheCanva
     ASSERT_FALSE(window.isEmpty()) << quelvar.readAllStandardError().toStdString();
     ASSERT_TRUE(waitForLog(quelvar, "TFrameDevCompare.create").contains("TFrameDevCompare.create"));
 
-    // In the result tree, as a person does: a click into the tree, the canvas's name
-    // typed to reach its row, Right to its picture row, Enter to open the viewer page
-    // (the second page). The tree fills when the compare ends: until the viewer
-    // opens, the keys are sent again.
-    const auto viewerOpen = [this] { return pagesCreated() >= 2; };
-    for (int attempt = 0; attempt < 20 && !viewerOpen(); ++attempt) {
-        display.click(window, 200, 193);
-        display.type(window, QStringLiteral("MAIN_CANVAS"));
-        display.key(window, QStringLiteral("Right"));
-        display.key(window, QStringLiteral("Return"));
-        for (int round = 0; round < 50 && !viewerOpen(); ++round) {
-            if (quelvar.waitForFinished(100))
-                break;
-        }
-    }
-    ASSERT_TRUE(viewerOpen()) << testsupport::readAll(log()).toStdString();
+    ASSERT_TRUE(openMainCanvasPictureViewer(quelvar, display, window)) << testsupport::readAll(log()).toStdString();
 
     // Both pictures, the new one in front, each tinted red where the items moved.
     const auto photograph = [&display](const QString &name) {
