@@ -468,7 +468,7 @@ void BuiltinExpr::evalInto(Frame &f, Value &target)
         const QString s = str(0);
         bool ok = false;
         target.f = QLocale().toDouble(s.trimmed(), &ok);
-        if (!ok)
+        if (!ok || std::isnan(target.f)) // "nan" names no number
             convertError(QStringLiteral("'%1' is not a valid floating point value").arg(s));
         break;
     }
@@ -772,7 +772,7 @@ void BuiltinExpr::evalInto(Frame &f, Value &target)
     case Builtin::StrToFloatDef: {
         bool ok = false;
         const double value = QLocale().toDouble(str(0).trimmed(), &ok);
-        target.f = ok ? value : real(1);
+        target.f = ok && !std::isnan(value) ? value : real(1);
         break;
     }
     case Builtin::StrToBool: {
