@@ -24,11 +24,16 @@ QString declarationLine(const TXMLNode &declaration)
            + QLatin1String("\" ?>") + kLineBreak;
 }
 
+// A node's text as written. A CDATA section cannot hold a line break as a
+// character reference, so a text with one is written escaped even when it is
+// marked CDATA: read back, it is the same text.
 QString textPart(const TXMLNode *node)
 {
-    if (node->CDATA())
-        return QLatin1String("<![CDATA[") + node->text() + QLatin1String("]]>");
-    return xmltext::escape(node->text());
+    const QString &text = node->text();
+    const bool lineBreak = text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'));
+    if (node->CDATA() && !lineBreak)
+        return QLatin1String("<![CDATA[") + text + QLatin1String("]]>");
+    return xmltext::escapeText(text);
 }
 
 // Writes the start of a node; true when it has children and is left open.

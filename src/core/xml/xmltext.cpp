@@ -35,6 +35,16 @@ QString escape(const QString &text)
     return result;
 }
 
+QString escapeText(const QString &text)
+{
+    QString result = escape(text);
+    if (result.contains(QLatin1Char('\n')) || result.contains(QLatin1Char('\r'))) {
+        result.replace(QLatin1Char('\n'), QLatin1String("&#10;"));
+        result.replace(QLatin1Char('\r'), QLatin1String("&#13;"));
+    }
+    return result;
+}
+
 QString escapeAttribute(const QString &text)
 {
     QString result = escape(text);

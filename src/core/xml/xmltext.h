@@ -12,6 +12,10 @@ QString decodeEntities(const QString &text);
 
 // Escapes "&" first, then "<", ">", "'" and the double quote.
 QString escape(const QString &text);
+// As escape, and line feeds and carriage returns as character references
+// ("&#10;", "&#13;"): a file's lines are read back joined with CR LF, so a line
+// break written as itself would not come back as it was.
+QString escapeText(const QString &text);
 // As escape, and line feeds, carriage returns and tabs as character references
 // ("&#10;", "&#13;", "&#9;"), which a reader keeps where it would read the
 // characters themselves as blanks.

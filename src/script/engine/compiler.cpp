@@ -1013,20 +1013,29 @@ void Compiler::parseConstSection()
             type = parseType();
         if (!accept("=") && !accept(":="))
             error(QStringLiteral("\"=\" expected"));
-        if (type && (type->kind == TypeKind::StaticArray || type->kind == TypeKind::DynArray || type->kind == TypeKind::Set)) {
-            // a typed constant array or set: a read-only variable that holds the listed values from its declaration on
-            const Token valueAt = m_tok;
-            ExprPtr value = parseValueFor(type);
+        // a typed constant array or set: a read-only variable that holds the listed values from its declaration on
+        const auto declareReadOnly = [&](const Type *variableType, const Token &valueAt, ExprPtr value) {
             Symbol &s = declare(name, Symbol::Kind::Variable, at);
-            s.type = type;
-            s.slot = allocate(type);
+            s.type = variableType;
+            s.slot = allocate(variableType);
             s.used = true; // a constant nothing reads is no unused variable
             m_pendingInits.push_back(makeAssignment(valueAt, makeVariable(at, s), std::move(value)));
             s.readOnly = true; // only its initialisation writes it
             expect(";");
+        };
+        const Token valueAt = m_tok;
+        if (type && (type->kind == TypeKind::StaticArray || type->kind == TypeKind::DynArray || type->kind == TypeKind::Set)) {
+            declareReadOnly(type, valueAt, parseValueFor(type));
             continue;
         }
         ExprPtr value = parseExpression();
+        if (const auto *list = dynamic_cast<const ArrayOfConstExpr *>(value.get()); list && !type) {
+            // a set constructor, `const Vowels = ['a', 'e'];`: a constant of its set type
+            if (const Type *setType = constructorSetType({list}, valueAt)) {
+                declareReadOnly(setType, valueAt, std::move(value));
+                continue;
+            }
+        }
         if (type)
             value = coerce(std::move(value), type, at);
         if (!value->isConstant())
@@ -1231,8 +1240,8 @@ const Type *Compiler::parseRecord(const QString &name)
     return t;
 }
 
-// `set of TEnum`, `set of Boolean`, `set of 1..10`, `set of (a, b)`: at most
-// 64 elements, one bit each.
+// `set of TEnum`, `set of Boolean`, `set of 1..10`, `set of (a, b)`, `set of Char`,
+// `set of Byte`, `set of 'a'..'z'`: at most 256 elements, one bit each.
 const Type *Compiler::parseSet(const QString &name)
 {
     expectWord("set");
@@ -1242,6 +1251,12 @@ const Type *Compiler::parseSet(const QString &name)
     qint64 low = 0;
     qint64 high = -1;
     const Type *named = m_tok.kind == TokenKind::Identifier && !peek().is("..") ? typeByName(m_tok.key) : nullptr;
+    if ((named == p.typeString && (m_tok.key == QLatin1String("char") || m_tok.key == QLatin1String("widechar")))
+        || (named == p.typeInteger && m_tok.key == QLatin1String("byte"))) {
+        // the characters and the bytes: the ordinals 0 to 255
+        advance();
+        return newSetType(named, 0, 255, name, at);
+    }
     if (m_tok.is("(") || named) {
         base = named ? named : parseEnum(QString());
         if (named)
@@ -1256,11 +1271,22 @@ const Type *Compiler::parseSet(const QString &name)
         ExprPtr first = parseExpression();
         expect("..");
         ExprPtr last = parseExpression();
-        if (!first->isConstant() || !last->isConstant() || !first->type->isOrdinal() || first->type != last->type)
+        // an ordinal constant, or a character constant by its code
+        const auto bound = [](const Expr &e, qint64 &value) {
+            if (!e.isConstant())
+                return false;
+            const Value &constant = static_cast<const ConstExpr &>(e).value;
+            if (e.type->kind == TypeKind::String && constant.s.size() == 1)
+                value = constant.s.at(0).unicode();
+            else if (e.type->isOrdinal())
+                value = constant.i;
+            else
+                return false;
+            return true;
+        };
+        if (!bound(*first, low) || !bound(*last, high) || first->type != last->type)
             errorAt(at, QStringLiteral("A set needs an enumeration, a boolean or constant bounds"));
         base = first->type;
-        low = static_cast<ConstExpr &>(*first).value.i;
-        high = static_cast<ConstExpr &>(*last).value.i;
     }
     return newSetType(base, low, high, name, at);
 }
@@ -1277,13 +1303,34 @@ const Type *Compiler::setTypeOver(const Type *base, const Token &at)
 
 const Type *Compiler::newSetType(const Type *base, qint64 low, qint64 high, const QString &name, const Token &at)
 {
-    if (high < low || quint64(high) - quint64(low) >= 64)
-        errorAt(at, QStringLiteral("A set may have at most 64 elements"));
-    Type *t = newType(TypeKind::Set, name.isEmpty() ? QStringLiteral("set of %1").arg(base->name) : name);
+    if (high < low || quint64(high) - quint64(low) >= quint64(SetMembers::MaxElements))
+        errorAt(at, QStringLiteral("A set may have at most %1 elements").arg(SetMembers::MaxElements));
+    // the texts of a set of Char are its characters
+    const QString baseName = base->kind == TypeKind::String ? QStringLiteral("Char") : base->name;
+    Type *t = newType(TypeKind::Set, name.isEmpty() ? QStringLiteral("set of %1").arg(baseName) : name);
     t->element = base;
     t->low = low;
     t->high = high;
     return t;
+}
+
+const Type *Compiler::constructorSetType(std::initializer_list<const ArrayOfConstExpr *> lists, const Token &at)
+{
+    const Type *base = nullptr;
+    const Type *first = nullptr;
+    for (const ArrayOfConstExpr *list : lists) {
+        for (const ExprPtr &item : list->items) {
+            if (!first)
+                first = item->type;
+            if (!base && (item->type->kind == TypeKind::Enum || item->type->kind == TypeKind::Boolean))
+                base = item->type;
+        }
+    }
+    if (base)
+        return setTypeOver(base, at);
+    if (first && first->kind == TypeKind::String)
+        return newSetType(p.typeString, 0, SetMembers::MaxElements - 1, QString(), at);
+    return nullptr;
 }
 
 const Type *Compiler::parseEnum(const QString &name)

@@ -11,6 +11,7 @@
 #include <QSet>
 
 #include <deque>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -213,6 +214,12 @@ private:
     // A set type over an enumeration or Boolean base, from its lowest to its highest value.
     const Type *setTypeOver(const Type *base, const Token &at);
     const Type *newSetType(const Type *base, qint64 low, qint64 high, const QString &name, const Token &at);
+    // The set type of set constructors that take none from their context: over the
+    // enumeration or Boolean their first element of such a type has, else over Char
+    // when their first element is a text; nullptr when neither.
+    const Type *constructorSetType(std::initializer_list<const ArrayOfConstExpr *> lists, const Token &at);
+    // An element given to a set type, as the ordinal the set nodes take: a character's code for a set of Char.
+    ExprPtr setElement(ExprPtr e, const Type *set, const Token &at);
     void parseRoutine();
     void parseParams(std::vector<ParamInfo> &params);
     void parseSignature(RoutineInfo *r, const QString &kind);

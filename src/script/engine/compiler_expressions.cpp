@@ -211,6 +211,19 @@ ExprPtr Compiler::makeConstant(const Token &at, const Type *type, const Value &v
     return c;
 }
 
+ExprPtr Compiler::setElement(ExprPtr e, const Type *set, const Token &at)
+{
+    ExprPtr element = coerce(std::move(e), set->element, at);
+    if (set->element->kind != TypeKind::String)
+        return element;
+    if (element->isConstant() && static_cast<const ConstExpr &>(*element).value.s.size() != 1)
+        errorAt(at, QStringLiteral("Incompatible types: \"Char\" expected but \"String\" found"));
+    auto ordinal = node<CharOrdinalExpr>(at);
+    ordinal->type = p.typeInteger;
+    ordinal->operand = std::move(element);
+    return foldConstant(std::move(ordinal), at);
+}
+
 ExprPtr Compiler::makeConstantFromVariant(const Token &at, const Type *type, const QVariant &value)
 {
     auto c = node<ConstExpr>(at);
@@ -423,8 +436,8 @@ ExprPtr Compiler::coerce(ExprPtr e, const Type *to, const Token &at)
             auto set = node<SetLiteralExpr>(at);
             set->type = to;
             for (size_t i = 0; i < literal->items.size(); ++i) {
-                ExprPtr last = literal->rangeEnds[i] ? coerce(std::move(literal->rangeEnds[i]), to->element, at) : nullptr;
-                set->items.emplace_back(coerce(std::move(literal->items[i]), to->element, at), std::move(last));
+                ExprPtr last = literal->rangeEnds[i] ? setElement(std::move(literal->rangeEnds[i]), to, at) : nullptr;
+                set->items.emplace_back(setElement(std::move(literal->items[i]), to, at), std::move(last));
             }
             return set;
         }
@@ -716,7 +729,7 @@ ExprPtr Compiler::parseComparison()
             if (right->type->kind == TypeKind::Set) {
                 auto in = node<SetInExpr>(at);
                 in->type = p.typeBoolean;
-                in->left = coerce(std::move(left), right->type->element, at);
+                in->left = setElement(std::move(left), right->type, at);
                 in->right = std::move(right);
                 left = std::move(in);
                 continue;
@@ -1490,7 +1503,7 @@ qint64 Compiler::sizeOfType(const Type *t) const
     case TypeKind::Variant:
         return 16;
     case TypeKind::Set:
-        return 8;
+        return t->isWideSet() ? SetMembers::MaxElements / 8 : 8;
     case TypeKind::Record: {
         qint64 size = 0;
         for (const FieldInfo &field : t->fields)
@@ -1711,25 +1724,16 @@ ExprPtr Compiler::parseBuiltinFunction(const Token &at, const QString &key, bool
 
 ExprPtr Compiler::makeBinary(const Token &at, const QString &op, ExprPtr left, ExprPtr right)
 {
-    // two set constructors without a set type from their context (`[Mon, Tue] = [Tue, Mon]`)
-    // are sets of the enumeration or Boolean their first element names
+    // two set constructors without a set type from their context (`[Mon, Tue] = [Tue, Mon]`,
+    // `['a', 'b'] <= ['a'..'z']`) are sets of the type their elements name
     auto *leftList = dynamic_cast<ArrayOfConstExpr *>(left.get());
     auto *rightList = dynamic_cast<ArrayOfConstExpr *>(right.get());
     if (leftList && rightList) {
         static const char *const setOperators[] = {"=", "<>", "+", "-", "*", "<=", ">="};
         const bool setOperator = std::any_of(std::begin(setOperators), std::end(setOperators),
                                              [&](const char *name) { return op == QLatin1String(name); });
-        const Type *base = nullptr;
-        for (const ArrayOfConstExpr *list : {leftList, rightList}) {
-            for (const ExprPtr &item : list->items) {
-                if (!base && (item->type->kind == TypeKind::Enum || item->type->kind == TypeKind::Boolean))
-                    base = item->type;
-            }
-        }
-        if (setOperator && base) {
-            const Type *setType = setTypeOver(base, at);
+        if (const Type *setType = setOperator ? constructorSetType({leftList, rightList}, at) : nullptr)
             return makeBinary(at, op, coerce(std::move(left), setType, at), coerce(std::move(right), setType, at));
-        }
     }
     const TypeKind lk = left->type->kind;
     const TypeKind rk = right->type->kind;
@@ -1759,18 +1763,18 @@ ExprPtr Compiler::makeBinary(const Token &at, const QString &op, ExprPtr left, E
     }
     if (lk == TypeKind::Set || rk == TypeKind::Set) {
         const Type *setType = lk == TypeKind::Set ? left->type : right->type;
-        if (op == QLatin1String("="))
+        if (op == QLatin1String("=") && !setType->isWideSet())
             return binary(node<EqIntExpr>(at), p.typeBoolean, setType);
-        if (op == QLatin1String("<>"))
+        if (op == QLatin1String("<>") && !setType->isWideSet())
             return binary(node<NeIntExpr>(at), p.typeBoolean, setType);
-        static const std::pair<const char *, SetOp> setOps[] = {{"+", SetOp::Union}, {"-", SetOp::Difference},
-                                                                {"*", SetOp::Intersection}, {"<=", SetOp::Subset},
-                                                                {">=", SetOp::Superset}};
+        static const std::pair<const char *, SetOp> setOps[] = {
+            {"+", SetOp::Union},     {"-", SetOp::Difference}, {"*", SetOp::Intersection}, {"<=", SetOp::Subset},
+            {">=", SetOp::Superset}, {"=", SetOp::Equal},      {"<>", SetOp::NotEqual}};
         for (const auto &[name, setOp] : setOps) {
             if (op == QLatin1String(name)) {
                 auto e = node<SetOpExpr>(at);
                 e->op = setOp;
-                const bool test = setOp == SetOp::Subset || setOp == SetOp::Superset;
+                const bool test = setOp != SetOp::Union && setOp != SetOp::Difference && setOp != SetOp::Intersection;
                 return binary(std::move(e), test ? p.typeBoolean : setType, setType);
             }
         }

@@ -21,7 +21,7 @@ struct ScaleStmt : Stmt
             if (divide && v == 0)
                 f.ctx->raise(*this, QStringLiteral("EDivByZero"), QStringLiteral("Division by zero"));
             double *cell = target->floatAddress(f);
-            *cell = divide ? *cell / v : *cell * v;
+            *cell = checkedFloat(f, *this, divide ? *cell / v : *cell * v);
         } else {
             const qint64 v = value->evalInt(f);
             if (divide && v == 0)
@@ -650,6 +650,8 @@ StmtPtr Compiler::makeAssignment(const Token &at, ExprPtr target, ExprPtr value)
         s->value = std::move(value);
         return s;
     };
+    if (target->type->isWideSet())
+        return assign(node<AssignWideSetStmt>(at));
     switch (target->type->kind) {
     case TypeKind::Integer:
     case TypeKind::Boolean:
@@ -781,7 +783,7 @@ StmtPtr Compiler::parseBuiltinProcedure(const Token &at, QString key)
         std::vector<ExprPtr> args = start(2, 2);
         needVariable(args[0], {TypeKind::Set});
         auto s = node<SetElementStmt>(at);
-        s->element = coerce(std::move(args[1]), args[0]->type->element, at);
+        s->element = setElement(std::move(args[1]), args[0]->type, at);
         s->target = std::move(args[0]);
         s->include = key == QLatin1String("include");
         return s;

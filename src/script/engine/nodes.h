@@ -4,6 +4,7 @@
 // cell member of its type; the checker picks the node for the types it has
 // resolved, so no node looks a name up or boxes a value on a typed path.
 
+#include "script/engine/floattext.h"
 #include "script/engine/program.h"
 #include "script/engine/variantarray.h"
 
@@ -20,7 +21,6 @@ QString variantTypeName(const QVariant &v);
 qint64 variantToInt(const QVariant &v, Frame &f, const Node &at);
 double variantToFloat(const QVariant &v, Frame &f, const Node &at);
 QString variantToString(const QVariant &v);
-QString floatToText(double value);
 
 enum class Builtin {
     LengthArray, Copy, Pos, AbsInt, AbsFloat, Round, Trunc, Frac, Sqrt, RandomFloat, RandomInt, IntToStr, StrToInt,
@@ -437,7 +437,7 @@ struct XorBoolExpr : BinaryExpr
         {                                                                                                         \
             const double a = left->evalFloat(f);                                                                  \
             const double b = right->evalFloat(f);                                                                 \
-            return expression;                                                                                    \
+            return checkedFloat(f, *this, expression);                                                            \
         }                                                                                                         \
     };
 SCRIPT_FLOAT_OP(AddFloatExpr, a + b)
@@ -453,7 +453,7 @@ struct DivFloatExpr : BinaryExpr
         const double b = right->evalFloat(f);
         if (b == 0)
             f.ctx->raise(*this, QStringLiteral("EDivByZero"), QStringLiteral("Division by zero"));
-        return a / b;
+        return checkedFloat(f, *this, a / b);
     }
 };
 
@@ -609,32 +609,61 @@ struct InListExpr : Expr
     }
 };
 
-// ---- sets: one bit per element of the base type, in the cell's `i`
+// ---- sets: one bit per element of the base type, in the cell's `i` for at
+// most 64 elements, else in its `v` (SetMembers)
+
+// The members of a set-typed expression's value.
+inline SetMembers setMembers(Expr &e, Frame &f)
+{
+    if (!e.type->isWideSet()) {
+        SetMembers members;
+        members.words[0] = quint64(e.evalInt(f));
+        return members;
+    }
+    Value v;
+    e.evalInto(f, v);
+    return SetMembers::of(v, e.type);
+}
+
+// A character as the ordinal of an element of a set of Char: its code, or -1
+// (no element) for a text that is not one character.
+struct CharOrdinalExpr : UnaryExpr
+{
+    qint64 evalInt(Frame &f) override
+    {
+        const QString text = operand->evalStr(f);
+        return text.size() == 1 ? qint64(text.at(0).unicode()) : -1;
+    }
+};
 
 // `[a, b..c]` as a set: elements outside the base type are no members.
 struct SetLiteralExpr : Expr
 {
     std::vector<std::pair<ExprPtr, ExprPtr>> items; // second: the range's end, or nullptr
-    qint64 evalInt(Frame &f) override
+    SetMembers members(Frame &f)
     {
-        quint64 bits = 0;
+        SetMembers bits;
         for (const auto &[low, high] : items) {
             const qint64 first = low->evalInt(f);
             const qint64 last = high ? high->evalInt(f) : first;
             for (qint64 ordinal = std::max(first, type->low); ordinal <= std::min(last, type->high); ++ordinal)
-                bits |= type->setBit(ordinal);
+                bits.set(ordinal - type->low, true);
         }
-        return qint64(bits);
+        return bits;
     }
+    qint64 evalInt(Frame &f) override { return qint64(members(f).words[0]); }
+    void evalInto(Frame &f, Value &target) override { members(f).storeIn(target, type); }
 };
 
-enum class SetOp { Union, Difference, Intersection, Subset, Superset };
+enum class SetOp { Union, Difference, Intersection, Subset, Superset, Equal, NotEqual };
 
 struct SetOpExpr : BinaryExpr
 {
     SetOp op = SetOp::Union;
     qint64 evalInt(Frame &f) override
     {
+        if (left->type->isWideSet())
+            return qint64(wide(f).words[0]);
         const quint64 a = quint64(left->evalInt(f));
         const quint64 b = quint64(right->evalInt(f));
         switch (op) {
@@ -648,8 +677,55 @@ struct SetOpExpr : BinaryExpr
             return (a & ~b) == 0;
         case SetOp::Superset:
             return (b & ~a) == 0;
+        case SetOp::Equal:
+            return a == b;
+        case SetOp::NotEqual:
+            return a != b;
         }
         return 0;
+    }
+    void evalInto(Frame &f, Value &target) override
+    {
+        if (type->isWideSet())
+            wide(f).storeIn(target, type);
+        else
+            Expr::evalInto(f, target);
+    }
+
+private:
+    // The result over sets of more than 64 elements: a set, or a test's answer in the first word.
+    SetMembers wide(Frame &f)
+    {
+        const SetMembers a = setMembers(*left, f);
+        const SetMembers b = setMembers(*right, f);
+        SetMembers result;
+        bool test = true;
+        for (size_t i = 0; i < a.words.size(); ++i) {
+            switch (op) {
+            case SetOp::Union:
+                result.words[i] = a.words[i] | b.words[i];
+                break;
+            case SetOp::Difference:
+                result.words[i] = a.words[i] & ~b.words[i];
+                break;
+            case SetOp::Intersection:
+                result.words[i] = a.words[i] & b.words[i];
+                break;
+            case SetOp::Subset:
+                test = test && (a.words[i] & ~b.words[i]) == 0;
+                break;
+            case SetOp::Superset:
+                test = test && (b.words[i] & ~a.words[i]) == 0;
+                break;
+            case SetOp::Equal:
+            case SetOp::NotEqual:
+                test = test && a.words[i] == b.words[i];
+                break;
+            }
+        }
+        if (type->kind == TypeKind::Boolean)
+            result.words[0] = op == SetOp::NotEqual ? !test : test;
+        return result;
     }
 };
 
@@ -659,7 +735,10 @@ struct SetInExpr : BinaryExpr
     qint64 evalInt(Frame &f) override
     {
         const qint64 ordinal = left->evalInt(f);
-        return (quint64(right->evalInt(f)) & right->type->setBit(ordinal)) != 0;
+        if (!right->type->isWideSet())
+            return (quint64(right->evalInt(f)) & right->type->setBit(ordinal)) != 0;
+        return ordinal >= right->type->low && ordinal <= right->type->high
+               && setMembers(*right, f).has(ordinal - right->type->low);
     }
 };
 
@@ -671,9 +750,34 @@ struct SetElementStmt : Stmt
     bool include = true;
     Flow exec(Frame &f) override
     {
-        const quint64 bit = target->type->setBit(element->evalInt(f));
-        qint64 *cell = target->intAddress(f);
-        *cell = qint64(include ? quint64(*cell) | bit : quint64(*cell) & ~bit);
+        const Type &set = *target->type;
+        const qint64 ordinal = element->evalInt(f);
+        if (!set.isWideSet()) {
+            const quint64 bit = set.setBit(ordinal);
+            qint64 *cell = target->intAddress(f);
+            *cell = qint64(include ? quint64(*cell) | bit : quint64(*cell) & ~bit);
+            return Flow::Normal;
+        }
+        if (ordinal < set.low || ordinal > set.high)
+            return Flow::Normal;
+        Value *cell = target->address(f);
+        SetMembers members = SetMembers::of(*cell, &set);
+        members.set(ordinal - set.low, include);
+        members.storeIn(*cell, &set);
+        return Flow::Normal;
+    }
+};
+
+// An assignment of a set of more than 64 elements.
+struct AssignWideSetStmt : Stmt
+{
+    ExprPtr target;
+    ExprPtr value;
+    Flow exec(Frame &f) override
+    {
+        Value v;
+        value->evalInto(f, v);
+        target->address(f)->v = std::move(v.v);
         return Flow::Normal;
     }
 };
@@ -1021,7 +1125,8 @@ struct IncFloatStmt : Stmt
     Flow exec(Frame &f) override
     {
         const double d = delta->evalFloat(f);
-        *target->floatAddress(f) += d;
+        double *cell = target->floatAddress(f);
+        *cell = checkedFloat(f, *this, *cell + d);
         return Flow::Normal;
     }
 };

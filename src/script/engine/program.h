@@ -8,6 +8,7 @@
 
 #include <any>
 #include <atomic>
+#include <cmath>
 #include <deque>
 #include <memory>
 #include <vector>
@@ -95,6 +96,16 @@ inline void poll(Frame &f)
 {
     if (f.ctx->request->load(std::memory_order_relaxed) || f.ctx->deferredError) [[unlikely]]
         f.ctx->checkpoint();
+}
+
+// The result of a float operation or routine. Not a number means the operation
+// had no result (Inf - Inf, the root or logarithm of a negative number, ...):
+// as in Pascal that raises EInvalidOp instead of flowing on as a value.
+inline double checkedFloat(Frame &f, const Node &at, double value)
+{
+    if (std::isnan(value)) [[unlikely]]
+        f.ctx->raise(at, QStringLiteral("EInvalidOp"), QStringLiteral("Invalid floating point operation"));
+    return value;
 }
 
 // Marks the run whose objects this thread releases: an object whose last

@@ -6,11 +6,13 @@
 #include "script/engine/variantarray.h"
 #include "script/engine/variantdate.h"
 
+#include <QByteArray>
 #include <QDateTime>
 #include <QLocale>
 #include <QRandomGenerator>
 
 #include <cmath>
+#include <cstring>
 #include <stdexcept>
 
 namespace script {
@@ -51,6 +53,31 @@ std::shared_ptr<ArrayData> newArray(const Type *element, size_t count)
     return data;
 }
 
+SetMembers SetMembers::of(const Value &cell, const Type *type)
+{
+    SetMembers members;
+    if (!type->isWideSet()) {
+        members.words[0] = quint64(cell.i);
+        return members;
+    }
+    const QByteArray bytes = cell.v.toByteArray();
+    if (bytes.size() == qsizetype(sizeof(members.words)))
+        std::memcpy(members.words.data(), bytes.constData(), sizeof(members.words));
+    return members;
+}
+
+void SetMembers::storeIn(Value &cell, const Type *type) const
+{
+    if (!type->isWideSet()) {
+        cell.i = qint64(words[0]);
+        return;
+    }
+    if (words == std::array<quint64, 4>{})
+        cell.v = QVariant();
+    else
+        cell.v = QByteArray(reinterpret_cast<const char *>(words.data()), sizeof(words));
+}
+
 void initValue(Value &cell, const Type *type)
 {
     switch (type->kind) {
@@ -76,8 +103,13 @@ void copyValue(Value &target, const Value &source, const Type *type)
     case TypeKind::Integer:
     case TypeKind::Boolean:
     case TypeKind::Enum:
-    case TypeKind::Set:
         target.i = source.i;
+        break;
+    case TypeKind::Set:
+        if (type->isWideSet())
+            target.v = source.v;
+        else
+            target.i = source.i;
         break;
     case TypeKind::Float:
         target.f = source.f;
@@ -150,10 +182,15 @@ QVariant valueToVariant(const Value &cell, const Type *type)
         return list;
     }
     case TypeKind::Set: {
-        // the ordinals of its elements
+        // its elements: their ordinals, for a set of Char the characters
         QVariantList list;
+        const SetMembers members = SetMembers::of(cell, type);
         for (qint64 ordinal = type->low; ordinal <= type->high; ++ordinal) {
-            if (quint64(cell.i) & type->setBit(ordinal))
+            if (!members.has(ordinal - type->low))
+                continue;
+            if (type->element->kind == TypeKind::String)
+                list.append(QString(QChar(char16_t(ordinal))));
+            else
                 list.append(ordinal);
         }
         return list;
@@ -164,27 +201,6 @@ QVariant valueToVariant(const Value &cell, const Type *type)
         break;
     }
     return {};
-}
-
-QString floatToText(double value)
-{
-    // Pascal's texts: "NAN", "INF" and "-INF"; an exponent as "E21" and "E-7",
-    // without a plus sign or leading zeros.
-    if (std::isnan(value))
-        return QStringLiteral("NAN");
-    if (std::isinf(value))
-        return value > 0 ? QStringLiteral("INF") : QStringLiteral("-INF");
-    QLocale locale;
-    locale.setNumberOptions(QLocale::OmitGroupSeparator);
-    if (value == std::trunc(value) && std::fabs(value) < 1e15)
-        return QString::number(qint64(value));
-    const QString text = locale.toString(value, 'g', 15);
-    const qsizetype e = text.indexOf(locale.exponential(), 0, Qt::CaseInsensitive);
-    if (e < 0)
-        return text;
-    bool ok = false;
-    const int exponent = locale.toInt(text.mid(e + locale.exponential().size()), &ok);
-    return ok ? text.left(e) + QLatin1Char('E') + QString::number(exponent) : text;
 }
 
 QString variantTypeName(const QVariant &v)
@@ -703,18 +719,18 @@ QVariant VariantOpExpr::evalVar(Frame &f)
             const double d = variantToFloat(b, f, *this);
             if (d == 0)
                 f.ctx->raise(*this, QStringLiteral("EDivByZero"), QStringLiteral("Division by zero"));
-            return variantToFloat(a, f, *this) / d;
+            return checkedFloat(f, *this, variantToFloat(a, f, *this) / d);
         }
         if (floats) {
             const double x = variantToFloat(a, f, *this);
             const double y = variantToFloat(b, f, *this);
             switch (op.unicode()) {
             case '+':
-                return x + y;
+                return checkedFloat(f, *this, x + y);
             case '-':
-                return x - y;
+                return checkedFloat(f, *this, x - y);
             case '*':
-                return x * y;
+                return checkedFloat(f, *this, x * y);
             default:
                 break;
             }
@@ -954,7 +970,7 @@ private:
             target.i = value.toBool();
             break;
         case TypeKind::Float:
-            target.f = variantToFloat(value, m_frame, m_site);
+            target.f = checkedFloat(m_frame, m_site, variantToFloat(value, m_frame, m_site));
             break;
         case TypeKind::String:
             target.s = variantToString(value);

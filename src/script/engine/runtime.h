@@ -12,6 +12,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <array>
 #include <atomic>
 #include <deque>
 #include <memory>
@@ -51,7 +52,9 @@ struct Type
 
     bool isOrdinal() const { return kind == TypeKind::Integer || kind == TypeKind::Boolean || kind == TypeKind::Enum; }
     bool isAggregate() const { return kind == TypeKind::Record || kind == TypeKind::StaticArray; }
-    // Sets: the bit of an element's ordinal, 0 for one outside the base type.
+    // Sets of more than 64 elements (of Char, of Byte): their members are kept in the cell's `v`.
+    bool isWideSet() const { return kind == TypeKind::Set && high - low >= 64; }
+    // Sets of at most 64 elements: the bit of an element's ordinal, 0 for one outside the base type.
     quint64 setBit(qint64 ordinal) const
     {
         return ordinal < low || ordinal > high ? 0 : quint64(1) << (ordinal - low);
@@ -64,8 +67,8 @@ using ObjRef = std::shared_ptr<ScriptObject>;
 
 // One storage cell. The checker knows the type of every cell, so a typed node
 // reads the member of its type directly: integers, booleans and enumerations
-// in `i`, sets in `i` (one bit per element), floats in `f`, a var parameter's
-// target in `ref`.
+// in `i`, sets of at most 64 elements in `i` (one bit per element), larger sets
+// in `v` (SetMembers), floats in `f`, a var parameter's target in `ref`.
 struct Value
 {
     union {
@@ -77,6 +80,26 @@ struct Value
     QVariant v;
     ObjRef o;
     std::shared_ptr<ArrayData> a; // arrays and records
+};
+
+// The members of a set value, one bit per element from the type's `low` on: at
+// most 256. A set of at most 64 elements keeps its first word in the cell's `i`;
+// a larger one keeps all four words in the cell's `v` (none there: no member).
+struct SetMembers
+{
+    static constexpr qint64 MaxElements = 256;
+    std::array<quint64, 4> words{};
+
+    static SetMembers of(const Value &cell, const Type *type);
+    void storeIn(Value &cell, const Type *type) const;
+    bool has(qint64 bit) const { return bit >= 0 && bit < MaxElements && ((words[size_t(bit / 64)] >> (bit % 64)) & 1); }
+    void set(qint64 bit, bool member)
+    {
+        if (bit < 0 || bit >= MaxElements)
+            return;
+        const quint64 mask = quint64(1) << (bit % 64);
+        words[size_t(bit / 64)] = member ? words[size_t(bit / 64)] | mask : words[size_t(bit / 64)] & ~mask;
+    }
 };
 
 // One element of a compact array: integers, booleans, enumerations and sets in
@@ -93,7 +116,7 @@ inline bool isCompactElement(const Type *element)
     return element
            && (element->kind == TypeKind::Integer || element->kind == TypeKind::Float
                || element->kind == TypeKind::Boolean || element->kind == TypeKind::Enum
-               || element->kind == TypeKind::Set);
+               || (element->kind == TypeKind::Set && !element->isWideSet()));
 }
 
 // The elements of an array (or the fields of a record): cells, or scalars for

@@ -72,9 +72,17 @@ Flow ForInStmt::exec(Frame &f)
     }
     if (collection->type->kind == TypeKind::Set) {
         const Type &set = *collection->type;
-        const quint64 bits = quint64(collection->evalInt(f));
+        const SetMembers members = setMembers(*collection, f);
+        const bool characters = set.element->kind == TypeKind::String;
+        const auto visit = [&](qint64 ordinal) {
+            Value *cell = variable->address(f);
+            if (characters)
+                cell->s = QString(QChar(char16_t(ordinal)));
+            else
+                cell->i = ordinal;
+        };
         for (qint64 ordinal = set.low; ordinal <= set.high; ++ordinal) {
-            if ((bits & set.setBit(ordinal)) && !step([&] { variable->address(f)->i = ordinal; }))
+            if (members.has(ordinal - set.low) && !step([&] { visit(ordinal); }))
                 break;
         }
         return result;
@@ -208,8 +216,6 @@ static QString formatText(Frame &f, const Node &at, const QString &format, const
         f.ctx->raise(at, QStringLiteral("EConvertError"),
                      QStringLiteral("Format \"%1\" invalid or incompatible with argument").arg(format));
     };
-    QLocale locale;
-    locale.setNumberOptions(QLocale::OmitGroupSeparator);
     QString out;
     int next = 0;
     for (int i = 0; i < format.size(); ++i) {
@@ -297,10 +303,10 @@ static QString formatText(Frame &f, const Node &at, const QString &format, const
             if (!isNumber)
                 invalid();
             const double value = arg.toDouble();
-            if (kind == QLatin1Char('e')) {
-                piece = locale.toString(value, 'e', precision < 0 ? 15 : precision - 1);
-            } else if (kind == QLatin1Char('g')) {
-                piece = floatToText(value);
+            if (kind == QLatin1Char('e') || kind == QLatin1Char('g')) {
+                // at least three exponent digits, as Pascal's Format writes them
+                piece = formatFloat(value, kind == QLatin1Char('e') ? FloatFormat::Exponent : FloatFormat::General,
+                                    precision < 0 ? 15 : std::min(precision, 18), 3);
             } else {
                 QLocale grouped;
                 if (kind != QLatin1Char('n'))
@@ -421,13 +427,9 @@ void BuiltinExpr::evalInto(Frame &f, Value &target)
         target.f = value - std::trunc(value);
         break;
     }
-    case Builtin::Sqrt: {
-        const double x = real(0);
-        if (x < 0)
-            invalidOp();
-        target.f = std::sqrt(x);
+    case Builtin::Sqrt:
+        target.f = std::sqrt(real(0));
         break;
-    }
     case Builtin::IntPower:
         target.f = std::pow(real(0), double(integer(1)));
         break;
@@ -466,7 +468,7 @@ void BuiltinExpr::evalInto(Frame &f, Value &target)
         const QString s = str(0);
         bool ok = false;
         target.f = QLocale().toDouble(s.trimmed(), &ok);
-        if (!ok)
+        if (!ok || std::isnan(target.f)) // "nan" names no number
             convertError(QStringLiteral("'%1' is not a valid floating point value").arg(s));
         break;
     }
@@ -723,14 +725,9 @@ void BuiltinExpr::evalInto(Frame &f, Value &target)
         target.i = (value > 0) - (value < 0);
         break;
     }
-    case Builtin::Power: {
-        const double base = real(0);
-        const double exponent = real(1);
-        target.f = std::pow(base, exponent);
-        if (std::isnan(target.f) && !std::isnan(base) && !std::isnan(exponent))
-            invalidOp();
+    case Builtin::Power:
+        target.f = std::pow(real(0), real(1));
         break;
-    }
     case Builtin::Odd:
         target.i = (integer(0) & 1) != 0;
         break;
@@ -775,7 +772,7 @@ void BuiltinExpr::evalInto(Frame &f, Value &target)
     case Builtin::StrToFloatDef: {
         bool ok = false;
         const double value = QLocale().toDouble(str(0).trimmed(), &ok);
-        target.f = ok ? value : real(1);
+        target.f = ok && !std::isnan(value) ? value : real(1);
         break;
     }
     case Builtin::StrToBool: {
@@ -890,26 +887,11 @@ void BuiltinExpr::evalInto(Frame &f, Value &target)
         target.s = reversed;
         break;
     }
-    case Builtin::FloatToStrF: {
-        const double value = real(0);
-        const qint64 format = integer(1); // ffGeneral, ffExponent, ffFixed, ffNumber, ffCurrency
-        const int precision = int(std::clamp<qint64>(integer(2), 1, 18));
-        const int digits = int(std::clamp<qint64>(integer(3), 0, 18));
-        QLocale locale;
-        if (format != 3)
-            locale.setNumberOptions(QLocale::OmitGroupSeparator);
-        if (!std::isfinite(value))
-            target.s = floatToText(value);
-        else if (format == 0)
-            target.s = locale.toString(value, 'g', precision);
-        else if (format == 1)
-            target.s = locale.toString(value, 'e', precision - 1);
-        else if (format == 4)
-            target.s = locale.toCurrencyString(value, QString(), digits);
-        else
-            target.s = locale.toString(value, 'f', digits);
+    case Builtin::FloatToStrF:
+        // the format is an element of TFloatFormat, whose order FloatFormat follows
+        target.s = formatFloat(real(0), FloatFormat(std::clamp<qint64>(integer(1), 0, 4)),
+                               int(std::clamp<qint64>(integer(2), 1, 18)), int(std::clamp<qint64>(integer(3), 0, 18)));
         break;
-    }
     case Builtin::IncludeTrailingPathDelimiter:
     case Builtin::ExcludeTrailingPathDelimiter: {
         // both separators count as one at the end, since scripts are written for either kind of path
@@ -933,6 +915,8 @@ void BuiltinExpr::evalInto(Frame &f, Value &target)
     default:
         break;
     }
+    if (type->kind == TypeKind::Float)
+        checkedFloat(f, *this, target.f);
 }
 
 void RoutineValueExpr::evalInto(Frame &f, Value &target)
@@ -962,6 +946,8 @@ bool sameElement(const Value &a, const Value &b, const Type *element)
     case TypeKind::Record:
     case TypeKind::StaticArray:
         return a.a == b.a;
+    case TypeKind::Set:
+        return element->isWideSet() ? a.v == b.v : a.i == b.i;
     default:
         return a.i == b.i;
     }

@@ -3,67 +3,18 @@
 // nothing of that kind), and "==== include NAME" / "==== unit NAME" sections
 // that the script's include and unit directives read.
 
+#include "../script_case_file.h"
 #include "testhost.h"
 
 #include "core/system/systemexception.h"
-
-#include <QDir>
-#include <QFile>
-#include <QHash>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-struct ScriptCase
-{
-    QString name;
-    QString script;
-    QHash<QString, QString> sections; // "output", "messages", "error", "include NAME", "unit NAME"
-};
-
 QString casesDir()
 {
     return QStringLiteral(QUELVAR_SOURCE_DIR "/tests/script/engine/cases");
-}
-
-ScriptCase readCase(const QString &fileName)
-{
-    QFile file(QDir(casesDir()).filePath(fileName));
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << fileName.toStdString();
-    const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
-    ScriptCase c;
-    c.name = fileName;
-    QString current;
-    QStringList body;
-    const auto flush = [&]() {
-        while (!body.isEmpty() && body.last().isEmpty())
-            body.removeLast();
-        if (current.isEmpty())
-            c.script = body.join(QLatin1Char('\n'));
-        else
-            c.sections.insert(current, body.join(QLatin1Char('\n')));
-        body.clear();
-    };
-    for (const QString &line : lines) {
-        if (line.startsWith(QLatin1String("==== "))) {
-            flush();
-            current = line.mid(5).trimmed();
-            continue;
-        }
-        body.append(line);
-    }
-    flush();
-    return c;
-}
-
-std::vector<std::string> caseNames()
-{
-    std::vector<std::string> names;
-    const QStringList files = QDir(casesDir()).entryList({QStringLiteral("*.case")}, QDir::Files, QDir::Name);
-    for (const QString &f : files)
-        names.push_back(f.toStdString());
-    return names;
 }
 
 class ScriptCaseTest : public ::testing::TestWithParam<std::string>
@@ -72,7 +23,7 @@ class ScriptCaseTest : public ::testing::TestWithParam<std::string>
 
 TEST_P(ScriptCaseTest, GivesItsExpectedResult)
 {
-    const ScriptCase c = readCase(QString::fromStdString(GetParam()));
+    const scriptcases::CaseFile c = scriptcases::readCaseFile(casesDir(), QString::fromStdString(GetParam()));
     script::ScriptEngine engine;
     engine.attachUnit(scripttest::makeRunUnit());
     engine.attachUnit(scripttest::makeTestUnit());
@@ -94,16 +45,7 @@ TEST_P(ScriptCaseTest, GivesItsExpectedResult)
     EXPECT_EQ(outcome.error.toStdString(), c.sections.value(QStringLiteral("error")).toStdString());
 }
 
-std::string caseTestName(const ::testing::TestParamInfo<std::string> &info)
-{
-    std::string name = info.param.substr(0, info.param.rfind('.'));
-    for (char &ch : name) {
-        if (!std::isalnum(static_cast<unsigned char>(ch)))
-            ch = '_';
-    }
-    return name;
-}
-
-INSTANTIATE_TEST_SUITE_P(Cases, ScriptCaseTest, ::testing::ValuesIn(caseNames()), caseTestName);
+INSTANTIATE_TEST_SUITE_P(Cases, ScriptCaseTest, ::testing::ValuesIn(scriptcases::caseFileNames(casesDir())),
+                         scriptcases::caseTestName);
 
 } // namespace

@@ -4,11 +4,9 @@
 // before it runs ("%DIR%" in the script and the files stands for that folder).
 // The alias ORCL reaches a stand-in database of its own with the table emp.
 
+#include "../script_case_file.h"
 #include "datalibs_test_support.h"
 
-#include <QDir>
-#include <QFile>
-#include <QHash>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 
@@ -16,56 +14,9 @@
 
 namespace {
 
-struct LibraryCase
-{
-    QString script;
-    QString output;
-    QHash<QString, QString> files;
-};
-
 QString casesDir()
 {
     return QStringLiteral(QUELVAR_SOURCE_DIR "/tests/script/runtime/cases");
-}
-
-LibraryCase readCase(const QString &fileName)
-{
-    QFile file(QDir(casesDir()).filePath(fileName));
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << fileName.toStdString();
-    LibraryCase c;
-    QString current;
-    QStringList body;
-    const auto flush = [&]() {
-        while (!body.isEmpty() && body.last().isEmpty())
-            body.removeLast();
-        const QString text = body.join(QLatin1Char('\n'));
-        if (current.isEmpty())
-            c.script = text;
-        else if (current == QLatin1String("output"))
-            c.output = text;
-        else if (current.startsWith(QLatin1String("file ")))
-            c.files.insert(current.mid(5), text);
-        body.clear();
-    };
-    for (const QString &line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'))) {
-        if (line.startsWith(QLatin1String("==== "))) {
-            flush();
-            current = line.mid(5).trimmed();
-            continue;
-        }
-        body.append(line);
-    }
-    flush();
-    return c;
-}
-
-std::vector<std::string> caseNames()
-{
-    std::vector<std::string> names;
-    const QStringList files = QDir(casesDir()).entryList({QStringLiteral("*.case")}, QDir::Files, QDir::Name);
-    for (const QString &f : files)
-        names.push_back(f.toStdString());
-    return names;
 }
 
 class LibraryCaseTest : public datalibtest::DataLibraryTest, public ::testing::WithParamInterface<std::string>
@@ -104,32 +55,26 @@ protected:
 
 TEST_P(LibraryCaseTest, LogsItsExpectedTexts)
 {
-    const LibraryCase c = readCase(QString::fromStdString(GetParam()));
+    const scriptcases::CaseFile c = scriptcases::readCaseFile(casesDir(), QString::fromStdString(GetParam()));
     const QString dir = m_files.path();
-    for (auto it = c.files.cbegin(); it != c.files.cend(); ++it) {
+    for (auto it = c.sections.cbegin(); it != c.sections.cend(); ++it) {
+        if (!it.key().startsWith(QLatin1String("file ")))
+            continue;
         // "\r" written as "<CR>" keeps the line ends of a file visible in the case.
         QString text = it.value();
         text.replace(QStringLiteral("%DIR%"), dir).replace(QStringLiteral("<CR>"), QStringLiteral("\r"));
-        m_files.write(it.key(), text.toUtf8());
+        m_files.write(it.key().mid(5), text.toUtf8());
     }
     QString script = c.script;
     script.replace(QStringLiteral("%DIR%"), dir);
     QStringList logged;
     for (const std::string &line : lines(script))
         logged.append(QString::fromStdString(line));
-    EXPECT_EQ(logged.join(QLatin1Char('\n')).replace(dir, QStringLiteral("%DIR%")).toStdString(), c.output.toStdString());
+    EXPECT_EQ(logged.join(QLatin1Char('\n')).replace(dir, QStringLiteral("%DIR%")).toStdString(),
+              c.sections.value(QStringLiteral("output")).toStdString());
 }
 
-std::string caseTestName(const ::testing::TestParamInfo<std::string> &info)
-{
-    std::string name = info.param.substr(0, info.param.rfind('.'));
-    for (char &ch : name) {
-        if (!std::isalnum(static_cast<unsigned char>(ch)))
-            ch = '_';
-    }
-    return name;
-}
-
-INSTANTIATE_TEST_SUITE_P(Cases, LibraryCaseTest, ::testing::ValuesIn(caseNames()), caseTestName);
+INSTANTIATE_TEST_SUITE_P(Cases, LibraryCaseTest, ::testing::ValuesIn(scriptcases::caseFileNames(casesDir())),
+                         scriptcases::caseTestName);
 
 } // namespace

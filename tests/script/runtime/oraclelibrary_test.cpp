@@ -4,6 +4,7 @@
 #include "oracleapi/install/formsapistate.h"
 #include "oracleapi/tns/tnsnames.h"
 #include "script/runtime/libraries/oraclelibrary.h"
+#include "script/runtime/scriptfunctionsunit.h"
 
 #include <QDir>
 #include <QFile>
@@ -117,6 +118,25 @@ TEST_F(OracleTest, QueriesReadRowsBothWays)
                                 "KING", "0", "2.5|43832", "FORD",
                                 "Field is no longer valid: its query was executed again",
                                 "-1"}));
+}
+
+// Parameters read their values the seven ways fields do, and their reference texts say the same.
+TEST_F(OracleTest, ParametersAreDescribedAsFieldsAre)
+{
+    const auto description = [this](const QString &className, const QString &member) {
+        for (const script::HostClass &c : m_module->ScriptUnit().classes()) {
+            for (const script::HostProperty &p : c.properties) {
+                if (c.name == className && p.name == member)
+                    return p.description;
+            }
+        }
+        return QString();
+    };
+    for (const char *member : {"AsString", "AsInteger", "AsNumber", "AsDateTime", "AsDate", "AsFloat", "IsNull"}) {
+        const QString name = QLatin1String(member);
+        EXPECT_FALSE(description(QStringLiteral("TOraField"), name).isEmpty()) << member;
+        EXPECT_EQ(description(QStringLiteral("TOraParam"), name), description(QStringLiteral("TOraField"), name)) << member;
+    }
 }
 
 TEST_F(OracleTest, StatementsBindByPositionAndTransactionsCommitOrRollBack)

@@ -3,6 +3,7 @@
 #include "core/system/systemexception.h"
 #include "core/text/dateformat.h"
 #include "core/text/stringcollection.h"
+#include "script/engine/floattext.h"
 #include "script/runtime/libraries/datetimelibrary.h"
 #include "script/runtime/libraries/libraryparams.h"
 #include "script/runtime/libraries/stringlist.h"
@@ -61,7 +62,7 @@ QString pictureSection(const QString &format, double value, bool &negativeSectio
 
 QString FloatToLocaleText(double value)
 {
-    return scriptconversion::userLocale().toString(value, 'g', 15);
+    return script::floatToText(value);
 }
 
 bool LocaleTextToFloat(const QString &text, double &value)

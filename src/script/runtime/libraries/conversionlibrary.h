@@ -14,8 +14,8 @@ public:
     void Init() override;
 };
 
-// The shortest text of the number in the user's locale, up to 15 significant
-// digits, without group separators.
+// The number as FloatToStr writes it: the engine's float text, in the user's
+// locale, up to 15 significant digits, without group separators.
 QString FloatToLocaleText(double value);
 // The number a text in the user's locale spells; false when it spells none.
 bool LocaleTextToFloat(const QString &text, double &value);

@@ -602,7 +602,7 @@ constexpr TScriptElementText Descriptions[] = {
     {"TOraField.IsNull", "Whether the value is null."},
     {"TOraParam.AsString", "The value as text."},
     {"TOraParam.AsInteger", "The value as an integer."},
-    {"TOraParam.AsNumber", "The value as an integer (as AsInteger)."},
+    {"TOraParam.AsNumber", "The value as a number: an integer when it is whole, else a floating-point number (2.5 stays 2.5)."},
     {"TOraParam.AsDateTime", "The value as a date and time."},
     {"TOraParam.AsDate", "The value as a date and time (as AsDateTime)."},
     {"TOraParam.AsFloat", "The value as a floating-point number."},
