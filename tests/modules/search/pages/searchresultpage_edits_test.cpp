@@ -482,14 +482,12 @@ TEST_F(SearchResultEdits, AStoppedRefreshKeepsTheRowsOfTheFilesItDidNotGetTo)
     ASSERT_TRUE(processUntil([&] { return refreshed > 0 && !module->Search()->Tasklist()->Running(); }));
     processPending();
 
-    int reset = 0;
-    for (const TOraclePowerSearchModule *item : items) {
-        SCOPED_TRACE(item->Filename().toStdString());
-        EXPECT_TRUE(item->IsProcessed());
-        EXPECT_NE(item->ItemState(), pisNone);
-        reset += item->ItemState() == pisNone ? 1 : 0;
-    }
-    EXPECT_EQ(reset, 0);
+    // No file is left reset: each holds its earlier or its new result.
+    QStringList reset;
+    for (const TOraclePowerSearchModule *item : items)
+        if (!item->IsProcessed() || item->ItemState() == pisNone)
+            reset << QFileInfo(item->Filename()).fileName();
+    EXPECT_TRUE(reset.isEmpty()) << reset.size() << " files reset: " << reset.join(u' ').left(200).toStdString();
     EXPECT_LT(refreshed, files.size()) << "the stop came after the last file";
     EXPECT_EQ(module->Search()->GetFindHits(), hits);
     EXPECT_EQ(page->VisibleRowTexts(), before);
