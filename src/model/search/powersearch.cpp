@@ -1,6 +1,7 @@
 #include "model/search/powersearch.h"
 
 #include "core/plsql/plsqlparser.h"
+#include "core/system/mainthread.h"
 #include "core/tasks/tasklist.h"
 #include "core/tasks/workahead.h"
 #include "core/text/stringcollection.h"
@@ -87,16 +88,19 @@ TOraclePowerSearch::TOraclePowerSearch(QObject *aowner)
 {
     m_tasklist->OnStart = [this](TTaskList *) { startRun(); };
     m_tasklist->OnFinish = [this](TTaskList *) {
+        forgetRefreshRequests();
         for (TOraclePowerSearchListener *listener : listenerSnapshot())
             if (listener->OnSearchEnded)
                 listener->OnSearchEnded(listener);
     };
     m_tasklist->OnError = [this](TTaskList *, TTaskItem *, const std::exception *e) {
+        forgetRefreshRequests();
         for (TOraclePowerSearchListener *listener : listenerSnapshot())
             if (listener->OnSearchError)
                 listener->OnSearchError(listener, e);
     };
     m_tasklist->OnStopped = [this](TTaskList *) {
+        forgetRefreshRequests();
         for (TOraclePowerSearchListener *listener : listenerSnapshot()) {
             if (listener->OnSearchStopped)
                 listener->OnSearchStopped(listener);
@@ -135,6 +139,14 @@ void TOraclePowerSearch::SetFilesToProcess(const QString &files)
         m_modules.append(item.get());
         m_ownedModules.push_back(std::move(item));
     }
+}
+
+void TOraclePowerSearch::forgetRefreshRequests()
+{
+    // A refresh the run did not get to is over with the run: a later run searches
+    // only what it is asked to.
+    for (TOraclePowerSearchModule *item : m_modules)
+        item->m_refreshRequested = false;
 }
 
 void TOraclePowerSearch::SetAPI(TFormsAPI *api)
@@ -490,7 +502,7 @@ void TOraclePowerSearch::prepareSteps()
 
     QList<TOraclePowerSearchModule *> pending;
     for (TOraclePowerSearchModule *item : m_modules)
-        if (item->ItemState() == pisNone)
+        if (item->AwaitsRun())
             pending.append(item);
 
     // Script and text files need no installation: only module files or a database
@@ -507,8 +519,10 @@ void TOraclePowerSearch::prepareSteps()
     // The workers of the last run stop here; this run starts its own at its first file.
     m_prefetch.reset();
     m_pendingFiles.clear();
+    // A file to refresh is searched again from its source, not from the copy a
+    // replace run saved.
     for (const TOraclePowerSearchModule *item : pending)
-        m_pendingFiles << item->Filename();
+        m_pendingFiles << item->SourceFilename();
     int formsFiles = 0;
     int index = 0;
     for (TOraclePowerSearchModule *item : pending) {
@@ -521,6 +535,12 @@ void TOraclePowerSearch::prepareSteps()
         }
         m_tasklist->AddTask(
             [this, item, index](TTaskItem *, const std::any &) {
+                // A file to refresh drops its earlier results only now, in the same
+                // step that searches it again, so a stop never leaves it empty. The
+                // pages hold rows on its results: they let go of them on the main
+                // thread before the results go.
+                if (item->RefreshRequested())
+                    RunInMainThread([item] { item->ResetItem(); });
                 item->m_prefetched = prefetched(index);
                 item->ProcessItem();
             },
@@ -599,7 +619,7 @@ void TOraclePowerSearch::checkReplaceTargets()
         if (sourceFiles.contains(copy))
             throw PowerSearchException(QStringLiteral("The copy %1 would overwrite a searched file").arg(copy));
         targets.insert(copy);
-        if (m_modules[index]->ItemState() == pisNone)
+        if (m_modules[index]->AwaitsRun())
             m_modules[index]->SetTargetFilename(copy);
     }
 }

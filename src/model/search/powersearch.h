@@ -150,6 +150,7 @@ private:
     void createAPI();
     void connectAPI();
     void recreateAPI();
+    void forgetRefreshRequests();
     // The byte scan of the run's pending file at index, made by the workers (started
     // at the first call); nothing when the run's own thread scans.
     std::optional<TPowerSearchScanResult> prefetched(int index);

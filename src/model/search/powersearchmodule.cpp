@@ -329,6 +329,7 @@ QString TOraclePowerSearchModule::GetStateImageFilename() const
 void TOraclePowerSearchModule::ResetItem()
 {
     m_owner->Signal(pseReseted, this, nullptr);
+    m_refreshRequested = false;
     m_processed = false;
     m_passedOver = false;
     if (m_loader)

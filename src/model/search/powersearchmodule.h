@@ -98,6 +98,14 @@ public:
 
     void ProcessItem();
     void ResetItem();
+    // Asks the next run to search the file again. It keeps its state and results
+    // until the run gets to it and resets it then, so a run stopped before that
+    // leaves them as they were.
+    void RequestRefresh() { m_refreshRequested = true; }
+    bool RefreshRequested() const { return m_refreshRequested; }
+    // Whether the next run searches the file: it was never searched, or a refresh
+    // is asked for.
+    bool AwaitsRun() const { return m_state == pisNone || m_refreshRequested; }
     // Whether the file may hold the engine's quick search text. bytesRead, when given,
     // receives the file's content when the scan read it whole.
     bool BinarySearch(QByteArray *bytesRead = nullptr) const;
@@ -147,6 +155,7 @@ private:
     std::atomic<int> m_duration{0};
     std::atomic<bool> m_processed{false};
     std::atomic<bool> m_passedOver{false};
+    std::atomic<bool> m_refreshRequested{false};
     // Edits this item makes while it searches are its own: no signals for them.
     bool m_searching = false;
     std::unique_ptr<TPowerSearchLoader> m_loader;

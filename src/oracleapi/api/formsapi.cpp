@@ -95,6 +95,16 @@ TFormsAPI::~TFormsAPI()
     // Reports opened through this object may outlive it while another object
     // keeps the library loaded.
     DetachReportsFromAPI(this);
+    // The session this object opened goes with it, also while others keep the
+    // context.
+    if (!fConnection.isEmpty() && FormsAPIContextConnection() == fConnection) {
+        try {
+            disconnectContext();
+        } catch (...) {
+            // Nothing more to do for a session that will not close; the next
+            // object to work on a module tries again.
+        }
+    }
     release();
 }
 
@@ -111,10 +121,12 @@ void TFormsAPI::release()
                 destroy(Context());
             FormsAPIContext = nullptr;
         }
+        FormsAPIContextConnection().clear();
         UnloadFormsAPILibrary();
     } catch (...) {
         // The last object leaves nothing behind, whatever the library says.
         FormsAPIContext = nullptr;
+        FormsAPIContextConnection().clear();
     }
 }
 

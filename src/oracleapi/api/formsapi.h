@@ -151,10 +151,19 @@ public:
     static QString API_ModuleVersionToString(int ver);
     QString API_ModuleVersionString(const QString &filename, bool db);
 
+    // The connection is this object's own: before a call that may reach the
+    // database (a load, a compile, a save, delete or version read in the
+    // database) the context every object shares is put on it, or taken off
+    // another object's session, so an object without a connection works as it
+    // would alone in the process. Connecting and disconnecting act at once; the
+    // object's session closes with it.
     const QString &connection() const { return fConnection; }
     void setConnection(const QString &connectString) { API_Connect(connectString); }
     void API_Connect(const QString &Connectstring);
     void API_Disconnect();
+    // Puts the shared context on this object's connection, or on none; raises as
+    // API_Connect does when the database refuses. Holds FormsAPILock.
+    void useOwnConnection();
 
     // ---- the loaded-module list (each holds FormsAPILock)
     int ModuleList_Add();
@@ -465,6 +474,9 @@ private:
     void bindEntryPoints();
     void createContext();
     void release();
+    // The shared context's session, under FormsAPILock.
+    void connectContext(const QString &connectString);
+    void disconnectContext();
     d2fob enterLoadedModule(d2fob module, const QString &filename);
     d2fob loadModuleFile(FormsEntry before9, FormsEntry from9, const QString &file, bool db, int &status);
     d2fob loadWithoutLog(FormsEntry before9, FormsEntry from9, const QString &Filename, bool db, bool ignoremisslib,

@@ -284,6 +284,7 @@ d2fob TFormsAPI::Form_Load(const QString &Filename, bool db, bool ignoremisslib)
     FormsAPILocker lock(FormsAPILock());
     fLastErrorCode = D2FS_SUCCESS;
     FormsAPILogAdd(QStringLiteral("trying to load form ") + Filename);
+    useOwnConnection();
 
     int status = D2FS_FAIL;
     d2fob module = 0;
@@ -340,6 +341,7 @@ d2fob TFormsAPI::loadWithoutLog(FormsEntry before9, FormsEntry from9, const QStr
 {
     FormsAPILocker lock(FormsAPILock());
     fLastErrorCode = D2FS_SUCCESS;
+    useOwnConnection();
     int status = D2FS_FAIL;
     d2fob module = 0;
     QString libraryFile;
@@ -373,6 +375,7 @@ d2fob TFormsAPI::PLSQLLib_Load(const QString &Filename, bool db, bool ignoremiss
     if (l_apiversion < 3)
         RaiseFormsAPIError(QStringLiteral("PLSQL Library are only supported from Forms version 6i and onwards"), -1);
     fLastErrorCode = D2FS_SUCCESS;
+    useOwnConnection();
 
     int status = D2FS_FAIL;
     d2fob module = 0;
@@ -434,6 +437,7 @@ void TFormsAPI::saveModuleFile(FormsEntry before9, FormsEntry from9, d2fob frm, 
 {
     FormsAPILocker lock(FormsAPILock());
     if (passDb && db) {
+        useOwnConnection();
         const QByteArray name = fileNameBytes(filename, true);
         d2fstatus status;
         if (l_apiversion >= 4)
@@ -610,6 +614,8 @@ void TFormsAPI::Form_Delete(const QString &filename, bool db)
         if (const QString reason = FileDeleteRefusal(filename); !reason.isEmpty() && QFileInfo::exists(filename))
             RaiseFormsAPIError(QStringLiteral("failed to delete formsfile: %1").arg(reason), -1);
     }
+    if (db)
+        useOwnConnection();
     const QByteArray name = fileNameBytes(filename, db);
     const d2fstatus status =
         EntryAs<d2fmoddl_Delete_t>(FormsEntry::d2ffmddl_Delete)(Context(), name.constData(), db ? 1 : 0);
@@ -645,6 +651,8 @@ int TFormsAPI::API_Version()
 int TFormsAPI::fileVersion(FormsEntry before9, FormsEntry from9, const QString &filename, bool db)
 {
     FormsAPILocker lock(FormsAPILock());
+    if (db)
+        useOwnConnection();
     const QByteArray name = fileNameBytes(filename, db);
     int32_t version = 0;
     d2fstatus status;
@@ -743,23 +751,8 @@ void TFormsAPI::API_Connect(const QString &Connectstring)
     if (Connectstring.isEmpty())
         return API_Disconnect();
     FormsAPILocker lock(FormsAPILock());
-    // The log is shown to users and kept in reports: never the password.
-    FormsAPILogAdd(QStringLiteral("trying to connect to ") + StripConnectStringPassword(Connectstring));
-    const QByteArray connect = ModuleCodePage().encode(Connectstring);
-    d2fstatus status;
-    {
-        formsapimodules::FloatingPointMask mask;
-        status = EntryAs<d2fctxcn_Connect_t>(FormsEntry::d2fctxcn_Connect)(Context(), connect.constData(), nullptr);
-    }
-    if (status != D2FS_SUCCESS) {
-        fConnection.clear();
-        try {
-            RaiseFormsAPIError(QStringLiteral("failed to connect to database"), status);
-        } catch (const FormsAPIException &e) {
-            // The same report, marked as the user's to mend.
-            throw formsapimodules::ConnectRefused(e.message(), e.ErrorCode);
-        }
-    }
+    fConnection.clear();
+    connectContext(Connectstring);
     fConnection = Connectstring;
 }
 
@@ -768,8 +761,56 @@ void TFormsAPI::API_Disconnect()
     if (fConnection.isEmpty())
         return;
     FormsAPILocker lock(FormsAPILock());
+    // Another object's session on the shared context is not this object's to close.
+    if (FormsAPIContextConnection() == fConnection)
+        disconnectContext();
+    fConnection.clear();
+}
+
+void TFormsAPI::useOwnConnection()
+{
+    FormsAPILocker lock(FormsAPILock());
+    if (FormsAPIContextConnection() == fConnection)
+        return;
+    if (fConnection.isEmpty())
+        disconnectContext();
+    else
+        connectContext(fConnection);
+}
+
+void TFormsAPI::connectContext(const QString &connectString)
+{
+    FormsAPILocker lock(FormsAPILock());
+    if (FormsAPIContextConnection() == connectString)
+        return;
+    disconnectContext();
+    // The log is shown to users and kept in reports: never the password.
+    FormsAPILogAdd(QStringLiteral("trying to connect to ") + StripConnectStringPassword(connectString));
+    const QByteArray connect = ModuleCodePage().encode(connectString);
+    d2fstatus status;
+    {
+        formsapimodules::FloatingPointMask mask;
+        status = EntryAs<d2fctxcn_Connect_t>(FormsEntry::d2fctxcn_Connect)(Context(), connect.constData(), nullptr);
+    }
+    if (status != D2FS_SUCCESS) {
+        try {
+            RaiseFormsAPIError(QStringLiteral("failed to connect to database"), status);
+        } catch (const FormsAPIException &e) {
+            // The same report, marked as the user's to mend.
+            throw formsapimodules::ConnectRefused(e.message(), e.ErrorCode);
+        }
+    }
+    FormsAPIContextConnection() = connectString;
+}
+
+void TFormsAPI::disconnectContext()
+{
+    FormsAPILocker lock(FormsAPILock());
+    if (FormsAPIContextConnection().isEmpty())
+        return;
     const d2fstatus status = EntryAs<d2fctxdc_Disconnect_t>(FormsEntry::d2fctxdc_Disconnect)(Context());
+    // A session that would not close stays marked open: no other object works on it.
     if (status != D2FS_SUCCESS)
         RaiseFormsAPIError(QStringLiteral("failed to disconnect from database"), status);
-    fConnection.clear();
+    FormsAPIContextConnection().clear();
 }

@@ -22,6 +22,12 @@ QString &log()
 
 } // namespace formsapishared
 
+QString &FormsAPIContextConnection()
+{
+    static QString connection;
+    return connection;
+}
+
 std::recursive_mutex &FormsAPILock()
 {
     static std::recursive_mutex lock;

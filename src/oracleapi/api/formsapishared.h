@@ -16,6 +16,11 @@ using FormsAPILocker = std::lock_guard<std::recursive_mutex>;
 // The loaded library (a dlopen handle) and the one API context; null when absent.
 extern void *FormsAPILibraryHandle;
 extern void *FormsAPIContext;
+// The connect string the one API context is connected with, empty when it is not.
+// The context is shared, its session is not: every object puts the context on its
+// own connection (or on none) before a call that may reach the database. Touched
+// under FormsAPILock only.
+QString &FormsAPIContextConnection();
 // Number of live TFormsAPI objects. The shell refuses to switch installations
 // while it is above 0; engines re-create their object only when it is 1.
 extern std::atomic<int> FormsAPIInstanceCount;

@@ -18,6 +18,7 @@ namespace modulecompile {
 d2fstatus compileWith(TFormsAPI &api, FormsEntry entry, d2fob obj)
 {
     FormsAPILocker lock(FormsAPILock());
+    api.useOwnConnection();
     return api.EntryAs<d2fxxxco_CompileObj_t>(entry)(TFormsAPI::Context(), obj);
 }
 
@@ -35,6 +36,7 @@ QString besideModule(const QString &filename, const QString &extension)
 d2fstatus compileFile(TFormsAPI &api, FormsEntry entry, d2fob frm, const QString &extension)
 {
     FormsAPILocker lock(FormsAPILock());
+    api.useOwnConnection();
     QString filename;
     QString libraryFile;
     if (const int index = api.ModuleList_Find(frm); index >= 0) {

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 #include <thread>
 
 using standinfixture::StandinTest;
@@ -220,6 +221,42 @@ TEST_F(StandinTest, ConnectionIsKeptAndItsPasswordNeverLogged)
 
     api.API_Connect(QString());
     EXPECT_EQ(api.connection(), QString());
+}
+
+// Objects share the library's one context but not its session: an object without
+// a connection loads as it would alone in the process, whatever another object
+// connected, and the other's session comes back for its own next load.
+TEST_F(StandinTest, EachObjectLoadsOnItsOwnConnection)
+{
+    activate(QStringLiteral("12c"));
+    const QString needsDatabase = copySample(QStringLiteral("12c"), QStringLiteral("db_lib.pll"));
+    const QString needsNothing = copySample(QStringLiteral("12c"), QStringLiteral("orders_lib.pll"));
+    const QString refused = QStringLiteral("failed to load PL/SQL Library <try again connected to a database!>\r\n");
+    auto connected = std::make_unique<TFormsAPI>();
+    connected->API_Connect(QStringLiteral("scott/tiger@orcl"));
+    TFormsAPI alone;
+    EXPECT_EQ(alone.connection(), QString());
+    EXPECT_TRUE(raisedBy([&] { alone.API_LoadModule(needsDatabase, false, false); }).message().startsWith(refused));
+    EXPECT_NE(connected->API_LoadModule(needsDatabase, false, false), 0u);
+    EXPECT_TRUE(raisedBy([&] { alone.API_LoadModule(needsDatabase, false, false); }).message().startsWith(refused));
+    EXPECT_NE(alone.API_LoadModule(needsNothing, false, false), 0u);
+
+    // Disconnecting an object leaves another object's session alone; the session
+    // goes with the object that opened it.
+    EXPECT_NE(connected->API_LoadModule(needsDatabase, false, false), 0u);
+    alone.API_Disconnect();
+    EXPECT_EQ(FormsAPIContextConnection(), QStringLiteral("scott/tiger@orcl"));
+    connected.reset();
+    EXPECT_EQ(FormsAPIContextConnection(), QString());
+    EXPECT_TRUE(raisedBy([&] { alone.API_LoadModule(needsDatabase, false, false); }).message().startsWith(refused));
+
+    // A script's own connect and disconnect act on its object at once.
+    alone.API_Connect(QStringLiteral("scott/tiger@orcl"));
+    EXPECT_EQ(FormsAPIContextConnection(), QStringLiteral("scott/tiger@orcl"));
+    EXPECT_NE(alone.API_LoadModule(needsDatabase, false, false), 0u);
+    alone.API_Disconnect();
+    EXPECT_EQ(FormsAPIContextConnection(), QString());
+    EXPECT_EQ(alone.connection(), QString());
 }
 
 TEST_F(StandinTest, ObjectsOnSeveralThreadsLoadTheSameForm)

@@ -91,8 +91,11 @@ public:
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
         if (hasSaveButton && hasSaveButton(index)) {
+            // The row's state and its grey text (a warning, say) stay beside the button.
+            const QRect button = SaveButtonRect(option.rect);
             QStyledItemDelegate::paint(painter, option, index);
-            paintSaveButton(*painter, SaveButtonRect(option.rect), hotButton == index);
+            paintGrayText(painter, option, index, button.left() - 4);
+            paintSaveButton(*painter, button, hotButton == index);
             return;
         }
         const QString marked = index.data(TPowerSearchResultModel::HighlightRole).toString();
@@ -110,6 +113,13 @@ public:
             return;
         }
         QStyledItemDelegate::paint(painter, option, index);
+        paintGrayText(painter, option, index, -1);
+    }
+
+private:
+    // The row's grey text after its text, up to `right` (the text area's end when negative).
+    void paintGrayText(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index, int right) const
+    {
         const QString gray = index.data(TPowerSearchResultModel::GrayTextRole).toString();
         if (gray.isEmpty())
             return;
@@ -117,16 +127,17 @@ public:
         initStyleOption(&opt, index);
         QStyle *style = opt.widget ? opt.widget->style() : QApplication::style();
         const QRect textRect = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, opt.widget);
+        const int end = right < 0 ? textRect.right() : std::min(right, textRect.right());
         const int x = textRect.left() + QFontMetrics(opt.font).horizontalAdvance(opt.text) + 6;
-        if (x >= textRect.right())
+        if (x >= end)
             return;
         painter->save();
         QFont font = opt.font;
         font.setBold(false);
         painter->setFont(font);
         painter->setPen(TColorToQColor(SysColorFlag + PageGrayTextColor));
-        painter->drawText(QRect(x, textRect.top(), textRect.right() - x, textRect.height()),
-            Qt::AlignVCenter | Qt::AlignLeft, gray);
+        painter->drawText(QRect(x, textRect.top(), end - x, textRect.height()), Qt::AlignVCenter | Qt::AlignLeft,
+            gray);
         painter->restore();
     }
 };
@@ -880,7 +891,7 @@ void TFramePowerSearch::updateButtons()
     m_btRemove->setEnabled(rowsEditable);
     m_btRefresh->setEnabled(rowsEditable);
     const TPowerSearchRow *focused = FocusedRow();
-    m_btEdit->setEnabled(focused && focused->Item
+    m_btEdit->setEnabled(focused && focused->Item && !awaitsRefresh(focused)
         && (dynamic_cast<const TOracleModuleProperty *>(focused->Item)
             || dynamic_cast<const TOracleModuleLine *>(focused->Item)));
     acEditProperty->setEnabled(focused != nullptr);
@@ -1023,9 +1034,16 @@ void TFramePowerSearch::EditProperty()
     OpenHit(FocusedRow());
 }
 
+bool TFramePowerSearch::awaitsRefresh(const TPowerSearchRow *row) const
+{
+    // The rows of a file that a running refresh is about to search again go with
+    // its earlier results: no viewer edits them meanwhile.
+    return row && row->File && row->File->RefreshRequested() && engineRunning();
+}
+
 void TFramePowerSearch::OpenHit(const TPowerSearchRow *row)
 {
-    if (!row || !row->Item)
+    if (!row || !row->Item || awaitsRefresh(row))
         return;
     if (auto *prop = dynamic_cast<TOracleModuleProperty *>(row->Item))
         m_module->ShowPropertyViewer(prop, 0);
@@ -1086,7 +1104,9 @@ void TFramePowerSearch::RemoveSelected()
 
 void TFramePowerSearch::runTask(const QString &successTitle, const QString &successText, int autoclose)
 {
-    ShowFrameTask(m_module->Search()->Tasklist(), true, successTitle, successText, autoclose, QString());
+    ShowFrameTask(m_module->Search()->Tasklist(), true, successTitle, successText, autoclose, QString(),
+        QStringLiteral("Refresh aborted at your request ..."),
+        QStringLiteral("The files it had not searched again yet keep their earlier results."));
     m_module->runShown();
     updateButtons();
 }
@@ -1102,8 +1122,10 @@ void TFramePowerSearch::RefreshSelected()
         std::any_of(files.begin(), files.end(), [this](const TOraclePowerSearchModule *file) { return hasUnsavedChanges(file); });
     if (losesEdits && !ConfirmDiscardingEdits(this, QStringLiteral("Refreshing the selected files")))
         return;
+    // Each file keeps its rows until the run searches it again: a stopped refresh
+    // leaves the files it did not get to as they were.
     for (TOraclePowerSearchModule *file : files)
-        file->ResetItem();
+        file->RequestRefresh();
     runTask(QStringLiteral("Re-processed selected items"), QStringLiteral("The selected items have been reprocessed."),
         1500);
 }

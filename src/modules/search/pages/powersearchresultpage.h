@@ -190,6 +190,7 @@ private:
     // The question about one file's unsaved changes; whether the page may close.
     bool askToSave(const std::function<bool()> &save);
     void runTask(const QString &successTitle, const QString &successText, int autoclose);
+    bool awaitsRefresh(const TPowerSearchRow *row) const;
 
     TPowerSearchApplicationModule *m_module = nullptr;
     TPowerSearchResultModel *m_model = nullptr;

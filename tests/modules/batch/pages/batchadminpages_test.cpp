@@ -224,4 +224,53 @@ TEST_F(BatchPageTest, RefusedParametersShowTheirPanel)
     EXPECT_TRUE(titles.contains(QStringLiteral("One or more invalid parameters:")));
 }
 
+// A connection belongs to the page that made it: a compile with credentials in one
+// tab leaves the property extraction of another tab without them as it would be
+// in a fresh process, which needs a connection for a library that reads the
+// database.
+TEST_F(BatchPageTest, ARunWithoutCredentialsDoesNotUseAnotherTabsConnection)
+{
+    const QString library = copySample(QStringLiteral("db_lib.pll"));
+    const auto runIn = [this](TBatchAdminApplicationModule *tab, int mode) {
+        auto *page = dynamic_cast<TFrameBatchAdmin *>(tab->RunBatchAdmin(nullptr, mode));
+        EXPECT_TRUE(page);
+        if (page) {
+            EXPECT_TRUE(waitFor([&] { return !tab->Batch()->Tasklist()->Running() && page->Title2().isEmpty(); }));
+        }
+        return page;
+    };
+    module->setFiles(library);
+    module->Parameters() = {{QStringLiteral("TARGETDIR"), work.file(QStringLiteral("bin"))}};
+    module->setDBConnection(QStringLiteral("scott/tiger@orcl"));
+    QPointer<TFrameBatchAdmin> compiled = runIn(module, baCompile);
+    ASSERT_TRUE(compiled);
+    ASSERT_EQ(module->Batch()->BatchItems().size(), 1);
+    EXPECT_EQ(module->Batch()->BatchItems().front()->ItemState(), bisSuccess)
+        << outcomeOf(module->Batch()->BatchItems().front()).toStdString();
+
+    QPointer<TBatchAdminApplicationModule> other = TApplicationModule::create<TBatchAdminApplicationModule>(m_manager.get());
+    other->setDestroyWhenLastFrameClosed(false);
+    other->setFiles(library);
+    other->Parameters() = {{QStringLiteral("TARGETDIR"), work.file(QStringLiteral("properties"))}};
+    other->setDBConnection(QString());
+    ASSERT_TRUE(runIn(other, baExtractProperty));
+    ASSERT_EQ(other->Batch()->BatchItems().size(), 1);
+    const TOracleBatchAdminItemBase *extracted = other->Batch()->BatchItems().front();
+    EXPECT_EQ(extracted->ItemState(), bisError) << outcomeOf(extracted).toStdString();
+    EXPECT_TRUE(extracted->DisplayGrayText().contains(QStringLiteral("try again connected to a database")))
+        << outcomeOf(extracted).toStdString();
+
+    // The first tab still works on its own connection.
+    ASSERT_TRUE(compiled);
+    compiled->vt->topLevelItem(0)->setSelected(true);
+    compiled->UpdateButtons();
+    ASSERT_TRUE(compiled->acRefreshItem->isEnabled());
+    compiled->acRefreshItem->trigger();
+    ASSERT_TRUE(waitFor([&] { return !module->Batch()->Tasklist()->Running(); }));
+    EXPECT_EQ(module->Batch()->BatchItems().front()->ItemState(), bisSuccess)
+        << outcomeOf(module->Batch()->BatchItems().front()).toStdString();
+    other->dispose();
+    processPending();
+}
+
 } // namespace batchtest

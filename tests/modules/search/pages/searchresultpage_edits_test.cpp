@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QImage>
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -446,6 +447,106 @@ TEST_F(SearchResultEdits, AnAbortedSearchKeepsItsResultsAndSaysSo)
     ASSERT_FALSE(texts.isEmpty());
     EXPECT_TRUE(texts.last().startsWith(QStringLiteral("Search aborted at your request ..."))) << texts.last().toStdString();
     EXPECT_EQ(page->messagePanels().last()->MessageType(), fmtWarning);
+}
+
+// A refresh stopped part way keeps the rows of the files it did not get to, and the
+// new rows of those it did; the task panel says that it was stopped.
+TEST_F(SearchResultEdits, AStoppedRefreshKeepsTheRowsOfTheFilesItDidNotGetTo)
+{
+    // Enough files that the refresh is still going when the stop comes.
+    for (int i = 0; i < 300; ++i)
+        files << dir.write(QStringLiteral("more%1.sql").arg(i, 3, 10, QLatin1Char('0')),
+                           "select order_total from t;\n");
+    TFramePowerSearch *page = runSearch(QStringLiteral("order_total"));
+    ASSERT_NE(page, nullptr);
+    processPending();
+    const QList<TOraclePowerSearchModule *> items = module->Search()->Modules();
+    ASSERT_EQ(items.size(), files.size());
+    const QStringList before = page->VisibleRowTexts();
+    const int hits = module->Search()->GetFindHits();
+    ASSERT_EQ(hits, 2 + 300);
+
+    int refreshed = 0;
+    TOraclePowerSearchListener stopper(nullptr, module->Search());
+    stopper.OnModuleChanged = [&](QObject *, TOraclePowerSearch *, TPowerSearchSignalEventType event,
+                                  TOraclePowerSearchModule *, TOracleModuleBase *) {
+        if (event != pseCompleted || refreshed++ > 0)
+            return;
+        module->Search()->Tasklist()->Pause();
+        QTimer::singleShot(0, [this] { module->Search()->Tasklist()->Stop(); });
+    };
+    page->Tree()->selectAll();
+    processPending();
+    ASSERT_EQ(page->SelectedFiles().size(), files.size());
+    page->acRefreshItem->trigger();
+    ASSERT_TRUE(processUntil([&] { return refreshed > 0 && !module->Search()->Tasklist()->Running(); }));
+    processPending();
+
+    // No file is left reset: each holds its earlier or its new result.
+    QStringList reset;
+    for (const TOraclePowerSearchModule *item : items)
+        if (!item->IsProcessed() || item->ItemState() == pisNone)
+            reset << QFileInfo(item->Filename()).fileName();
+    EXPECT_TRUE(reset.isEmpty()) << reset.size() << " files reset: " << reset.join(u' ').left(200).toStdString();
+    EXPECT_LT(refreshed, files.size()) << "the stop came after the last file";
+    EXPECT_EQ(module->Search()->GetFindHits(), hits);
+    EXPECT_EQ(page->VisibleRowTexts(), before);
+    const QStringList texts = messageTexts(page);
+    ASSERT_FALSE(texts.isEmpty());
+    EXPECT_TRUE(texts.last().startsWith(QStringLiteral("Refresh aborted at your request ..."))) << texts.last().toStdString();
+
+    // The refresh the stop cut short is over: the next one searches only what it is given.
+    refreshed = 0;
+    stopper.OnModuleChanged = [&](QObject *, TOraclePowerSearch *, TPowerSearchSignalEventType event,
+                                  TOraclePowerSearchModule *, TOracleModuleBase *) {
+        refreshed += event == pseCompleted ? 1 : 0;
+    };
+    QTreeView *tree = page->Tree();
+    tree->selectionModel()->setCurrentIndex(tree->model()->index(0, 0),
+        QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    processPending();
+    ASSERT_EQ(page->SelectedFiles().size(), 1);
+    page->acRefreshItem->trigger();
+    ASSERT_TRUE(processUntil([&] { return !module->Search()->Tasklist()->Running(); }));
+    processPending();
+    EXPECT_EQ(refreshed, 1);
+    EXPECT_EQ(page->VisibleRowTexts(), before);
+}
+
+// A file row with unsaved edits shows its save button beside its state and grey
+// text: a warning stays in view after an edit.
+TEST_F(SearchResultEdits, AnEditedFilesRowKeepsItsWarningBesideTheSaveButton)
+{
+    TFramePowerSearch *page = runSearch(QStringLiteral("order_total"));
+    ASSERT_NE(page, nullptr);
+    processPending();
+    TOraclePowerSearchModule *orders = module->Search()->Modules().front();
+    QTreeView *tree = page->Tree();
+    tree->setColumnWidth(0, 300);
+    tree->clearSelection();
+    QModelIndex valueCell;
+    for (int r = 0; r < tree->model()->rowCount(); ++r)
+        if (tree->model()->index(r, 0).data().toString() == orders->Filename())
+            valueCell = tree->model()->index(r, TPowerSearchResultModel::colValue);
+    ASSERT_TRUE(valueCell.isValid());
+    // Left of where the save button comes: the state and its grey text.
+    const auto beside = [&] {
+        processPending();
+        const QRect cell = tree->visualRect(valueCell);
+        return tree->viewport()->grab(QRect(cell.left(), cell.top(), cell.width() - 150 - 4, cell.height())).toImage();
+    };
+    orders->SetState(pisWarning, QStringLiteral("Warning"), QString());
+    const QImage withoutWarning = beside();
+    orders->SetState(pisWarning, QStringLiteral("Warning"), QStringLiteral("(a warning of the file)"));
+    const QImage before = beside();
+    ASSERT_GT(before.width(), 250);
+    ASSERT_NE(before, withoutWarning) << "the grey text is not in view";
+
+    content(0)->SetValue(nullptr, QStringLiteral("select order_total, 2 from orders;\n"));
+    processPending();
+    ASSERT_TRUE(page->acSave->isEnabled());
+    EXPECT_EQ(beside(), before);
+    EXPECT_EQ(orders->DisplayGrayText(), QStringLiteral("(a warning of the file)"));
 }
 
 } // namespace
