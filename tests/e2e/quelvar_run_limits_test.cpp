@@ -94,8 +94,10 @@ TEST_F(QuelvarRunLimits, APipeAmongTheInputsIsAnErrorNamingItAndIsNeverWaitedFor
         {"compare files", {"COMPARE", "MODULE1=pipe.fmb", "MODULE2=orders.fmb", "OUT=files.txt"}, "pipe.fmb", "files.txt"},
         {"compare folders", {"COMPARE", "DIRECTORY1=fifoA", "DIRECTORY2=base", "OUT=folders.txt"}, "p.fmb", "folders.txt"},
         {"batch files", {"BATCH", "MODE=CHECKVERSION", "FILES=pipe.fmb,orders.fmb", "OUT=batch.txt"}, "pipe.fmb", "batch.txt"},
-        // A folder's listing takes its regular files: the pipe is left out unopened.
-        {"batch folder", {"BATCH", "MODE=CHECKVERSION", "DIRECTORY=fifoA", "OUT=folder.txt"}, "", "folder.txt"},
+        // A folder's pipe matching the mask is a row of its own, refused unopened.
+        {"batch folder", {"BATCH", "MODE=CHECKVERSION", "DIRECTORY=fifoA", "OUT=folder.txt"}, "p.fmb", "folder.txt"},
+        {"batch folder, its pipe masked out",
+         {"BATCH", "MODE=CHECKVERSION", "DIRECTORY=fifoA", "FILEMASK=o*.fmb", "OUT=masked.txt"}, "", "masked.txt"},
         {"script", {"SCRIPT", "RUN=pipe.p2s"}, "pipe.p2s", ""},
     };
     for (const auto &r : runs) {
