@@ -10,6 +10,7 @@
 
 #include "core/system/sanitizedbuild.h"
 
+#include <QByteArray>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -228,6 +229,56 @@ TEST_F(QuelvarRunLimits, AScriptAskingForMoreThanTheHostHoldsGetsAScriptErrorAtO
         // Within a second: "finished in Nms" up to 1000 ms.
         static const QRegularExpression finished(QStringLiteral("Script execution finished in \\d+ms"));
         EXPECT_TRUE(log.contains(finished)) << log.toStdString();
+    }
+}
+
+// A document nested very deep is read, written and freed in time and memory in
+// proportion to its size: below a depth the lines are indented no further.
+TEST_F(QuelvarRunLimits, ADeeplyNestedDocumentIsReadAndWrittenInProportionToItsSize)
+{
+    // A sanitizer build is some twenty times slower: it goes less deep, which the
+    // indent of every level would still make take gigabytes.
+    for (const int depth : {10000, SanitizedBuild ? 50000 : 200000}) {
+        SCOPED_TRACE(depth);
+        const QString name = QStringLiteral("deep%1").arg(depth);
+        QByteArray document = "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n";
+        document += QByteArray("<a>").repeated(depth) + "x" + QByteArray("</a>").repeated(depth) + "\n";
+        m_work.write(name + QStringLiteral(".xml"), document);
+        m_work.write(name + QStringLiteral(".p2s"),
+                     QStringLiteral("var x := TXMLParser.Create;\r\nx.LoadXML('%1.xml');\r\n"
+                                    "LogAdd('parsed [' + x.ParseError + ']');\r\nx.SaveXML('%1.out.xml');\r\n"
+                                    "x.Free;\r\nLogAdd('saved');\r\n")
+                         .arg(name)
+                         .toUtf8());
+        const QString run = QStringLiteral("\"%1\" SCRIPT RUN=%2.p2s").arg(QStringLiteral(QUELVAR_QUELVAR), name);
+        const QString command = SanitizedBuild ? QStringLiteral("exec ") + run : QStringLiteral("ulimit -v 4000000; exec ") + run;
+        QProcess shell;
+        shell.setProcessEnvironment(m_env);
+        shell.setWorkingDirectory(m_work.path());
+        QElapsedTimer clock;
+        clock.start();
+        shell.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), command});
+        // Two blanks a level for every level would take minutes and gigabytes.
+        if (!shell.waitForFinished(120000)) {
+            shell.kill();
+            shell.waitForFinished();
+            FAIL() << "the run did not end";
+        }
+        const qint64 took = clock.elapsed();
+        const QString errors = QString::fromUtf8(shell.readAllStandardError());
+        EXPECT_EQ(shell.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(shell.exitCode(), 0) << errors.toStdString();
+        e2etest::expectNoSanitizerReport(errors);
+        const QString log = QString::fromUtf8(testsupport::readAll(path(name + QStringLiteral(".log"))));
+        EXPECT_TRUE(log.contains(QStringLiteral("parsed []"))) << log.toStdString();
+        EXPECT_TRUE(log.contains(QStringLiteral("saved"))) << log.toStdString();
+        // Each level's two lines hold a tag and at most the deepest indent.
+        const qint64 written = QFileInfo(path(name + QStringLiteral(".out.xml"))).size();
+        EXPECT_GT(written, qint64(depth) * 2 * 5);
+        EXPECT_LT(written, qint64(depth) * 2 * 80);
+        if (!SanitizedBuild)
+            EXPECT_LT(took, 5000);
+        std::cout << "[          ] nested " << depth << " deep: " << took << " ms, " << written << " bytes written\n";
     }
 }
 
