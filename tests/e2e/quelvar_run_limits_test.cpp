@@ -282,6 +282,66 @@ TEST_F(QuelvarRunLimits, ADeeplyNestedDocumentIsReadAndWrittenInProportionToItsS
     }
 }
 
+// A chain of objects ends at once and with a flat stack however long it is: one
+// whose destructor frees the next, freed from its head or left to the end of the
+// run, ends with the script error of calls nested deeper than a run allows; one
+// released through its references (each node's destructor leaves the next to
+// that) is freed to its last node without exhausting the stack.
+TEST_F(QuelvarRunLimits, ALongObjectChainIsFreedInProportionToItsLength)
+{
+    const QString freesNext = QStringLiteral("  Inc(Freed);\r\n  Next.Free;\r\n  inherited;\r\n");
+    const QString counts = QStringLiteral("  Inc(Freed);\r\n  if Freed = Count then LogAdd('all freed');\r\n  inherited;\r\n");
+    const struct
+    {
+        const char *name;
+        int nodes;
+        bool freeingNext; // the destructor frees the next node, else only counts
+        const char *end;  // the last statement
+        int exitCode;
+        const char *told; // in the log
+    } cases[] = {
+        {"short chain freed from the head", 10000, true, "Head.Free;\r\nLogAdd('freed ' + IntToStr(Freed));", 0,
+         "freed 10000"},
+        {"long chain freed from the head", 40000, true, "Head.Free;", 3, "Maximal recursion exceeded"},
+        {"long chain left to the end", 40000, true, "LogAdd('built');", 3, "Maximal recursion exceeded"},
+        {"long chain released through its references", 200000, false, "n := nil;\r\nHead := nil;", 0, "all freed"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString name = QStringLiteral("chain%1").arg(&c - cases);
+        m_work.write(name + QStringLiteral(".p2s"),
+                     QStringLiteral("const Count = %1;\r\n"
+                                    "type\r\n  TNode = class\r\n    Next: TNode;\r\n    destructor Destroy; override;\r\n  end;\r\n"
+                                    "var Freed: Integer;\r\ndestructor TNode.Destroy;\r\nbegin\r\n%2end;\r\n"
+                                    "var Head: TNode;\r\nvar n: TNode;\r\nvar i: Integer;\r\n"
+                                    "for i := 1 to Count do\r\nbegin\r\n  n := TNode.Create;\r\n"
+                                    "  n.Next := Head;\r\n  Head := n;\r\nend;\r\n%3\r\n")
+                         .arg(c.nodes)
+                         .arg(c.freeingNext ? freesNext : counts, QLatin1String(c.end))
+                         .toUtf8());
+        QElapsedTimer clock;
+        clock.start();
+        auto run = start({QStringLiteral("SCRIPT"), QStringLiteral("RUN=") + name + QStringLiteral(".p2s")});
+        if (!run->waitForFinished(120000)) {
+            run->kill();
+            run->waitForFinished();
+            ADD_FAILURE() << "the run did not end";
+            continue;
+        }
+        const qint64 took = clock.elapsed();
+        const QString errors = QString::fromUtf8(run->readAllStandardError());
+        // Released node within node, a long chain overflowed the stack: a crash, no log.
+        EXPECT_EQ(run->exitStatus(), QProcess::NormalExit) << errors.right(3000).toStdString();
+        EXPECT_EQ(run->exitCode(), c.exitCode) << errors.right(3000).toStdString();
+        e2etest::expectNoSanitizerReport(errors);
+        const QString log = QString::fromUtf8(testsupport::readAll(path(name + QStringLiteral(".log"))));
+        EXPECT_TRUE(log.contains(QLatin1String(c.told))) << log.right(2000).toStdString();
+        if (!SanitizedBuild)
+            EXPECT_LT(took, 5000);
+        std::cout << "[          ] " << c.name << ": " << took << " ms\n";
+    }
+}
+
 // A constant call whose result would be large is not evaluated by the compiler:
 // a branch that never runs costs nothing, and a call that runs can be caught.
 TEST_F(QuelvarRunLimits, ALargeConstantCallIsLeftToTheRunAndCanBeCaught)
