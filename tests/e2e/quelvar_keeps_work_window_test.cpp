@@ -3,18 +3,24 @@
 // search shows its first hits.
 #include "quelvar_window_fixture.h"
 
+#include "core/system/sanitizedbuild.h"
+
 #include <QByteArray>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QPoint>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QRegularExpressionMatchIterator>
 #include <QString>
 #include <QStringList>
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <iostream>
 
 namespace {
 
@@ -23,11 +29,9 @@ using quelvarwindow::QuelvarWindow;
 const QString MainWindowTitle = QStringLiteral("^Quelvar V.* using Forms12c\\)$");
 
 // Places in the 1062 x 707 window: "Delete" of the new module's row in the merge
-// editor, "Abort" at the right of the task panel.
+// editor.
 constexpr int DeleteNewX = 914;
 constexpr int DeleteNewY = 691;
-constexpr int AbortX = 997;
-constexpr int AbortY = 682;
 // The search result page's first row (the file) and the property viewer's "Ok".
 constexpr int FileRowY = 144;
 constexpr int OkX = 991;
@@ -39,6 +43,69 @@ class QuelvarKeepsWorkWindow : public QuelvarWindow
 {
 protected:
     QString sample() const { return QStringLiteral(QUELVAR_BINARY_DIR "/standin/samples/12c/orders.fmb"); }
+
+    // Where the task panel shows "Abort" once the first hits came in, as the
+    // debug log tells (the panel's place depends on the panels above it); a
+    // null point when the search ended first.
+    QPoint abortOnceHitsCameIn(QProcess &quelvar)
+    {
+        const QByteArray written = waitForLog(quelvar, "TFramePowerSearch.firstHits");
+        static const QRegularExpression place(QStringLiteral("TApplicationFrameMessage\\.abortAt: (\\d+) (\\d+)"));
+        QPoint last;
+        QRegularExpressionMatchIterator it = place.globalMatch(QString::fromUtf8(written));
+        while (it.hasNext()) {
+            const QRegularExpressionMatch match = it.next();
+            last = QPoint(match.captured(1).toInt(), match.captured(2).toInt());
+        }
+        if (!written.contains("TFramePowerSearch.firstHits") || written.contains("TFramePowerSearch.searchEnded"))
+            return {};
+        return last;
+    }
+
+    // Folder "many" of the work folder with the files, each a copy of the form.
+    QString manyForms(const QString &form, int files)
+    {
+        const QString folder = m_work.file(QStringLiteral("many"));
+        EXPECT_TRUE(QDir().mkpath(folder));
+        for (int i = 0; i < files; ++i)
+            EXPECT_TRUE(QFile::copy(form, folder + QStringLiteral("/orders%1.fmb").arg(i, 3, 10, QLatin1Char('0'))));
+        return folder;
+    }
+
+    // Abort pressed while the search runs, once hits came in: the hits found so far
+    // stay on the result page, which says that the search was stopped, and the tab
+    // does not go back to the parameters. The time from the click to the page's
+    // answer.
+    qint64 abortAndExpectHitsKept(QProcess &quelvar, const e2etest::VirtualDisplay &display, const QString &window,
+                                  int files, const QString &shots)
+    {
+        const QPoint abort = abortOnceHitsCameIn(quelvar);
+        if (abort.isNull()) {
+            ADD_FAILURE() << "no hits came in while the search ran: " << testsupport::readAll(log()).toStdString();
+            return -1;
+        }
+        // Photographed after the click: a photograph waits until the window is at rest.
+        QElapsedTimer clock;
+        clock.start();
+        display.click(window, abort.x(), abort.y());
+        const QByteArray written = waitForLog(quelvar, "TFramePowerSearch.searchStopped");
+        const qint64 answered = clock.elapsed();
+        display.shot(shots + QStringLiteral("-stopped.png"));
+        static const QRegularExpression stopped(
+            QStringLiteral("searchStopped: Stopped after searching \\[(\\d+) of (\\d+) files\\].* and located (\\d+) hits\\."));
+        const QRegularExpressionMatch match = stopped.match(QString::fromUtf8(written));
+        if (!match.hasMatch()) {
+            ADD_FAILURE() << written.toStdString();
+            return -1;
+        }
+        EXPECT_GT(match.captured(1).toInt(), 0);
+        EXPECT_LT(match.captured(1).toInt(), files);
+        EXPECT_EQ(match.captured(2).toInt(), files);
+        EXPECT_GT(match.captured(3).toInt(), 0);
+        // No parameter page took the result page's place.
+        EXPECT_FALSE(written.contains("TFramePowerSearchParam")) << written.toStdString();
+        return answered;
+    }
 };
 
 // The picture row below a canvas stands on the canvas's own object: its "Delete"
@@ -89,11 +156,8 @@ TEST_F(QuelvarKeepsWorkWindow, DeleteOnACanvasPictureRowLeavesTheCanvas)
 // says that the search was stopped, and the tab does not go back to the parameters.
 TEST_F(QuelvarKeepsWorkWindow, AbortKeepsTheHitsFoundSoFar)
 {
-    const QString folder = m_work.file(QStringLiteral("many"));
-    ASSERT_TRUE(QDir().mkpath(folder));
     const int files = 300;
-    for (int i = 0; i < files; ++i)
-        ASSERT_TRUE(QFile::copy(sample(), folder + QStringLiteral("/orders%1.fmb").arg(i, 3, 10, QLatin1Char('0'))));
+    const QString folder = manyForms(sample(), files);
     const e2etest::VirtualDisplay display;
     ASSERT_FALSE(display.name().isEmpty()) << "Xvfb did not start";
     QProcess quelvar;
@@ -101,24 +165,43 @@ TEST_F(QuelvarKeepsWorkWindow, AbortKeepsTheHitsFoundSoFar)
           {QStringLiteral("SEARCH"), QStringLiteral("SEARCHTERM=order_total"), QStringLiteral("DIRECTORY=") + folder});
     const QString window = display.waitForWindow(MainWindowTitle);
     ASSERT_FALSE(window.isEmpty()) << quelvar.readAllStandardError().toStdString();
-    ASSERT_TRUE(waitForLog(quelvar, "TFramePowerSearch.create").contains("TFramePowerSearch.create"));
-    // A few files searched, then "Abort" at the right of the task panel.
-    quelvar.waitForFinished(3000);
-    display.shot(QStringLiteral("window-search-running.png"));
-    display.click(window, AbortX, AbortY);
-    const QByteArray written = waitForLog(quelvar, "TFramePowerSearch.searchStopped");
-    display.shot(QStringLiteral("window-search-aborted.png"));
-    static const QRegularExpression stopped(
-        QStringLiteral("searchStopped: Stopped after searching \\[(\\d+) of %1 files\\].* and located (\\d+) hits\\.")
-            .arg(files));
-    const QRegularExpressionMatch match = stopped.match(QString::fromUtf8(written));
-    ASSERT_TRUE(match.hasMatch()) << written.toStdString();
-    EXPECT_GT(match.captured(1).toInt(), 0);
-    EXPECT_LT(match.captured(1).toInt(), files);
-    EXPECT_GT(match.captured(2).toInt(), 0);
-    // No parameter page took the result page's place.
-    EXPECT_FALSE(written.contains("TFramePowerSearchParam")) << written.toStdString();
+    abortAndExpectHitsKept(quelvar, display, window, files, QStringLiteral("window-search"));
+    closeAndExpectEnd(quelvar, display, window);
+}
 
+// A search of many forms with a great many hits: Abort pressed while the rows come
+// in is answered at once, and what was found stays. The forms and hits a run takes
+// can be set (QUELVAR_ABORT_FORMS, QUELVAR_ABORT_HITS); 300 forms with 100,000
+// hits by hand, fewer on a small test machine.
+TEST_F(QuelvarKeepsWorkWindow, AbortWhileAGreatManyHitsComeInAnswersAtOnce)
+{
+    const int files = qEnvironmentVariableIsSet("QUELVAR_ABORT_FORMS") ? qEnvironmentVariableIntValue("QUELVAR_ABORT_FORMS") : 60;
+    const int hits = qEnvironmentVariableIsSet("QUELVAR_ABORT_HITS") ? qEnvironmentVariableIntValue("QUELVAR_ABORT_HITS") : 20000;
+    // One form whose package body holds a line with a hit for each of its share.
+    const int perForm = (hits + files - 1) / files;
+    copyForm(QStringLiteral("hits.fmb"), [perForm](QByteArray &source) {
+        const QByteArray line = "    :orders.total := orders_util.order_total(:orders.id);";
+        const qsizetype at = source.indexOf(line);
+        ASSERT_GE(at, 0);
+        QByteArray lines;
+        for (int i = 0; i < perForm; ++i)
+            lines += "    zqxhit_" + QByteArray::number(i) + " := 1;\n";
+        source.replace(at, line.size(), lines.chopped(1));
+    });
+    const QString folder = manyForms(m_work.file(QStringLiteral("hits.fmb")), files);
+    const e2etest::VirtualDisplay display;
+    ASSERT_FALSE(display.name().isEmpty()) << "Xvfb did not start";
+    QProcess quelvar;
+    start(quelvar, display, {QStringLiteral("SEARCH"), QStringLiteral("SEARCHTERM=zqxhit"), QStringLiteral("DIRECTORY=") + folder});
+    const QString window = display.waitForWindow(MainWindowTitle);
+    ASSERT_FALSE(window.isEmpty()) << quelvar.readAllStandardError().toStdString();
+    const qint64 answered = abortAndExpectHitsKept(quelvar, display, window, files, QStringLiteral("window-search-many"));
+    RecordProperty("answered ms", int(answered));
+    std::cout << "[          ] " << files << " forms, " << perForm * files << " hits: Abort answered in " << answered
+              << " ms\n";
+    // A second for the page, some more for a sanitizer build on a busy machine.
+    EXPECT_GE(answered, 0);
+    EXPECT_LT(answered, SanitizedBuild ? 5000 : 1000);
     closeAndExpectEnd(quelvar, display, window);
 }
 

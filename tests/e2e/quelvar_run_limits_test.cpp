@@ -10,6 +10,7 @@
 
 #include "core/system/sanitizedbuild.h"
 
+#include <QByteArray>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -94,8 +95,10 @@ TEST_F(QuelvarRunLimits, APipeAmongTheInputsIsAnErrorNamingItAndIsNeverWaitedFor
         {"compare files", {"COMPARE", "MODULE1=pipe.fmb", "MODULE2=orders.fmb", "OUT=files.txt"}, "pipe.fmb", "files.txt"},
         {"compare folders", {"COMPARE", "DIRECTORY1=fifoA", "DIRECTORY2=base", "OUT=folders.txt"}, "p.fmb", "folders.txt"},
         {"batch files", {"BATCH", "MODE=CHECKVERSION", "FILES=pipe.fmb,orders.fmb", "OUT=batch.txt"}, "pipe.fmb", "batch.txt"},
-        // A folder's listing takes its regular files: the pipe is left out unopened.
-        {"batch folder", {"BATCH", "MODE=CHECKVERSION", "DIRECTORY=fifoA", "OUT=folder.txt"}, "", "folder.txt"},
+        // A folder's pipe matching the mask is a row of its own, refused unopened.
+        {"batch folder", {"BATCH", "MODE=CHECKVERSION", "DIRECTORY=fifoA", "OUT=folder.txt"}, "p.fmb", "folder.txt"},
+        {"batch folder, its pipe masked out",
+         {"BATCH", "MODE=CHECKVERSION", "DIRECTORY=fifoA", "FILEMASK=o*.fmb", "OUT=masked.txt"}, "", "masked.txt"},
         {"script", {"SCRIPT", "RUN=pipe.p2s"}, "pipe.p2s", ""},
     };
     for (const auto &r : runs) {
@@ -226,6 +229,116 @@ TEST_F(QuelvarRunLimits, AScriptAskingForMoreThanTheHostHoldsGetsAScriptErrorAtO
         // Within a second: "finished in Nms" up to 1000 ms.
         static const QRegularExpression finished(QStringLiteral("Script execution finished in \\d+ms"));
         EXPECT_TRUE(log.contains(finished)) << log.toStdString();
+    }
+}
+
+// A document nested very deep is read, written and freed in time and memory in
+// proportion to its size: below a depth the lines are indented no further.
+TEST_F(QuelvarRunLimits, ADeeplyNestedDocumentIsReadAndWrittenInProportionToItsSize)
+{
+    // A sanitizer build is some twenty times slower: it goes less deep, which the
+    // indent of every level would still make take gigabytes.
+    for (const int depth : {10000, SanitizedBuild ? 50000 : 200000}) {
+        SCOPED_TRACE(depth);
+        const QString name = QStringLiteral("deep%1").arg(depth);
+        QByteArray document = "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n";
+        document += QByteArray("<a>").repeated(depth) + "x" + QByteArray("</a>").repeated(depth) + "\n";
+        m_work.write(name + QStringLiteral(".xml"), document);
+        m_work.write(name + QStringLiteral(".p2s"),
+                     QStringLiteral("var x := TXMLParser.Create;\r\nx.LoadXML('%1.xml');\r\n"
+                                    "LogAdd('parsed [' + x.ParseError + ']');\r\nx.SaveXML('%1.out.xml');\r\n"
+                                    "x.Free;\r\nLogAdd('saved');\r\n")
+                         .arg(name)
+                         .toUtf8());
+        const QString run = QStringLiteral("\"%1\" SCRIPT RUN=%2.p2s").arg(QStringLiteral(QUELVAR_QUELVAR), name);
+        const QString command = SanitizedBuild ? QStringLiteral("exec ") + run : QStringLiteral("ulimit -v 4000000; exec ") + run;
+        QProcess shell;
+        shell.setProcessEnvironment(m_env);
+        shell.setWorkingDirectory(m_work.path());
+        QElapsedTimer clock;
+        clock.start();
+        shell.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), command});
+        // Two blanks a level for every level would take minutes and gigabytes.
+        if (!shell.waitForFinished(120000)) {
+            shell.kill();
+            shell.waitForFinished();
+            FAIL() << "the run did not end";
+        }
+        const qint64 took = clock.elapsed();
+        const QString errors = QString::fromUtf8(shell.readAllStandardError());
+        EXPECT_EQ(shell.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(shell.exitCode(), 0) << errors.toStdString();
+        e2etest::expectNoSanitizerReport(errors);
+        const QString log = QString::fromUtf8(testsupport::readAll(path(name + QStringLiteral(".log"))));
+        EXPECT_TRUE(log.contains(QStringLiteral("parsed []"))) << log.toStdString();
+        EXPECT_TRUE(log.contains(QStringLiteral("saved"))) << log.toStdString();
+        // Each level's two lines hold a tag and at most the deepest indent.
+        const qint64 written = QFileInfo(path(name + QStringLiteral(".out.xml"))).size();
+        EXPECT_GT(written, qint64(depth) * 2 * 5);
+        EXPECT_LT(written, qint64(depth) * 2 * 80);
+        if (!SanitizedBuild)
+            EXPECT_LT(took, 5000);
+        std::cout << "[          ] nested " << depth << " deep: " << took << " ms, " << written << " bytes written\n";
+    }
+}
+
+// A chain of objects ends at once and with a flat stack however long it is: one
+// whose destructor frees the next, freed from its head or left to the end of the
+// run, ends with the script error of calls nested deeper than a run allows; one
+// released through its references (each node's destructor leaves the next to
+// that) is freed to its last node without exhausting the stack.
+TEST_F(QuelvarRunLimits, ALongObjectChainIsFreedInProportionToItsLength)
+{
+    const QString freesNext = QStringLiteral("  Inc(Freed);\r\n  Next.Free;\r\n  inherited;\r\n");
+    const QString counts = QStringLiteral("  Inc(Freed);\r\n  if Freed = Count then LogAdd('all freed');\r\n  inherited;\r\n");
+    const struct
+    {
+        const char *name;
+        int nodes;
+        bool freeingNext; // the destructor frees the next node, else only counts
+        const char *end;  // the last statement
+        int exitCode;
+        const char *told; // in the log
+    } cases[] = {
+        {"short chain freed from the head", 10000, true, "Head.Free;\r\nLogAdd('freed ' + IntToStr(Freed));", 0,
+         "freed 10000"},
+        {"long chain freed from the head", 40000, true, "Head.Free;", 3, "Maximal recursion exceeded"},
+        {"long chain left to the end", 40000, true, "LogAdd('built');", 3, "Maximal recursion exceeded"},
+        {"long chain released through its references", 200000, false, "n := nil;\r\nHead := nil;", 0, "all freed"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString name = QStringLiteral("chain%1").arg(&c - cases);
+        m_work.write(name + QStringLiteral(".p2s"),
+                     QStringLiteral("const Count = %1;\r\n"
+                                    "type\r\n  TNode = class\r\n    Next: TNode;\r\n    destructor Destroy; override;\r\n  end;\r\n"
+                                    "var Freed: Integer;\r\ndestructor TNode.Destroy;\r\nbegin\r\n%2end;\r\n"
+                                    "var Head: TNode;\r\nvar n: TNode;\r\nvar i: Integer;\r\n"
+                                    "for i := 1 to Count do\r\nbegin\r\n  n := TNode.Create;\r\n"
+                                    "  n.Next := Head;\r\n  Head := n;\r\nend;\r\n%3\r\n")
+                         .arg(c.nodes)
+                         .arg(c.freeingNext ? freesNext : counts, QLatin1String(c.end))
+                         .toUtf8());
+        QElapsedTimer clock;
+        clock.start();
+        auto run = start({QStringLiteral("SCRIPT"), QStringLiteral("RUN=") + name + QStringLiteral(".p2s")});
+        if (!run->waitForFinished(120000)) {
+            run->kill();
+            run->waitForFinished();
+            ADD_FAILURE() << "the run did not end";
+            continue;
+        }
+        const qint64 took = clock.elapsed();
+        const QString errors = QString::fromUtf8(run->readAllStandardError());
+        // Released node within node, a long chain overflowed the stack: a crash, no log.
+        EXPECT_EQ(run->exitStatus(), QProcess::NormalExit) << errors.right(3000).toStdString();
+        EXPECT_EQ(run->exitCode(), c.exitCode) << errors.right(3000).toStdString();
+        e2etest::expectNoSanitizerReport(errors);
+        const QString log = QString::fromUtf8(testsupport::readAll(path(name + QStringLiteral(".log"))));
+        EXPECT_TRUE(log.contains(QLatin1String(c.told))) << log.right(2000).toStdString();
+        if (!SanitizedBuild)
+            EXPECT_LT(took, 5000);
+        std::cout << "[          ] " << c.name << ": " << took << " ms\n";
     }
 }
 

@@ -48,7 +48,9 @@ QFileInfoList entries(const QString &folder, QDir::Filters filters)
 void findFiles(const QString &dir, const MaskList &masks, bool recursive, QStringList &list)
 {
     const QString folder = folderPrefix(dir);
-    QDir::Filters filters = QDir::Files | QDir::Hidden;
+    // System takes pipes, sockets and devices too: they are listed like files, so
+    // that whoever opens them reports them by name rather than passing over them.
+    QDir::Filters filters = QDir::Files | QDir::Hidden | QDir::System;
     if (recursive)
         filters |= QDir::Dirs;
     for (const QFileInfo &entry : entries(folder, filters)) {
@@ -57,7 +59,7 @@ void findFiles(const QString &dir, const MaskList &masks, bool recursive, QStrin
         const QString path = folder + entry.fileName();
         if (entry.isDir())
             findFiles(path, masks, recursive, list);
-        else if (entry.isFile() && matchesAny(masks, entry.fileName()))
+        else if (entry.exists() && matchesAny(masks, entry.fileName()))
             list.append(path);
     }
 }

@@ -14,7 +14,8 @@
 // A mask list holding a mask of more than 255 parts raises EMaskError.
 
 // Appends the files of dir that match one of the masks ("*.*" when masks is
-// empty), hidden ones included, each once; with recursive, also those of every
+// empty), hidden ones included, each once; a pipe, a socket or a device is
+// listed as a file (its reader refuses it by name), a broken link is not; with recursive, also those of every
 // subfolder (hidden ones too), depth first at the subfolder's place in the
 // name order.
 void FindFilesRecursive(const QString &dir, const QString &masks, bool recursive, QStringList &list);

@@ -39,7 +39,7 @@ QString textPart(const TXMLNode *node)
 // Writes the start of a node; true when it has children and is left open.
 bool openNode(QString &out, const TXMLNode *node, int level)
 {
-    out += QString(2 * level, QLatin1Char(' '));
+    xmltext::appendIndent(out, level);
     out += QLatin1Char('<') + node->name();
     for (const TXMLAttribute *attribute : node->attributes())
         out += QLatin1Char(' ') + attribute->name + QLatin1String("=\"") + xmltext::escapeAttribute(attribute->value)
@@ -57,7 +57,7 @@ bool openNode(QString &out, const TXMLNode *node, int level)
     return true;
 }
 
-// Two blanks per level, CR LF between lines, no line break after the last.
+// Two blanks per level (up to xmltext::kIndentedLevels), CR LF between lines, no line break after the last.
 // Written with an explicit stack so that deep documents cannot exhaust it.
 void writeNode(QString &out, const TXMLNode *root)
 {
@@ -79,8 +79,9 @@ void writeNode(QString &out, const TXMLNode *root)
             if (openNode(out, child, level))
                 stack.push_back({child, 0, level});
         } else {
-            out += kLineBreak + QString(2 * frame.level, QLatin1Char(' ')) + QLatin1String("</")
-                   + frame.node->name() + QLatin1Char('>');
+            out += kLineBreak;
+            xmltext::appendIndent(out, frame.level);
+            out += QLatin1String("</") + frame.node->name() + QLatin1Char('>');
             stack.pop_back();
         }
     }

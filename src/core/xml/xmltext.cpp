@@ -1,5 +1,7 @@
 #include "core/xml/xmltext.h"
 
+#include <QStringView>
+
 namespace xmltext {
 
 QString decodeEntities(const QString &text)
@@ -103,6 +105,13 @@ QString trimBlanks(const QString &text)
     if (first == 0 && last == text.size())
         return text;
     return text.mid(first, last - first);
+}
+
+void appendIndent(QString &out, int level)
+{
+    static const QString blanks(2 * kIndentedLevels, QLatin1Char(' '));
+    const int levels = level < 0 ? 0 : (level > kIndentedLevels ? kIndentedLevels : level);
+    out.append(QStringView(blanks).left(2 * levels));
 }
 
 } // namespace xmltext

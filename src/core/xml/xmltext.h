@@ -36,4 +36,12 @@ QString trimBlanks(const QString &text);
 
 inline bool isBlank(QChar c) { return c.unicode() <= ' '; }
 
+// The deepest level that is indented further: below it lines keep its indent,
+// so that a written document stays linear in its size however deep it nests.
+constexpr int kIndentedLevels = 32;
+
+// Appends the indent of a line at the level: two blanks a level, up to
+// kIndentedLevels levels.
+void appendIndent(QString &out, int level);
+
 } // namespace xmltext

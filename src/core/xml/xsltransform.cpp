@@ -99,7 +99,9 @@ private:
 
     void outputElement(const TXMLNode *node, const QString &name, bool copyAttributes, TXMLNode *context)
     {
-        m_out += kLineBreak + QString(2 * m_depth, QLatin1Char(' ')) + QLatin1Char('<') + name;
+        m_out += kLineBreak;
+        xmltext::appendIndent(m_out, m_depth);
+        m_out += QLatin1Char('<') + name;
         if (copyAttributes)
             for (const TXMLAttribute *attribute : node->attributes())
                 m_out += QLatin1Char(' ') + attribute->name + QLatin1String("=\"") + xmltext::escape(attribute->value)
@@ -127,7 +129,9 @@ private:
         if (pending)
             m_out += opening;
         m_depth = depth;
-        m_out += kLineBreak + QString(2 * depth, QLatin1Char(' ')) + QLatin1String("</") + name + QLatin1Char('>');
+        m_out += kLineBreak;
+        xmltext::appendIndent(m_out, depth);
+        m_out += QLatin1String("</") + name + QLatin1Char('>');
     }
 
     void instruction(const TXMLNode *node, TXMLNode *context)

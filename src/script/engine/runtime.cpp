@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstring>
 #include <stdexcept>
+#include <vector>
 
 namespace script {
 
@@ -359,9 +360,54 @@ ScriptObject::ScriptObject(const ClassInfo *c) : cls(c)
         initValue(fields[i], c->fields[i].type);
 }
 
+namespace {
+
+// The fields of freed objects still to be released, each with the index of its
+// next field. Releasing a field can free the object it refers to, and that one's
+// fields would be released within, and so on down a chain: an object freed while
+// a release is under way leaves its fields here instead, and the outermost
+// release takes them in a loop, depth first in field order as nested releases
+// would, so that however long a chain is it is freed with a flat stack.
+struct PendingFields
+{
+    std::vector<Value> cells;
+    size_t next = 0;
+};
+
+thread_local std::vector<PendingFields> *pendingFields = nullptr;
+
+void releaseFields(std::vector<Value> fields)
+{
+    if (fields.empty())
+        return;
+    if (pendingFields) {
+        pendingFields->push_back({std::move(fields), 0});
+        return;
+    }
+    std::vector<PendingFields> pending;
+    pending.push_back({std::move(fields), 0});
+    struct Active
+    {
+        explicit Active(std::vector<PendingFields> *list) { pendingFields = list; }
+        ~Active() { pendingFields = nullptr; }
+    } active(&pending);
+    while (!pending.empty()) {
+        PendingFields &top = pending.back();
+        if (top.next == top.cells.size()) {
+            pending.pop_back();
+            continue;
+        }
+        // Moved out first: what its release frees may add to the list.
+        const Value released = std::move(top.cells[top.next++]);
+    }
+}
+
+} // namespace
+
 ScriptObject::~ScriptObject()
 {
     destroy();
+    releaseFields(std::move(fields));
 }
 
 HostObject *ScriptObject::hostObject() const
@@ -1276,6 +1322,8 @@ template <class Read> auto CallExpr::run(Frame &f, Read read)
     } catch (...) {
         // a script routine writes its var parameters as it goes, so an error leaves what it wrote
         proxies.writeBack(f, args);
+        if (r->isDestructor && self)
+            self->destroy(); // a destructor runs once, even one that raised
         throw;
     }
     proxies.writeBack(f, args);

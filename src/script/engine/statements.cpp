@@ -1102,8 +1102,14 @@ Flow BuiltinStmt::exec(Frame &f)
         if (!o || o->destroyed)
             break;
         const RoutineInfo *destructor = o->cls->vtable.empty() ? nullptr : o->cls->vtable[0];
-        if (destructor)
-            invokeMethod(f, *this, destructor, o.get());
+        if (destructor) {
+            try {
+                invokeMethod(f, *this, destructor, o.get());
+            } catch (...) {
+                o->destroy(); // a destructor runs once, even one that raised
+                throw;
+            }
+        }
         o->destroy();
         break;
     }

@@ -1,5 +1,6 @@
 #include "shell/framework/applicationframemessage.h"
 
+#include "core/cli/logger.h"
 #include "core/system/quelvarexception.h"
 #include "core/tasks/tasklist.h"
 #include "core/text/stringcollection.h"
@@ -10,6 +11,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QMouseEvent>
+#include <QMoveEvent>
 #include <QPainter>
 #include <QPen>
 #include <QProgressBar>
@@ -307,6 +309,7 @@ void TApplicationFrameMessage::relayout()
     }
     if (this->height() != height)
         setFixedHeight(height);
+    logAbortPlace();
     update();
 }
 
@@ -421,6 +424,23 @@ void TApplicationFrameMessage::leaveEvent(QEvent *)
 void TApplicationFrameMessage::resizeEvent(QResizeEvent *)
 {
     relayout();
+}
+
+void TApplicationFrameMessage::moveEvent(QMoveEvent *)
+{
+    logAbortPlace();
+}
+
+void TApplicationFrameMessage::logAbortPlace()
+{
+    // A run checked without the screen (the debug log) finds the button there.
+    if (!m_abortButton->isVisibleTo(window()))
+        return;
+    const QPoint place = m_abortButton->mapTo(window(), m_abortButton->rect().center());
+    if (place == m_loggedAbortPlace)
+        return;
+    m_loggedAbortPlace = place;
+    DebugLog().Debug(QStringLiteral("TApplicationFrameMessage.abortAt: %1 %2").arg(place.x()).arg(place.y()));
 }
 
 void TApplicationFrameMessage::abortClicked()

@@ -5,6 +5,7 @@
 
 #include <QImage>
 #include <QList>
+#include <QPoint>
 #include <QPointer>
 #include <QString>
 
@@ -93,6 +94,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void leaveEvent(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
 
 private:
     void abortClicked();
@@ -103,6 +105,8 @@ private:
     bool overCross(const QPoint &pos) const;
     QString anchorAt(const QPoint &pos) const;
     QString documentHtml() const;
+    // Writes where Abort stands in the window to the debug log when that changed.
+    void logAbortPlace();
 
     TFrameMessageType m_messageType = fmtWarning;
     QString m_title;
@@ -114,6 +118,7 @@ private:
     bool m_painting = true;
     bool m_released = false;
     bool m_progressPaused = false;
+    QPoint m_loggedAbortPlace;
     QString m_pressedAnchor;
     QImage m_icon;
     TColor m_textColor = 0;

@@ -7,10 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace filelisttest {
 
 // A small tree with mixed-case names, hidden entries, a link loop, a linked
-// folder, a linked file and a broken link.
+// folder, a linked file, a broken link and a pipe.
 class FileListTest : public ::testing::Test
 {
 protected:
@@ -24,6 +26,7 @@ protected:
         ASSERT_TRUE(QFile::link(m_dir.file("sub"), m_dir.file("link_to_sub")));
         ASSERT_TRUE(QFile::link(m_dir.file("a.fmb"), m_dir.file("filelink.fmb")));
         ASSERT_TRUE(QFile::link(m_dir.file("nowhere.fmb"), m_dir.file("broken.fmb")));
+        ASSERT_EQ(::mkfifo(QFile::encodeName(m_dir.file(".hiddendir/pipe.fmb")).constData(), 0600), 0);
     }
 
     // Paths below the tree's root, as "name" or "sub/name".
@@ -52,13 +55,14 @@ TEST_F(FileListTest, ListsEachMatchingFileOnceAndNeverEntersLinkedFolders)
         QStringList expected;
     };
     const Case cases[] = {
-        {"*.fmb", true, {".hidden.fmb", ".hiddendir/f.fmb", "a.fmb", "B.FMB", "filelink.fmb", "sub/d.fmb",
-                         "sub/inner/g.fmb"}},
+        // The pipe is listed, for its reader to refuse by name.
+        {"*.fmb", true, {".hidden.fmb", ".hiddendir/f.fmb", ".hiddendir/pipe.fmb", "a.fmb", "B.FMB", "filelink.fmb",
+                         "sub/d.fmb", "sub/inner/g.fmb"}},
         {"*.fmb", false, {".hidden.fmb", "a.fmb", "B.FMB", "filelink.fmb"}},
         // Two masks matching the same files, and blanks around masks.
         {"*.fmb;*.FMB", false, {".hidden.fmb", "a.fmb", "B.FMB", "filelink.fmb"}},
-        {"*.fmb; *.pll", true, {".hidden.fmb", ".hiddendir/f.fmb", "a.fmb", "B.FMB", "c.pll", "filelink.fmb",
-                                "sub/d.fmb", "sub/e.PLL", "sub/inner/g.fmb"}},
+        {"*.fmb; *.pll", true, {".hidden.fmb", ".hiddendir/f.fmb", ".hiddendir/pipe.fmb", "a.fmb", "B.FMB", "c.pll",
+                                "filelink.fmb", "sub/d.fmb", "sub/e.PLL", "sub/inner/g.fmb"}},
         {" ;;*.PLL;", true, {"c.pll", "sub/e.PLL"}},
         // No masks means "*.*": names without a dot are not files of interest.
         {"", false, {".hidden.fmb", "a.fmb", "B.FMB", "c.pll", "filelink.fmb", "notes.txt"}},

@@ -1,5 +1,6 @@
 #include "core/text/texterror.h"
 #include "core/xml/xmlparser.h"
+#include "core/xml/xmltext.h"
 
 #include "test_support.h"
 
@@ -223,7 +224,14 @@ TEST(XmlParser, DeepDocumentsDoNotExhaustTheStack)
     ASSERT_EQ(doc.parseError(), QString());
     const QString written = doc.Getxml();
     EXPECT_TRUE(written.endsWith(QStringLiteral("\r\n</n>")));
-    EXPECT_TRUE(written.contains(QString(2 * (depth - 1), QLatin1Char(' ')) + QStringLiteral("<n/>")));
+    // Two blanks a level down to the deepest indented level, whose indent the
+    // deeper lines keep: the text grows with the depth, not with its square.
+    const QString deepest(2 * xmltext::kIndentedLevels, QLatin1Char(' '));
+    EXPECT_TRUE(written.contains(QStringLiteral("\r\n") + deepest + QStringLiteral("<n/>")));
+    EXPECT_TRUE(written.contains(QStringLiteral("\r\n") + QString(2 * (xmltext::kIndentedLevels - 1), QLatin1Char(' '))
+                                 + QStringLiteral("<n>\r\n") + deepest + QStringLiteral("<n>")));
+    EXPECT_FALSE(written.contains(deepest + QLatin1Char(' ')));
+    EXPECT_LT(written.size(), qsizetype(depth) * 2 * (deepest.size() + 8));
 
     auto chain = std::make_unique<TXMLNode>(QStringLiteral("top"));
     TXMLNode *tip = chain.get();

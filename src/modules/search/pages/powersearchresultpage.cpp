@@ -733,8 +733,14 @@ void TFramePowerSearch::showFileResults(TOraclePowerSearchModule *file)
     dropPendingRows(file);
     m_model->removeChildren(row);
     if (file->IsProcessed() && file->ModuleLoader()) {
-        if (TOracleModuleBase *tree = file->ModuleLoader()->ModuleObject())
+        if (TOracleModuleBase *tree = file->ModuleLoader()->ModuleObject()) {
             queueChildren(row, tree);
+            // The debug log tells when the first hits come in, for runs checked without the screen.
+            if (!m_firstHitsLogged && !tree->GetAllChildObjects().isEmpty()) {
+                m_firstHitsLogged = true;
+                ConsoleLog(className() + QStringLiteral(".firstHits"));
+            }
+        }
     }
     m_model->rowChanged(row);
     insertPendingRows();

@@ -212,6 +212,7 @@ private:
     QPointer<TFrameFindDialog> m_findDialog;
     quint64 m_currentRowId = 0;
     bool m_initialFinish = false;
+    bool m_firstHitsLogged = false;
     // What the first run searched, without its hits (they follow the edits).
     QString m_runSummary;
     bool m_autoResize = false;
