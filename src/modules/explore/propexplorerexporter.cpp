@@ -79,9 +79,9 @@ QString lineNumber(qsizetype n)
     return QString::number(n).rightJustified(4, QLatin1Char('0'));
 }
 
-// "0001:" and the line, wrapped into pieces of at most width - 5 characters;
-// the continuations start with five blanks. A width that leaves no room for
-// text wraps nothing.
+// "0001:" and the line, wrapped at blanks into pieces of at most width - 5
+// characters; the continuations start with five blanks. A width that leaves no
+// room for text wraps nothing.
 QString wrappedLines(const QStringList &lines, int width)
 {
     const int room = width - 5;
@@ -93,9 +93,10 @@ QString wrappedLines(const QStringList &lines, int width)
             out << number + line;
             continue;
         }
-        out << number + line.left(room);
-        for (qsizetype at = room; at < line.size(); at += room)
-            out << QStringLiteral("     ") + line.mid(at, room);
+        const QStringList pieces = WrapLineAtBlanks(line, room);
+        out << number + pieces.constFirst();
+        for (qsizetype k = 1; k < pieces.size(); ++k)
+            out << QStringLiteral("     ") + pieces.at(k);
     }
     return out.join(crlf);
 }
