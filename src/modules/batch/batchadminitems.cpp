@@ -426,10 +426,9 @@ void TOracleBatchAdminItemExtractProperty::DoProcessItem()
     if (!numeric || filterMode < efmAll || filterMode > efmObjectsOnly)
         throw BatchAdminError(QStringLiteral("unhandled filter mode"));
     explorer.SetFilterMode(TOraclePropertyFilterMode(filterMode));
-    // An empty template name (the page's field left empty) keeps the
-    // explorer's own default template.
-    if (const QString name = engine.Parameter(QStringLiteral("TEMPLATE")).trimmed(); !name.isEmpty())
-        explorer.SetReportTemplate(name);
+    // The template is a file, taken as the explorer's command takes it; an
+    // empty one (the page's field left empty) keeps the default templates.
+    explorer.SetTemplate(engine.Parameter(QStringLiteral("TEMPLATE")).trimmed());
     explorer.SetFilename(Filename());
 
     const QString targetDir = engine.Parameter(QStringLiteral("TARGETDIR"));

@@ -12,6 +12,7 @@
 #include "oracleapi/api/formsapi.h"
 #include "oracleapi/metadata/formsconstants.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -348,6 +349,49 @@ TEST_F(BatchItems, PropertyExtractionWithAnEmptyTemplateUsesTheDefault)
             EXPECT_GT(QFileInfo(report).size(), 0);
             QFile::remove(report);
         }
+    }
+}
+
+// The page's template field names a file, as the explorer's command takes it:
+// a text template shapes the HTML and text reports, a workbook the workbook
+// report; a template that cannot be read fails the file, never passes unseen.
+TEST_F(BatchItems, PropertyExtractionUsesTheTemplateFileItIsGiven)
+{
+    const QString orders = copySample(QStringLiteral("orders.fmb"));
+    const QString text = work.write(QStringLiteral("mine.tpl"),
+                                    "===#HEADER#===\nMY OWN REPORT {#FILENAME}\n===#HEADER#===\n"
+                                    "===#CONTENTROW#===\n{#OBJECTNAME}\n===#CONTENTROW#===\n"
+                                    "===#FOOTER#===\nMY OWN END\n===#FOOTER#===\n");
+    const QString workbook = work.file(QStringLiteral("mine.xlsx"));
+    ASSERT_TRUE(QFile::copy(QCoreApplication::applicationDirPath()
+                                + QStringLiteral("/Templates/DefaultTemplates/Explorer/Default/template.xlsx"),
+                            workbook));
+    const struct
+    {
+        const char *format;
+        QString templateFile;
+        bool succeeds;
+        const char *mark;
+    } cases[] = {
+        {"HTM", text, true, "MY OWN REPORT"},
+        {"TXT", text, true, "MY OWN END"},
+        {"XLSX", workbook, true, "PK"},
+        {"HTM", work.file(QStringLiteral("missing.tpl")), false, ""},
+        {"XLSX", work.file(QStringLiteral("missing.xlsx")), false, ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.format) + " " + c.templateFile.toStdString());
+        engine->Parameters() = {{QStringLiteral("FORMAT"), QLatin1String(c.format)},
+                                {QStringLiteral("TEMPLATE"), c.templateFile}};
+        runBatch(baExtractProperty, {orders});
+        const QString report = work.file(QStringLiteral("orders.") + QString::fromLatin1(c.format).toLower());
+        if (c.succeeds) {
+            EXPECT_EQ(outcomeOf(item(0)), QStringLiteral("success: Successfully completed "));
+            EXPECT_TRUE(contentOf(report).contains(c.mark));
+        } else {
+            EXPECT_EQ(item(0)->ItemState(), bisError) << outcomeOf(item(0)).toStdString();
+        }
+        QFile::remove(report);
     }
 }
 
