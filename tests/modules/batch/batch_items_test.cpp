@@ -244,6 +244,15 @@ TEST_F(BatchItems, ConversionModesAndTheirRefusals)
     convert(bacTextToBinary, {work.file(QStringLiteral("orders.fmt"))});
     EXPECT_EQ(item(0)->ItemState(), bisSuccess) << outcomeOf(item(0)).toStdString();
     EXPECT_TRUE(QFileInfo(form).isFile());
+
+    // A library has no XML form: the message names the file and says so.
+    const QString library = copySample(QStringLiteral("orders_lib.pll"));
+    convert(bacBinaryToXML, {library});
+    EXPECT_EQ(item(0)->ItemState(), bisError);
+    EXPECT_TRUE(outcomeOf(item(0)).contains(QStringLiteral("The file \"%1\" cannot be converted to XML: only forms")
+                                                .arg(QDir::toNativeSeparators(library))))
+        << outcomeOf(item(0)).toStdString();
+    EXPECT_FALSE(outcomeOf(item(0)).contains(QStringLiteral("General failure"))) << outcomeOf(item(0)).toStdString();
 }
 
 TEST_F(BatchItems, ConversionToATargetFolderLeavesTheCounterpartBesideTheSource)
