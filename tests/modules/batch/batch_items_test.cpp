@@ -156,7 +156,7 @@ TEST_F(BatchItems, CompileOfAModuleThatIsOpenElsewhere)
         compile({form}, QString());
         if (c.broken) {
             EXPECT_EQ(outcomeOf(item(0)), QStringLiteral("error: Error "));
-            // The compiler's reason is the last line, after the objects that failed.
+            // The compiler's reason is the last line.
             const QStringList lines = linesOf(item(0));
             ASSERT_FALSE(lines.isEmpty());
             EXPECT_TRUE(lines.back().startsWith(QStringLiteral("-1 "))) << lines.back().toStdString();
@@ -169,6 +169,33 @@ TEST_F(BatchItems, CompileOfAModuleThatIsOpenElsewhere)
         EXPECT_EQ(QDir(work.path()).entryList({QStringLiteral("QVRtmp*"), QStringLiteral("*.err")}, QDir::Files),
                   QStringList());
         open.API_DestroyModule(module);
+    }
+}
+
+// A program unit that does not compile is told once, by the compiler's own
+// message, whether every object is compiled first or not.
+TEST_F(BatchItems, ACompileErrorIsShownOnce)
+{
+    for (const char *compileAll : {"Y", "N"}) {
+        SCOPED_TRACE(compileAll);
+        const QString form = copySample(QStringLiteral("orders.fmb"));
+        {
+            TFormsAPI api;
+            const d2fob module = api.API_LoadModule(form, false, true);
+            const d2fob unit = api.Generic_GetObjProp(module, D2FP_PROG_UNIT);
+            ASSERT_NE(unit, 0u);
+            api.Generic_SetTextProp(unit, D2FP_PGU_TXT,
+                                    QStringLiteral("PROCEDURE check_order IS\nBEGIN\n  IF x THEN\n    NULL;\nEND;"));
+            api.API_SaveModule(module, form, false);
+            api.API_DestroyModule(module);
+        }
+        engine->Parameters().insert(QStringLiteral("COMPILEALL"), QLatin1String(compileAll));
+        compile({form}, QString());
+        EXPECT_EQ(outcomeOf(item(0)), QStringLiteral("error: Error "));
+        const QStringList lines = linesOf(item(0));
+        ASSERT_EQ(lines.size(), 1) << lines.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(lines.front().contains(QStringLiteral("CHECK_ORDER"))) << lines.front().toStdString();
+        EXPECT_FALSE(lines.front().contains(QStringLiteral("failed to compile"))) << lines.front().toStdString();
     }
 }
 
