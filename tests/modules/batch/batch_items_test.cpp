@@ -194,7 +194,9 @@ TEST_F(BatchItems, ACompileErrorIsShownOnce)
         EXPECT_EQ(outcomeOf(item(0)), QStringLiteral("error: Error "));
         const QStringList lines = linesOf(item(0));
         ASSERT_EQ(lines.size(), 1) << lines.join(QLatin1Char('\n')).toStdString();
-        EXPECT_TRUE(lines.front().contains(QStringLiteral("CHECK_ORDER"))) << lines.front().toStdString();
+        EXPECT_TRUE(lines.front().contains(QStringLiteral("ORDERS.CHECK_ORDER: line 2: "))) << lines.front().toStdString();
+        // In the user's terms: no constant of the library names the object.
+        EXPECT_FALSE(lines.front().contains(QStringLiteral("D2FFO_"))) << lines.front().toStdString();
         EXPECT_FALSE(lines.front().contains(QStringLiteral("failed to compile"))) << lines.front().toStdString();
     }
 }
