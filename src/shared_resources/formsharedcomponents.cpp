@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QPainter>
+#include <QRegularExpression>
 
 #include <array>
 #include <utility>
@@ -177,6 +178,20 @@ QString CaseInsensitiveNameFilter(const QString &filter)
     }
     const QString joined = widened.join(QLatin1Char(' '));
     return open >= 0 ? filter.left(open + 1) + joined + QLatin1Char(')') : joined;
+}
+
+QString NameFilterSuffix(const QString &filter)
+{
+    qsizetype open = -1;
+    if (filter.endsWith(QLatin1Char(')')))
+        open = filter.lastIndexOf(QLatin1Char('('));
+    const QString patterns = open >= 0 ? filter.mid(open + 1, filter.size() - open - 2) : filter;
+    const QString first = patterns.section(QLatin1Char(' '), 0, 0, QString::SectionSkipEmpty);
+    if (!first.startsWith(QLatin1String("*.")))
+        return {};
+    const QString suffix = first.mid(2);
+    static const QRegularExpression wildcard(QStringLiteral("[*?\\[\\]]"));
+    return suffix.isEmpty() || suffix.contains(wildcard) ? QString() : suffix;
 }
 
 QStringList CaseInsensitiveNameFilters(const QStringList &filters)

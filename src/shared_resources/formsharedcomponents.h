@@ -68,6 +68,9 @@ struct TFileDialogFilter
 // match names written in upper or lower case: module extensions compare ignoring
 // case, while the dialogs match names as written on a case-sensitive file system.
 QString CaseInsensitiveNameFilter(const QString &filter);
+// The extension a filter's first pattern gives a file ("Pictures (*.png *.gif)"
+// gives "png"); empty for a pattern that names no single extension ("*.*", "*").
+QString NameFilterSuffix(const QString &filter);
 QStringList CaseInsensitiveNameFilters(const QStringList &filters);
 
 // The entries of an open dialog for a set of kinds, in kind order: "Default" with all

@@ -14,9 +14,11 @@ namespace services {
 
 constexpr const char *kSourceProperties[] = {"D2FP_TRG_TXT", "D2FP_PGU_TXT", "D2FP_MNU_ITM_CODE", "D2FP_STRTUP_CODE"};
 
+// Each message names its object as a person does, by the names from the
+// module down ("ORDERS.CHECK_ORDER").
 void collect_errors(const Object &o, const std::string &path, std::vector<std::string> &errors)
 {
-    std::string here = path.empty() ? o.type + " " + o.name() : path + "." + o.name();
+    std::string here = path.empty() ? o.name() : path + "." + o.name();
     for (const char *name : kSourceProperties) {
         const Property *p = o.find(name);
         if (!p || p->value.kind != Value::Kind::Text)

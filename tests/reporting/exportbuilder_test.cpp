@@ -271,4 +271,46 @@ TEST(ShippedExportTemplates, HeaderAndFooterNameTheProductAndVersion)
     }
 }
 
+// The shipped text reports wrap their text columns at blanks: a name or an
+// identifier is never cut in two ("order_lin" / "es").
+TEST(ShippedTextTemplates, EveryTextColumnWrapsAtBlanks)
+{
+    const QDir templates(QStringLiteral(QUELVAR_SOURCE_DIR "/data/Templates"));
+    const QStringList files = templates.entryList({QStringLiteral("*.txt")}, QDir::Files);
+    ASSERT_FALSE(files.isEmpty());
+    int columns = 0;
+    for (const QString &name : files) {
+        TExportBuilder builder;
+        builder.LoadTemplate(templates.filePath(name));
+        for (const QString &part : {QStringLiteral("CONTENTROW"), QStringLiteral("HEADER"), QStringLiteral("FOOTER")}) {
+            if (!builder.HasTextPart(part))
+                continue;
+            for (const TExportBuilderTextPart::Segment &segment : builder.GetTextPart(part).Segments()) {
+                if (!segment.isToken || segment.token.fWidth <= 0)
+                    continue;
+                ++columns;
+                EXPECT_TRUE(segment.token.fWrapWords) << name.toStdString() << " " << segment.token.fName.toStdString();
+            }
+        }
+    }
+    EXPECT_GE(columns, 3);
+}
+
+TEST(WrapLineAtBlanks, KeepsWordsWhole)
+{
+    const struct
+    {
+        const char *line;
+        int width;
+        QStringList pieces;
+    } cases[] = {
+        {"SELECT COUNT(*) FROM order_lines WHERE id = 1", 30, {"SELECT COUNT(*) FROM", "order_lines WHERE id = 1"}},
+        {"  a := order_lines;", 8, {"  a :=", "order_li", "nes;"}},
+        {"short", 10, {"short"}},
+        {"no room", 0, {"no room"}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(WrapLineAtBlanks(QLatin1String(c.line), c.width), c.pieces) << c.line;
+}
+
 } // namespace

@@ -8,6 +8,7 @@
 #include <gif_lib.h>
 
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace canvasexport {
@@ -47,6 +48,46 @@ struct ColorMapFree
     void operator()(ColorMapObject *map) const { GifFreeMapObject(map); }
 };
 
+using ColorMap = std::unique_ptr<ColorMapObject, ColorMapFree>;
+
+ColorMap makeColorMap(int colours)
+{
+    ColorMap map(GifMakeMapObject(colours, nullptr));
+    if (!map)
+        gifFailed(E_GIF_ERR_NOT_ENOUGH_MEM);
+    return map;
+}
+
+// A palette of the picture's own colours when it has at most 256 of them, each
+// pixel its colour's index; nullptr for a picture with more. A colour map's size
+// is a power of two: the entries past the colours used stay black.
+ColorMap exactPalette(const std::vector<GifByteType> &red, const std::vector<GifByteType> &green,
+                      const std::vector<GifByteType> &blue, std::vector<GifByteType> &indices)
+{
+    std::unordered_map<quint32, GifByteType> index;
+    std::vector<GifColorType> colours;
+    for (size_t i = 0; i < red.size(); ++i) {
+        const quint32 key = quint32(red[i]) << 16 | quint32(green[i]) << 8 | blue[i];
+        const auto found = index.find(key);
+        if (found != index.end()) {
+            indices[i] = found->second;
+            continue;
+        }
+        if (colours.size() == 256)
+            return nullptr;
+        indices[i] = GifByteType(colours.size());
+        index.emplace(key, indices[i]);
+        colours.push_back({red[i], green[i], blue[i]});
+    }
+    int size = 2;
+    while (size < int(colours.size()))
+        size *= 2;
+    ColorMap map = makeColorMap(size);
+    for (int k = 0; k < size; ++k)
+        map->Colors[k] = k < int(colours.size()) ? colours[size_t(k)] : GifColorType{0, 0, 0};
+    return map;
+}
+
 } // namespace canvasexport
 
 void SaveCanvasAsBMP(const QImage &picture, QIODevice &st)
@@ -82,13 +123,16 @@ void SaveCanvasAsGIF(const QImage &picture, QIODevice &st)
         }
     }
 
-    int colours = 256;
-    std::unique_ptr<ColorMapObject, ColorMapFree> map(GifMakeMapObject(colours, nullptr));
-    if (!map)
-        gifFailed(E_GIF_ERR_NOT_ENOUGH_MEM);
-    if (GifQuantizeBuffer(unsigned(width), unsigned(height), &colours, red.data(), green.data(), blue.data(),
-                          indices.data(), map->Colors) == GIF_ERROR)
-        gifFailed(E_GIF_ERR_NOT_ENOUGH_MEM);
+    // A canvas seldom has more than 256 colours: those are kept exactly. Only a
+    // picture with more goes through the quantiser, which keeps five bits of each.
+    ColorMap map = exactPalette(red, green, blue, indices);
+    if (!map) {
+        int colours = 256;
+        map = makeColorMap(colours);
+        if (GifQuantizeBuffer(unsigned(width), unsigned(height), &colours, red.data(), green.data(), blue.data(),
+                              indices.data(), map->Colors) == GIF_ERROR)
+            gifFailed(E_GIF_ERR_NOT_ENOUGH_MEM);
+    }
 
     int error = 0;
     std::unique_ptr<GifFileType, GifCloser> gif(EGifOpen(&st, writeToDevice, &error));

@@ -22,6 +22,7 @@
 #include <QStringList>
 
 #include <optional>
+#include <utility>
 
 int BatchToolTimeoutMs = 20000;
 
@@ -183,6 +184,8 @@ QString TOracleBatchAdminItemCompiler::compileModule(bool compileAll)
     BatchDeleteIfExists(errorFile);
     const batchitems::LoadedModule loaded(api, Filename());
 
+    // The objects that did not compile on their own.
+    QStringList failedObjects;
     if (compileAll) {
         for (const TFormsObjectEntry &entry : api.api_getallobjects(loaded.module(), false)) {
             try {
@@ -202,8 +205,7 @@ QString TOracleBatchAdminItemCompiler::compileModule(bool compileAll)
                 else if (type == D2FFO_TRIGGER)
                     api.trigger_compile(entry.object);
             } catch (const std::exception &) {
-                AddLine(api.api_getobjectpath(entry.object, true, false), QStringLiteral("(failed to compile)"),
-                        BatchImageError);
+                failedObjects << api.api_getobjectpath(entry.object, true, false);
             }
         }
     }
@@ -222,7 +224,14 @@ QString TOracleBatchAdminItemCompiler::compileModule(bool compileAll)
     } catch (const std::exception &) {
         generated = false;
     }
-    if (!generated || !QFileInfo::exists(compiled)) {
+    const bool failed = !generated || !QFileInfo::exists(compiled);
+    // The compiler's error file names each object that failed with the reason:
+    // the objects are listed on their own only when it has none, so that an
+    // error is shown once.
+    if (!failed || !QFileInfo::exists(errorFile))
+        for (const QString &path : std::as_const(failedObjects))
+            AddLine(path, QStringLiteral("(failed to compile)"), BatchImageError);
+    if (failed) {
         batchitems::addCompileFailure(*this, errorFile);
         return {};
     }
@@ -426,10 +435,9 @@ void TOracleBatchAdminItemExtractProperty::DoProcessItem()
     if (!numeric || filterMode < efmAll || filterMode > efmObjectsOnly)
         throw BatchAdminError(QStringLiteral("unhandled filter mode"));
     explorer.SetFilterMode(TOraclePropertyFilterMode(filterMode));
-    // An empty template name (the page's field left empty) keeps the
-    // explorer's own default template.
-    if (const QString name = engine.Parameter(QStringLiteral("TEMPLATE")).trimmed(); !name.isEmpty())
-        explorer.SetReportTemplate(name);
+    // The template is a file, taken as the explorer's command takes it; an
+    // empty one (the page's field left empty) keeps the default templates.
+    explorer.SetTemplate(engine.Parameter(QStringLiteral("TEMPLATE")).trimmed());
     explorer.SetFilename(Filename());
 
     const QString targetDir = engine.Parameter(QStringLiteral("TARGETDIR"));

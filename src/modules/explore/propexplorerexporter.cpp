@@ -79,9 +79,9 @@ QString lineNumber(qsizetype n)
     return QString::number(n).rightJustified(4, QLatin1Char('0'));
 }
 
-// "0001:" and the line, wrapped into pieces of at most width - 5 characters;
-// the continuations start with five blanks. A width that leaves no room for
-// text wraps nothing.
+// "0001:" and the line, wrapped at blanks into pieces of at most width - 5
+// characters; the continuations start with five blanks. A width that leaves no
+// room for text wraps nothing.
 QString wrappedLines(const QStringList &lines, int width)
 {
     const int room = width - 5;
@@ -93,9 +93,10 @@ QString wrappedLines(const QStringList &lines, int width)
             out << number + line;
             continue;
         }
-        out << number + line.left(room);
-        for (qsizetype at = room; at < line.size(); at += room)
-            out << QStringLiteral("     ") + line.mid(at, room);
+        const QStringList pieces = WrapLineAtBlanks(line, room);
+        out << number + pieces.constFirst();
+        for (qsizetype k = 1; k < pieces.size(); ++k)
+            out << QStringLiteral("     ") + pieces.at(k);
     }
     return out.join(crlf);
 }
@@ -638,8 +639,13 @@ void TPropExplorerExporter::ExportToXML(const QString &filenm)
 void TPropExplorerExporter::ExportToEXCEL(const QString &filenm)
 {
     TTemplateManager &manager = templateManager();
-    manager.SaveReportXLS(ttExplorer, TTemplateManager::JSONToString(GetReportData(false)), filenm,
-                          m_reportTemplate);
+    const QString json = TTemplateManager::JSONToString(GetReportData(false));
+    // A workbook named as the template fills the workbook export; a text
+    // template serves the HTML and text exports only.
+    if (QFileInfo(m_template).suffix().compare(QLatin1String("xlsx"), Qt::CaseInsensitive) == 0)
+        manager.SaveReportXLSFromFile(json, m_template, filenm);
+    else
+        manager.SaveReportXLS(ttExplorer, json, filenm, m_reportTemplate);
 }
 
 void TPropExplorerExporter::writeReportJson(const QString &filenm, bool xml)
@@ -971,45 +977,14 @@ private:
     // bytes of UTF-8 for any other UTF-16 unit.
     static size_t textRoom(QStringView s) { return size_t(s.size()) * 6; }
 
-    // HighlightMarkersToHTML of the text as one value: the escaped text is
-    // written with each marker replaced by its element in the same pass,
-    // rather than built once more as a QString.
+    // HighlightMarkersToHTML of the text as one value: a hit over several
+    // tokens needs the whole text to nest its elements.
     void highlightedHtml(const QString &highlighted)
     {
-        const QString escaped = TextToHTML(highlighted);
-        const QStringView text(escaped);
-        const char16_t *units = text.utf16();
-        const qsizetype n = text.size();
+        const QString html = HighlightMarkersToHTML(highlighted);
         m_out += '"';
-        qsizetype from = 0;
-        for (qsizetype i = 0; i <= n; ++i) {
-            if (i < n && !HighlightMarker::isMarker(units[i]))
-                continue;
-            const QStringView piece = text.sliced(from, i - from);
-            done(writeText(room(textRoom(piece)), piece));
-            if (i < n) {
-                const std::string &element = markerElements()[size_t(units[i] - HighlightMarker::First)];
-                m_out.append(element.data(), element.size());
-            }
-            from = i + 1;
-        }
+        done(writeText(room(textRoom(html)), html));
         m_out += '"';
-    }
-
-    // The JSON text of what HighlightMarkersToHTML makes of each marker alone.
-    static const std::vector<std::string> &markerElements()
-    {
-        static const std::vector<std::string> elements = [] {
-            std::vector<std::string> all;
-            for (char16_t c = HighlightMarker::First; c <= HighlightMarker::Last; ++c) {
-                const QString html = HighlightMarkersToHTML(QString(QChar(c)));
-                std::string json(size_t(textRoom(html)), '\0');
-                json.resize(size_t(writeText(json.data(), html) - json.data()));
-                all.push_back(std::move(json));
-            }
-            return all;
-        }();
-        return elements;
     }
 
     // Whether four UTF-16 units (one in each 16-bit lane) are all ASCII that

@@ -53,8 +53,9 @@ public:
     void SetDBConnection(const QString &connection) { m_dbConnection = connection; }
     TOraclePropertyFilterMode FilterMode() const { return m_filterMode; }
     void SetFilterMode(TOraclePropertyFilterMode mode) { m_filterMode = mode; }
-    // An export-builder template for the HTML and text exports; empty: the
-    // shipped "PropExplorer.htm" and "PropExplorer.txt".
+    // An export-builder template for the HTML and text exports, or a workbook
+    // (".xlsx") for the workbook export; empty: the shipped "PropExplorer.htm"
+    // and "PropExplorer.txt", and the workbook of the report template.
     QString Template() const { return m_template; }
     void SetTemplate(const QString &templateFile) { m_template = templateFile; }
     // The report template folder of the workbook export.

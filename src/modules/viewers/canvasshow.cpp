@@ -27,7 +27,7 @@ namespace {
 TSaveFileRequest pictureSaveRequest()
 {
     return {QStringLiteral("Save picture as ..."),
-            {QStringLiteral("JPEG Files(*.jpg) (*.jpg)"), QStringLiteral("Portable Network Graphics(*.png) (*.png)"),
+            {QStringLiteral("Portable Network Graphics(*.png) (*.png)"), QStringLiteral("JPEG Files(*.jpg) (*.jpg)"),
              QStringLiteral("Graphics Interchange Format(*.gif) (*.gif)"), QStringLiteral("Windows Bitmap(*.bmp) (*.bmp)"),
              QStringLiteral("All Files (*.*)")},
             QStringLiteral("png")};

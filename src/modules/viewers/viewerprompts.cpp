@@ -48,7 +48,7 @@ QString AskSaveFileName(QWidget *parent, const TSaveFileRequest &request)
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     SetDialogNameFilters(dialog, request.Filters);
-    dialog.setDefaultSuffix(request.DefaultSuffix);
+    FollowFilterSuffix(dialog, request.DefaultSuffix);
     // The dialog asks before an existing file is replaced; the folder must exist.
     dialog.setOption(QFileDialog::DontConfirmOverwrite, false);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())

@@ -11,6 +11,7 @@
 #include "oracleapi/install/formsapiversion.h"
 #include "oracleapi/metadata/formsmetadata.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QtGlobal>
@@ -221,6 +222,15 @@ QString TFormsAPI::API_ConvertFileXML(const QString &filename)
         RaiseFormsAPIError(QStringLiteral("Error loading file <file not found>!"), D2FS_FAIL);
 
     const bool toXml = FileExtensionWithDot(filename).compare(QLatin1String(".xml"), Qt::CaseInsensitive) != 0;
+    // The XML script takes forms, menus and object libraries; for anything else
+    // it writes nothing and says nothing of why.
+    if (const moduleconvert::Conversion kind = moduleconvert::conversionOf(filename);
+        toXml && !(kind.toText && (kind.type == oftFormsModule || kind.type == oftFormsMenuModule
+                                   || kind.type == oftFormsObjectLibrary)))
+        RaiseFormsAPIError(QStringLiteral("The file \"%1\" cannot be converted to XML: only forms, menus and object "
+                                          "libraries in their binary form have an XML form")
+                               .arg(QDir::toNativeSeparators(filename)),
+                           -1);
     const QString target =
         moduleconvert::withExtension(filename, toXml ? QStringLiteral(".xml") : GetXMLModuleExtension(filename));
     moduleconvert::refuseReadOnlyTarget(*this, target);

@@ -124,37 +124,6 @@ struct Column
     bool wrapWords;
 };
 
-// A line too long for its column, in pieces of at most width characters:
-// broken after the last word that fits, or cut where a word alone is longer.
-// The blanks a line starts with (an indentation) never make a break.
-QStringList wrappedLine(const QString &line, int width)
-{
-    QStringList pieces;
-    qsizetype indentEnd = 0;
-    while (indentEnd < line.size() && line.at(indentEnd) == QLatin1Char(' '))
-        ++indentEnd;
-    qsizetype p = 0;
-    while (line.size() - p > width) {
-        qsizetype cut = width;
-        bool atBlank = false;
-        for (qsizetype k = width; k > 0; --k) {
-            if (line.at(p + k) == QLatin1Char(' ') && p + k > indentEnd && line.at(p + k - 1) != QLatin1Char(' ')) {
-                cut = k;
-                atBlank = true;
-                break;
-            }
-        }
-        pieces << line.mid(p, cut);
-        p += cut;
-        if (atBlank)
-            while (p < line.size() && line.at(p) == QLatin1Char(' '))
-                ++p;
-    }
-    if (p < line.size())
-        pieces << line.mid(p);
-    return pieces;
-}
-
 QStringList columnLines(const QString &value, int width, bool wrapWords)
 {
     if (value.isEmpty())
@@ -169,7 +138,7 @@ QStringList columnLines(const QString &value, int width, bool wrapWords)
             continue;
         }
         if (wrapWords) {
-            lines << wrappedLine(line, width);
+            lines << WrapLineAtBlanks(line, width);
             continue;
         }
         for (qsizetype p = 0; p < line.size(); p += width)
@@ -201,6 +170,36 @@ QString expandColumns(QString row, const std::vector<Column> &columns)
 }
 
 } // namespace
+
+QStringList WrapLineAtBlanks(const QString &line, int width)
+{
+    if (width < 1)
+        return {line};
+    QStringList pieces;
+    qsizetype indentEnd = 0;
+    while (indentEnd < line.size() && line.at(indentEnd) == QLatin1Char(' '))
+        ++indentEnd;
+    qsizetype p = 0;
+    while (line.size() - p > width) {
+        qsizetype cut = width;
+        bool atBlank = false;
+        for (qsizetype k = width; k > 0; --k) {
+            if (line.at(p + k) == QLatin1Char(' ') && p + k > indentEnd && line.at(p + k - 1) != QLatin1Char(' ')) {
+                cut = k;
+                atBlank = true;
+                break;
+            }
+        }
+        pieces << line.mid(p, cut);
+        p += cut;
+        if (atBlank)
+            while (p < line.size() && line.at(p) == QLatin1Char(' '))
+                ++p;
+    }
+    if (p < line.size())
+        pieces << line.mid(p);
+    return pieces;
+}
 
 QString TExportBuilderToken::ProcessToken(const QString &value) const
 {

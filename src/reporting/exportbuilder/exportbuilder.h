@@ -23,6 +23,12 @@ class TUtf8FileWriter;
 
 enum TExportBuilderCharacterCase { csNone, csUpper, csLower };
 
+// A line too long for a width, in pieces of at most width characters: broken
+// at the last blank that fits, so that a word stays whole, and cut only where
+// a word alone is longer. The blanks a line starts with (an indentation) never
+// make a break; a width below 1 leaves the line whole.
+QStringList WrapLineAtBlanks(const QString &line, int width);
+
 class TExportBuilderToken
 {
 public:

@@ -65,6 +65,8 @@ public:
                         bool withreffiles) const;
     void SaveReportTXT(TTemplateType typ, const QString &json, const QString &filnam, const QString &tmpname) const;
     void SaveReportXLS(TTemplateType typ, const QString &json, const QString &filnam, const QString &tmpname) const;
+    // The same from a workbook template file of the user's own.
+    void SaveReportXLSFromFile(const QString &json, const QString &templateFile, const QString &filnam) const;
     // UTF-8 without byte-order mark.
     void SaveAsJSON(const QString &json, const QString &filnam) const;
     void SaveAsJSON(const QObject *data, const QString &filnam) const;

@@ -280,6 +280,12 @@ void TTemplateManager::SaveReportXLS(TTemplateType typ, const QString &json, con
     QString templateFile;
     if (!GetTemplateFilename(typ, tmpname, templateFile, tofExcel, false))
         throw EReportError(QStringLiteral("template not found"));
+    SaveReportXLSFromFile(json, templateFile, filnam);
+}
+
+void TTemplateManager::SaveReportXLSFromFile(const QString &json, const QString &templateFile,
+                                             const QString &filnam) const
+{
     TJson data = ParseReportJSON(json);
     TXlsxWorkbook workbook;
     workbook.Load(templateFile);

@@ -43,6 +43,23 @@ void SetDialogNameFilters(QFileDialog &dialog, const QStringList &filters, qsize
         dialog.selectNameFilter(widened.at(selected));
 }
 
+void FollowFilterSuffix(QFileDialog &dialog, const QString &fallback)
+{
+    const auto suffixOf = [fallback](const QString &filter) {
+        const QString suffix = NameFilterSuffix(filter);
+        return suffix.isEmpty() ? fallback : suffix;
+    };
+    for (const QString &filter : dialog.nameFilters()) {
+        if (NameFilterSuffix(filter).compare(fallback, Qt::CaseInsensitive) == 0) {
+            dialog.selectNameFilter(filter);
+            break;
+        }
+    }
+    dialog.setDefaultSuffix(suffixOf(dialog.selectedNameFilter()));
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
+                     [&dialog, suffixOf](const QString &filter) { dialog.setDefaultSuffix(suffixOf(filter)); });
+}
+
 bool ExecuteFileDialog(QFileDialog &dialog)
 {
     return dialog.exec() == QDialog::Accepted;

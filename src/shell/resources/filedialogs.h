@@ -17,5 +17,10 @@ void InitSaveDialog(QFileDialog &sd, const TFileTypes &filetypes, bool allfiles)
 // names in upper or lower case, and chooses the filter at selected (the first
 // by default). Every file dialog sets its filters through this.
 void SetDialogNameFilters(QFileDialog &dialog, const QStringList &filters, qsizetype selected = 0);
+// Makes a save dialog's extension follow its filter: the filter whose first
+// pattern has the extension fallback is chosen first, and a name typed without
+// an extension gets the extension of the filter chosen when it is confirmed (a
+// filter of all files gives fallback). Call it after the filters are set.
+void FollowFilterSuffix(QFileDialog &dialog, const QString &fallback);
 // Runs the dialog; true when the user confirmed.
 bool ExecuteFileDialog(QFileDialog &dialog);

@@ -109,6 +109,16 @@ TEST(HighlightMarkers, HTML)
         {u"", u""},
         // markers never produced stay as they are
         {u"{h}a\u16a5{/h}", u"<em class=\"hl\">a\u16a5</em>"},
+        // a hit over several tokens is closed and opened again at each token's edge
+        {u"{i}order{h}_lin{/}{o}.{/}{i}es{/h}x{/}",
+         u"<span class=\"idf\">order<em class=\"hl\">_lin</em></span><span class=\"op\"><em class=\"hl\">.</em></span>"
+         u"<span class=\"idf\"><em class=\"hl\">es</em>x</span>"},
+        {u"{h}a {k}b{/} c{/h}",
+         u"<em class=\"hl\">a </em><span class=\"kw\"><em class=\"hl\">b</em></span><em class=\"hl\"> c</em>"},
+        {u"{k}if{h}{/} x{/h}", u"<span class=\"kw\">if</span><em class=\"hl\"> x</em>"},
+        // an unclosed hit or token ends with the text; empty ones leave nothing
+        {u"{s}'a{h}b", u"<span class=\"str\">'a<em class=\"hl\">b</em></span>"},
+        {u"a{h}{/h}{k}{/}b", u"ab"},
     };
     for (const auto &c : cases) {
         const QString html = HighlightMarkersToHTML(markers(QString::fromUtf16(c.in)));

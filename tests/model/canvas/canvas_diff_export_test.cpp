@@ -14,6 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+
 namespace canvastest {
 
 // An opaque picture with a few colours, so that every export keeps it recognisable.
@@ -179,6 +182,41 @@ TEST(CanvasExport, EveryFormatWritesAtTheStreamPositionAndReadsBack)
             EXPECT_EQ(file.left(2), QByteArray("BM"));
             EXPECT_EQ(quint8(file[28]) | quint8(file[29]) << 8, 24) << "bits per pixel";
         }
+    }
+}
+
+// A GIF keeps every colour exactly while the picture has no more than its
+// palette holds (white stays white); only a picture with more is quantised.
+TEST(CanvasExport, GifKeepsTheExactColoursThatFitItsPalette)
+{
+    const struct
+    {
+        int colours;
+        int tolerance;
+    } cases[] = {{1, 0}, {3, 0}, {256, 0}, {257 * 4, 32}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.colours);
+        // White first, then greys and colours a quantiser would merge or move.
+        QImage picture(64, (c.colours + 63) / 64, QImage::Format_RGB32);
+        picture.fill(Qt::white);
+        for (int k = 1; k < c.colours; ++k)
+            picture.setPixel(k % 64, k / 64, qRgb(255 - k % 7, (k * 37) % 256, (k * 11) % 256));
+        QBuffer buffer;
+        buffer.open(QIODevice::ReadWrite);
+        SaveCanvasAsGIF(picture, buffer);
+        const QImage back = decodeGif(buffer.data());
+        ASSERT_EQ(back.size(), picture.size());
+        int worst = 0;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x) {
+                const QRgb want = picture.pixel(x, y);
+                const QRgb got = back.pixel(x, y);
+                worst = std::max({worst, std::abs(qRed(got) - qRed(want)), std::abs(qGreen(got) - qGreen(want)),
+                                  std::abs(qBlue(got) - qBlue(want))});
+            }
+        EXPECT_LE(worst, c.tolerance);
+        if (c.tolerance == 0)
+            EXPECT_EQ(back.pixel(0, 0), qRgb(255, 255, 255));
     }
 }
 

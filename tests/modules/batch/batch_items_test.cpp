@@ -12,6 +12,7 @@
 #include "oracleapi/api/formsapi.h"
 #include "oracleapi/metadata/formsconstants.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -155,7 +156,7 @@ TEST_F(BatchItems, CompileOfAModuleThatIsOpenElsewhere)
         compile({form}, QString());
         if (c.broken) {
             EXPECT_EQ(outcomeOf(item(0)), QStringLiteral("error: Error "));
-            // The compiler's reason is the last line, after the objects that failed.
+            // The compiler's reason is the last line.
             const QStringList lines = linesOf(item(0));
             ASSERT_FALSE(lines.isEmpty());
             EXPECT_TRUE(lines.back().startsWith(QStringLiteral("-1 "))) << lines.back().toStdString();
@@ -168,6 +169,35 @@ TEST_F(BatchItems, CompileOfAModuleThatIsOpenElsewhere)
         EXPECT_EQ(QDir(work.path()).entryList({QStringLiteral("QVRtmp*"), QStringLiteral("*.err")}, QDir::Files),
                   QStringList());
         open.API_DestroyModule(module);
+    }
+}
+
+// A program unit that does not compile is told once, by the compiler's own
+// message, whether every object is compiled first or not.
+TEST_F(BatchItems, ACompileErrorIsShownOnce)
+{
+    for (const char *compileAll : {"Y", "N"}) {
+        SCOPED_TRACE(compileAll);
+        const QString form = copySample(QStringLiteral("orders.fmb"));
+        {
+            TFormsAPI api;
+            const d2fob module = api.API_LoadModule(form, false, true);
+            const d2fob unit = api.Generic_GetObjProp(module, D2FP_PROG_UNIT);
+            ASSERT_NE(unit, 0u);
+            api.Generic_SetTextProp(unit, D2FP_PGU_TXT,
+                                    QStringLiteral("PROCEDURE check_order IS\nBEGIN\n  IF x THEN\n    NULL;\nEND;"));
+            api.API_SaveModule(module, form, false);
+            api.API_DestroyModule(module);
+        }
+        engine->Parameters().insert(QStringLiteral("COMPILEALL"), QLatin1String(compileAll));
+        compile({form}, QString());
+        EXPECT_EQ(outcomeOf(item(0)), QStringLiteral("error: Error "));
+        const QStringList lines = linesOf(item(0));
+        ASSERT_EQ(lines.size(), 1) << lines.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(lines.front().contains(QStringLiteral("ORDERS.CHECK_ORDER: line 2: "))) << lines.front().toStdString();
+        // In the user's terms: no constant of the library names the object.
+        EXPECT_FALSE(lines.front().contains(QStringLiteral("D2FFO_"))) << lines.front().toStdString();
+        EXPECT_FALSE(lines.front().contains(QStringLiteral("failed to compile"))) << lines.front().toStdString();
     }
 }
 
@@ -243,6 +273,15 @@ TEST_F(BatchItems, ConversionModesAndTheirRefusals)
     convert(bacTextToBinary, {work.file(QStringLiteral("orders.fmt"))});
     EXPECT_EQ(item(0)->ItemState(), bisSuccess) << outcomeOf(item(0)).toStdString();
     EXPECT_TRUE(QFileInfo(form).isFile());
+
+    // A library has no XML form: the message names the file and says so.
+    const QString library = copySample(QStringLiteral("orders_lib.pll"));
+    convert(bacBinaryToXML, {library});
+    EXPECT_EQ(item(0)->ItemState(), bisError);
+    EXPECT_TRUE(outcomeOf(item(0)).contains(QStringLiteral("The file \"%1\" cannot be converted to XML: only forms")
+                                                .arg(QDir::toNativeSeparators(library))))
+        << outcomeOf(item(0)).toStdString();
+    EXPECT_FALSE(outcomeOf(item(0)).contains(QStringLiteral("General failure"))) << outcomeOf(item(0)).toStdString();
 }
 
 TEST_F(BatchItems, ConversionToATargetFolderLeavesTheCounterpartBesideTheSource)
@@ -348,6 +387,49 @@ TEST_F(BatchItems, PropertyExtractionWithAnEmptyTemplateUsesTheDefault)
             EXPECT_GT(QFileInfo(report).size(), 0);
             QFile::remove(report);
         }
+    }
+}
+
+// The page's template field names a file, as the explorer's command takes it:
+// a text template shapes the HTML and text reports, a workbook the workbook
+// report; a template that cannot be read fails the file, never passes unseen.
+TEST_F(BatchItems, PropertyExtractionUsesTheTemplateFileItIsGiven)
+{
+    const QString orders = copySample(QStringLiteral("orders.fmb"));
+    const QString text = work.write(QStringLiteral("mine.tpl"),
+                                    "===#HEADER#===\nMY OWN REPORT {#FILENAME}\n===#HEADER#===\n"
+                                    "===#CONTENTROW#===\n{#OBJECTNAME}\n===#CONTENTROW#===\n"
+                                    "===#FOOTER#===\nMY OWN END\n===#FOOTER#===\n");
+    const QString workbook = work.file(QStringLiteral("mine.xlsx"));
+    ASSERT_TRUE(QFile::copy(QCoreApplication::applicationDirPath()
+                                + QStringLiteral("/Templates/DefaultTemplates/Explorer/Default/template.xlsx"),
+                            workbook));
+    const struct
+    {
+        const char *format;
+        QString templateFile;
+        bool succeeds;
+        const char *mark;
+    } cases[] = {
+        {"HTM", text, true, "MY OWN REPORT"},
+        {"TXT", text, true, "MY OWN END"},
+        {"XLSX", workbook, true, "PK"},
+        {"HTM", work.file(QStringLiteral("missing.tpl")), false, ""},
+        {"XLSX", work.file(QStringLiteral("missing.xlsx")), false, ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.format) + " " + c.templateFile.toStdString());
+        engine->Parameters() = {{QStringLiteral("FORMAT"), QLatin1String(c.format)},
+                                {QStringLiteral("TEMPLATE"), c.templateFile}};
+        runBatch(baExtractProperty, {orders});
+        const QString report = work.file(QStringLiteral("orders.") + QString::fromLatin1(c.format).toLower());
+        if (c.succeeds) {
+            EXPECT_EQ(outcomeOf(item(0)), QStringLiteral("success: Successfully completed "));
+            EXPECT_TRUE(contentOf(report).contains(c.mark));
+        } else {
+            EXPECT_EQ(item(0)->ItemState(), bisError) << outcomeOf(item(0)).toStdString();
+        }
+        QFile::remove(report);
     }
 }
 

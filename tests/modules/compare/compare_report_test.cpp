@@ -380,6 +380,39 @@ TEST_F(CompareReportTest, HtmlKeepsTheInheritanceSignApartFromTheValue)
     }
 }
 
+// Every mark the compare table shows (change and line pictures, inheritance
+// signs, cell colours) is explained in the report's legend.
+TEST_F(CompareReportTest, HtmlExplainsEveryMarkItUses)
+{
+    compareFiles(QStringLiteral("form F\nblock B\n  trigger T1 text=a|b|c\n  item I prompt=x\n  item J prompt=j\n"),
+                 QStringLiteral("form F\nblock B\n  trigger T1 text=a|B|c|d\n  trigger T2 text=p|q\n  item I prompt=y\n"
+                                "  item K prompt=k\n"));
+    const QString html = exportedText(true);
+    const qsizetype legendAt = html.indexOf(QStringLiteral("<table class=\"legend\">"));
+    ASSERT_GE(legendAt, 0) << html.toStdString();
+    const QString table = html.left(legendAt);
+    const QString legend = html.mid(legendAt);
+
+    QStringList used;
+    static const QRegularExpression pictures(QStringLiteral(R"re(<img src="((changes|line)_[a-z]+\.gif)")re"));
+    for (auto it = pictures.globalMatch(table); it.hasNext();)
+        used << QStringLiteral("<img src=\"%1\"").arg(it.next().captured(1));
+    static const QRegularExpression signs(QStringLiteral(R"re(<td class="inh[^"]*">([^< ])</td>)re"));
+    for (auto it = signs.globalMatch(table); it.hasNext();)
+        used << QStringLiteral("<td class=\"inh\">%1</td>").arg(it.next().captured(1));
+    static const QRegularExpression colours(QStringLiteral(R"re(class="(?:inh|val) (cmp[A-Za-z]+)")re"));
+    for (auto it = colours.globalMatch(table); it.hasNext();)
+        used << QStringLiteral("<td class=\"%1\">").arg(it.next().captured(1));
+    used.removeDuplicates();
+    // The sample shows each kind of mark.
+    EXPECT_GE(used.filter(QStringLiteral("changes_")).size(), 3) << used.join(QLatin1Char('\n')).toStdString();
+    EXPECT_GE(used.filter(QStringLiteral("line_")).size(), 1) << used.join(QLatin1Char('\n')).toStdString();
+    EXPECT_GE(used.filter(QStringLiteral("class=\"inh\"")).size(), 1) << used.join(QLatin1Char('\n')).toStdString();
+    EXPECT_GE(used.filter(QStringLiteral("cmp")).size(), 2) << used.join(QLatin1Char('\n')).toStdString();
+    for (const QString &mark : used)
+        EXPECT_TRUE(legend.contains(mark)) << mark.toStdString();
+}
+
 // A directory run that let go of its compared files' content reports them as a run that
 // kept everything does: each file is loaded for its rows and let go of again after them.
 TEST_F(CompareReportTest, FilesARunLetGoOfReportAsKeptOnes)

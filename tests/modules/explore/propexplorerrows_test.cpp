@@ -118,7 +118,8 @@ TEST_F(ReportRows, HtmlRowsEscapeModuleTextAndListTheLinesOfMultiLineValues)
                                    "<dt>0003:</dt><dd>end;&nbsp;</dd>\r\n</dl>\r\n"));
 }
 
-// Numbered lines of width - 5 characters with five-blank continuations; a width
+// Numbered lines of width - 5 characters with five-blank continuations, broken
+// at blanks so that a name stays whole; a width
 // that leaves no room for text numbers the lines without wrapping them, so the
 // export ends.
 TEST_F(ReportRows, TextRowsWrapMultiLineValuesToThePropvalWidth)
@@ -130,7 +131,9 @@ TEST_F(ReportRows, TextRowsWrapMultiLineValuesToThePropvalWidth)
     } cases[] = {
         {3, QStringLiteral("[000]\r\n 1:b \r\n egi \r\n n   \r\n 000 \r\n 2:  \r\n  a  \r\n :=  \r\n 'x& \r\n y'; \r\n"
                            " 000 \r\n 3:e \r\n nd; \r\n")},
-        {10, QStringLiteral("[0001:begin]\r\n 0002:  a : \r\n      = 'x& \r\n      y';   \r\n 0003:end;  \r\n")},
+        // Broken at blanks, a word cut only where it alone is longer than the room.
+        {10, QStringLiteral("[0001:begin]\r\n 0002:  a   \r\n      :=    \r\n      'x&y' \r\n      ;     \r\n"
+                            " 0003:end;  \r\n")},
         {40, QStringLiteral("[0001:begin                              ]\r\n"
                             " 0002:  a := 'x&y';                       \r\n"
                             " 0003:end;                                \r\n")},

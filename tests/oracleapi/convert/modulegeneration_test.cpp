@@ -54,7 +54,7 @@ TEST_F(StandinTest, FailedFormGenerationGivesTheErrorLog)
     EXPECT_FALSE(api.API_GenerateModuleLog2(form, false, errcode, log));
     EXPECT_EQ(errcode, D2FS_GENFAILED);
     EXPECT_TRUE(log.startsWith(
-        QStringLiteral("##Compile Error:\r\nD2FFO_FORM_MODULE ORDERS.WHEN-NEW-FORM-INSTANCE: line 1: ")))
+        QStringLiteral("##Compile Error:\r\nORDERS.WHEN-NEW-FORM-INSTANCE: line 1: ")))
         << log.toStdString();
     EXPECT_TRUE(log.endsWith(QStringLiteral("\r\n")));
     EXPECT_FALSE(log.contains(QRegularExpression(QStringLiteral("[^\r]\n"))));
@@ -70,7 +70,7 @@ TEST_F(StandinTest, FailedFormGenerationGivesTheErrorLog)
     EXPECT_FALSE(api.API_GenerateModuleLog2(form, true, errcode, log));
     EXPECT_TRUE(log.startsWith(QStringLiteral("##Compile Error:\r\n"))) << log.toStdString();
     EXPECT_TRUE(log.contains(QStringLiteral("failed to compile trigger object\r\n"))) << log.toStdString();
-    EXPECT_TRUE(log.contains(QStringLiteral("D2FFO_FORM_MODULE ORDERS.WHEN-NEW-FORM-INSTANCE: line 1: "))) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("ORDERS.WHEN-NEW-FORM-INSTANCE: line 1: "))) << log.toStdString();
     EXPECT_FALSE(log.contains(QRegularExpression(QStringLiteral("[^\r]\n"))));
     EXPECT_NE(errcode, 0);
 }

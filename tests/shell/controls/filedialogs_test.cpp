@@ -4,10 +4,13 @@
 
 #include "shell/resources/filedialogs.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFileSystemModel>
+#include <QLineEdit>
 
 namespace {
 
@@ -75,6 +78,57 @@ TEST_F(FileDialogs, SaveDialog)
                            QStringLiteral("All Files (*.*)")}));
     EXPECT_EQ(m_dialog.selectedNameFilter(), QLatin1String("Default (*.rdf *.RDF *.xml *.XML *.jsp *.JSP)"));
     EXPECT_EQ(shownFiles(), (QStringList{"c.rdf", "d.xml", "e.jsp"}));
+}
+
+// A name typed without an extension gets the extension of the filter chosen;
+// the dialog opens on the filter of its default extension.
+TEST_F(FileDialogs, SaveDialogExtensionFollowsTheChosenFilter)
+{
+    m_dialog.setAcceptMode(QFileDialog::AcceptSave);
+    SetDialogNameFilters(m_dialog, {QStringLiteral("JPEG Files(*.jpg) (*.jpg)"),
+                                    QStringLiteral("Portable Network Graphics(*.png) (*.png)"),
+                                    QStringLiteral("Graphics Interchange Format(*.gif) (*.gif)"),
+                                    QStringLiteral("All Files (*.*)")});
+    FollowFilterSuffix(m_dialog, QStringLiteral("png"));
+    EXPECT_TRUE(m_dialog.selectedNameFilter().startsWith(QLatin1String("Portable Network Graphics")));
+    auto *types = m_dialog.findChild<QComboBox *>(QStringLiteral("fileTypeCombo"));
+    auto *name = m_dialog.findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+    ASSERT_TRUE(types && name);
+    const struct
+    {
+        int filter;
+        const char *file;
+    } cases[] = {{1, "picture.png"}, {0, "picture.jpg"}, {2, "picture.gif"}, {3, "picture.png"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file);
+        // Chosen as a person does, so that the dialog hears of it.
+        types->setCurrentIndex(c.filter);
+        emit types->textActivated(types->currentText());
+        name->setText(QStringLiteral("picture"));
+        ASSERT_EQ(m_dialog.selectedFiles().size(), 1);
+        EXPECT_EQ(QFileInfo(m_dialog.selectedFiles().constFirst()).fileName(), QLatin1String(c.file));
+    }
+}
+
+TEST(FileDialogFilters, SuffixOfAFilter)
+{
+    const struct
+    {
+        const char *filter;
+        const char *suffix;
+    } cases[] = {
+        {"Portable Network Graphics(*.png) (*.png)", "png"},
+        {"HTML Webpage(*.htm, *.html) (*.htm *.html)", "htm"},
+        {"Forms Module (*.fmb *.FMB)", "fmb"},
+        {"Text Files(*.txt)", "txt"},
+        {"*.sql", "sql"},
+        {"All Files (*.*)", ""},
+        {"All Files (*)", ""},
+        {"Backups (*.fm?)", ""},
+        {"", ""},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(NameFilterSuffix(QLatin1String(c.filter)), QLatin1String(c.suffix)) << c.filter;
 }
 
 // Dialogs that match names as written on the file system (native dialogs do)

@@ -16,6 +16,7 @@
 #include "modules/compare/pages/devcomparetreedelegate.h"
 #include "modules/viewers/canvasshow.h"
 #include "modules/viewers/canvasviewer.h"
+#include "oracleapi/api/formsapi.h"
 #include "oracleapi/metadata/formsconstants.h"
 #include "shell/controls/vistabutton.h"
 #include "shell/framework/htmlpanel.h"
@@ -362,6 +363,89 @@ TEST_F(ResultPageSamples, DeletingAnObjectOfOneSide)
     EXPECT_EQ(total->ModuleObjectNew(), nullptr);
     EXPECT_NE(total->ModuleObjectOld(), nullptr);
     EXPECT_EQ(changes().ModuleList().size(), 1);
+}
+
+// The order form against a copy whose property class PC_TEXT_ITEM sets a back
+// colour. The class's property row merges as any property does: copied over it
+// is added to the other side's class, deleted it leaves its class; saved, the
+// module's class has or lacks it.
+TEST_F(ResultPageSamples, APropertyOfAPropertyClassIsMergedOrDeletedAndSaved)
+{
+    const struct
+    {
+        const char *name;
+        bool merge;                           // copy new to old, else delete on the new side
+        TOracleModuleComparerObjectType side; // the side changed and saved
+        bool has;
+    } cases[] = {
+        {"added by a merge", true, omotOld, true},
+        {"deleted", false, omotNew, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QList<TApplicationFrame *> earlier = module->Frames();
+        for (TApplicationFrame *frame : earlier)
+            frame->CloseForced();
+        pagestest::processPending();
+        const QString oldFile = orderForm(QStringLiteral("old"));
+        const QString newFile = orderForm(QStringLiteral("new"));
+        {
+            TFormsAPI api;
+            const d2fob form = api.API_LoadModule(newFile, false, true);
+            const d2fob propertyClass = api.Generic_FindObj(form, QStringLiteral("PC_TEXT_ITEM"), D2FFO_PROP_CLASS);
+            ASSERT_NE(propertyClass, 0u);
+            api.Generic_SetTextProp(propertyClass, D2FP_BACK_COLOR, QStringLiteral("gray"));
+            api.API_SaveModule(form, newFile, false);
+            api.API_DestroyModule(form);
+        }
+        module->setFilenameOld(oldFile);
+        module->setFilenameNew(newFile);
+        module->setCompareMode(mcmFiles2Way);
+        auto *page = dynamic_cast<TFrameDevCompare *>(module->RunCompare(nullptr));
+        ASSERT_NE(page, nullptr);
+        waitForRun(page);
+
+        const QModelIndex row = propertyRow(*page, QStringLiteral("PC_TEXT_ITEM"), QStringLiteral("Back Color"));
+        focus(*page, row);
+        const TOracleModuleComparerBase *node = page->dcEditor()->CompareObject();
+        ASSERT_NE(node, nullptr);
+        ASSERT_EQ(node->ModuleObjectOld(), nullptr);
+        ASSERT_NE(node->ModuleObjectNew(), nullptr);
+        if (c.merge) {
+            ASSERT_TRUE(page->dcEditor()->bt2NewOld->isEnabled());
+            page->dcEditor()->bt2NewOld->click();
+        } else {
+            ASSERT_TRUE(page->dcEditor()->row2(omotNew).btDelete->isEnabled());
+            page->dcEditor()->row2(omotNew).btDelete->click();
+        }
+        pagestest::processPending();
+        EXPECT_TRUE(messages->errors.isEmpty()) << messages->errors.join(QLatin1Char('\n')).toStdString();
+        ASSERT_EQ(changes().ModuleList().size(), 1);
+
+        const QString target = m_work.file(QStringLiteral("saved.fmb"));
+        QFile::remove(target);
+        ModalAnswers answers;
+        answers.modal<QFileDialog>([&](QFileDialog &fd) {
+            fd.selectFile(target);
+            if (auto *edit = fd.findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+                edit->setText(target);
+            static_cast<QDialog &>(fd).accept();
+        });
+        ASSERT_TRUE(page->acSave->isEnabled());
+        page->acSave->trigger();
+        ASSERT_EQ(answers.answered(), 1);
+        EXPECT_EQ(c.side == omotOld ? module->FilenameOld() : module->FilenameNew(), target);
+
+        TFormsAPI api;
+        const d2fob saved = api.API_LoadModule(target, false, true);
+        const d2fob propertyClass = api.Generic_FindObj(saved, QStringLiteral("PC_TEXT_ITEM"), D2FFO_PROP_CLASS);
+        ASSERT_NE(propertyClass, 0u);
+        EXPECT_EQ(api.Generic_HasProp(propertyClass, D2FP_BACK_COLOR), c.has);
+        if (c.has)
+            EXPECT_EQ(api.Generic_GetTextProp(propertyClass, D2FP_BACK_COLOR), QStringLiteral("gray"));
+        api.API_DestroyModule(saved);
+        messages->errors.clear();
+    }
 }
 
 // The order form against a copy with a trigger added beside an unchanged one and
