@@ -8,7 +8,12 @@
 #include "core/system/systemexception.h"
 #include "oracleapi/metadata/formsmetadata.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QFont>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QGuiApplication>
 #include <QXmlStreamReader>
 
 #include <algorithm>
@@ -80,6 +85,20 @@ TDateTime QDateTimeToTDateTime(const QDateTime &dateTime)
 QDateTime TDateTimeToQDateTime(TDateTime value)
 {
     return qvarsettings::tDateTimeEpoch().addMSecs(qint64(value * qvarsettings::MillisecondsPerDay));
+}
+
+QString SystemFixedFontFamily()
+{
+    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        return QStringLiteral("monospace");
+    // The family the font resolves to, so that a font list can show it; a platform
+    // without a fixed-pitch system font gets fontconfig's monospace face.
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    if (!QFontInfo(font).fixedPitch()) {
+        font = QFont(QStringLiteral("monospace"));
+        font.setStyleHint(QFont::Monospace);
+    }
+    return QFontInfo(font).family();
 }
 
 TQvarSettings::TQvarSettings()
