@@ -10,7 +10,10 @@
 #include <QLineEdit>
 #include <QPalette>
 #include <QResizeEvent>
+#include <QStyle>
+#include <QStyleOptionFrame>
 
+#include <algorithm>
 #include <cmath>
 
 namespace dbconnect {
@@ -18,6 +21,28 @@ namespace dbconnect {
 constexpr int frameHeight = 27;
 constexpr int fieldTop = 2;
 constexpr int fieldHeight = 23;
+// The shares of the width the fields get, and the gap after each.
+constexpr double aliasShare = 0.3;
+constexpr double passwordShare = 0.5;
+constexpr int fieldGap = 4;
+// The room of a note at the right and the gap before it.
+constexpr int noteGap = 12;
+
+// The width an edit needs to show its placeholder whole: the text, the edit's own
+// inner margins and its frame as the style draws it.
+int placeholderWidth(const QLineEdit &edit)
+{
+    QStyleOptionFrame option;
+    option.initFrom(&edit);
+    option.lineWidth = edit.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, &edit);
+    const QMargins margins = edit.textMargins();
+    // The edit keeps 2 pixels either side of its text; the style adds the frame.
+    const int text = edit.fontMetrics().horizontalAdvance(edit.placeholderText()) + margins.left() + margins.right()
+                     + 2 * 2;
+    return edit.style()
+        ->sizeFromContents(QStyle::CT_LineEdit, &option, QSize(text, edit.fontMetrics().height()), &edit)
+        .width();
+}
 
 QString quoted(const QString &text)
 {
@@ -107,9 +132,33 @@ void TframeDBConnection::setConnection(const QString &value)
     layoutFields();
 }
 
+QSize TframeDBConnection::minimumSizeHint() const
+{
+    // The fields share the width as layoutFields gives it: the alias 30 %, the
+    // password half the rest, the user name the other half.
+    const int user = dbconnect::placeholderWidth(*m_username) + dbconnect::fieldGap;
+    const int password = dbconnect::placeholderWidth(*m_password) + dbconnect::fieldGap;
+    const int aliasEdit = dbconnect::placeholderWidth(*m_alias->lineEdit());
+    const int alias = std::max(m_alias->minimumSizeHint().width(),
+                               aliasEdit + m_alias->style()->pixelMetric(QStyle::PM_ScrollBarExtent))
+                      + dbconnect::fieldGap;
+    const double rest = 1.0 - dbconnect::aliasShare;
+    const double half = rest * dbconnect::passwordShare;
+    int fields = int(std::ceil(std::max({user / half, password / half, alias / dbconnect::aliasShare})));
+    if (m_optional)
+        fields += m_optionalLabel->sizeHint().width() + dbconnect::noteGap;
+    return {fields, dbconnect::frameHeight};
+}
+
+QSize TframeDBConnection::sizeHint() const
+{
+    return minimumSizeHint();
+}
+
 void TframeDBConnection::setOptional(bool value)
 {
     m_optional = value;
+    updateGeometry();
     layoutFields();
 }
 
@@ -122,8 +171,10 @@ void TframeDBConnection::resizeEvent(QResizeEvent *event)
 void TframeDBConnection::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
+        updateGeometry();
         layoutFields();
+    }
 }
 
 void TframeDBConnection::layoutFields()
@@ -133,12 +184,12 @@ void TframeDBConnection::layoutFields()
     // Measured in the font it has now: the page's font reaches it after construction.
     m_optionalLabel->resize(m_optionalLabel->sizeHint());
     if (m_optional) {
-        w -= m_optionalLabel->width() + 12;
+        w -= m_optionalLabel->width() + dbconnect::noteGap;
         m_optionalLabel->move(w + 10, (height() - m_optionalLabel->height()) / 2);
     }
-    const int a = int(std::nearbyint(0.3 * w));
-    m_alias->setGeometry(w - a, dbconnect::fieldTop, a - 4, dbconnect::fieldHeight);
-    const int b = int(std::nearbyint(0.5 * (w - a)));
-    m_password->setGeometry(w - a - b, dbconnect::fieldTop, b - 4, dbconnect::fieldHeight);
-    m_username->setGeometry(0, dbconnect::fieldTop, b - 4, dbconnect::fieldHeight);
+    const int a = int(std::nearbyint(dbconnect::aliasShare * w));
+    m_alias->setGeometry(w - a, dbconnect::fieldTop, a - dbconnect::fieldGap, dbconnect::fieldHeight);
+    const int b = int(std::nearbyint(dbconnect::passwordShare * (w - a)));
+    m_password->setGeometry(w - a - b, dbconnect::fieldTop, b - dbconnect::fieldGap, dbconnect::fieldHeight);
+    m_username->setGeometry(0, dbconnect::fieldTop, b - dbconnect::fieldGap, dbconnect::fieldHeight);
 }

@@ -38,6 +38,11 @@ public:
     // be found or read, the box holds one item that says so.
     void FillAliases();
 
+    // At least as wide as shows each field's placeholder whole (with the note when
+    // shown): a layout never squeezes the fields below their captions.
+    QSize minimumSizeHint() const override;
+    QSize sizeHint() const override;
+
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void changeEvent(QEvent *event) override;
