@@ -13,6 +13,7 @@
 #include <QFont>
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QXmlStreamReader>
 
@@ -92,9 +93,14 @@ QString SystemFixedFontFamily()
     if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
         return QStringLiteral("monospace");
     // The family the font resolves to, so that a font list can show it; a platform
-    // without a fixed-pitch system font gets fontconfig's monospace face.
+    // whose system font draws letters at different widths gets fontconfig's
+    // monospace face.
+    const auto drawsFixed = [](const QFont &font) {
+        const QFontMetrics metrics(font);
+        return metrics.horizontalAdvance(QLatin1Char('i')) == metrics.horizontalAdvance(QLatin1Char('W'));
+    };
     QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    if (!QFontInfo(font).fixedPitch()) {
+    if (!drawsFixed(font)) {
         font = QFont(QStringLiteral("monospace"));
         font.setStyleHint(QFont::Monospace);
     }

@@ -9,7 +9,9 @@
 #include "shell/controls/vclfont.h"
 #include "shell/controls/zemusynedit.h"
 
+#include <QFont>
 #include <QFontDatabase>
+#include <QFontMetrics>
 #include <QImage>
 #include <QLabel>
 #include <QPainter>
@@ -218,7 +220,8 @@ TEST(EditorFont, SubstituteThenFamilyThenSystemFixedFont)
     EXPECT_EQ(EditorFont(QStringLiteral("No Such Face"), 10).family(), SystemFixedFontFamily());
     EXPECT_EQ(EditorFontFamily(QStringLiteral("No Such Face")), SystemFixedFontFamily());
     EXPECT_TRUE(QFontDatabase::families().contains(SystemFixedFontFamily()));
-    EXPECT_TRUE(QFontDatabase::isFixedPitch(SystemFixedFontFamily()));
+    const QFontMetrics metrics{QFont(SystemFixedFontFamily())};
+    EXPECT_EQ(metrics.horizontalAdvance(QLatin1Char('i')), metrics.horizontalAdvance(QLatin1Char('W')));
     EXPECT_EQ(EditorFontFamily(QStringLiteral("dejavu sans mono")), QLatin1String("DejaVu Sans Mono"));
     EXPECT_EQ(EditorFont(QStringLiteral("No Such Face"), 10).pointSize(), 10);
 }

@@ -10,7 +10,9 @@
 #include "shell/settings/qvarsettings.h"
 
 #include <QFile>
+#include <QFont>
 #include <QFontDatabase>
+#include <QFontMetrics>
 
 #include <nlohmann/json.hpp>
 
@@ -49,7 +51,9 @@ TEST_F(Settings, FreshStoreGivesTheDefaultsAndTheFirstSaveWritesEveryValue)
     // The editor's default font is one this machine has: its fixed-pitch face.
     EXPECT_EQ(settings.EditorDefaultFont(), SystemFixedFontFamily());
     EXPECT_TRUE(QFontDatabase::families().contains(settings.EditorDefaultFont())) << settings.EditorDefaultFont().toStdString();
-    EXPECT_TRUE(QFontDatabase::isFixedPitch(settings.EditorDefaultFont()));
+    const QFontMetrics metrics{QFont(settings.EditorDefaultFont())};
+    EXPECT_EQ(metrics.horizontalAdvance(QLatin1Char('i')), metrics.horizontalAdvance(QLatin1Char('W')))
+        << settings.EditorDefaultFont().toStdString();
     EXPECT_EQ(settings.BatchAdminLastBatchMode(), 2);
     EXPECT_TRUE(settings.BatchAdminModuleVersionIncSubdir());
     EXPECT_EQ(settings.OnlineLastCheckDate(), 0.0);
