@@ -478,6 +478,8 @@ void expectPictureBelowTheTexts(TFrameDevCompare &page, const QModelIndex &row)
     const auto *delegate = qobject_cast<const TDevCompareTreeDelegate *>(page.vt()->itemDelegate());
     ASSERT_NE(delegate, nullptr);
     for (int column = 0; column < page.treeModel()->columnCount(row.parent()); ++column) {
+        if (page.vt()->isColumnHidden(column))
+            continue;
         const QModelIndex cell = row.siblingAtColumn(column);
         const QRect rect = page.vt()->visualRect(cell);
         const QRect line = delegate->TextLineRect(cell, rect);
