@@ -11,6 +11,7 @@
 #include <QPalette>
 #include <QResizeEvent>
 #include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QStyleOptionFrame>
 
 #include <algorithm>
@@ -41,6 +42,19 @@ int placeholderWidth(const QLineEdit &edit)
                      + 2 * 2;
     return edit.style()
         ->sizeFromContents(QStyle::CT_LineEdit, &option, QSize(text, edit.fontMetrics().height()), &edit)
+        .width();
+}
+
+// The same for an editable box: its edit's placeholder with the box's arrow and
+// frame (the texts of its list do not count: a long alias scrolls).
+int placeholderWidth(const QComboBox &box)
+{
+    QStyleOptionComboBox option;
+    option.initFrom(&box);
+    option.editable = true;
+    const QLineEdit &edit = *box.lineEdit();
+    const int text = edit.fontMetrics().horizontalAdvance(edit.placeholderText()) + 2 * 2;
+    return box.style()->sizeFromContents(QStyle::CT_ComboBox, &option, QSize(text, edit.fontMetrics().height()), &box)
         .width();
 }
 
@@ -132,27 +146,32 @@ void TframeDBConnection::setConnection(const QString &value)
     layoutFields();
 }
 
-QSize TframeDBConnection::minimumSizeHint() const
+int TframeDBConnection::fieldsWidth() const
 {
     // The fields share the width as layoutFields gives it: the alias 30 %, the
     // password half the rest, the user name the other half.
     const int user = dbconnect::placeholderWidth(*m_username) + dbconnect::fieldGap;
     const int password = dbconnect::placeholderWidth(*m_password) + dbconnect::fieldGap;
-    const int aliasEdit = dbconnect::placeholderWidth(*m_alias->lineEdit());
-    const int alias = std::max(m_alias->minimumSizeHint().width(),
-                               aliasEdit + m_alias->style()->pixelMetric(QStyle::PM_ScrollBarExtent))
-                      + dbconnect::fieldGap;
+    const int alias = dbconnect::placeholderWidth(*m_alias) + dbconnect::fieldGap;
     const double rest = 1.0 - dbconnect::aliasShare;
     const double half = rest * dbconnect::passwordShare;
-    int fields = int(std::ceil(std::max({user / half, password / half, alias / dbconnect::aliasShare})));
-    if (m_optional)
-        fields += m_optionalLabel->sizeHint().width() + dbconnect::noteGap;
-    return {fields, dbconnect::frameHeight};
+    return int(std::ceil(std::max({user / half, password / half, alias / dbconnect::aliasShare})));
+}
+
+int TframeDBConnection::noteWidth() const
+{
+    return m_optionalLabel->sizeHint().width() + dbconnect::noteGap;
+}
+
+QSize TframeDBConnection::minimumSizeHint() const
+{
+    // The note gives way first: the fields need their captions more.
+    return {fieldsWidth(), dbconnect::frameHeight};
 }
 
 QSize TframeDBConnection::sizeHint() const
 {
-    return minimumSizeHint();
+    return {fieldsWidth() + (m_optional ? noteWidth() : 0), dbconnect::frameHeight};
 }
 
 void TframeDBConnection::setOptional(bool value)
@@ -180,10 +199,12 @@ void TframeDBConnection::changeEvent(QEvent *event)
 void TframeDBConnection::layoutFields()
 {
     int w = width();
-    m_optionalLabel->setVisible(m_optional);
     // Measured in the font it has now: the page's font reaches it after construction.
     m_optionalLabel->resize(m_optionalLabel->sizeHint());
-    if (m_optional) {
+    // The note shows where it leaves the fields the room for their captions.
+    const bool note = m_optional && w >= fieldsWidth() + noteWidth();
+    m_optionalLabel->setVisible(note);
+    if (note) {
         w -= m_optionalLabel->width() + dbconnect::noteGap;
         m_optionalLabel->move(w + 10, (height() - m_optionalLabel->height()) / 2);
     }

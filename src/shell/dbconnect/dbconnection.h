@@ -38,8 +38,9 @@ public:
     // be found or read, the box holds one item that says so.
     void FillAliases();
 
-    // At least as wide as shows each field's placeholder whole (with the note when
-    // shown): a layout never squeezes the fields below their captions.
+    // At least as wide as shows each field's placeholder whole; wide enough for the
+    // "(optional)" note as well when it is asked for. Where a layout gives less
+    // than both, the note is left out, so that the fields keep their captions.
     QSize minimumSizeHint() const override;
     QSize sizeHint() const override;
 
@@ -49,6 +50,10 @@ protected:
 
 private:
     void layoutFields();
+    // The least width that shows every field's placeholder whole.
+    int fieldsWidth() const;
+    // The room of the note with its gap.
+    int noteWidth() const;
 
     QLineEdit *m_username;
     QLineEdit *m_password;

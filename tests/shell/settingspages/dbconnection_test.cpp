@@ -5,6 +5,7 @@
 #include "shell/dbconnect/dbconnection.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -100,7 +101,8 @@ TEST(DBConnection, TheFieldsShareTheWidthLeftOfTheOptionalNote)
 }
 
 // Beside wide neighbours on a narrow page, as on the search options band, a
-// layout gives the entry no less than shows every field's caption whole.
+// layout gives the entry no less than shows every field's caption whole; the
+// note gives way first.
 TEST(DBConnection, ALayoutLeavesEachFieldRoomForItsCaption)
 {
     TempDir dir;
@@ -114,7 +116,8 @@ TEST(DBConnection, ALayoutLeavesEachFieldRoomForItsCaption)
         layout->addWidget(neighbour);
         layout->addWidget(frame, 1);
         page.resize(300, 40);
-        layout->activate();
+        page.show();
+        QCoreApplication::processEvents();
         const auto fits = [](const QLineEdit *edit) {
             // The caption, 2 pixels either side inside the edit and at least a 1-pixel frame.
             return edit->width() >= edit->fontMetrics().horizontalAdvance(edit->placeholderText()) + 6;
@@ -122,7 +125,8 @@ TEST(DBConnection, ALayoutLeavesEachFieldRoomForItsCaption)
         EXPECT_TRUE(fits(frame->edUsername())) << optional << " " << frame->edUsername()->width();
         EXPECT_TRUE(fits(frame->edPassword())) << optional << " " << frame->edPassword()->width();
         EXPECT_TRUE(fits(frame->cbAlias()->lineEdit())) << optional << " " << frame->cbAlias()->lineEdit()->width();
-        if (optional)
+        // The note shows only where it fits beside the fields.
+        if (frame->lbOptional()->isVisibleTo(frame))
             EXPECT_GE(frame->width() - frame->lbOptional()->x(), frame->lbOptional()->sizeHint().width());
     }
 }
