@@ -138,14 +138,16 @@ QString AboutHTML()
     QString html = QStringLiteral("<html>") + crlf;
     for (int i = 0; i < 3; ++i)
         html += QStringLiteral("<br>") + crlf;
-    for (const char *piece : {"<table width=\"100%\">", "<tr><td>", "<br>", "<br>", "<img src=\"KARVELLOGO\" /><br>"})
+    // The table only places the logo and the banner: its cells have no frame.
+    for (const char *piece : {"<table width=\"100%\">", "<tr><td style=\"border: none;\">", "<br>", "<br>",
+                              "<img src=\"KARVELLOGO\" /><br>"})
         html += QString::fromLatin1(piece) + crlf;
     // The version line is the page's heading.
     html += QStringLiteral("<h1>") + ShellProductName().toHtmlEscaped() + QLatin1Char(' ')
         + ShellVersionText().toHtmlEscaped() + QStringLiteral("</h1>") + crlf;
     html += MakerCopyrightLine().toHtmlEscaped() + crlf;
     for (const char *piece : {"<br>", "<br>", "<br>", "<a class=\"button\" href=\"checkupdate\">Check for Update</a><br>",
-                              "</td><td style=\"vertical-align:top;\">", "<img src=\"KARVELBANNER\" />", "</td></tr>",
+                              "</td><td style=\"vertical-align:top; border: none;\">", "<img src=\"KARVELBANNER\" />", "</td></tr>",
                               "</table>"})
         html += QString::fromLatin1(piece) + crlf;
     for (int i = 0; i < 3; ++i)
