@@ -3,6 +3,7 @@
 #include "core/system/messageboxes.h"
 #include "core/system/systemexception.h"
 #include "model/tree/objecttypes.h"
+#include "script/page/counterbar.h"
 #include "script/page/scriptexecutionprogress.h"
 #include "script/page/scriptpagedialogs.h"
 #include "shared_resources/formsharedcomponents.h"
@@ -572,25 +573,16 @@ TFrameScriptExecutionModuleLog::TFrameScriptExecutionModuleLog(QWidget *parent)
     footerLayout->addWidget(line);
     auto *footerRow = new QHBoxLayout;
     footerRow->setContentsMargins(0, 4, 4, 4);
-    m_counterModel = new QStandardItemModel(0, 5, this);
     const TModuleLogPicture counterPictures[] = {ModuleLogIconPicture(mliSuccess, 0), ModuleLogIconPicture(mliError, 0),
                                                  ModuleLogIconPicture(mliWarning, 0), ModuleLogIconPicture(mliInfo, 0),
                                                  ModuleLogIconPicture(mliDoc, 0)};
-    for (int i = 0; i < 5; ++i) {
-        const QImage image = pictureImage(counterPictures[i], m_customIcons);
-        m_counterModel->setHorizontalHeaderItem(
-            i, new QStandardItem(image.isNull() ? QIcon() : QIcon(QPixmap::fromImage(image)), QString()));
+    QList<QIcon> pictures;
+    for (const TModuleLogPicture &picture : counterPictures) {
+        const QImage image = pictureImage(picture, m_customIcons);
+        pictures << (image.isNull() ? QIcon() : QIcon(QPixmap::fromImage(image)));
     }
-    m_counters = new QHeaderView(Qt::Horizontal, footer);
+    m_counters = new TCounterBar(pictures, footer);
     m_counters->setObjectName(QStringLiteral("hcLogCount"));
-    m_counters->setModel(m_counterModel);
-    m_counters->setSectionResizeMode(QHeaderView::Fixed);
-    m_counters->setSectionsClickable(false);
-    m_counters->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    m_counters->setFixedHeight(24);
-    for (int i = 0; i < 5; ++i)
-        m_counters->resizeSection(i, 100);
-    m_counters->setFixedWidth(502);
     footerRow->addWidget(m_counters);
     footerRow->addStretch(1);
     m_saveButton = new QToolButton(footer);
@@ -979,12 +971,7 @@ void TFrameScriptExecutionModuleLog::publish()
         m_rowsChanged = false;
         m_tree->viewport()->update();
     }
-    const QStringList texts = CounterTexts();
-    for (int i = 0; i < texts.size(); ++i) {
-        QStandardItem *item = m_counterModel->horizontalHeaderItem(i);
-        if (item->text() != texts.at(i))
-            item->setText(texts.at(i));
-    }
+    m_counters->setTexts(CounterTexts());
     if (m_progress && m_progress->ProgressBar()->value() != m_logProgress)
         m_progress->ProgressBar()->setValue(m_logProgress);
 }

@@ -41,6 +41,7 @@ class QToolButton;
 class QTreeView;
 class QVBoxLayout;
 class TApplicationFrame;
+class TCounterBar;
 class TFrameFindDialog;
 class TFrameScriptExecutionProgress;
 
@@ -165,7 +166,7 @@ public:
     TModuleLogViewModel &Model() const { return *m_model; }
     TFrameScriptExecutionProgress *Progress() const { return m_progress; }
     QToolButton *SaveButton() const { return m_saveButton; }
-    QHeaderView *Counters() const { return m_counters; }
+    TCounterBar *Counters() const { return m_counters; }
     // "SUC:n", "ERR:n", "WRN:n", "INF:n", "TOT:n".
     QStringList CounterTexts() const;
     int ColumnTag(int column) const { return m_tags[size_t(column)]; }
@@ -200,8 +201,7 @@ private:
     QVBoxLayout *m_layout = nullptr;
     QTreeView *m_tree = nullptr;
     TModuleLogViewModel *m_model = nullptr;
-    QHeaderView *m_counters = nullptr;
-    QStandardItemModel *m_counterModel = nullptr;
+    TCounterBar *m_counters = nullptr;
     QToolButton *m_saveButton = nullptr;
     TFrameScriptExecutionProgress *m_progress = nullptr;
     QPointer<TFrameFindDialog> m_findDialog;

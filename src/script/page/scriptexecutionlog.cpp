@@ -2,6 +2,7 @@
 
 #include "core/text/stringcollection.h"
 #include "core/text/textfileencoding.h"
+#include "script/page/counterbar.h"
 #include "script/page/editorpage.h"
 #include "script/page/frmscript.h"
 #include "script/page/scriptpagedialogs.h"
@@ -20,8 +21,10 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QKeySequence>
+#include <QList>
 #include <QMenu>
 #include <QStandardItem>
 #include <QStandardItemModel>
@@ -123,20 +126,12 @@ TFrameScriptExecutionLog::TFrameScriptExecutionLog(QWidget *parent) : QWidget(pa
     bottom->setPalette(bottomPalette);
     auto *bottomLayout = new QHBoxLayout(bottom);
     bottomLayout->setContentsMargins(0, 4, 4, 4);
-    m_counterModel = new QStandardItemModel(0, 4, this);
-    const QStyle::StandardPixmap icons[] = {QStyle::SP_MessageBoxCritical, QStyle::SP_MessageBoxWarning,
-                                            QStyle::SP_MessageBoxInformation, QStyle::SP_FileIcon};
-    for (int i = 0; i < 4; ++i)
-        m_counterModel->setHorizontalHeaderItem(i, new QStandardItem(style()->standardIcon(icons[i]), QString()));
-    m_counters = new QHeaderView(Qt::Horizontal, bottom);
-    m_counters->setModel(m_counterModel);
-    m_counters->setSectionResizeMode(QHeaderView::Fixed);
-    m_counters->setSectionsClickable(false);
+    QList<QIcon> pictures;
+    for (const QStyle::StandardPixmap icon : {QStyle::SP_MessageBoxCritical, QStyle::SP_MessageBoxWarning,
+                                              QStyle::SP_MessageBoxInformation, QStyle::SP_FileIcon})
+        pictures << style()->standardIcon(icon);
+    m_counters = new TCounterBar(pictures, bottom);
     m_counters->setHighlightSections(true);
-    m_counters->setFixedHeight(24);
-    for (int i = 0; i < 4; ++i)
-        m_counters->resizeSection(i, 100);
-    m_counters->setFixedWidth(402);
     bottomLayout->addWidget(m_counters);
     bottomLayout->addStretch(1);
     m_saveButton = new QToolButton(bottom);
@@ -276,10 +271,7 @@ QStringList TFrameScriptExecutionLog::CounterTexts() const
 
 void TFrameScriptExecutionLog::showCounters()
 {
-    const QStringList texts = CounterTexts();
-    for (int i = 0; i < texts.size(); ++i)
-        m_counterModel->horizontalHeaderItem(i)->setText(texts.at(i));
-    m_counters->viewport()->update();
+    m_counters->setTexts(CounterTexts());
 }
 
 bool TFrameScriptExecutionLog::IsErrorLine(int line) const

@@ -12,6 +12,7 @@
 class QHeaderView;
 class QStandardItemModel;
 class QToolButton;
+class TCounterBar;
 class TFrameFindDialog;
 class TFrameScript;
 class TZEMUSynEdit;
@@ -50,6 +51,8 @@ public:
     // Whether a line (0-based) is shown in the error colours.
     bool IsErrorLine(int line) const;
     QHeaderView *TitleHeader() const { return m_title; }
+    // The bar of the counters.
+    TCounterBar *Counters() const { return m_counters; }
 
 signals:
     // The "Save Log" button: the page decides what saving means.
@@ -68,8 +71,7 @@ private:
     QHeaderView *m_title = nullptr;
     QStandardItemModel *m_titleModel = nullptr;
     TZEMUSynEdit *m_log = nullptr;
-    QHeaderView *m_counters = nullptr;
-    QStandardItemModel *m_counterModel = nullptr;
+    TCounterBar *m_counters = nullptr;
     QToolButton *m_saveButton = nullptr;
     QPointer<TFrameFindDialog> m_findDialog;
     QPointer<TFrameScript> m_scriptFrame;

@@ -322,6 +322,46 @@ QImage iconBar(int index, bool hot)
     return image;
 }
 
+// The maker's logo: the program's mark, a stack of modules, on the banner artwork.
+QImage makerLogo()
+{
+    QImage image = banner(240, 80, QColor(60, 90, 130), QColor(30, 45, 70), 11);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(255, 255, 255, 40));
+    p.drawRoundedRect(QRectF(12, 8, 64, 64), 10, 10);
+    drawPictogram(p, pgModules, QRectF(20, 16, 48, 48), QColor(250, 250, 250));
+    // The five tools as the start page colours them.
+    for (int i = 0; i < 5; ++i) {
+        p.setBrush(hueColour(i, 110, 220));
+        p.drawRoundedRect(QRectF(92 + 28 * i, 32, 22, 16), 3, 3);
+    }
+    return image;
+}
+
+// The banner: the five tools of the start page, each in its colour with its
+// pictogram, on the dark banner artwork.
+QImage toolBanner()
+{
+    QImage image = banner(600, 120, QColor(70, 70, 72), QColor(30, 30, 34), 13);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    const Pictogram tiles[] = {pgFile, pgCompare, pgSearch, pgTree, pgModules};
+    for (int i = 0; i < 5; ++i) {
+        const QRectF tile(20 + 116 * i, 16, 100, 88);
+        QLinearGradient g(tile.topLeft(), tile.bottomLeft());
+        g.setColorAt(0, hueColour(i, 90, 200));
+        g.setColorAt(1, hueColour(i, 130, 150));
+        p.setPen(Qt::NoPen);
+        p.setBrush(g);
+        p.drawRoundedRect(tile, 6, 6);
+        drawPictogram(p, tiles[i], QRectF(tile.center().x() - 26, tile.center().y() - 26, 52, 52),
+                      QColor(245, 245, 245));
+    }
+    return image;
+}
+
 QImage hourglass()
 {
     QImage image(24, 24, QImage::Format_RGB32);
@@ -428,8 +468,8 @@ int main(int argc, char **argv)
     save(banner(400, 60, QColor(250, 250, 250), QColor(225, 225, 228), 7), QStringLiteral("KARVELFOOTER.jpg"), "JPEG");
     save(banner(160, 30, QColor(245, 245, 245), QColor(210, 215, 225), 9), QStringLiteral("KARVELMAKECHANGEWORK.jpg"),
          "JPEG");
-    save(banner(240, 80, QColor(60, 90, 130), QColor(30, 45, 70), 11), QStringLiteral("KARVELLOGO.jpg"), "JPEG");
-    save(banner(600, 120, QColor(70, 70, 72), QColor(30, 30, 34), 13), QStringLiteral("KARVELBANNER.jpg"), "JPEG");
+    save(makerLogo(), QStringLiteral("KARVELLOGO.jpg"), "JPEG");
+    save(toolBanner(), QStringLiteral("KARVELBANNER.jpg"), "JPEG");
     save(hourglass(), QStringLiteral("ZEMUHOURGLASS.jpg"), "JPEG");
 
     writeResourceList();

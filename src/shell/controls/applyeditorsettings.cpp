@@ -41,7 +41,7 @@ void colourStyles(QsciLexer &lexer, const QList<int> &styles, TColor colour, boo
 
 } // namespace
 
-QFont EditorFont(const QString &name, int points)
+QString EditorFontFamily(const QString &name)
 {
     LoadCanvasFonts();
     // The program's substitute first, so that editors look alike on every machine;
@@ -49,13 +49,17 @@ QFont EditorFont(const QString &name, int points)
     // its name in every case.
     const QStringList families = QFontDatabase::families();
     const QString substitute = CanvasFontFamily(name);
-    QFont font;
     if (families.contains(substitute) && QFontDatabase::isFixedPitch(substitute))
-        font = QFont(substitute);
-    else if (families.contains(name, Qt::CaseInsensitive))
-        font = QFont(name);
-    else
-        font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+        return substitute;
+    for (const QString &family : families)
+        if (family.compare(name, Qt::CaseInsensitive) == 0)
+            return family;
+    return SystemFixedFontFamily();
+}
+
+QFont EditorFont(const QString &name, int points)
+{
+    QFont font(EditorFontFamily(name));
     // The editor sizes its text styles in points: a font sized in pixels would
     // reach them as size -1 and draw the text far too small.
     font.setPointSize(points);

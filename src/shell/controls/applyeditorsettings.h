@@ -19,8 +19,13 @@ class TScriptHighlighterBase;
 // "SmartTabs": they are kept in the editor's Options only.
 void ApplyEditorSettings(TZEMUSynEdit &se, THighlightMode hlmode);
 
-// The font of an editor for a family name and size in points: the program's font
-// substitution, and the system's fixed-pitch font when the family is not installed.
+// The family an editor draws for a stored family name: the program's fixed-pitch
+// substitute of the name, else the family itself when it is installed (as the font
+// database spells it), else the system's fixed-pitch family. Always an installed one.
+QString EditorFontFamily(const QString &name);
+
+// The font of an editor for a family name and size in points, in the family
+// EditorFontFamily gives.
 QFont EditorFont(const QString &name, int points);
 
 // The script language's highlighter from the factory set by the script editors; none

@@ -6,6 +6,7 @@
 #include "shell/framework/applicationmodule.h"
 
 #include <QAction>
+#include <QBitmap>
 #include <QCursor>
 #include <QFontMetrics>
 #include <QHelpEvent>
@@ -16,6 +17,7 @@
 #include <QPainterPath>
 #include <QPolygon>
 #include <QPushButton>
+#include <QRegion>
 #include <QResizeEvent>
 #include <QToolTip>
 
@@ -65,7 +67,6 @@ QList<TBandStripe> SideBarStripes()
 TMyHintWindow::TMyHintWindow()
     : QWidget(nullptr, Qt::ToolTip | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint)
 {
-    setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_TransparentForMouseEvents);
     resize(230, 61);
@@ -80,6 +81,7 @@ void TMyHintWindow::ActivateHint(const QRect &rect, const QString &text)
     setFont(QToolTip::font());
     resize(230, 61);
     move(rect.left() - width() / 2 + 8, rect.top() - 12);
+    showStep();
     m_timer.start();
     show();
     raise();
@@ -93,6 +95,23 @@ void TMyHintWindow::Tick()
         m_currAlpha = 255;
         m_timer.stop();
     }
+    showStep();
+}
+
+int TMyHintWindow::Slide() const
+{
+    // The balloon slides down by up to 12 pixels while it fades in.
+    return m_currAlpha / 20;
+}
+
+void TMyHintWindow::showStep()
+{
+    // The window is cut to the balloon's shape, so that no display draws the
+    // rest of its box (black where nothing composes translucent windows); the
+    // fade is the window's opacity where something does.
+    const QImage balloon = BalloonImage();
+    setMask(QRegion(QBitmap::fromImage(balloon.createAlphaMask())).translated(0, Slide()));
+    setWindowOpacity(m_currAlpha / 255.0);
     update();
 }
 
@@ -143,12 +162,7 @@ QImage TMyHintWindow::BalloonImage() const
 void TMyHintWindow::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    p.setCompositionMode(QPainter::CompositionMode_Source);
-    p.fillRect(rect(), Qt::transparent);
-    p.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    p.setOpacity(m_currAlpha / 255.0);
-    // The balloon slides down by up to 12 pixels while it fades in.
-    p.drawImage(0, m_currAlpha / 20, BalloonImage());
+    p.drawImage(0, Slide(), BalloonImage());
 }
 
 // ---------------------------------------------------------------- band

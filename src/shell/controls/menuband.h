@@ -26,9 +26,9 @@ public:
     QList<QPointer<QAction>> PopupMenuActions;
 };
 
-// The fading balloon in which the band's buttons show their hints: 230 x 61, its
-// opacity doubling every 20 ms from 1 to 128 and then 255, sliding down while it
-// fades in.
+// The fading balloon in which the band's buttons show their hints: a 230 x 61
+// window cut to the balloon's shape, its opacity doubling every 20 ms from 1 to
+// 128 and then 255, sliding down while it fades in.
 class TMyHintWindow : public QWidget
 {
     Q_OBJECT
@@ -49,6 +49,11 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    // How far the balloon has slid down.
+    int Slide() const;
+    // Shapes, fades and paints the window for the current step.
+    void showStep();
+
     QString m_text;
     int m_currAlpha = 1;
     QTimer m_timer;

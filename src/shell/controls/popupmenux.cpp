@@ -49,7 +49,8 @@ void TPopupMenuX::setShowCheckMarks(bool value)
 
 QAction *TPopupMenuX::AddItem(QAction *action)
 {
-    if (!action)
+    // No action, or a separator action, stands for a line between items.
+    if (!action || action->isSeparator())
         return addSeparator();
     // An item of its own, so that the menu's images and check-mark choice never
     // change the action other controls show.

@@ -34,7 +34,8 @@ public:
     TPopupAlignment Alignment() const { return m_alignment; }
     void setAlignment(TPopupAlignment value) { m_alignment = value; }
 
-    // Appends an item bound to action, or a separator for a null action; returns the item.
+    // Appends an item bound to action, or a separator for a null or separator action;
+    // returns the item.
     QAction *AddItem(QAction *action);
     // The item drawn bold, as the default choice; null for none.
     void SetDefaultItem(QAction *item) { setDefaultAction(item); }

@@ -38,12 +38,22 @@ public:
     // be found or read, the box holds one item that says so.
     void FillAliases();
 
+    // At least as wide as shows each field's placeholder whole; wide enough for the
+    // "(optional)" note as well when it is asked for. Where a layout gives less
+    // than both, the note is left out, so that the fields keep their captions.
+    QSize minimumSizeHint() const override;
+    QSize sizeHint() const override;
+
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void changeEvent(QEvent *event) override;
 
 private:
     void layoutFields();
+    // The least width that shows every field's placeholder whole.
+    int fieldsWidth() const;
+    // The room of the note with its gap.
+    int noteWidth() const;
 
     QLineEdit *m_username;
     QLineEdit *m_password;

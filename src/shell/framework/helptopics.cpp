@@ -37,6 +37,14 @@ QString HelpFolder()
     return GetApplicationBaseDir() + QStringLiteral("Help/");
 }
 
+QString HelpStyleSheet()
+{
+    QFile file(HelpFolder() + QStringLiteral("help.css"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readAll());
+}
+
 QString HelpTopicOfContext(int context)
 {
     const QString topic = context == helpcontext::Contents

@@ -51,6 +51,9 @@ inline constexpr std::array All = {Explorer,       StartPage,        ScriptEdito
 
 // The shipped help folder, with a trailing "/".
 QString HelpFolder();
+// The style sheet of the help pages ("help.css" of the help folder), for pages
+// that show their own documents as the help looks; empty when it is missing.
+QString HelpStyleSheet();
 // The page of a help context, relative to the help folder: the table's entry,
 // "index.htm" (the contents) for 0 and for a context the table does not know.
 QString HelpTopicOfContext(int context);

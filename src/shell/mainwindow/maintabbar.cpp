@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QPaintEvent>
 #include <QPixmap>
+#include <QStyle>
 #include <QWindow>
 
 #include <algorithm>
@@ -82,11 +83,36 @@ TMainTabBar::TMainTabBar(QWidget *parent)
     setMouseTracking(true);
 }
 
+namespace maintabbarparts {
+
+// The left margin of a title.
+constexpr int TitleLeft = 12;
+
+// The room the close button takes at a tab's right end, with the style's padding.
+int closeButtonRoom(const QTabBar &bar)
+{
+    const int padding = bar.style()->pixelMetric(QStyle::PM_TabBarTabHSpace, nullptr, &bar) / 2;
+    return bar.style()->pixelMetric(QStyle::PM_TabCloseIndicatorWidth, nullptr, &bar) + padding;
+}
+
+} // namespace maintabbarparts
+
 QSize TMainTabBar::tabSizeHint(int index) const
 {
     // Room for the text between a left margin and the close button.
     const int text = fontMetrics().horizontalAdvance(tabText(index));
-    return {std::clamp(text + 46, 110, 240), fontMetrics().height() + 14};
+    const int room = maintabbarparts::TitleLeft + TitleGap + maintabbarparts::closeButtonRoom(*this);
+    return {std::clamp(text + room, 110, 240), fontMetrics().height() + 14};
+}
+
+QRect TMainTabBar::TitleRect(int index) const
+{
+    const QRect tab = tabRect(index);
+    int right = tab.right() - maintabbarparts::closeButtonRoom(*this) - TitleGap;
+    // The button where the strip placed it, when it has one.
+    if (const QWidget *close = tabButton(index, QTabBar::RightSide); close && !close->isHidden())
+        right = std::min(right, close->geometry().left() - TitleGap);
+    return QRect(QPoint(tab.left() + maintabbarparts::TitleLeft, tab.top()), QPoint(right, tab.bottom()));
 }
 
 void TMainTabBar::paintEvent(QPaintEvent *)
@@ -98,7 +124,7 @@ void TMainTabBar::paintEvent(QPaintEvent *)
         if (active)
             painter.fillRect(r, TColorToQColor(ActiveTabColour));
         painter.setPen(TColorToQColor(active ? ActiveTextColour : i == m_hotIndex ? HotTextColour : InactiveTextColour));
-        const QRect textRect = r.adjusted(12, 0, -28, 0);
+        const QRect textRect = TitleRect(i);
         painter.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft,
                          fontMetrics().elidedText(tabText(i), Qt::ElideRight, textRect.width()));
     }

@@ -66,6 +66,11 @@ public:
 
     // The tab under the pointer, -1 for none.
     int HotIndex() const { return m_hotIndex; }
+    // Where a tab's title is drawn: after a left margin, ending a gap before the
+    // tab's close button.
+    QRect TitleRect(int index) const;
+    // The pixels between a title and its close button.
+    static constexpr int TitleGap = 6;
 
 signals:
     // The tab of page was dragged out and dropped where no window took it:

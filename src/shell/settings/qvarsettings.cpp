@@ -8,7 +8,13 @@
 #include "core/system/systemexception.h"
 #include "oracleapi/metadata/formsmetadata.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QFont>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QGuiApplication>
 #include <QXmlStreamReader>
 
 #include <algorithm>
@@ -80,6 +86,25 @@ TDateTime QDateTimeToTDateTime(const QDateTime &dateTime)
 QDateTime TDateTimeToQDateTime(TDateTime value)
 {
     return qvarsettings::tDateTimeEpoch().addMSecs(qint64(value * qvarsettings::MillisecondsPerDay));
+}
+
+QString SystemFixedFontFamily()
+{
+    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        return QStringLiteral("monospace");
+    // The family the font resolves to, so that a font list can show it; a platform
+    // whose system font draws letters at different widths gets fontconfig's
+    // monospace face.
+    const auto drawsFixed = [](const QFont &font) {
+        const QFontMetrics metrics(font);
+        return metrics.horizontalAdvance(QLatin1Char('i')) == metrics.horizontalAdvance(QLatin1Char('W'));
+    };
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    if (!drawsFixed(font)) {
+        font = QFont(QStringLiteral("monospace"));
+        font.setStyleHint(QFont::Monospace);
+    }
+    return QFontInfo(font).family();
 }
 
 TQvarSettings::TQvarSettings()

@@ -27,6 +27,11 @@ struct tLanguageElement
     bool GUI = false;
 };
 
+// The family of the system's fixed-pitch font as the font database names it: the
+// editors' default font. Without a GUI application, fontconfig's generic
+// "monospace".
+QString SystemFixedFontFamily();
+
 // How ApplyEditorSettings prepares an editor's highlighter.
 enum THighlightMode { hlmNone, hlmP2S, hlmSQL };
 

@@ -99,7 +99,7 @@
     /* Editor */                                                                             \
     X(COLOR, EditorDefaultFontColor, "EditorDefaultFontColor", 0xFF000008u)                  \
     X(COLOR, EditorEdgeColor, "EditorEdgeColor", 0xFF00000Fu)                                \
-    X(TEXT, EditorDefaultFont, "EditorDefaultFont", QStringLiteral("Courier New"))           \
+    X(TEXT, EditorDefaultFont, "EditorDefaultFont", SystemFixedFontFamily())                 \
     X(INT, EditorDefaultFontSize, "EditorDefaultFontSize", 8)                                \
     X(INT, EditorTabSize, "EditorTabSize", 4)                                                \
     X(INT, EditorEdgeColumn, "EditorEdgeColumn", 80)                                         \

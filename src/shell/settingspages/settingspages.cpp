@@ -1,5 +1,6 @@
 #include "shell/settingspages/settingspages.h"
 
+#include "model/canvas/canvasfonts.h"
 #include "oracleapi/install/formsapidetecter.h"
 #include "shell/controls/applyeditorsettings.h"
 #include "shell/controls/zemusynedit.h"
@@ -308,6 +309,8 @@ void TFrameSettingsEditor::LoadSettings(const TQvarSettings &settings)
 
     place.label(QStringLiteral("Font:"));
     cbFont = place.place(new QComboBox, settingspages::controlLeft - 120, 200);
+    // The program's own faces are among the choices.
+    LoadCanvasFonts();
     cbFont->addItems(QFontDatabase::families());
     place.next();
     place.label(QStringLiteral("Font size:"));
@@ -343,7 +346,8 @@ void TFrameSettingsEditor::LoadSettings(const TQvarSettings &settings)
 
     for (const auto &[name, box] : std::as_const(m_flags))
         box->setChecked(settings.GetEditorSetting(name));
-    cbFont->setCurrentIndex(cbFont->findText(settings.EditorDefaultFont(), Qt::MatchFixedString));
+    // The box shows the family the editors draw, also for a name that is not installed.
+    cbFont->setCurrentIndex(cbFont->findText(EditorFontFamily(settings.EditorDefaultFont()), Qt::MatchFixedString));
     edFontSize->setValue(settings.EditorDefaultFontSize());
     edTabSize->setValue(settings.EditorTabSize());
     edEdgeColumn->setValue(settings.EditorEdgeColumn());
@@ -357,9 +361,10 @@ void TFrameSettingsEditor::ApplySettingsTo(TQvarSettings &settings) const
 {
     for (const auto &[name, box] : m_flags)
         settings.SetEditorSetting(name, box->isChecked());
-    // A font that is not installed leaves the list without a choice: the
-    // stored name stays.
-    if (cbFont->currentIndex() >= 0)
+    // While the box shows the family the stored name draws as, the stored name
+    // stays (a font that is not installed here may be elsewhere).
+    if (cbFont->currentIndex() >= 0
+        && cbFont->currentText().compare(EditorFontFamily(settings.EditorDefaultFont()), Qt::CaseInsensitive) != 0)
         settings.setEditorDefaultFont(cbFont->currentText());
     settings.setEditorDefaultFontSize(edFontSize->value());
     settings.setEditorTabSize(edTabSize->value());

@@ -6,6 +6,7 @@
 #include "shared_resources/formsharedcomponents.h"
 #include "shell/controls/vistabutton.h"
 #include "shell/framework/applicationmanager.h"
+#include "shell/framework/helptopics.h"
 #include "shell/framework/htmlpanel.h"
 #include "shell/settingspages/startpagehook.h"
 #include "shell/update/versionchecker.h"
@@ -16,6 +17,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QTextDocument>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -136,12 +138,16 @@ QString AboutHTML()
     QString html = QStringLiteral("<html>") + crlf;
     for (int i = 0; i < 3; ++i)
         html += QStringLiteral("<br>") + crlf;
-    for (const char *piece : {"<table width=\"100%\">", "<tr><td>", "<br>", "<br>", "<img src=\"KARVELLOGO\" /><br>"})
+    // The table only places the logo and the banner: its cells have no frame.
+    for (const char *piece : {"<table width=\"100%\">", "<tr><td style=\"border: none;\">", "<br>", "<br>",
+                              "<img src=\"KARVELLOGO\" /><br>"})
         html += QString::fromLatin1(piece) + crlf;
-    html += updatepages::headerLine() + crlf;
+    // The version line is the page's heading.
+    html += QStringLiteral("<h1>") + ShellProductName().toHtmlEscaped() + QLatin1Char(' ')
+        + ShellVersionText().toHtmlEscaped() + QStringLiteral("</h1>") + crlf;
     html += MakerCopyrightLine().toHtmlEscaped() + crlf;
     for (const char *piece : {"<br>", "<br>", "<br>", "<a class=\"button\" href=\"checkupdate\">Check for Update</a><br>",
-                              "</td><td style=\"vertical-align:top;\">", "<img src=\"KARVELBANNER\" />", "</td></tr>",
+                              "</td><td style=\"vertical-align:top; border: none;\">", "<img src=\"KARVELBANNER\" />", "</td></tr>",
                               "</table>"})
         html += QString::fromLatin1(piece) + crlf;
     for (int i = 0; i < 3; ++i)
@@ -425,6 +431,8 @@ void TFrameAbout::DoInit()
     layout->setContentsMargins(0, 2, 0, 0);
     layout->setSpacing(0);
     hp = updatepages::htmlPanel(ClientWidget(), font());
+    // The page looks like the help: the help's style sheet.
+    hp->document()->setDefaultStyleSheet(HelpStyleSheet());
     // The page follows its own links: "checkupdate" opens the update page.
     disconnect(hp, &QTextBrowser::anchorClicked, nullptr, nullptr);
     connect(hp, &QTextBrowser::anchorClicked, this, [this](const QUrl &link) {

@@ -4,6 +4,7 @@
 
 #include "core/text/stringcollection.h"
 #include <QProgressBar>
+#include "script/page/counterbar.h"
 #include "script/page/scriptexecutionprogress.h"
 #include "shell/controls/vistabutton.h"
 
@@ -11,8 +12,10 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFont>
 #include <QHeaderView>
 #include <QPoint>
+#include <QStyle>
 #include <QFileInfo>
 
 using namespace scriptpagetest;
@@ -80,6 +83,27 @@ int caretLine(const TFrameScriptExecutionLog &pane)
     return line;
 }
 
+
+// A counter whose text needs more than its least width widens: the text never
+// runs into the counter's picture, and the bar grows with its counters.
+TEST_F(ExecutionLogTest, CountersWidenToTheirTexts)
+{
+    QFont large = m_pane.font();
+    large.setPixelSize(30);
+    m_pane.setFont(large);
+    fill(12);
+    const TCounterBar *bar = m_pane.Counters();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->texts(), m_pane.CounterTexts());
+    const int picture = bar->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, bar)
+                        + bar->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, bar);
+    const QStringList texts = m_pane.CounterTexts();
+    for (int i = 0; i < texts.size(); ++i) {
+        EXPECT_GE(bar->sectionSize(i), picture + bar->fontMetrics().horizontalAdvance(texts.at(i))) << i;
+        EXPECT_GE(bar->sectionSize(i), TCounterBar::MinimumCounterWidth) << i;
+    }
+    EXPECT_GE(bar->width(), bar->length());
+}
 
 TEST_F(ExecutionLogTest, EntriesAreCountedAndErrorEntriesColoured)
 {

@@ -8,6 +8,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -256,6 +257,36 @@ TEST_F(ParamScreenTest, TheDialogIsAsHighAsItsBandsAndButtonsWithinItsBounds)
         EXPECT_EQ(height, c.height) << c.boards.toStdString();
         EXPECT_EQ(scriptLines(), QStringList{noneLine(QStringLiteral("0"))});
     }
+}
+
+// A prompt longer than the screen's LeftStart moves the controls right: no
+// prompt is cut, and every control starts after every prompt.
+TEST_F(ParamScreenTest, PromptsAreShownWholeBeforeTheirControls)
+{
+    QList<QLabel *> prompts;
+    QList<QRect> controls;
+    uitest::WindowAnswers answers;
+    answers.modal<TParamScreenFRM>([&](TParamScreenFRM &form) {
+        for (QLabel *label : form.findChildren<QLabel *>())
+            if (label->text() == QLatin1String("Database connection") || label->text() == QLatin1String("Name"))
+                prompts.append(label);
+        for (QLineEdit *edit : form.findChildren<QLineEdit *>())
+            controls.append(QRect(edit->mapTo(&form, QPoint(0, 0)), edit->size()));
+        for (QLabel *label : std::as_const(prompts))
+            EXPECT_GE(label->width(), label->sizeHint().width()) << label->text().toStdString();
+        for (QLabel *label : std::as_const(prompts))
+            for (const QRect &control : std::as_const(controls))
+                if (control.top() <= label->mapTo(&form, QPoint(0, 0)).y() + label->height()
+                    && control.bottom() >= label->mapTo(&form, QPoint(0, 0)).y())
+                    EXPECT_GE(control.left(), label->mapTo(&form, QPoint(0, 0)).x() + label->sizeHint().width())
+                        << label->text().toStdString();
+        form.BitBtn1->click();
+    });
+    ASSERT_TRUE(run(QStringLiteral("var s := TParamScreen.Create; var b := s.AddBoard('b', picNone);\r\n"
+                                   "b.AddParam(parString, 'NAME', 'Name', 'n');\r\n"
+                                   "b.AddParam(parDatabaseLogon, 'DATABASE', 'Database connection', '');\r\n"
+                                   "LogAdd(s.ShowParamScreen);")));
+    EXPECT_EQ(prompts.size(), 2);
 }
 
 TEST_F(ParamScreenTest, AnEmbeddedScreenWaitsForItsPageAndIsReleasedInEveryCase)

@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QPoint>
 #include <QPointer>
+#include <QRegion>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -178,6 +179,24 @@ TEST(MenuBandHint, BalloonFadesInByDoubling)
     const QImage balloon = hint.BalloonImage();
     EXPECT_EQ(qAlpha(balloon.pixel(0, 60)), 0);
     EXPECT_EQ(qAlpha(balloon.pixel(115, 5)), 255);
+}
+
+// The window shows the balloon only: the rest of its box is cut away, so that a
+// display that composes no translucent windows draws no black box around it.
+TEST(MenuBandHint, TheWindowIsCutToTheBalloon)
+{
+    TMyHintWindow hint;
+    hint.ActivateHint(QRect(300, 300, 1, 1), QStringLiteral("Open"));
+    for (int i = 0; i < 9; ++i)
+        hint.Tick();
+    const QRegion shown = hint.mask();
+    ASSERT_FALSE(shown.isEmpty());
+    const int slide = 255 / 20;
+    EXPECT_TRUE(shown.contains(QPoint(115, 5 + slide)));
+    EXPECT_FALSE(shown.contains(QPoint(0, 60)));
+    EXPECT_FALSE(shown.contains(QPoint(229, slide)));
+    EXPECT_LT(shown.boundingRect().height(), hint.height() - slide + 1);
+    EXPECT_FALSE(hint.testAttribute(Qt::WA_TranslucentBackground));
 }
 
 class SideBarTest : public HostWindow

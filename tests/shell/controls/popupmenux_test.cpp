@@ -26,6 +26,12 @@ TEST(PopupMenuX, ItemsFollowTheirActions)
     QAction *separator = menu.AddItem(nullptr);
     QAction *second = menu.AddItem(&checked);
     EXPECT_TRUE(separator->isSeparator());
+    // A separator action is a line too, not an empty item.
+    QAction line;
+    line.setSeparator(true);
+    QAction *drawn = menu.AddItem(&line);
+    EXPECT_TRUE(drawn->isSeparator());
+    EXPECT_EQ(menu.actions().size(), 4);
     EXPECT_FALSE(second->isChecked());  // without ShowCheckMarks
     EXPECT_FALSE(second->icon().isNull());
     EXPECT_EQ(second->shortcut(), QKeySequence(QStringLiteral("Ctrl+K")));

@@ -9,7 +9,9 @@
 #include "shell/controls/vclfont.h"
 #include "shell/controls/zemusynedit.h"
 
+#include <QFont>
 #include <QFontDatabase>
+#include <QFontMetrics>
 #include <QImage>
 #include <QLabel>
 #include <QPainter>
@@ -213,8 +215,14 @@ TEST(EditorFont, SubstituteThenFamilyThenSystemFixedFont)
     EXPECT_EQ(EditorFont(QStringLiteral("Courier New"), 8).family(), QLatin1String("DejaVu Sans Mono"));
     // Sized in points, the unit the editor reads.
     EXPECT_EQ(EditorFont(QStringLiteral("Courier New"), 8).pointSize(), 8);
-    EXPECT_EQ(EditorFont(QStringLiteral("No Such Face"), 10).family(),
-              QFontDatabase::systemFont(QFontDatabase::FixedFont).family());
+    // A face that is not installed draws as the system's fixed-pitch face, named
+    // as the font database names it, so that a font list can show it.
+    EXPECT_EQ(EditorFont(QStringLiteral("No Such Face"), 10).family(), SystemFixedFontFamily());
+    EXPECT_EQ(EditorFontFamily(QStringLiteral("No Such Face")), SystemFixedFontFamily());
+    EXPECT_TRUE(QFontDatabase::families().contains(SystemFixedFontFamily()));
+    const QFontMetrics metrics{QFont(SystemFixedFontFamily())};
+    EXPECT_EQ(metrics.horizontalAdvance(QLatin1Char('i')), metrics.horizontalAdvance(QLatin1Char('W')));
+    EXPECT_EQ(EditorFontFamily(QStringLiteral("dejavu sans mono")), QLatin1String("DejaVu Sans Mono"));
     EXPECT_EQ(EditorFont(QStringLiteral("No Such Face"), 10).pointSize(), 10);
 }
 
@@ -265,8 +273,9 @@ TEST_F(EditorSettings, AppliesTheSettings)
     EXPECT_EQ(m_editor.ActiveLineColor(), QColor(0xFA, 0xFA, 0xDE));
     // The editor and its highlighter take the size in points, which they read.
     EXPECT_EQ(m_editor.font().pointSize(), 10);
-    // The default font "Courier New" keeps its name in the settings.
-    EXPECT_EQ(s.EditorDefaultFont(), QLatin1String("Courier New"));
+    // The default font is the system's fixed-pitch face, and the editor draws it.
+    EXPECT_EQ(s.EditorDefaultFont(), SystemFixedFontFamily());
+    EXPECT_EQ(m_editor.font().family(), EditorFontFamily(s.EditorDefaultFont()));
 
     auto *sql = qobject_cast<TOracleSqlLexer *>(m_editor.lexer());
     ASSERT_NE(sql, nullptr);

@@ -365,6 +365,27 @@ TEST_F(Window, FreeHeaderSpaceMovesAndMaximizesTheWindow)
     TCaptionGesture::WindowMoveStarter() = StartWindowMove;
 }
 
+// A title, short or cut with an ellipsis, ends before its tab's close button.
+TEST(MainTabBar, TitlesEndBeforeTheirCloseButtons)
+{
+    TMainTabBar strip;
+    for (const QString &title : {QStringLiteral("New Tab"), QStringLiteral("Getting started with scripting"),
+                                 QStringLiteral("Compare - orders.fmb<>customers.fmb and a little more")})
+        strip.addTab(title);
+    strip.resize(1000, strip.sizeHint().height());
+    strip.show();
+    QCoreApplication::processEvents();
+    for (int i = 0; i < strip.count(); ++i) {
+        const QWidget *close = strip.tabButton(i, QTabBar::RightSide);
+        ASSERT_NE(close, nullptr) << i;
+        const QRect title = strip.TitleRect(i);
+        EXPECT_LE(title.right() + TMainTabBar::TitleGap, close->geometry().left()) << i;
+        EXPECT_TRUE(strip.tabRect(i).contains(title)) << i;
+    }
+    // A title that fits gets its whole text.
+    EXPECT_GE(strip.TitleRect(1).width(), strip.fontMetrics().horizontalAdvance(strip.tabText(1)));
+}
+
 TEST_F(Window, TheSideBarFollowsThePageAndItsModule)
 {
     TFormMain *window = firstWindow();

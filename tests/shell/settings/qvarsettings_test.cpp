@@ -10,6 +10,9 @@
 #include "shell/settings/qvarsettings.h"
 
 #include <QFile>
+#include <QFont>
+#include <QFontDatabase>
+#include <QFontMetrics>
 
 #include <nlohmann/json.hpp>
 
@@ -45,7 +48,12 @@ TEST_F(Settings, FreshStoreGivesTheDefaultsAndTheFirstSaveWritesEveryValue)
     EXPECT_EQ(settings.FormsAPI_Version(), -1);
     EXPECT_EQ(settings.AnalyzerPropertySet(), QStringLiteral("All Properties"));
     EXPECT_EQ(settings.DevCompareChangeColor(), 0xFF000018u);
-    EXPECT_EQ(settings.EditorDefaultFont(), QStringLiteral("Courier New"));
+    // The editor's default font is one this machine has: its fixed-pitch face.
+    EXPECT_EQ(settings.EditorDefaultFont(), SystemFixedFontFamily());
+    EXPECT_TRUE(QFontDatabase::families().contains(settings.EditorDefaultFont())) << settings.EditorDefaultFont().toStdString();
+    const QFontMetrics metrics{QFont(settings.EditorDefaultFont())};
+    EXPECT_EQ(metrics.horizontalAdvance(QLatin1Char('i')), metrics.horizontalAdvance(QLatin1Char('W')))
+        << settings.EditorDefaultFont().toStdString();
     EXPECT_EQ(settings.BatchAdminLastBatchMode(), 2);
     EXPECT_TRUE(settings.BatchAdminModuleVersionIncSubdir());
     EXPECT_EQ(settings.OnlineLastCheckDate(), 0.0);
@@ -104,7 +112,7 @@ TEST_F(Settings, ValuesOfAnotherTypeGiveTheDefaultAndMissingFlagsKeepTheirValue)
     RegWriteFloat(Key + QStringLiteral("EditorDefaultFont"), 1.5);
     TQvarSettings settings;
     EXPECT_EQ(settings.FormsAPI_Version(), -1);
-    EXPECT_EQ(settings.EditorDefaultFont(), QStringLiteral("Courier New"));
+    EXPECT_EQ(settings.EditorDefaultFont(), SystemFixedFontFamily());
 
     settings.SetEditorSetting(QStringLiteral("ScrollPastEOF"), true);
     settings.ReLoadSettings();

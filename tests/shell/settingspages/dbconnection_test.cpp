@@ -5,7 +5,9 @@
 #include "shell/dbconnect/dbconnection.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -96,6 +98,37 @@ TEST(DBConnection, TheFieldsShareTheWidthLeftOfTheOptionalNote)
     EXPECT_EQ(frame.cbAlias()->geometry().left(), w - a);
     EXPECT_EQ(frame.cbAlias()->geometry().right(), w - 5);
     EXPECT_EQ(frame.edUsername()->width(), frame.edPassword()->width());
+}
+
+// Beside wide neighbours on a narrow page, as on the search options band, a
+// layout gives the entry no less than shows every field's caption whole; the
+// note gives way first.
+TEST(DBConnection, ALayoutLeavesEachFieldRoomForItsCaption)
+{
+    TempDir dir;
+    const ScopedEnvironmentVariable tns("TNS_ADMIN", dir.path());
+    for (const bool optional : {true, false}) {
+        QWidget page;
+        auto *layout = new QHBoxLayout(&page);
+        auto *neighbour = new QLabel(QString(120, QLatin1Char('x')), &page);
+        auto *frame = new TframeDBConnection(&page);
+        frame->setOptional(optional);
+        layout->addWidget(neighbour);
+        layout->addWidget(frame, 1);
+        page.resize(300, 40);
+        page.show();
+        QCoreApplication::processEvents();
+        const auto fits = [](const QLineEdit *edit) {
+            // The caption, 2 pixels either side inside the edit and at least a 1-pixel frame.
+            return edit->width() >= edit->fontMetrics().horizontalAdvance(edit->placeholderText()) + 6;
+        };
+        EXPECT_TRUE(fits(frame->edUsername())) << optional << " " << frame->edUsername()->width();
+        EXPECT_TRUE(fits(frame->edPassword())) << optional << " " << frame->edPassword()->width();
+        EXPECT_TRUE(fits(frame->cbAlias()->lineEdit())) << optional << " " << frame->cbAlias()->lineEdit()->width();
+        // The note shows only where it fits beside the fields.
+        if (frame->lbOptional()->isVisibleTo(frame))
+            EXPECT_GE(frame->width() - frame->lbOptional()->x(), frame->lbOptional()->sizeHint().width());
+    }
 }
 
 TEST(DBConnection, TheAliasBoxOffersTheTnsNamesOrSaysWhyNot)

@@ -160,7 +160,8 @@ TEST_F(SettingsModule, AMissingFontKeepsItsNameAndUntouchedColoursStaySystemColo
     ASSERT_EQ(fontColor & SysColorFlag, SysColorFlag);
     start();
     auto *editor = open<TFrameSettingsEditor>();
-    EXPECT_EQ(editor->cbFont->currentIndex(), -1);
+    // The box shows the face the editors draw for it.
+    EXPECT_EQ(editor->cbFont->currentText(), SystemFixedFontFamily());
     editor->edTabSize->setValue(7);
     editor->flagBox(QStringLiteral("HighlighterKeywordsBold"))->setChecked(false);
     auto *compare = open<TFrameSettingsDevCompare>();

@@ -7,12 +7,15 @@
 #include "core/tasks/tasklist.h"
 #include "shell/controls/vistabutton.h"
 #include "shell/framework/applicationframemessage.h"
+#include "shell/framework/helptopics.h"
 #include "shell/framework/htmlpanel.h"
+#include "shell/settingspages/startpagehook.h"
 #include "shell/update/updatemodules.h"
 #include "shell/update/versionchecker.h"
 
 #include <QLabel>
 #include <QTest>
+#include <QTextDocument>
 
 #include <gtest/gtest.h>
 
@@ -148,6 +151,11 @@ TEST_F(UpdatePages, TheAboutPageLeadsToTheUpdatePage)
     const QString html = AboutHTML();
     EXPECT_TRUE(html.contains(QStringLiteral("<a class=\"button\" href=\"checkupdate\">Check for Update</a>")));
     EXPECT_TRUE(html.contains(QStringLiteral("QScintilla")));
+    // Styled as the help pages are, the version line as the heading.
+    ASSERT_FALSE(HelpStyleSheet().isEmpty());
+    EXPECT_EQ(page->hp->document()->defaultStyleSheet(), HelpStyleSheet());
+    EXPECT_TRUE(html.contains(QStringLiteral("<h1>") + ShellProductName() + QLatin1Char(' ') + ShellVersionText()
+                              + QStringLiteral("</h1>")));
 
     emit page->hp->anchorClicked(QUrl(QStringLiteral("CheckUpdate")));
     auto *update = manager.ContainsModuleClass<TUpdateApplicationModule>();

@@ -251,10 +251,12 @@ void TFrameBatchAdmin::createLayout()
     vt = new QTreeWidget(ClientWidget());
     vt->setColumnCount(4);
     vt->setHeaderLabels({QStringLiteral("Filename"), QStringLiteral("Date"), QStringLiteral("Size"), QStringLiteral("Result")});
-    // The columns fit their contents; the result column takes the rest of the page.
-    vt->header()->setStretchLastSection(true);
-    for (const int column : {colFilename, colDate, colSize})
+    // Date and size fit their contents; the file name and the result share the
+    // rest of the page, so that a long name never pushes the result out of view.
+    for (const int column : {colDate, colSize})
         vt->header()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+    for (const int column : {colFilename, colResult})
+        vt->header()->setSectionResizeMode(column, QHeaderView::Stretch);
     vt->header()->setMinimumSectionSize(60);
     vt->headerItem()->setTextAlignment(colSize, Qt::AlignRight | Qt::AlignVCenter);
     vt->setSelectionMode(QAbstractItemView::ExtendedSelection);

@@ -188,6 +188,25 @@ QSize TDevCompareTreeDelegate::CanvasPictureSize(const QModelIndex &index) const
     return DevCompareCanvasPictureSize(canvas->Image().size(), m_tree->viewport()->width() - offset - DefaultRowHeight());
 }
 
+QRect TDevCompareTreeDelegate::TextLineRect(const QModelIndex &index, const QRect &cell) const
+{
+    // A canvas row keeps its texts on its first line, above the picture.
+    if (CanvasPictureSize(index).isEmpty())
+        return cell;
+    return QRect(cell.left(), cell.top(), cell.width(), DefaultRowHeight());
+}
+
+QRect TDevCompareTreeDelegate::CanvasPictureRect(const QModelIndex &index, const QRect &cell) const
+{
+    const QSize picture = CanvasPictureSize(index);
+    if (picture.isEmpty())
+        return {};
+    // The picture runs across the row from its content offset, below the first
+    // line (the row is one line and the picture high); each cell draws its part.
+    const int left = m_tree->visualRect(index.siblingAtColumn(dccName)).left();
+    return QRect(QPoint(left, cell.top() + DefaultRowHeight()), picture);
+}
+
 QRect TDevCompareTreeDelegate::SaveButtonRect(const QRect &cell)
 {
     const int height = std::min(cell.height() - 2, 20);
@@ -357,9 +376,7 @@ void TDevCompareTreeDelegate::paint(QPainter *painter, const QStyleOptionViewIte
     if (colour != windowColour() && HasSeparatorLine(index))
         p.fillRect(QRect(cell.left(), cell.bottom() - 1, cell.width(), 2), QColor(windowColour()));
     p.setClipRect(cell);
-    // A canvas row keeps its texts on its first line, above the picture.
-    const QSize picture = CanvasPictureSize(index);
-    const QRect line = picture.isEmpty() ? cell : QRect(cell.left(), cell.top(), cell.width(), DefaultRowHeight());
+    const QRect line = TextLineRect(index, cell);
     // A node that cannot tell its name or values any more keeps its background:
     // painting never fails.
     try {
@@ -377,12 +394,8 @@ void TDevCompareTreeDelegate::paint(QPainter *painter, const QStyleOptionViewIte
             paintValue(p, line, index, node);
             break;
         }
-        if (!picture.isEmpty()) {
-            // The picture runs across the row from its content offset; each cell draws its part.
-            const int left = m_tree->visualRect(index.siblingAtColumn(dccName)).left();
-            const QRect target(left, cell.top() + DefaultRowHeight() / 2, picture.width(), picture.height());
+        if (const QRect target = CanvasPictureRect(index, cell); !target.isEmpty())
             static_cast<const TOracleModuleComparerCanvas *>(node)->DrawStretchedTo(p, target);
-        }
     } catch (const std::exception &) {
     }
     p.restore();

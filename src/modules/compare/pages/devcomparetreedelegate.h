@@ -66,6 +66,12 @@ public:
     // The size of a canvas row's picture at its place in the tree; empty for
     // other rows.
     QSize CanvasPictureSize(const QModelIndex &index) const;
+    // Where a cell draws its texts and icons: its first line for a canvas row, the
+    // whole cell for other rows.
+    QRect TextLineRect(const QModelIndex &index, const QRect &cell) const;
+    // Where a canvas row's picture goes for one of its cells: below the row's
+    // first line, from the row's content offset; empty for other rows.
+    QRect CanvasPictureRect(const QModelIndex &index, const QRect &cell) const;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

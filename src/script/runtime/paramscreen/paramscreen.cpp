@@ -18,6 +18,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFont>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -52,6 +53,9 @@ namespace paramscreen {
 constexpr int StripHeight = 40;
 constexpr int GroupSeparator = 7;
 constexpr int LabelBorder = 5;
+// Where a prompt starts, and the room between the longest prompt and the controls.
+constexpr int PromptLeft = 5;
+constexpr int PromptGap = 8;
 
 // A size that keeps the given distance to the right or bottom edge.
 constexpr int fromEdge(int distance)
@@ -308,9 +312,25 @@ int integerOr(const QString &text, const QString &fallback)
     }
 }
 
-void buildControls(TParamScreen &screen, TParamField &field, FieldArea &area)
+// Whether a field shows its prompt in a label left of its control.
+bool hasPromptLabel(const TParamField &field)
 {
-    const int left = screen.leftstart;
+    return field.paramtype != parCheckBox && field.paramtype != parLabel;
+}
+
+// Where the controls of the fields start: at the screen's LeftStart, or further
+// right where a prompt needs the room, so that no prompt is cut.
+int controlsLeft(int leftStart, const QList<const TParamField *> &fields, const QFontMetrics &metrics)
+{
+    int left = leftStart;
+    for (const TParamField *field : fields)
+        if (hasPromptLabel(*field))
+            left = std::max(left, PromptLeft + metrics.horizontalAdvance(field->prompt) + PromptGap);
+    return left;
+}
+
+void buildControls(const TParamScreen &screen, TParamField &field, FieldArea &area, int left)
+{
     TParamFieldControls &c = field.controls;
     const auto withHint = [&field](QWidget *w) {
         w->setToolTip(field.hint);
@@ -487,9 +507,9 @@ void buildControls(TParamScreen &screen, TParamField &field, FieldArea &area)
     default:
         throw SystemException(QStringLiteral("Unsupported paramtype!"));
     }
-    if (field.paramtype != parCheckBox && field.paramtype != parLabel) {
+    if (hasPromptLabel(field)) {
         c.prompt = new QLabel(field.prompt, &area);
-        area.place(c.prompt, 5, labelTop(field.paramtype), screen.leftstart - 5, 17);
+        area.place(c.prompt, PromptLeft, labelTop(field.paramtype), left - PromptLeft, 17);
     }
 }
 
@@ -727,6 +747,11 @@ std::unique_ptr<TParamScreenFRM> TParamScreen::BuildParamForm(bool embedded)
     auto form = std::make_unique<TParamScreenFRM>();
     form->resize(DefaultWidth, form->height());
     QList<TParamField *> labels;
+    QList<const TParamField *> fields;
+    for (const std::unique_ptr<TParamBoard> &boardPtr : m_boards)
+        for (const TParamField *field : boardPtr->Param)
+            fields.append(field);
+    const int left = controlsLeft(leftstart, fields, QFontMetrics(form->font()));
     for (const std::unique_ptr<TParamBoard> &boardPtr : m_boards) {
         TParamBoard &board = *boardPtr;
         auto *band = new QWidget(form->bands);
@@ -780,7 +805,7 @@ std::unique_ptr<TParamScreenFRM> TParamScreen::BuildParamForm(bool embedded)
             auto *area = new FieldArea(row);
             c.area = area;
             rowLayout->addWidget(area, 1);
-            buildControls(*this, *field, *area);
+            buildControls(*this, *field, *area, left);
             if (field->paramtype == parLabel) {
                 labels.append(field);
                 setRowHeight(*field, 2 * LabelBorder);

@@ -18,11 +18,13 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QHeaderView>
 #include <QPointer>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <memory>
 
@@ -86,6 +88,26 @@ TEST_F(BatchPageTest, ARunFillsTheRowsAndEndsWithItsSummary)
     EXPECT_TRUE(page->acRemoveItem->isEnabled());
     page->acCopyItem->trigger();
     EXPECT_EQ(QApplication::clipboard()->text(), page->ItemOf(page->vt->topLevelItem(1))->Filename() + QStringLiteral("\r\n"));
+}
+
+// A long file name shares the width with the result: the result stays in view.
+TEST_F(BatchPageTest, TheFileNameAndTheResultShareTheRoom)
+{
+    const QString longName = QString(160, QLatin1Char('n')) + QStringLiteral(".fmb");
+    TFrameBatchAdmin *page = runVersionCheck({work.write(longName, "damaged"), copySample(QStringLiteral("orders.fmb"))});
+    ASSERT_TRUE(page);
+    QWidget *window = page->window();
+    window->resize(900, 600);
+    window->show();
+    QCoreApplication::processEvents();
+    const QHeaderView *header = page->vt->header();
+    const int room = page->vt->viewport()->width();
+    ASSERT_GT(room, 300);
+    const int resultEnd = header->sectionViewportPosition(TFrameBatchAdmin::colResult)
+                          + header->sectionSize(TFrameBatchAdmin::colResult);
+    EXPECT_LE(resultEnd, room + 1);
+    EXPECT_LE(std::abs(header->sectionSize(TFrameBatchAdmin::colResult) - header->sectionSize(TFrameBatchAdmin::colFilename)), 1);
+    EXPECT_GT(header->sectionSize(TFrameBatchAdmin::colResult), room / 4);
 }
 
 TEST_F(BatchPageTest, FiltersShowOnlyTheirOutcomes)

@@ -23,9 +23,11 @@
 
 #include <QDir>
 #include <QFileDialog>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRect>
 #include <QTabWidget>
 #include <QToolButton>
 
@@ -553,6 +555,26 @@ TEST(CanvasPictureSize, NarrowsToTheRoomAndDisappearsWithoutRoom)
         EXPECT_EQ(DevCompareCanvasPictureSize(c.picture, c.room), c.drawn) << c.room;
 }
 
+// Every cell of a canvas row draws its texts and icons on the first line and the
+// picture below it, within the row.
+void expectPictureBelowTheTexts(TFrameDevCompare &page, const QModelIndex &row)
+{
+    const auto *delegate = qobject_cast<const TDevCompareTreeDelegate *>(page.vt()->itemDelegate());
+    ASSERT_NE(delegate, nullptr);
+    for (int column = 0; column < page.treeModel()->columnCount(row.parent()); ++column) {
+        if (page.vt()->isColumnHidden(column))
+            continue;
+        const QModelIndex cell = row.siblingAtColumn(column);
+        const QRect rect = page.vt()->visualRect(cell);
+        const QRect line = delegate->TextLineRect(cell, rect);
+        const QRect picture = delegate->CanvasPictureRect(cell, rect);
+        ASSERT_FALSE(picture.isEmpty()) << column;
+        EXPECT_GT(picture.top(), line.bottom()) << column;
+        EXPECT_LE(picture.bottom(), rect.bottom()) << column;
+        EXPECT_GE(line.height(), QFontMetrics(page.vt()->font()).height()) << column;
+    }
+}
+
 TEST_F(ResultPageSamples, AChangedCanvasShowsItsPictureAndOpensTheDifferenceViewer)
 {
     // TOTAL grew and SCANNER went: the main canvas's picture changed, the tab
@@ -579,6 +601,7 @@ TEST_F(ResultPageSamples, AChangedCanvasShowsItsPictureAndOpensTheDifferenceView
     EXPECT_FALSE(page->treeModel()->nodeAt(lines)->Changes() & mcChanged);
     // The row is as high as its picture below one line.
     EXPECT_GT(page->vt()->visualRect(main).height(), 100);
+    expectPictureBelowTheTexts(*page, main);
 
     page->OpenRowViewer(main);
     pagestest::processPending();
@@ -601,7 +624,8 @@ TEST_F(ResultPageSamples, AChangedCanvasShowsItsPictureAndOpensTheDifferenceView
     // The flat display lists the changed picture among the changed objects.
     page->acOptionShowFlat->trigger();
     pagestest::processPending();
-    EXPECT_TRUE(canvasRow(QStringLiteral("MAIN_CANVAS")).isValid());
+    ASSERT_TRUE(canvasRow(QStringLiteral("MAIN_CANVAS")).isValid());
+    expectPictureBelowTheTexts(*page, canvasRow(QStringLiteral("MAIN_CANVAS")));
     EXPECT_FALSE(canvasRow(QStringLiteral("DETAIL_TABS_PAGE_LINES")).isValid());
 }
 
