@@ -110,6 +110,14 @@ protected:
         return {};
     }
 
+    // The row of the main canvas's compared picture.
+    static QModelIndex mainCanvasPictureRow(const TFrameDevCompare &page)
+    {
+        return rowWhere(page, [](const TOracleModuleComparerBase *n) {
+            return dynamic_cast<const TOracleModuleComparerCanvas *>(n) && n->DisplayName() == QLatin1String("MAIN_CANVAS");
+        });
+    }
+
     static QModelIndex objectRow(const TFrameDevCompare &page, const QString &name)
     {
         return rowWhere(page, [&](const TOracleModuleComparerBase *n) {
@@ -579,9 +587,7 @@ TEST_F(ResultPageSamples, AMergeRedrawsTheCanvasPicturesOfTheTreeAndTheViewer)
 {
     TFrameDevCompare *page = compareWithEditedCopy();
     ASSERT_NE(page, nullptr);
-    const QModelIndex main = rowWhere(*page, [](const TOracleModuleComparerBase *n) {
-        return dynamic_cast<const TOracleModuleComparerCanvas *>(n) && n->DisplayName() == QLatin1String("MAIN_CANVAS");
-    });
+    const QModelIndex main = mainCanvasPictureRow(*page);
     ASSERT_TRUE(main.isValid());
     auto *canvas = static_cast<TOracleModuleComparerCanvas *>(page->treeModel()->nodeAt(main));
     page->OpenRowViewer(main);
@@ -632,9 +638,7 @@ TEST_F(ResultPageSamples, AMergeThatMakesThePicturesEqualTakesTheCanvasMark)
     auto *page = dynamic_cast<TFrameDevCompare *>(module->RunCompare(nullptr));
     ASSERT_NE(page, nullptr);
     waitForRun(page);
-    const QModelIndex main = rowWhere(*page, [](const TOracleModuleComparerBase *n) {
-        return dynamic_cast<const TOracleModuleComparerCanvas *>(n) && n->DisplayName() == QLatin1String("MAIN_CANVAS");
-    });
+    const QModelIndex main = mainCanvasPictureRow(*page);
     ASSERT_TRUE(main.isValid());
     auto *canvas = static_cast<TOracleModuleComparerCanvas *>(page->treeModel()->nodeAt(main));
     const TOracleModuleComparerBase *shown = page->treeModel()->nodeAt(main.parent());
@@ -646,6 +650,28 @@ TEST_F(ResultPageSamples, AMergeThatMakesThePicturesEqualTakesTheCanvasMark)
     EXPECT_FALSE(canvas->Changes() & mcChanged);
     EXPECT_EQ(canvas->CanvasNew()->Image(), canvas->CanvasOld()->Image());
     EXPECT_FALSE(shown->Changes() & mcChildChanged);
+}
+
+// A canvas deleted from one module keeps its last picture on that side: the redraw
+// after the edit leaves it, and the other side's picture is still compared.
+TEST_F(ResultPageSamples, ADeletedCanvasKeepsItsLastPicture)
+{
+    TFrameDevCompare *page = compareWithEditedCopy();
+    ASSERT_NE(page, nullptr);
+    const QModelIndex main = mainCanvasPictureRow(*page);
+    ASSERT_TRUE(main.isValid());
+    auto *canvas = static_cast<TOracleModuleComparerCanvas *>(page->treeModel()->nodeAt(main));
+    TOracleModuleCanvas *newPicture = canvas->CanvasNew();
+    const QImage drawn = newPicture->Image().copy();
+
+    focus(*page, main.parent());
+    ASSERT_EQ(page->dcEditor()->CompareObject(), canvas->CanvasObject());
+    page->dcEditor()->DeleteModuleObject(omotNew);
+    pagestest::processPending();
+    EXPECT_TRUE(newPicture->IsDetached());
+    EXPECT_EQ(newPicture->DisplayName(), QStringLiteral("MAIN_CANVAS"));
+    EXPECT_EQ(newPicture->Image(), drawn);
+    EXPECT_EQ(changes().ModuleList().size(), 1);
 }
 
 // F5 with an unsaved merge asks the one question about discarding edits: "No" keeps
