@@ -19,6 +19,7 @@
 #include "modules/viewers/canvasviewer.h"
 #include "oracleapi/metadata/formsconstants.h"
 #include "shell/controls/vistabutton.h"
+#include "shell/framework/applicationframemessage.h"
 #include "shell/framework/htmlpanel.h"
 
 #include <QDir>
@@ -714,6 +715,50 @@ TEST_F(ResultPageSamples, AReloadWithAnUnsavedEditAsksAndNoKeepsTheEdit)
     const QModelIndex reloaded = propertyRow(*page, QStringLiteral("TOTAL"), QStringLiteral("Width"));
     ASSERT_TRUE(reloaded.isValid());
     EXPECT_EQ(page->treeModel()->nodeAt(reloaded)->ValueNew(), QStringLiteral("120"));
+}
+
+// The buttons of "Compare detected no changes!" ask about an edit made since:
+// "Return to start screen" puts another page in this one's place and asks the one
+// question about discarding edits, "Close" asks as closing does.
+TEST_F(ResultPageSamples, TheNoChangesButtonsAskBeforeTheyDropAnEdit)
+{
+    module->setFilenameOld(orderForm(QStringLiteral("old")));
+    module->setFilenameNew(orderForm(QStringLiteral("new")));
+    module->setCompareMode(mcmFiles2Way);
+    auto *page = dynamic_cast<TFrameDevCompare *>(module->RunCompare(nullptr));
+    ASSERT_NE(page, nullptr);
+    waitForRun(page);
+    TApplicationFrameMessage *panel = nullptr;
+    for (TApplicationFrameMessage *p : page->messagePanels())
+        if (p->Title() == QLatin1String("Compare detected no changes!"))
+            panel = p;
+    ASSERT_NE(panel, nullptr);
+    ASSERT_EQ(panel->buttons().size(), 2);
+    page->acOptionShowUnchanged->trigger();
+    pagestest::processPending();
+    focus(*page, propertyRow(*page, QStringLiteral("TOTAL"), QStringLiteral("Width")));
+    typeValue(*page->dcEditor(), omotNew, QStringLiteral("77"));
+    ASSERT_EQ(changes().ModuleList().size(), 1);
+
+    QStringList asked;
+    const AnsweredDiscardQuestion question([&](QWidget *, const QString &text) {
+        asked << text;
+        return int(QMessageBox::No);
+    });
+    panel->buttons()[1]->Click();
+    pagestest::processPending();
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_TRUE(asked.front().contains(QStringLiteral("Returning to the start screen"))) << asked.front().toStdString();
+    EXPECT_EQ(frontEnd->currentPage(), page);
+    EXPECT_FALSE(page->Closing());
+
+    ModalAnswers answers;
+    answers.modal<QMessageBox>([](QMessageBox &box) { box.done(QMessageBox::Cancel); });
+    panel->buttons()[0]->Click();
+    pagestest::processPending();
+    EXPECT_EQ(answers.answered(), 1) << "closing asked nothing";
+    EXPECT_FALSE(page->Closing());
+    EXPECT_EQ(changes().ModuleList().size(), 1);
 }
 
 } // namespace
