@@ -1,6 +1,7 @@
 // Whole-program runs in a window where a person's work is at stake: a button of
-// the merge editor pressed on a canvas's picture row, and Abort pressed while a
-// search shows its first hits.
+// the merge editor pressed on a canvas's picture row, Abort pressed while a search
+// shows its first hits, F5 and Del with unsaved edits, and merges saved under new
+// names on the compare page.
 #include "quelvar_window_fixture.h"
 
 #include "core/system/sanitizedbuild.h"
@@ -21,6 +22,7 @@
 
 #include <functional>
 #include <iostream>
+#include <utility>
 
 namespace {
 
@@ -38,6 +40,18 @@ constexpr int OkX = 991;
 constexpr int OkY = 687;
 // The first line of the property viewer's editor.
 constexpr int EditorLineY = 116;
+// The merge editor's copy buttons of a compare of two modules (old to new at the
+// left of the values, new to old at their right), a row of the compare tree below
+// the file's row, the first tab of the window and the difference canvas viewer's
+// "Old Module" tab.
+constexpr int CopyOldToNewX = 80;
+constexpr int CopyNewToOldX = 829;
+constexpr int CopyY = 678;
+constexpr int TreeRowY = 157;
+constexpr int FirstTabX = 100;
+constexpr int TabY = 14;
+constexpr int OldModuleTabX = 48;
+constexpr int OldModuleTabY = 122;
 
 class QuelvarKeepsWorkWindow : public QuelvarWindow
 {
@@ -253,6 +267,107 @@ TEST_F(QuelvarKeepsWorkWindow, RefreshAndRemoveAskBeforeTheyDropAnEdit)
     display.key(save, QStringLiteral("n"));
     EXPECT_TRUE(e2etest::waitForEnd(quelvar)) << "the window did not close";
     e2etest::expectNoSanitizerReport(QString::fromUtf8(quelvar.readAllStandardError()));
+}
+
+// A compare of two forms that differ in the prompt of the order number (drawn on the
+// main canvas) and in the text of the lines' heading: the prompt is merged into the
+// old module, which is saved under a new name; the heading into the new module, where
+// F5 asks before it would drop that merge and "No" keeps it; that module is saved
+// under a new name too. The canvas pictures then show what the saved files hold, and
+// F5 compares the saved files: they are alike.
+TEST_F(QuelvarKeepsWorkWindow, MergesSavedUnderNewNamesShowInThePicturesAndTheReload)
+{
+    for (const QString &library : {QStringLiteral("orders_lib.pll"), QStringLiteral("standard.olb")})
+        ASSERT_TRUE(QFile::copy(QFileInfo(sample()).dir().filePath(library), m_work.file(library)));
+    const auto changed = [](const QByteArray &prompt, const QByteArray &heading) {
+        return [prompt, heading](QByteArray &source) {
+            for (const auto &[from, to] : {std::pair{QByteArray("D2FP_PRMPT = <<\"Order\">>"), prompt},
+                                           std::pair{QByteArray("D2FP_GRA_TEXT = <<\"Order lines\">>"), heading}}) {
+                const qsizetype at = source.indexOf(from);
+                ASSERT_GE(at, 0) << from.toStdString();
+                source.replace(at, from.size(), to);
+            }
+        };
+    };
+    copyForm(QStringLiteral("one.fmb"), changed("D2FP_PRMPT = <<\"Order #\">>", "D2FP_GRA_TEXT = <<\"Order lines\">>"));
+    copyForm(QStringLiteral("two.fmb"), changed("D2FP_PRMPT = <<\"Order No\">>", "D2FP_GRA_TEXT = <<\"Order items\">>"));
+    const QString oneSaved = m_work.file(QStringLiteral("one_saved.fmb"));
+    const QString twoSaved = m_work.file(QStringLiteral("two_saved.fmb"));
+    const e2etest::VirtualDisplay display;
+    ASSERT_FALSE(display.name().isEmpty()) << "Xvfb did not start";
+    QProcess quelvar;
+    start(quelvar, display,
+          {QStringLiteral("COMPARE"), QStringLiteral("MODULE1=") + m_work.file(QStringLiteral("one.fmb")),
+           QStringLiteral("MODULE2=") + m_work.file(QStringLiteral("two.fmb"))});
+    const QString window = display.waitForWindow(MainWindowTitle);
+    ASSERT_FALSE(window.isEmpty()) << quelvar.readAllStandardError().toStdString();
+    ASSERT_TRUE(waitForLog(quelvar, "TFrameDevCompare.compareEnded").contains("TFrameDevCompare.compareEnded"))
+        << testsupport::readAll(log()).toStdString();
+    // Saves the one changed module under the name, through the page's Ctrl+S.
+    const auto saveAs = [&](const QString &target) {
+        display.key(window, QStringLiteral("ctrl+s"));
+        const QString dialog = display.waitForWindow(QStringLiteral("^Save file as"));
+        ASSERT_FALSE(dialog.isEmpty()) << "Ctrl+S offered no save";
+        display.type(dialog, target);
+        display.key(dialog, QStringLiteral("Return"));
+        ASSERT_TRUE(waitForFile(quelvar, target)) << target.toStdString();
+    };
+    // A row reached by typing its name into the tree, and a copy button of the merge editor.
+    const auto merge = [&](const QString &row, int copyX) {
+        display.click(window, 200, TreeRowY);
+        display.type(window, row);
+        display.click(window, copyX, CopyY);
+        quelvar.waitForFinished(1000);
+    };
+
+    merge(QStringLiteral("ID"), CopyNewToOldX);
+    display.shot(QStringLiteral("window-compare-merged-prompt.png"));
+    saveAs(oneSaved);
+    merge(QStringLiteral("HEADING"), CopyOldToNewX);
+    display.key(window, QStringLiteral("F5"));
+    const QString question = display.waitForWindow(QStringLiteral("^Question$"));
+    ASSERT_FALSE(question.isEmpty()) << "F5 asked nothing before it would drop the merge";
+    display.shot(QStringLiteral("window-compare-reload-question.png"));
+    display.key(question, QStringLiteral("n"));
+    quelvar.waitForFinished(1000);
+    // The merge is still there: Ctrl+S saves it.
+    saveAs(twoSaved);
+
+    // Both sides' pictures of the main canvas show the merged prompt and heading:
+    // the pictures of the two tabs are alike.
+    ASSERT_TRUE(openMainCanvasPictureViewer(quelvar, display, window)) << testsupport::readAll(log()).toStdString();
+    display.shot(QStringLiteral("window-compare-merged-picture.png"));
+    const auto savePicture = [&](const QString &target) {
+        display.key(window, QStringLiteral("ctrl+s"));
+        const QString dialog = display.waitForWindow(QStringLiteral("^Save picture as"));
+        ASSERT_FALSE(dialog.isEmpty()) << "Ctrl+S offered no save";
+        display.type(dialog, target);
+        display.key(dialog, QStringLiteral("Return"));
+        ASSERT_TRUE(waitForFile(quelvar, target)) << target.toStdString();
+    };
+    savePicture(m_work.file(QStringLiteral("new.png")));
+    display.click(window, OldModuleTabX, OldModuleTabY);
+    savePicture(m_work.file(QStringLiteral("old.png")));
+    EXPECT_TRUE(testsupport::readAll(m_work.file(QStringLiteral("old.png")))
+                == testsupport::readAll(m_work.file(QStringLiteral("new.png"))))
+        << "a picture does not show its module's merge";
+
+    // F5 on the compare page asks nothing now and compares the saved files.
+    display.click(window, FirstTabX, TabY);
+    display.key(window, QStringLiteral("F5"));
+    const QByteArray written = waitForLog(quelvar, "TFrameDevCompare.compareEnded", 2);
+    display.shot(QStringLiteral("window-compare-reloaded.png"));
+    const QList<QByteArray> ends = written.split('\n');
+    QByteArray reloaded;
+    for (const QByteArray &line : ends)
+        if (line.contains("TFrameDevCompare.compareEnded"))
+            reloaded = line.trimmed();
+    EXPECT_TRUE(reloaded.contains("one_saved.fmb <--> ") && reloaded.contains("two_saved.fmb"))
+        << written.toStdString();
+    EXPECT_TRUE(reloaded.endsWith(": no changes")) << "the reload did not compare the saved files' content: "
+                                                    << reloaded.toStdString();
+
+    closeAndExpectEnd(quelvar, display, window);
 }
 
 } // namespace

@@ -9,6 +9,8 @@
 
 #include <QPainter>
 
+#include <utility>
+
 TOracleModuleCanvas::TOracleModuleCanvas(TOracleModuleObject *cnv, TOracleModuleObject *tabobj,
                                          TOracleCanvasSource &source)
     : TOracleModuleObject(cnv->ModuleLoader(), cnv->ParentNode(), cnv->OracleObject()),
@@ -24,11 +26,44 @@ TOracleModuleCanvas::TOracleModuleCanvas(TOracleModuleObject *cnv, TOracleModule
     fImage = renderer.Render();
 }
 
-QString TOracleModuleCanvas::GetDisplayName() const
+void TOracleModuleCanvas::Redraw(TOracleCanvasSource &source)
 {
+    if (IsDetached() || !ModuleLoader())
+        return;
+    MarkOutOfDate();
+    const TOracleCanvasUnits units = ModuleUnits(*fCanvasObject);
+    TOracleCanvasRenderer renderer(*ModuleLoader(), source, units, fCanvasObject->OracleObject(),
+                                   ftabobject ? ftabobject->OracleObject() : 0);
+    QImage drawn = renderer.Render();
+    fCoordType = units.Type();
+    fImage = std::move(drawn);
+    fOutOfDate = false;
+    ++fRevision;
+}
+
+void TOracleModuleCanvas::Detach()
+{
+    if (IsDetached())
+        return;
+    fDetachedName = canvasName();
+    fCanvasObject = nullptr;
+    ftabobject = nullptr;
+}
+
+QString TOracleModuleCanvas::canvasName() const
+{
+    if (IsDetached())
+        return fDetachedName;
     if (ftabobject)
         return fCanvasObject->DisplayName() + QLatin1Char('_') + ftabobject->DisplayName();
     return fCanvasObject->DisplayName();
+}
+
+QString TOracleModuleCanvas::GetDisplayName() const
+{
+    if (fOutOfDate)
+        return canvasName() + QStringLiteral(" (out of date)");
+    return canvasName();
 }
 
 void TOracleModuleCanvas::DrawStretchedTo(QPainter &targetcnv, const QRect &targetrect) const

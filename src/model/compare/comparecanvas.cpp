@@ -10,6 +10,9 @@
 #include <QByteArray>
 #include <QPainter>
 
+#include <utility>
+#include <vector>
+
 TOracleModuleComparerCanvas::TOracleModuleComparerCanvas(TOracleModuleComparerObject *cnv,
                                                          TOracleModuleComparerObject *tabobj,
                                                          TOracleModuleCanvas *old, TOracleModuleCanvas *new_,
@@ -18,6 +21,22 @@ TOracleModuleComparerCanvas::TOracleModuleComparerCanvas(TOracleModuleComparerOb
       ftabobject(tabobj),
       fCanvasObject(cnv)
 {
+    compareSides();
+    if (ModuleObjectCount() == 1 && Comparer())
+        Comparer()->BuildCompareTree(this);
+}
+
+void TOracleModuleComparerCanvas::compareSides()
+{
+    TOracleModuleCanvas *old = CanvasOld();
+    TOracleModuleCanvas *new_ = CanvasNew();
+    TOracleModuleCanvas *base = CanvasBase();
+    for (int p = omotOld; p <= omotBase; ++p) {
+        const auto *side = dynamic_cast<const TOracleModuleCanvas *>(GetModuleObjectByPos(p));
+        fSideRevisions[size_t(p)] = side ? side->Revision() : 0;
+    }
+    SetChanges(Changes() & ~TOracleModuleComparerChanges(mcChanged));
+    SetChanges2(Changes2() & ~TOracleModuleComparerChanges(mcChanged));
     if (old && new_ && base) {
         fImage = base->CompareTo(*old);
         const QImage newChanges = base->DiffMap(*new_, NewSideDiffColor);
@@ -42,12 +61,32 @@ TOracleModuleComparerCanvas::TOracleModuleComparerCanvas(TOracleModuleComparerOb
         if (new_->IsDifferent(*old))
             SetChanges(Changes() | mcChanged);
     } else {
-        TOracleModuleCanvas *only = old ? old : new_ ? new_ : base;
-        if (only)
-            fImage = only->Image().copy();
-        if (Comparer() && only)
-            Comparer()->BuildCompareTree(this);
+        const TOracleModuleCanvas *only = old ? old : new_ ? new_ : base;
+        fImage = only ? only->Image().copy() : QImage();
     }
+}
+
+bool TOracleModuleComparerCanvas::FollowSides()
+{
+    bool redrawn = false;
+    for (int p = omotOld; p <= omotBase; ++p) {
+        const auto *side = dynamic_cast<const TOracleModuleCanvas *>(GetModuleObjectByPos(p));
+        redrawn = redrawn || (side && side->Revision() != fSideRevisions[size_t(p)]);
+    }
+    if (!redrawn)
+        return false;
+    compareSides();
+    ++fRevision;
+    return true;
+}
+
+bool TOracleModuleComparerCanvas::IsOutOfDate() const
+{
+    for (int p = omotOld; p <= omotBase; ++p)
+        if (const auto *side = dynamic_cast<const TOracleModuleCanvas *>(GetModuleObjectByPos(p));
+            side && side->IsOutOfDate())
+            return true;
+    return false;
 }
 
 TOracleModuleCanvas *TOracleModuleComparerCanvas::CanvasOld() const
@@ -200,4 +239,34 @@ TOracleModuleComparerBaseHandler::CanvasesShowing(const TOracleModuleComparerBas
         if (canvas->TabObject() ? canvas->TabObject() == obj : canvas->CanvasObject() == obj)
             showing.append(canvas.get());
     return showing;
+}
+
+void TOracleModuleComparerBaseHandler::RedrawEditedCanvases()
+{
+    m_redrawAsked = false;
+    const std::vector<TOracleModuleCompareLoader *> edited = std::exchange(m_editedLoaders, {});
+    if (IsRunning())
+        return;
+    for (TOracleModuleCompareLoader *loader : edited)
+        for (const auto &own : m_loaders)
+            if (own.get() == loader)
+                loader->RedrawCanvases();
+    for (const auto &canvas : m_canvases) {
+        if (!canvas->FollowSides())
+            continue;
+        // The canvas or tab page the picture shows, while it is in the tree.
+        TOracleModuleComparerBase *shown = nullptr;
+        for (int p = omotOld; p <= omotBase && !shown; ++p) {
+            const auto *side = dynamic_cast<const TOracleModuleCanvas *>(canvas->GetModuleObjectByPos(p));
+            if (side && !side->IsDetached())
+                shown = NodeOfItem(side->TabObject() ? side->TabObject() : side->CanvasObject());
+        }
+        if (shown) {
+            shown->RecalcChildBits();
+            shown->UpdateParentChanges(true);
+        }
+        NotifySubscribers(canvas.get(), nullptr, omccObjectChanged);
+        if (shown)
+            NotifySubscribers(shown, nullptr, omccObjectChanged);
+    }
 }

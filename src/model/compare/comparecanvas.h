@@ -7,6 +7,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <array>
+
 class QIODevice;
 class QPainter;
 class TOracleModuleCanvas;
@@ -28,6 +30,14 @@ public:
     const QImage &Image() const { return fImage; }
     qintptr Tag() const { return FTag; }
     void SetTag(qintptr value) { FTag = value; }
+    // Compares the sides again when one of their pictures was drawn again since the
+    // last comparison: the difference picture and the picture's own change bits
+    // follow. Whether it did.
+    bool FollowSides();
+    // Counts the difference pictures made since the first.
+    quint64 Revision() const { return fRevision; }
+    // A side's picture does not show its module as it stands.
+    bool IsOutOfDate() const;
     TOracleModuleCanvas *CanvasOld() const;
     TOracleModuleCanvas *CanvasNew() const;
     TOracleModuleCanvas *CanvasBase() const;
@@ -46,8 +56,14 @@ public:
     static constexpr QRgb NewSideDiffColor = 0x8000FF00;
 
 private:
+    // Makes the difference picture and the change bit of a changed picture from the sides.
+    void compareSides();
+
     TOracleModuleComparerObject *ftabobject;
     QImage fImage;
     TOracleModuleComparerObject *fCanvasObject;
     qintptr FTag = 0;
+    // The sides' drawings the difference picture was made from.
+    std::array<quint64, 3> fSideRevisions{};
+    quint64 fRevision = 0;
 };

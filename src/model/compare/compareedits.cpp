@@ -7,6 +7,11 @@
 #include "model/tree/moduleobject.h"
 #include "model/tree/moduleproperty.h"
 
+#include <QTimer>
+
+#include <algorithm>
+#include <utility>
+
 namespace compareedits {
 
 // The node and all its descendants: the node first, then depth-first in child order.
@@ -22,6 +27,15 @@ void collectSubtree(TOracleModuleComparerBase *node, QList<TOracleModuleComparer
 void TOracleModuleComparerBaseHandler::OnLoaderModuleChanged(TOracleModuleBase *item,
                                                              TOracleModuleChangeType changetype)
 {
+    // The pictures of the edited module may show the edit: they are drawn again once
+    // the edits of this event are done.
+    if (!m_canvases.empty())
+        if (TOracleModuleCompareLoader *loader = LoaderOfItem(item)) {
+            if (std::find(m_editedLoaders.begin(), m_editedLoaders.end(), loader) == m_editedLoaders.end())
+                m_editedLoaders.push_back(loader);
+            if (!std::exchange(m_redrawAsked, true))
+                QTimer::singleShot(0, this, &TOracleModuleComparerBaseHandler::RedrawEditedCanvases);
+        }
     switch (changetype) {
     case omctAdded:
         handleAdded(item);

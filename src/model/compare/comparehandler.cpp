@@ -175,6 +175,7 @@ void TOracleModuleComparerBaseHandler::FreeResultTree()
     m_ownsRoot = false;
     // The canvas nodes point into the tree.
     m_canvases.clear();
+    m_editedLoaders.clear();
     // Emptied first: each node of the tree would otherwise take its items out of the
     // index one by one as it is destroyed. It is made again from the next tree.
     m_index.clear();

@@ -129,6 +129,11 @@ public:
                            TOracleModuleComparerChange changetype);
     // The answer to an edit of a compared module.
     void OnLoaderModuleChanged(TOracleModuleBase *item, TOracleModuleChangeType changetype);
+    // Draws the canvases of the modules edited since the last call again and compares
+    // the pictures anew; each compared picture that changed, and the canvas or tab page
+    // it shows, is told to the subscribers as changed. An edit asks for this once, after
+    // the current event, so that the many edits of one merge draw once.
+    void RedrawEditedCanvases();
 
 protected:
     friend class TOracleModuleComparerProgress;
@@ -193,6 +198,9 @@ private:
     std::vector<Subscription> m_subscriptions;
     std::vector<std::unique_ptr<TOracleModuleCompareLoader>> m_loaders;
     std::vector<std::unique_ptr<TOracleModuleComparerCanvas>> m_canvases;
+    // The loaders whose modules were edited since their canvases were last drawn.
+    std::vector<TOracleModuleCompareLoader *> m_editedLoaders;
+    bool m_redrawAsked = false;
     TOracleModuleChangeList *m_ownChangeList;
     QPointer<TOracleModuleChangeList> m_changeList;
     TFormsAPI *m_api = nullptr;

@@ -46,6 +46,8 @@ public:
     virtual std::vector<TOracleModuleCanvas *> Canvases() const { return {}; }
     // Whether the next loads render the module's canvases.
     virtual void SetExtractCanvases(bool) {}
+    // Draws the rendered canvases again from the module as it stands: after edits.
+    virtual void RedrawCanvases() {}
     // The list the loader joins while its module has unsaved edits; not owned.
     virtual void SetModuleChangeList(TOracleModuleChangeList *) {}
 };

@@ -27,6 +27,7 @@ public:
     // Rendered only when the caller switched the loader's ExtractCanvases on.
     std::vector<TOracleModuleCanvas *> Canvases() const override;
     void SetExtractCanvases(bool extract) override { m_loader.SetExtractCanvases(extract); }
+    void RedrawCanvases() override { m_loader.RedrawCanvases(); }
 
     TOracleModuleLoader &Loader() { return m_loader; }
 

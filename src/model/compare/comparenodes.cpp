@@ -265,6 +265,14 @@ void TOracleModuleComparerBase::childUnion(TOracleModuleComparerChanges &bits1,
         bits1 |= child->m_changes | child->childBitsOf(false);
         bits2 |= child->m_changes2 | child->childBitsOf(true);
     }
+    // A changed picture is a change below the canvas or tab page it shows.
+    if (m_comparer)
+        for (const TOracleModuleComparerBase *picture : m_comparer->CanvasesShowing(this)) {
+            if (picture->Changes() & mcChanged)
+                bits1 |= mcChildChanged;
+            if (picture->Changes2() & mcChanged)
+                bits2 |= mcChildChanged;
+        }
     bits1 &= ChildChangeBits;
     bits2 &= ChildChangeBits;
 }

@@ -55,6 +55,23 @@ void TOracleModuleLoader::ExtractAndGetCanvases()
     }
 }
 
+void TOracleModuleLoader::RedrawCanvases()
+{
+    for (const auto &canvas : m_canvases) {
+        if (canvas->IsDetached())
+            continue;
+        if (m_isFreed) {
+            canvas->MarkOutOfDate();
+            continue;
+        }
+        try {
+            canvas->Redraw(*this);
+        } catch (const std::exception &) {
+            // The picture stays as it was, marked out of date.
+        }
+    }
+}
+
 TOracleObjectList TOracleModuleLoader::GetCanvasItems(qint64 cnv, qint64 tab)
 {
     TOracleObjectList items;

@@ -74,6 +74,15 @@ void collectObjects(TOracleModuleObject *object, QList<TOracleModuleObject *> &l
             collectObjects(child.get(), list);
 }
 
+// Whether item is ancestor or one of its descendants.
+bool isWithin(const TOracleModuleBase *item, const TOracleModuleBase *ancestor)
+{
+    for (; item; item = item->Parent())
+        if (item == ancestor)
+            return true;
+    return false;
+}
+
 void clearChangeFlags(TOracleModuleBase *item)
 {
     item->SetIsChanged(false);
@@ -759,6 +768,12 @@ void TOracleModuleLoader::DoModuleChanged(TOracleChangeSender Sender, TOracleMod
                                           TOracleModuleChangeType changetype)
 {
     SetIsChanged(true);
+    // A picture whose canvas or tab page goes keeps its last drawing.
+    if (changetype == omctDeleted && item)
+        for (const auto &canvas : m_canvases)
+            if (!canvas->IsDetached() && (isWithin(canvas->CanvasObject(), item)
+                                          || isWithin(canvas->TabObject(), item)))
+                canvas->Detach();
     NotifyModuleChanged(Sender, item, changetype);
 }
 

@@ -102,6 +102,10 @@ public:
     // Renders the canvases of the loaded form module anew; a canvas that cannot be
     // rendered is left out.
     void ExtractAndGetCanvases();
+    // Draws the rendered canvases again from the module as it stands, keeping each
+    // picture's identity: after edits. A picture that cannot be drawn (the module is
+    // freed, the API layer fails) keeps its last drawing, marked out of date.
+    void RedrawCanvases();
 
     // --- settings and state
     QString Filename() const override { return m_filename; }

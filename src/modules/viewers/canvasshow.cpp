@@ -186,6 +186,10 @@ void TFrameCanvasShow::DoInit()
 
 void TFrameCanvasShow::DoShow()
 {
+    // The canvas may have been drawn again (after edits) or saved under another name
+    // while another page was in front.
+    cv->followModuleCanvas();
+    showNames();
     cv->setFocus();
 }
 
@@ -194,10 +198,18 @@ void TFrameCanvasShow::ShowModuleCanvas(const TOracleModuleCanvas *canvas)
     cv->setModuleCanvas(canvas);
     if (!canvas)
         return;
+    showNames();
+    zoomChanged();
+}
+
+void TFrameCanvasShow::showNames()
+{
+    const TOracleModuleCanvas *canvas = ModuleCanvas();
+    if (!canvas)
+        return;
     setSubTitle(canvas->DisplayName());
     setSubTitle2(ModuleFileOf(canvas));
     setTabTitle(QStringLiteral("Canvas Viewer - ") + canvas->DisplayName());
-    zoomChanged();
 }
 
 const TOracleModuleCanvas *TFrameCanvasShow::ModuleCanvas() const
@@ -257,6 +269,11 @@ void TFrameDiffCanvasShow::DoInit()
 
 void TFrameDiffCanvasShow::DoShow()
 {
+    // The compared canvas may have been drawn again (after edits) or saved under
+    // another name while another page was in front.
+    if (m_moduleCanvas && m_moduleCanvas->Revision() != m_shownRevision)
+        showSides(true);
+    showNames();
     tabInit();
 }
 
@@ -266,11 +283,10 @@ void TFrameDiffCanvasShow::setDiffMapsVisible(bool value)
         viewer->setDiffMapsVisible(value);
 }
 
-void TFrameDiffCanvasShow::ShowModuleCanvas(const TOracleModuleComparerCanvas *canvas)
+int TFrameDiffCanvasShow::showSides(bool again)
 {
-    m_moduleCanvas = canvas;
-    if (!canvas)
-        return;
+    const TOracleModuleComparerCanvas *canvas = m_moduleCanvas;
+    m_shownRevision = canvas->Revision();
     const TOracleModuleCanvas *sides[3] = {canvas->CanvasOld(), canvas->CanvasBase(), canvas->CanvasNew()};
     const auto picture = [](const TOracleModuleCanvas *side) { return side ? side->Image() : QImage(); };
     const TDiffCanvasTabs plan = PlanDiffCanvasTabs(picture(sides[0]), picture(sides[1]), picture(sides[2]));
@@ -278,11 +294,15 @@ void TFrameDiffCanvasShow::ShowModuleCanvas(const TOracleModuleComparerCanvas *c
     std::size_t planned = 0;
     int front = -1;
     for (int i = 0; i < 3; ++i) {
-        m_files[i] = ModuleFileOf(sides[i]);
         if (!sides[i] || planned >= plan.Tabs.size())
             continue;
         const TDiffCanvasTab &tab = plan.Tabs[planned];
-        viewers[i]->setModuleCanvas(sides[i]);
+        if (again) {
+            viewers[i]->followModuleCanvas();
+            viewers[i]->ClearDiffMaps();
+        } else {
+            viewers[i]->setModuleCanvas(sides[i]);
+        }
         viewers[i]->SetDiffMap(tab.Overlay);
         pcCanvases->setTabText(i, tab.Caption);
         pcCanvases->setTabVisible(i, true);
@@ -290,6 +310,27 @@ void TFrameDiffCanvasShow::ShowModuleCanvas(const TOracleModuleComparerCanvas *c
             front = i;
         ++planned;
     }
+    return front;
+}
+
+void TFrameDiffCanvasShow::showNames()
+{
+    const TOracleModuleComparerCanvas *canvas = m_moduleCanvas;
+    if (!canvas)
+        return;
+    const TOracleModuleCanvas *sides[3] = {canvas->CanvasOld(), canvas->CanvasBase(), canvas->CanvasNew()};
+    for (int i = 0; i < 3; ++i)
+        m_files[i] = ModuleFileOf(sides[i]);
+    setSubTitle(canvas->DisplayName());
+    setTabTitle(QStringLiteral("Difference Canvas Viewer - ") + canvas->DisplayName());
+}
+
+void TFrameDiffCanvasShow::ShowModuleCanvas(const TOracleModuleComparerCanvas *canvas)
+{
+    m_moduleCanvas = canvas;
+    if (!canvas)
+        return;
+    const int front = showSides(false);
     bool marked = false;
     try {
         marked = QvarSettings().DevCompareDiffMapVisible();
@@ -299,8 +340,7 @@ void TFrameDiffCanvasShow::ShowModuleCanvas(const TOracleModuleComparerCanvas *c
     setDiffMapsVisible(marked);
     if (front >= 0)
         pcCanvases->setCurrentIndex(front);
-    setSubTitle(canvas->DisplayName());
-    setTabTitle(QStringLiteral("Difference Canvas Viewer - ") + canvas->DisplayName());
+    showNames();
     tabInit();
     zoomChanged();
 }

@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QString>
 #include <QWidget>
+#include <QtGlobal>
 
 class QAction;
 class QLabel;
@@ -100,6 +101,9 @@ protected:
     QImage PictureToSave() const override;
 
 private:
+    // The canvas's name and file in the titles.
+    void showNames();
+
     TFrameCanvasViewer *cv = nullptr;
 };
 
@@ -133,8 +137,16 @@ protected:
 private:
     void tabInit();
     void setDiffMapsVisible(bool value);
+    // Shows the sides' pictures with their difference maps on their tabs: anew, or
+    // again in the same place after the canvas was drawn again. The tab to bring to
+    // the front first; -1 for none.
+    int showSides(bool again);
+    // The canvas's name in the titles and the sides' module files.
+    void showNames();
 
     const TOracleModuleComparerCanvas *m_moduleCanvas = nullptr;
+    // The difference picture the tabs show.
+    quint64 m_shownRevision = 0;
     QTabWidget *pcCanvases = nullptr;
     QWidget *tsOld = nullptr;
     QWidget *tsBase = nullptr;

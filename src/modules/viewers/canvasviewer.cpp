@@ -44,8 +44,21 @@ const std::vector<int> &TFrameCanvasViewer::ZoomLevels()
 void TFrameCanvasViewer::setModuleCanvas(const TOracleModuleCanvas *canvas)
 {
     m_moduleCanvas = canvas;
-    if (canvas)
-        setPicture(canvas->Image());
+    if (!canvas)
+        return;
+    m_canvasRevision = canvas->Revision();
+    setPicture(canvas->Image());
+}
+
+bool TFrameCanvasViewer::followModuleCanvas()
+{
+    if (!m_moduleCanvas || m_moduleCanvas->Revision() == m_canvasRevision)
+        return false;
+    m_canvasRevision = m_moduleCanvas->Revision();
+    m_picture = m_moduleCanvas->Image();
+    SetCenterSilent(m_bounds.left(), m_bounds.top(), m_zoom);
+    update();
+    return true;
 }
 
 void TFrameCanvasViewer::setPicture(const QImage &picture)
@@ -104,6 +117,12 @@ void TFrameCanvasViewer::SetCenter(int x, int y, int zoom)
 void TFrameCanvasViewer::SetDiffMap(const QImage &map)
 {
     m_diffMaps.push_back(map.convertToFormat(QImage::Format_ARGB32));
+    update();
+}
+
+void TFrameCanvasViewer::ClearDiffMaps()
+{
+    m_diffMaps.clear();
     update();
 }
 

@@ -6,6 +6,7 @@
 #include <QRgb>
 #include <QString>
 #include <QWidget>
+#include <QtGlobal>
 
 #include <vector>
 
@@ -31,6 +32,9 @@ public:
     const TOracleModuleCanvas *ModuleCanvas() const { return m_moduleCanvas; }
     // Shows a copy of the canvas picture, placed at the current zoom; nullptr keeps the picture.
     void setModuleCanvas(const TOracleModuleCanvas *canvas);
+    // Takes the canvas's picture again, keeping its place and zoom, when the canvas was
+    // drawn again since the picture was taken; whether it did.
+    bool followModuleCanvas();
     // The same for a picture of its own.
     void setPicture(const QImage &picture);
     const QImage &Picture() const { return m_picture; }
@@ -54,6 +58,8 @@ public:
     int DiffMapCount() const { return int(m_diffMaps.size()); }
     bool DiffMapsVisible() const { return m_diffMapsVisible; }
     void setDiffMapsVisible(bool value);
+    // Removes the difference maps, before new ones are set.
+    void ClearDiffMaps();
 
     // Where the picture is shown, in widget coordinates.
     QRect ImageBounds() const { return m_bounds; }
@@ -75,6 +81,8 @@ protected:
 
 private:
     const TOracleModuleCanvas *m_moduleCanvas = nullptr;
+    // The drawing of the canvas the picture is a copy of.
+    quint64 m_canvasRevision = 0;
     QImage m_picture;
     std::vector<QImage> m_diffMaps;
     bool m_diffMapsVisible = true;

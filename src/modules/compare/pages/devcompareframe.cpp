@@ -600,8 +600,12 @@ void TFrameDevCompare::ShowModule()
             TApplicationFrameMessage *panel = ShowFrameMessage(
                 fmtSuccess, QStringLiteral("Compare detected no changes!"),
                 QStringLiteral("The 2 files seem to be identical, there are no changes to display!"), 0);
-            panel->AddButton(QStringLiteral("Close"), 24, [this] { Release(); });
+            // Edits made since (a rename, say) are asked about before the page goes.
+            panel->AddButton(QStringLiteral("Close"), 24, [this] { CloseIfCan(); });
             TVistaButton *back = panel->AddButton(QStringLiteral("Return to start screen"), 7, [this] {
+                if (HasUnsavedWork()
+                    && !ConfirmDiscardingEdits(this, QStringLiteral("Returning to the start screen")))
+                    return;
                 RunShowingErrors([this] {
                     auto *fresh = TApplicationModule::create<TDevCompareApplicationModule>(ApplicationManager());
                     fresh->StartReplace(this, true);
@@ -661,6 +665,8 @@ void TFrameDevCompare::ShowModule()
                               TOracleModuleComparerChange changetype) { engineChanged(cmp, item, changetype); });
     m_subscribedEngine = e;
     FitValueColumns();
+    ConsoleLog(className() + QStringLiteral(".compareEnded: ") + SubTitle()
+               + (root && !root->Changes() && !root->Changes2() ? QStringLiteral(": no changes") : QString()));
 }
 
 void TFrameDevCompare::BuildTree()
@@ -1181,9 +1187,10 @@ void TFrameDevCompare::Reload()
 {
     if (running() || !engine())
         return;
-    if (!m_module->CloseAllIfCanExcept(this))
+    // The compare is read again from the files: unsaved edits go unless kept.
+    if (HasUnsavedWork() && !ConfirmDiscardingEdits(this, QStringLiteral("Reloading the compare")))
         return;
-    if (!SaveChangedModules(true))
+    if (!m_module->CloseAllIfCanExcept(this))
         return;
     if (m_editor)
         m_editor->setCompareObject(nullptr);

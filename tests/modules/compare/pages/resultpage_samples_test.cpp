@@ -12,6 +12,7 @@
 #include "model/compare/comparenodes.h"
 #include "model/loader/moduleloader.h"
 #include "model/tree/moduleproperty.h"
+#include "modules/common/resultpagehelpers.h"
 #include "modules/compare/pages/devcomparesavedialog.h"
 #include "modules/compare/pages/devcomparetreedelegate.h"
 #include "modules/viewers/canvasshow.h"
@@ -19,6 +20,7 @@
 #include "oracleapi/api/formsapi.h"
 #include "oracleapi/metadata/formsconstants.h"
 #include "shell/controls/vistabutton.h"
+#include "shell/framework/applicationframemessage.h"
 #include "shell/framework/htmlpanel.h"
 
 #include <QDir>
@@ -32,6 +34,8 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <functional>
+#include <utility>
 
 namespace comparepagestest {
 namespace {
@@ -43,6 +47,23 @@ TOracleModuleObject *objectNamed(const TOracleModuleLoader &loader, TOracleObjec
             return object;
     return nullptr;
 }
+
+// The question about discarding edits answered by the test while it lives.
+class AnsweredDiscardQuestion
+{
+public:
+    explicit AnsweredDiscardQuestion(std::function<int(QWidget *, const QString &)> answer)
+        : m_saved(DiscardEditsQuestion())
+    {
+        DiscardEditsQuestion() = std::move(answer);
+    }
+    ~AnsweredDiscardQuestion() { DiscardEditsQuestion() = m_saved; }
+    AnsweredDiscardQuestion(const AnsweredDiscardQuestion &) = delete;
+    AnsweredDiscardQuestion &operator=(const AnsweredDiscardQuestion &) = delete;
+
+private:
+    std::function<int(QWidget *, const QString &)> m_saved;
+};
 
 class ResultPageSamples : public ComparePageTestOn<standinfixture::StandinTest>
 {
@@ -91,6 +112,14 @@ protected:
             if (pred(page.treeModel()->nodeAt(index)))
                 return index;
         return {};
+    }
+
+    // The row of the main canvas's compared picture.
+    static QModelIndex mainCanvasPictureRow(const TFrameDevCompare &page)
+    {
+        return rowWhere(page, [](const TOracleModuleComparerBase *n) {
+            return dynamic_cast<const TOracleModuleComparerCanvas *>(n) && n->DisplayName() == QLatin1String("MAIN_CANVAS");
+        });
     }
 
     static QModelIndex objectRow(const TFrameDevCompare &page, const QString &name)
@@ -658,6 +687,186 @@ TEST_F(ResultPageSamples, APictureRowOffersNoEditAndItsOperationsLeaveTheCanvas)
     ASSERT_EQ(page->treeModel()->nodeAt(canvas)->DisplayName(), QStringLiteral("MAIN_CANVAS"));
     EXPECT_NE(page->treeModel()->nodeAt(canvas)->ModuleObjectNew(), nullptr);
     EXPECT_NE(page->treeModel()->nodeAt(canvas)->ModuleObjectOld(), nullptr);
+}
+
+// A merge redraws the pictures of the module it edits once the edit is done: the
+// compared picture in the tree and an open difference viewer, when it comes to the
+// front again, show the module as it now stands.
+TEST_F(ResultPageSamples, AMergeRedrawsTheCanvasPicturesOfTheTreeAndTheViewer)
+{
+    TFrameDevCompare *page = compareWithEditedCopy();
+    ASSERT_NE(page, nullptr);
+    const QModelIndex main = mainCanvasPictureRow(*page);
+    ASSERT_TRUE(main.isValid());
+    auto *canvas = static_cast<TOracleModuleComparerCanvas *>(page->treeModel()->nodeAt(main));
+    page->OpenRowViewer(main);
+    pagestest::processPending();
+    TFrameDiffCanvasShow *viewer = nullptr;
+    for (TApplicationFrame *frame : module->Frames())
+        if (auto *diff = dynamic_cast<TFrameDiffCanvasShow *>(frame))
+            viewer = diff;
+    ASSERT_NE(viewer, nullptr);
+    const QImage newBefore = canvas->CanvasNew()->Image().copy();
+    const QImage differenceBefore = canvas->Image().copy();
+    page->Show();
+    pagestest::processPending();
+
+    // TOTAL takes the old width back in the new module; SCANNER stays gone.
+    focus(*page, propertyRow(*page, QStringLiteral("TOTAL"), QStringLiteral("Width")));
+    page->dcEditor()->MergeValues(omotOld, omotNew);
+    pagestest::processPending();
+    EXPECT_NE(canvas->CanvasNew()->Image(), newBefore) << "the new module's picture was not drawn again";
+    EXPECT_NE(canvas->Image(), differenceBefore) << "the tree's difference picture stayed";
+    EXPECT_FALSE(canvas->IsOutOfDate());
+    EXPECT_TRUE(canvas->Changes() & mcChanged) << "SCANNER is still missing in the new module";
+    EXPECT_EQ(canvas->DisplayName(), QStringLiteral("MAIN_CANVAS"));
+
+    viewer->Show();
+    pagestest::processPending();
+    EXPECT_EQ(viewer->ViewerNew()->Picture(), canvas->CanvasNew()->Image());
+    EXPECT_EQ(viewer->ViewerOld()->Picture(), canvas->CanvasOld()->Image());
+    EXPECT_EQ(viewer->ViewerNew()->DiffMapCount(), 1);
+    EXPECT_EQ(viewer->ViewerOld()->DiffMapCount(), 1);
+}
+
+// Merging the only difference of a picture back makes the picture unchanged, and
+// the canvas above it loses its mark of a change below.
+TEST_F(ResultPageSamples, AMergeThatMakesThePicturesEqualTakesTheCanvasMark)
+{
+    const QString oldFile = orderForm(QStringLiteral("old"));
+    const QString newFile = orderForm(QStringLiteral("new"));
+    {
+        TOracleModuleLoader form;
+        form.Load(newFile);
+        objectNamed(form, ootD2FFO_ITEM, QStringLiteral("TOTAL"))->GetProperty(D2FP_WIDTH)->SetValue(nullptr, 120);
+        form.Save();
+    }
+    module->setFilenameOld(oldFile);
+    module->setFilenameNew(newFile);
+    module->setCompareMode(mcmFiles2Way);
+    auto *page = dynamic_cast<TFrameDevCompare *>(module->RunCompare(nullptr));
+    ASSERT_NE(page, nullptr);
+    waitForRun(page);
+    const QModelIndex main = mainCanvasPictureRow(*page);
+    ASSERT_TRUE(main.isValid());
+    auto *canvas = static_cast<TOracleModuleComparerCanvas *>(page->treeModel()->nodeAt(main));
+    const TOracleModuleComparerBase *shown = page->treeModel()->nodeAt(main.parent());
+    ASSERT_TRUE(shown->Changes() & mcChildChanged);
+
+    focus(*page, propertyRow(*page, QStringLiteral("TOTAL"), QStringLiteral("Width")));
+    page->dcEditor()->MergeValues(omotOld, omotNew);
+    pagestest::processPending();
+    EXPECT_FALSE(canvas->Changes() & mcChanged);
+    EXPECT_EQ(canvas->CanvasNew()->Image(), canvas->CanvasOld()->Image());
+    EXPECT_FALSE(shown->Changes() & mcChildChanged);
+}
+
+// A canvas deleted from one module keeps its last picture on that side: the redraw
+// after the edit leaves it, and the other side's picture is still compared.
+TEST_F(ResultPageSamples, ADeletedCanvasKeepsItsLastPicture)
+{
+    TFrameDevCompare *page = compareWithEditedCopy();
+    ASSERT_NE(page, nullptr);
+    const QModelIndex main = mainCanvasPictureRow(*page);
+    ASSERT_TRUE(main.isValid());
+    auto *canvas = static_cast<TOracleModuleComparerCanvas *>(page->treeModel()->nodeAt(main));
+    TOracleModuleCanvas *newPicture = canvas->CanvasNew();
+    const QImage drawn = newPicture->Image().copy();
+
+    focus(*page, main.parent());
+    ASSERT_EQ(page->dcEditor()->CompareObject(), canvas->CanvasObject());
+    page->dcEditor()->DeleteModuleObject(omotNew);
+    pagestest::processPending();
+    EXPECT_TRUE(newPicture->IsDetached());
+    EXPECT_EQ(newPicture->DisplayName(), QStringLiteral("MAIN_CANVAS"));
+    EXPECT_EQ(newPicture->Image(), drawn);
+    EXPECT_EQ(changes().ModuleList().size(), 1);
+}
+
+// F5 with an unsaved merge asks the one question about discarding edits: "No" keeps
+// the edit and the rows, "Yes" compares the files again without it.
+TEST_F(ResultPageSamples, AReloadWithAnUnsavedEditAsksAndNoKeepsTheEdit)
+{
+    TFrameDevCompare *page = compareWithEditedCopy();
+    ASSERT_NE(page, nullptr);
+    focus(*page, propertyRow(*page, QStringLiteral("TOTAL"), QStringLiteral("Width")));
+    typeValue(*page->dcEditor(), omotNew, QStringLiteral("77"));
+    ASSERT_EQ(changes().ModuleList().size(), 1);
+
+    QStringList asked;
+    int answer = QMessageBox::No;
+    const AnsweredDiscardQuestion question([&](QWidget *, const QString &text) {
+        asked << text;
+        return answer;
+    });
+    // Nothing else may be asked: the close question would show a box of its own.
+    ModalAnswers answers;
+    answers.modal<QMessageBox>([](QMessageBox &box) { box.reject(); });
+    page->vt()->setFocus();
+    page->acReload->trigger();
+    pagestest::processPending();
+    EXPECT_EQ(answers.answered(), 0);
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_TRUE(asked.front().contains(QStringLiteral("Reloading the compare"))) << asked.front().toStdString();
+    EXPECT_FALSE(module->ModuleComparer()->IsRunning());
+    EXPECT_EQ(changes().ModuleList().size(), 1);
+    const QModelIndex width = propertyRow(*page, QStringLiteral("TOTAL"), QStringLiteral("Width"));
+    ASSERT_TRUE(width.isValid());
+    EXPECT_EQ(page->treeModel()->nodeAt(width)->ValueNew(), QStringLiteral("77"));
+
+    answer = QMessageBox::Yes;
+    page->acReload->trigger();
+    waitForRun(page);
+    EXPECT_EQ(asked.size(), 2);
+    EXPECT_EQ(answers.answered(), 0);
+    EXPECT_TRUE(changes().ModuleList().isEmpty());
+    const QModelIndex reloaded = propertyRow(*page, QStringLiteral("TOTAL"), QStringLiteral("Width"));
+    ASSERT_TRUE(reloaded.isValid());
+    EXPECT_EQ(page->treeModel()->nodeAt(reloaded)->ValueNew(), QStringLiteral("120"));
+}
+
+// The buttons of "Compare detected no changes!" ask about an edit made since:
+// "Return to start screen" puts another page in this one's place and asks the one
+// question about discarding edits, "Close" asks as closing does.
+TEST_F(ResultPageSamples, TheNoChangesButtonsAskBeforeTheyDropAnEdit)
+{
+    module->setFilenameOld(orderForm(QStringLiteral("old")));
+    module->setFilenameNew(orderForm(QStringLiteral("new")));
+    module->setCompareMode(mcmFiles2Way);
+    auto *page = dynamic_cast<TFrameDevCompare *>(module->RunCompare(nullptr));
+    ASSERT_NE(page, nullptr);
+    waitForRun(page);
+    TApplicationFrameMessage *panel = nullptr;
+    for (TApplicationFrameMessage *p : page->messagePanels())
+        if (p->Title() == QLatin1String("Compare detected no changes!"))
+            panel = p;
+    ASSERT_NE(panel, nullptr);
+    ASSERT_EQ(panel->buttons().size(), 2);
+    page->acOptionShowUnchanged->trigger();
+    pagestest::processPending();
+    focus(*page, propertyRow(*page, QStringLiteral("TOTAL"), QStringLiteral("Width")));
+    typeValue(*page->dcEditor(), omotNew, QStringLiteral("77"));
+    ASSERT_EQ(changes().ModuleList().size(), 1);
+
+    QStringList asked;
+    const AnsweredDiscardQuestion question([&](QWidget *, const QString &text) {
+        asked << text;
+        return int(QMessageBox::No);
+    });
+    panel->buttons()[1]->Click();
+    pagestest::processPending();
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_TRUE(asked.front().contains(QStringLiteral("Returning to the start screen"))) << asked.front().toStdString();
+    EXPECT_EQ(frontEnd->currentPage(), page);
+    EXPECT_FALSE(page->Closing());
+
+    ModalAnswers answers;
+    answers.modal<QMessageBox>([](QMessageBox &box) { box.done(QMessageBox::Cancel); });
+    panel->buttons()[0]->Click();
+    pagestest::processPending();
+    EXPECT_EQ(answers.answered(), 1) << "closing asked nothing";
+    EXPECT_FALSE(page->Closing());
+    EXPECT_EQ(changes().ModuleList().size(), 1);
 }
 
 } // namespace
