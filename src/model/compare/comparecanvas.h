@@ -26,6 +26,8 @@ public:
     TOracleModuleComparerObject *CanvasObject() const { return fCanvasObject; }
     TOracleModuleComparerObject *TabObject() const { return ftabobject; }
     const QImage &Image() const { return fImage; }
+    // Lets go of the picture (a null image from then on); the change marks stay.
+    void ReleasePicture() { fImage = QImage(); }
     qintptr Tag() const { return FTag; }
     void SetTag(qintptr value) { FTag = value; }
     TOracleModuleCanvas *CanvasOld() const;
