@@ -26,13 +26,7 @@
 
 namespace comparecanvasdrawingtest {
 
-TOracleModuleObject *objectNamed(const TOracleModuleLoader &loader, TOracleObjectType type, const QString &name)
-{
-    for (TOracleModuleObject *object : loader.GetAllObjects())
-        if (object->ObjectType() == type && object->GetDisplayName() == name)
-            return object;
-    return nullptr;
-}
+using loadertest::objectNamed;
 
 // An edit of the new side's form file.
 using FormEdit = std::function<void(const QString &file)>;
