@@ -13,24 +13,27 @@
 TOracleModuleComparerCanvas::TOracleModuleComparerCanvas(TOracleModuleComparerObject *cnv,
                                                          TOracleModuleComparerObject *tabobj,
                                                          TOracleModuleCanvas *old, TOracleModuleCanvas *new_,
-                                                         TOracleModuleCanvas *base)
+                                                         TOracleModuleCanvas *base, bool picture)
     : TOracleModuleComparerObject(cnv->Comparer(), cnv->ParentNode(), old, new_, base),
       ftabobject(tabobj),
       fCanvasObject(cnv)
 {
     if (old && new_ && base) {
-        fImage = base->CompareTo(*old);
-        const QImage newChanges = base->DiffMap(*new_, NewSideDiffColor);
-        QPainter painter(&fImage);
-        painter.drawImage(0, 0, newChanges);
-        painter.end();
+        if (picture) {
+            fImage = base->CompareTo(*old);
+            const QImage newChanges = base->DiffMap(*new_, NewSideDiffColor);
+            QPainter painter(&fImage);
+            painter.drawImage(0, 0, newChanges);
+            painter.end();
+        }
         if (old->IsDifferent(*base))
             SetChanges(Changes() | mcChanged);
         if (new_->IsDifferent(*base))
             SetChanges2(Changes2() | mcChanged);
     } else if (base && (old || new_)) {
         TOracleModuleCanvas *side = old ? old : new_;
-        fImage = side->CompareTo(*base);
+        if (picture)
+            fImage = side->CompareTo(*base);
         if (side->IsDifferent(*base)) {
             if (old)
                 SetChanges(Changes() | mcChanged);
@@ -38,12 +41,13 @@ TOracleModuleComparerCanvas::TOracleModuleComparerCanvas(TOracleModuleComparerOb
                 SetChanges2(Changes2() | mcChanged);
         }
     } else if (old && new_) {
-        fImage = new_->CompareTo(*old);
+        if (picture)
+            fImage = new_->CompareTo(*old);
         if (new_->IsDifferent(*old))
             SetChanges(Changes() | mcChanged);
     } else {
         TOracleModuleCanvas *only = old ? old : new_ ? new_ : base;
-        if (only)
+        if (only && picture)
             fImage = only->Image().copy();
         if (Comparer() && only)
             Comparer()->BuildCompareTree(this);
@@ -152,8 +156,9 @@ void TOracleModuleComparerBaseHandler::CollectCanvases(TOracleModuleComparerObje
         }
         if (!any)
             return;
-        m_canvases.push_back(std::make_unique<TOracleModuleComparerCanvas>(canvas, page, sides[omotOld],
-                                                                           sides[omotNew], sides[omotBase]));
+        m_canvases.push_back(std::make_unique<TOracleModuleComparerCanvas>(
+            canvas, page, sides[omotOld], sides[omotNew], sides[omotBase],
+            CanvasDrawing() != TComparerCanvasDrawing::MarksOnly));
         // A changed picture (an item on it moved or changed, say) is a change below
         // the canvas or tab page it shows, and below every node above that.
         const TOracleModuleComparerCanvas &compared = *m_canvases.back();

@@ -18,10 +18,12 @@ class TOracleModuleComparerCanvas : public TOracleModuleComparerObject
 {
 public:
     // cnv is the canvas object node, tabobj the tab-page object node or nullptr.
-    // Makes the difference picture and sets the change bits at once; a canvas of one
-    // side only takes its added or deleted state from the handler's build.
+    // Makes the difference picture (unless told not to: the marks alone are wanted) and
+    // sets the change bits at once; a canvas of one side only takes its added or deleted
+    // state from the handler's build.
     TOracleModuleComparerCanvas(TOracleModuleComparerObject *cnv, TOracleModuleComparerObject *tabobj,
-                                TOracleModuleCanvas *old, TOracleModuleCanvas *new_, TOracleModuleCanvas *base);
+                                TOracleModuleCanvas *old, TOracleModuleCanvas *new_, TOracleModuleCanvas *base,
+                                bool picture = true);
 
     TOracleModuleComparerObject *CanvasObject() const { return fCanvasObject; }
     TOracleModuleComparerObject *TabObject() const { return ftabobject; }
