@@ -11,7 +11,7 @@
 #   dircompare-estate-memory is the ratio of the two peaks;
 # - MODULES generated forms (5,000 by default) of OBJECTS objects each (60 by
 #   default), every one changed, as compare_vs_diff.sh writes its "every module
-#   changed" trees: the run must complete under 1 GB.
+#   changed" trees: the run must complete under 1 GB. MODULES 0 leaves this run out.
 #
 # Usage: bench/compare_estate_memory.sh [MODULES [OBJECTS]]
 set -euo pipefail
@@ -31,7 +31,9 @@ read -r kb300 s300 <"$work/peak"
 
 echo "peak memory, 10 changed sample forms: $(mb "$kb10") MB in $s10 s"
 echo "peak memory, 300 changed sample forms: $(mb "$kb300") MB in $s300 s"
+echo "goal dircompare-estate-memory: $(awk -v a="$kb300" -v b="$kb10" 'BEGIN { printf "%.2f", a / b }') (limit 3)"
 rm -rf "$work/forms10" "$work/forms300" "$work/pool"
+[ "$modules" -gt 0 ] || exit 0
 
 echo "Generating $modules modules of $objects objects, every one changed ..."
 "$build/standin/bin/standin_samples" --out "$work/pool" --saved-by 122010400 --synthetic "$modules" "$objects" >/dev/null
@@ -41,4 +43,3 @@ sync
 command_run "$work/all"
 read -r kb seconds <"$work/peak"
 echo "peak memory, $modules changed modules: $(mb "$kb") MB in $seconds s (limit 1024 MB)"
-echo "goal dircompare-estate-memory: $(awk -v a="$kb300" -v b="$kb10" 'BEGIN { printf "%.2f", a / b }') (limit 3)"

@@ -323,8 +323,9 @@ public:
     // What one kept property costs with its share of the trees and compare nodes, as
     // measured on changed forms (both sides, every property, and the compare nodes).
     static constexpr qint64 KeptBytesPerProperty = 150;
-    // The default budget: a hundred and fifty megabytes.
-    static constexpr qint64 DefaultKeptByteBudget = 150'000'000;
+    // The default budget: a hundred megabytes, so that a run's peak stays within a few
+    // times that of a small run, whatever the number of changed modules.
+    static constexpr qint64 DefaultKeptByteBudget = 100'000'000;
     // What the kept files hold now, in bytes.
     qint64 keptBytes() const { return m_keptBytes; }
 
