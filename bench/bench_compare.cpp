@@ -11,20 +11,21 @@
 //                                                               writes DIR/old (the pool's modules) and
 //                                                               DIR/new, in which the first PERCENT of every
 //                                                               hundred modules are edited
-//   bench_compare --home HOME [--kept-properties BUDGET] --run OLD NEW [BASE] [N [THREADS]]
+//   bench_compare --home HOME [--kept-bytes BUDGET] --run OLD NEW [BASE] [N [THREADS]]
 //                                                               compares the folders N times (3 by
 //                                                               default), with THREADS workers comparing
 //                                                               files' bytes ahead (0 by default: one
 //                                                               thread does everything), and prints the
 //                                                               best time in ms; BUDGET sets how many
-//                                                               properties the compared files keep
+//                                                               bytes the compared files keep
 //                                                               before the run lets go of their content
 //                                                               (-1: keep all, as before that limit)
 //   bench_compare --home HOME --as-command --run OLD NEW [BASE] [N]
 //                                                               the same with the options that
 //                                                               "quelvar COMPARE" compares with when none
 //                                                               is given: letter case and white space
-//                                                               ignored, canvases drawn and compared, the
+//                                                               ignored, the canvases that can differ
+//                                                               drawn and compared (their marks kept), the
 //                                                               run's own number of workers
 //
 // HOME is a simulated Oracle home (build/<preset>/standin/homes/<version>); the metadata
@@ -125,19 +126,20 @@ void writeChangedTrees(const QString &pool, const QString &root, int percent)
     }
 }
 
-qint64 g_keptProperties = TOracleModuleComparerDirectories::DefaultKeptPropertyBudget;
+qint64 g_keptBytes = TOracleModuleComparerDirectories::DefaultKeptByteBudget;
 bool g_asCommand = false;
 
 // One directory compare with module loaders; answers the number of file nodes.
 int runCompare(const QString &oldDir, const QString &newDir, const QString &baseDir, int scanThreads = 0)
 {
     TOracleModuleComparerDirectories handler(nullptr, nullptr);
-    handler.setKeptPropertyBudget(g_keptProperties);
+    handler.setKeptByteBudget(g_keptBytes);
     if (g_asCommand) {
         // What the command line's compare sets up when given no option.
         handler.SetCaseInsensitive(true);
         handler.SetIgnoreWhitespace(true);
         handler.SetShowCanvases(true);
+        handler.SetCanvasDrawing(TComparerCanvasDrawing::MarksOnly);
     } else {
         handler.setScanThreads(scanThreads);
     }
@@ -208,8 +210,8 @@ int main(int argc, char **argv)
             pool = QString::fromLocal8Bit(argv[++i]);
         else if (!std::strcmp(argv[i], "--write") && i + 1 < argc)
             writeTo = QString::fromLocal8Bit(argv[++i]);
-        else if (!std::strcmp(argv[i], "--kept-properties") && i + 1 < argc)
-            benchcompare::g_keptProperties = std::atoll(argv[++i]);
+        else if (!std::strcmp(argv[i], "--kept-bytes") && i + 1 < argc)
+            benchcompare::g_keptBytes = std::atoll(argv[++i]);
         else if (!std::strcmp(argv[i], "--as-command"))
             continue;
         else if (!std::strcmp(argv[i], "--changed") && i + 1 < argc)

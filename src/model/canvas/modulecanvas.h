@@ -32,6 +32,8 @@ public:
     bool IsView() const override { return true; }
 
     const QImage &Image() const { return fImage; }
+    // Lets go of the picture (a null image from then on).
+    void ReleasePicture() { fImage = QImage(); }
     TOracleModuleObject *TabObject() const { return ftabobject; }
     TOracleModuleObject *CanvasObject() const { return fCanvasObject; }
     TOracleModuleCoordType CoordType() const { return fCoordType; }

@@ -16,9 +16,10 @@
 TOracleModuleComparerCanvas::TOracleModuleComparerCanvas(TOracleModuleComparerObject *cnv,
                                                          TOracleModuleComparerObject *tabobj,
                                                          TOracleModuleCanvas *old, TOracleModuleCanvas *new_,
-                                                         TOracleModuleCanvas *base)
+                                                         TOracleModuleCanvas *base, bool picture)
     : TOracleModuleComparerObject(cnv->Comparer(), cnv->ParentNode(), old, new_, base),
       ftabobject(tabobj),
+      fPicture(picture),
       fCanvasObject(cnv)
 {
     compareSides();
@@ -38,18 +39,21 @@ void TOracleModuleComparerCanvas::compareSides()
     SetChanges(Changes() & ~TOracleModuleComparerChanges(mcChanged));
     SetChanges2(Changes2() & ~TOracleModuleComparerChanges(mcChanged));
     if (old && new_ && base) {
-        fImage = base->CompareTo(*old);
-        const QImage newChanges = base->DiffMap(*new_, NewSideDiffColor);
-        QPainter painter(&fImage);
-        painter.drawImage(0, 0, newChanges);
-        painter.end();
+        if (fPicture) {
+            fImage = base->CompareTo(*old);
+            const QImage newChanges = base->DiffMap(*new_, NewSideDiffColor);
+            QPainter painter(&fImage);
+            painter.drawImage(0, 0, newChanges);
+            painter.end();
+        }
         if (old->IsDifferent(*base))
             SetChanges(Changes() | mcChanged);
         if (new_->IsDifferent(*base))
             SetChanges2(Changes2() | mcChanged);
     } else if (base && (old || new_)) {
         TOracleModuleCanvas *side = old ? old : new_;
-        fImage = side->CompareTo(*base);
+        if (fPicture)
+            fImage = side->CompareTo(*base);
         if (side->IsDifferent(*base)) {
             if (old)
                 SetChanges(Changes() | mcChanged);
@@ -57,12 +61,13 @@ void TOracleModuleComparerCanvas::compareSides()
                 SetChanges2(Changes2() | mcChanged);
         }
     } else if (old && new_) {
-        fImage = new_->CompareTo(*old);
+        if (fPicture)
+            fImage = new_->CompareTo(*old);
         if (new_->IsDifferent(*old))
             SetChanges(Changes() | mcChanged);
     } else {
         const TOracleModuleCanvas *only = old ? old : new_ ? new_ : base;
-        fImage = only ? only->Image().copy() : QImage();
+        fImage = only && fPicture ? only->Image().copy() : QImage();
     }
 }
 
@@ -191,8 +196,9 @@ void TOracleModuleComparerBaseHandler::CollectCanvases(TOracleModuleComparerObje
         }
         if (!any)
             return;
-        m_canvases.push_back(std::make_unique<TOracleModuleComparerCanvas>(canvas, page, sides[omotOld],
-                                                                           sides[omotNew], sides[omotBase]));
+        m_canvases.push_back(std::make_unique<TOracleModuleComparerCanvas>(
+            canvas, page, sides[omotOld], sides[omotNew], sides[omotBase],
+            CanvasDrawing() != TComparerCanvasDrawing::MarksOnly));
         // A changed picture (an item on it moved or changed, say) is a change below
         // the canvas or tab page it shows, and below every node above that.
         const TOracleModuleComparerCanvas &compared = *m_canvases.back();

@@ -20,14 +20,18 @@ class TOracleModuleComparerCanvas : public TOracleModuleComparerObject
 {
 public:
     // cnv is the canvas object node, tabobj the tab-page object node or nullptr.
-    // Makes the difference picture and sets the change bits at once; a canvas of one
-    // side only takes its added or deleted state from the handler's build.
+    // Makes the difference picture (unless told not to: the marks alone are wanted) and
+    // sets the change bits at once; a canvas of one side only takes its added or deleted
+    // state from the handler's build.
     TOracleModuleComparerCanvas(TOracleModuleComparerObject *cnv, TOracleModuleComparerObject *tabobj,
-                                TOracleModuleCanvas *old, TOracleModuleCanvas *new_, TOracleModuleCanvas *base);
+                                TOracleModuleCanvas *old, TOracleModuleCanvas *new_, TOracleModuleCanvas *base,
+                                bool picture = true);
 
     TOracleModuleComparerObject *CanvasObject() const { return fCanvasObject; }
     TOracleModuleComparerObject *TabObject() const { return ftabobject; }
     const QImage &Image() const { return fImage; }
+    // Lets go of the picture (a null image from then on); the change marks stay.
+    void ReleasePicture() { fImage = QImage(); }
     qintptr Tag() const { return FTag; }
     void SetTag(qintptr value) { FTag = value; }
     // Compares the sides again when one of their pictures was drawn again since the
@@ -56,10 +60,13 @@ public:
     static constexpr QRgb NewSideDiffColor = 0x8000FF00;
 
 private:
-    // Makes the difference picture and the change bit of a changed picture from the sides.
+    // Makes the difference picture (when pictures are wanted) and the change bit of
+    // a changed picture from the sides.
     void compareSides();
 
     TOracleModuleComparerObject *ftabobject;
+    // Whether the node keeps a difference picture or only the change marks.
+    bool fPicture = true;
     QImage fImage;
     TOracleModuleComparerObject *fCanvasObject;
     qintptr FTag = 0;

@@ -6,6 +6,7 @@
 #include "model/tree/moduledirectory.h"
 #include "model/tree/moduleobject.h"
 #include "oracleapi/api/formsapi.h"
+#include "oracleapi/palette/palettecache.h"
 
 std::unique_ptr<TFormsAPI> TOracleModuleCompareServices::CreateAPI()
 {
@@ -52,6 +53,9 @@ void TOracleModuleComparerBaseHandler::startRun(bool async, bool clear)
 {
     if (clear)
         ClearResults();
+    // Each run reads the palettes anew; a nested compare uses its directory run's.
+    if (!m_parentHandler)
+        m_paletteCache = std::make_shared<TFormsPaletteCache>();
     m_cancelRequested = false;
     m_cancelled = false;
     PrepareCompareTasks();
@@ -194,6 +198,8 @@ void TOracleModuleComparerBaseHandler::CopyOptionsFrom(const TOracleModuleCompar
     m_caseInsensitive = other.m_caseInsensitive;
     m_is3Way = other.m_is3Way;
     m_showCanvases = other.m_showCanvases;
+    m_canvasDrawing = other.m_canvasDrawing;
+    m_paletteCache = other.m_paletteCache;
     SetAPI(other.m_api);
 }
 

@@ -20,10 +20,25 @@
 #include <vector>
 
 class TFormsAPI;
+class TFormsPaletteCache;
 class TOracleModuleComparerProgress;
 class TTaskList;
 template <typename Result>
 class WorkAhead;
+
+// Which canvases of a form compare are drawn, and what is kept of them. A canvas that
+// every side draws from the same objects and properties with the same palette has a
+// picture equal by construction: drawing it shows nothing a compare needs.
+enum class TComparerCanvasDrawing {
+    // Every canvas, its pictures kept: for a page that shows them.
+    Every,
+    // Only the canvases that can differ, their pictures kept; an equal canvas has no
+    // compared picture, which is what its picture would have said.
+    CanDiffer,
+    // As CanDiffer, but only the change marks of the compared pictures are kept: for a
+    // report, which lists the canvases that differ and shows no picture.
+    MarksOnly,
+};
 
 using TOnComparerProgressChange =
     std::function<void(TOracleModuleComparerBaseHandler *Sender, int percent, const QString &steptext)>;
@@ -105,6 +120,12 @@ public:
     // loaders made to render do so.
     bool ShowCanvases() const { return m_showCanvases; }
     void SetShowCanvases(bool value) { m_showCanvases = value; }
+    // With ShowCanvases on: which canvases are drawn and what is kept of them.
+    TComparerCanvasDrawing CanvasDrawing() const { return m_canvasDrawing; }
+    void SetCanvasDrawing(TComparerCanvasDrawing value) { m_canvasDrawing = value; }
+    // The palettes the run's drawing read, once per file content; a nested compare
+    // shares its directory run's.
+    const std::shared_ptr<TFormsPaletteCache> &PaletteCache() const { return m_paletteCache; }
     // The loaders with unsaved edits; the handler's own list unless another is set.
     TOracleModuleChangeList *ModuleChangeList() const { return m_changeList; }
     void SetModuleChangeList(TOracleModuleChangeList *list);
@@ -219,6 +240,8 @@ private:
     bool m_ignoreWhitespace = false;
     bool m_ignoreComments = false;
     bool m_showCanvases = false;
+    TComparerCanvasDrawing m_canvasDrawing = TComparerCanvasDrawing::Every;
+    std::shared_ptr<TFormsPaletteCache> m_paletteCache;
     bool m_is3Way = false;
     std::atomic<bool> m_cancelRequested{false};
     bool m_cancelled = false;
@@ -248,6 +271,8 @@ public:
     QString GetFailedFilename() const;
     // The side of that loader; -1 when none failed.
     int GetFailedPosition() const;
+    // The bytes of the pictures the compare keeps: the compared pictures and the sides'.
+    qint64 PictureBytes() const;
 
 protected:
     friend class TOracleModuleComparerFile;
@@ -265,6 +290,9 @@ protected:
 private:
     void loadSide(int position);
     void compareLoaded();
+    // Draws the canvases of a form compare that can differ between the sides.
+    void drawCanvasesThatCanDiffer(const TOracleModuleComparerFile *file);
+    bool samePalettes();
 
     std::array<QString, 3> m_filenames;
     std::array<TOracleModuleCompareLoader *, 3> m_sideLoaders{};
@@ -294,13 +322,20 @@ public:
     // (the default) one less than the cores, at most seven; 0 none, the run's thread does.
     int scanThreads() const { return m_scanThreads; }
     void setScanThreads(int threads) { m_scanThreads = threads; }
-    // How many properties (over every side) the compared files may keep in all before
-    // the run lets go of each further file's content as soon as it is compared; such a
-    // file is loaded again when its content is first read. Negative: no limit.
-    qint64 keptPropertyBudget() const { return m_keptPropertyBudget; }
-    void setKeptPropertyBudget(qint64 properties) { m_keptPropertyBudget = properties; }
-    // The default budget: some hundred and fifty megabytes of trees and compare nodes.
-    static constexpr qint64 DefaultKeptPropertyBudget = 1'000'000;
+    // How many bytes the compared files may keep in all (their trees and compare nodes
+    // on every side, and their pictures) before the run lets go of each further file's
+    // content as soon as it is compared; such a file is loaded again when its content is
+    // first read. Negative: no limit.
+    qint64 keptByteBudget() const { return m_keptByteBudget; }
+    void setKeptByteBudget(qint64 bytes) { m_keptByteBudget = bytes; }
+    // What one kept property costs with its share of the trees and compare nodes, as
+    // measured on changed forms (both sides, every property, and the compare nodes).
+    static constexpr qint64 KeptBytesPerProperty = 150;
+    // The default budget: a hundred megabytes, so that a run's peak stays within a few
+    // times that of a small run, whatever the number of changed modules.
+    static constexpr qint64 DefaultKeptByteBudget = 100'000'000;
+    // What the kept files hold now, in bytes.
+    qint64 keptBytes() const { return m_keptBytes; }
 
 protected:
     friend class TOracleModuleComparerFile;
@@ -331,8 +366,8 @@ private:
     std::mutex m_currentMutex;
     TOracleModuleComparerFiles *m_current = nullptr;
     int m_scanThreads = -1;
-    qint64 m_keptPropertyBudget = DefaultKeptPropertyBudget;
-    qint64 m_keptProperties = 0;
+    qint64 m_keptByteBudget = DefaultKeptByteBudget;
+    qint64 m_keptBytes = 0;
     // The side files of every file the run compares, in the order of its steps.
     std::vector<std::vector<QString>> m_fileSides;
     std::unique_ptr<WorkAhead<bool>> m_sameAhead;

@@ -4,14 +4,17 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
 class TFormsAPI;
+class TFormsPaletteCache;
 class TOracleModuleChangeList;
 class TOracleModuleFile;
 class TOracleModuleHost;
 class TOracleModuleCanvas;
+class TOracleModuleObject;
 
 // What a compare run needs of a module loader: load one file on the calling thread
 // into a module tree, tidy it, and relay the edits of that tree. The module loader
@@ -48,6 +51,13 @@ public:
     virtual void SetExtractCanvases(bool) {}
     // Draws the rendered canvases again from the module as it stands: after edits.
     virtual void RedrawCanvases() {}
+    // Renders the loaded module's canvases (each with its tab pages) that the filter
+    // takes, in place of those rendered before; none unless the loader can render.
+    virtual void DrawCanvases(const std::function<bool(const TOracleModuleObject &canvas)> &) {}
+    // Lets go of the rendered canvases' pictures; the canvases stay.
+    virtual void ReleasePictures() {}
+    // The cache the loads read their palettes through, shared by a run's loaders.
+    virtual void SetPaletteCache(std::shared_ptr<TFormsPaletteCache>) {}
     // The list the loader joins while its module has unsaved edits; not owned.
     virtual void SetModuleChangeList(TOracleModuleChangeList *) {}
 };

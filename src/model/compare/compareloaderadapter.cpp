@@ -1,5 +1,7 @@
 #include "model/compare/compareloaderadapter.h"
 
+#include "model/canvas/modulecanvas.h"
+
 std::unique_ptr<TOracleModuleCompareLoader> TOracleModuleCompareServices::CreateLoader()
 {
     return std::make_unique<TOracleModuleCompareLoaderAdapter>();
@@ -38,4 +40,10 @@ std::vector<TOracleModuleCanvas *> TOracleModuleCompareLoaderAdapter::Canvases()
     for (const auto &canvas : m_loader.Canvases())
         canvases.push_back(canvas.get());
     return canvases;
+}
+
+void TOracleModuleCompareLoaderAdapter::ReleasePictures()
+{
+    for (const auto &canvas : m_loader.Canvases())
+        canvas->ReleasePicture();
 }

@@ -28,6 +28,15 @@ public:
     std::vector<TOracleModuleCanvas *> Canvases() const override;
     void SetExtractCanvases(bool extract) override { m_loader.SetExtractCanvases(extract); }
     void RedrawCanvases() override { m_loader.RedrawCanvases(); }
+    void DrawCanvases(const std::function<bool(const TOracleModuleObject &canvas)> &drawn) override
+    {
+        m_loader.ExtractCanvasesWhere(drawn);
+    }
+    void ReleasePictures() override;
+    void SetPaletteCache(std::shared_ptr<TFormsPaletteCache> cache) override
+    {
+        m_loader.SetPaletteCache(std::move(cache));
+    }
 
     TOracleModuleLoader &Loader() { return m_loader; }
 

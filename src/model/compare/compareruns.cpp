@@ -5,13 +5,23 @@
 
 #include "core/tasks/tasklist.h"
 #include "core/tasks/workahead.h"
+#include "model/canvas/canvasinputs.h"
+#include "model/canvas/modulecanvas.h"
 #include "model/compare/comparetext.h"
 #include "model/tree/moduledirectory.h"
 #include "model/tree/moduleobject.h"
+#include "oracleapi/palette/oracleformscolorapi.h"
+#include "oracleapi/palette/palettecache.h"
 
+#include <QByteArray>
 #include <QDateTime>
 #include <QFileInfo>
 #include <QThread>
+
+#include <array>
+#include <optional>
+#include <unordered_map>
+#include <unordered_set>
 
 // ---------------------------------------------------------------- TOracleModuleComparerFiles
 
@@ -105,8 +115,10 @@ void TOracleModuleComparerFiles::loadSide(int position)
     TOracleModuleCompareLoader *loader = m_sideLoaders[size_t(position)];
     loader->SetAPI(API());
     loader->SetDBConnection(ConnectionString());
-    // A loader its maker set to render keeps rendering.
-    if (ShowCanvases())
+    loader->SetPaletteCache(PaletteCache());
+    // A loader its maker set to render keeps rendering. Without the equal canvases,
+    // the canvases are drawn once the compare knows which can differ.
+    if (ShowCanvases() && CanvasDrawing() == TComparerCanvasDrawing::Every)
         loader->SetExtractCanvases(true);
     loader->Load(m_filenames[size_t(position)]);
     loader->RemovePointlessProperties();
@@ -147,7 +159,92 @@ void TOracleModuleComparerFiles::compareLoaded()
         }
     }
     BuildCompareTree(file);
+    const bool some = ShowCanvases() && CanvasDrawing() != TComparerCanvasDrawing::Every;
+    if (some)
+        drawCanvasesThatCanDiffer(file);
     CollectCanvases(file, m_sideLoaders);
+    if (some && CanvasDrawing() == TComparerCanvasDrawing::MarksOnly) {
+        for (const auto &canvas : Canvases())
+            canvas->ReleasePicture();
+        for (TOracleModuleCompareLoader *loader : m_sideLoaders)
+            loader->ReleasePictures();
+    }
+}
+
+void TOracleModuleComparerFiles::drawCanvasesThatCanDiffer(const TOracleModuleComparerFile *file)
+{
+    if (file->ObjectType() != ootD2FFO_FORM_MODULE)
+        return;
+    const TOracleModuleComparerNode *canvasList = file->NodeByType(ootD2FFO_CANVAS);
+    if (!canvasList)
+        return;
+    std::array<std::unordered_map<const TOracleModuleObject *, QByteArray>, 3> inputs;
+    int loadedSides = 0;
+    for (int p = omotOld; p <= omotBase; ++p)
+        if (const TOracleModuleFile *root = m_sideLoaders[size_t(p)]->ModuleRoot()) {
+            inputs[size_t(p)] = CanvasDrawingInputs(*root);
+            ++loadedSides;
+        }
+    std::array<std::unordered_set<const TOracleModuleObject *>, 3> drawn;
+    std::optional<bool> palettesEqual;
+    for (const auto &canvas : canvasList->Objects()) {
+        std::array<const TOracleModuleObject *, 3> sides{};
+        int present = 0;
+        for (int p = omotOld; p <= omotBase; ++p)
+            if (inputs[size_t(p)].count(sides[size_t(p)] = dynamic_cast<const TOracleModuleObject *>(
+                                             canvas->GetModuleObjectByPos(p))))
+                ++present;
+        // A canvas of some sides only is shown as added or deleted: it is drawn.
+        bool canDiffer = present < loadedSides;
+        const QByteArray *first = nullptr;
+        for (int p = omotOld; p <= omotBase && !canDiffer; ++p) {
+            if (!sides[size_t(p)])
+                continue;
+            const QByteArray &side = inputs[size_t(p)].at(sides[size_t(p)]);
+            canDiffer = side.isEmpty() || (first && side != *first);
+            first = &side;
+        }
+        if (!canDiffer) {
+            if (!palettesEqual)
+                palettesEqual = samePalettes();
+            canDiffer = !*palettesEqual;
+        }
+        if (canDiffer)
+            for (int p = omotOld; p <= omotBase; ++p)
+                if (sides[size_t(p)])
+                    drawn[size_t(p)].insert(sides[size_t(p)]);
+    }
+    for (int p = omotOld; p <= omotBase; ++p)
+        if (m_sideLoaders[size_t(p)]->ModuleRoot())
+            m_sideLoaders[size_t(p)]->DrawCanvases(
+                [&taken = drawn[size_t(p)]](const TOracleModuleObject &canvas) { return taken.count(&canvas) > 0; });
+}
+
+bool TOracleModuleComparerFiles::samePalettes()
+{
+    if (!API() || !PaletteCache())
+        return false;
+    std::shared_ptr<const TOracleFormsColorAPI> first;
+    for (TOracleModuleCompareLoader *loader : m_sideLoaders) {
+        if (!loader->ModuleRoot())
+            continue;
+        std::shared_ptr<const TOracleFormsColorAPI> palette = PaletteCache()->palette(*API(), loader->Filename());
+        if (first && first != palette && !first->SameColors(*palette))
+            return false;
+        first = palette;
+    }
+    return true;
+}
+
+qint64 TOracleModuleComparerFiles::PictureBytes() const
+{
+    qint64 bytes = 0;
+    for (const auto &canvas : Canvases())
+        bytes += canvas->Image().sizeInBytes();
+    for (const TOracleModuleCompareLoader *loader : m_sideLoaders)
+        for (const TOracleModuleCanvas *canvas : loader->Canvases())
+            bytes += canvas->Image().sizeInBytes();
+    return bytes;
 }
 
 // ---------------------------------------------------------------- TOracleModuleComparerFile: its content
@@ -273,7 +370,7 @@ void TOracleModuleComparerDirectories::ClearResults()
 {
     m_sameAhead.reset();
     m_fileSides.clear();
-    m_keptProperties = 0;
+    m_keptBytes = 0;
     freeResultTrees();
     m_fileCompares.clear();
     for (auto &scanned : m_scanned)
@@ -349,7 +446,7 @@ void TOracleModuleComparerDirectories::checkFiles()
     auto *root = new TOracleModuleComparerDirectory(this, ParentDirectory(), m_scanned[omotOld].get(),
                                                     m_scanned[omotNew].get(), m_scanned[omotBase].get());
     SetRoot(root, true);
-    m_keptProperties = 0;
+    m_keptBytes = 0;
     BuildCompareTree(root);
     std::vector<TOracleModuleComparerFile *> files;
     compareruns::collectFiles(root, files);
@@ -423,11 +520,13 @@ void TOracleModuleComparerDirectories::runNestedCompare(TOracleModuleComparerFil
 
 void TOracleModuleComparerDirectories::keepOrRelease(TOracleModuleComparerFile *file)
 {
-    if (m_keptPropertyBudget < 0 || file->HasLoadError())
+    if (m_keptByteBudget < 0 || file->HasLoadError())
         return;
-    const qint64 properties = file->PropertyCount();
-    if (m_keptProperties + properties <= m_keptPropertyBudget) {
-        m_keptProperties += properties;
+    qint64 bytes = file->PropertyCount() * KeptBytesPerProperty;
+    if (const auto *nested = dynamic_cast<const TOracleModuleComparerFiles *>(file->Comparer()))
+        bytes += nested->PictureBytes();
+    if (m_keptBytes + bytes <= m_keptByteBudget) {
+        m_keptBytes += bytes;
         return;
     }
     file->ReleaseContent();

@@ -24,6 +24,11 @@ bool isTabCanvas(TOracleModuleHost &host, const TOracleModuleObject &canvas)
 
 void TOracleModuleLoader::ExtractAndGetCanvases()
 {
+    ExtractCanvasesWhere([](const TOracleModuleObject &) { return true; });
+}
+
+void TOracleModuleLoader::ExtractCanvasesWhere(const std::function<bool(const TOracleModuleObject &canvas)> &drawn)
+{
     // Rendering again replaces the pictures instead of listing every canvas twice.
     m_canvases.clear();
     if (!m_root || m_root->ObjectType() != ootD2FFO_FORM_MODULE)
@@ -33,6 +38,8 @@ void TOracleModuleLoader::ExtractAndGetCanvases()
         return;
     for (const auto &canvasObject : canvasList->Objects()) {
         TOracleModuleObject *canvas = canvasObject.get();
+        if (!drawn(*canvas))
+            continue;
         try {
             if (loadercanvases::isTabCanvas(*this, *canvas)) {
                 // A tab canvas shows itself only through its pages.

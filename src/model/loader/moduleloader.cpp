@@ -12,10 +12,11 @@
 #include "model/tree/moduleproperty.h"
 #include "oracleapi/api/formsapi.h"
 #include "oracleapi/install/formsapistate.h"
-#include "oracleapi/palette/oracleformscolorapi.h"
 #include "oracleapi/metadata/formsmetadata.h"
 #include "oracleapi/metadata/metadatacache.h"
 #include "oracleapi/metadata/reportsmetadata.h"
+#include "oracleapi/palette/oracleformscolorapi.h"
+#include "oracleapi/palette/palettecache.h"
 #include "shared_resources/formsharedcomponents.h"
 
 #include <QFileInfo>
@@ -348,8 +349,10 @@ void TOracleModuleLoader::loadStep()
     releaseModule();
     // The pictures of an earlier load show a tree that a new load replaces; a reload
     // keeps the tree and with it the pictures.
-    if (m_taskTag == 0)
+    if (m_taskTag == 0) {
         m_canvases.clear();
+        m_colors.reset();
+    }
     // Only a regular file is loaded as a module: a pipe would block the load.
     RequireRegularFile(m_filename);
     GetFileSizeAndDate(m_filename, m_fileSize, m_fileDate);
@@ -698,14 +701,12 @@ void TOracleModuleLoader::RemovePointlessProperties()
     }
 }
 
-TOracleFormsColorAPI &TOracleModuleLoader::Colors()
+const TOracleFormsColorAPI &TOracleModuleLoader::Colors()
 {
     if (!m_colors) {
-        try {
-            m_colors = api().API_GetFormsmoduleColors(m_filename);
-        } catch (const std::exception &) {
-            m_colors = std::make_unique<TOracleFormsColorAPI>(api());
-        }
+        if (!m_paletteCache)
+            m_paletteCache = std::make_shared<TFormsPaletteCache>();
+        m_colors = m_paletteCache->palette(api(), m_filename);
     }
     return *m_colors;
 }

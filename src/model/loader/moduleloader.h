@@ -19,6 +19,7 @@
 #include <vector>
 
 class TFormsAPI;
+class TFormsPaletteCache;
 class TOracleFormsColorAPI;
 class TOracleModuleChangeList;
 class TOracleModuleCanvas;
@@ -106,6 +107,8 @@ public:
     // picture's identity: after edits. A picture that cannot be drawn (the module is
     // freed, the API layer fails) keeps its last drawing, marked out of date.
     void RedrawCanvases();
+    // The same for the canvases (with all their tab pages) the filter takes.
+    void ExtractCanvasesWhere(const std::function<bool(const TOracleModuleObject &canvas)> &drawn);
 
     // --- settings and state
     QString Filename() const override { return m_filename; }
@@ -162,9 +165,13 @@ public:
     int IconIndex() const;
     TOracleModuleInfo *ModuleInfo() const { return m_moduleInfo.get(); }
 
-    // The palette of a form module, read on first request and kept; an empty one
-    // when the module's palette cannot be read.
-    TOracleFormsColorAPI &Colors();
+    // The palette of a form module, read on first request and kept (through the
+    // palette cache: in this process, once per file content); an empty one when the
+    // module's palette cannot be read. A new load reads it again.
+    const TOracleFormsColorAPI &Colors();
+    // The cache the palette is read through, shared by the loaders of one run; by
+    // default the loader makes one of its own.
+    void SetPaletteCache(std::shared_ptr<TFormsPaletteCache> cache) { m_paletteCache = std::move(cache); }
     // The file types a save dialog offers for the module: "Module Files(*.ext)" with
     // the mask "*.ext", and for a text module "Text Files(*.txt)" with "*.txt".
     QList<QPair<QString, QString>> GetFileDialogTypes() const;
@@ -293,7 +300,8 @@ private:
     bool m_extractCanvases = false;
     std::vector<std::unique_ptr<TOracleModuleCanvas>> m_canvases;
     std::unique_ptr<TOracleModuleInfo> m_moduleInfo;
-    std::unique_ptr<TOracleFormsColorAPI> m_colors;
+    std::shared_ptr<const TOracleFormsColorAPI> m_colors;
+    std::shared_ptr<TFormsPaletteCache> m_paletteCache;
 };
 
 // Relays one loader's events to a further observer, with itself as Sender.

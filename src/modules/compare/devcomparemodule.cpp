@@ -103,8 +103,8 @@ void TDevCompareApplicationModule::initEngine(bool directories, bool threeWay)
         engine->SetDirectoryOld(m_directoryOld);
         engine->SetDirectoryNew(m_directoryNew);
         engine->SetDirectoryBase(threeWay ? m_directoryBase : QString());
-        if (m_keptPropertyBudget)
-            engine->setKeptPropertyBudget(*m_keptPropertyBudget);
+        if (m_keptByteBudget)
+            engine->setKeptByteBudget(*m_keptByteBudget);
         m_moduleComparer = std::move(engine);
     } else {
         auto engine = std::make_unique<TOracleModuleComparerFiles>(nullptr, nullptr, m_services);
@@ -268,8 +268,8 @@ TApplicationFrame *TDevCompareApplicationModule::RunCompare(TApplicationFrame *o
     // The result page makes a row of every node of every compared file as soon as the
     // run ends: a file the run let go of would only be loaded again at once.
     if (auto *engine = dynamic_cast<TOracleModuleComparerDirectories *>(m_moduleComparer.get());
-        engine && !m_keptPropertyBudget)
-        engine->setKeptPropertyBudget(-1);
+        engine && !m_keptByteBudget)
+        engine->setKeptByteBudget(-1);
     const bool directories = m_compareMode == mcmDirectory2Way || m_compareMode == mcmDirectory3Way;
     if (directories || IsFormsModuleFile(m_filenameOld) || IsReportsModuleFile(m_filenameOld)) {
         auto *page = TApplicationFrame::create<TFrameDevCompare>(this);
@@ -321,6 +321,8 @@ bool TDevCompareApplicationModule::isParameterPage(const TApplicationFrame *fram
 void TDevCompareApplicationModule::RunCompare()
 {
     prepareEngine();
+    // A report lists the canvases whose pictures differ but shows no picture.
+    m_moduleComparer->SetCanvasDrawing(TComparerCanvasDrawing::MarksOnly);
     m_moduleComparer->Compare();
 }
 

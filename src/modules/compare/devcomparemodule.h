@@ -88,10 +88,10 @@ public:
     // Where the engines take their loaders and API from; the default services
     // when unset.
     void setCompareServices(std::shared_ptr<TOracleModuleCompareServices> services) { m_services = std::move(services); }
-    // How many properties a directory run's compared files keep before it lets go of
+    // How many bytes a directory run's compared files keep before it lets go of
     // further files' content (see TOracleModuleComparerDirectories). Unset, a run with
     // a result page keeps every file and one without takes the engine's budget.
-    void setKeptPropertyBudget(qint64 properties) { m_keptPropertyBudget = properties; }
+    void setKeptByteBudget(qint64 bytes) { m_keptByteBudget = bytes; }
 
     // --- framework
     void RunFromCLI(const TCLIParser &parser, bool &exitAfter) override;
@@ -186,5 +186,5 @@ private:
     bool m_showHierarchical = true;
     std::unique_ptr<TOracleModuleComparerBaseHandler> m_moduleComparer;
     std::shared_ptr<TOracleModuleCompareServices> m_services;
-    std::optional<qint64> m_keptPropertyBudget;
+    std::optional<qint64> m_keptByteBudget;
 };

@@ -102,6 +102,16 @@ void TOracleFormsColorAPI::checkCell(int idx) const
 
 void TOracleFormsColorAPI::LoadForm(const QString &filename)
 {
+    loadForm(filename, false);
+}
+
+void TOracleFormsColorAPI::ReadForm(const QString &filename)
+{
+    loadForm(filename, true);
+}
+
+void TOracleFormsColorAPI::loadForm(const QString &filename, bool inProcess)
+{
     // Only a form has a colour palette; a menu or library converted as a form
     // would not come back as what it was.
     if (!filename.endsWith(QLatin1String(".fmb"), Qt::CaseInsensitive))
@@ -116,7 +126,7 @@ void TOracleFormsColorAPI::LoadForm(const QString &filename)
         throw FormsAPIException(QStringLiteral("Error loading Forms module!"), 1);
     // The working copy may carry the read-only mode of the original.
     QFile::setPermissions(copy, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    readText(api().API_ConvertFile(copy));
+    readText(inProcess ? api().API_ConvertFileInt(copy) : api().API_ConvertFile(copy));
 
     fColCount = 0;
     for (int cell = 0; cell < 256; ++cell) {
@@ -125,6 +135,10 @@ void TOracleFormsColorAPI::LoadForm(const QString &filename)
         fColCount = cell + 1;
     }
     rebuildColorNames();
+    // A reader keeps the cells only: a module's text is large, and a run may read many.
+    m_textKept = !inProcess;
+    if (inProcess)
+        fmt.clear();
 }
 
 void TOracleFormsColorAPI::readText(const QString &fmtFile)
@@ -150,6 +164,8 @@ void TOracleFormsColorAPI::readText(const QString &fmtFile)
 
 void TOracleFormsColorAPI::saveText(const QString &filename) const
 {
+    if (!m_textKept)
+        throw FormsAPIException(QStringLiteral("The palette was read without its module text: it cannot be saved"), 1);
     QString text;
     for (const QString &line : fmt)
         text += line + formspalette::Eol;
@@ -404,6 +420,19 @@ quint32 TOracleFormsColorAPI::TryGetColorByName(const QString &ColorName, quint3
         return defColor;
     const TColorEntry &c = fcolors[size_t(idx)];
     return quint32(c.red / 256) | (quint32(c.green / 256) << 8) | (quint32(c.blue / 256) << 16);
+}
+
+bool TOracleFormsColorAPI::SameColors(const TOracleFormsColorAPI &other) const
+{
+    if (fColCount != other.fColCount)
+        return false;
+    for (int cell = 0; cell < fColCount; ++cell) {
+        const TColorEntry &a = fcolors[size_t(cell)];
+        const TColorEntry &b = other.fcolors[size_t(cell)];
+        if (a.colorname != b.colorname || a.red != b.red || a.green != b.green || a.blue != b.blue)
+            return false;
+    }
+    return true;
 }
 
 QString TOracleFormsColorAPI::GetColorName(int idx) const

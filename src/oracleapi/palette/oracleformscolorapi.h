@@ -38,6 +38,11 @@ public:
     // "Error loading Forms module!" (ErrorCode 1) when the copy fails, and the
     // conversion's errors; afterwards the palette is not usable.
     void LoadForm(const QString &filename);
+    // Reads the palette as LoadForm does, but converts the private copy through the
+    // library inside this process and keeps no text: for a reader that only looks
+    // colours up, which need not pay for a process of its own. The same failures
+    // raise; the saves then raise too.
+    void ReadForm(const QString &filename);
     // Writes the current palette into a binary form module file; the file is
     // replaced only by a completely converted module. Raises FormsAPIException
     // "Error saving Forms module [<reason>]!" (ErrorCode 1) when it cannot be written.
@@ -58,6 +63,8 @@ public:
     // The cell's colour with red in the low byte, then green, then blue (each
     // intensity divided by 256); defColor when no cell has the name.
     quint32 TryGetColorByName(const QString &ColorName, quint32 defColor) const;
+    // The same cells (names, in their letter case, and intensities) as the other palette.
+    bool SameColors(const TOracleFormsColorAPI &other) const;
 
     const QString &FileName() const { return fFilename; }
     int Count() const { return fColCount; }
@@ -73,6 +80,7 @@ public:
     void SetColorBlue(int idx, qint32 value);
 
 private:
+    void loadForm(const QString &filename, bool inProcess);
     static void checkIndex(int idx);
     // A cell an edit goes to: one the palette holds, else the edit would be
     // lost at the next save.
@@ -100,4 +108,6 @@ private:
     std::vector<std::pair<QString, int>> fcolornames;
     // The text was read with a UTF-8 byte-order mark and is saved with one.
     bool m_utf8 = false;
+    // ReadForm keeps no text to save.
+    bool m_textKept = true;
 };

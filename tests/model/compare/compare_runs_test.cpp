@@ -376,10 +376,10 @@ TEST_F(CompareDirectories, EditsInAComparedFileReachTheRunsSubscribers)
 
 namespace comparetest {
 
-// A run over its property budget lets go of each further compared file's content and
+// A run over its byte budget lets go of each further compared file's content and
 // loads it again when it is read: every mark, count and node stays as a run that keeps
 // everything gives it, and an edit of a reloaded file still reaches the run.
-TEST_F(CompareDirectories, FilesOverThePropertyBudgetAreReloadedWhenRead)
+TEST_F(CompareDirectories, FilesOverTheByteBudgetAreReloadedWhenRead)
 {
     write("old", "a/one.fmb", kV1);
     write("new", "a/one.fmb", kV2);
@@ -390,7 +390,7 @@ TEST_F(CompareDirectories, FilesOverThePropertyBudgetAreReloadedWhenRead)
     write("old", "b/same.fmb", kV1);
     write("new", "b/same.fmb", kV1);
 
-    makeHandler(false).setKeptPropertyBudget(-1);
+    makeHandler(false).setKeptByteBudget(-1);
     handler->Compare();
     const QStringList folders = folderDump();
     const QStringList nodes = dump(handler->ModuleObject());
@@ -406,10 +406,11 @@ TEST_F(CompareDirectories, FilesOverThePropertyBudgetAreReloadedWhenRead)
         int released; // of the three compared files
     };
     // None kept; the first file kept (it holds a third of the properties); all kept.
-    for (const BudgetCase &c : {BudgetCase{0, 3}, BudgetCase{properties / 3, 2}, BudgetCase{properties, 0}}) {
+    const qint64 bytes = properties * TOracleModuleComparerDirectories::KeptBytesPerProperty;
+    for (const BudgetCase &c : {BudgetCase{0, 3}, BudgetCase{bytes / 3, 2}, BudgetCase{bytes, 0}}) {
         SCOPED_TRACE(c.budget);
         services = std::make_shared<FakeCompareServices>();
-        makeHandler(false).setKeptPropertyBudget(c.budget);
+        makeHandler(false).setKeptByteBudget(c.budget);
         handler->Compare();
         const auto *folder = static_cast<const TOracleModuleComparerDirectory *>(handler->ModuleObject());
         std::vector<const TOracleModuleComparerFile *> files;
@@ -437,7 +438,7 @@ TEST_F(CompareDirectories, FilesOverThePropertyBudgetAreReloadedWhenRead)
 
     // An edit of a reloaded file re-compares it and reaches the run's subscribers.
     services = std::make_shared<FakeCompareServices>();
-    makeHandler(false).setKeptPropertyBudget(0);
+    makeHandler(false).setKeptByteBudget(0);
     handler->Compare();
     auto *folder = static_cast<TOracleModuleComparerDirectory *>(handler->ModuleObject());
     TOracleModuleComparerFile *one = folder->Directories()[0]->Files()[0].get();
@@ -478,17 +479,17 @@ TEST_F(CompareDirectories, AReleasedFileReadAgainKeepsItsSidesOrTellsItsLoadErro
     write("base", "y.fmb", kV1);
     write("old", "y.fmb", kV1);
     write("new", "y.fmb", kV2);
-    makeHandler(true).setKeptPropertyBudget(-1);
+    makeHandler(true).setKeptByteBudget(-1);
     handler->Compare();
     const QStringList nodes = dump(handler->ModuleObject());
 
     services = std::make_shared<FakeCompareServices>();
-    makeHandler(true).setKeptPropertyBudget(0);
+    makeHandler(true).setKeptByteBudget(0);
     handler->Compare();
     EXPECT_EQ(dump(handler->ModuleObject()), nodes);
 
     services = std::make_shared<FakeCompareServices>();
-    makeHandler(true).setKeptPropertyBudget(0);
+    makeHandler(true).setKeptByteBudget(0);
     handler->Compare();
     auto *folder = static_cast<TOracleModuleComparerDirectory *>(handler->ModuleObject());
     TOracleModuleComparerFile *y = folder->Files()[1].get();

@@ -18,13 +18,7 @@
 
 namespace comparesamplestest {
 
-TOracleModuleObject *objectNamed(const TOracleModuleLoader &loader, TOracleObjectType type, const QString &name)
-{
-    for (TOracleModuleObject *object : loader.GetAllObjects())
-        if (object->ObjectType() == type && object->GetDisplayName() == name)
-            return object;
-    return nullptr;
-}
+using loadertest::objectNamed;
 
 // Loads a module, applies the edit through the loader's tree and saves it.
 void editModule(const QString &file, const std::function<void(TOracleModuleLoader &)> &edit)

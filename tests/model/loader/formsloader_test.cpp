@@ -761,7 +761,7 @@ TEST_F(LoaderTest, ThePaletteOfAFormAndTheSaveDialogTypes)
     copySamples(QStringLiteral("12c"));
     TOracleModuleLoader form;
     form.Load(m_work.file(QStringLiteral("orders.fmb")));
-    TOracleFormsColorAPI &colors = form.Colors();
+    const TOracleFormsColorAPI &colors = form.Colors();
     EXPECT_EQ(&form.Colors(), &colors);
     EXPECT_EQ(colors.GetColorName(colors.IndexOfColor(QStringLiteral("YELLOW"))), QStringLiteral("yellow"));
     using Types = QList<QPair<QString, QString>>;

@@ -49,6 +49,16 @@ inline QString raisedMessage(F &&f)
     return {};
 }
 
+// The first object of the type with the name, in the loader's tree; nullptr when none.
+inline TOracleModuleObject *objectNamed(const TOracleModuleLoader &loader, TOracleObjectType type,
+                                        const QString &name)
+{
+    for (TOracleModuleObject *object : loader.GetAllObjects())
+        if (object->ObjectType() == type && object->GetDisplayName() == name)
+            return object;
+    return nullptr;
+}
+
 inline QString md5Of(const QString &file)
 {
     QFile f(file);

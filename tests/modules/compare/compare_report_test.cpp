@@ -432,7 +432,7 @@ TEST_F(CompareReportTest, FilesARunLetGoOfReportAsKeptOnes)
         return released;
     };
     const auto reports = [&](qint64 budget, int released) {
-        module->setKeptPropertyBudget(budget);
+        module->setKeptByteBudget(budget);
         module->RunCompare();
         EXPECT_EQ(releasedFiles(), released);
         QStringList out{exportedText(false), exportedText(true),
@@ -463,7 +463,7 @@ TEST_F(CompareReportTest, AFileReplacedAfterARunLetGoOfItIsNamedAsChanged)
     module->setDirectoryOld(dir.file(QStringLiteral("left")));
     module->setDirectoryNew(dir.file(QStringLiteral("right")));
     module->setCompareMode(mcmDirectory2Way);
-    module->setKeptPropertyBudget(0);
+    module->setKeptByteBudget(0);
     module->RunCompare();
     // Someone saves the old content over the new file: reading it again would show no change.
     write(QStringLiteral("right/b.fmb"), QLatin1String(kOldForm) + QStringLiteral("block MORE\n"));

@@ -2,7 +2,9 @@
 
 #include "core/system/environment.h"
 #include "oracleapi/api/formsapi.h"
+#include "oracleapi/api/formsapishared.h"
 #include "oracleapi/palette/oracleformscolorapi.h"
+#include "oracleapi/palette/palettecache.h"
 
 #include <QDir>
 #include <QFile>
@@ -288,4 +290,47 @@ TEST_F(FormsPaletteTest, PaletteFiles)
     colors.LoadColors(ini);
     EXPECT_EQ(colors.GetColorName(1), QStringLiteral("white"));
     EXPECT_EQ(colors.GetColorGreen(1), 65535);
+}
+
+// What drawing reads: the same cells, converted through the library in this process
+// (no converter process), with no text kept to save.
+TEST_F(FormsPaletteTest, ReadingInTheProcessGivesTheCellsWithoutTheConvertersProcess)
+{
+    FormsAPILogClear();
+    TOracleFormsColorAPI read(*api);
+    read.ReadForm(form);
+    EXPECT_FALSE(FormsAPILog().contains(QStringLiteral("in a process of its own"))) << FormsAPILog().toStdString();
+    EXPECT_EQ(palettetest::workingFiles(QStringLiteral("orders")), QStringList());
+    const std::unique_ptr<TOracleFormsColorAPI> loaded = api->API_GetFormsmoduleColors(form);
+    ASSERT_EQ(read.Count(), 8);
+    EXPECT_TRUE(read.SameColors(*loaded));
+    EXPECT_EQ(read.TryGetColorByName(QStringLiteral("darkblue"), 0x123456), 0x800000u);
+
+    const FormsAPIException e = raisedBy([&] { read.SaveAsFMT(m_work.file(QStringLiteral("read.fmt"))); });
+    EXPECT_TRUE(e.message().contains(QStringLiteral("cannot be saved"))) << e.message().toStdString();
+    EXPECT_FALSE(QFile::exists(m_work.file(QStringLiteral("read.fmt"))));
+
+    loaded->SetColorRed(7, 1);
+    EXPECT_FALSE(read.SameColors(*loaded));
+}
+
+// A run's cache reads each file content once, shares one palette among files whose
+// palettes are equal, and gives an empty palette for a file it cannot read.
+TEST_F(FormsPaletteTest, TheCacheReadsEachContentOnce)
+{
+    TFormsPaletteCache cache;
+    const QString copy = copySample(QStringLiteral("12c"), QStringLiteral("orders.fmb"), QStringLiteral("copy.fmb"));
+    const auto first = cache.palette(*api, form);
+    EXPECT_EQ(cache.palette(*api, copy), first);
+    EXPECT_EQ(cache.palette(*api, form), first);
+    EXPECT_EQ(cache.readCount(), 1);
+    EXPECT_EQ(first->Count(), 8);
+
+    const QString other = formWithPalette(QStringLiteral("other"), palettetest::colorBlock(0, "ink", 1, 2, 3));
+    const auto otherPalette = cache.palette(*api, other);
+    EXPECT_NE(otherPalette, first);
+    EXPECT_EQ(otherPalette->Count(), 1);
+    EXPECT_EQ(cache.readCount(), 2);
+
+    EXPECT_EQ(cache.palette(*api, m_work.file(QStringLiteral("gone.fmb")))->Count(), 0);
 }

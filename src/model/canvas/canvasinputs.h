@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QByteArray>
+
+#include <unordered_map>
+
+class TOracleModuleObject;
+
+// What the pictures of a form's canvases are drawn from, as the loaded module's tree
+// holds it, by canvas object of that tree: the module's own properties with its
+// coordinate, visual attribute and property class objects; the canvas with everything
+// below it (tab pages, graphics); and every other object that names the canvas in a
+// property (an item on it, a block whose scroll bar it shows) with everything below
+// that object and the own properties of the object above it. Property values are
+// taken exactly, whatever letter case or white space a compare ignores.
+//
+// Two modules whose inputs of a canvas are equal, read with equal palettes, draw equal
+// pictures of that canvas and of each of its tab pages. A canvas drawn from something
+// the tree does not hold (the picture of an image graphic) has empty inputs: it is
+// always drawn. Cheap next to drawing: one walk of the tree.
+std::unordered_map<const TOracleModuleObject *, QByteArray> CanvasDrawingInputs(const TOracleModuleObject &module);
