@@ -228,16 +228,20 @@ TEST_F(QuelvarTypingWindow, ReturnInThePropertyViewersFindBarWalksTheHitsAndLeav
     ASSERT_FALSE(window.isEmpty()) << "no main window appeared";
     ASSERT_TRUE(waitForLog(quelvar, "TFramePropExplorer.create").contains("TFramePropExplorer.create"));
 
-    // In the explorer's tree, as a person does: "Program Unit" opened, its first
-    // unit CHECK_ORDER opened, its text property reached by typing its name and
-    // opened with Return. The tree fills when the extraction ends: until the
-    // viewer opens, the keys are sent again.
+    // In the explorer's tree, as a person does with the keys alone: Home to the
+    // module's row, "Program Unit" typed to reach its group, "*" to open all of it,
+    // the text property of its first unit CHECK_ORDER reached by typing its name
+    // and opened with Return. The tree is filled again once the module's
+    // references were looked up, keeping its current row where it was: until the
+    // viewer opens, the keys are sent again, from wherever the tree stands.
     const auto viewerOpen = [this] { return pagesCreated() >= 2; };
     for (int attempt = 0; attempt < 20 && !viewerOpen(); ++attempt) {
-        display.click(window, 148, 334);
-        display.key(window, QStringLiteral("Right"));
-        display.click(window, 170, 352);
-        display.key(window, QStringLiteral("Right"));
+        display.click(window, 148, 200);
+        display.key(window, QStringLiteral("Home"));
+        display.type(window, QStringLiteral("Program Unit"));
+        display.key(window, QStringLiteral("asterisk"));
+        // A pause longer than the tree's keyboard search takes as one word.
+        QThread::msleep(800);
         display.type(window, QStringLiteral("Program Unit Text"));
         display.key(window, QStringLiteral("Return"));
         for (int round = 0; round < 50 && !viewerOpen(); ++round) {
