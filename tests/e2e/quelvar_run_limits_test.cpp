@@ -68,6 +68,15 @@ public:
         return process;
     }
 
+    // The script NAME.p2s run in the work folder under an address-space limit of
+    // about 4 GB; a sanitizer build, whose shadow memory needs more, runs without.
+    std::unique_ptr<QProcess> startScriptWithinMemory(const QString &name)
+    {
+        const QString run = QStringLiteral("\"%1\" SCRIPT RUN=%2.p2s").arg(QStringLiteral(QUELVAR_QUELVAR), name);
+        const QString command = SanitizedBuild ? QStringLiteral("exec ") + run : QStringLiteral("ulimit -v 4000000; exec ") + run;
+        return start({QStringLiteral("-c"), command}, QStringLiteral("/bin/sh"));
+    }
+
     testsupport::TempDir m_registry;
     testsupport::TempDir m_data;
     testsupport::TempDir m_runtime;
@@ -207,16 +216,11 @@ TEST_F(QuelvarRunLimits, AScriptAskingForMoreThanTheHostHoldsGetsAScriptErrorAtO
                                     "end;\r\n%1;\r\nLogAdd('not reached');\r\n")
                          .arg(QLatin1String(c.statement))
                          .toUtf8());
-        const QString run = QStringLiteral("\"%1\" SCRIPT RUN=%2.p2s").arg(QStringLiteral(QUELVAR_QUELVAR), name);
-        const QString command = SanitizedBuild ? QStringLiteral("exec ") + run : QStringLiteral("ulimit -v 4000000; exec ") + run;
-        QProcess shell;
-        shell.setProcessEnvironment(m_env);
-        shell.setWorkingDirectory(m_work.path());
-        shell.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), command});
-        ASSERT_TRUE(shell.waitForFinished(60000)) << "the run did not end";
-        const QString errors = QString::fromUtf8(shell.readAllStandardError());
-        EXPECT_EQ(shell.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(shell.exitCode(), 3) << "the program did not survive: " << errors.toStdString();
+        const auto shell = startScriptWithinMemory(name);
+        ASSERT_TRUE(shell->waitForFinished(60000)) << "the run did not end";
+        const QString errors = QString::fromUtf8(shell->readAllStandardError());
+        EXPECT_EQ(shell->exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(shell->exitCode(), 3) << "the program did not survive: " << errors.toStdString();
         e2etest::expectNoSanitizerReport(errors);
         const QString log = QString::fromUtf8(testsupport::readAll(path(name + QStringLiteral(".log"))));
         const bool toInteger = name == QLatin1String("round") || name == QLatin1String("trunc") || name == QLatin1String("far");
@@ -250,24 +254,19 @@ TEST_F(QuelvarRunLimits, ADeeplyNestedDocumentIsReadAndWrittenInProportionToItsS
                                     "x.Free;\r\nLogAdd('saved');\r\n")
                          .arg(name)
                          .toUtf8());
-        const QString run = QStringLiteral("\"%1\" SCRIPT RUN=%2.p2s").arg(QStringLiteral(QUELVAR_QUELVAR), name);
-        const QString command = SanitizedBuild ? QStringLiteral("exec ") + run : QStringLiteral("ulimit -v 4000000; exec ") + run;
-        QProcess shell;
-        shell.setProcessEnvironment(m_env);
-        shell.setWorkingDirectory(m_work.path());
         QElapsedTimer clock;
         clock.start();
-        shell.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), command});
+        const auto shell = startScriptWithinMemory(name);
         // Two blanks a level for every level would take minutes and gigabytes.
-        if (!shell.waitForFinished(120000)) {
-            shell.kill();
-            shell.waitForFinished();
+        if (!shell->waitForFinished(120000)) {
+            shell->kill();
+            shell->waitForFinished();
             FAIL() << "the run did not end";
         }
         const qint64 took = clock.elapsed();
-        const QString errors = QString::fromUtf8(shell.readAllStandardError());
-        EXPECT_EQ(shell.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(shell.exitCode(), 0) << errors.toStdString();
+        const QString errors = QString::fromUtf8(shell->readAllStandardError());
+        EXPECT_EQ(shell->exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(shell->exitCode(), 0) << errors.toStdString();
         e2etest::expectNoSanitizerReport(errors);
         const QString log = QString::fromUtf8(testsupport::readAll(path(name + QStringLiteral(".log"))));
         EXPECT_TRUE(log.contains(QStringLiteral("parsed []"))) << log.toStdString();

@@ -82,6 +82,18 @@ protected:
         return copySample(QStringLiteral("12c"), QStringLiteral("orders.fmb"), folder + QStringLiteral("/orders.fmb"));
     }
 
+    // A two-way compare of the files, run to its end; null when no page came.
+    TFrameDevCompare *compareFiles(const QString &oldFile, const QString &newFile)
+    {
+        module->setFilenameOld(oldFile);
+        module->setFilenameNew(newFile);
+        module->setCompareMode(mcmFiles2Way);
+        auto *page = dynamic_cast<TFrameDevCompare *>(module->RunCompare(nullptr));
+        if (page)
+            waitForRun(page);
+        return page;
+    }
+
     // The order form against a copy whose TOTAL is wider and whose SCANNER is gone.
     TFrameDevCompare *compareWithEditedCopy()
     {
@@ -96,13 +108,7 @@ protected:
             scanner->Free();
             form.Save();
         }
-        module->setFilenameOld(oldFile);
-        module->setFilenameNew(newFile);
-        module->setCompareMode(mcmFiles2Way);
-        auto *page = dynamic_cast<TFrameDevCompare *>(module->RunCompare(nullptr));
-        if (page)
-            waitForRun(page);
-        return page;
+        return compareFiles(oldFile, newFile);
     }
 
     static QModelIndex rowWhere(const TFrameDevCompare &page,
@@ -429,12 +435,8 @@ TEST_F(ResultPageSamples, APropertyOfAPropertyClassIsMergedOrDeletedAndSaved)
             api.API_SaveModule(form, newFile, false);
             api.API_DestroyModule(form);
         }
-        module->setFilenameOld(oldFile);
-        module->setFilenameNew(newFile);
-        module->setCompareMode(mcmFiles2Way);
-        auto *page = dynamic_cast<TFrameDevCompare *>(module->RunCompare(nullptr));
+        TFrameDevCompare *page = compareFiles(oldFile, newFile);
         ASSERT_NE(page, nullptr);
-        waitForRun(page);
 
         const QModelIndex row = propertyRow(*page, QStringLiteral("PC_TEXT_ITEM"), QStringLiteral("Back Color"));
         focus(*page, row);
@@ -497,12 +499,8 @@ TEST_F(ResultPageSamples, AfterADeleteOrARenameTheEditorOffersTheShownRowsObject
                         ->RenameObject(nullptr, QStringLiteral("CUST_NAME")));
         form.Save();
     }
-    module->setFilenameOld(oldFile);
-    module->setFilenameNew(newFile);
-    module->setCompareMode(mcmFiles2Way);
-    auto *page = dynamic_cast<TFrameDevCompare *>(module->RunCompare(nullptr));
+    TFrameDevCompare *page = compareFiles(oldFile, newFile);
     ASSERT_NE(page, nullptr);
-    waitForRun(page);
 
     const auto objectUnder = [page](const QString &name, const QString &holder) {
         return rowWhere(*page, [&](const TOracleModuleComparerBase *n) {
@@ -741,12 +739,8 @@ TEST_F(ResultPageSamples, AMergeThatMakesThePicturesEqualTakesTheCanvasMark)
         objectNamed(form, ootD2FFO_ITEM, QStringLiteral("TOTAL"))->GetProperty(D2FP_WIDTH)->SetValue(nullptr, 120);
         form.Save();
     }
-    module->setFilenameOld(oldFile);
-    module->setFilenameNew(newFile);
-    module->setCompareMode(mcmFiles2Way);
-    auto *page = dynamic_cast<TFrameDevCompare *>(module->RunCompare(nullptr));
+    TFrameDevCompare *page = compareFiles(oldFile, newFile);
     ASSERT_NE(page, nullptr);
-    waitForRun(page);
     const QModelIndex main = mainCanvasPictureRow(*page);
     ASSERT_TRUE(main.isValid());
     auto *canvas = static_cast<TOracleModuleComparerCanvas *>(page->treeModel()->nodeAt(main));
@@ -830,12 +824,8 @@ TEST_F(ResultPageSamples, AReloadWithAnUnsavedEditAsksAndNoKeepsTheEdit)
 // question about discarding edits, "Close" asks as closing does.
 TEST_F(ResultPageSamples, TheNoChangesButtonsAskBeforeTheyDropAnEdit)
 {
-    module->setFilenameOld(orderForm(QStringLiteral("old")));
-    module->setFilenameNew(orderForm(QStringLiteral("new")));
-    module->setCompareMode(mcmFiles2Way);
-    auto *page = dynamic_cast<TFrameDevCompare *>(module->RunCompare(nullptr));
+    TFrameDevCompare *page = compareFiles(orderForm(QStringLiteral("old")), orderForm(QStringLiteral("new")));
     ASSERT_NE(page, nullptr);
-    waitForRun(page);
     TApplicationFrameMessage *panel = nullptr;
     for (TApplicationFrameMessage *p : page->messagePanels())
         if (p->Title() == QLatin1String("Compare detected no changes!"))
