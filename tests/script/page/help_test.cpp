@@ -118,7 +118,7 @@ TEST(HelpTopics, EveryPageHelpHasAnExampleAndWellFormedKeys)
             const QString name = m.captured(1);
             const QKeySequence key(name, QKeySequence::PortableText);
             EXPECT_EQ(key.count(), 1) << name.toStdString();
-            EXPECT_EQ(key.toString(QKeySequence::PortableText), name) << name.toStdString();
+            EXPECT_EQ(key.toString(QKeySequence::PortableText).toStdString(), name.toStdString());
         }
     }
     EXPECT_GT(withKeys, 5);
