@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QKeySequence>
 #include <QRegularExpression>
 #include <QSet>
 #include <QUrl>
@@ -88,6 +89,39 @@ TEST(HelpTopics, NoHelpPageLinksToAPageThatIsMissing)
         }
     }
     EXPECT_GT(pages, 15);
+}
+
+// Each page's help says what the page does with one worked example, and its
+// keys table names keys as the program writes them ("Ctrl+Shift+S", "F9"),
+// so a misspelt or invented key name shows up here. The script reference and
+// the language page are written from the libraries and have neither.
+TEST(HelpTopics, EveryPageHelpHasAnExampleAndWellFormedKeys)
+{
+    const QString folder = HelpFolder();
+    static const QRegularExpression kbd(QStringLiteral("<kbd>([^<]*)</kbd>"));
+    QSet<QString> seen;
+    int withKeys = 0;
+    for (int context : helpcontext::All) {
+        const QString page = HelpTopicOfContext(context).section(QLatin1Char('#'), 0, 0);
+        if (page.startsWith(QLatin1String("reference/")) || page == QLatin1String("scriptlanguage.htm")
+            || seen.contains(page))
+            continue;
+        seen.insert(page);
+        SCOPED_TRACE(page.toStdString());
+        const QString html = readText(folder + page);
+        EXPECT_TRUE(html.contains(QLatin1String("<h2>Example</h2>")));
+        const qsizetype keys = html.indexOf(QLatin1String("<h2>Keys</h2>"));
+        if (keys < 0)
+            continue;
+        ++withKeys;
+        for (const QRegularExpressionMatch &m : kbd.globalMatch(html, keys)) {
+            const QString name = m.captured(1);
+            const QKeySequence key(name, QKeySequence::PortableText);
+            EXPECT_EQ(key.count(), 1) << name.toStdString();
+            EXPECT_EQ(key.toString(QKeySequence::PortableText).toStdString(), name.toStdString());
+        }
+    }
+    EXPECT_GT(withKeys, 5);
 }
 
 TEST(HelpTopics, ScriptWordsOpenTheirReferenceEntry)
