@@ -439,6 +439,10 @@ void TPowerSearchApplicationModule::runShown()
 void TPowerSearchApplicationModule::showResultPage(TApplicationFrame *oldFrame)
 {
     auto *page = TApplicationFrame::create<TFramePowerSearch>(this);
+    // F1 on the results opens the help of the search that found them, which
+    // describes the result page's keys.
+    if (oldFrame && oldFrame->HelpContext != 0)
+        page->HelpContext = oldFrame->HelpContext;
     try {
         ApplicationManager()->ReplaceFrame(page, oldFrame, oldFrame != nullptr);
     } catch (...) {

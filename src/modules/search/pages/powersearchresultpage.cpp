@@ -25,6 +25,7 @@
 #include "shared_resources/formsharedcomponents.h"
 #include "shell/framework/applicationframemessage.h"
 #include "shell/framework/applicationmanager.h"
+#include "shell/framework/helptopics.h"
 #include "shell/framework/htmlpanel.h"
 #include "shell/resources/filedialogs.h"
 #include "shell/settings/qvarsettings.h"
@@ -199,6 +200,9 @@ TPowerSearchPageDialogs &PowerSearchPageDialogs()
 
 TFramePowerSearch::TFramePowerSearch(TApplicationModule *owner) : TApplicationFrame(owner)
 {
+    // The simple search's help holds the result page's keys; a page shown for
+    // another search takes that search's help.
+    HelpContext = helpcontext::SimpleSearch;
 }
 
 TFramePowerSearch::~TFramePowerSearch()

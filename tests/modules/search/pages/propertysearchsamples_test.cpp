@@ -8,6 +8,8 @@
 #include "model/search/powersearchmodule.h"
 #include "modules/search/pages/propertysearchpages.h"
 #include "shell/controls/vistabutton.h"
+#include "shell/framework/applicationframe.h"
+#include "shell/framework/helptopics.h"
 
 using namespace searchpagestest;
 
@@ -71,6 +73,10 @@ TEST_F(PropertySearchSampleTest, StartSearchFindsTheItemsOfTheOrderForm)
     for (const char *item : {"TOTAL", "SCANNER"})
         EXPECT_NE(report.find(item), std::string::npos) << item;
     EXPECT_EQ(TQvarSettings().PowerSearchLastSearchMode(), int(psPropertySearch));
+    // F1 on the results opens the help of the search that found them.
+    ASSERT_NE(module->MainFrame(), nullptr);
+    EXPECT_NE(module->MainFrame(), page);
+    EXPECT_EQ(module->MainFrame()->HelpContext, helpcontext::PropertySearch);
 }
 
 } // namespace
