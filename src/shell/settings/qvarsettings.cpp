@@ -95,16 +95,21 @@ QString SystemFixedFontFamily()
     // The family the font resolves to, so that a font list can show it; a platform
     // whose system font draws letters at different widths gets fontconfig's
     // monospace face.
-    const auto drawsFixed = [](const QFont &font) {
-        const QFontMetrics metrics(font);
-        return metrics.horizontalAdvance(QLatin1Char('i')) == metrics.horizontalAdvance(QLatin1Char('W'));
-    };
-    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    if (!drawsFixed(font)) {
-        font = QFont(QStringLiteral("monospace"));
-        font.setStyleHint(QFont::Monospace);
-    }
-    return QFontInfo(font).family();
+    // Settings are read again and again in a run while the machine's fonts stay
+    // as they are: the face is looked up once.
+    static const QString family = [] {
+        const auto drawsFixed = [](const QFont &font) {
+            const QFontMetrics metrics(font);
+            return metrics.horizontalAdvance(QLatin1Char('i')) == metrics.horizontalAdvance(QLatin1Char('W'));
+        };
+        QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+        if (!drawsFixed(font)) {
+            font = QFont(QStringLiteral("monospace"));
+            font.setStyleHint(QFont::Monospace);
+        }
+        return QFontInfo(font).family();
+    }();
+    return family;
 }
 
 TQvarSettings::TQvarSettings()
