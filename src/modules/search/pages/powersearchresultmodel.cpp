@@ -43,7 +43,7 @@ QColor objectRowColor()
 // error's say, joined by "; ".
 QString oneLine(const QString &text)
 {
-    static const QRegularExpression lineBreaks(QStringLiteral("[\r\n\x{2028}\x{2029}]"));
+    static const QRegularExpression lineBreaks(QStringLiteral("[\\r\\n\\x{2028}\\x{2029}]"));
     if (!text.contains(lineBreaks))
         return text;
     QStringList lines;

@@ -42,6 +42,8 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFont>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -139,8 +141,9 @@ private:
         font.setBold(false);
         painter->setFont(font);
         painter->setPen(TColorToQColor(SysColorFlag + PageGrayTextColor));
+        // A text longer than the cell ends in an ellipsis, not in half a letter.
         painter->drawText(QRect(x, textRect.top(), end - x, textRect.height()), Qt::AlignVCenter | Qt::AlignLeft,
-            gray);
+            QFontMetrics(font).elidedText(gray, Qt::ElideRight, end - x));
         painter->restore();
     }
 };
