@@ -9,8 +9,9 @@
 #include <QPair>
 
 #include <algorithm>
-#include <iterator>
 #include <map>
+#include <utility>
+#include <vector>
 
 void TRowSelectionModel::select(const QItemSelection &selection, QItemSelectionModel::SelectionFlags command)
 {
@@ -35,32 +36,28 @@ QItemSelection TRowSelectionModel::wholeRows(const QItemSelection &selection) co
         const int lastColumn = rows->columnCount(parent) - 1;
         if (lastColumn < 0)
             continue;
+        // The range less the rows taken: the first span that may overlap it is the
+        // last one starting at or before its top.
         std::map<int, int> &spans = taken[parent];
-        const auto add = [&](int top, int bottom) {
-            if (top > bottom)
-                return;
-            widened.append(QItemSelectionRange(rows->index(top, 0, parent), rows->index(bottom, lastColumn, parent)));
-            spans.emplace(top, bottom);
-        };
-        // The range less the spans it overlaps: the first that may overlap is the
-        // last one starting at or before the range's top.
+        std::vector<std::pair<int, int>> pieces;
         int top = range.top();
         const int bottom = range.bottom();
         auto span = spans.upper_bound(top);
         if (span != spans.begin())
             --span;
-        std::map<int, int> pieces;
         for (; span != spans.end() && span->first <= bottom && top <= bottom; ++span) {
             if (span->second < top)
                 continue;
             if (span->first > top)
-                pieces.emplace(top, span->first - 1);
+                pieces.emplace_back(top, span->first - 1);
             top = std::max(top, span->second + 1);
         }
         if (top <= bottom)
-            pieces.emplace(top, bottom);
-        for (const auto &[from, to] : pieces)
-            add(from, to);
+            pieces.emplace_back(top, bottom);
+        for (const auto &[first, last] : pieces) {
+            widened.append(QItemSelectionRange(rows->index(first, 0, parent), rows->index(last, lastColumn, parent)));
+            spans.emplace(first, last);
+        }
     }
     return widened;
 }
