@@ -14,6 +14,8 @@
 #include <QIcon>
 #include <QImage>
 #include <QPixmap>
+#include <QRegularExpression>
+#include <QStringList>
 
 
 namespace {
@@ -34,6 +36,21 @@ QColor objectRowColor()
 {
     const QColor window = TColorToQColor(SysColorFlag + RowWindowColor);
     return QColor(qRound(window.red() * 0.97), qRound(window.green() * 0.97), qRound(window.blue() * 0.97));
+}
+
+// A file's state and its reason shown whole on the row's one line (every row is
+// one line high, which keeps many rows fast): the lines of a message, a load
+// error's say, joined by "; ".
+QString oneLine(const QString &text)
+{
+    static const QRegularExpression lineBreaks(QStringLiteral("[\\r\\n\\x{2028}\\x{2029}]"));
+    if (!text.contains(lineBreaks))
+        return text;
+    QStringList lines;
+    for (const QString &line : text.split(lineBreaks, Qt::SkipEmptyParts))
+        if (const QString trimmed = line.trimmed(); !trimmed.isEmpty())
+            lines << trimmed;
+    return lines.join(QStringLiteral("; "));
 }
 
 } // namespace
@@ -112,7 +129,7 @@ QVariant TPowerSearchResultModel::data(const QModelIndex &index, int role) const
     switch (role) {
     case Qt::DisplayRole:
         if (!item)
-            return valueColumn ? file->DisplayText() : file->Filename();
+            return valueColumn ? oneLine(file->DisplayText()) : file->Filename();
         if (valueColumn)
             return row->Children.empty() ? HighlightMarkersToPlainText(item->DisplayValueHL()) : QString();
         return m_flat ? item->GetFlatPath() : item->DisplayName();
@@ -123,7 +140,7 @@ QVariant TPowerSearchResultModel::data(const QModelIndex &index, int role) const
     case GrayTextRole:
         if (item)
             return {};
-        return valueColumn ? file->DisplayGrayText() : file->GetDisplayGrayHits();
+        return valueColumn ? oneLine(file->DisplayGrayText()) : file->GetDisplayGrayHits();
     case Qt::DecorationRole:
         if (!item)
             return imageIcon(valueColumn ? file->GetStateImageIndex() : file->GetImageIndex());

@@ -23,6 +23,7 @@
 #include "modules/search/powersearchapplicationmodule.h"
 #include "shared_resources/tcolor.h"
 #include "shared_resources/formsharedcomponents.h"
+#include "shell/controls/rowselection.h"
 #include "shell/framework/applicationframemessage.h"
 #include "shell/framework/applicationmanager.h"
 #include "shell/framework/helptopics.h"
@@ -41,6 +42,8 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFont>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -50,6 +53,7 @@
 #include <QPainterPath>
 #include <QPersistentModelIndex>
 #include <QResizeEvent>
+#include <QSet>
 #include <QStyledItemDelegate>
 #include <QTimer>
 #include <QToolButton>
@@ -137,8 +141,9 @@ private:
         font.setBold(false);
         painter->setFont(font);
         painter->setPen(TColorToQColor(SysColorFlag + PageGrayTextColor));
+        // A text longer than the cell ends in an ellipsis, not in half a letter.
         painter->drawText(QRect(x, textRect.top(), end - x, textRect.height()), Qt::AlignVCenter | Qt::AlignLeft,
-            gray);
+            QFontMetrics(font).elidedText(gray, Qt::ElideRight, end - x));
         painter->restore();
     }
 };
@@ -378,6 +383,7 @@ void TFramePowerSearch::buildLayout()
 
     m_tree = new QTreeView(client);
     m_tree->setModel(m_filter);
+    UseRowSelection(m_tree);
     auto *delegate = new TPowerSearchResultDelegate(m_tree);
     delegate->hasSaveButton = [this](const QModelIndex &index) {
         if (index.column() != TPowerSearchResultModel::colValue)
@@ -422,7 +428,7 @@ void TFramePowerSearch::buildLayout()
             sizeColumns();
     });
     auto firstSelected = [this]() -> QModelIndex {
-        const QModelIndexList rows = m_tree->selectionModel()->selectedRows();
+        const QModelIndexList rows = SelectedRows(*m_tree->selectionModel());
         return rows.isEmpty() ? QModelIndex() : rows.first();
     };
     connect(m_btExpand, &QToolButton::clicked, this, [this, firstSelected] { m_tree->expand(firstSelected()); });
@@ -887,7 +893,7 @@ void TFramePowerSearch::postFocusChanged()
 
 void TFramePowerSearch::updateButtons()
 {
-    const QModelIndexList selected = m_tree->selectionModel()->selectedRows();
+    const QModelIndexList selected = SelectedRows(*m_tree->selectionModel());
     const QModelIndex first = selected.isEmpty() ? QModelIndex() : selected.first();
     const bool hasChildren = first.isValid() && m_filter->rowCount(first) > 0;
     m_btExpand->setEnabled(hasChildren && !m_tree->isExpanded(first));
@@ -1014,7 +1020,7 @@ bool TFramePowerSearch::eventFilter(QObject *watched, QEvent *event)
                 }
                 return true;
             case Qt::Key_Right: {
-                const QModelIndexList selected = m_tree->selectionModel()->selectedRows();
+                const QModelIndexList selected = SelectedRows(*m_tree->selectionModel());
                 if (!selected.isEmpty())
                     m_tree->expand(selected.first());
                 if (current.isValid() && m_filter->rowCount(current) > 0) {
@@ -1063,14 +1069,16 @@ void TFramePowerSearch::OpenHit(const TPowerSearchRow *row)
 
 QList<TOraclePowerSearchModule *> TFramePowerSearch::SelectedFiles() const
 {
-    QModelIndexList selected = m_tree->selectionModel()->selectedRows();
-    std::sort(selected.begin(), selected.end(), [this](const QModelIndex &a, const QModelIndex &b) {
-        return m_tree->visualRect(a).top() < m_tree->visualRect(b).top();
-    });
+    QSet<const TOraclePowerSearchModule *> selected;
+    for (const QModelIndex &index : SelectedRows(*m_tree->selectionModel()))
+        if (const TPowerSearchRow *row = m_model->rowAt(m_filter->mapToSource(index)))
+            selected.insert(row->File);
+    // Every file row is a top-level row with the file's other rows below it: the
+    // files come in the order of their rows.
     QList<TOraclePowerSearchModule *> files;
-    for (const QModelIndex &index : selected) {
-        const TPowerSearchRow *row = m_model->rowAt(m_filter->mapToSource(index));
-        if (row && !files.contains(row->File))
+    for (int r = 0; r < m_filter->rowCount() && files.size() < selected.size(); ++r) {
+        const TPowerSearchRow *row = m_model->rowAt(m_filter->mapToSource(m_filter->index(r, 0)));
+        if (row && selected.contains(row->File))
             files.append(row->File);
     }
     return files;
@@ -1082,20 +1090,22 @@ void TFramePowerSearch::RemoveSelected()
         return;
     // A removed file row takes the file's loader along, and its unsaved edits with it.
     bool losesEdits = false;
-    for (const QModelIndex &index : m_tree->selectionModel()->selectedRows()) {
+    QList<quint64> selected;
+    for (const QModelIndex &index : SelectedRows(*m_tree->selectionModel())) {
         const TPowerSearchRow *row = m_model->rowAt(m_filter->mapToSource(index));
-        losesEdits = losesEdits || (row && !row->Item && row->File && hasUnsavedChanges(row->File));
+        if (!row)
+            continue;
+        selected.append(row->Id);
+        losesEdits = losesEdits || (!row->Item && row->File && hasUnsavedChanges(row->File));
     }
     if (losesEdits && !ConfirmDiscardingEdits(this, QStringLiteral("Removing the selected files")))
         return;
-    // Rows go one by one: a removed file row takes its rows along.
-    for (;;) {
-        const QModelIndexList selected = m_tree->selectionModel()->selectedRows();
-        if (selected.isEmpty())
-            break;
-        TPowerSearchRow *row = m_model->rowAt(m_filter->mapToSource(selected.first()));
+    // Rows go one by one in the order of the selection: a removed file row takes
+    // its rows along, and a selected row gone with an earlier one is passed over.
+    for (const quint64 id : selected) {
+        TPowerSearchRow *row = m_model->rowById(id);
         if (!row)
-            break;
+            continue;
         if (row->Id == m_currentRowId)
             m_currentRowId = 0;
         if (row->Item) {

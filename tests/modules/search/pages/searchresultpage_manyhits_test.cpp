@@ -3,11 +3,20 @@
 
 #include "searchpages_test_support.h"
 
+#include "model/search/powersearchmodule.h"
+#include "shell/controls/rowselection.h"
+
+#include <QApplication>
 #include <QByteArray>
+#include <QClipboard>
 #include <QElapsedTimer>
+#include <QItemSelectionModel>
+#include <QTest>
 #include <QTimer>
+#include <QTreeView>
 
 #include <algorithm>
+#include <functional>
 
 using namespace searchpagestest;
 
@@ -78,6 +87,99 @@ TEST_F(SearchResultManyHits, TheWindowAnswersWhileTheRowsComeIn)
         EXPECT_EQ(page->VisibleRowTexts().size(), c.rows);
         EXPECT_EQ(page->ShowHierarchical(), c.hierarchical);
     }
+}
+
+
+// A whole page of rows selected at once: Ctrl+A, Shift+End from the first row
+// and a click on the first row with a Shift+click on the last each select every
+// row of a thousand files with fifty hits each, and the page reads the whole
+// selection (its actions, the files to copy) at once.
+TEST_F(SearchResultManyHits, SelectingTheWholePageAnswersAtOnce)
+{
+    constexpr int Files = 1000;
+    constexpr int LinesPerFile = 50;
+    QByteArray text;
+    for (int i = 0; i < LinesPerFile; ++i)
+        text += "value := zqxNeedle + " + QByteArray::number(i) + ";\n";
+    QStringList names;
+    for (int f = 0; f < Files; ++f)
+        names << dir.write(QStringLiteral("f%1.sql").arg(f, 4, 10, QLatin1Char('0')), text);
+    QvarSettings().setPowerSearchShowHierarchical(true);
+    module->SetFiles(names.join(QStringLiteral("\r\n")));
+    module->SetSearchText(QStringLiteral("zqxNeedle"));
+    module->SetIgnoreWildcardSeparators(false);
+    ASSERT_TRUE(module->RunPowerSearch(nullptr, psSimpleSearch));
+    auto *page = module->ContainsFrameClass<TFramePowerSearch>();
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(processUntil([&] {
+        return !module->Search()->Tasklist()->Running() && !page->SubTitle2().isEmpty() && !page->RowsPending();
+    }));
+    // Each file: its row, the row of its text and a row per line.
+    const int rows = Files * (LinesPerFile + 2);
+    ASSERT_EQ(page->VisibleRowTexts().size(), rows);
+    QTreeView *tree = page->Tree();
+    const QModelIndex first = tree->model()->index(0, 0);
+    const auto selectFirst = [&] {
+        tree->selectionModel()->setCurrentIndex(first, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        processPending();
+        ASSERT_EQ(SelectedRows(*tree->selectionModel()).size(), 1);
+    };
+    const auto lastRow = [&] {
+        QModelIndex last = tree->model()->index(tree->model()->rowCount() - 1, 0);
+        while (tree->model()->rowCount(last) > 0)
+            last = tree->model()->index(tree->model()->rowCount(last) - 1, 0, last);
+        return last;
+    };
+
+    const struct
+    {
+        const char *how;
+        std::function<void()> select;
+    } cases[] = {
+        {"Ctrl+A", [&] { QTest::keyClick(tree, Qt::Key_A, Qt::ControlModifier); }},
+        {"Shift+End from the first row",
+            [&] {
+                selectFirst();
+                QTest::keyClick(tree, Qt::Key_End, Qt::ShiftModifier);
+            }},
+        {"a click on the first row, a Shift+click on the last",
+            [&] {
+                tree->scrollToTop();
+                processPending();
+                QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, tree->visualRect(first).center());
+                processPending();
+                ASSERT_EQ(SelectedRows(*tree->selectionModel()).size(), 1);
+                tree->scrollTo(lastRow());
+                processPending();
+                QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::ShiftModifier,
+                    tree->visualRect(lastRow()).center());
+            }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.how);
+        tree->setFocus();
+        selectFirst();
+        QElapsedTimer clock;
+        clock.start();
+        c.select();
+        // The page's actions follow the selection once it settled.
+        processPending();
+        const QList<TOraclePowerSearchModule *> selectedFiles = page->SelectedFiles();
+        const qint64 took = clock.elapsed();
+        RecordProperty(std::string("ms, ") + c.how, int(took));
+        EXPECT_EQ(SelectedRows(*tree->selectionModel()).size(), rows);
+        EXPECT_TRUE(tree->selectionModel()->isSelected(lastRow().siblingAtColumn(1)));
+        ASSERT_EQ(selectedFiles.size(), Files);
+        EXPECT_EQ(selectedFiles.front()->Filename(), names.front());
+        EXPECT_EQ(selectedFiles.back()->Filename(), names.back());
+        EXPECT_TRUE(page->acCopyModuleNames->isEnabled());
+        // The work is linear in the rows: well under a second in a release build,
+        // a few in a sanitizer build on a busy machine, where the selection's ranges
+        // taken each against all others took more than a minute.
+        EXPECT_LT(took, 4000);
+    }
+    page->acCopyModuleNames->trigger();
+    EXPECT_EQ(QApplication::clipboard()->text(), names.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
 }
 
 } // namespace

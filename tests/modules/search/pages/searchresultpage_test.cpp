@@ -174,6 +174,35 @@ TEST_F(SearchResultPageTest, NoHitsAnywhere)
     EXPECT_TRUE(rows(page).isEmpty());
 }
 
+// A file's message of several lines (a load error's) shows whole on its one-line
+// row: its lines joined, none cut off.
+TEST_F(SearchResultPageTest, AnErrorRowShowsEveryLineOfItsMessage)
+{
+    TFramePowerSearch *page = runSearch(QStringLiteral("order_total"));
+    ASSERT_NE(page, nullptr);
+    const struct
+    {
+        const char *message;
+        const char *shown;
+    } cases[] = {
+        {"(failed to load PL/SQL Library <try again connected to a database!>\nAPI-0020 : Not connected to a database)",
+            "(failed to load PL/SQL Library <try again connected to a database!>; API-0020 : Not connected to a database)"},
+        {"(first line\r\n\r\n  second line\r\nthird line\n)", "(first line; second line; third line; )"},
+        {"(one line only)", "(one line only)"},
+    };
+    TOraclePowerSearchModule *file = module->Search()->Modules().front();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.message);
+        file->SetState(pisError, QStringLiteral("Error"), QString::fromUtf8(c.message));
+        processPending();
+        const QModelIndex row = page->ResultFilter()->mapFromSource(
+            page->ResultModel()->indexOf(page->ResultModel()->fileRow(file), TPowerSearchResultModel::colValue));
+        ASSERT_TRUE(row.isValid());
+        EXPECT_EQ(row.data().toString(), QStringLiteral("Error"));
+        EXPECT_EQ(row.data(TPowerSearchResultModel::GrayTextRole).toString(), QString::fromUtf8(c.shown));
+    }
+}
+
 TEST_F(SearchResultPageTest, RemoveAndRefreshWhileAnotherRowIsSelected)
 {
     TFramePowerSearch *page = runSearch(QStringLiteral("order_total"));
