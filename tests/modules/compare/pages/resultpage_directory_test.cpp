@@ -167,6 +167,26 @@ TEST_F(ResultPageDirectory, AFileGetsItsRowsWhenExpandedFoundOrListed)
     EXPECT_EQ(loads(), 12);
 }
 
+// Find backwards walks into each file it passes from its last row on.
+TEST_F(ResultPageDirectory, FindBackwardsEntersTheFilesItPassesFromTheirLastRow)
+{
+    TFrameDevCompare *page = compareDirectories(0);
+    ASSERT_NE(page, nullptr);
+    TDevCompareTreeModel &model = *page->treeModel();
+    const auto compared = files();
+    const TOracleModuleComparerFile *two = compared.at(QStringLiteral("two.fmb"));
+    const TOracleModuleComparerFile *three = compared.at(QStringLiteral("three.fmb"));
+    page->vt()->setCurrentIndex(rowOf(*page, three));
+    page->FindPreviousText(QStringLiteral("QTY"), false, true, nullptr);
+    const TOracleModuleComparerBase *found = model.nodeAt(page->vt()->currentIndex());
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->DisplayName(), QStringLiteral("QTY"));
+    EXPECT_EQ(found->ParentFile(), two);
+    EXPECT_TRUE(three->IsContentReleased());
+    EXPECT_TRUE(compared.at(QStringLiteral("one.fmb"))->IsContentReleased());
+    EXPECT_EQ(loads(), 8);
+}
+
 // The sidebar's "Expand All" shows every row below a folder: its files get their rows.
 TEST_F(ResultPageDirectory, ExpandAllMakesTheRowsOfTheFilesBelow)
 {
