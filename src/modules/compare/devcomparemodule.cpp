@@ -265,12 +265,13 @@ TApplicationFrame *TDevCompareApplicationModule::RunCompare(TApplicationFrame *o
     if (!closeResultPages(oldFrame))
         return nullptr;
     prepareEngine();
-    // The result page makes a row of every node of every compared file as soon as the
-    // run ends: a file the run let go of would only be loaded again at once.
-    if (auto *engine = dynamic_cast<TOracleModuleComparerDirectories *>(m_moduleComparer.get());
-        engine && !m_keptByteBudget)
-        engine->setKeptByteBudget(-1);
+    // A directory compare runs on the page as the command runs it: within the same byte
+    // budget (the page makes a file's rows when they are first needed, which loads a
+    // file the run let go of again), drawing only the canvases that can differ. A
+    // compare of two files keeps every canvas's picture for its rows.
     const bool directories = m_compareMode == mcmDirectory2Way || m_compareMode == mcmDirectory3Way;
+    if (directories)
+        m_moduleComparer->SetCanvasDrawing(TComparerCanvasDrawing::CanDiffer);
     if (directories || IsFormsModuleFile(m_filenameOld) || IsReportsModuleFile(m_filenameOld)) {
         auto *page = TApplicationFrame::create<TFrameDevCompare>(this);
         if (oldFrame)

@@ -89,8 +89,8 @@ public:
     // when unset.
     void setCompareServices(std::shared_ptr<TOracleModuleCompareServices> services) { m_services = std::move(services); }
     // How many bytes a directory run's compared files keep before it lets go of
-    // further files' content (see TOracleModuleComparerDirectories). Unset, a run with
-    // a result page keeps every file and one without takes the engine's budget.
+    // further files' content (see TOracleModuleComparerDirectories). Unset, a run takes
+    // the engine's budget.
     void setKeptByteBudget(qint64 bytes) { m_keptByteBudget = bytes; }
 
     // --- framework

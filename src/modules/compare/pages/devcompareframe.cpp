@@ -290,7 +290,10 @@ void TFrameDevCompare::createLayout()
         updateSidebarButtons();
     });
     connect(m_sbExpandAll, &QToolButton::clicked, this, [this] {
-        m_tree->expandRecursively(m_tree->selectionModel()->selectedRows().value(0));
+        const QModelIndex first = m_tree->selectionModel()->selectedRows().value(0);
+        // Every row below is to be shown: the files below get their rows first.
+        m_model->fetchAll(first);
+        m_tree->expandRecursively(first);
         updateSidebarButtons();
     });
     connect(m_sbCollapse, &QToolButton::clicked, this, [this] {
@@ -312,6 +315,12 @@ void TFrameDevCompare::createLayout()
     connect(m_sbRemoveItem, &QToolButton::clicked, this, [this] { HideSelectedRows(); });
     connect(m_tree, &QTreeView::doubleClicked, this, [this](const QModelIndex &index) { OpenRowViewer(index); });
     connect(m_tree, &QTreeView::expanded, this, [this] { updateSidebarButtons(); });
+    // A file's rows made when first needed take the filter like every other row.
+    connect(m_model, &TDevCompareTreeModel::rowsFetched, this, [this](const QModelIndex &parent) {
+        if (m_module && m_model->rowCount(parent) > 0)
+            applyFilterTo(parent);
+        updateSidebarButtons();
+    });
     connect(m_tree, &QTreeView::collapsed, this, [this] { updateSidebarButtons(); });
     connect(m_tree->header(), &QHeaderView::sectionResized, this,
             [this](int column, int oldWidth, int newWidth) { ValueColumnResized(column, oldWidth, newWidth); });
@@ -798,7 +807,7 @@ void TFrameDevCompare::updateSidebarButtons()
     if (!m_tree->selectionModel())
         return;
     const QModelIndex first = m_tree->selectionModel()->selectedRows().value(0);
-    const bool children = first.isValid() && m_model->rowCount(first) > 0;
+    const bool children = first.isValid() && m_model->hasChildren(first);
     const bool expanded = children && m_tree->isExpanded(first);
     m_sbExpand->setEnabled(children && !expanded);
     m_sbExpandAll->setEnabled(children);
@@ -963,7 +972,8 @@ void TFrameDevCompare::engineChanged(TOracleModuleComparerBase *cmp, TOracleModu
         while (!m_model->Flat() && parent && !m_model->hasRow(parent))
             parent = parent->Parent();
         const QModelIndex parentIndex = m_model->indexOfNode(parent);
-        if (parentIndex.isValid()) {
+        // A file whose rows are not made yet makes this one with them.
+        if (parentIndex.isValid() && !m_model->canFetchMore(parentIndex)) {
             const QModelIndex added = m_model->addSubtree(parentIndex, cmp);
             if (added.isValid()) {
                 m_tree->expand(parentIndex);
@@ -1047,25 +1057,57 @@ QModelIndex TFrameDevCompare::firstVisibleRow() const
     return first;
 }
 
+bool TFrameDevCompare::rowHidden(const QModelIndex &index) const
+{
+    for (QModelIndex i = index; i.isValid(); i = i.parent())
+        if (m_tree->isRowHidden(i.row(), i.parent()))
+            return true;
+    return false;
+}
+
+bool TFrameDevCompare::enterRow(const QModelIndex &index) const
+{
+    // A shown file whose rows are not made yet gets them as the walk passes it;
+    // below a hidden row nothing is shown, so nothing is made.
+    if (rowHidden(index))
+        return false;
+    if (m_model->canFetchMore(index))
+        m_model->fetchMore(index);
+    return m_model->rowCount(index) > 0;
+}
+
+QModelIndex TFrameDevCompare::nextInTree(const QModelIndex &index, bool forward) const
+{
+    if (forward) {
+        if (!index.isValid())
+            return m_model->index(0, 0);
+        if (enterRow(index))
+            return m_model->index(0, 0, index);
+        for (QModelIndex i = index; i.isValid(); i = i.parent()) {
+            const QModelIndex sibling = i.siblingAtRow(i.row() + 1);
+            if (sibling.isValid())
+                return sibling;
+        }
+        return {};
+    }
+    if (!index.isValid())
+        return {};
+    if (index.row() == 0)
+        return index.parent();
+    QModelIndex last = index.siblingAtRow(index.row() - 1);
+    while (enterRow(last))
+        last = m_model->index(m_model->rowCount(last) - 1, 0, last);
+    return last;
+}
+
 QModelIndex TFrameDevCompare::nextVisible(const QModelIndex &index, bool forward) const
 {
     // Rows inside collapsed rows count too: the whole tree in pre-order, hidden rows skipped.
-    const QList<QModelIndex> rows = m_model->allRows();
-    qsizetype at = rows.indexOf(index.siblingAtColumn(0));
-    while (true) {
-        at += forward ? 1 : -1;
-        if (at < 0 || at >= rows.size())
-            return {};
-        const QModelIndex candidate = rows[at];
-        bool hidden = false;
-        for (QModelIndex i = candidate; i.isValid(); i = i.parent())
-            if (m_tree->isRowHidden(i.row(), i.parent())) {
-                hidden = true;
-                break;
-            }
-        if (!hidden)
+    for (QModelIndex candidate = nextInTree(index.siblingAtColumn(0), forward); candidate.isValid();
+         candidate = nextInTree(candidate, forward))
+        if (!rowHidden(candidate))
             return candidate;
-    }
+    return {};
 }
 
 bool TFrameDevCompare::find(bool forward, bool fromStart)
@@ -1343,6 +1385,8 @@ void TFrameDevCompare::treeKey(QKeyEvent *event)
         }
         break;
     case Qt::Key_Right:
+        if (m_model->canFetchMore(current))
+            m_model->fetchMore(current);
         if (m_model->rowCount(current) > 0) {
             m_tree->expand(current);
             const QModelIndex child = m_model->index(0, 0, current);

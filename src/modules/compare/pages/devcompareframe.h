@@ -186,6 +186,12 @@ private:
     bool rowMatches(const QModelIndex &index) const;
     QModelIndex firstVisibleRow() const;
     QModelIndex nextVisible(const QModelIndex &index, bool forward) const;
+    // The row after (or before) index in pre-order over the whole tree, entering
+    // every shown row; a shown file's rows are made as the walk enters it.
+    QModelIndex nextInTree(const QModelIndex &index, bool forward) const;
+    bool enterRow(const QModelIndex &index) const;
+    // The row or one of its ancestors is hidden by the filter.
+    bool rowHidden(const QModelIndex &index) const;
     void copyPath();
     void editorSizeChanged(int height);
     void updateEditorVisibility();

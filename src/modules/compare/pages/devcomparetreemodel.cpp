@@ -13,6 +13,8 @@ struct TDevCompareTreeModel::Row
     TOracleModuleComparerBase *node = nullptr;
     Row *parent = nullptr;
     quint64 id = 0;
+    // False while the rows below are still to be made.
+    bool fetched = true;
     std::vector<std::unique_ptr<Row>> children;
 
     int position() const
@@ -32,6 +34,23 @@ bool isFileOrDirectory(const TOracleModuleComparerBase *node)
 {
     return dynamic_cast<const TOracleModuleComparerFile *>(node)
            || dynamic_cast<const TOracleModuleComparerDirectory *>(node);
+}
+
+// A compared file of a directory compare: its rows are made when first needed.
+bool fetchedLater(const TOracleModuleComparerBase *node)
+{
+    const auto *file = dynamic_cast<const TOracleModuleComparerFile *>(node);
+    return file && file->ParentDirectory();
+}
+
+// Whether a file whose rows are not made yet has any; a file whose content was let
+// go of is not loaded to tell.
+bool mayHaveRows(const TOracleModuleComparerBase *node)
+{
+    const auto *file = dynamic_cast<const TOracleModuleComparerFile *>(node);
+    if (file && file->IsContentReleased())
+        return true;
+    return !node->GetAllChildObjects().isEmpty();
 }
 
 bool addedOrDeleted(const TOracleModuleComparerBase *node)
@@ -72,6 +91,7 @@ void TDevCompareTreeModel::clear()
     m_root = std::make_unique<Row>();
     m_index.clear();
     m_ids.clear();
+    m_sorted = false;
     endResetModel();
 }
 
@@ -94,19 +114,30 @@ void TDevCompareTreeModel::addHierarchical(Row *parent, TOracleModuleComparerBas
     const auto *object = dynamic_cast<const TOracleModuleComparerObject *>(node);
     if (!(object && !isFileOrDirectory(node) && object->IsDummyObject()))
         target = addRow(parent, node);
+    if (target != parent && fetchedLater(node)) {
+        target->fetched = false;
+        return;
+    }
+    addHierarchicalChildren(target, node);
+}
+
+void TDevCompareTreeModel::addHierarchicalChildren(Row *row, TOracleModuleComparerBase *node)
+{
     for (TOracleModuleComparerBase *child : node->GetAllChildObjects())
-        addHierarchical(target, child);
+        addHierarchical(row, child);
     // The pictures of a canvas hang below it.
     for (TOracleModuleComparerCanvas *canvas : canvasesShowing(node))
-        addRow(target, canvas);
+        addRow(row, canvas);
 }
 
 void TDevCompareTreeModel::addFlat(Row *parent, TOracleModuleComparerBase *node)
 {
     if (isFileOrDirectory(node)) {
         Row *row = addRow(parent, node);
-        for (TOracleModuleComparerBase *child : node->GetAllChildObjects())
-            addFlat(row, child);
+        if (fetchedLater(node))
+            row->fetched = false;
+        else
+            addFlatChildren(row, node);
         return;
     }
     if (dynamic_cast<TOracleModuleComparerNode *>(node)) {
@@ -141,12 +172,19 @@ void TDevCompareTreeModel::addFlat(Row *parent, TOracleModuleComparerBase *node)
         addFlat(parent, child);
 }
 
+void TDevCompareTreeModel::addFlatChildren(Row *row, TOracleModuleComparerBase *node)
+{
+    for (TOracleModuleComparerBase *child : node->GetAllChildObjects())
+        addFlat(row, child);
+}
+
 void TDevCompareTreeModel::build(TOracleModuleComparerBase *root)
 {
     beginResetModel();
     m_root = std::make_unique<Row>();
     m_index.clear();
     m_ids.clear();
+    m_sorted = false;
     if (root) {
         if (m_flat)
             addFlat(m_root.get(), root);
@@ -179,11 +217,75 @@ void TDevCompareTreeModel::sortRows()
     for (const QModelIndex &index : before)
         rows << rowOf(index);
     sortChildren(m_root.get());
+    m_sorted = true;
     QModelIndexList after;
     for (qsizetype i = 0; i < before.size(); ++i)
         after << (rows[i] ? indexOfRow(rows[i], before[i].column()) : QModelIndex());
     changePersistentIndexList(before, after);
     emit layoutChanged();
+}
+
+bool TDevCompareTreeModel::hasChildren(const QModelIndex &parent) const
+{
+    if (parent.isValid() && parent.column() != 0)
+        return false;
+    const Row *row = parent.isValid() ? rowOf(parent) : m_root.get();
+    if (!row)
+        return false;
+    if (!row->fetched)
+        return mayHaveRows(row->node);
+    return !row->children.empty();
+}
+
+bool TDevCompareTreeModel::canFetchMore(const QModelIndex &parent) const
+{
+    const Row *row = rowOf(parent);
+    return row && !row->fetched && parent.column() == 0;
+}
+
+void TDevCompareTreeModel::fetchMore(const QModelIndex &parent)
+{
+    Row *row = rowOf(parent);
+    if (!row || row->fetched)
+        return;
+    row->fetched = true;
+    // The rows are made aside (reading the nodes may load the file again), then
+    // inserted in one step.
+    Row staging;
+    try {
+        if (m_flat)
+            addFlatChildren(&staging, row->node);
+        else
+            addHierarchicalChildren(&staging, row->node);
+    } catch (const std::exception &) {
+        // A file that cannot be read again shows its error on its own row.
+        QList<TOracleModuleComparerBase *> dropped;
+        for (const auto &child : staging.children)
+            forget(child.get(), dropped);
+        staging.children.clear();
+    }
+    const QModelIndex at = parent.siblingAtColumn(0);
+    if (m_sorted)
+        sortChildren(&staging);
+    if (!staging.children.empty()) {
+        beginInsertRows(at, 0, int(staging.children.size()) - 1);
+        for (auto &child : staging.children) {
+            child->parent = row;
+            row->children.push_back(std::move(child));
+        }
+        endInsertRows();
+    }
+    // A file loaded again may carry new marks (an error when it changed on disk).
+    rowChanged(at);
+    emit rowsFetched(at);
+}
+
+void TDevCompareTreeModel::fetchAll(const QModelIndex &index)
+{
+    if (canFetchMore(index))
+        fetchMore(index);
+    for (int r = 0; r < rowCount(index); ++r)
+        fetchAll(this->index(r, 0, index));
 }
 
 TOracleModuleComparerBase *TDevCompareTreeModel::nodeAt(const QModelIndex &index) const

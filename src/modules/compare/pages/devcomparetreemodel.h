@@ -27,6 +27,11 @@ enum TDevCompareColumn {
 // row of a compared file at one level below the file's row. The model keeps
 // the index from compare node to row; a row also has an id that stays the same
 // for its life, so that links can name it.
+//
+// The rows of a file of a directory compare are made when first needed (the
+// view expands the file, or the page fetches it): the run may have let go of
+// the file's content, and reading the nodes loads it again. Until then the
+// file's row has no children and says it can fetch them.
 class TDevCompareTreeModel : public QAbstractItemModel
 {
     Q_OBJECT
@@ -44,8 +49,11 @@ public:
     // Rows for the compare tree below root (root itself included) in the
     // current display.
     void build(TOracleModuleComparerBase *root);
-    // Sorts every row's children by their compare nodes' module objects.
+    // Sorts every row's children by their compare nodes' module objects; rows
+    // fetched afterwards are sorted as they come.
     void sortRows();
+    // Makes the rows of every file at or below index that has none yet.
+    void fetchAll(const QModelIndex &index);
 
     TOracleModuleComparerBase *nodeAt(const QModelIndex &index) const;
     QModelIndex indexOfNode(const TOracleModuleComparerBase *node) const;
@@ -62,7 +70,7 @@ public:
     // hierarchical display does; the index of the new row.
     QModelIndex addSubtree(const QModelIndex &parent, TOracleModuleComparerBase *node);
 
-    // Every row in pre-order.
+    // Every row made so far in pre-order.
     QList<QModelIndex> allRows() const;
     // Tells the views that the row's cells changed (a rename, a new value).
     void rowChanged(const QModelIndex &index);
@@ -72,6 +80,9 @@ public:
     QModelIndex parent(const QModelIndex &child) const override;
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    bool hasChildren(const QModelIndex &parent = QModelIndex()) const override;
+    bool canFetchMore(const QModelIndex &parent) const override;
+    void fetchMore(const QModelIndex &parent) override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     bool setHeaderData(int section, Qt::Orientation orientation, const QVariant &value,
@@ -81,6 +92,10 @@ public:
     // The text a cell shows (also what find searches).
     QString cellText(const TOracleModuleComparerBase *node, int column) const;
 
+signals:
+    // The rows of parent were made (they were inserted just before).
+    void rowsFetched(const QModelIndex &parent);
+
 private:
     struct Row;
 
@@ -88,7 +103,9 @@ private:
     QModelIndex indexOfRow(const Row *row, int column = 0) const;
     Row *addRow(Row *parent, TOracleModuleComparerBase *node);
     void addHierarchical(Row *parent, TOracleModuleComparerBase *node);
+    void addHierarchicalChildren(Row *row, TOracleModuleComparerBase *node);
     void addFlat(Row *parent, TOracleModuleComparerBase *node);
+    void addFlatChildren(Row *row, TOracleModuleComparerBase *node);
     void forget(Row *row, QList<TOracleModuleComparerBase *> &nodes);
     void sortChildren(Row *row);
     void collect(const Row *row, QList<QModelIndex> &out) const;
@@ -98,5 +115,6 @@ private:
     QHash<quint64, Row *> m_ids;
     quint64 m_nextId = 1;
     bool m_flat = false;
+    bool m_sorted = false;
     QStringList m_captions;
 };
