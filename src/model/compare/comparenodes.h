@@ -476,6 +476,11 @@ public:
     // says so, in place of content the run never compared.
     void ReleaseContent();
     bool IsContentReleased() const { return m_contentReleased; }
+    // For a page about to show the file: a form compared with only the canvases that
+    // can differ drawn is loaded and compared again with every canvas drawn, so that
+    // an unchanged canvas shows its picture too. Does nothing to a file whose every
+    // canvas is drawn, to one with a load error or with edits, and to other modules.
+    void DrawEveryCanvas();
 
     bool HasLoadError() const { return m_hasLoadError; }
     const QString &LoadError() const { return m_loadError; }

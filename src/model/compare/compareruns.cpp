@@ -288,6 +288,20 @@ void TOracleModuleComparerFile::ReleaseContent()
     m_contentReleased = true;
 }
 
+void TOracleModuleComparerFile::DrawEveryCanvas()
+{
+    auto *nested = dynamic_cast<TOracleModuleComparerFiles *>(Comparer());
+    if (!nested || nested->m_nestedRoot != this || !nested->ShowCanvases()
+        || nested->CanvasDrawing() == TComparerCanvasDrawing::Every || ModuleType() != mtOracleForms)
+        return;
+    // The nodes go and come back from the files as they are: nothing may show them yet.
+    ReleaseContent();
+    if (!m_contentReleased)
+        return;
+    nested->SetCanvasDrawing(TComparerCanvasDrawing::Every);
+    reloadContent();
+}
+
 void TOracleModuleComparerFile::reloadContent()
 {
     m_contentReleased = false;

@@ -253,6 +253,9 @@ void TDevCompareTreeModel::fetchMore(const QModelIndex &parent)
     // inserted in one step.
     Row staging;
     try {
+        // The page shows the file's canvases, unchanged ones too: they are drawn now.
+        if (auto *file = dynamic_cast<TOracleModuleComparerFile *>(row->node))
+            file->DrawEveryCanvas();
         if (m_flat)
             addFlatChildren(&staging, row->node);
         else

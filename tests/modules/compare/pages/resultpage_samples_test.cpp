@@ -97,6 +97,13 @@ protected:
     // The order form against a copy whose TOTAL is wider and whose SCANNER is gone.
     TFrameDevCompare *compareWithEditedCopy()
     {
+        const auto [oldFile, newFile] = writeEditedCopy();
+        return compareFiles(oldFile, newFile);
+    }
+
+    // The order form in old/ and its copy in new/, the copy's TOTAL wider and its SCANNER gone.
+    std::pair<QString, QString> writeEditedCopy()
+    {
         const QString oldFile = orderForm(QStringLiteral("old"));
         const QString newFile = orderForm(QStringLiteral("new"));
         {
@@ -108,7 +115,7 @@ protected:
             scanner->Free();
             form.Save();
         }
-        return compareFiles(oldFile, newFile);
+        return {oldFile, newFile};
     }
 
     static QModelIndex rowWhere(const TFrameDevCompare &page,
@@ -654,6 +661,43 @@ TEST_F(ResultPageSamples, AChangedCanvasShowsItsPictureAndOpensTheDifferenceView
     ASSERT_TRUE(canvasRow(QStringLiteral("MAIN_CANVAS")).isValid());
     expectPictureBelowTheTexts(*page, canvasRow(QStringLiteral("MAIN_CANVAS")));
     EXPECT_FALSE(canvasRow(QStringLiteral("DETAIL_TABS_PAGE_LINES")).isValid());
+}
+
+// A folder compare draws only the pictures that can differ as it runs; a file opened
+// on its page gets every picture, the unchanged tab pages' too.
+TEST_F(ResultPageSamples, AFileOfAFolderCompareShowsEveryPictureOnceOpened)
+{
+    writeEditedCopy();
+    module->setDirectoryOld(m_work.file(QStringLiteral("old")));
+    module->setDirectoryNew(m_work.file(QStringLiteral("new")));
+    module->setCompareMode(mcmDirectory2Way);
+    auto *page = dynamic_cast<TFrameDevCompare *>(module->RunCompare(nullptr));
+    ASSERT_NE(page, nullptr);
+    waitForRun(page);
+    const QModelIndex file = rowWhere(*page, [](const TOracleModuleComparerBase *n) {
+        return dynamic_cast<const TOracleModuleComparerFile *>(n) && n->DisplayName() == QLatin1String("orders.fmb");
+    });
+    ASSERT_TRUE(file.isValid());
+    ASSERT_TRUE(page->treeModel()->canFetchMore(file));
+    page->treeModel()->fetchMore(file);
+    pagestest::processPending();
+
+    const auto pictureOf = [&](const QString &name) -> const TOracleModuleComparerCanvas * {
+        const QModelIndex row = rowWhere(*page, [&](const TOracleModuleComparerBase *n) {
+            return dynamic_cast<const TOracleModuleComparerCanvas *>(n) && n->DisplayName() == name;
+        });
+        return row.isValid() ? static_cast<const TOracleModuleComparerCanvas *>(page->treeModel()->nodeAt(row)) : nullptr;
+    };
+    const TOracleModuleComparerCanvas *main = pictureOf(QStringLiteral("MAIN_CANVAS"));
+    ASSERT_NE(main, nullptr);
+    EXPECT_TRUE(main->Changes() & mcChanged);
+    const TOracleModuleComparerCanvas *lines = pictureOf(QStringLiteral("DETAIL_TABS_PAGE_LINES"));
+    ASSERT_NE(lines, nullptr) << "no picture row for an unchanged tab page";
+    EXPECT_FALSE(lines->Changes() & mcChanged);
+    ASSERT_NE(lines->CanvasOld(), nullptr);
+    ASSERT_NE(lines->CanvasNew(), nullptr);
+    EXPECT_FALSE(lines->CanvasOld()->Image().isNull());
+    EXPECT_FALSE(lines->CanvasNew()->Image().isNull());
 }
 
 // A picture row is a view of its canvas, made on the canvas's own handle: no
