@@ -15,13 +15,19 @@
 
 namespace canvasinputs {
 
+// The value after its type: numbers and flags as they are (cheaper than as text, and
+// as exact), everything else as its text.
 void writeValue(QDataStream &out, const QVariant &value)
 {
-    out << qint32(value.typeId());
-    if (value.typeId() == QMetaType::QByteArray)
-        out << value.toByteArray();
-    else
-        out << value.toString();
+    const int type = value.typeId();
+    out << qint32(type);
+    switch (type) {
+    case QMetaType::QByteArray: out << value.toByteArray(); break;
+    case QMetaType::Int: out << qint32(value.toInt()); break;
+    case QMetaType::LongLong: out << qint64(value.toLongLong()); break;
+    case QMetaType::Bool: out << value.toBool(); break;
+    default: out << value.toString(); break;
+    }
 }
 
 void writeOwn(QDataStream &out, const TOracleModuleObject &object)
