@@ -5,6 +5,7 @@
 #include "model/tree/modulelinkproperty.h"
 #include "model/tree/moduleobject.h"
 
+#include <QByteArray>
 #include <QDateTime>
 #include <QList>
 #include <QObject>
@@ -18,6 +19,7 @@
 #include <memory>
 #include <vector>
 
+class TCanvasPictureCache;
 class TFormsAPI;
 class TFormsPaletteCache;
 class TOracleFormsColorAPI;
@@ -107,8 +109,13 @@ public:
     // picture's identity: after edits. A picture that cannot be drawn (the module is
     // freed, the API layer fails) keeps its last drawing, marked out of date.
     void RedrawCanvases();
-    // The same for the canvases (with all their tab pages) the filter takes.
-    void ExtractCanvasesWhere(const std::function<bool(const TOracleModuleObject &canvas)> &drawn);
+    // The same for the canvases (with all their tab pages) the filter takes. With
+    // pictures, a canvas for which keyOf gives a key (what it is drawn from, see
+    // CanvasDrawingInputs) takes its pictures from there when they hold them, and
+    // leaves those it draws there.
+    void ExtractCanvasesWhere(const std::function<bool(const TOracleModuleObject &canvas)> &drawn,
+                              TCanvasPictureCache *pictures = nullptr,
+                              const std::function<QByteArray(const TOracleModuleObject &canvas)> &keyOf = {});
 
     // --- settings and state
     QString Filename() const override { return m_filename; }

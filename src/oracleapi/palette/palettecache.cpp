@@ -40,8 +40,9 @@ QString contentKey(const QString &filename)
     }
 }
 
-// The cells of a palette, to find an equal one.
-QByteArray cellsKey(const TOracleFormsColorAPI &palette)
+} // namespace palettecache
+
+QByteArray PaletteCellsKey(const TOracleFormsColorAPI &palette)
 {
     QByteArray key = QByteArray::number(palette.Count());
     for (int cell = 0; cell < palette.Count(); ++cell)
@@ -49,8 +50,6 @@ QByteArray cellsKey(const TOracleFormsColorAPI &palette)
                + QByteArray::number(palette.GetColorGreen(cell)) + ' ' + QByteArray::number(palette.GetColorBlue(cell));
     return key;
 }
-
-} // namespace palettecache
 
 TFormsPaletteCache::TFormsPaletteCache() = default;
 
@@ -94,7 +93,7 @@ std::shared_ptr<const TOracleFormsColorAPI> TFormsPaletteCache::byContent(TForms
     }
     if (key.isEmpty())
         return read;
-    const QByteArray cells = palettecache::cellsKey(*read);
+    const QByteArray cells = PaletteCellsKey(*read);
     std::lock_guard lock(m_mutex);
     if (auto found = m_palettes.constFind(key); found != m_palettes.constEnd())
         return *found;

@@ -40,3 +40,6 @@ private:
     QHash<QByteArray, std::shared_ptr<const TOracleFormsColorAPI>> m_distinct;
     int m_reads = 0;
 };
+
+// The cells of the palette (names and colours) as bytes: equal for equal palettes only.
+QByteArray PaletteCellsKey(const TOracleFormsColorAPI &palette);
