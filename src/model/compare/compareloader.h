@@ -66,6 +66,9 @@ public:
     // What drawing reads of the loaded module beyond its tree (the pictures of image
     // graphics); nullptr unless the loader can render.
     virtual TOracleCanvasSource *CanvasSource() { return nullptr; }
+    // While on, the source reads each image graphic's picture once (see
+    // TOracleModuleLoader::SetKeepGraphicImages).
+    virtual void SetKeepGraphicImages(bool) {}
     // Lets go of the rendered canvases' pictures; the canvases stay.
     virtual void ReleasePictures() {}
     // The cache the loads read their palettes through, shared by a run's loaders.

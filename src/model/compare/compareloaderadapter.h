@@ -35,6 +35,7 @@ public:
         m_loader.ExtractCanvasesWhere(drawn, pictures, keyOf);
     }
     TOracleCanvasSource *CanvasSource() override { return &m_loader; }
+    void SetKeepGraphicImages(bool keep) override { m_loader.SetKeepGraphicImages(keep); }
     void ReleasePictures() override;
     void SetPaletteCache(std::shared_ptr<TFormsPaletteCache> cache) override
     {

@@ -180,6 +180,24 @@ void TOracleModuleComparerFiles::drawCanvasesThatCanDiffer(const TOracleModuleCo
     const TOracleModuleComparerNode *canvasList = file->NodeByType(ootD2FFO_CANVAS);
     if (!canvasList)
         return;
+    // The pictures of image graphics are read for the inputs and again for drawing:
+    // exported once, while the run holds the modules.
+    struct KeptImages
+    {
+        const std::array<TOracleModuleCompareLoader *, 3> &loaders;
+        explicit KeptImages(const std::array<TOracleModuleCompareLoader *, 3> &sides) : loaders(sides)
+        {
+            for (TOracleModuleCompareLoader *loader : loaders)
+                loader->SetKeepGraphicImages(true);
+        }
+        ~KeptImages()
+        {
+            for (TOracleModuleCompareLoader *loader : loaders)
+                loader->SetKeepGraphicImages(false);
+        }
+        KeptImages(const KeptImages &) = delete;
+        KeptImages &operator=(const KeptImages &) = delete;
+    } keptImages(m_sideLoaders);
     std::array<std::unordered_map<const TOracleModuleObject *, QByteArray>, 3> inputs;
     int loadedSides = 0;
     for (int p = omotOld; p <= omotBase; ++p)

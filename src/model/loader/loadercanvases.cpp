@@ -102,9 +102,23 @@ TOracleBlockItemType TOracleModuleLoader::GetItemType(qint64 itm)
     return api().API_GetItemType(d2fob(itm));
 }
 
+void TOracleModuleLoader::SetKeepGraphicImages(bool keep)
+{
+    if (keep)
+        m_graphicImages.emplace();
+    else
+        m_graphicImages.reset();
+}
+
 QImage TOracleModuleLoader::GetGraphicImage(qint64 graphic)
 {
-    return api().Graphic_GetImage(d2fob(graphic));
+    if (!m_graphicImages)
+        return api().Graphic_GetImage(d2fob(graphic));
+    if (const auto found = m_graphicImages->constFind(graphic); found != m_graphicImages->constEnd())
+        return *found;
+    const QImage picture = api().Graphic_GetImage(d2fob(graphic));
+    m_graphicImages->insert(graphic, picture);
+    return picture;
 }
 
 quint32 TOracleModuleLoader::TryGetColorByName(const QString &name, quint32 defColor)
