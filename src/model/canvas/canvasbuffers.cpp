@@ -9,8 +9,8 @@
 namespace canvasbuffers {
 
 // At most this many blocks, of at most this many bytes together, wait for reuse.
-constexpr std::size_t keptBlocks = 6;
-constexpr qsizetype keptBytes = 24 << 20;
+constexpr std::size_t keptBlocks = 4;
+constexpr qsizetype keptBytes = 12 << 20;
 // A block serves a picture that needs at least this share of it (in eighths): a small
 // picture kept for long does not hold a large block.
 constexpr qsizetype fitEighths = 6;

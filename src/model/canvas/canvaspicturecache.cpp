@@ -4,7 +4,7 @@ namespace canvaspicturecache {
 
 // The bytes of pictures (with their keys) kept at most: a few canvases' worth, so that
 // the run's peak memory hardly grows.
-constexpr qsizetype keptBytes = 8 << 20;
+constexpr qsizetype keptBytes = 16 << 20;
 
 qsizetype bytesOf(const QByteArray &key, const QImage &picture)
 {
