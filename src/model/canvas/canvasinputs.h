@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QByteArray>
+#include <QImage>
 
+#include <functional>
 #include <unordered_map>
 
 class TOracleModuleObject;
@@ -19,3 +21,11 @@ class TOracleModuleObject;
 // the tree does not hold (the picture of an image graphic) has empty inputs: it is
 // always drawn. Cheap next to drawing: one walk of the tree.
 std::unordered_map<const TOracleModuleObject *, QByteArray> CanvasDrawingInputs(const TOracleModuleObject &module);
+
+// The same with the pictures of image graphics among the inputs, as imageOf gives them
+// (the picture the graphic shows, as drawing reads it): equal inputs then draw equal
+// pictures also of canvases with images. A canvas with an image imageOf gives no
+// picture for (a null image, or it raises) has empty inputs.
+std::unordered_map<const TOracleModuleObject *, QByteArray>
+CanvasDrawingInputs(const TOracleModuleObject &module,
+                    const std::function<QImage(const TOracleModuleObject &graphic)> &imageOf);

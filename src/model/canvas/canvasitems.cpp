@@ -4,7 +4,6 @@
 #include "model/canvas/canvascolors.h"
 #include "model/canvas/canvasplaceholders.h"
 #include "model/canvas/canvasrenderer.h"
-#include "model/canvas/canvasresample.h"
 #include "model/tree/modulehost.h"
 #include "oracleapi/metadata/formsconstants.h"
 
@@ -158,7 +157,8 @@ void TOracleCanvasRenderer::drawRadioGroup(qint64 group, const QRect &groupRect,
 
 void TOracleCanvasRenderer::drawTree(const QRect &r)
 {
-    const QImage picture = CanvasPlaceholderPicture(QStringLiteral("VIVERER_TREE"));
+    const QString tree = QStringLiteral("VIVERER_TREE");
+    const QImage picture = CanvasPlaceholderPicture(tree);
     // Eight lines of the smallest dialog text.
     const int height = 8 * metrics(CanvasPixelFont(QStringLiteral("Lucida Sans Unicode"), 7)).height();
     int width = RoundHalfEven(double(height) * picture.width() / picture.height());
@@ -168,7 +168,7 @@ void TOracleCanvasRenderer::drawTree(const QRect &r)
         return;
     m_painter->save();
     m_painter->setClipRect(cutToPicture(r));
-    m_painter->drawImage(QPoint(r.left() + 4, r.top() + 4), LanczosResample(picture, QSize(width, height)));
+    m_painter->drawImage(QPoint(r.left() + 4, r.top() + 4), CanvasPlaceholderPictureSized(tree, QSize(width, height)));
     m_painter->restore();
 }
 
@@ -189,7 +189,7 @@ void TOracleCanvasRenderer::drawPlaceholder(const QRect &r, const char *resource
     const QSize size(std::max(1, RoundHalfEven(picture.width() * scale)),
                      std::max(1, RoundHalfEven(picture.height() * scale)));
     const QPoint at(r.left() + (r.width() - size.width()) / 2, r.top() + (r.height() - size.height()) / 2);
-    m_painter->drawImage(at, LanczosResample(picture, size));
+    m_painter->drawImage(at, CanvasPlaceholderPictureSized(QLatin1String(resource), size));
 }
 
 void TOracleCanvasRenderer::drawPrompt(qint64 item, const QRect &itemRect)

@@ -1,10 +1,13 @@
 #include "model/canvas/canvasplaceholders.h"
 
+#include "model/canvas/canvasresample.h"
+
 #include <QHash>
 #include <QPainter>
 #include <QPainterPath>
 
 #include <mutex>
+#include <utility>
 
 namespace canvasplaceholders {
 
@@ -131,4 +134,26 @@ QImage CanvasPlaceholderPicture(const QString &name)
         cache.insert(QStringLiteral("VIVERER_TREE"), tree());
     }
     return cache.value(name);
+}
+
+QImage CanvasPlaceholderPictureSized(const QString &name, const QSize &size)
+{
+    // Few names and sizes come up; a run that somehow asks for many starts over
+    // rather than grow without bound.
+    constexpr qsizetype keptPictures = 256;
+    static std::mutex lock;
+    static QHash<std::pair<QString, std::pair<int, int>>, QImage> cache;
+    const auto key = std::pair(name, std::pair(size.width(), size.height()));
+    {
+        const std::lock_guard<std::mutex> guard(lock);
+        if (const auto found = cache.constFind(key); found != cache.constEnd())
+            return *found;
+    }
+    const QImage picture = CanvasPlaceholderPicture(name);
+    const QImage sized = picture.isNull() ? QImage() : LanczosResample(picture, size);
+    const std::lock_guard<std::mutex> guard(lock);
+    if (cache.size() >= keptPictures)
+        cache.clear();
+    cache.insert(key, sized);
+    return sized;
 }

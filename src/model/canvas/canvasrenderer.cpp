@@ -1,5 +1,6 @@
 #include "model/canvas/canvasrenderer.h"
 
+#include "model/canvas/canvasbuffers.h"
 #include "model/canvas/canvascolors.h"
 #include "model/tree/modulehost.h"
 #include "oracleapi/metadata/formsconstants.h"
@@ -50,8 +51,19 @@ QImage TOracleCanvasRenderer::Render()
 {
     const QSize size(std::max(1, m_units.X(real(m_canvas, D2FP_WIDTH))),
                      std::max(1, m_units.Y(real(m_canvas, D2FP_HEIGHT))));
-    m_image = QImage(size, QImage::Format_ARGB32);
-    m_image.fill(Qt::transparent);
+    quint32 background = 0;
+    if (m_tab) {
+        background = color(m_tab, D2FP_BACK_COLOR, CanvasColorNone);
+        if (IsCanvasColorNone(background))
+            background = color(m_canvas, D2FP_BACK_COLOR, CanvasColorWhite);
+    } else {
+        background = color(m_canvas, D2FP_BACK_COLOR, clBtnFace);
+    }
+    m_image = NewCanvasPicture(size);
+    // An opaque background covers every pixel; only without one does the picture
+    // start out transparent.
+    if (IsCanvasColorNone(background))
+        m_image.fill(Qt::transparent);
     m_image.setDotsPerMeterX(qRound(CanvasPixelsPerInch / 0.0254));
     m_image.setDotsPerMeterY(qRound(CanvasPixelsPerInch / 0.0254));
     {
@@ -64,14 +76,6 @@ QImage TOracleCanvasRenderer::Render()
             ~Forget() { painter = nullptr; }
         } forget{m_painter};
 
-        quint32 background = 0;
-        if (m_tab) {
-            background = color(m_tab, D2FP_BACK_COLOR, CanvasColorNone);
-            if (IsCanvasColorNone(background))
-                background = color(m_canvas, D2FP_BACK_COLOR, CanvasColorWhite);
-        } else {
-            background = color(m_canvas, D2FP_BACK_COLOR, clBtnFace);
-        }
         canvaspaint::fillWithBevel(painter, size, QRect(QPoint(0, 0), size), background, cbvNone);
 
         const TOracleObjectList objects = m_source.GetCanvasItems(m_canvas, m_tab);
@@ -386,8 +390,11 @@ void TOracleCanvasRenderer::drawFrame(const Graphic &g)
     if (text(g.obj, D2FP_FILL_PAT) == QLatin1String("none"))
         fill = CanvasColorNone;
 
-    QImage work(r.size(), QImage::Format_ARGB32);
-    work.fill(Qt::transparent);
+    QImage work = NewCanvasPicture(r.size());
+    // An opaque fill covers every pixel (below); only without one does the work
+    // picture start out transparent.
+    if (IsCanvasColorNone(fill))
+        work.fill(Qt::transparent);
     const TOracleCanvasFont titleFont = fontOf(g.obj, "FRAME_TTL_FONT", D2FP_FRAME_TTL_FORE_COLOR);
     const QString title = text(g.obj, D2FP_FRAME_TTL);
     QRect titleBox;

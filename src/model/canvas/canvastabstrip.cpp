@@ -2,6 +2,7 @@
 // attached side, the active one joined to the page, with scroll arrows when the
 // tabs do not all fit.
 
+#include "model/canvas/canvasbuffers.h"
 #include "model/canvas/canvascolors.h"
 #include "model/canvas/canvasrenderer.h"
 #include "oracleapi/metadata/formsconstants.h"
@@ -92,7 +93,7 @@ void TOracleCanvasRenderer::drawTabStrip()
     quint32 fill = color(m_canvas, D2FP_BACK_COLOR, CanvasColorNone);
     if (IsCanvasColorNone(fill))
         fill = CanvasColorWhite;
-    QImage strip(grown, QImage::Format_ARGB32);
+    QImage strip = NewCanvasPicture(grown);
     strip.setDotsPerMeterX(m_image.dotsPerMeterX());
     strip.setDotsPerMeterY(m_image.dotsPerMeterY());
     strip.fill(CanvasColorToQColor(fill));

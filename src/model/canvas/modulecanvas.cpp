@@ -1,6 +1,7 @@
 #include "model/canvas/modulecanvas.h"
 
 #include "model/canvas/canvasexport.h"
+#include "model/canvas/canvaspicturecache.h"
 #include "model/canvas/canvasrenderer.h"
 #include "model/canvas/canvasresample.h"
 #include "model/tree/modulehost.h"
@@ -12,7 +13,8 @@
 #include <utility>
 
 TOracleModuleCanvas::TOracleModuleCanvas(TOracleModuleObject *cnv, TOracleModuleObject *tabobj,
-                                         TOracleCanvasSource &source)
+                                         TOracleCanvasSource &source, TCanvasPictureCache *pictures,
+                                         const QByteArray &key)
     : TOracleModuleObject(cnv->ModuleLoader(), cnv->ParentNode(), cnv->OracleObject()),
       ftabobject(tabobj),
       fCanvasObject(cnv)
@@ -21,9 +23,16 @@ TOracleModuleCanvas::TOracleModuleCanvas(TOracleModuleObject *cnv, TOracleModule
     SetD2XXO(cnv->D2XXO());
     const TOracleCanvasUnits units = ModuleUnits(*cnv);
     fCoordType = units.Type();
-    TOracleCanvasRenderer renderer(*ModuleLoader(), source, units, cnv->OracleObject(),
-                                   tabobj ? tabobj->OracleObject() : 0);
-    fImage = renderer.Render();
+    const bool cached = pictures && !key.isEmpty();
+    if (cached)
+        fImage = pictures->picture(key);
+    if (fImage.isNull()) {
+        TOracleCanvasRenderer renderer(*ModuleLoader(), source, units, cnv->OracleObject(),
+                                       tabobj ? tabobj->OracleObject() : 0);
+        fImage = renderer.Render();
+        if (cached)
+            pictures->keep(key, fImage);
+    }
 }
 
 void TOracleModuleCanvas::Redraw(TOracleCanvasSource &source)

@@ -5,12 +5,14 @@
 #include "model/canvas/canvasunits.h"
 #include "model/tree/moduleobject.h"
 
+#include <QByteArray>
 #include <QImage>
 #include <QRect>
 #include <QString>
 #include <QtGlobal>
 
 class QIODevice;
+class TCanvasPictureCache;
 class QPainter;
 
 // One canvas of a form module, or one tab page of a tab canvas, rendered as a
@@ -22,7 +24,11 @@ class TOracleModuleCanvas : public TOracleModuleObject
 public:
     // cnv is the canvas object of the module tree, tabobj the tab page drawn or
     // nullptr. Renders at once through the source; failures of the API layer pass on.
-    TOracleModuleCanvas(TOracleModuleObject *cnv, TOracleModuleObject *tabobj, TOracleCanvasSource &source);
+    // With pictures and a key (what the picture is drawn from, see
+    // CanvasDrawingInputs) the picture is taken from there when they hold one drawn
+    // from the key, else rendered and kept there.
+    TOracleModuleCanvas(TOracleModuleObject *cnv, TOracleModuleObject *tabobj, TOracleCanvasSource &source,
+                        TCanvasPictureCache *pictures = nullptr, const QByteArray &key = QByteArray());
 
     // The canvas's name (with its tab page's), followed by " (out of date)" while the
     // picture does not show the module as it stands.

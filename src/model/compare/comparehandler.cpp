@@ -2,6 +2,7 @@
 
 #include "core/system/programend.h"
 #include "core/tasks/tasklist.h"
+#include "model/canvas/canvaspicturecache.h"
 #include "model/loader/moduleloader.h"
 #include "model/tree/moduledirectory.h"
 #include "model/tree/moduleobject.h"
@@ -53,9 +54,12 @@ void TOracleModuleComparerBaseHandler::startRun(bool async, bool clear)
 {
     if (clear)
         ClearResults();
-    // Each run reads the palettes anew; a nested compare uses its directory run's.
-    if (!m_parentHandler)
+    // Each run reads the palettes and draws the pictures anew; a nested compare uses
+    // its directory run's.
+    if (!m_parentHandler) {
         m_paletteCache = std::make_shared<TFormsPaletteCache>();
+        m_pictureCache = std::make_shared<TCanvasPictureCache>();
+    }
     m_cancelRequested = false;
     m_cancelled = false;
     PrepareCompareTasks();
@@ -200,6 +204,7 @@ void TOracleModuleComparerBaseHandler::CopyOptionsFrom(const TOracleModuleCompar
     m_showCanvases = other.m_showCanvases;
     m_canvasDrawing = other.m_canvasDrawing;
     m_paletteCache = other.m_paletteCache;
+    m_pictureCache = other.m_pictureCache;
     SetAPI(other.m_api);
 }
 

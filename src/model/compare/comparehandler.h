@@ -6,6 +6,7 @@
 #include "model/loader/moduleloader.h"
 #include "model/tree/objecttypes.h"
 
+#include <QByteArray>
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -20,6 +21,7 @@
 #include <vector>
 
 class TFormsAPI;
+class TCanvasPictureCache;
 class TFormsPaletteCache;
 class TOracleModuleComparerProgress;
 class TTaskList;
@@ -126,6 +128,9 @@ public:
     // The palettes the run's drawing read, once per file content; a nested compare
     // shares its directory run's.
     const std::shared_ptr<TFormsPaletteCache> &PaletteCache() const { return m_paletteCache; }
+    // The pictures the run's drawing drew, by what each was drawn from; shared like
+    // the palettes.
+    const std::shared_ptr<TCanvasPictureCache> &PictureCache() const { return m_pictureCache; }
     // The loaders with unsaved edits; the handler's own list unless another is set.
     TOracleModuleChangeList *ModuleChangeList() const { return m_changeList; }
     void SetModuleChangeList(TOracleModuleChangeList *list);
@@ -242,6 +247,7 @@ private:
     bool m_showCanvases = false;
     TComparerCanvasDrawing m_canvasDrawing = TComparerCanvasDrawing::Every;
     std::shared_ptr<TFormsPaletteCache> m_paletteCache;
+    std::shared_ptr<TCanvasPictureCache> m_pictureCache;
     bool m_is3Way = false;
     std::atomic<bool> m_cancelRequested{false};
     bool m_cancelled = false;
@@ -292,6 +298,9 @@ private:
     void compareLoaded();
     // Draws the canvases of a form compare that can differ between the sides.
     void drawCanvasesThatCanDiffer(const TOracleModuleComparerFile *file);
+    // The palette of the side's file as part of a picture's key; empty when the run
+    // has no palettes or pictures to keep.
+    QByteArray paletteKey(const TOracleModuleCompareLoader &loader);
     bool samePalettes();
 
     std::array<QString, 3> m_filenames;

@@ -2,17 +2,20 @@
 
 #include "model/tree/modulebase.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <functional>
 #include <memory>
 #include <vector>
 
+class TCanvasPictureCache;
 class TFormsAPI;
 class TFormsPaletteCache;
 class TOracleModuleChangeList;
 class TOracleModuleFile;
 class TOracleModuleHost;
+class TOracleCanvasSource;
 class TOracleModuleCanvas;
 class TOracleModuleObject;
 
@@ -52,8 +55,20 @@ public:
     // Draws the rendered canvases again from the module as it stands: after edits.
     virtual void RedrawCanvases() {}
     // Renders the loaded module's canvases (each with its tab pages) that the filter
-    // takes, in place of those rendered before; none unless the loader can render.
-    virtual void DrawCanvases(const std::function<bool(const TOracleModuleObject &canvas)> &) {}
+    // takes, in place of those rendered before; none unless the loader can render. With
+    // pictures, a canvas for which keyOf gives a key takes its pictures from there when
+    // they hold them (see TOracleModuleLoader::ExtractCanvasesWhere).
+    virtual void DrawCanvases(const std::function<bool(const TOracleModuleObject &canvas)> &,
+                              TCanvasPictureCache * = nullptr,
+                              const std::function<QByteArray(const TOracleModuleObject &canvas)> & = {})
+    {
+    }
+    // What drawing reads of the loaded module beyond its tree (the pictures of image
+    // graphics); nullptr unless the loader can render.
+    virtual TOracleCanvasSource *CanvasSource() { return nullptr; }
+    // While on, the source reads each image graphic's picture once (see
+    // TOracleModuleLoader::SetKeepGraphicImages).
+    virtual void SetKeepGraphicImages(bool) {}
     // Lets go of the rendered canvases' pictures; the canvases stay.
     virtual void ReleasePictures() {}
     // The cache the loads read their palettes through, shared by a run's loaders.

@@ -28,10 +28,14 @@ public:
     std::vector<TOracleModuleCanvas *> Canvases() const override;
     void SetExtractCanvases(bool extract) override { m_loader.SetExtractCanvases(extract); }
     void RedrawCanvases() override { m_loader.RedrawCanvases(); }
-    void DrawCanvases(const std::function<bool(const TOracleModuleObject &canvas)> &drawn) override
+    void DrawCanvases(const std::function<bool(const TOracleModuleObject &canvas)> &drawn,
+                      TCanvasPictureCache *pictures,
+                      const std::function<QByteArray(const TOracleModuleObject &canvas)> &keyOf) override
     {
-        m_loader.ExtractCanvasesWhere(drawn);
+        m_loader.ExtractCanvasesWhere(drawn, pictures, keyOf);
     }
+    TOracleCanvasSource *CanvasSource() override { return &m_loader; }
+    void SetKeepGraphicImages(bool keep) override { m_loader.SetKeepGraphicImages(keep); }
     void ReleasePictures() override;
     void SetPaletteCache(std::shared_ptr<TFormsPaletteCache> cache) override
     {

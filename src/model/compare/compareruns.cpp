@@ -6,6 +6,8 @@
 #include "core/tasks/tasklist.h"
 #include "core/tasks/workahead.h"
 #include "model/canvas/canvasinputs.h"
+#include "model/canvas/canvaspicturecache.h"
+#include "model/canvas/canvassource.h"
 #include "model/canvas/modulecanvas.h"
 #include "model/compare/comparetext.h"
 #include "model/tree/moduledirectory.h"
@@ -178,11 +180,35 @@ void TOracleModuleComparerFiles::drawCanvasesThatCanDiffer(const TOracleModuleCo
     const TOracleModuleComparerNode *canvasList = file->NodeByType(ootD2FFO_CANVAS);
     if (!canvasList)
         return;
+    // The pictures of image graphics are read for the inputs and again for drawing:
+    // exported once, while the run holds the modules.
+    struct KeptImages
+    {
+        const std::array<TOracleModuleCompareLoader *, 3> &loaders;
+        explicit KeptImages(const std::array<TOracleModuleCompareLoader *, 3> &sides) : loaders(sides)
+        {
+            for (TOracleModuleCompareLoader *loader : loaders)
+                loader->SetKeepGraphicImages(true);
+        }
+        ~KeptImages()
+        {
+            for (TOracleModuleCompareLoader *loader : loaders)
+                loader->SetKeepGraphicImages(false);
+        }
+        KeptImages(const KeptImages &) = delete;
+        KeptImages &operator=(const KeptImages &) = delete;
+    } keptImages(m_sideLoaders);
     std::array<std::unordered_map<const TOracleModuleObject *, QByteArray>, 3> inputs;
     int loadedSides = 0;
     for (int p = omotOld; p <= omotBase; ++p)
         if (const TOracleModuleFile *root = m_sideLoaders[size_t(p)]->ModuleRoot()) {
-            inputs[size_t(p)] = CanvasDrawingInputs(*root);
+            // The pictures of image graphics as drawing reads them are inputs too.
+            if (TOracleCanvasSource *source = m_sideLoaders[size_t(p)]->CanvasSource())
+                inputs[size_t(p)] = CanvasDrawingInputs(*root, [source](const TOracleModuleObject &graphic) {
+                    return source->GetGraphicImage(graphic.OracleObject());
+                });
+            else
+                inputs[size_t(p)] = CanvasDrawingInputs(*root);
             ++loadedSides;
         }
     std::array<std::unordered_set<const TOracleModuleObject *>, 3> drawn;
@@ -214,10 +240,33 @@ void TOracleModuleComparerFiles::drawCanvasesThatCanDiffer(const TOracleModuleCo
                 if (sides[size_t(p)])
                     drawn[size_t(p)].insert(sides[size_t(p)]);
     }
-    for (int p = omotOld; p <= omotBase; ++p)
-        if (m_sideLoaders[size_t(p)]->ModuleRoot())
-            m_sideLoaders[size_t(p)]->DrawCanvases(
-                [&taken = drawn[size_t(p)]](const TOracleModuleObject &canvas) { return taken.count(&canvas) > 0; });
+    for (int p = omotOld; p <= omotBase; ++p) {
+        TOracleModuleCompareLoader *loader = m_sideLoaders[size_t(p)];
+        if (!loader->ModuleRoot())
+            continue;
+        // A picture is found again by its inputs read with the side's palette: equal
+        // ones draw equal pictures, in this module or any other of the run.
+        std::optional<QByteArray> palette;
+        loader->DrawCanvases(
+            [&taken = drawn[size_t(p)]](const TOracleModuleObject &canvas) { return taken.count(&canvas) > 0; },
+            PictureCache().get(),
+            [this, loader, &palette, &side = inputs[size_t(p)]](const TOracleModuleObject &canvas) {
+                const auto found = side.find(&canvas);
+                if (found == side.end() || found->second.isEmpty())
+                    return QByteArray();
+                if (!palette)
+                    palette = paletteKey(*loader);
+                return palette->isEmpty() ? QByteArray() : *palette + '\n' + found->second;
+            });
+    }
+}
+
+QByteArray TOracleModuleComparerFiles::paletteKey(const TOracleModuleCompareLoader &loader)
+{
+    if (!API() || !PaletteCache() || !PictureCache())
+        return QByteArray();
+    return QByteArrayLiteral("palette ")
+           + PaletteCellsKey(*PaletteCache()->palette(*API(), loader.Filename()));
 }
 
 bool TOracleModuleComparerFiles::samePalettes()

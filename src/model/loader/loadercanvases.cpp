@@ -27,7 +27,9 @@ void TOracleModuleLoader::ExtractAndGetCanvases()
     ExtractCanvasesWhere([](const TOracleModuleObject &) { return true; });
 }
 
-void TOracleModuleLoader::ExtractCanvasesWhere(const std::function<bool(const TOracleModuleObject &canvas)> &drawn)
+void TOracleModuleLoader::ExtractCanvasesWhere(const std::function<bool(const TOracleModuleObject &canvas)> &drawn,
+                                               TCanvasPictureCache *pictures,
+                                               const std::function<QByteArray(const TOracleModuleObject &canvas)> &keyOf)
 {
     // Rendering again replaces the pictures instead of listing every canvas twice.
     m_canvases.clear();
@@ -40,19 +42,22 @@ void TOracleModuleLoader::ExtractCanvasesWhere(const std::function<bool(const TO
         TOracleModuleObject *canvas = canvasObject.get();
         if (!drawn(*canvas))
             continue;
+        const QByteArray key = pictures && keyOf ? keyOf(*canvas) : QByteArray();
         try {
             if (loadercanvases::isTabCanvas(*this, *canvas)) {
                 // A tab canvas shows itself only through its pages.
                 if (TOracleModuleNode *pages = canvas->NodeByType(ootD2FFO_TAB_PAGE))
                     for (const auto &page : pages->Objects()) {
                         try {
-                            m_canvases.push_back(std::make_unique<TOracleModuleCanvas>(canvas, page.get(), *this));
+                            m_canvases.push_back(std::make_unique<TOracleModuleCanvas>(
+                                canvas, page.get(), *this, pictures,
+                                key.isEmpty() ? key : key + "\npage " + page->UniqueName().toUtf8()));
                         } catch (const std::exception &) {
                             // A page that cannot be rendered is left out; the others still show.
                         }
                     }
             } else {
-                auto rendered = std::make_unique<TOracleModuleCanvas>(canvas, nullptr, *this);
+                auto rendered = std::make_unique<TOracleModuleCanvas>(canvas, nullptr, *this, pictures, key);
                 rendered->Extract(this);
                 m_canvases.push_back(std::move(rendered));
             }
@@ -97,9 +102,23 @@ TOracleBlockItemType TOracleModuleLoader::GetItemType(qint64 itm)
     return api().API_GetItemType(d2fob(itm));
 }
 
+void TOracleModuleLoader::SetKeepGraphicImages(bool keep)
+{
+    if (keep)
+        m_graphicImages.emplace();
+    else
+        m_graphicImages.reset();
+}
+
 QImage TOracleModuleLoader::GetGraphicImage(qint64 graphic)
 {
-    return api().Graphic_GetImage(d2fob(graphic));
+    if (!m_graphicImages)
+        return api().Graphic_GetImage(d2fob(graphic));
+    if (const auto found = m_graphicImages->constFind(graphic); found != m_graphicImages->constEnd())
+        return *found;
+    const QImage picture = api().Graphic_GetImage(d2fob(graphic));
+    m_graphicImages->insert(graphic, picture);
+    return picture;
 }
 
 quint32 TOracleModuleLoader::TryGetColorByName(const QString &name, quint32 defColor)

@@ -5,7 +5,10 @@
 #include "model/tree/modulelinkproperty.h"
 #include "model/tree/moduleobject.h"
 
+#include <QByteArray>
 #include <QDateTime>
+#include <QHash>
+#include <QImage>
 #include <QList>
 #include <QObject>
 #include <QPair>
@@ -16,8 +19,10 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
+class TCanvasPictureCache;
 class TFormsAPI;
 class TFormsPaletteCache;
 class TOracleFormsColorAPI;
@@ -107,8 +112,17 @@ public:
     // picture's identity: after edits. A picture that cannot be drawn (the module is
     // freed, the API layer fails) keeps its last drawing, marked out of date.
     void RedrawCanvases();
-    // The same for the canvases (with all their tab pages) the filter takes.
-    void ExtractCanvasesWhere(const std::function<bool(const TOracleModuleObject &canvas)> &drawn);
+    // While on, the picture of each image graphic is exported once and then answered
+    // from memory; off forgets them. A compare turns it on around reading a module's
+    // drawing inputs and drawing its canvases, while nothing else uses the module.
+    void SetKeepGraphicImages(bool keep);
+    // The same for the canvases (with all their tab pages) the filter takes. With
+    // pictures, a canvas for which keyOf gives a key (what it is drawn from, see
+    // CanvasDrawingInputs) takes its pictures from there when they hold them, and
+    // leaves those it draws there.
+    void ExtractCanvasesWhere(const std::function<bool(const TOracleModuleObject &canvas)> &drawn,
+                              TCanvasPictureCache *pictures = nullptr,
+                              const std::function<QByteArray(const TOracleModuleObject &canvas)> &keyOf = {});
 
     // --- settings and state
     QString Filename() const override { return m_filename; }
@@ -299,6 +313,8 @@ private:
     PropertySelection m_loadedProperties;
     bool m_extractCanvases = false;
     std::vector<std::unique_ptr<TOracleModuleCanvas>> m_canvases;
+    // The pictures of image graphics by handle, while SetKeepGraphicImages is on.
+    std::optional<QHash<qint64, QImage>> m_graphicImages;
     std::unique_ptr<TOracleModuleInfo> m_moduleInfo;
     std::shared_ptr<const TOracleFormsColorAPI> m_colors;
     std::shared_ptr<TFormsPaletteCache> m_paletteCache;

@@ -7,9 +7,17 @@
 #include "oracleapi/metadata/formsmetadata.h"
 #include "oracleapi/objects/formsapicall.h"
 
+#include <QBuffer>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QImage>
+#include <QImageReader>
+#include <QTemporaryDir>
+
+#include <atomic>
+#include <mutex>
 
 using formsobjects::call;
 using formsobjects::take;
@@ -36,6 +44,49 @@ public:
 private:
     QString m_path;
 };
+
+// A file for one exported picture: in a folder of this process's own, made on first
+// use and removed at the program's end, where a running number is a free name; in the
+// temporary folder if that folder cannot be made.
+QString pictureFile(const QString &extension)
+{
+    static const QTemporaryDir folder(QDir::cleanPath(GetTempDirectory()) + QStringLiteral("/~QVRimgXXXXXX"));
+    static std::atomic<quint64> taken{0};
+    if (!folder.isValid())
+        return GetUniqueTempFileName(QStringLiteral("~QVR"), extension);
+    return folder.filePath(QString::number(++taken) + QLatin1Char('.') + extension);
+}
+
+// The picture the exported bytes decode to, by those bytes: a run draws the same few
+// pictures (a logo on every form) many times. Null when the bytes do not decode.
+QImage decodedPicture(const QByteArray &bytes, const QString &extension)
+{
+    // Kept until the bytes and pictures together pass this, then begun again.
+    constexpr qsizetype keptBytes = 16 << 20;
+    static std::mutex mutex;
+    static QHash<QByteArray, QImage> decoded;
+    static qsizetype decodedBytes = 0;
+    {
+        const std::lock_guard lock(mutex);
+        if (const auto found = decoded.constFind(bytes); found != decoded.constEnd())
+            return *found;
+    }
+    QBuffer buffer;
+    buffer.setData(bytes);
+    QImageReader reader(&buffer, extension.toLatin1());
+    const QImage image = reader.read();
+    const qsizetype size = bytes.size() + image.sizeInBytes();
+    const std::lock_guard lock(mutex);
+    if (decodedBytes + size > keptBytes) {
+        decoded.clear();
+        decodedBytes = 0;
+    }
+    if (size <= keptBytes && !decoded.contains(bytes)) {
+        decoded.insert(bytes, image);
+        decodedBytes += size;
+    }
+    return image;
+}
 
 } // namespace formsapikinds
 
@@ -344,9 +395,11 @@ QImage TFormsAPI::Graphic_GetImage(d2fob graphicobject)
     else
         RaiseFormsAPIError(QStringLiteral("failed to export graphic, fileformat not supported"), D2FS_NOTIMPLEMENTED);
 
-    const formsapikinds::TemporaryFile file(GetUniqueTempFileName(QStringLiteral("~QVR"), extension));
+    const formsapikinds::TemporaryFile file(formsapikinds::pictureFile(extension));
     Graphic_ExportImage(graphicobject, file.path());
-    QImage image(file.path());
+    QFile exported(file.path());
+    const QImage image =
+        exported.open(QIODevice::ReadOnly) ? formsapikinds::decodedPicture(exported.readAll(), extension) : QImage();
     if (image.isNull())
         RaiseFormsAPIError(QStringLiteral("failed to read the exported graphic image"), -1);
     return image;

@@ -3,11 +3,32 @@
 #include "core/tasks/digests.h"
 #include "oracleapi/palette/oracleformscolorapi.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 #include <exception>
+#include <sys/stat.h>
 
 namespace palettecache {
+
+// What tells one state of one file from every other without reading it: its device,
+// inode, size and the times of its last write and status change, to the nanosecond;
+// empty when the file cannot be looked at. A file written again gets a new status
+// change time, so an equal key means the same bytes.
+QString stateKey(const QString &filename)
+{
+    struct stat st{};
+    if (::stat(QFile::encodeName(filename).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return {};
+    return QStringLiteral("%1:%2:%3:%4.%5:%6.%7")
+        .arg(st.st_dev)
+        .arg(st.st_ino)
+        .arg(qint64(st.st_size))
+        .arg(qint64(st.st_mtim.tv_sec))
+        .arg(qint64(st.st_mtim.tv_nsec))
+        .arg(qint64(st.st_ctim.tv_sec))
+        .arg(qint64(st.st_ctim.tv_nsec));
+}
 
 // What tells a file's content apart: its size and digest; empty when it cannot be read.
 QString contentKey(const QString &filename)
@@ -19,8 +40,9 @@ QString contentKey(const QString &filename)
     }
 }
 
-// The cells of a palette, to find an equal one.
-QByteArray cellsKey(const TOracleFormsColorAPI &palette)
+} // namespace palettecache
+
+QByteArray PaletteCellsKey(const TOracleFormsColorAPI &palette)
 {
     QByteArray key = QByteArray::number(palette.Count());
     for (int cell = 0; cell < palette.Count(); ++cell)
@@ -29,13 +51,29 @@ QByteArray cellsKey(const TOracleFormsColorAPI &palette)
     return key;
 }
 
-} // namespace palettecache
-
 TFormsPaletteCache::TFormsPaletteCache() = default;
 
 TFormsPaletteCache::~TFormsPaletteCache() = default;
 
 std::shared_ptr<const TOracleFormsColorAPI> TFormsPaletteCache::palette(TFormsAPI &api, const QString &filename)
+{
+    // A file asked for again (each side of a compare asks more than once) is found by
+    // its state, without reading it for its digest.
+    const QString state = palettecache::stateKey(filename);
+    if (!state.isEmpty()) {
+        std::lock_guard lock(m_mutex);
+        if (auto found = m_byState.constFind(state); found != m_byState.constEnd())
+            return *found;
+    }
+    std::shared_ptr<const TOracleFormsColorAPI> kept = byContent(api, filename);
+    if (!state.isEmpty()) {
+        std::lock_guard lock(m_mutex);
+        m_byState.insert(state, kept);
+    }
+    return kept;
+}
+
+std::shared_ptr<const TOracleFormsColorAPI> TFormsPaletteCache::byContent(TFormsAPI &api, const QString &filename)
 {
     const QString key = palettecache::contentKey(filename);
     {
@@ -55,7 +93,7 @@ std::shared_ptr<const TOracleFormsColorAPI> TFormsPaletteCache::palette(TFormsAP
     }
     if (key.isEmpty())
         return read;
-    const QByteArray cells = palettecache::cellsKey(*read);
+    const QByteArray cells = PaletteCellsKey(*read);
     std::lock_guard lock(m_mutex);
     if (auto found = m_palettes.constFind(key); found != m_palettes.constEnd())
         return *found;

@@ -28,10 +28,18 @@ public:
     int readCount() const;
 
 private:
+    // The palette by the file's content, read on first request.
+    std::shared_ptr<const TOracleFormsColorAPI> byContent(TFormsAPI &api, const QString &filename);
+
     mutable std::mutex m_mutex;
+    // By the file's state (see palettecache::stateKey): found again without a digest.
+    QHash<QString, std::shared_ptr<const TOracleFormsColorAPI>> m_byState;
     // By the file's content: its digest and size.
     QHash<QString, std::shared_ptr<const TOracleFormsColorAPI>> m_palettes;
     // By the palette's cells: files with equal palettes share one.
     QHash<QByteArray, std::shared_ptr<const TOracleFormsColorAPI>> m_distinct;
     int m_reads = 0;
 };
+
+// The cells of the palette (names and colours) as bytes: equal for equal palettes only.
+QByteArray PaletteCellsKey(const TOracleFormsColorAPI &palette);

@@ -4,12 +4,14 @@
 
 #include "canvasform.h"
 #include "canvasgolden.h"
+#include "model/canvas/canvasbuffers.h"
 #include "test_support.h"
 
 #include <QDir>
 #include <QPainter>
 
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -206,6 +208,31 @@ TEST(CanvasGolden, WorkerThreadRendersTheSamePicture)
     std::thread worker([&] { onWorker = f.render(canvas)->Image(); });
     worker.join();
     EXPECT_FALSE(CanvasImagesDiffer(onMain, onWorker));
+}
+
+// Pictures are drawn into memory that earlier pictures let go: what those left there
+// must not show through, on a canvas with an opaque background, a frame without fill
+// or a tab page with its strip.
+TEST(CanvasGolden, ReusedPictureMemoryDrawsTheSamePicture)
+{
+    CanvasForm f;
+    TOracleModuleObject *canvas = showcase(f);
+    TOracleModuleObject *page = nullptr;
+    TOracleModuleObject *tabCanvas = tabbed(f, page);
+    const QImage first = f.render(canvas)->Image().copy();
+    const QImage firstPage = f.render(tabCanvas, page)->Image().copy();
+    for (int round = 0; round < 3; ++round) {
+        // Memory of the sizes drawn (the tab page's before and after its strip), left dirty.
+        {
+            std::vector<QImage> dirty;
+            for (const QSize &size : {first.size(), firstPage.size(), QSize(180, 90), QSize(220, 50)}) {
+                dirty.push_back(NewCanvasPicture(size));
+                dirty.back().fill(QColor(0x12, 0x34, 0x56, 0x78 + round));
+            }
+        }
+        EXPECT_FALSE(CanvasImagesDiffer(first, f.render(canvas)->Image())) << round;
+        EXPECT_FALSE(CanvasImagesDiffer(firstPage, f.render(tabCanvas, page)->Image())) << round;
+    }
 }
 
 } // namespace canvastest

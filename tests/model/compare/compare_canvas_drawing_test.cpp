@@ -16,11 +16,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QRegularExpression>
 
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -74,6 +77,25 @@ void changePalette(const QString &file)
     in.close();
     api.API_ConvertFileInt(text);
     QFile::remove(text);
+}
+
+// Gives the main canvas's image graphic another picture: no property changes.
+void replaceLogo(const QString &file)
+{
+    TOracleModuleLoader form;
+    form.Load(file);
+    TOracleModuleObject *logo = objectNamed(form, ootD2FFO_GRAPHIC, QStringLiteral("LOGO"));
+    ASSERT_NE(logo, nullptr);
+    ASSERT_NE(form.API(), nullptr);
+    const QImage before = form.API()->Graphic_GetImage(logo->OracleObject());
+    QImage picture(before.size(), QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    const QString bmp = file + QStringLiteral(".logo.bmp");
+    ASSERT_TRUE(picture.save(bmp, "BMP"));
+    form.API()->Graphic_ImportImage(logo->OracleObject(), bmp, D2FC_IMFM_BMP);
+    QFile::remove(bmp);
+    ASSERT_NE(form.API()->Graphic_GetImage(logo->OracleObject()), before);
+    form.Save();
 }
 
 // "CANVAS" or "CANVAS/PAGE", of module tree or compare tree nodes.
@@ -152,10 +174,9 @@ protected:
 
 using namespace comparecanvasdrawingtest;
 
-// The order form's main canvas shows an image graphic, whose picture the module tree
-// does not hold: it is always drawn. The tab canvas is drawn only when something it
-// shows changed, or the palette; the pictures that differ are the same as when every
-// canvas is drawn.
+// A canvas is drawn only when something it shows changed (the picture of the main
+// canvas's image graphic among them), or the palette; the pictures that differ are the
+// same as when every canvas is drawn.
 TEST_F(CompareCanvasDrawing, OnlyTheCanvasesThatCanDifferAreDrawn)
 {
     const QString main = QStringLiteral("MAIN_CANVAS");
@@ -170,10 +191,10 @@ TEST_F(CompareCanvasDrawing, OnlyTheCanvasesThatCanDifferAreDrawn)
     };
     const Case cases[] = {
         {"an item on the main canvas", widen(QStringLiteral("TOTAL"), 20), {main}, QStringList{main}},
-        {"an item on a tab page", widen(QStringLiteral("PRICE"), 20), QStringList{main} + tabs,
-         QStringList{tabs.front()}},
-        {"a trigger's text", changeTriggerText, {main}, QStringList{}},
+        {"an item on a tab page", widen(QStringLiteral("PRICE"), 20), tabs, QStringList{tabs.front()}},
+        {"a trigger's text", changeTriggerText, {}, QStringList{}},
         {"the palette", changePalette, QStringList{main} + tabs, std::nullopt},
+        {"the picture of the image graphic", replaceLogo, {main}, QStringList{main}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -193,7 +214,7 @@ TEST_F(CompareCanvasDrawing, OnlyTheCanvasesThatCanDifferAreDrawn)
         EXPECT_EQ(drawn(drawnSome.ModuleLoaderOld()), c.drawn);
         EXPECT_EQ(drawn(drawnSome.ModuleLoaderNew()), c.drawn);
         EXPECT_EQ(changed(drawnSome), expected);
-        EXPECT_GT(drawnSome.PictureBytes(), 0);
+        EXPECT_EQ(drawnSome.PictureBytes() > 0, !c.drawn.isEmpty());
         // Every other mark of the run is the same too.
         EXPECT_EQ(some->ModuleObject()->Changes(), every->ModuleObject()->Changes());
 
@@ -248,4 +269,51 @@ TEST_F(CompareCanvasDrawing, TheBudgetCountsThePicturesAFileKeeps)
     // Reading the file's nodes loads and draws it again, with the same marks.
     EXPECT_EQ(released->GetAllChildObjects().size(), kept->GetAllChildObjects().size());
     EXPECT_EQ(changed(*over->FileCompares().front()), QStringList{QStringLiteral("DETAIL_TABS/PAGE_LINES")});
+}
+
+// A run draws a picture once for all the files it meets it in: copies of one form
+// changed in the same way draw their pictures from equal inputs, and the pictures they
+// share are those each would draw alone.
+TEST_F(CompareCanvasDrawing, EqualInputsInOtherFilesReuseTheirPictures)
+{
+    for (const char *folder : {"one", "two", "three"})
+        formPair(QString::fromLatin1(folder), widen(QStringLiteral("TOTAL"), 20));
+    formPair(QStringLiteral("four"), widen(QStringLiteral("TOTAL"), 40));
+    const auto handler = compare(TComparerCanvasDrawing::CanDiffer);
+    ASSERT_EQ(handler->FileCompares().size(), 4u);
+    std::vector<QImage> oldPictures;
+    std::vector<QImage> newPictures;
+    for (const auto &nested : handler->FileCompares()) {
+        EXPECT_EQ(changed(*nested), QStringList{QStringLiteral("MAIN_CANVAS")});
+        const auto pictureOf = [](TOracleModuleCompareLoader *side) {
+            const auto &canvases = static_cast<TOracleModuleCompareLoaderAdapter &>(*side).Loader().Canvases();
+            return canvases.size() == 1 ? canvases.front()->Image() : QImage();
+        };
+        oldPictures.push_back(pictureOf(nested->ModuleLoaderOld()));
+        newPictures.push_back(pictureOf(nested->ModuleLoaderNew()));
+    }
+    // The old copies are equal: one picture for all of them.
+    for (const QImage &picture : oldPictures) {
+        ASSERT_FALSE(picture.isNull());
+        EXPECT_EQ(picture.constBits(), oldPictures.front().constBits());
+    }
+    // The new copies changed the same way share theirs; the fourth has its own.
+    std::set<const uchar *> newMemory;
+    for (const QImage &picture : newPictures)
+        newMemory.insert(picture.constBits());
+    EXPECT_EQ(newMemory.size(), 2u);
+    EXPECT_NE(newPictures.front(), oldPictures.front());
+
+    // Each is the picture the file draws without the run's other files.
+    for (const char *folder : {"two", "three"}) {
+        TOracleModuleLoader alone;
+        alone.Load(m_work.file(QStringLiteral("new/") + QLatin1String(folder) + QStringLiteral("/orders.fmb")));
+        alone.ExtractAndGetCanvases();
+        ASSERT_FALSE(alone.Canvases().empty());
+        const QImage own = alone.Canvases().front()->Image();
+        bool found = false;
+        for (const QImage &picture : newPictures)
+            found = found || picture == own;
+        EXPECT_TRUE(found) << folder;
+    }
 }

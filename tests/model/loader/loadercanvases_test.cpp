@@ -4,7 +4,11 @@
 
 #include "model/canvas/modulecanvas.h"
 #include "model/tree/moduleproperty.h"
+#include "oracleapi/api/formsapi.h"
+#include "oracleapi/metadata/formsconstants.h"
 
+#include <QColor>
+#include <QImage>
 #include <QRect>
 #include <QRectF>
 
@@ -107,4 +111,33 @@ TEST_F(LoaderTest, CanvasesFollowTheLoadsOfTheirLoader)
     EXPECT_TRUE(loader.Canvases().empty());
     loader.Clear();
     EXPECT_TRUE(loader.Canvases().empty());
+}
+
+// While the loader keeps the pictures of image graphics, a picture changed in the
+// library meanwhile reads as it was read first; turned off, it reads as it stands.
+TEST_F(LoaderTest, KeptGraphicImagesAreReadOnceAndForgottenWhenTurnedOff)
+{
+    activate(QStringLiteral("12c"));
+    copySamples(QStringLiteral("12c"));
+    TOracleModuleLoader loader;
+    loader.Load(m_work.file(QStringLiteral("orders.fmb")));
+    TOracleModuleObject *logo = objectNamed(loader, ootD2FFO_GRAPHIC, QStringLiteral("LOGO"));
+    ASSERT_NE(logo, nullptr);
+    ASSERT_NE(loader.API(), nullptr);
+    const QImage first = loader.GetGraphicImage(logo->OracleObject());
+    ASSERT_FALSE(first.isNull());
+
+    loader.SetKeepGraphicImages(true);
+    EXPECT_EQ(loader.GetGraphicImage(logo->OracleObject()), first);
+    QImage red(first.size(), QImage::Format_RGB32);
+    red.fill(Qt::red);
+    const QString bmp = m_work.file(QStringLiteral("red.bmp"));
+    ASSERT_TRUE(red.save(bmp, "BMP"));
+    loader.API()->Graphic_ImportImage(logo->OracleObject(), bmp, D2FC_IMFM_BMP);
+    EXPECT_EQ(loader.GetGraphicImage(logo->OracleObject()), first);
+
+    loader.SetKeepGraphicImages(false);
+    const QImage now = loader.GetGraphicImage(logo->OracleObject());
+    EXPECT_NE(now, first);
+    EXPECT_EQ(now.pixelColor(0, 0), QColor(Qt::red));
 }

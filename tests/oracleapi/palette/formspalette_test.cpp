@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <functional>
 #include <memory>
@@ -333,4 +334,31 @@ TEST_F(FormsPaletteTest, TheCacheReadsEachContentOnce)
     EXPECT_EQ(cache.readCount(), 2);
 
     EXPECT_EQ(cache.palette(*api, m_work.file(QStringLiteral("gone.fmb")))->Count(), 0);
+}
+
+// A file asked for again is found without reading it, until it is written again: then
+// its new palette is read, even with the same size at the same path and inode.
+TEST_F(FormsPaletteTest, TheCacheReadsAFileWrittenAgain)
+{
+    TFormsPaletteCache cache;
+    const QString first = formWithPalette(QStringLiteral("first"), palettetest::colorBlock(0, "ink", 1, 2, 3));
+    const QString second = formWithPalette(QStringLiteral("second"), palettetest::colorBlock(0, "ink", 4, 5, 6));
+    ASSERT_EQ(QFileInfo(first).size(), QFileInfo(second).size());
+    const auto before = cache.palette(*api, first);
+    EXPECT_EQ(cache.palette(*api, first), before);
+    EXPECT_EQ(cache.readCount(), 1);
+
+    QFile source(second);
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    const QByteArray bytes = source.readAll();
+    QFile target(first);
+    ASSERT_TRUE(target.open(QIODevice::ReadWrite));
+    ASSERT_EQ(target.write(bytes), bytes.size());
+    target.close();
+    const auto after = cache.palette(*api, first);
+    EXPECT_EQ(cache.readCount(), 2);
+    EXPECT_FALSE(after->SameColors(*before));
+    // The same bytes as the other file now: one palette for both.
+    EXPECT_EQ(cache.palette(*api, second), after);
+    EXPECT_EQ(cache.readCount(), 2);
 }
