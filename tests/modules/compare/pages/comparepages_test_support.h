@@ -108,6 +108,16 @@ protected:
         return out;
     }
 
+    // The page's message panel of the title; nullptr when none shows.
+    static TApplicationFrameMessage *messagePanel(const TFrameDevCompare &page, const QString &title)
+    {
+        TApplicationFrameMessage *panel = nullptr;
+        for (TApplicationFrameMessage *p : page.messagePanels())
+            if (p->Title() == title)
+                panel = p;
+        return panel;
+    }
+
     static QModelIndex rowNamed(const TFrameDevCompare &page, const QString &path)
     {
         const TDevCompareTreeModel &model = *page.treeModel();

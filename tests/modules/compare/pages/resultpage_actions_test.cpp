@@ -162,10 +162,7 @@ TEST_F(ResultPageActions, IdenticalFormsSayThereAreNoChanges)
     TFrameDevCompare *page =
         compareFiles(QString::fromUtf8(comparetest::kOldForm), QString::fromUtf8(comparetest::kOldForm));
     ASSERT_NE(page, nullptr);
-    TApplicationFrameMessage *panel = nullptr;
-    for (TApplicationFrameMessage *p : page->messagePanels())
-        if (p->Title() == QLatin1String("Compare detected no changes!"))
-            panel = p;
+    TApplicationFrameMessage *panel = messagePanel(*page, QStringLiteral("Compare detected no changes!"));
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(panel->Description(), QStringLiteral("The 2 files seem to be identical, there are no changes to display!"));
     EXPECT_EQ(panel->AutohideDelay(), 0);

@@ -127,12 +127,34 @@ protected:
         return {};
     }
 
+    // The row of the compared picture of the canvas or tab page.
+    static QModelIndex pictureRow(const TFrameDevCompare &page, const QString &name)
+    {
+        return rowWhere(page, [&](const TOracleModuleComparerBase *n) {
+            return dynamic_cast<const TOracleModuleComparerCanvas *>(n) && n->DisplayName() == name;
+        });
+    }
+
     // The row of the main canvas's compared picture.
     static QModelIndex mainCanvasPictureRow(const TFrameDevCompare &page)
     {
-        return rowWhere(page, [](const TOracleModuleComparerBase *n) {
-            return dynamic_cast<const TOracleModuleComparerCanvas *>(n) && n->DisplayName() == QLatin1String("MAIN_CANVAS");
-        });
+        return pictureRow(page, QStringLiteral("MAIN_CANVAS"));
+    }
+
+    // The compared picture a row shows.
+    static TOracleModuleComparerCanvas *pictureAt(const TFrameDevCompare &page, const QModelIndex &row)
+    {
+        return static_cast<TOracleModuleComparerCanvas *>(page.treeModel()->nodeAt(row));
+    }
+
+    // The difference canvas viewer the module shows; nullptr when none.
+    TFrameDiffCanvasShow *diffCanvasViewer() const
+    {
+        TFrameDiffCanvasShow *viewer = nullptr;
+        for (TApplicationFrame *frame : module->Frames())
+            if (auto *diff = dynamic_cast<TFrameDiffCanvasShow *>(frame))
+                viewer = diff;
+        return viewer;
     }
 
     static QModelIndex objectRow(const TFrameDevCompare &page, const QString &name)
@@ -615,14 +637,9 @@ TEST_F(ResultPageSamples, AChangedCanvasShowsItsPictureAndOpensTheDifferenceView
     // pages' pictures did not.
     TFrameDevCompare *page = compareWithEditedCopy();
     ASSERT_NE(page, nullptr);
-    auto canvasRow = [&](const QString &name) {
-        return rowWhere(*page, [&](const TOracleModuleComparerBase *n) {
-            return dynamic_cast<const TOracleModuleComparerCanvas *>(n) && n->DisplayName() == name;
-        });
-    };
-    const QModelIndex main = canvasRow(QStringLiteral("MAIN_CANVAS"));
+    const QModelIndex main = pictureRow(*page, QStringLiteral("MAIN_CANVAS"));
     ASSERT_TRUE(main.isValid()) << "no picture row for the main canvas";
-    auto *canvas = static_cast<TOracleModuleComparerCanvas *>(page->treeModel()->nodeAt(main));
+    TOracleModuleComparerCanvas *canvas = pictureAt(*page, main);
     EXPECT_TRUE(canvas->Changes() & mcChanged);
     ASSERT_NE(canvas->CanvasOld(), nullptr);
     ASSERT_NE(canvas->CanvasNew(), nullptr);
@@ -630,7 +647,7 @@ TEST_F(ResultPageSamples, AChangedCanvasShowsItsPictureAndOpensTheDifferenceView
     const TOracleModuleComparerBase *shown = page->treeModel()->nodeAt(main.parent());
     ASSERT_EQ(shown, canvas->CanvasObject());
     EXPECT_TRUE(shown->Changes() & mcChildChanged);
-    const QModelIndex lines = canvasRow(QStringLiteral("DETAIL_TABS_PAGE_LINES"));
+    const QModelIndex lines = pictureRow(*page, QStringLiteral("DETAIL_TABS_PAGE_LINES"));
     ASSERT_TRUE(lines.isValid());
     EXPECT_FALSE(page->treeModel()->nodeAt(lines)->Changes() & mcChanged);
     // The row is as high as its picture below one line.
@@ -639,10 +656,7 @@ TEST_F(ResultPageSamples, AChangedCanvasShowsItsPictureAndOpensTheDifferenceView
 
     page->OpenRowViewer(main);
     pagestest::processPending();
-    TFrameDiffCanvasShow *viewer = nullptr;
-    for (TApplicationFrame *frame : module->Frames())
-        if (auto *diff = dynamic_cast<TFrameDiffCanvasShow *>(frame))
-            viewer = diff;
+    TFrameDiffCanvasShow *viewer = diffCanvasViewer();
     ASSERT_NE(viewer, nullptr) << "no difference canvas viewer opened";
     EXPECT_EQ(viewer->ModuleCanvas(), canvas);
     EXPECT_EQ(viewer->ViewerOld()->Picture().size(), canvas->CanvasOld()->Image().size());
@@ -658,9 +672,9 @@ TEST_F(ResultPageSamples, AChangedCanvasShowsItsPictureAndOpensTheDifferenceView
     // The flat display lists the changed picture among the changed objects.
     page->acOptionShowFlat->trigger();
     pagestest::processPending();
-    ASSERT_TRUE(canvasRow(QStringLiteral("MAIN_CANVAS")).isValid());
-    expectPictureBelowTheTexts(*page, canvasRow(QStringLiteral("MAIN_CANVAS")));
-    EXPECT_FALSE(canvasRow(QStringLiteral("DETAIL_TABS_PAGE_LINES")).isValid());
+    ASSERT_TRUE(pictureRow(*page, QStringLiteral("MAIN_CANVAS")).isValid());
+    expectPictureBelowTheTexts(*page, pictureRow(*page, QStringLiteral("MAIN_CANVAS")));
+    EXPECT_FALSE(pictureRow(*page, QStringLiteral("DETAIL_TABS_PAGE_LINES")).isValid());
 }
 
 // A folder compare draws only the pictures that can differ as it runs; a file opened
@@ -683,10 +697,8 @@ TEST_F(ResultPageSamples, AFileOfAFolderCompareShowsEveryPictureOnceOpened)
     pagestest::processPending();
 
     const auto pictureOf = [&](const QString &name) -> const TOracleModuleComparerCanvas * {
-        const QModelIndex row = rowWhere(*page, [&](const TOracleModuleComparerBase *n) {
-            return dynamic_cast<const TOracleModuleComparerCanvas *>(n) && n->DisplayName() == name;
-        });
-        return row.isValid() ? static_cast<const TOracleModuleComparerCanvas *>(page->treeModel()->nodeAt(row)) : nullptr;
+        const QModelIndex row = pictureRow(*page, name);
+        return row.isValid() ? pictureAt(*page, row) : nullptr;
     };
     const TOracleModuleComparerCanvas *main = pictureOf(QStringLiteral("MAIN_CANVAS"));
     ASSERT_NE(main, nullptr);
@@ -740,13 +752,10 @@ TEST_F(ResultPageSamples, AMergeRedrawsTheCanvasPicturesOfTheTreeAndTheViewer)
     ASSERT_NE(page, nullptr);
     const QModelIndex main = mainCanvasPictureRow(*page);
     ASSERT_TRUE(main.isValid());
-    auto *canvas = static_cast<TOracleModuleComparerCanvas *>(page->treeModel()->nodeAt(main));
+    TOracleModuleComparerCanvas *canvas = pictureAt(*page, main);
     page->OpenRowViewer(main);
     pagestest::processPending();
-    TFrameDiffCanvasShow *viewer = nullptr;
-    for (TApplicationFrame *frame : module->Frames())
-        if (auto *diff = dynamic_cast<TFrameDiffCanvasShow *>(frame))
-            viewer = diff;
+    TFrameDiffCanvasShow *viewer = diffCanvasViewer();
     ASSERT_NE(viewer, nullptr);
     const QImage newBefore = canvas->CanvasNew()->Image().copy();
     const QImage differenceBefore = canvas->Image().copy();
@@ -787,7 +796,7 @@ TEST_F(ResultPageSamples, AMergeThatMakesThePicturesEqualTakesTheCanvasMark)
     ASSERT_NE(page, nullptr);
     const QModelIndex main = mainCanvasPictureRow(*page);
     ASSERT_TRUE(main.isValid());
-    auto *canvas = static_cast<TOracleModuleComparerCanvas *>(page->treeModel()->nodeAt(main));
+    TOracleModuleComparerCanvas *canvas = pictureAt(*page, main);
     const TOracleModuleComparerBase *shown = page->treeModel()->nodeAt(main.parent());
     ASSERT_TRUE(shown->Changes() & mcChildChanged);
 
@@ -807,7 +816,7 @@ TEST_F(ResultPageSamples, ADeletedCanvasKeepsItsLastPicture)
     ASSERT_NE(page, nullptr);
     const QModelIndex main = mainCanvasPictureRow(*page);
     ASSERT_TRUE(main.isValid());
-    auto *canvas = static_cast<TOracleModuleComparerCanvas *>(page->treeModel()->nodeAt(main));
+    TOracleModuleComparerCanvas *canvas = pictureAt(*page, main);
     TOracleModuleCanvas *newPicture = canvas->CanvasNew();
     const QImage drawn = newPicture->Image().copy();
 
@@ -870,10 +879,7 @@ TEST_F(ResultPageSamples, TheNoChangesButtonsAskBeforeTheyDropAnEdit)
 {
     TFrameDevCompare *page = compareFiles(orderForm(QStringLiteral("old")), orderForm(QStringLiteral("new")));
     ASSERT_NE(page, nullptr);
-    TApplicationFrameMessage *panel = nullptr;
-    for (TApplicationFrameMessage *p : page->messagePanels())
-        if (p->Title() == QLatin1String("Compare detected no changes!"))
-            panel = p;
+    TApplicationFrameMessage *panel = messagePanel(*page, QStringLiteral("Compare detected no changes!"));
     ASSERT_NE(panel, nullptr);
     ASSERT_EQ(panel->buttons().size(), 2);
     page->acOptionShowUnchanged->trigger();
