@@ -1,0 +1,79 @@
+#include "core/system/filestamp.h"
+
+#include "core/system/filereader.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+
+#include <ctime>
+
+#include <sys/stat.h>
+
+namespace filestamp {
+
+qint64 nanoseconds(const struct timespec &t)
+{
+    return qint64(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+}
+
+qint64 nowNs()
+{
+    struct timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    return nanoseconds(now);
+}
+
+// File systems keep times in ticks up to two seconds long (FAT) or only to the
+// second; a file written within that span of its reading may be written again
+// without its time moving.
+constexpr qint64 CoarsestTickNs = 2'000'000'000;
+
+QByteArray digestOf(QByteArrayView content)
+{
+    return QCryptographicHash::hash(content, QCryptographicHash::Sha256);
+}
+
+} // namespace filestamp
+
+using namespace filestamp;
+
+FileStamp FileStamp::of(const QString &path)
+{
+    FileStamp stamp;
+    stamp.m_taken = true;
+    struct stat st {};
+    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return stamp;
+    stamp.m_exists = true;
+    stamp.m_device = quint64(st.st_dev);
+    stamp.m_inode = quint64(st.st_ino);
+    stamp.m_size = qint64(st.st_size);
+    stamp.m_modifiedNs = nanoseconds(st.st_mtim);
+    return stamp;
+}
+
+FileStamp FileStamp::of(const QString &path, QByteArrayView content)
+{
+    FileStamp stamp = of(path);
+    if (stamp.m_exists && nowNs() - stamp.m_modifiedNs < CoarsestTickNs)
+        stamp.m_digest = digestOf(content);
+    return stamp;
+}
+
+bool FileStamp::changedOnDisk(const QString &path) const
+{
+    if (!m_taken)
+        return false;
+    FileStamp now = of(path);
+    if (!m_exists || !now.m_exists)
+        return m_exists != now.m_exists;
+    now.m_digest = m_digest;
+    if (now != *this)
+        return true;
+    if (m_digest.isEmpty())
+        return false;
+    FileReader reader(path);
+    bool ok = false;
+    const QByteArray content = reader.isOpen() ? reader.readAll(&ok) : QByteArray();
+    return !ok || digestOf(content) != m_digest;
+}
