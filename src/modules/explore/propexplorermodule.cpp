@@ -279,5 +279,5 @@ void TPropExplorerApplicationModule::RunFromCLI(const TCLIParser &parser, bool &
     } catch (const EPropExplorerError &e) {
         throw UserErrorException(e.message());
     }
-    WriteCommandLineReport(out, [&] { ExportTo(out); });
+    WriteCommandLineReport(out, [&](const QString &file) { ExportTo(file); });
 }
