@@ -88,9 +88,15 @@ protected:
         m_env = e2etest::isolatedEnvironment(m_registry, m_data, m_runtime);
         m_env.insert(QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin"));
         e2etest::copySamples(m_work);
-        // Open to the user nobody, who runs some of the cases.
-        for (const testsupport::TempDir *dir : {&m_registry, &m_data, &m_runtime, &m_work})
+        // Open to the user nobody, who runs some of the cases (with a runtime
+        // folder of its own: the program wants one only its user may enter).
+        for (const testsupport::TempDir *dir : {&m_registry, &m_data, &m_work})
             ::chmod(QFile::encodeName(dir->path()).constData(), 0777);
+        ::chmod(QFile::encodeName(m_runtime.path()).constData(), 0700);
+        if (::geteuid() == 0) {
+            ::chown(QFile::encodeName(m_nobodyRuntime.path()).constData(), Nobody, Nobody);
+            ::chmod(QFile::encodeName(m_nobodyRuntime.path()).constData(), 0700);
+        }
         for (const QString &name : QDir(m_work.path()).entryList(QDir::Files))
             ::chmod(QFile::encodeName(path(name)).constData(), 0644);
     }
@@ -108,8 +114,10 @@ protected:
         const QStringList asNobody = QStringList{QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
                                                  QStringLiteral("--clear-groups"), QStringLiteral(QUELVAR_QUELVAR)}
                                      + arguments;
+        QProcessEnvironment env = m_env;
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_nobodyRuntime.path());
         QProcess process;
-        process.setProcessEnvironment(m_env);
+        process.setProcessEnvironment(env);
         process.setWorkingDirectory(m_work.path());
         process.start(QStandardPaths::findExecutable(QStringLiteral("setpriv")), asNobody);
         EXPECT_TRUE(process.waitForFinished(120000));
@@ -155,6 +163,7 @@ protected:
     testsupport::TempDir m_registry;
     testsupport::TempDir m_data;
     testsupport::TempDir m_runtime;
+    testsupport::TempDir m_nobodyRuntime;
     testsupport::TempDir m_work;
     QProcessEnvironment m_env;
 };
@@ -203,18 +212,24 @@ TEST_F(QuelvarReportOutput, AReportOfAnotherOwnerIsRefused)
     }
 }
 
-// A device takes no report: refused before the run, never a crash report
-// once the device refuses the bytes.
+// A device takes no report (a full one would fail it half way): refused
+// before the run, named by its link.
 TEST_F(QuelvarReportOutput, AReportOnADeviceIsRefused)
 {
     if (!QFileInfo::exists(QStringLiteral("/dev/full")))
         GTEST_SKIP() << "no /dev/full";
-    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/full"), path(QStringLiteral("full.json"))));
+    for (const QString &format : {QStringLiteral("json"), QStringLiteral("xlsx")})
+        ASSERT_TRUE(QFile::link(QStringLiteral("/dev/full"), path(QStringLiteral("full.") + format)));
     for (const QString &command : Commands) {
-        SCOPED_TRACE(command.toStdString());
-        expectRefused(run(commandLine(command, QStringLiteral("/dev/full"))), 2, QStringLiteral("/dev/full"));
-        expectRefused(run(commandLine(command, QStringLiteral("full.json"))), 2, QStringLiteral("full.json"));
+        for (const QString &format : {QStringLiteral("json"), QStringLiteral("xlsx")}) {
+            SCOPED_TRACE((command + QLatin1Char(' ') + format).toStdString());
+            const QString out = QStringLiteral("full.") + format;
+            expectRefused(run(commandLine(command, out)), 2, out);
+        }
     }
+    // Without an extension the format is what is refused.
+    expectRefused(run(commandLine(QStringLiteral("EXPLORE"), QStringLiteral("/dev/full"))), 2,
+                  QStringLiteral("extension"));
 }
 
 // The canvas pictures of a JSON or XML report take free names beside a file
