@@ -191,7 +191,6 @@ TEST_F(TaskCommandLineTest, ReportTheWriteRuleRefusesIsRefusedBeforeTheRun)
         {readOnly, "Permission denied"},
         {dangling, "link to a missing file"},
         {device, "not a regular file"},
-        {QStringLiteral("/dev/full"), "not a regular file"},
         {file(QStringLiteral("new.xlsx")), ""},
     };
     for (const auto &c : cases) {

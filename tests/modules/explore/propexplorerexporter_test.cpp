@@ -217,7 +217,9 @@ TEST_F(ExporterTest, JsonAndXmlReportsListThePicturesWrittenBesideThem)
     EXPECT_TRUE(xmlText.contains("HasCanvases=\"True\"")) << xmlText.left(400).toStdString();
     EXPECT_TRUE(xmlText.contains("r_DETAIL_TABS_PAGE_NOTES.png"));
 
-    const QString json = out(QStringLiteral("r.json"));
+    // A report of another name gets pictures of its own: those of the XML
+    // report stay as it names them.
+    const QString json = out(QStringLiteral("j.json"));
     exporter.ExportTo(json);
     const TJson data = readJson(json);
     EXPECT_EQ(keysOf(data), (std::vector<std::string>{"ModuleInfo", "SystemInfo", "HasCanvases", "Canvases",
@@ -230,7 +232,7 @@ TEST_F(ExporterTest, JsonAndXmlReportsListThePicturesWrittenBesideThem)
         EXPECT_EQ(keysOf(canvas), (std::vector<std::string>{"name", "filename", "filenameshort"}));
         EXPECT_EQ(QString::fromStdString(canvas["name"]), names[i]);
         const QString picture = QString::fromStdString(canvas["filename"]);
-        EXPECT_EQ(picture, out(QStringLiteral("r_") + names[i] + QStringLiteral(".png")));
+        EXPECT_EQ(picture, out(QStringLiteral("j_") + names[i] + QStringLiteral(".png")));
         EXPECT_EQ(QString::fromStdString(canvas["filenameshort"]), QFileInfo(picture).fileName());
         EXPECT_EQ(QImage(picture).format() == QImage::Format_Invalid, false) << picture.toStdString();
     }
@@ -278,7 +280,8 @@ TEST_F(ExporterTest, APictureNeverReplacesWhatHasItsName)
     EXPECT_EQ(testsupport::readAll(mine), QByteArray("my notes\n"));
     EXPECT_EQ(testsupport::readAll(out(QStringLiteral("r_DETAIL_TABS_PAGE_LINES_2.png"))), QByteArray("more notes\n"));
     std::map<std::string, QString> listed;
-    for (const TJson &canvas : readJson(json)["Canvases"])
+    const TJson report = readJson(json);
+    for (const TJson &canvas : report["Canvases"])
         listed[canvas["name"].get<std::string>()] = QString::fromStdString(canvas["filename"].get<std::string>());
     ASSERT_EQ(listed.size(), 3u);
     EXPECT_EQ(listed["MAIN_CANVAS"], out(QStringLiteral("r_MAIN_CANVAS_2.png")));
