@@ -150,18 +150,20 @@ TEST_F(ExploreRun, EveryFormatIsReadByAStrictReader)
         EXPECT_EQ(read.exitCode, 0) << read.errors.toStdString();
         EXPECT_EQ(read.errors, QString());
     }
-    // Only JSON and XML reports come with pictures, named after the report.
+    // Only JSON and XML reports come with pictures, named after the report. The
+    // XML report, written second, finds the JSON report's pictures under those
+    // names and leaves them to it: its own take the next free names.
     QStringList expected;
     for (const char *report : {"r.HTML", "r.htm", "r.json", "r.txt", "r.xlsx", "r.xml"})
         expected << QLatin1String(report);
     for (const QString &canvas : ordersCanvases)
-        expected << QStringLiteral("r_") + canvas + QStringLiteral(".png");
+        expected << QStringLiteral("r_") + canvas + QStringLiteral(".png") << QStringLiteral("r_") + canvas + QStringLiteral("_2.png");
     expected.sort();
     EXPECT_EQ(reportFiles(), expected);
     EXPECT_EQ(listedPictures(m_reports.file(QStringLiteral("r.json"))), ordersCanvases);
     const QByteArray xml = testsupport::readAll(m_reports.file(QStringLiteral("r.xml")));
     for (const QString &canvas : ordersCanvases)
-        EXPECT_TRUE(xml.contains((QStringLiteral("filenameshort=\"r_") + canvas + QStringLiteral(".png\"")).toUtf8()));
+        EXPECT_TRUE(xml.contains((QStringLiteral("filenameshort=\"r_") + canvas + QStringLiteral("_2.png\"")).toUtf8()));
 
     // Module text is escaped: a where clause and a trigger of the form compare with ">" and "<=".
     const QByteArray html = testsupport::readAll(m_reports.file(QStringLiteral("r.htm")));

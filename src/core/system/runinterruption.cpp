@@ -1,6 +1,11 @@
 #include "core/system/runinterruption.h"
 
+#include "core/system/filewriting.h"
+
 #include <QSocketNotifier>
+#include <QString>
+#include <QtGlobal>
+#include <QThread>
 
 #include <atomic>
 #include <csignal>
@@ -68,6 +73,20 @@ void ThrowIfRunInterrupted()
 {
     if (const int signalNumber = RunInterruptSignal())
         throw RunInterruptedException(signalNumber);
+}
+
+void ThrowIfReportInterrupted()
+{
+    static std::atomic<bool> held{false};
+    if (!held.exchange(true)) {
+        const QString holdMarker = qEnvironmentVariable("QUELVAR_TEST_HOLD_REPORT");
+        if (!holdMarker.isEmpty()) {
+            WriteWholeFile(holdMarker, "writing the report\n");
+            for (int waited = 0; waited < 6000 && !RunInterruptSignal(); ++waited)
+                QThread::msleep(10);
+        }
+    }
+    ThrowIfRunInterrupted();
 }
 
 TRunInterruptWatch::TRunInterruptWatch(QObject *parent) : QObject(parent)

@@ -28,6 +28,12 @@ int RunInterruptSignal();
 // Raises RunInterruptedException once a stop was asked for. Long runs call it
 // between their items, so that they stop at a clean point.
 void ThrowIfRunInterrupted();
+// The stop check of a report writer, between its rows and before it makes its
+// file the report: raises RunInterruptedException once a stop was asked for.
+// A test holds a run here to stop it while it writes its report: when the
+// variable QUELVAR_TEST_HOLD_REPORT names a file, the first check of the run
+// creates that file and waits (at most a minute) for a stop.
+void ThrowIfReportInterrupted();
 
 // Catches SIGINT and SIGTERM for the life of this object (one at a time, made
 // on the main thread after the application object). The handler itself only

@@ -3,6 +3,7 @@
 
 #include "model/compare/comparehandler.h"
 
+#include "core/system/runinterruption.h"
 #include "core/tasks/tasklist.h"
 #include "core/tasks/workahead.h"
 #include "model/canvas/canvasinputs.h"
@@ -374,6 +375,9 @@ void TOracleModuleComparerFile::reloadContent()
     try {
         nested->Compare();
         freeComparedModules();
+    } catch (const RunInterruptedException &) {
+        // A stop ends the run (and its report); it is no fault of this file.
+        throw;
     } catch (const std::exception &e) {
         keepLoadError(e, nested);
     }

@@ -17,7 +17,6 @@
 #include "shared_resources/formsharedcomponents.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QStringList>
 
@@ -67,7 +66,7 @@ void addCompileFailure(TOracleBatchAdminItemBase &item, const QString &logFile)
     QString text = compileFailedText;
     if (QFileInfo::exists(logFile)) {
         text = BatchReadLogFile(logFile);
-        QFile::remove(logFile);
+        BatchDeleteToolFile(logFile);
     }
     item.AddLine(text, QString(), -1);
 }
@@ -235,7 +234,7 @@ QString TOracleBatchAdminItemCompiler::compileModule(bool compileAll)
         batchitems::addCompileFailure(*this, errorFile);
         return {};
     }
-    QFile::remove(errorFile);
+    BatchDeleteToolFile(errorFile);
     return compiled;
 }
 
@@ -444,8 +443,12 @@ void TOracleBatchAdminItemExtractProperty::DoProcessItem()
     const QString beside = targetDir.isEmpty()
                                ? Filename()
                                : QDir::cleanPath(targetDir + QLatin1Char('/') + QFileInfo(Filename()).fileName());
-    const QString output = BatchReplaceExtension(
+    const QString wanted = BatchReplaceExtension(
         beside, QLatin1Char('.') + engine.Parameter(QStringLiteral("FORMAT"), QStringLiteral("HTM")).toLower());
+    // A report beside the module never replaces a file of the user's there:
+    // it takes a free name, which the row tells. A target folder is the
+    // user's choice to have its reports replaced.
+    const QString output = targetDir.isEmpty() ? BatchFreeFilename(wanted) : wanted;
     engine.CheckOutput(output, Filename());
     BatchRefuseReadOnly(output);
 
@@ -453,7 +456,10 @@ void TOracleBatchAdminItemExtractProperty::DoProcessItem()
     explorer.LoadModule();
     explorer.ExportTo(output);
     BatchAdmin()->RecordOutput(output, Filename());
-    SetState(bisSuccess, QStringLiteral("Successfully completed"), QString());
+    SetState(bisSuccess, QStringLiteral("Successfully completed"),
+             output == wanted ? QString()
+                              : QStringLiteral("(written as \"%1\": \"%2\" exists)")
+                                    .arg(QFileInfo(output).fileName(), QFileInfo(wanted).fileName()));
 }
 
 // ---------------------------------------------------------------- library manager

@@ -35,6 +35,25 @@ QString BatchTargetFilename(const TOracleBatchAdmin &engine, const QString &file
     return QDir::cleanPath(targetDir + QLatin1Char('/') + below);
 }
 
+QString BatchFreeFilename(const QString &file)
+{
+    const auto taken = [](const QString &name) {
+        const QFileInfo info(name);
+        return info.exists() || info.isSymLink();
+    };
+    if (!taken(file))
+        return file;
+    const QString name = QFileInfo(file).fileName();
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    const QString stem = file.left(file.size() - name.size()) + (dot <= 0 ? name : name.left(dot));
+    const QString extension = dot <= 0 ? QString() : name.mid(dot);
+    for (int n = 2;; ++n) {
+        const QString candidate = stem + QStringLiteral("_%1").arg(n) + extension;
+        if (!taken(candidate))
+            return candidate;
+    }
+}
+
 void BatchRefuseReadOnly(const QString &file)
 {
     if (IsReadOnlyFile(file))
@@ -50,6 +69,15 @@ void BatchDeleteIfExists(const QString &file)
         DeleteFileChecked(file);
     } catch (const FileWriteError &e) {
         throw BatchAdminError(e.message());
+    }
+}
+
+void BatchDeleteToolFile(const QString &file)
+{
+    try {
+        DeleteFileChecked(file);
+    } catch (const FileWriteError &) {
+        // Left as it is.
     }
 }
 

@@ -15,11 +15,19 @@ QString BatchReplaceExtension(const QString &file, const QString &extension);
 // whole), else only the file name.
 QString BatchTargetFilename(const TOracleBatchAdmin &engine, const QString &file);
 
+// file when no file (nor link) has its name, else the first free one of
+// "NAME_2.EXT", "NAME_3.EXT", ...
+QString BatchFreeFilename(const QString &file);
+
 // Raises "File is read only!" for an existing file the user may not write;
 // such a file is never deleted or replaced.
 void BatchRefuseReadOnly(const QString &file);
 // Deletes an existing file; "File is read only!" when it may not or cannot be.
 void BatchDeleteIfExists(const QString &file);
+
+// Deletes a log or error file a tool wrote, by the write rule; one the rule
+// refuses stays, without an error (the item's outcome does not depend on it).
+void BatchDeleteToolFile(const QString &file);
 
 // The text of a tool's log with CR LF line breaks; empty when it cannot be read.
 QString BatchReadLogFile(const QString &file);

@@ -2,6 +2,7 @@
 
 #include "core/cli/cliparser.h"
 #include "core/system/filelists.h"
+#include "core/system/filewriting.h"
 #include "core/system/outputfile.h"
 #include "core/system/quelvarexception.h"
 #include "core/system/systemexception.h"
@@ -9,11 +10,15 @@
 #include "reporting/exportbuilder/exportbuilder.h"
 #include "shell/framework/applicationmodulereportable.h"
 
+#include <QByteArray>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -61,6 +66,25 @@ void appendOnce(QStringList &files, QSet<QString> &seen, FileIdentities &identit
 }
 
 } // namespace
+
+QString ReportFileRefusal(const QString &out)
+{
+    const QByteArray name = QFile::encodeName(out);
+    struct stat link {};
+    if (::lstat(name.constData(), &link) != 0)
+        return QString();
+    struct stat target {};
+    // A link is written through; one that leads nowhere would be replaced by the report.
+    if (::stat(name.constData(), &target) != 0)
+        return S_ISLNK(link.st_mode) ? QStringLiteral("it is a link to a missing file") : QString();
+    // A folder in the report's place is OutputFileProblem's to tell.
+    if (S_ISDIR(target.st_mode))
+        return QString();
+    // A device or a pipe takes no report: a report is a file to keep.
+    if (!S_ISREG(target.st_mode))
+        return QStringLiteral("it is not a regular file");
+    return FileWriteRefusal(out);
+}
 
 QString FileIdentity(const QString &path)
 {
@@ -156,6 +180,8 @@ TOutputFormat CheckCommandLineReport(const QString &out, const QString &template
                                                     .arg(templateFile, part));
         }
     }
+    if (const QString refusal = ReportFileRefusal(out); !refusal.isEmpty())
+        throw InvalidParameterException(QStringLiteral("The report file \"%1\" cannot be written: %2").arg(out, refusal));
     const QString problem = OutputFileProblem(out);
     if (!problem.isEmpty())
         throw InvalidParameterException::fromProblems({QStringLiteral("OUT: ") + problem});

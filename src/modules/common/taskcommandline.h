@@ -42,12 +42,19 @@ int ReadCommandLineWholeNumber(const TCLIParser &parser, const QString &name, in
 // 2 when not given; any other value raises as ReadCommandLineWholeNumber does.
 int ReadCommandLineAdjoiningLines(const TCLIParser &parser);
 
+// Why the write rule refuses the report file (a file without a write bit, one
+// the user may not write, a device or pipe, a link to a missing file), or
+// empty when it may be written or created (or is a folder, which
+// CheckCommandLineReport refuses on its own).
+QString ReportFileRefusal(const QString &out);
+
 // Checks the report file of a run and returns its format:
 // - the extension must be one of ".htm", ".html", ".txt", ".xml", ".xlsx" and
 //   ".json" (any case), else `Export failed, unhandled file extension <".CSV">`;
 // - an HTML or text report's templateFile, when given, must read and hold every
 //   part of templateParts;
-// - its folder must exist and take a new file;
+// - its folder must exist and take a new file, and the write rule must let the
+//   file be written (ReportFileRefusal);
 // - the report must not be one of inputFiles, which it would overwrite.
 TOutputFormat CheckCommandLineReport(const QString &out, const QString &templateFile,
                                      const QStringList &templateParts, const QStringList &inputFiles);

@@ -3,6 +3,7 @@
 #include "modules/compare/devcomparemodule.h"
 
 #include "core/plsql/highlightmarkers.h"
+#include "core/system/runinterruption.h"
 #include "core/system/systemexception.h"
 #include "core/text/stringcollection.h"
 #include "model/compare/comparecanvas.h"
@@ -474,6 +475,8 @@ QList<TOracleModuleComparerBase *> TDevCompareApplicationModule::reportChildren(
 
 TJson TDevCompareApplicationModule::nodeJSON(const TOracleModuleComparerBase *n, int level) const
 {
+    // A stop asked for while the report is made ends it here: no report is written.
+    ThrowIfReportInterrupted();
     ReportedContent content(n);
     const bool threeWay = isThreeWay();
     const auto *property = dynamic_cast<const TOracleModuleComparerProperty *>(n);
@@ -708,6 +711,7 @@ void TDevCompareApplicationModule::setRowValues(TExportBuilderParameters &params
 void TDevCompareApplicationModule::exportObject(TExportBuilder &eb, const TOracleModuleComparerBase *obj,
                                                 bool htmlencode, int level) const
 {
+    ThrowIfReportInterrupted();
     const bool lineRow = isLineRow(obj);
     if (!m_showUnchangedObjAndProps && !obj->Changes() && !obj->Changes2() && !lineRow)
         return;

@@ -19,7 +19,9 @@ void RegisterExploreCommand(TCommandTable &commands)
         {{QStringLiteral("MODULE=file"), QStringLiteral("The Forms or Reports module to list (required).")},
          {QStringLiteral("OUT=file"),
           QStringLiteral("The report: .htm, .html, .txt, .xml, .json or .xlsx; JSON and XML reports come with a "
-                         "PNG picture of every canvas beside them. Without it the module opens in the explorer's page.")},
+                         "PNG picture of every canvas beside them (a picture never replaces a file already there: "
+                         "it takes a free name, which the report names). Without it the module opens in the "
+                         "explorer's page.")},
          {QStringLiteral("FILTER=mode"),
           QStringLiteral("ALL: every property (default); CHANGED: those not at their default; OBJECTS: none.")},
          {QStringLiteral("USERID=connect"),

@@ -2,6 +2,7 @@
 
 #include "core/plsql/highlightmarkers.h"
 #include "core/system/filewriting.h"
+#include "core/system/runinterruption.h"
 #include "core/text/stringcollection.h"
 #include "model/canvas/modulecanvas.h"
 #include "model/loader/moduleloader.h"
@@ -178,14 +179,12 @@ private:
 };
 
 // Text written to a file in pieces by the one write rule: through a temporary
-// file beside it, which replaces the file only when everything was written.
+// file beside it, which replaces the file only when everything was written and
+// no stop was asked for meanwhile. A refusal or failure raises FileWriteError.
 class TChunkedReportFile
 {
 public:
-    explicit TChunkedReportFile(const QString &fn) : m_buffer(chunkSize + chunkSize / 4)
-    {
-        guarded([&] { m_file.emplace(fn); });
-    }
+    explicit TChunkedReportFile(const QString &fn) : m_buffer(chunkSize + chunkSize / 4) { m_file.emplace(fn); }
 
     TChunkedReportFile &operator+=(const char *s)
     {
@@ -204,8 +203,10 @@ public:
     }
     // The text not written yet, for appending in place; flushFull writes it once it is large.
     TTextBuffer &buffer() { return m_buffer; }
+    // Called between rows: a stop ends the report here, and the temporary file goes.
     void flushFull()
     {
+        ThrowIfReportInterrupted();
         if (m_buffer.size() >= chunkSize)
             flush();
     }
@@ -213,7 +214,8 @@ public:
     void commit()
     {
         flush();
-        guarded([&] { m_file->commit(); });
+        ThrowIfReportInterrupted();
+        m_file->commit();
     }
     // The bytes written so far, whether or not they reached the file.
     size_t size() const { return m_flushed + m_buffer.size(); }
@@ -223,19 +225,9 @@ private:
 
     void flush()
     {
-        guarded([&] { m_file->write(QByteArrayView(m_buffer.data(), qsizetype(m_buffer.size()))); });
+        m_file->write(QByteArrayView(m_buffer.data(), qsizetype(m_buffer.size())));
         m_flushed += m_buffer.size();
         m_buffer.clear();
-    }
-    // The one write rule's refusal or failure as the exporter's error.
-    template <typename Step>
-    static void guarded(Step step)
-    {
-        try {
-            step();
-        } catch (const FileWriteError &e) {
-            throw EPropExplorerError(e.message());
-        }
     }
 
     std::optional<FileWriter> m_file;
@@ -428,6 +420,7 @@ private:
     void addRow(const TOracleModuleBase *item, int level, const QString &rowClass,
                 const TOracleModuleProperty *property = nullptr)
     {
+        ThrowIfReportInterrupted();
         TRowValues &r = m_row;
         r.text[rsRowLevelClass] = levelClass(level);
         r.text[rsObjectName] =
@@ -651,17 +644,23 @@ void TPropExplorerExporter::ExportToEXCEL(const QString &filenm)
 void TPropExplorerExporter::writeReportJson(const QString &filenm, bool xml)
 {
     TTemplateManager &manager = templateManager();
-    SaveCanvasSnapshots(filenm);
     try {
+        SaveCanvasSnapshots(filenm);
         // A JSON report is written item by item; an XML one is converted from the whole document.
         if (xml)
             manager.SaveJSONAsXML(GetReportData(true), filenm);
         else
             writeReportJsonFile(filenm, true);
     } catch (...) {
-        // Pictures without their report are left-overs of a failed export.
-        for (const TPropExplorerCanvasPicture &picture : m_canvasPictures)
-            QFile::remove(picture.filename);
+        // Pictures without their report are left-overs of a failed (or stopped)
+        // export; they were all made by it, under names no other file had.
+        for (const TPropExplorerCanvasPicture &picture : m_canvasPictures) {
+            try {
+                DeleteFileChecked(picture.filename);
+            } catch (const FileWriteError &) {
+                // The report's failure is what the user is told.
+            }
+        }
         m_canvasPictures.clear();
         throw;
     }
@@ -704,9 +703,6 @@ void TPropExplorerExporter::exportText(const QString &filenm, bool html)
 
     // An HTML report is UTF-8 with its byte-order mark whatever it holds: it is
     // written as it is built, the rows straight as UTF-8.
-    const QFileInfo target(filenm);
-    if (target.exists() && !target.isWritable())
-        throw EPropExplorerError(QStringLiteral("Cannot create file \"%1\": Permission denied").arg(filenm));
     TChunkedReportFile file(filenm);
     TTextBuffer &out = file.buffer();
     out.append(utf8Mark, sizeof utf8Mark - 1);
@@ -731,7 +727,10 @@ const std::vector<TPropExplorerCanvasPicture> &TPropExplorerExporter::SaveCanvas
     const auto &canvases = m_loader->Canvases();
     for (size_t i = 0; i < canvases.size(); ++i) {
         const TOracleModuleCanvas &canvas = *canvases[i];
-        const QString &file = files.at(qsizetype(i));
+        // A file of the picture's name that this export did not make (the
+        // user's own, an earlier export's) stays: the picture takes the next
+        // free name, which the report then names.
+        const QString file = freePictureName(files.at(qsizetype(i)), files);
         try {
             QByteArray png;
             QBuffer buffer(&png);
@@ -739,11 +738,35 @@ const std::vector<TPropExplorerCanvasPicture> &TPropExplorerExporter::SaveCanvas
             canvas.SaveAsPNGToStream(buffer);
             WriteReportFile(file, png);
             m_canvasPictures.push_back({canvas.DisplayName(), file});
+        } catch (const RunInterruptedException &) {
+            throw;
         } catch (const std::exception &) {
             // A picture that cannot be written is left out; the report lists only those written.
         }
     }
     return m_canvasPictures;
+}
+
+QString TPropExplorerExporter::freePictureName(const QString &wanted, const QStringList &planned) const
+{
+    const auto taken = [&](const QString &name) {
+        const QFileInfo info(name);
+        if (info.exists() || info.isSymLink())
+            return true;
+        if (name != wanted && planned.contains(name, Qt::CaseInsensitive))
+            return true;
+        return std::any_of(m_canvasPictures.begin(), m_canvasPictures.end(), [&](const TPropExplorerCanvasPicture &p) {
+            return p.filename.compare(name, Qt::CaseInsensitive) == 0;
+        });
+    };
+    if (!taken(wanted))
+        return wanted;
+    const QString stem = wanted.left(wanted.size() - 4); // without ".png"
+    for (int n = 2;; ++n) {
+        const QString candidate = stem + QStringLiteral("_%1.png").arg(n);
+        if (!taken(candidate))
+            return candidate;
+    }
 }
 
 QStringList TPropExplorerExporter::CanvasFilenames(const QString &filenm) const
@@ -858,6 +881,7 @@ TJson itemHead(const TOracleModuleBase *item, TOraclePropertyFilterMode mode, in
 
 TJson itemObject(const TOracleModuleBase *item, TOraclePropertyFilterMode mode, int depth)
 {
+    ThrowIfReportInterrupted();
     QList<const TOracleModuleBase *> children;
     TOracleTransientValues transient;
     TJson o = itemHead(item, mode, depth, children, transient);

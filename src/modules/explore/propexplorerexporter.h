@@ -88,8 +88,10 @@ public:
     TJson GetReportData(bool withCanvases) const;
 
     // Writes every rendered canvas as a PNG picture under the names of
-    // CanvasFilenames, each through a temporary file; a picture that cannot be
-    // written is skipped. Returns the pictures written.
+    // CanvasFilenames, each through a temporary file; a name some file already
+    // has (one this export did not make) is never replaced: the picture takes
+    // the next free name ("_2", "_3" before ".png"). A picture that cannot be
+    // written is skipped. Returns the pictures written, under their names.
     const std::vector<TPropExplorerCanvasPicture> &SaveCanvasSnapshots(const QString &filenm);
     const std::vector<TPropExplorerCanvasPicture> &CanvasPictures() const { return m_canvasPictures; }
     // The picture names of the loader's canvases for a report filenm.
@@ -108,6 +110,9 @@ private:
     // GetReportData written as compact JSON, item by item.
     void writeReportJsonFile(const QString &filenm, bool withCanvases) const;
     QString filterModeText() const;
+    // wanted, or the first of its free names ("_2", "_3" before ".png") when a
+    // file, another canvas's name of planned or a picture of this export has it.
+    QString freePictureName(const QString &wanted, const QStringList &planned) const;
 
     std::unique_ptr<TOracleModuleLoader> m_loader;
     QString m_filename;

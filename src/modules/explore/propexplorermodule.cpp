@@ -10,6 +10,7 @@
 #include "model/tree/moduleerror.h"
 #include "modules/common/invalidparameters.h"
 #include "modules/common/pagehelpers.h"
+#include "modules/common/reportexport.h"
 #include "modules/common/taskcommandline.h"
 #include "modules/explore/pages/propexplorerpages.h"
 #include "shell/settings/qvarsettings.h"
@@ -278,5 +279,5 @@ void TPropExplorerApplicationModule::RunFromCLI(const TCLIParser &parser, bool &
     } catch (const EPropExplorerError &e) {
         throw UserErrorException(e.message());
     }
-    ExportTo(out);
+    WriteCommandLineReport(out, [&](const QString &file) { ExportTo(file); });
 }

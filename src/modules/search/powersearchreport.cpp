@@ -134,7 +134,7 @@ QList<TOracleModuleBase *> reportChildren(const TOracleModuleBase *item)
 
 TJson searchItemToJSON(const TOraclePowerSearchModule *modobj, const TOracleModuleBase *item, int level)
 {
-    ThrowIfRunInterrupted();
+    ThrowIfReportInterrupted();
     TJson json = TJson::object();
     json["Index"] = level;
     const bool root = modobj->ModuleLoader() && item == modobj->ModuleLoader()->ModuleObject();
@@ -328,7 +328,7 @@ private:
     {
         // A report of many hits takes a while: a stop asked for meanwhile ends it
         // here, and no report is written.
-        ThrowIfRunInterrupted();
+        ThrowIfReportInterrupted();
         if (const auto *node = dynamic_cast<const TOracleModuleNode *>(item)) {
             TExportBuilderParameters params = itemParameters(item, level);
             params.AddParameter(QStringLiteral("ROWCLASS"), QStringLiteral("nod"));

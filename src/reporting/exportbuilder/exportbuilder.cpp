@@ -2,9 +2,11 @@
 
 #include "reporting/reportingerrors.h"
 #include "reporting/templates/reportingsysteminfo.h"
+#include "reporting/templates/templatemanager.h"
 
 #include "core/system/applicationbasedir.h"
 #include "core/system/conversions.h"
+#include "core/system/runinterruption.h"
 #include "core/text/utf8filewriter.h"
 
 #include <QFileInfo>
@@ -470,6 +472,8 @@ const QString *commonParameter(const QString &name)
 
 void TExportBuilder::AddPart(const QString &PartName, const TExportBuilderParameters &Params)
 {
+    // A report adds a part for each of its rows: a stop asked for meanwhile ends it here.
+    ThrowIfReportInterrupted();
     const TExportBuilderTextPart *part = findPart(PartName);
     if (!part)
         throw EExportBuilderError(QStringLiteral("Textpart of the name <\"%1\"> not found.").arg(PartName));
@@ -556,7 +560,7 @@ void TExportBuilder::AddLine(const QDateTime &dt)
 
 void TExportBuilder::SaveToFile(const QString &fname, TSaveEncodingMode encoding) const
 {
-    StringCollection->SaveStr(fStringBuilder, fname, encoding);
+    SaveReportText(fStringBuilder, fname, encoding);
 }
 
 void TExportBuilder::StreamToFile(const QString &fname)
@@ -571,6 +575,8 @@ void TExportBuilder::CommitFile()
         throw EExportBuilderError(QStringLiteral("No file is being written"));
     fStream->Write(fStringBuilder);
     fStringBuilder.clear();
+    // A stop asked for meanwhile leaves the file as it was.
+    ThrowIfReportInterrupted();
     fStream->Commit();
     fStream.reset();
 }
@@ -581,6 +587,7 @@ void TExportBuilder::flushStream()
     constexpr qsizetype pieceSize = 1 << 20;
     if (!fStream || fStringBuilder.size() < pieceSize)
         return;
+    ThrowIfReportInterrupted();
     fStream->Write(fStringBuilder);
     fStringBuilder.resize(0);
 }

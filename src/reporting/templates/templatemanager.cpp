@@ -3,7 +3,9 @@
 #include "reporting/reportingerrors.h"
 
 #include "core/system/filewriting.h"
+#include "core/system/runinterruption.h"
 #include "core/text/stringcollection.h"
+#include "core/text/utf8filewriter.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,6 +14,7 @@
 
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <sstream>
 
 TTemplateManager *TemplateManager = nullptr;
@@ -79,13 +82,46 @@ void DestroyTemplateManager()
     theTemplateManager.reset();
 }
 
+namespace {
+
+// Pieces of a megabyte: a stop is heard between them.
+constexpr qsizetype reportPieceSize = 1 << 20;
+
+} // namespace
+
 void WriteReportFile(const QString &fn, const QByteArray &bytes)
 {
+    ThrowIfReportInterrupted();
     try {
-        WriteWholeFile(fn, bytes);
+        FileWriter file(fn);
+        for (qsizetype at = 0; at < bytes.size(); at += reportPieceSize) {
+            ThrowIfReportInterrupted();
+            file.write(QByteArrayView(bytes).sliced(at, std::min(reportPieceSize, bytes.size() - at)));
+        }
+        ThrowIfReportInterrupted();
+        file.commit();
     } catch (const FileWriteError &e) {
         throw EReportError(e.message());
     }
+}
+
+void SaveReportText(const QString &text, const QString &fn, TSaveEncodingMode encoding)
+{
+    ThrowIfReportInterrupted();
+    if (encoding != emUnicode) {
+        // The encoding of any other mode depends on the whole text (and on the
+        // file it replaces): it is written at once.
+        StringCollection->SaveStr(text, fn, encoding);
+        return;
+    }
+    TUtf8FileWriter file(fn);
+    const QStringView whole(text);
+    for (qsizetype at = 0; at < whole.size(); at += reportPieceSize) {
+        ThrowIfReportInterrupted();
+        file.Write(whole.sliced(at, std::min(reportPieceSize, whole.size() - at)));
+    }
+    ThrowIfReportInterrupted();
+    file.Commit();
 }
 
 TTemplateManager::TTemplateManager(QString baseDir) : m_baseDir(std::move(baseDir))
@@ -233,7 +269,7 @@ void TTemplateManager::SaveReportHTML(TTemplateType typ, const QString &json, co
 {
     const QString report = RunReport(typ, json, tmpname, tofHTML);
     // One encoding for every report, so that the page's declared charset holds.
-    StringCollection->SaveStr(report, filnam, emUnicode);
+    SaveReportText(report, filnam, emUnicode);
     if (withreffiles)
         copyReferencedFiles(typ, tmpname, report, filnam);
 }
@@ -273,7 +309,7 @@ void TTemplateManager::copyReferencedFiles(TTemplateType typ, const QString &tmp
 void TTemplateManager::SaveReportTXT(TTemplateType typ, const QString &json, const QString &filnam,
                                      const QString &tmpname) const
 {
-    StringCollection->SaveStr(RunReport(typ, json, tmpname, tofTXT), filnam, emAutodetect);
+    SaveReportText(RunReport(typ, json, tmpname, tofTXT), filnam, emAutodetect);
 }
 
 void TTemplateManager::SaveAsJSON(const QString &json, const QString &filnam) const

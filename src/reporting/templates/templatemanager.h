@@ -7,6 +7,7 @@
 // engine, fills workbook templates, and writes the report data as JSON or XML.
 // It also turns objects with Q_PROPERTYs into report JSON.
 
+#include "core/text/stringcollection.h"
 #include "reporting/mustache/synmustache.h"
 
 #include <QByteArray>
@@ -99,5 +100,10 @@ void CreateTemplateManager(const QString &baseDir);
 void DestroyTemplateManager();
 
 // Writes the bytes to a temporary file beside fn and renames it over fn, so a
-// failure leaves an older file as it was. Raises EReportError.
+// failure leaves an older file as it was. Raises EReportError; a stop asked for
+// before the rename raises RunInterruptedException and leaves fn as it was.
 void WriteReportFile(const QString &fn, const QByteArray &bytes);
+// The text of a report saved as TStringCollection::SaveStr does; a UTF-8 one
+// (emUnicode) in pieces, so that a stop asked for meanwhile leaves fn as it
+// was and raises RunInterruptedException.
+void SaveReportText(const QString &text, const QString &fn, TSaveEncodingMode encoding);

@@ -4,6 +4,7 @@
 
 #include "comparedump.h"
 #include "comparefixture.h"
+#include "core/system/runinterruption.h"
 #include "core/tasks/tasklist.h"
 
 #include <QCoreApplication>
@@ -12,6 +13,8 @@
 #include <QThread>
 
 #include <gtest/gtest.h>
+
+#include <csignal>
 
 namespace comparetest {
 
@@ -506,6 +509,27 @@ TEST_F(CompareDirectories, AReleasedFileReadAgainKeepsItsSidesOrTellsItsLoadErro
                                 "  x.fmb [ChildChanged] []",
                                 "  y.fmb [Error] []",
                             }));
+}
+
+// A stop asked for while a released file is read again (for a report) ends
+// the read and goes on to end the run: it is no load error of the file.
+TEST_F(CompareDirectories, AStopWhileAReleasedFileIsReadAgainIsNoLoadErrorOfIt)
+{
+    write("old", "y.fmb", kV1);
+    write("new", "y.fmb", kV2);
+    makeHandler(false).setKeptByteBudget(0);
+    handler->Compare();
+    auto *folder = static_cast<TOracleModuleComparerDirectory *>(handler->ModuleObject());
+    TOracleModuleComparerFile *y = folder->Files()[0].get();
+    ASSERT_TRUE(y->IsContentReleased());
+    {
+        const TRunInterruptWatch watch;
+        ASSERT_EQ(::raise(SIGINT), 0);
+        EXPECT_THROW((void)y->Nodes(), RunInterruptedException);
+        TRunInterruptWatch::reset();
+    }
+    EXPECT_FALSE(y->HasLoadError()) << y->LoadError().toStdString();
+    EXPECT_FALSE(handler->HasLoadErrors());
 }
 
 } // namespace comparetest

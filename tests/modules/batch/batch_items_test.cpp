@@ -369,6 +369,17 @@ TEST_F(BatchItems, PropertyExtractionWritesOneReportPerModule)
     runBatch(baExtractProperty, {orders});
     EXPECT_EQ(item(0)->ItemState(), bisSuccess) << outcomeOf(item(0)).toStdString();
     EXPECT_TRUE(contentOf(work.file(QStringLiteral("orders.json"))).startsWith("{"));
+
+    // A file beside the module with the report's name (the user's, or an
+    // earlier run's) stays: the report takes a free name, which the row names.
+    engine->Parameters() = {};
+    work.write(QStringLiteral("orders.htm"), "my notes\n");
+    runBatch(baExtractProperty, {orders});
+    EXPECT_EQ(item(0)->ItemState(), bisSuccess) << outcomeOf(item(0)).toStdString();
+    EXPECT_EQ(contentOf(work.file(QStringLiteral("orders.htm"))), QByteArray("my notes\n"));
+    EXPECT_TRUE(contentOf(work.file(QStringLiteral("orders_2.htm"))).contains("ORDERS"));
+    EXPECT_TRUE(item(0)->DisplayGrayText().contains(QStringLiteral("orders_2.htm")))
+        << item(0)->DisplayGrayText().toStdString();
 }
 
 // The page passes the template field as it is; left empty (as its hint

@@ -5,10 +5,14 @@
 #include "core/cli/cliparser.h"
 #include "core/system/systemexception.h"
 
+#include <QByteArray>
 #include <QDir>
+#include <QFile>
 #include <QStringList>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -167,6 +171,44 @@ TEST_F(TaskCommandLineTest, ReportFolderMustExistAndTakeANewFile)
     }
     // The check leaves nothing behind in the folders it tried.
     EXPECT_EQ(QDir(file(QStringLiteral("sub"))).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("c.fmb")});
+}
+
+// The write rule decides before the run: a report it would refuse once
+// written is refused at once, in every format alike.
+TEST_F(TaskCommandLineTest, ReportTheWriteRuleRefusesIsRefusedBeforeTheRun)
+{
+    const QString readOnly = m_dir.write(QStringLiteral("readonly.xlsx"), "mine");
+    ASSERT_EQ(::chmod(QFile::encodeName(readOnly).constData(), 0444), 0);
+    const QString dangling = file(QStringLiteral("dangling.json"));
+    ASSERT_TRUE(QFile::link(file(QStringLiteral("missing.json")), dangling));
+    const QString device = file(QStringLiteral("device.htm"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/null"), device));
+    const struct
+    {
+        QString out;
+        const char *told; // empty: accepted
+    } cases[] = {
+        {readOnly, "Permission denied"},
+        {dangling, "link to a missing file"},
+        {device, "not a regular file"},
+        {file(QStringLiteral("new.xlsx")), ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.out.toStdString());
+        EXPECT_EQ(ReportFileRefusal(c.out).isEmpty(), *c.told == '\0') << ReportFileRefusal(c.out).toStdString();
+        if (*c.told == '\0') {
+            EXPECT_NO_THROW(CheckCommandLineReport(c.out, {}, {}, {}));
+            continue;
+        }
+        try {
+            CheckCommandLineReport(c.out, {}, {}, {});
+            ADD_FAILURE() << "accepted";
+        } catch (const InvalidParameterException &e) {
+            EXPECT_TRUE(e.message().contains(c.out)) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(QLatin1String(c.told))) << e.message().toStdString();
+        }
+    }
+    EXPECT_EQ(testsupport::readAll(readOnly), QByteArray("mine"));
 }
 
 TEST_F(TaskCommandLineTest, TemplateMustReadAndHoldTheParts)

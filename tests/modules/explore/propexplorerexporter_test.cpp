@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <set>
 #include <tuple>
@@ -216,7 +217,9 @@ TEST_F(ExporterTest, JsonAndXmlReportsListThePicturesWrittenBesideThem)
     EXPECT_TRUE(xmlText.contains("HasCanvases=\"True\"")) << xmlText.left(400).toStdString();
     EXPECT_TRUE(xmlText.contains("r_DETAIL_TABS_PAGE_NOTES.png"));
 
-    const QString json = out(QStringLiteral("r.json"));
+    // A report of another name gets pictures of its own: those of the XML
+    // report stay as it names them.
+    const QString json = out(QStringLiteral("j.json"));
     exporter.ExportTo(json);
     const TJson data = readJson(json);
     EXPECT_EQ(keysOf(data), (std::vector<std::string>{"ModuleInfo", "SystemInfo", "HasCanvases", "Canvases",
@@ -229,7 +232,7 @@ TEST_F(ExporterTest, JsonAndXmlReportsListThePicturesWrittenBesideThem)
         EXPECT_EQ(keysOf(canvas), (std::vector<std::string>{"name", "filename", "filenameshort"}));
         EXPECT_EQ(QString::fromStdString(canvas["name"]), names[i]);
         const QString picture = QString::fromStdString(canvas["filename"]);
-        EXPECT_EQ(picture, out(QStringLiteral("r_") + names[i] + QStringLiteral(".png")));
+        EXPECT_EQ(picture, out(QStringLiteral("j_") + names[i] + QStringLiteral(".png")));
         EXPECT_EQ(QString::fromStdString(canvas["filenameshort"]), QFileInfo(picture).fileName());
         EXPECT_EQ(QImage(picture).format() == QImage::Format_Invalid, false) << picture.toStdString();
     }
@@ -262,26 +265,40 @@ TEST_F(ExporterTest, JsonAndXmlReportsListThePicturesWrittenBesideThem)
     EXPECT_FALSE(QFileInfo::exists(out(QStringLiteral("bare_MAIN_CANVAS.png"))));
 }
 
-// A picture that cannot be written is left out of the report, which still lists the others.
-TEST_F(ExporterTest, APictureThatCannotBeWrittenIsLeftOutOfTheReport)
+// Whatever has a picture's name (a folder, a file of the user's, a picture of
+// an earlier export) stays: the picture takes the next free name, which the
+// report lists.
+TEST_F(ExporterTest, APictureNeverReplacesWhatHasItsName)
 {
     loadedOrders();
-    // A folder where one picture should go keeps that picture from being written.
     ASSERT_TRUE(QDir().mkpath(out(QStringLiteral("r_MAIN_CANVAS.png"))));
+    const QString mine = m_out.write(QStringLiteral("r_DETAIL_TABS_PAGE_LINES.png"), "my notes\n");
+    m_out.write(QStringLiteral("r_DETAIL_TABS_PAGE_LINES_2.png"), "more notes\n");
     const QString json = out(QStringLiteral("r.json"));
     exporter.ExportTo(json);
-    const TJson canvases = readJson(json)["Canvases"];
-    ASSERT_EQ(canvases.size(), 2u);
-    EXPECT_EQ(canvases[0]["name"], "DETAIL_TABS_PAGE_LINES");
+    EXPECT_TRUE(QFileInfo(out(QStringLiteral("r_MAIN_CANVAS.png"))).isDir());
+    EXPECT_EQ(testsupport::readAll(mine), QByteArray("my notes\n"));
+    EXPECT_EQ(testsupport::readAll(out(QStringLiteral("r_DETAIL_TABS_PAGE_LINES_2.png"))), QByteArray("more notes\n"));
+    std::map<std::string, QString> listed;
+    const TJson report = readJson(json);
+    for (const TJson &canvas : report["Canvases"])
+        listed[canvas["name"].get<std::string>()] = QString::fromStdString(canvas["filename"].get<std::string>());
+    ASSERT_EQ(listed.size(), 3u);
+    EXPECT_EQ(listed["MAIN_CANVAS"], out(QStringLiteral("r_MAIN_CANVAS_2.png")));
+    EXPECT_EQ(listed["DETAIL_TABS_PAGE_LINES"], out(QStringLiteral("r_DETAIL_TABS_PAGE_LINES_3.png")));
+    for (const auto &[name, file] : listed)
+        EXPECT_FALSE(QImage(file).isNull()) << name;
 }
 
-// A report that cannot be written takes its pictures with it.
+// A report that cannot be written takes its pictures with it, and only them.
 TEST_F(ExporterTest, AFailedReportLeavesNoPictures)
 {
     loadedOrders();
+    const QString mine = m_out.write(QStringLiteral("r_MAIN_CANVAS.png"), "my notes\n");
     ASSERT_TRUE(QDir().mkpath(out(QStringLiteral("r.json"))));
     EXPECT_THROW(exporter.ExportTo(out(QStringLiteral("r.json"))), QuelvarException);
-    EXPECT_EQ(QDir(m_out.path()).entryList(QDir::Files), QStringList());
+    EXPECT_EQ(QDir(m_out.path()).entryList(QDir::Files), QStringList{QStringLiteral("r_MAIN_CANVAS.png")});
+    EXPECT_EQ(testsupport::readAll(mine), QByteArray("my notes\n"));
     EXPECT_TRUE(exporter.CanvasPictures().empty());
 }
 
