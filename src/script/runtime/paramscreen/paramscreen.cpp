@@ -956,13 +956,13 @@ bool TParamScreen::ScriptShowParamScreen(const QString &caption)
             TParamScreenFRM *embedded = ShowParamScreen(parent, caption);
             embedded->setOnAnswered([wait] { wait->wake(); });
             return QVariant::fromValue(quintptr(embedded));
-        }, {});
+        }, {}, caption);
         form = reinterpret_cast<TParamScreenFRM *>(made.value<quintptr>());
     }
     if (!form) {
         return ModuleVCLSyncDialog(module, [this, caption](TScriptApplicationModule &, const QVariantList &) {
             return QVariant(ShowParamScreen(caption));
-        }, {}).toBool();
+        }, {}, caption).toBool();
     }
 
     TScriptRunner *runner = module.ScriptRunner();
@@ -1010,6 +1010,8 @@ bool TParamScreen::ScriptShowParamScreen(const QString &caption)
         throw;
     }
     ModuleVCLSync(module, release, {});
+    // A stop while the screen was open halts the run here: Cancel was nobody's answer.
+    HaltIfStoppedWhileAsking(module, caption);
     return result == 1;
 }
 
