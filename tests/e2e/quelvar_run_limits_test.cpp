@@ -311,9 +311,13 @@ TEST_F(QuelvarRunLimits, EveryGrowingValueIsCheckedAgainstTheHostsLimits)
         EXPECT_TRUE(log.contains(QStringLiteral("Raised at [lin:"))) << log.toStdString();
         EXPECT_FALSE(log.contains(QStringLiteral("Internal Error"))) << log.toStdString();
         EXPECT_FALSE(log.contains(QStringLiteral("not reached"))) << log.toStdString();
-        // Within a second: "finished in Nms" up to 1000 ms.
+        // Within a second: "finished in Nms" up to 1000 ms. A sanitizer build on a
+        // busy machine takes seconds to make the texts that reach the limits.
         static const QRegularExpression finished(QStringLiteral("Script execution finished in \\d+ms"));
-        EXPECT_TRUE(log.contains(finished)) << log.right(600).toStdString();
+        if (!SanitizedBuild)
+            EXPECT_TRUE(log.contains(finished)) << log.right(600).toStdString();
+        static const QRegularExpression ending(QStringLiteral("Script execution finished in [^\r\n]*"));
+        std::cout << "[          ] " << c.name << ": " << ending.match(log).captured().toStdString() << "\n";
     }
 }
 
@@ -326,7 +330,11 @@ TEST_F(QuelvarRunLimits, ALongDatePatternIsWrittenInProportionToItsLength)
     EXPECT_EQ(outcome.exitCode, 0) << outcome.errors.toStdString();
     const QString log = QString::fromUtf8(testsupport::readAll(path(QStringLiteral("pattern.log"))));
     EXPECT_TRUE(log.contains(QStringLiteral("written "))) << log.toStdString();
-    static const QRegularExpression finished(QStringLiteral("Script execution finished in \\d+ms"));
+    // Counting each run of letters whole made it take 30 s; a sanitizer build takes
+    // about a second on a busy machine.
+    static const QRegularExpression finished(QStringLiteral("Script execution finished in (\\d+ms|[1-4]\\.\\d+ seconds)"));
+    if (!SanitizedBuild)
+        EXPECT_TRUE(log.contains(QRegularExpression(QStringLiteral("Script execution finished in \\d+ms")))) << log.toStdString();
     EXPECT_TRUE(log.contains(finished)) << log.toStdString();
 }
 
@@ -546,6 +554,15 @@ TEST_F(QuelvarWindow, AStopNeverAnswersTheOpenQuestionOnAnyPage)
         QElapsedTimer clock;
         clock.start();
         ::kill(pid_t(quelvar.processId()), SIGTERM);
+        // The log is saved when the run has stopped: the stop's own time, without
+        // the program's end (which a sanitizer build spends checking for leaks).
+        qint64 stopped = -1;
+        while (stopped < 0 && clock.elapsed() < 60000) {
+            if (testsupport::readAll(runLog).contains("*** Script execution aborted after running for "))
+                stopped = clock.elapsed();
+            else if (quelvar.waitForFinished(20))
+                break;
+        }
         ASSERT_TRUE(e2etest::waitForEnd(quelvar)) << "the stopped run did not end";
         const qint64 took = clock.elapsed();
         const QString errors = QString::fromUtf8(quelvar.readAllStandardError());
@@ -557,8 +574,12 @@ TEST_F(QuelvarWindow, AStopNeverAnswersTheOpenQuestionOnAnyPage)
         EXPECT_TRUE(written.contains(QByteArray("*** Script execution aborted while asking: ") + c.question))
             << written.toStdString();
         EXPECT_TRUE(written.contains("*** Script execution aborted after running for ")) << written.toStdString();
-        EXPECT_LT(took, 2000) << "the question held the stop";
-        std::cout << "[          ] " << c.name << ": ended " << took << " ms after SIGTERM\n";
+        EXPECT_GE(stopped, 0) << "no log was saved";
+        EXPECT_LT(stopped, 2000) << "the question held the stop";
+        if (!SanitizedBuild)
+            EXPECT_LT(took, 2000);
+        std::cout << "[          ] " << c.name << ": stopped and logged " << stopped << " ms after SIGTERM, ended after "
+                  << took << " ms\n";
     }
 }
 

@@ -5,6 +5,7 @@
 #include "quelvar_window_fixture.h"
 
 #include "core/system/registrystore.h"
+#include "core/system/sanitizedbuild.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -266,6 +267,16 @@ TEST_F(QuelvarSelectorWindow, AStopSignalAtTheSelectorEndsTheProgramAtOnce)
             QElapsedTimer clock;
             clock.start();
             ::kill(pid_t(quelvar.processId()), signalNumber);
+            // The selector's module goes once the program's loop has ended: the
+            // stop's own time, without the end of the process (which a sanitizer
+            // build spends checking for leaks).
+            qint64 stopped = -1;
+            while (stopped < 0 && clock.elapsed() < 60000) {
+                if (testsupport::readAll(log()).contains("TAPISelectorApplicationModule.destroy"))
+                    stopped = clock.elapsed();
+                else if (quelvar.waitForFinished(20))
+                    break;
+            }
             ASSERT_TRUE(e2etest::waitForEnd(quelvar)) << "the selector held the program";
             const qint64 took = clock.elapsed();
             const QString errors = QString::fromUtf8(quelvar.readAllStandardError());
@@ -273,8 +284,11 @@ TEST_F(QuelvarSelectorWindow, AStopSignalAtTheSelectorEndsTheProgramAtOnce)
             EXPECT_EQ(quelvar.exitCode(), 128 + signalNumber) << errors.toStdString();
             e2etest::expectNoSanitizerReport(errors);
             EXPECT_FALSE(QFileInfo::exists(m_work.file(QStringLiteral("job.log")))) << "the script ran";
-            EXPECT_LT(took, 1000);
-            std::cout << "[          ] ended " << took << " ms after the signal\n";
+            EXPECT_GE(stopped, 0) << testsupport::readAll(log()).toStdString();
+            EXPECT_LT(stopped, 1000);
+            if (!SanitizedBuild)
+                EXPECT_LT(took, 1000);
+            std::cout << "[          ] stopped " << stopped << " ms after the signal, ended after " << took << " ms\n";
         }
     }
 }

@@ -213,6 +213,11 @@ void TStringList::AddStrings(const TStringList &other)
     script::RequireElementCount(QStringLiteral("TStringList.Add"), qint64(Count()) + other.Count());
     // A copy first: adding a list to itself appends its lines once.
     const QList<Item> items = other.m_items;
+    if (!m_sorted) {
+        // Appended whole: an unsorted list takes every line as it comes.
+        m_items.append(items);
+        return;
+    }
     TStringList result;
     result.m_items = m_items;
     result.m_sorted = m_sorted;
