@@ -367,7 +367,15 @@ bool TScriptApplicationModule::Compile()
         throw SystemException(QStringLiteral("Internal Error: Can't compile while a program is running!"));
     m_sources.clear();
     m_sources.insert(script::mainModuleName, m_script);
-    const script::CompileResult result = m_engine->compile(m_script);
+    script::CompileResult result;
+    try {
+        result = m_engine->compile(m_script);
+    } catch (const RunInterruptedException &e) {
+        // A stop during a long compile: the compile ends there, told as its error.
+        m_compiler.reset();
+        m_compileErrors = {TCompileErrorEntry(QString(), QStringLiteral("Compile stopped by ") + RunInterruptSignalName(e.signalNumber()), 0, 0, smError, 0)};
+        return false;
+    }
     m_compiler = result.program;
     m_compileErrors.clear();
     for (const script::CompileMessage &message : result.messages) {
