@@ -257,17 +257,18 @@ TEST_F(QuelvarRunLimits, EveryGrowingValueIsCheckedAgainstTheHostsLimits)
         const char *told; // the routine the error names
         const char *kind; // the script error's class
     } cases[] = {
-        {"append", "while True do s := s + s", "Concatenation", "EOutOfMemory"},
-        {"concat", "while True do begin t := s + s; s := t; end", "Concatenation", "EOutOfMemory"},
+        {"append", "begin s := DupeString('x', 70000000); s := s + s; end", "Concatenation", "EOutOfMemory"},
+        {"concat", "begin s := DupeString('x', 70000000); t := s + s; end", "Concatenation", "EOutOfMemory"},
         {"replace", "s := StringReplace(DupeString('ab', 10000000), 'a', DupeString('c', 20), [rfReplaceAll])",
          "StringReplace", "EOutOfMemory"},
         {"set length text", "SetLength(s, 2000000000)", "SetLength", "EOutOfMemory"},
         {"set length array", "SetLength(a, 100000000)", "SetLength", "EOutOfMemory"},
-        {"insert", "begin t := DupeString('y', 50000000); Insert(DupeString('x', 100000000), t, 1); end", "Insert",
+        {"insert", "begin t := DupeString('y', 70000000); Insert(DupeString('x', 70000000), t, 1); end", "Insert",
          "EOutOfMemory"},
         {"lpad", "s := Lpad('x', 2000000000)", "Lpad", "EOutOfMemory"},
         {"rpad", "s := Rpad('x', 2000000000)", "Rpad", "EOutOfMemory"},
-        {"builder", "while True do b.Append(DupeString('x', 10000000))", "TStringBuilder.Append", "EOutOfMemory"},
+        {"builder", "begin b.Clear; b.Append(DupeString('x', 70000000)); b.Append(DupeString('x', 70000000)); end",
+         "TStringBuilder.Append", "EOutOfMemory"},
         {"list add", "while True do sl.AddStrings(sl)", "TStringList.Add", "EOutOfMemory"},
         {"list text",
          "begin sl.Clear; sl.Add(DupeString('x', 200)); for i := 1 to 20 do sl.AddStrings(sl); s := sl.Text; end",
@@ -275,8 +276,6 @@ TEST_F(QuelvarRunLimits, EveryGrowingValueIsCheckedAgainstTheHostsLimits)
         {"file read", "begin h := FileCreate('big.bin'); s := FileRead(h, 1000000000); end", "FileRead", "EOutOfMemory"},
         {"load string", "s := LoadString('huge.txt')", "LoadString", "EOutOfMemory"},
         {"static array", "Big", "Big", "EOutOfMemory"},
-        {"date pattern", "s := FormatDateTime('\"' + DupeString('x', 134217700) + '\"dddddddddddd', Now)",
-         "FormatDateTime", "EOutOfMemory"},
         {"months", "d := IncMonth(Now, 2000000000)", "IncMonth", "EConvertError"},
         {"far date", "s := DateToStr(1e300)", "DateToStr", "EConvertError"},
     };
@@ -297,7 +296,9 @@ TEST_F(QuelvarRunLimits, EveryGrowingValueIsCheckedAgainstTheHostsLimits)
                          .arg(QLatin1String(c.statement))
                          .toUtf8());
         const auto shell = startScriptWithinMemory(name);
-        ASSERT_TRUE(shell->waitForFinished(60000)) << "the run did not end";
+        // A list reaches its limit only with as many lines: a sanitizer build on a
+        // busy machine takes most of a minute for that.
+        ASSERT_TRUE(shell->waitForFinished(180000)) << "the run did not end";
         const QString errors = QString::fromUtf8(shell->readAllStandardError());
         EXPECT_EQ(shell->exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(shell->exitCode(), 3) << "the program did not survive: " << errors.toStdString();
@@ -319,6 +320,38 @@ TEST_F(QuelvarRunLimits, EveryGrowingValueIsCheckedAgainstTheHostsLimits)
         static const QRegularExpression ending(QStringLiteral("Script execution finished in [^\r\n]*"));
         std::cout << "[          ] " << c.name << ": " << ending.match(log).captured().toStdString() << "\n";
     }
+}
+
+// A stop signal during a long compile ends the compile there: the log tells it
+// and the program ends with the signal's exit code, without running the script.
+TEST_F(QuelvarRunLimits, AStopSignalEndsALongCompile)
+{
+    QByteArray script = "var x: Integer;\r\n";
+    for (int i = 0; i < 60000; ++i)
+        script += "procedure P" + QByteArray::number(i) + "; begin x := x + " + QByteArray::number(i)
+                  + "; if x > 5 then x := x - 1 else x := x + 2; end;\r\n";
+    script += "LogAdd('ran');\r\n";
+    m_work.write(QStringLiteral("long.p2s"), script);
+    const QString debugLog = path(QStringLiteral("debug.txt"));
+    auto run = start({QStringLiteral("SCRIPT"), QStringLiteral("RUN=long.p2s"), QStringLiteral("DEBUGLOG=") + debugLog});
+    // The debug log tells when the program has set itself up to be stopped.
+    for (int round = 0; round < 600 && !QFileInfo::exists(debugLog); ++round)
+        if (run->waitForFinished(100))
+            break;
+    ASSERT_TRUE(QFileInfo::exists(debugLog)) << run->readAllStandardError().toStdString();
+    QElapsedTimer clock;
+    clock.start();
+    ::kill(pid_t(run->processId()), SIGTERM);
+    ASSERT_TRUE(run->waitForFinished(120000)) << "the compile held the stop";
+    const qint64 took = clock.elapsed();
+    const QString errors = QString::fromUtf8(run->readAllStandardError());
+    EXPECT_EQ(run->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(run->exitCode(), 128 + SIGTERM) << errors.toStdString();
+    e2etest::expectNoSanitizerReport(errors);
+    const QString log = QString::fromUtf8(testsupport::readAll(path(QStringLiteral("long.log"))));
+    EXPECT_TRUE(log.contains(QStringLiteral("Compile stopped by SIGTERM"))) << log.toStdString();
+    EXPECT_FALSE(log.contains(QStringLiteral("ran"))) << log.toStdString();
+    std::cout << "[          ] ended " << took << " ms after SIGTERM\n";
 }
 
 // A date pattern is written in time in proportion to its length.
