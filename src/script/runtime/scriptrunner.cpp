@@ -56,16 +56,22 @@ void HaltIfStoppedWhileAsking(TScriptApplicationModule &module, const QString &q
     throw script::HaltSignal{};
 }
 
-QVariant ModuleVCLSyncDialog(TScriptApplicationModule &module, const TVCLSyncMethod &method, const QVariantList &pars,
+QVariant ModuleVCLSyncAsking(TScriptApplicationModule &module, const TVCLSyncMethod &method, const QVariantList &pars,
                              const QString &question)
 {
     if (module.Unattended())
         throw script::HostError(NoDialogInUnattendedRunText);
-    const QVariant answer = ModuleVCLSync(module, [&method, &question](TScriptApplicationModule &m, const QVariantList &p) {
+    return ModuleVCLSync(module, [&method, &question](TScriptApplicationModule &m, const QVariantList &p) {
         QVariant given;
         m.AskQuestion(question, [&] { given = method(m, p); });
         return given;
     }, pars);
+}
+
+QVariant ModuleVCLSyncDialog(TScriptApplicationModule &module, const TVCLSyncMethod &method, const QVariantList &pars,
+                             const QString &question)
+{
+    const QVariant answer = ModuleVCLSyncAsking(module, method, pars, question);
     HaltIfStoppedWhileAsking(module, question);
     return answer;
 }

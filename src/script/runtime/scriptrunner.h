@@ -35,6 +35,10 @@ QVariant ModuleVCLSync(TScriptApplicationModule &module, const TVCLSyncMethod &m
 // nobody; the log names the question.
 QVariant ModuleVCLSyncDialog(TScriptApplicationModule &module, const TVCLSyncMethod &method, const QVariantList &pars,
                              const QString &question = QString());
+// The same without the halt: for a step that opens a screen the run waits on
+// afterwards, which must be released before the run halts.
+QVariant ModuleVCLSyncAsking(TScriptApplicationModule &module, const TVCLSyncMethod &method, const QVariantList &pars,
+                             const QString &question);
 // Halts the run (on the runner's thread) when it was stopped while it asked the
 // question, with the log line "aborted while asking"; else returns.
 void HaltIfStoppedWhileAsking(TScriptApplicationModule &module, const QString &question);

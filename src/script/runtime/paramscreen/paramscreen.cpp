@@ -947,7 +947,8 @@ bool TParamScreen::ScriptShowParamScreen(const QString &caption)
 
     TParamScreenFRM *form = nullptr;
     if (module.WindowManager()) {
-        const QVariant made = ModuleVCLSyncDialog(module, [this, caption, wait](TScriptApplicationModule &m,
+        // Released below in every case, a halt among them: no halt inside this call.
+        const QVariant made = ModuleVCLSyncAsking(module, [this, caption, wait](TScriptApplicationModule &m,
                                                                                   const QVariantList &) {
             IScriptWindowManager *manager = m.WindowManager();
             QWidget *parent = manager ? manager->GetParamScreenParent() : nullptr;
