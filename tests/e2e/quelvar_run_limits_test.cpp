@@ -608,7 +608,9 @@ TEST_F(QuelvarWindow, AStopNeverAnswersTheOpenQuestionOnAnyPage)
             << written.toStdString();
         EXPECT_TRUE(written.contains("*** Script execution aborted after running for ")) << written.toStdString();
         EXPECT_GE(stopped, 0) << "no log was saved";
-        EXPECT_LT(stopped, 2000) << "the question held the stop";
+        // Within 2 s; a sanitizer build on a machine busy with other tests is
+        // given more, the question left open would hold the run for ever.
+        EXPECT_LT(stopped, SanitizedBuild ? 15000 : 2000) << "the question held the stop";
         if (!SanitizedBuild)
             EXPECT_LT(took, 2000);
         std::cout << "[          ] " << c.name << ": stopped and logged " << stopped << " ms after SIGTERM, ended after "

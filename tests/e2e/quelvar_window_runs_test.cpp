@@ -285,7 +285,9 @@ TEST_F(QuelvarSelectorWindow, AStopSignalAtTheSelectorEndsTheProgramAtOnce)
             e2etest::expectNoSanitizerReport(errors);
             EXPECT_FALSE(QFileInfo::exists(m_work.file(QStringLiteral("job.log")))) << "the script ran";
             EXPECT_GE(stopped, 0) << testsupport::readAll(log()).toStdString();
-            EXPECT_LT(stopped, 1000);
+            // Within a second; a sanitizer build on a busy machine is given more,
+            // the selector that did not listen held the program for ever.
+            EXPECT_LT(stopped, SanitizedBuild ? 15000 : 1000);
             if (!SanitizedBuild)
                 EXPECT_LT(took, 1000);
             std::cout << "[          ] stopped " << stopped << " ms after the signal, ended after " << took << " ms\n";
