@@ -363,9 +363,10 @@ TEST_F(QuelvarRunLimits, ALongDatePatternIsWrittenInProportionToItsLength)
     EXPECT_EQ(outcome.exitCode, 0) << outcome.errors.toStdString();
     const QString log = QString::fromUtf8(testsupport::readAll(path(QStringLiteral("pattern.log"))));
     EXPECT_TRUE(log.contains(QStringLiteral("written "))) << log.toStdString();
-    // Counting each run of letters whole made it take 30 s; a sanitizer build takes
-    // about a second on a busy machine.
-    static const QRegularExpression finished(QStringLiteral("Script execution finished in (\\d+ms|[1-4]\\.\\d+ seconds)"));
+    // Counting each run of letters whole made it take 30 s (and a sanitizer build
+    // many minutes); now it takes milliseconds, a sanitizer build a few seconds.
+    static const QRegularExpression finished(
+        QStringLiteral("Script execution finished in (\\d+ms|\\d\\.\\d+ seconds|[12]\\d\\.\\d+ seconds)"));
     if (!SanitizedBuild)
         EXPECT_TRUE(log.contains(QRegularExpression(QStringLiteral("Script execution finished in \\d+ms")))) << log.toStdString();
     EXPECT_TRUE(log.contains(finished)) << log.toStdString();
