@@ -22,6 +22,7 @@
 
 #include <csignal>
 #include <functional>
+#include <string>
 
 #include <sys/stat.h>
 
@@ -197,7 +198,7 @@ private:
     QString m_errors;
 };
 
-TEST_F(QuelvarCliOutcomes, SigintAndSigtermStopScriptSearchAndBatchRunsCleanly)
+TEST_F(QuelvarCliOutcomes, SigintSigtermAndSighupStopScriptSearchAndBatchRunsCleanly)
 {
     // The script tells that it runs, then sleeps far longer than the test waits:
     // only a stop that also ends its pause lets it end in time.
@@ -234,8 +235,9 @@ TEST_F(QuelvarCliOutcomes, SigintAndSigtermStopScriptSearchAndBatchRunsCleanly)
          "checked.xlsx"},
     };
     for (const auto &kind : kinds) {
-        for (const int signalNumber : {SIGINT, SIGTERM}) {
-            SCOPED_TRACE(std::string(kind.name) + (signalNumber == SIGINT ? " SIGINT" : " SIGTERM"));
+        // SIGHUP: the terminal the run was started from was closed.
+        for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP}) {
+            SCOPED_TRACE(std::string(kind.name) + " signal " + std::to_string(signalNumber));
             QFile::remove(path(QStringLiteral("started")));
             QFile::remove(path(QStringLiteral("endless.log")));
             QFile::remove(path(QStringLiteral("list.fifo")));

@@ -8,6 +8,7 @@
 #include "quelvar_window_fixture.h"
 #include "test_support.h"
 
+#include "core/system/registrystore.h"
 #include "core/system/sanitizedbuild.h"
 
 #include <QByteArray>
@@ -236,6 +237,141 @@ TEST_F(QuelvarRunLimits, AScriptAskingForMoreThanTheHostHoldsGetsAScriptErrorAtO
     }
 }
 
+// Every value a script grows or makes is sized through the host's limits before
+// its memory is taken: beyond them the script gets a catchable error naming the
+// routine, at once, its log is written and the program ends with the exit code
+// of a script error. Dates outside 0001 to 9999 are refused the same way. The
+// statement runs once inside a handler and once outside it.
+TEST_F(QuelvarRunLimits, EveryGrowingValueIsCheckedAgainstTheHostsLimits)
+{
+    // A file larger than any text (sparse: it takes no disk space).
+    {
+        QFile huge(path(QStringLiteral("huge.txt")));
+        ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(huge.resize(qint64(3000000000)));
+    }
+    const struct
+    {
+        const char *name;
+        const char *statement;
+        const char *told; // the routine the error names
+        const char *kind; // the script error's class
+    } cases[] = {
+        {"append", "begin s := DupeString('x', 70000000); s := s + s; end", "Concatenation", "EOutOfMemory"},
+        {"concat", "begin s := DupeString('x', 70000000); t := s + s; end", "Concatenation", "EOutOfMemory"},
+        {"replace", "s := StringReplace(DupeString('ab', 10000000), 'a', DupeString('c', 20), [rfReplaceAll])",
+         "StringReplace", "EOutOfMemory"},
+        {"set length text", "SetLength(s, 2000000000)", "SetLength", "EOutOfMemory"},
+        {"set length array", "SetLength(a, 100000000)", "SetLength", "EOutOfMemory"},
+        {"insert", "begin t := DupeString('y', 70000000); Insert(DupeString('x', 70000000), t, 1); end", "Insert",
+         "EOutOfMemory"},
+        {"lpad", "s := Lpad('x', 2000000000)", "Lpad", "EOutOfMemory"},
+        {"rpad", "s := Rpad('x', 2000000000)", "Rpad", "EOutOfMemory"},
+        {"builder", "begin b.Clear; b.Append(DupeString('x', 70000000)); b.Append(DupeString('x', 70000000)); end",
+         "TStringBuilder.Append", "EOutOfMemory"},
+        {"list add", "while True do sl.AddStrings(sl)", "TStringList.Add", "EOutOfMemory"},
+        {"list text",
+         "begin sl.Clear; sl.Add(DupeString('x', 200)); for i := 1 to 20 do sl.AddStrings(sl); s := sl.Text; end",
+         "TStringList.Text", "EOutOfMemory"},
+        {"file read", "begin h := FileCreate('big.bin'); s := FileRead(h, 1000000000); end", "FileRead", "EOutOfMemory"},
+        {"load string", "s := LoadString('huge.txt')", "LoadString", "EOutOfMemory"},
+        {"static array", "Big", "Big", "EOutOfMemory"},
+        {"months", "d := IncMonth(Now, 2000000000)", "IncMonth", "EConvertError"},
+        {"far date", "s := DateToStr(1e300)", "DateToStr", "EConvertError"},
+    };
+    if (SanitizedBuild)
+        std::cout << "[          ] sanitizer build: the address-space limit is left out\n";
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString name = QStringLiteral("grow%1").arg(&c - cases);
+        m_work.write(name + QStringLiteral(".p2s"),
+                     QStringLiteral("var s: string;\r\nvar t: string;\r\nvar a: array of Integer;\r\nvar i: Integer;\r\n"
+                                    "var h: Integer;\r\nvar d: TDateTime;\r\n"
+                                    "var b := TStringBuilder.Create;\r\nvar sl := TStringList.Create;\r\n"
+                                    "procedure Big;\r\nvar m: array[1..100000, 1..100000] of Integer;\r\n"
+                                    "begin\r\n  m[1, 1] := 1;\r\nend;\r\n"
+                                    "s := 'x';\r\nsl.Add('x');\r\n"
+                                    "try\r\n  %1;\r\nexcept\r\n  on E: Exception do\r\n    LogAdd('caught ' + E.Message);\r\n"
+                                    "end;\r\n%1;\r\nLogAdd('not reached');\r\n")
+                         .arg(QLatin1String(c.statement))
+                         .toUtf8());
+        const auto shell = startScriptWithinMemory(name);
+        // A list reaches its limit only with as many lines: a sanitizer build on a
+        // busy machine takes most of a minute for that.
+        ASSERT_TRUE(shell->waitForFinished(180000)) << "the run did not end";
+        const QString errors = QString::fromUtf8(shell->readAllStandardError());
+        EXPECT_EQ(shell->exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(shell->exitCode(), 3) << "the program did not survive: " << errors.toStdString();
+        e2etest::expectNoSanitizerReport(errors);
+        const QString log = QString::fromUtf8(testsupport::readAll(path(name + QStringLiteral(".log"))));
+        EXPECT_TRUE(log.contains(QStringLiteral("caught "))) << log.toStdString();
+        EXPECT_TRUE(log.contains(QLatin1String(c.told) + QStringLiteral(": "))) << log.toStdString();
+        EXPECT_TRUE(log.contains(QStringLiteral("[") + QLatin1String(c.kind) + QStringLiteral("]"))) << log.toStdString();
+        if (QLatin1String(c.kind) == QLatin1String("EOutOfMemory"))
+            EXPECT_TRUE(log.contains(QStringLiteral("exceeds the script host's limit"))) << log.toStdString();
+        EXPECT_TRUE(log.contains(QStringLiteral("Raised at [lin:"))) << log.toStdString();
+        EXPECT_FALSE(log.contains(QStringLiteral("Internal Error"))) << log.toStdString();
+        EXPECT_FALSE(log.contains(QStringLiteral("not reached"))) << log.toStdString();
+        // Within a second: "finished in Nms" up to 1000 ms. A sanitizer build on a
+        // busy machine takes seconds to make the texts that reach the limits.
+        static const QRegularExpression finished(QStringLiteral("Script execution finished in \\d+ms"));
+        if (!SanitizedBuild)
+            EXPECT_TRUE(log.contains(finished)) << log.right(600).toStdString();
+        static const QRegularExpression ending(QStringLiteral("Script execution finished in [^\r\n]*"));
+        std::cout << "[          ] " << c.name << ": " << ending.match(log).captured().toStdString() << "\n";
+    }
+}
+
+// A stop signal during a long compile ends the compile there: the log tells it
+// and the program ends with the signal's exit code, without running the script.
+TEST_F(QuelvarRunLimits, AStopSignalEndsALongCompile)
+{
+    QByteArray script = "var x: Integer;\r\n";
+    for (int i = 0; i < 60000; ++i)
+        script += "procedure P" + QByteArray::number(i) + "; begin x := x + " + QByteArray::number(i)
+                  + "; if x > 5 then x := x - 1 else x := x + 2; end;\r\n";
+    script += "LogAdd('ran');\r\n";
+    m_work.write(QStringLiteral("long.p2s"), script);
+    const QString debugLog = path(QStringLiteral("debug.txt"));
+    auto run = start({QStringLiteral("SCRIPT"), QStringLiteral("RUN=long.p2s"), QStringLiteral("DEBUGLOG=") + debugLog});
+    // The debug log tells when the program has set itself up to be stopped.
+    for (int round = 0; round < 600 && !QFileInfo::exists(debugLog); ++round)
+        if (run->waitForFinished(100))
+            break;
+    ASSERT_TRUE(QFileInfo::exists(debugLog)) << run->readAllStandardError().toStdString();
+    QElapsedTimer clock;
+    clock.start();
+    ::kill(pid_t(run->processId()), SIGTERM);
+    ASSERT_TRUE(run->waitForFinished(120000)) << "the compile held the stop";
+    const qint64 took = clock.elapsed();
+    const QString errors = QString::fromUtf8(run->readAllStandardError());
+    EXPECT_EQ(run->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(run->exitCode(), 128 + SIGTERM) << errors.toStdString();
+    e2etest::expectNoSanitizerReport(errors);
+    const QString log = QString::fromUtf8(testsupport::readAll(path(QStringLiteral("long.log"))));
+    EXPECT_TRUE(log.contains(QStringLiteral("Compile stopped by SIGTERM"))) << log.toStdString();
+    EXPECT_FALSE(log.contains(QStringLiteral("ran"))) << log.toStdString();
+    std::cout << "[          ] ended " << took << " ms after SIGTERM\n";
+}
+
+// A date pattern is written in time in proportion to its length.
+TEST_F(QuelvarRunLimits, ALongDatePatternIsWrittenInProportionToItsLength)
+{
+    m_work.write(QStringLiteral("pattern.p2s"), "var s := FormatDateTime(DupeString('d', 400000), EncodeDate(2026, 12, 15));\r\n"
+                                                "LogAdd('written ' + IntToStr(Length(s)));\r\n");
+    const Outcome outcome = e2etest::runQuelvar(m_env, m_work.path(), {QStringLiteral("SCRIPT"), QStringLiteral("RUN=pattern.p2s")});
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.errors.toStdString();
+    const QString log = QString::fromUtf8(testsupport::readAll(path(QStringLiteral("pattern.log"))));
+    EXPECT_TRUE(log.contains(QStringLiteral("written "))) << log.toStdString();
+    // Counting each run of letters whole made it take 30 s (and a sanitizer build
+    // many minutes); now it takes milliseconds, a sanitizer build a few seconds.
+    static const QRegularExpression finished(
+        QStringLiteral("Script execution finished in (\\d+ms|\\d\\.\\d+ seconds|[12]\\d\\.\\d+ seconds)"));
+    if (!SanitizedBuild)
+        EXPECT_TRUE(log.contains(QRegularExpression(QStringLiteral("Script execution finished in \\d+ms")))) << log.toStdString();
+    EXPECT_TRUE(log.contains(finished)) << log.toStdString();
+}
+
 // A document nested very deep is read, written and freed in time and memory in
 // proportion to its size: below a depth the lines are indented no further.
 TEST_F(QuelvarRunLimits, ADeeplyNestedDocumentIsReadAndWrittenInProportionToItsSize)
@@ -394,6 +530,93 @@ TEST_F(QuelvarWindow, StopSignalWithAQuestionOpenEndsTheRunAtTheQuestion)
     EXPECT_FALSE(QFileInfo::exists(m_work.file(QStringLiteral("after")))) << "the run went on past the question";
     const QByteArray log = testsupport::readAll(runLog);
     EXPECT_TRUE(log.contains("*** Script execution aborted after running for ")) << log.toStdString();
+}
+
+// A stop never answers for the user: the question open at SIGTERM closes and
+// the run halts inside the call that asked, so the statement after it, which
+// would act on the closed question's "No" or empty answer, never runs. The same
+// under SHOWSCRIPTLOG and on the editor page (F9), for a question with buttons
+// and for a text asked for, which refuses Escape and the close box. The debug
+// log tells when the question is open: the dialog is up before the program
+// serves the signal.
+TEST_F(QuelvarWindow, AStopNeverAnswersTheOpenQuestionOnAnyPage)
+{
+    saveSettings({{settingsKey(), QStringLiteral("ScriptAutosaveLog"), RegistryValue::fromInteger(1)}});
+    const struct
+    {
+        const char *name;
+        bool editorPage; // else SHOWSCRIPTLOG
+        const char *script;
+        const char *question;
+    } cases[] = {
+        {"yes or no, SHOWSCRIPTLOG", false,
+         "if not YesNoAlert('Keep the file victim.txt?') then DeleteFile('victim.txt');", "Keep the file victim.txt?"},
+        {"yes or no, editor page", true,
+         "if not YesNoAlert('Keep the file victim.txt?') then DeleteFile('victim.txt');", "Keep the file victim.txt?"},
+        {"text, SHOWSCRIPTLOG", false,
+         "if AskString('Which file to keep?', 'victim.txt') <> 'victim.txt' then DeleteFile('victim.txt');\r\n"
+         "DeleteFile('victim.txt');",
+         "Which file to keep?"},
+        {"text, editor page", true,
+         "if AskString('Which file to keep?', 'victim.txt') <> 'victim.txt' then DeleteFile('victim.txt');\r\n"
+         "DeleteFile('victim.txt');",
+         "Which file to keep?"},
+    };
+    const e2etest::VirtualDisplay display;
+    ASSERT_FALSE(display.name().isEmpty()) << "Xvfb did not start";
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString name = QStringLiteral("ask%1").arg(&c - cases);
+        const QString script = m_work.write(name + QStringLiteral(".p2s"), QByteArray(c.script));
+        const QString victim = m_work.write(QStringLiteral("victim.txt"), "keep me");
+        const QString runLog = m_work.file(name + QStringLiteral(".log"));
+        QFile::remove(log());
+        QProcess quelvar;
+        if (c.editorPage) {
+            start(quelvar, display, {script});
+            const QString window = display.waitForWindow(QStringLiteral("^Quelvar V.* using Forms12c\\)$"));
+            ASSERT_FALSE(window.isEmpty()) << "no main window appeared";
+            waitForLog(quelvar, "TFrameScript.create");
+            display.key(window, QStringLiteral("F9"));
+        } else {
+            start(quelvar, display,
+                  {QStringLiteral("SCRIPT"), QStringLiteral("RUN=") + script, QStringLiteral("LOG=") + runLog,
+                   QStringLiteral("SHOWSCRIPTLOG")});
+        }
+        const QByteArray asked = QByteArray("TScriptApplicationModule.ask ") + c.question;
+        ASSERT_TRUE(waitForLog(quelvar, asked.constData()).contains(asked)) << quelvar.readAllStandardError().toStdString();
+        QElapsedTimer clock;
+        clock.start();
+        ::kill(pid_t(quelvar.processId()), SIGTERM);
+        // The log is saved when the run has stopped: the stop's own time, without
+        // the program's end (which a sanitizer build spends checking for leaks).
+        qint64 stopped = -1;
+        while (stopped < 0 && clock.elapsed() < 60000) {
+            if (testsupport::readAll(runLog).contains("*** Script execution aborted after running for "))
+                stopped = clock.elapsed();
+            else if (quelvar.waitForFinished(20))
+                break;
+        }
+        ASSERT_TRUE(e2etest::waitForEnd(quelvar)) << "the stopped run did not end";
+        const qint64 took = clock.elapsed();
+        const QString errors = QString::fromUtf8(quelvar.readAllStandardError());
+        EXPECT_EQ(quelvar.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(quelvar.exitCode(), 128 + SIGTERM) << errors.toStdString();
+        e2etest::expectNoSanitizerReport(errors);
+        EXPECT_TRUE(QFileInfo::exists(victim)) << "the stop answered the question";
+        const QByteArray written = testsupport::readAll(runLog);
+        EXPECT_TRUE(written.contains(QByteArray("*** Script execution aborted while asking: ") + c.question))
+            << written.toStdString();
+        EXPECT_TRUE(written.contains("*** Script execution aborted after running for ")) << written.toStdString();
+        EXPECT_GE(stopped, 0) << "no log was saved";
+        // Within 2 s; a sanitizer build on a machine busy with other tests is
+        // given more, the question left open would hold the run for ever.
+        EXPECT_LT(stopped, SanitizedBuild ? 15000 : 2000) << "the question held the stop";
+        if (!SanitizedBuild)
+            EXPECT_LT(took, 2000);
+        std::cout << "[          ] " << c.name << ": stopped and logged " << stopped << " ms after SIGTERM, ended after "
+                  << took << " ms\n";
+    }
 }
 
 } // namespace quelvarwindow

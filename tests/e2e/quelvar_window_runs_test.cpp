@@ -5,20 +5,26 @@
 #include "quelvar_window_fixture.h"
 
 #include "core/system/registrystore.h"
+#include "core/system/sanitizedbuild.h"
 
 #include <QByteArray>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QColor>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QList>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <functional>
+#include <iostream>
+#include <string>
 
 namespace {
 
@@ -241,6 +247,54 @@ TEST_F(QuelvarSelectorWindow, WithoutAChoiceTheSelectorAsksAndTheChosenInstallat
 // A file on the command line, the installation chosen in the selector: the file's
 // page opens, and the start page that took the selector's tab goes, as in a
 // start that needs no choice.
+// The selector waits for a person in a loop of its own: a stop signal there ends
+// the program at once, with the signal's exit code, for a plain start and for a
+// command waiting for its installation.
+TEST_F(QuelvarSelectorWindow, AStopSignalAtTheSelectorEndsTheProgramAtOnce)
+{
+    const e2etest::VirtualDisplay display;
+    ASSERT_FALSE(display.name().isEmpty()) << "Xvfb did not start";
+    const QString script = m_work.write(QStringLiteral("job.p2s"), "LogAdd('ran');");
+    const QList<QStringList> runs{{}, {QStringLiteral("SCRIPT"), QStringLiteral("RUN=") + script, QStringLiteral("SHOWSCRIPTLOG")}};
+    for (const QStringList &arguments : runs) {
+        for (const int signalNumber : {SIGTERM, SIGINT}) {
+            SCOPED_TRACE(arguments.join(QLatin1Char(' ')).toStdString() + " signal " + std::to_string(signalNumber));
+            QFile::remove(log());
+            QProcess quelvar;
+            start(quelvar, display, arguments);
+            const QByteArray shown = waitForLog(quelvar, "TFrameAPISelector.create");
+            ASSERT_TRUE(shown.contains("TFrameAPISelector.create")) << quelvar.readAllStandardError().toStdString();
+            QElapsedTimer clock;
+            clock.start();
+            ::kill(pid_t(quelvar.processId()), signalNumber);
+            // The selector's module goes once the program's loop has ended: the
+            // stop's own time, without the end of the process (which a sanitizer
+            // build spends checking for leaks).
+            qint64 stopped = -1;
+            while (stopped < 0 && clock.elapsed() < 60000) {
+                if (testsupport::readAll(log()).contains("TAPISelectorApplicationModule.destroy"))
+                    stopped = clock.elapsed();
+                else if (quelvar.waitForFinished(20))
+                    break;
+            }
+            ASSERT_TRUE(e2etest::waitForEnd(quelvar)) << "the selector held the program";
+            const qint64 took = clock.elapsed();
+            const QString errors = QString::fromUtf8(quelvar.readAllStandardError());
+            EXPECT_EQ(quelvar.exitStatus(), QProcess::NormalExit);
+            EXPECT_EQ(quelvar.exitCode(), 128 + signalNumber) << errors.toStdString();
+            e2etest::expectNoSanitizerReport(errors);
+            EXPECT_FALSE(QFileInfo::exists(m_work.file(QStringLiteral("job.log")))) << "the script ran";
+            EXPECT_GE(stopped, 0) << testsupport::readAll(log()).toStdString();
+            // Within a second; a sanitizer build on a busy machine is given more,
+            // the selector that did not listen held the program for ever.
+            EXPECT_LT(stopped, SanitizedBuild ? 15000 : 1000);
+            if (!SanitizedBuild)
+                EXPECT_LT(took, 1000);
+            std::cout << "[          ] stopped " << stopped << " ms after the signal, ended after " << took << " ms\n";
+        }
+    }
+}
+
 TEST_F(QuelvarSelectorWindow, AFileOpensInPlaceOfTheStartPageTheSelectorLeaves)
 {
     const QString form = m_work.file(QStringLiteral("orders.fmb"));

@@ -51,15 +51,27 @@ struct SavedActions
 {
     struct sigaction interrupt {};
     struct sigaction terminate {};
+    struct sigaction hangup {};
 };
 SavedActions saved;
 int readEnd = -1;
 
 } // namespace runinterruption
 
+QString RunInterruptSignalName(int signalNumber)
+{
+    switch (signalNumber) {
+    case SIGTERM:
+        return QStringLiteral("SIGTERM");
+    case SIGHUP:
+        return QStringLiteral("SIGHUP");
+    default:
+        return QStringLiteral("SIGINT");
+    }
+}
+
 RunInterruptedException::RunInterruptedException(int signalNumber)
-    : QuelvarException(QStringLiteral("Stopped by %1; no report was written")
-                           .arg(signalNumber == SIGTERM ? QStringLiteral("SIGTERM") : QStringLiteral("SIGINT"))),
+    : QuelvarException(QStringLiteral("Stopped by %1; no report was written").arg(RunInterruptSignalName(signalNumber))),
       m_signal(signalNumber)
 {
 }
@@ -106,6 +118,8 @@ TRunInterruptWatch::TRunInterruptWatch(QObject *parent) : QObject(parent)
     action.sa_flags = SA_RESTART;
     sigaction(SIGINT, &action, &saved.interrupt);
     sigaction(SIGTERM, &action, &saved.terminate);
+    // A closed terminal stops the run as SIGTERM does, its log written.
+    sigaction(SIGHUP, &action, &saved.hangup);
 }
 
 TRunInterruptWatch::~TRunInterruptWatch()
@@ -118,6 +132,7 @@ TRunInterruptWatch::~TRunInterruptWatch()
     if (signalSeen.load() == 0) {
         sigaction(SIGINT, &saved.interrupt, nullptr);
         sigaction(SIGTERM, &saved.terminate, nullptr);
+        sigaction(SIGHUP, &saved.hangup, nullptr);
     }
     delete m_notifier;
     m_notifier = nullptr;

@@ -9,8 +9,9 @@
 
 class QSocketNotifier;
 
-// A run stopped by SIGINT (Ctrl+C) or SIGTERM. A command-line run ends with
-// 128 and the signal's number (130, 143), as shells expect.
+// A run stopped by SIGINT (Ctrl+C), SIGTERM or SIGHUP (its terminal closed). A
+// command-line run ends with 128 and the signal's number (130, 143, 129), as
+// shells expect.
 class RunInterruptedException : public QuelvarException
 {
 public:
@@ -25,6 +26,8 @@ private:
 
 // The signal that asked the run to stop; 0 while none came. Safe on any thread.
 int RunInterruptSignal();
+// "SIGINT", "SIGTERM" or "SIGHUP".
+QString RunInterruptSignalName(int signalNumber);
 // Raises RunInterruptedException once a stop was asked for. Long runs call it
 // between their items, so that they stop at a clean point.
 void ThrowIfRunInterrupted();
@@ -35,7 +38,7 @@ void ThrowIfRunInterrupted();
 // creates that file and waits (at most a minute) for a stop.
 void ThrowIfReportInterrupted();
 
-// Catches SIGINT and SIGTERM for the life of this object (one at a time, made
+// Catches SIGINT, SIGTERM and SIGHUP for the life of this object (one at a time, made
 // on the main thread after the application object). The handler itself only
 // records the signal and writes a byte to a pipe; the main thread's event loop
 // reads it and tells the listeners, which stop what they run (a script halts as

@@ -2,6 +2,8 @@
 
 #include <QStringList>
 
+#include <limits>
+
 namespace textkit {
 
 QString firstSeparatorIn(const QString &qtFormat, const QString &fallback)
@@ -16,11 +18,14 @@ QString firstSeparatorIn(const QString &qtFormat, const QString &fallback)
     return fallback;
 }
 
+// The length of the run of one letter at i, counted up to 7: no token is
+// longer, and a long run is taken token by token, so counting it whole at each
+// token would make a long pattern take time in the square of its length.
 qsizetype runLength(const QString &format, qsizetype i)
 {
     const QChar c = format[i].toUpper();
     qsizetype n = 1;
-    while (i + n < format.size() && format[i + n].toUpper() == c)
+    while (n < 7 && i + n < format.size() && format[i + n].toUpper() == c)
         ++n;
     return n;
 }
@@ -217,6 +222,14 @@ QString LocaleTimeSeparator(const QLocale &locale)
 
 QString FormatDateTime(const QString &format, const QDateTime &value, const QLocale &locale)
 {
+    bool tooLong = false;
+    return FormatDateTimeWithin(format, value, std::numeric_limits<qsizetype>::max(), tooLong, locale);
+}
+
+QString FormatDateTimeWithin(const QString &format, const QDateTime &value, qsizetype maxLength, bool &tooLong,
+                             const QLocale &locale)
+{
+    tooLong = false;
     if (!value.isValid())
         return QString();
     const QDate date = value.date();
@@ -336,6 +349,10 @@ QString FormatDateTime(const QString &format, const QDateTime &value, const QLoc
         }
         if (token.isLetter())
             lastLetter = token;
+        if (out.size() > maxLength) {
+            tooLong = true;
+            return QString();
+        }
     }
     return out;
 }

@@ -23,6 +23,10 @@
 // Letters are recognised in either case. The format is only ever read here,
 // never passed on to a printf-style function. An invalid value gives "".
 QString FormatDateTime(const QString &format, const QDateTime &value, const QLocale &locale = QLocale());
+// The same, stopped once the text would pass maxLength characters: then
+// tooLong is set and the text is empty.
+QString FormatDateTimeWithin(const QString &format, const QDateTime &value, qsizetype maxLength, bool &tooLong,
+                             const QLocale &locale = QLocale());
 
 // The separator the locale writes between the parts of a short date ("/" by default).
 QString LocaleDateSeparator(const QLocale &locale = QLocale());

@@ -1,9 +1,12 @@
 #include "script/engine/compiler.h"
 
 #include "core/system/quelvarexception.h"
+#include "core/system/runinterruption.h"
 
+#include <QCoreApplication>
 #include <QRegularExpression>
 #include <QSet>
+#include <QThread>
 
 #include <algorithm>
 #include <tuple>
@@ -818,7 +821,12 @@ void Compiler::takePendingInits(BlockStmt &block)
 void Compiler::parseTopLevel()
 {
     auto main = node<BlockStmt>(m_tok);
+    // A stop signal ends a long compile on the main thread (where nothing else
+    // could hear it) between two items; a worker's compile is left alone.
+    const bool onMainThread = QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread();
     while (m_tok.kind != TokenKind::End) {
+        if (onMainThread)
+            ThrowIfRunInterrupted();
         closeFinishedUnits();
         const RecoveryPoint point = recoveryPoint();
         const bool routine = m_tok.isWord("procedure") || m_tok.isWord("function") || m_tok.isWord("constructor")

@@ -1,7 +1,9 @@
 #include "script/engine/engine.h"
 
 #include "script/engine/compiler.h"
+#include "script/engine/hostlimits.h"
 #include "script/engine/program.h"
+#include "script/engine/runtime.h"
 
 #include <QThread>
 
@@ -74,6 +76,21 @@ RunResult ScriptEngine::run(const CompiledProgram &compiled, Debugger *debugger,
     ctx.debugger = debugger;
     ctx.request = debugger ? &debugger->request() : &never;
     ctx.hostContext = std::move(hostContext);
+    // A global static array beyond the host's limit ends the run with the
+    // script error before its memory is taken (rather than the thread's failure).
+    for (const auto &[slot, type] : p.globalInit) {
+        if (const qint64 elements = heldElements(type); elements > MaxElementCount) {
+            RunResult refused;
+            refused.status = RunResult::Status::Failed;
+            std::optional<SourcePosition> at;
+            if (p.main)
+                at = SourcePosition{mainModuleName, p.main->line, p.main->column};
+            refused.error = EscapedError{QStringLiteral("EOutOfMemory"),
+                                         SizeLimitMessage(QStringLiteral("a global array"), elements, MaxElementCount),
+                                         at, {}};
+            return refused;
+        }
+    }
     auto globals = std::make_unique<Value[]>(size_t(std::max(1, p.globalSize)));
     for (const auto &[slot, type] : p.globalInit)
         initValue(globals[size_t(slot)], type);

@@ -5,6 +5,7 @@
 // resolved, so no node looks a name up or boxes a value on a typed path.
 
 #include "script/engine/floattext.h"
+#include "script/engine/hostlimits.h"
 #include "script/engine/program.h"
 #include "script/engine/variantarray.h"
 
@@ -509,12 +510,23 @@ struct CmpObjExpr : BinaryExpr
     }
 };
 
+// A text a statement grows checked against the host's limit before it grows:
+// beyond it the EOutOfMemory script error at the node names the routine.
+inline void requireTextLength(Frame &f, const Node &at, const QString &routine, qint64 length)
+{
+    if (length > MaxStringLength)
+        f.ctx->raise(at, QStringLiteral("EOutOfMemory"),
+                     SizeLimitMessage(routine + QStringLiteral(": a text"), length, MaxStringLength));
+}
+
 struct ConcatExpr : BinaryExpr
 {
     QString evalStr(Frame &f) override
     {
         QString a = left->evalStr(f);
-        a += right->evalStr(f);
+        const QString b = right->evalStr(f);
+        requireTextLength(f, *this, QStringLiteral("Concatenation"), qint64(a.size()) + b.size());
+        a += b;
         return a;
     }
 };
@@ -1058,7 +1070,9 @@ struct AppendStrStmt : Stmt
     Flow exec(Frame &f) override
     {
         const QString v = value->evalStr(f);
-        target->address(f)->s.append(v);
+        QString &s = target->address(f)->s;
+        requireTextLength(f, *this, QStringLiteral("Concatenation"), qint64(s.size()) + v.size());
+        s.append(v);
         return Flow::Normal;
     }
 };

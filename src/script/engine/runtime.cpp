@@ -3,6 +3,7 @@
 #include "core/system/systemexception.h"
 #include "core/system/widemask.h"
 #include "script/engine/debugger.h"
+#include "script/engine/hostlimits.h"
 #include "script/engine/variantarray.h"
 #include "script/engine/variantdate.h"
 
@@ -95,6 +96,26 @@ void initValue(Value &cell, const Type *type)
         break;
     default:
         break;
+    }
+}
+
+qint64 heldElements(const Type *type)
+{
+    constexpr qint64 beyond = MaxElementCount + 1;
+    switch (type->kind) {
+    case TypeKind::StaticArray: {
+        const qint64 count = std::max<qint64>(0, type->high - type->low + 1);
+        const qint64 each = std::max<qint64>(1, heldElements(type->element));
+        return count > beyond / each ? beyond : std::min(beyond, count * each);
+    }
+    case TypeKind::Record: {
+        qint64 total = 0;
+        for (const auto &field : type->fields)
+            total = std::min(beyond, total + heldElements(field.type));
+        return std::max<qint64>(1, total);
+    }
+    default:
+        return 1;
     }
 }
 
@@ -1149,8 +1170,14 @@ struct DepthGuard
 void invokeScript(Frame &f, const Node &site, const RoutineInfo *r, ScriptObject *self, Frame *outer, Value *cells)
 {
     DepthGuard guard(*f.ctx, site, r);
-    for (const auto &[slot, type] : r->initSlots)
+    for (const auto &[slot, type] : r->initSlots) {
+        // A local static array beyond the host's limit is refused at the call,
+        // before its memory is taken: the caller can catch it.
+        if (const qint64 elements = heldElements(type); elements > MaxElementCount)
+            f.ctx->raise(site, QStringLiteral("EOutOfMemory"),
+                         SizeLimitMessage(r->name + QStringLiteral(": a local array"), elements, MaxElementCount));
         initValue(cells[slot], type);
+    }
     Frame frame{cells, outer, self, f.ctx};
     if (r->body)
         r->body->exec(frame);

@@ -138,6 +138,9 @@ struct ArrayData
 std::shared_ptr<ArrayData> newArray(const Type *element, size_t count = 0);
 
 void initValue(Value &cell, const Type *type);
+// The elements a value of the type holds, those of its nested static arrays and
+// records counted: what initValue takes; at most MaxElementCount + 1.
+qint64 heldElements(const Type *type);
 void copyValue(Value &target, const Value &source, const Type *type);
 QVariant valueToVariant(const Value &cell, const Type *type);
 

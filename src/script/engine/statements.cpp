@@ -347,6 +347,13 @@ void BuiltinExpr::evalInto(Frame &f, Value &target)
     const auto outOfMemory = [&](const QString &what, qint64 size) {
         f.ctx->raise(*this, QStringLiteral("EOutOfMemory"), SizeLimitMessage(what, size, MaxStringLength));
     };
+    // a date argument, refused outside the dates a run handles
+    const auto date = [&](size_t n, const QString &routine) {
+        const double value = real(n);
+        if (!(value >= MinDateTimeValue && value < MaxDateTimeValue))
+            f.ctx->raise(*this, QStringLiteral("EConvertError"), DateRangeMessage(routine, value));
+        return value;
+    };
     // a rounded float as an integer; one beyond the 64-bit range is an error, not a wrapped value
     const auto toInteger = [&](double value) -> qint64 {
         if (!(value >= -9223372036854775808.0 && value < 9223372036854775808.0))
@@ -665,17 +672,23 @@ void BuiltinExpr::evalInto(Frame &f, Value &target)
         target.f = toDateTimeValue(QDateTime::currentDateTime());
         break;
     case Builtin::DateToStr:
-        target.s = ShortDateText(fromDateTimeValue(real(0)).date());
+        target.s = ShortDateText(fromDateTimeValue(date(0, QStringLiteral("DateToStr"))).date());
         break;
     case Builtin::TimeToStr:
-        target.s = LongTimeText(fromDateTimeValue(real(0)).time());
+        target.s = LongTimeText(fromDateTimeValue(date(0, QStringLiteral("TimeToStr"))).time());
         break;
     case Builtin::DateTimeToStr:
-        target.s = DateTimeText(fromDateTimeValue(real(0)));
+        target.s = DateTimeText(fromDateTimeValue(date(0, QStringLiteral("DateTimeToStr"))));
         break;
-    case Builtin::FormatDateTime:
-        target.s = FormatDateTime(str(0), fromDateTimeValue(real(1)));
+    case Builtin::FormatDateTime: {
+        const QString format = str(0);
+        bool tooLong = false;
+        target.s = FormatDateTimeWithin(format, fromDateTimeValue(date(1, QStringLiteral("FormatDateTime"))),
+                                        MaxStringLength, tooLong);
+        if (tooLong)
+            outOfMemory(QStringLiteral("FormatDateTime: a text"), MaxStringLength + 1);
         break;
+    }
     case Builtin::StrToDate:
     case Builtin::StrToTime:
     case Builtin::StrToDateTime: {
@@ -808,6 +821,11 @@ void BuiltinExpr::evalInto(Frame &f, Value &target)
         if (from.isEmpty()) {
             target.s = s;
             break;
+        }
+        if (to.size() > from.size()) {
+            const qint64 hits = flags & 1 ? s.count(from, cs) : (s.contains(from, cs) ? 1 : 0);
+            requireTextLength(f, *this, QStringLiteral("StringReplace"),
+                              qint64(s.size()) + hits * qint64(to.size() - from.size()));
         }
         if (flags & 1) {
             target.s = s.replace(from, to, cs);
@@ -1044,9 +1062,13 @@ Flow BuiltinStmt::exec(Frame &f)
         const qint64 length = std::max<qint64>(0, args[1]->evalInt(f));
         Value *cell = args[0]->address(f);
         if (args[0]->type->kind == TypeKind::String) {
+            requireTextLength(f, *this, QStringLiteral("SetLength"), length);
             cell->s.resize(qsizetype(length), QLatin1Char(' '));
             break;
         }
+        if (length > MaxElementCount)
+            f.ctx->raise(*this, QStringLiteral("EOutOfMemory"),
+                         SizeLimitMessage(QStringLiteral("SetLength: an array"), length, MaxElementCount));
         if (!cell->a)
             cell->a = newArray(args[0]->type->element);
         cell->a->resize(size_t(length), args[0]->type->element);
@@ -1064,6 +1086,7 @@ Flow BuiltinStmt::exec(Frame &f)
         const QString piece = args[0]->evalStr(f);
         const qint64 at = args[2]->evalInt(f);
         QString &s = args[1]->address(f)->s;
+        requireTextLength(f, *this, QStringLiteral("Insert"), qint64(s.size()) + piece.size());
         s.insert(qsizetype(std::clamp<qint64>(at - 1, 0, s.size())), piece);
         break;
     }

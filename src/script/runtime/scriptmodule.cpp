@@ -191,6 +191,29 @@ void SetScriptStartPages(TScriptStartPages pages)
 
 // --- Module ------------------------------------------------------------------
 
+// A run going on: a stop signal halts it as its Stop button does, and the
+// program, held, ends only once the run has ended and its page has saved its log.
+struct TScriptApplicationModule::RunHold
+{
+    explicit RunHold(TScriptApplicationModule &module, quint64 serial)
+        : haltOnSignal([&module] { module.Halt(); }), application(TFormApplication::instance()), run(serial)
+    {
+        if (application)
+            application->holdCommandRun();
+    }
+    ~RunHold()
+    {
+        if (application)
+            application->releaseCommandRun();
+    }
+    RunHold(const RunHold &) = delete;
+    RunHold &operator=(const RunHold &) = delete;
+
+    TRunInterruptListener haltOnSignal;
+    QPointer<TFormApplication> application;
+    quint64 run;
+};
+
 TScriptApplicationModule::TScriptApplicationModule(TApplicationManager *owner) : TApplicationModule(owner) {}
 
 TScriptApplicationModule::~TScriptApplicationModule() = default;
@@ -344,7 +367,15 @@ bool TScriptApplicationModule::Compile()
         throw SystemException(QStringLiteral("Internal Error: Can't compile while a program is running!"));
     m_sources.clear();
     m_sources.insert(script::mainModuleName, m_script);
-    const script::CompileResult result = m_engine->compile(m_script);
+    script::CompileResult result;
+    try {
+        result = m_engine->compile(m_script);
+    } catch (const RunInterruptedException &e) {
+        // A stop during a long compile: the compile ends there, told as its error.
+        m_compiler.reset();
+        m_compileErrors = {TCompileErrorEntry(QString(), QStringLiteral("Compile stopped by ") + RunInterruptSignalName(e.signalNumber()), 0, 0, smError, 0)};
+        return false;
+    }
     m_compiler = result.program;
     m_compileErrors.clear();
     for (const script::CompileMessage &message : result.messages) {
@@ -384,7 +415,18 @@ bool TScriptApplicationModule::Execute()
     m_runFailed.store(false);
     m_runnerThread = std::make_unique<TScriptRunner>(*this, m_compiler);
     m_runner = m_runnerThread.get();
+    static quint64 runs = 0;
+    const quint64 run = ++runs;
+    m_runHold = std::make_unique<RunHold>(*this, run);
+    // Queued: the thread has sent its end events (the page's log saved) when it finishes.
+    connect(m_runner, &QThread::finished, this, [this, run] {
+        if (m_runHold && m_runHold->run == run)
+            m_runHold.reset();
+    }, Qt::QueuedConnection);
     m_runner->start();
+    // A stop that came while the script was compiled halts the run before its first statement.
+    if (RunInterruptSignal())
+        Halt();
     return true;
 }
 
@@ -463,20 +505,23 @@ void TScriptApplicationModule::Halt()
     cancelOpenQuestion();
 }
 
-void TScriptApplicationModule::AskQuestion(const std::function<void()> &ask)
+void TScriptApplicationModule::AskQuestion(const QString &question, const std::function<void()> &ask)
 {
-    // A halted run asks nothing more: it stops at its next statement.
+    // A halted run asks nothing more: it stops inside the call that asks.
     if (m_runner && m_runner->GotTerminated())
         return;
     m_questionOpen = true;
+    // The dialog is open before this thread serves any event (a stop among them).
+    ConsoleLog(QStringLiteral("TScriptApplicationModule.ask ") + question.simplified());
     const auto closed = qScopeGuard([this] { m_questionOpen = false; });
     ask();
 }
 
 void TScriptApplicationModule::cancelOpenQuestion()
 {
-    // The question's dialogs (a browse dialog may be open over it) close as
-    // cancelled, the top one first; the run then stops at its next statement.
+    // The question's dialogs (a browse dialog may be open over it) close, the
+    // top one first, also those that refuse Escape; the call that asked then
+    // halts the run without giving their answer to the script.
     if (!m_questionOpen)
         return;
     for (int guard = 0; guard < 16; ++guard) {
@@ -484,7 +529,7 @@ void TScriptApplicationModule::cancelOpenQuestion()
         if (!modal)
             return;
         if (auto *dialog = qobject_cast<QDialog *>(modal))
-            dialog->reject();
+            dialog->done(QDialog::Rejected);
         else
             modal->hide();
     }

@@ -190,8 +190,8 @@ public:
     // Halts the run at its next statement; a question it has open is cancelled.
     void Halt();
     // Shows a question of the run (on the main thread) unless the run was halted,
-    // so that a halt can cancel it.
-    void AskQuestion(const std::function<void()> &ask);
+    // so that a halt can close it; question names it in the log of a halt.
+    void AskQuestion(const QString &question, const std::function<void()> &ask);
     // Waits, delivering queued calls, until the last run's thread has ended
     // (its end events included).
     void WaitForRunEnd();
@@ -302,6 +302,10 @@ private:
     bool m_isCommandLine = false;
     // A question of the run is shown (main thread).
     bool m_questionOpen = false;
+    // While a run goes on, a stop signal halts it and the program waits for
+    // its end (its log saved by its page) before it ends.
+    struct RunHold;
+    std::unique_ptr<RunHold> m_runHold;
     QMap<QString, QString> m_scriptParameters;
     QList<TCompileErrorEntry> m_compileErrors;
     int m_paramScreenResult = 0;

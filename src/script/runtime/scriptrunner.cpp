@@ -3,6 +3,7 @@
 #include "core/system/mainthread.h"
 #include "core/system/systemexception.h"
 #include "core/text/stringcollection.h"
+#include "script/engine/runtime.h"
 #include "shell/framework/applicationmanager.h"
 
 #include <QStringList>
@@ -45,15 +46,34 @@ QVariant ModuleVCLSync(TScriptApplicationModule &module, const TVCLSyncMethod &m
     return runner->VCLSync(method, pars);
 }
 
-QVariant ModuleVCLSyncDialog(TScriptApplicationModule &module, const TVCLSyncMethod &method, const QVariantList &pars)
+void HaltIfStoppedWhileAsking(TScriptApplicationModule &module, const QString &question)
+{
+    TScriptRunner *runner = module.ScriptRunner();
+    if (!runner || !runner->GotTerminated())
+        return;
+    runner->LogAdd(QStringLiteral("*** Script execution aborted while asking: ")
+                         + (question.isEmpty() ? QStringLiteral("(a dialog)") : question.simplified()), LogInfo);
+    throw script::HaltSignal{};
+}
+
+QVariant ModuleVCLSyncAsking(TScriptApplicationModule &module, const TVCLSyncMethod &method, const QVariantList &pars,
+                             const QString &question)
 {
     if (module.Unattended())
         throw script::HostError(NoDialogInUnattendedRunText);
-    return ModuleVCLSync(module, [&method](TScriptApplicationModule &m, const QVariantList &p) {
-        QVariant answer;
-        m.AskQuestion([&] { answer = method(m, p); });
-        return answer;
+    return ModuleVCLSync(module, [&method, &question](TScriptApplicationModule &m, const QVariantList &p) {
+        QVariant given;
+        m.AskQuestion(question, [&] { given = method(m, p); });
+        return given;
     }, pars);
+}
+
+QVariant ModuleVCLSyncDialog(TScriptApplicationModule &module, const TVCLSyncMethod &method, const QVariantList &pars,
+                             const QString &question)
+{
+    const QVariant answer = ModuleVCLSyncAsking(module, method, pars, question);
+    HaltIfStoppedWhileAsking(module, question);
+    return answer;
 }
 
 TScriptRunner::TScriptRunner(TScriptApplicationModule &module, std::shared_ptr<const script::CompiledProgram> program)

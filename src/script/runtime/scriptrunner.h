@@ -30,8 +30,18 @@ inline const QString NoDialogInUnattendedRunText = QStringLiteral("No dialog can
 // Only during a run.
 QVariant ModuleVCLSync(TScriptApplicationModule &module, const TVCLSyncMethod &method, const QVariantList &pars);
 // The same for a step that shows a dialog or a screen: refused with
-// NoDialogInUnattendedRunText when nobody watches the run.
-QVariant ModuleVCLSyncDialog(TScriptApplicationModule &module, const TVCLSyncMethod &method, const QVariantList &pars);
+// NoDialogInUnattendedRunText when nobody watches the run. A stop while it is
+// open closes it and halts the run inside this call, its answer given to
+// nobody; the log names the question.
+QVariant ModuleVCLSyncDialog(TScriptApplicationModule &module, const TVCLSyncMethod &method, const QVariantList &pars,
+                             const QString &question = QString());
+// The same without the halt: for a step that opens a screen the run waits on
+// afterwards, which must be released before the run halts.
+QVariant ModuleVCLSyncAsking(TScriptApplicationModule &module, const TVCLSyncMethod &method, const QVariantList &pars,
+                             const QString &question);
+// Halts the run (on the runner's thread) when it was stopped while it asked the
+// question, with the log line "aborted while asking"; else returns.
+void HaltIfStoppedWhileAsking(TScriptApplicationModule &module, const QString &question);
 
 // The boxed error report of an exception that escaped the script. The source
 // line is the text of the line the position names (trimmed here).

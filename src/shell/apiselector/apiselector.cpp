@@ -1,5 +1,6 @@
 #include "shell/apiselector/apiselector.h"
 
+#include "core/system/runinterruption.h"
 #include "core/text/stringcollection.h"
 #include "oracleapi/api/formsapishared.h"
 #include "oracleapi/install/formsapidetecter.h"
@@ -112,12 +113,13 @@ bool RunInstallationSelector(TApplicationManager *manager)
         return false;
     }
     // Window messages are processed for as long as the selector page is open:
-    // the module's detection log may stay open after the choice.
+    // the module's detection log may stay open after the choice. A stop signal
+    // ends the wait: its byte on the signal pipe wakes the loop.
     bool quitting = false;
     const QMetaObject::Connection quit =
         QObject::connect(qApp, &QCoreApplication::aboutToQuit, [&quitting] { quitting = true; });
     while (alive && manager->listsModule(module) && module->ContainsFrameClass<TFrameAPISelector>() && !quitting
-           && !QCoreApplication::closingDown())
+           && !QCoreApplication::closingDown() && !RunInterruptSignal())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     QObject::disconnect(quit);
     return true;

@@ -125,7 +125,8 @@ QList<TCommandOption> TCommandTable::exitCodes()
         {QStringLiteral("2"), QStringLiteral("invalid parameters or usage")},
         {QStringLiteral("3"), QStringLiteral("the run failed")},
         {QStringLiteral("4"), QStringLiteral("the run completed and wrote its report, but some items failed")},
-        {QStringLiteral("130, 143"), QStringLiteral("the run was stopped by Ctrl+C (SIGINT) or SIGTERM; no report was written")},
+        {QStringLiteral("129, 130, 143"),
+         QStringLiteral("the run was stopped by SIGHUP, Ctrl+C (SIGINT) or SIGTERM; no report was written")},
     };
 }
 

@@ -133,7 +133,7 @@ TFormApplication::TFormApplication(TCommandTable commands, const TApplicationVer
     m_version = ApplicationVersionText(version.fileVersion);
     m_build = ApplicationBuildNumber(version.fileVersion);
     updateTitle();
-    // Ctrl+C or SIGTERM ends the program; a command's run stops by its own
+    // Ctrl+C, SIGTERM or SIGHUP ends the program; a run stops by its own
     // means first (its module listens, its steps look between items) and ends
     // the program when it has stopped.
     m_interruptListener = std::make_unique<TRunInterruptListener>([this] {
@@ -256,6 +256,11 @@ void TFormApplication::InitAll()
         // selector closed without a choice ends the program.
         TAPISelectorApplicationModule::Installations() = m_installations;
         RunInstallationSelector(m_manager.get());
+        // A stop at the selector ends the program with the signal's exit code.
+        if (RunInterruptSignal()) {
+            finish(ExitSuccess);
+            return;
+        }
         if (m_installations.currentShortName().isEmpty()) {
             // A command that cannot run says why; closing the selector of a
             // plain start is an answer of its own.

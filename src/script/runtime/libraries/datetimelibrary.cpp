@@ -1,6 +1,7 @@
 #include "script/runtime/libraries/datetimelibrary.h"
 
 #include "core/system/systemexception.h"
+#include "script/engine/hostlimits.h"
 
 #include <QDate>
 #include <QTime>
@@ -114,9 +115,17 @@ void TScriptFunctions_DateTime::Init()
         call.setResult(qint64(QDate::currentDate().year()));
     });
     // Each step adds its count in a calendar unit (months) or in milliseconds.
-    const auto months = [](const QDateTime &d, qint64 n) { return d.addMonths(int(n)); };
+    // A count that would leave the dates a run handles gives an invalid date
+    // (refused below) rather than a wrapped one.
+    constexpr qint64 MonthsInRange = 12 * 10000;
+    const auto months = [](const QDateTime &d, qint64 n) {
+        return n > MonthsInRange || n < -MonthsInRange ? QDateTime() : d.addMonths(int(n));
+    };
     const auto msecs = [](qint64 unit) {
-        return [unit](const QDateTime &d, qint64 n) { return d.addMSecs(n * unit); };
+        return [unit](const QDateTime &d, qint64 n) {
+            const qint64 most = qint64(10000) * 366 * MillisecondsPerDay / unit;
+            return n > most || n < -most ? QDateTime() : d.addMSecs(n * unit);
+        };
     };
     using Step = std::function<QDateTime(const QDateTime &, qint64)>;
     const std::tuple<QString, QString, Step> steps[] = {
@@ -124,7 +133,9 @@ void TScriptFunctions_DateTime::Init()
         {QStringLiteral("IncWeek"), QStringLiteral("NumberOfWeeks"), msecs(7 * MillisecondsPerDay)},
         {QStringLiteral("IncDay"), QStringLiteral("NumberOfDays"), msecs(MillisecondsPerDay)},
         {QStringLiteral("IncYear"), QStringLiteral("NumberOfYears"),
-         [](const QDateTime &d, qint64 n) { return d.addMonths(int(n * 12)); }},
+         [](const QDateTime &d, qint64 n) {
+             return n > MonthsInRange / 12 || n < -MonthsInRange / 12 ? QDateTime() : d.addMonths(int(n * 12));
+         }},
         {QStringLiteral("IncHour"), QStringLiteral("NumberOfHours"), msecs(3600000)},
         {QStringLiteral("IncMinute"), QStringLiteral("NumberOfMinutes"), msecs(60000)},
         {QStringLiteral("IncSecond"), QStringLiteral("NumberOfSeconds"), msecs(1000)},
@@ -133,13 +144,21 @@ void TScriptFunctions_DateTime::Init()
     for (const auto &entry : steps) {
         // Copies for the handler: structured bindings cannot be captured everywhere.
         const auto &[name, count, step] = entry;
-        HostFunction &f = ExposeFunction(name, Float, [step = step, count = count](HostCall &call) {
+        HostFunction &f = ExposeFunction(name, Float, [step = step, count = count, name = name](HostCall &call) {
             // Whole days and times are added to the value itself, so that no
             // daylight-saving change of the local zone shifts the time of day.
-            const QDateTime start = ValueToDateTime(call.asFloat(QStringLiteral("Date")));
+            const double from = call.asFloat(QStringLiteral("Date"));
+            script::RequireDateTimeValue(name, from);
+            const QDateTime start = ValueToDateTime(from);
             const QDateTime naive(start.date(), start.time(), QTimeZone::utc());
             const QDateTime moved = step(naive, call.asInteger(count));
-            call.setResult(DateTimeToValue(moved));
+            const double result = moved.isValid() ? DateTimeToValue(moved) : std::nan("");
+            if (!(result >= script::MinDateTimeValue && result < script::MaxDateTimeValue))
+                throw script::HostError(QStringLiteral("%1: the date moved by %2 is not a date between 01/01/0001 and 12/31/9999")
+                                            .arg(name)
+                                            .arg(call.asInteger(count)),
+                                        QStringLiteral("EConvertError"));
+            call.setResult(result);
         });
         ExposeParam(f, QStringLiteral("Date"), Float);
         ExposeParam(f, count, Integer, qint64(1));

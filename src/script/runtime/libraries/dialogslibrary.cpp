@@ -60,11 +60,12 @@ void TScriptFunctions_Dialogs::Init()
                 ApplicationModule().LogAdd(msg, kind);
                 return;
             }
-            ModuleVCLSync(ApplicationModule(), [](TScriptApplicationModule &, const QVariantList &p) {
+            // A stop closes the box as it closes a question.
+            ModuleVCLSyncDialog(ApplicationModule(), [](TScriptApplicationModule &, const QVariantList &p) {
                 QMessageBox box(QMessageBox::Icon(p.at(1).toInt()), QString(), p.at(0).toString(), QMessageBox::Ok);
                 box.exec();
                 return QVariant();
-            }, {msg, int(icon)});
+            }, {msg, int(icon)}, msg);
         }), Msg, String);
     };
     message(QStringLiteral("Debug"), QMessageBox::Information, LogInfo);
@@ -74,11 +75,12 @@ void TScriptFunctions_Dialogs::Init()
     const auto question = [this](const QString &name, QMessageBox::StandardButtons buttons,
                                  QMessageBox::StandardButton yes) {
         ExposeParam(ExposeFunction(name, QStringLiteral("boolean"), [this, buttons, yes](HostCall &call) {
+            const QString msg = call.asString(Msg);
             const QVariant answer = ModuleVCLSyncDialog(ApplicationModule(), [buttons, yes](TScriptApplicationModule &,
                                                                                             const QVariantList &p) {
                 QMessageBox box(QMessageBox::Question, QString(), p.at(0).toString(), buttons);
                 return QVariant(box.exec() == yes);
-            }, {call.asString(Msg)});
+            }, {msg}, msg);
             call.setResult(answer.toBool());
         }), Msg, String);
     };
@@ -104,7 +106,7 @@ void TScriptFunctions_Dialogs::Init()
             }
             const QVariantList pars{int(kind), call.asString(Prompt), dflt, filter ? call.asString(FileTypes) : QString(),
                                     QVariant()};
-            const QVariant answer = ModuleVCLSyncDialog(ApplicationModule(), askStep, pars);
+            const QVariant answer = ModuleVCLSyncDialog(ApplicationModule(), askStep, pars, pars.at(1).toString());
             switch (kind) {
             case askNumber:
                 call.setResult(answer.toLongLong());

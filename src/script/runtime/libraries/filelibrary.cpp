@@ -8,6 +8,7 @@
 #include "core/text/ansicodepage.h"
 #include "core/text/stringcollection.h"
 #include "core_gui/printing/htmlprinting.h"
+#include "script/engine/hostlimits.h"
 #include "script/runtime/libraries/datetimelibrary.h"
 #include "script/runtime/libraries/libraryparams.h"
 #include "script/runtime/libraries/stringlist.h"
@@ -506,6 +507,7 @@ void TScriptFunctions_File::Init()
     }, {fileNameParam});
     function(QStringLiteral("FileRead"), String, [](HostCall &call) {
         const qint64 count = call.asInteger(QStringLiteral("Count"));
+        script::RequireTextLength(QStringLiteral("FileRead"), count);
         const int fd = handles().find(call.asInteger(QStringLiteral("Handle")));
         if (count <= 0 || fd < 0) {
             call.setResult(QString());

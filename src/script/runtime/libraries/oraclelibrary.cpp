@@ -1,21 +1,30 @@
 #include "script/runtime/libraries/oraclelibrary.h"
 
 #include "oracleapi/tns/tnsnames.h"
+#include "script/engine/hostlimits.h"
 #include "script/engine/nodes.h"
+#include "script/engine/runtime.h"
 #include "script/runtime/libraries/libraryargs.h"
+#include "script/runtime/scriptmodule.h"
+#include "script/runtime/scriptrunner.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
+#include <QVariant>
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <optional>
+
+#include <sqlite3.h>
 
 namespace scriptoracle {
 
@@ -243,6 +252,52 @@ QStringList prepare(QSqlQuery &query, const QString &text, const QVariantList &p
 
 std::atomic<quint64> connectionCounter{0};
 
+// While a statement of a session runs: a halt of the run (its Stop, a stop
+// signal) interrupts it on the database, so that the run does not wait for a
+// long query's end; the statement then halts the run inside the call.
+class StatementHaltWatch
+{
+public:
+    StatementHaltWatch(TScriptApplicationModule *module, const QSqlDatabase &db) : m_module(module)
+    {
+        if (!m_module)
+            return;
+        const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
+        sqlite3 *connection = nullptr;
+        if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
+            connection = *static_cast<sqlite3 *const *>(handle.constData());
+        if (connection) {
+            // Called on the halting thread; sqlite3_interrupt may be called from any thread.
+            m_listener.SetOnScriptEvent([connection](TScriptApplicationModule *, TScriptEvent event) {
+                if (event == sceHalting)
+                    sqlite3_interrupt(connection);
+            });
+            m_listener.SetScriptModule(module);
+            if (halted())
+                sqlite3_interrupt(connection);
+        }
+    }
+    StatementHaltWatch(const StatementHaltWatch &) = delete;
+    StatementHaltWatch &operator=(const StatementHaltWatch &) = delete;
+    ~StatementHaltWatch() { m_listener.SetScriptModule(nullptr); }
+
+    bool halted() const
+    {
+        const TScriptRunner *runner = m_module ? m_module->ScriptRunner() : nullptr;
+        return runner && runner->GotTerminated();
+    }
+    // Halts the run when it was halted: a statement cut short is no error of the script's.
+    void haltIfHalted() const
+    {
+        if (halted())
+            throw script::HaltSignal{};
+    }
+
+private:
+    TScriptApplicationModule *m_module;
+    TScriptListener m_listener;
+};
+
 } // namespace scriptoracle
 
 
@@ -394,10 +449,14 @@ void TOraSessionObject::endTransaction(bool commit)
 QVariant TOraSessionObject::ExecSQL(const QString &text, const QVariantList &params)
 {
     requireConnection();
-    QSqlQuery query(QSqlDatabase::database(m_connectionName, false));
+    QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+    const scriptoracle::StatementHaltWatch watch(m_module, db);
+    QSqlQuery query(db);
     const QStringList names = scriptoracle::prepare(query, text, params);
-    if (!query.exec())
+    if (!query.exec()) {
+        watch.haltIfHalted();
         throw EOraError(query.lastError().text(), query.lastError().nativeErrorCode().toLongLong());
+    }
     trackTransaction(text);
     m_paramNames = names;
     m_paramValues.clear();
@@ -424,22 +483,34 @@ TOraSessionObject::ResultSet TOraSessionObject::Query(const QString &text, const
 {
     requireConnection();
     ResultSet result;
-    QSqlQuery query(QSqlDatabase::database(m_connectionName, false));
+    QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+    const scriptoracle::StatementHaltWatch watch(m_module, db);
+    QSqlQuery query(db);
     query.setForwardOnly(true);
     scriptoracle::prepare(query, text, params);
-    if (!query.exec())
+    if (!query.exec()) {
+        watch.haltIfHalted();
         throw EOraError(query.lastError().text(), query.lastError().nativeErrorCode().toLongLong());
+    }
     trackTransaction(text);
     const QSqlRecord record = query.record();
     for (int i = 0; i < record.count(); ++i)
         result.fields.append(record.fieldName(i));
+    // The rows are held whole: as many as an array of the host may hold, their
+    // cells counted as elements, checked before each row is taken.
+    const qint64 cellsPerRow = std::max(1, record.count());
     while (query.next()) {
+        script::RequireHeldElements((qint64(result.rows.size()) + 1) * cellsPerRow);
         QVariantList row;
         row.reserve(record.count());
         for (int i = 0; i < record.count(); ++i)
             row.append(query.value(i));
         result.rows.push_back(std::move(row));
     }
+    // A fetch cut short by a halt ends the run, not the script's loop over rows.
+    watch.haltIfHalted();
+    if (query.lastError().isValid())
+        throw EOraError(query.lastError().text(), query.lastError().nativeErrorCode().toLongLong());
     return result;
 }
 
@@ -626,6 +697,7 @@ void TScriptFunctions_Oracle::Init()
 
     HostFunction &create = ExposeConstructor(sessionClass, QStringLiteral("Create"), [](HostCall &call) {
         auto created = std::make_unique<TOraSessionObject>();
+        created->setRunModule(call.context<TScriptApplicationModule>());
         const QString connectString = call.asString(QStringLiteral("ConnectString"));
         if (!connectString.isEmpty())
             created->Connect(connectString);

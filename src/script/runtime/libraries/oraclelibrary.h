@@ -34,6 +34,7 @@ struct OraConnectString
 QStringList OraParameterNames(const QString &sql);
 
 class TOraQueryObject;
+class TScriptApplicationModule;
 
 // One database session on a Qt SQL connection of its own. It is made, used and
 // freed on the script's thread, the only thread its connection may be used on.
@@ -65,6 +66,10 @@ public:
     void attach(TOraQueryObject *query) { m_queries.push_back(query); }
     void detach(TOraQueryObject *query);
 
+    // The module whose run uses the session: a halt of that run cancels the
+    // statement running and halts the run inside the call. None in a bare engine run.
+    void setRunModule(TScriptApplicationModule *module) { m_module = module; }
+
 private:
     void requireConnection() const;
     void endTransaction(bool commit);
@@ -76,6 +81,7 @@ private:
     QStringList m_paramNames;
     QVariantList m_paramValues;
     std::vector<TOraQueryObject *> m_queries;
+    TScriptApplicationModule *m_module = nullptr;
 };
 
 // A query over a session. Its session may be freed first: the query then

@@ -1,7 +1,10 @@
 #include "script/runtime/libraries/stringbuilderlibrary.h"
 
 #include "core/text/stringcollection.h"
+#include "script/engine/hostlimits.h"
 #include "script/runtime/libraries/stringlistlibrary.h"
+
+#include <QFileInfo>
 
 namespace scriptstringbuilder {
 
@@ -44,19 +47,30 @@ void TScriptFunctions_StringBuilder::Init()
     });
     ExposeDestructor(cls, QStringLiteral("Destroy"), [](HostCall &call) { buffer(call); });
     ExposeParam(ExposeMethod(cls, QStringLiteral("Append"), [](HostCall &call) {
-        buffer(call) += call.asString(QStringLiteral("s"));
+        QString &text = buffer(call);
+        const QString piece = call.asString(QStringLiteral("s"));
+        script::RequireTextLength(QStringLiteral("TStringBuilder.Append"), qint64(text.size()) + piece.size());
+        text += piece;
     }, Visibility::Public), QStringLiteral("s"), String);
     ExposeParam(ExposeMethod(cls, QStringLiteral("AppendArray"), [](HostCall &call) {
         QString &text = buffer(call);
-        for (const QVariant &item : call.asArrayOfConst(QStringLiteral("s")))
-            text += item.toString();
+        for (const QVariant &item : call.asArrayOfConst(QStringLiteral("s"))) {
+            const QString piece = item.toString();
+            script::RequireTextLength(QStringLiteral("TStringBuilder.AppendArray"), qint64(text.size()) + piece.size());
+            text += piece;
+        }
     }, Visibility::Public), QStringLiteral("s"), QStringLiteral("array of string"));
     ExposeMethod(cls, QStringLiteral("Clear"), [](HostCall &call) { buffer(call).clear(); }, Visibility::Public);
-    ExposeMethod(cls, QStringLiteral("AddNewLine"), [](HostCall &call) { buffer(call) += QStringLiteral("\r\n"); },
-                 Visibility::Public);
+    ExposeMethod(cls, QStringLiteral("AddNewLine"), [](HostCall &call) {
+        QString &text = buffer(call);
+        script::RequireTextLength(QStringLiteral("TStringBuilder.AddNewLine"), qint64(text.size()) + 2);
+        text += QStringLiteral("\r\n");
+    }, Visibility::Public);
     ExposeParam(ExposeMethod(cls, QStringLiteral("LoadFromFile"), [](HostCall &call) {
         QString &text = buffer(call);
-        const QString loaded = StringCollection->LoadStr(call.asString(QStringLiteral("filename")));
+        const QString file = call.asString(QStringLiteral("filename"));
+        script::RequireTextLength(QStringLiteral("TStringBuilder.LoadFromFile"), QFileInfo(file).size());
+        const QString loaded = StringCollection->LoadStr(file);
         text.clear();
         text += loaded;
     }, Visibility::Public), QStringLiteral("filename"), String);

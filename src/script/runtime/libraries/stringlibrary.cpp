@@ -4,11 +4,13 @@
 #include "core/plsql/plsqltext.h"
 #include "core/system/widemask.h"
 #include "core/text/stringcollection.h"
+#include "script/engine/hostlimits.h"
 #include "script/engine/variantdate.h"
 #include "script/runtime/libraries/libraryparams.h"
 #include "script/runtime/libraries/regexpr.h"
 #include "script/runtime/libraries/stringlistlibrary.h"
 
+#include <QFileInfo>
 #include <QVariant>
 
 #include <algorithm>
@@ -395,6 +397,8 @@ void TScriptFunctions_StringFunctions::Init()
     }, {s, {QStringLiteral("substring"), String}}), QStringLiteral("n"), Integer, qint64(1));
     const auto pad = [](HostCall &call, bool left) {
         const QString text = call.asString(QStringLiteral("s"));
+        script::RequireTextLength(left ? QStringLiteral("Lpad") : QStringLiteral("Rpad"),
+                                  call.asInteger(QStringLiteral("count")));
         const int count = intArg(call, QStringLiteral("count"));
         if (count <= 0)
             return QString();
@@ -480,7 +484,10 @@ void TScriptFunctions_StringFunctions::Init()
         call.setResult(CountWords(call.asString(QStringLiteral("s"))));
     }, {s});
     function(QStringLiteral("LoadString"), String, [&sc](HostCall &call) {
-        call.setResult(sc.LoadStr(call.asString(QStringLiteral("FileName"))));
+        const QString file = call.asString(QStringLiteral("FileName"));
+        // Each byte of the file may be a character: its size is checked before it is read.
+        script::RequireTextLength(QStringLiteral("LoadString"), QFileInfo(file).size());
+        call.setResult(sc.LoadStr(file));
     }, {{QStringLiteral("FileName"), String}});
     ExposeParam(function(QStringLiteral("SaveString"), QString(), [&sc](HostCall &call) {
         sc.SaveStr(call.asString(QStringLiteral("S")), call.asString(QStringLiteral("FileName")),

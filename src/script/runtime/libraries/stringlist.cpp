@@ -1,5 +1,7 @@
 #include "script/runtime/libraries/stringlist.h"
 
+#include "script/engine/hostlimits.h"
+
 #include <QCollator>
 #include <QLocale>
 
@@ -199,6 +201,7 @@ int TStringList::Add(const QString &s)
 
 int TStringList::AddObject(const QString &s, qint64 object)
 {
+    script::RequireElementCount(QStringLiteral("TStringList.Add"), qint64(Count()) + 1);
     if (m_sorted)
         return insertSorted(s, object);
     m_items.append(Item{s, object});
@@ -207,8 +210,14 @@ int TStringList::AddObject(const QString &s, qint64 object)
 
 void TStringList::AddStrings(const TStringList &other)
 {
+    script::RequireElementCount(QStringLiteral("TStringList.Add"), qint64(Count()) + other.Count());
     // A copy first: adding a list to itself appends its lines once.
     const QList<Item> items = other.m_items;
+    if (!m_sorted) {
+        // Appended whole: an unsorted list takes every line as it comes.
+        m_items.append(items);
+        return;
+    }
     TStringList result;
     result.m_items = m_items;
     result.m_sorted = m_sorted;
@@ -261,6 +270,7 @@ void TStringList::InsertObject(int index, const QString &s, qint64 object)
     if (m_sorted)
         stringlisthost::listError(QStringLiteral("Operation not allowed on sorted list"));
     checkIndex(index, Count() + 1);
+    script::RequireElementCount(QStringLiteral("TStringList.Insert"), qint64(Count()) + 1);
     m_items.insert(index, Item{s, object});
 }
 
@@ -364,7 +374,13 @@ void TStringList::SaveToFile(const QString &fileName, TSaveEncodingMode mode) co
 
 QString TStringList::Text() const
 {
+    // The lines and their breaks are counted before the text is made.
+    qint64 length = 0;
+    for (const Item &item : m_items)
+        length += item.text.size() + 2;
+    script::RequireTextLength(QStringLiteral("TStringList.Text"), length);
     QString r;
+    r.reserve(qsizetype(length));
     for (const Item &item : m_items)
         r += item.text + QStringLiteral("\r\n");
     return r;

@@ -947,7 +947,8 @@ bool TParamScreen::ScriptShowParamScreen(const QString &caption)
 
     TParamScreenFRM *form = nullptr;
     if (module.WindowManager()) {
-        const QVariant made = ModuleVCLSyncDialog(module, [this, caption, wait](TScriptApplicationModule &m,
+        // Released below in every case, a halt among them: no halt inside this call.
+        const QVariant made = ModuleVCLSyncAsking(module, [this, caption, wait](TScriptApplicationModule &m,
                                                                                   const QVariantList &) {
             IScriptWindowManager *manager = m.WindowManager();
             QWidget *parent = manager ? manager->GetParamScreenParent() : nullptr;
@@ -956,13 +957,13 @@ bool TParamScreen::ScriptShowParamScreen(const QString &caption)
             TParamScreenFRM *embedded = ShowParamScreen(parent, caption);
             embedded->setOnAnswered([wait] { wait->wake(); });
             return QVariant::fromValue(quintptr(embedded));
-        }, {});
+        }, {}, caption);
         form = reinterpret_cast<TParamScreenFRM *>(made.value<quintptr>());
     }
     if (!form) {
         return ModuleVCLSyncDialog(module, [this, caption](TScriptApplicationModule &, const QVariantList &) {
             return QVariant(ShowParamScreen(caption));
-        }, {}).toBool();
+        }, {}, caption).toBool();
     }
 
     TScriptRunner *runner = module.ScriptRunner();
@@ -1010,6 +1011,8 @@ bool TParamScreen::ScriptShowParamScreen(const QString &caption)
         throw;
     }
     ModuleVCLSync(module, release, {});
+    // A stop while the screen was open halts the run here: Cancel was nobody's answer.
+    HaltIfStoppedWhileAsking(module, caption);
     return result == 1;
 }
 
