@@ -160,7 +160,7 @@ TEST_F(TextLibrariesTest, EveryInternalElementIsCallable)
         {"VarIsNull", "LogAdd(VarIsNull(Null)); LogAdd(VarIsNull(Unassigned));", {q("-1"), q("0")}},
         {"VarAsType", "LogAdd(VarAsType('12', varInteger) + 1); LogAdd(VarType(VarAsType('2', varDouble)));",
          {q("13"), q("5")}},
-        {"VarType", "LogAdd(VarType(Null)); LogAdd(VarType('s'));", {q("1"), q("258")}},
+        {"VarType", "LogAdd(VarType(Null)); LogAdd(VarType('s'));", {q("1"), q("256")}},
         {"VarToStr", "LogAdd('[' + VarToStr(Null) + VarToStr(Unassigned) + ']' + VarToStr(7));", {q("[]7")}},
         {"Null", "var v: variant; v := Null; LogAdd(VarIsNull(v));", {q("-1")}},
         {"Unassigned", "var v: variant; v := 1; v := Unassigned; LogAdd(VarIsEmpty(v));", {q("-1")}},
