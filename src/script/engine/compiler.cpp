@@ -1018,8 +1018,21 @@ void Compiler::parseVarSection(bool declareKeyword)
             names.back().first = expectIdentifier();
         }
         const Type *type = nullptr;
-        if (accept(":") || (m_tok.kind == TokenKind::Identifier && !m_tok.is(":=")))
-            type = parseType();
+        if (accept(":") || (m_tok.kind == TokenKind::Identifier && !m_tok.is(":="))) {
+            try {
+                type = parseType();
+            } catch (const CompileAbort &) {
+                // the type's fault is the one error: the names stay known (as variants), so
+                // their uses raise no further "Unknown name" errors
+                for (const auto &[name, at] : names) {
+                    Symbol &s = declare(name, Symbol::Kind::Variable, at);
+                    s.type = p.typeVariant;
+                    s.slot = allocate(p.typeVariant);
+                    s.used = true;
+                }
+                throw;
+            }
+        }
         ExprPtr init;
         Token initAt = m_tok;
         if (accept(":=") || accept("=") || acceptWord("default")) {
@@ -1105,6 +1118,9 @@ void Compiler::parseTypeSection()
             t = parseClass(name);
         } else if (m_tok.isWord("interface")) {
             t = parseInterface(name);
+        } else if (m_tok.isWord("record")) {
+            // declared first, so that its methods and a dynamic array field may name it
+            t = parseRecord(name, &at);
         } else {
             t = parseType(name);
             Symbol &s = declare(name, Symbol::Kind::TypeName, at);
@@ -1242,10 +1258,23 @@ bool Compiler::acceptSectionWord()
     return false;
 }
 
-const Type *Compiler::parseRecord(const QString &name)
+const Type *Compiler::parseRecord(const QString &name, const Token *declareAt)
 {
     expectWord("record");
     Type *t = newType(TypeKind::Record, name.isEmpty() ? QStringLiteral("record") : name);
+    if (declareAt)
+        declare(name, Symbol::Kind::TypeName, *declareAt).type = t;
+    // a record holds itself only through a dynamic array: a field of its own type would never end
+    const auto holds = [t](const Type *type, const auto &self) -> bool {
+        if (type == t)
+            return true;
+        if (type->kind == TypeKind::StaticArray)
+            return self(type->element, self);
+        if (type->kind == TypeKind::Record)
+            return std::any_of(type->fields.begin(), type->fields.end(),
+                               [&](const FieldInfo &field) { return self(field.type, self); });
+        return false;
+    };
     while (!m_tok.isWord("end")) {
         const RecoveryPoint point = recoveryPoint();
         try {
@@ -1271,7 +1300,10 @@ const Type *Compiler::parseRecord(const QString &name)
             while (accept(","))
                 names.append(expectIdentifier());
             expect(":");
+            const Token typeAt = m_tok;
             const Type *fieldType = parseFieldType();
+            if (holds(fieldType, holds))
+                errorAt(typeAt, QStringLiteral("A record cannot hold itself; an array of it can"));
             for (const QString &n : names)
                 t->fields.push_back(FieldInfo{n, fieldType, int(t->fields.size()), Visibility::Public});
             if (!accept(";"))

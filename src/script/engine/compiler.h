@@ -203,7 +203,7 @@ private:
     const Type *parseClass(const QString &name);
     void parseClassMember(ClassInfo *c, ClassInfo *parent, Visibility visibility);
     const Type *parseFieldType();
-    const Type *parseRecord(const QString &name);
+    const Type *parseRecord(const QString &name, const Token *declareAt = nullptr);
     const Type *parseSubrange(const QString &name);
     bool acceptSectionWord();
     void parseRecordMethodBody(const Type *record);

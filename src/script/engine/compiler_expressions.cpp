@@ -1391,9 +1391,20 @@ ExprPtr Compiler::parseMember(const Token &at, ExprPtr object, const QString &me
                     methods.push_back(m);
             }
             if (!methods.empty()) {
-                // the record goes to the method's first parameter, Self
-                if (!object->assignable)
-                    errorAt(at, QStringLiteral("Argument 1 of \"%1\" must be a variable").arg(member));
+                // the record goes to the method's first parameter, Self; a record that is no
+                // variable (`a.Add(b).ToString`) is held in a hidden cell for the call
+                if (!object->assignable) {
+                    Symbol hidden;
+                    hidden.type = object->type;
+                    hidden.level = state().level;
+                    hidden.slot = allocate(object->type);
+                    auto temp = node<TempCellExpr>(at);
+                    temp->type = object->type;
+                    temp->cell = makeVariable(at, hidden);
+                    temp->value = std::move(object);
+                    temp->assignable = true;
+                    object = std::move(temp);
+                }
                 std::vector<ExprPtr> args;
                 args.push_back(std::move(object));
                 if (m_tok.is("(")) {

@@ -111,6 +111,21 @@ template <class Loc> struct VarExpr : Expr
     Value *address(Frame &f) override { return &loc.cell(f); }
 };
 
+// A value that is no variable (a call's result) held in a hidden cell, so that a
+// method of its record can take it as Self.
+struct TempCellExpr : Expr
+{
+    ExprPtr value;
+    ExprPtr cell; // the hidden variable
+    Value *address(Frame &f) override
+    {
+        Value *target = cell->address(f);
+        value->evalInto(f, *target);
+        return target;
+    }
+    void evalInto(Frame &f, Value &target) override { value->evalInto(f, target); }
+};
+
 // A typed node whose value comes from a cell it finds: fields, elements.
 template <class Derived> struct CellExpr : Expr
 {
