@@ -776,8 +776,10 @@ QVariant VariantOpExpr::evalVar(Frame &f)
     QVariant a = left->evalVar(f);
     QVariant b = right->evalVar(f);
     const auto isText = [](const QVariant &v) { return v.typeId() == QMetaType::QString; };
-    if (op == QLatin1Char('+') && isText(a) && isText(b))
-        return a.toString() + b.toString();
+    // two texts join (an empty or Null variant beside a text joins as the empty text)
+    if (op == QLatin1Char('+') && (isText(a) || isText(b)) && (isText(a) || isNullVariant(a))
+        && (isText(b) || isNullVariant(b)))
+        return variantToString(a) + variantToString(b);
     // a text beside a number (or in any other operation) is read as a number: an
     // integer, else a float; one that is no number raises
     const auto asNumber = [&](QVariant &v) {
