@@ -337,7 +337,6 @@ void Compiler::setUpBuiltins()
         s.name = name;
         s.type = type;
     };
-    p.typeInteger = newType(TypeKind::Integer, QStringLiteral("Integer"));
     p.typeFloat = newType(TypeKind::Float, QStringLiteral("Float"));
     p.typeString = newType(TypeKind::String, QStringLiteral("String"));
     p.typeBoolean = newType(TypeKind::Boolean, QStringLiteral("Boolean"));
@@ -348,12 +347,35 @@ void Compiler::setUpBuiltins()
     arrayOfConst->element = p.typeVariant;
     p.typeArrayOfConst = arrayOfConst;
     const Type *dateTime = newType(TypeKind::Float, QStringLiteral("TDateTime"));
-    for (const char *n : {"Integer", "Int64", "Cardinal", "LongInt", "Word", "Byte", "SmallInt", "ShortInt"})
-        addType(QLatin1String(n), p.typeInteger);
+    // the named integer types: their ranges for High, Low, loops and range checks, all of
+    // them kept in 64 bits; Integer (the type of integer expressions) is LongInt's range
+    Type *integer = newType(TypeKind::Integer, QStringLiteral("Integer"));
+    integer->low = -2147483648LL;
+    integer->high = 2147483647;
+    p.typeInteger = integer;
+    addType(QStringLiteral("Integer"), p.typeInteger);
+    addType(QStringLiteral("LongInt"), p.typeInteger);
+    addType(QStringLiteral("Int64"), newType(TypeKind::Integer, QStringLiteral("Int64"))); // no bounds: 64 bits
+    const auto addRange = [&](const char *name, qint64 low, qint64 high) {
+        Type *t = newType(TypeKind::Integer, QLatin1String(name));
+        t->low = low;
+        t->high = high;
+        addType(t->name, t);
+        return t;
+    };
+    m_byte = addRange("Byte", 0, 255);
+    addRange("ShortInt", -128, 127);
+    addRange("Word", 0, 65535);
+    addRange("SmallInt", -32768, 32767);
+    addRange("Cardinal", 0, 4294967295LL);
+    addRange("LongWord", 0, 4294967295LL);
     for (const char *n : {"Float", "Double", "Real", "Extended", "Single", "Currency"})
         addType(QLatin1String(n), p.typeFloat);
-    for (const char *n : {"String", "Char", "WideString", "AnsiString", "UnicodeString", "WideChar"})
+    for (const char *n : {"String", "WideString", "AnsiString", "UnicodeString"})
         addType(QLatin1String(n), p.typeString);
+    m_char = newType(TypeKind::String, QStringLiteral("Char"));
+    for (const char *n : {"Char", "WideChar", "AnsiChar"})
+        addType(QLatin1String(n), m_char);
     addType(QStringLiteral("Boolean"), p.typeBoolean);
     addType(QStringLiteral("Variant"), p.typeVariant);
     addType(QStringLiteral("OleVariant"), p.typeVariant);
@@ -374,6 +396,25 @@ void Compiler::setUpBuiltins()
         addType(name, t);
         return t;
     };
+    // integer constants: the largest Integer and the variant type codes
+    const auto addConstant = [&](const QString &name, qint64 value) {
+        Symbol &s = m_scopes.back()->names[name.toLower()];
+        s.kind = Symbol::Kind::Constant;
+        s.name = name;
+        s.type = p.typeInteger;
+        s.value.i = value;
+    };
+    addConstant(QStringLiteral("MaxInt"), 2147483647);
+    addConstant(QStringLiteral("MaxLongInt"), 2147483647);
+    const std::pair<const char *, qint64> variantCodes[] = {
+        {"varEmpty", 0}, {"varNull", 1}, {"varSmallint", 2}, {"varInteger", 3}, {"varSingle", 4},
+        {"varDouble", 5}, {"varCurrency", 6}, {"varDate", 7}, {"varOleStr", 8}, {"varDispatch", 9},
+        {"varError", 10}, {"varBoolean", 11}, {"varVariant", 12}, {"varUnknown", 13}, {"varShortInt", 16},
+        {"varByte", 17}, {"varWord", 18}, {"varLongWord", 19}, {"varInt64", 20}, {"varStrArg", 72},
+        {"varString", 256}, {"varAny", 257}, {"varTypeMask", 0xFFF}, {"varArray", 0x2000}, {"varByRef", 0x4000},
+    };
+    for (const auto &[name, value] : variantCodes)
+        addConstant(QLatin1String(name), value);
     const Type *replaceFlag = addEnum(QStringLiteral("TReplaceFlag"), {"rfReplaceAll", "rfIgnoreCase"});
     Type *replaceFlags = newType(TypeKind::Set, QStringLiteral("TReplaceFlags"));
     replaceFlags->element = replaceFlag;
@@ -429,11 +470,16 @@ void Compiler::setUpBuiltins()
     addConstructor(p.exceptionClass, QStringLiteral("CreateFmt"), {{"Msg", p.typeString}, {"Args", p.typeArrayOfConst}})
         ->body = std::make_unique<SetFormattedMessageStmt>();
     for (const char *n : {"EConvertError", "EInOutError", "EMaskError", "EDivByZero", "EAssertionFailed",
-                          "EInvalidCast", "EVariantError", "EInvalidOp", "EIntOverflow"}) {
+                          "EInvalidCast", "EVariantError", "EInvalidOp", "EIntOverflow", "ERangeError",
+                          "EInvalidPointer"}) {
         Type *t = newType(TypeKind::Class, QLatin1String(n));
         newClass(t->name, p.exceptionClass, t);
         addType(t->name, t);
     }
+    // a text that a variant operation cannot read as a number
+    Type *typeCast = newType(TypeKind::Class, QStringLiteral("EVariantTypeCastError"));
+    newClass(typeCast->name, typeByName(QStringLiteral("evarianterror"))->cls, typeCast);
+    addType(typeCast->name, typeCast);
 }
 
 const Type *Compiler::resolveHostType(const QString &name, const Token &at)
@@ -980,8 +1026,21 @@ void Compiler::parseVarSection(bool declareKeyword)
             names.back().first = expectIdentifier();
         }
         const Type *type = nullptr;
-        if (accept(":") || (m_tok.kind == TokenKind::Identifier && !m_tok.is(":=")))
-            type = parseType();
+        if (accept(":") || (m_tok.kind == TokenKind::Identifier && !m_tok.is(":="))) {
+            try {
+                type = parseType();
+            } catch (const CompileAbort &) {
+                // the type's fault is the one error: the names stay known (as variants), so
+                // their uses raise no further "Unknown name" errors
+                for (const auto &[name, at] : names) {
+                    Symbol &s = declare(name, Symbol::Kind::Variable, at);
+                    s.type = p.typeVariant;
+                    s.slot = allocate(p.typeVariant);
+                    s.used = true;
+                }
+                throw;
+            }
+        }
         ExprPtr init;
         Token initAt = m_tok;
         if (accept(":=") || accept("=") || acceptWord("default")) {
@@ -1067,6 +1126,9 @@ void Compiler::parseTypeSection()
             t = parseClass(name);
         } else if (m_tok.isWord("interface")) {
             t = parseInterface(name);
+        } else if (m_tok.isWord("record")) {
+            // declared first, so that its methods and a dynamic array field may name it
+            t = parseRecord(name, &at);
         } else {
             t = parseType(name);
             Symbol &s = declare(name, Symbol::Kind::TypeName, at);
@@ -1169,7 +1231,7 @@ const Type *Compiler::parseType(const QString &name)
 }
 
 // `1..10`, `'a'..'z'`, `clRed..clBlue`: a type of the bounds' kind that keeps its bounds for
-// Low, High and SizeOf; values are not checked against them.
+// Low, High and SizeOf; an integer stored in one is checked against them.
 const Type *Compiler::parseSubrange(const QString &name)
 {
     const Token at = m_tok;
@@ -1179,7 +1241,7 @@ const Type *Compiler::parseSubrange(const QString &name)
     if (!first->isConstant() || !last->isConstant())
         errorAt(at, QStringLiteral("Constant bounds expected"));
     if (first->type->kind == TypeKind::String && last->type->kind == TypeKind::String)
-        return p.typeString;
+        return m_char;
     if (!first->type->isOrdinal() || first->type->kind != last->type->kind)
         errorAt(at, QStringLiteral("Constant bounds expected"));
     const qint64 low = static_cast<ConstExpr &>(*first).value.i;
@@ -1204,10 +1266,23 @@ bool Compiler::acceptSectionWord()
     return false;
 }
 
-const Type *Compiler::parseRecord(const QString &name)
+const Type *Compiler::parseRecord(const QString &name, const Token *declareAt)
 {
     expectWord("record");
     Type *t = newType(TypeKind::Record, name.isEmpty() ? QStringLiteral("record") : name);
+    if (declareAt)
+        declare(name, Symbol::Kind::TypeName, *declareAt).type = t;
+    // a record holds itself only through a dynamic array: a field of its own type would never end
+    const auto holds = [t](const Type *type, const auto &self) -> bool {
+        if (type == t)
+            return true;
+        if (type->kind == TypeKind::StaticArray)
+            return self(type->element, self);
+        if (type->kind == TypeKind::Record)
+            return std::any_of(type->fields.begin(), type->fields.end(),
+                               [&](const FieldInfo &field) { return self(field.type, self); });
+        return false;
+    };
     while (!m_tok.isWord("end")) {
         const RecoveryPoint point = recoveryPoint();
         try {
@@ -1233,7 +1308,10 @@ const Type *Compiler::parseRecord(const QString &name)
             while (accept(","))
                 names.append(expectIdentifier());
             expect(":");
+            const Token typeAt = m_tok;
             const Type *fieldType = parseFieldType();
+            if (holds(fieldType, holds))
+                errorAt(typeAt, QStringLiteral("A record cannot hold itself; an array of it can"));
             for (const QString &n : names)
                 t->fields.push_back(FieldInfo{n, fieldType, int(t->fields.size()), Visibility::Public});
             if (!accept(";"))
@@ -1259,8 +1337,7 @@ const Type *Compiler::parseSet(const QString &name)
     qint64 low = 0;
     qint64 high = -1;
     const Type *named = m_tok.kind == TokenKind::Identifier && !peek().is("..") ? typeByName(m_tok.key) : nullptr;
-    if ((named == p.typeString && (m_tok.key == QLatin1String("char") || m_tok.key == QLatin1String("widechar")))
-        || (named == p.typeInteger && m_tok.key == QLatin1String("byte"))) {
+    if (named == m_char || named == m_byte) {
         // the characters and the bytes: the ordinals 0 to 255
         advance();
         return newSetType(named, 0, 255, name, at);
@@ -1294,7 +1371,7 @@ const Type *Compiler::parseSet(const QString &name)
         };
         if (!bound(*first, low) || !bound(*last, high) || first->type != last->type)
             errorAt(at, QStringLiteral("A set needs an enumeration, a boolean or constant bounds"));
-        base = first->type;
+        base = first->type->kind == TypeKind::String ? m_char : first->type;
     }
     return newSetType(base, low, high, name, at);
 }
@@ -1337,7 +1414,7 @@ const Type *Compiler::constructorSetType(std::initializer_list<const ArrayOfCons
     if (base)
         return setTypeOver(base, at);
     if (first && first->kind == TypeKind::String)
-        return newSetType(p.typeString, 0, SetMembers::MaxElements - 1, QString(), at);
+        return newSetType(m_char, 0, SetMembers::MaxElements - 1, QString(), at);
     return nullptr;
 }
 

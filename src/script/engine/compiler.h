@@ -203,7 +203,7 @@ private:
     const Type *parseClass(const QString &name);
     void parseClassMember(ClassInfo *c, ClassInfo *parent, Visibility visibility);
     const Type *parseFieldType();
-    const Type *parseRecord(const QString &name);
+    const Type *parseRecord(const QString &name, const Token *declareAt = nullptr);
     const Type *parseSubrange(const QString &name);
     bool acceptSectionWord();
     void parseRecordMethodBody(const Type *record);
@@ -293,6 +293,8 @@ private:
     RoutineState &state() { return *m_states.back(); }
     const Type *m_void = nullptr;
     const Type *m_replaceFlags = nullptr; // the flags of StringReplace
+    const Type *m_char = nullptr;         // Char: a text of one character
+    const Type *m_byte = nullptr;         // Byte: 0 to 255
     const Type *m_floatFormat = nullptr;  // the formats of FloatToStrF
 
     const ScriptEngine &m_engine;

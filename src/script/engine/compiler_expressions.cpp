@@ -112,12 +112,25 @@ const BuiltinSpec builtinSpecs[] = {
     {"MidStr", Builtin::Copy, 's', "sii", 3},
     {"DupeString", Builtin::DupeString, 's', "si", 2},
     {"ReverseString", Builtin::ReverseString, 's', "s", 1},
-    {"AnsiUpperCase", Builtin::UpperCase, 's', "s", 1},
-    {"UpCase", Builtin::UpperCase, 's', "s", 1},
-    {"AnsiLowerCase", Builtin::LowerCase, 's', "s", 1},
+    {"AnsiUpperCase", Builtin::AnsiUpperCase, 's', "s", 1},
+    {"UpCase", Builtin::UpCase, 's', "s", 1},
+    {"AnsiLowerCase", Builtin::AnsiLowerCase, 's', "s", 1},
     {"FloatToStrF", Builtin::FloatToStrF, 's', "fnii", 4},
     {"IncludeTrailingPathDelimiter", Builtin::IncludeTrailingPathDelimiter, 's', "s", 1},
     {"ExcludeTrailingPathDelimiter", Builtin::ExcludeTrailingPathDelimiter, 's', "s", 1},
+    {"Int", Builtin::IntPart, 'f', "f", 1},
+    {"RoundTo", Builtin::RoundTo, 'f', "fi", 2},
+    {"SimpleRoundTo", Builtin::SimpleRoundTo, 'f', "fi", 1},
+    {"YearOf", Builtin::YearOf, 'i', "f", 1},
+    {"MonthOf", Builtin::MonthOf, 'i', "f", 1},
+    {"DayOf", Builtin::DayOf, 'i', "f", 1},
+    {"DaysBetween", Builtin::DaysBetween, 'i', "ff", 2},
+    {"DaysInMonth", Builtin::DaysInMonth, 'i', "f", 1},
+    {"WeekOf", Builtin::WeekOf, 'i', "f", 1},
+    {"StrToInt64", Builtin::StrToInt, 'i', "s", 1},
+    {"VarIsStr", Builtin::VarIsStr, 'b', "v", 1},
+    {"VarIsNumeric", Builtin::VarIsNumeric, 'b', "v", 1},
+    {"VarToStrDef", Builtin::VarToStrDef, 's', "vs", 2},
     {"Date", Builtin::Date, 'd', "", 0, false},
     {"Time", Builtin::Time, 'd', "", 0, false},
 };
@@ -196,6 +209,8 @@ QList<Compiler::BuiltinInfo> Compiler::builtinList()
         {QStringLiteral("SizeOf"), QStringLiteral("Integer"), {QStringLiteral("Variant")}},
         {QStringLiteral("FreeAndNil"), QString(), {QStringLiteral("TObject")}},
         {QStringLiteral("Halt"), QString(), {QStringLiteral("Integer")}},
+        {QStringLiteral("Val"), QString(), {QStringLiteral("String"), QStringLiteral("Variant"), QStringLiteral("Integer")}},
+        {QStringLiteral("Str"), QString(), {QStringLiteral("Variant"), QStringLiteral("String")}},
     };
     list.append(special);
     return list;
@@ -213,7 +228,12 @@ ExprPtr Compiler::makeConstant(const Token &at, const Type *type, const Value &v
 
 ExprPtr Compiler::setElement(ExprPtr e, const Type *set, const Token &at)
 {
-    ExprPtr element = coerce(std::move(e), set->element, at);
+    // a value outside a set's range (an integer beyond it, a text of other than one
+    // character) is no member of it: no range check
+    const Type *base = set->element->kind == TypeKind::Integer  ? p.typeInteger
+                       : set->element->kind == TypeKind::String ? p.typeString
+                                                                : set->element;
+    ExprPtr element = coerce(std::move(e), base, at);
     if (set->element->kind != TypeKind::String)
         return element;
     if (element->isConstant() && static_cast<const ConstExpr &>(*element).value.s.size() != 1)
@@ -305,7 +325,7 @@ bool Compiler::assignableTo(const Type *to, const Type *from) const
     case TypeKind::DynArray:
         return (f == TypeKind::DynArray && from->element->kind == to->element->kind
                 && (from->element->kind != TypeKind::Class || from->element->cls == to->element->cls))
-               || f == TypeKind::ArrayOfConst;
+               || f == TypeKind::ArrayOfConst || f == TypeKind::Nil; // nil: the empty array
     case TypeKind::ArrayOfConst:
         return f == TypeKind::ArrayOfConst;
     case TypeKind::Routine:
@@ -472,6 +492,33 @@ ExprPtr Compiler::coerce(ExprPtr e, const Type *to, const Token &at)
     }
     if (!assignableTo(to, from))
         errorAt(at, QStringLiteral("Incompatible types: \"%1\" expected but \"%2\" found").arg(to->name, from->name));
+    if (t == TypeKind::Integer && f == TypeKind::Integer && to != p.typeInteger && to->low <= to->high
+        && !(from->low <= from->high && from->low >= to->low && from->high <= to->high)) {
+        // a narrower integer type: a constant must fit, another value is checked when it is stored
+        if (e->isConstant()) {
+            const qint64 value = static_cast<ConstExpr &>(*e).value.i;
+            if (value < to->low || value > to->high)
+                errorAt(at, QStringLiteral("Constant %1 is outside the range of \"%2\" (%3..%4)")
+                                .arg(value).arg(to->name).arg(to->low).arg(to->high));
+            return e;
+        }
+        auto check = node<RangeCheckConv>(at);
+        check->type = to;
+        check->operand = std::move(e);
+        return check;
+    }
+    if (to == m_char && from != m_char && f == TypeKind::String) {
+        // a Char holds one character: a constant of another length is refused, another text checked
+        if (e->isConstant()) {
+            if (static_cast<ConstExpr &>(*e).value.s.size() != 1)
+                errorAt(at, QStringLiteral("Incompatible types: \"Char\" expected but \"String\" found"));
+            return e;
+        }
+        auto check = node<CharCheckConv>(at);
+        check->type = to;
+        check->operand = std::move(e);
+        return check;
+    }
     if (t == f && t != TypeKind::Enum && t != TypeKind::Class)
         return e; // aliases of one kind ("TDateTime" and "Float")
     const auto wrap = [&](std::unique_ptr<UnaryExpr> conversion) -> ExprPtr {
@@ -595,7 +642,12 @@ int Compiler::matchScore(const RoutineInfo &r, const std::vector<ExprPtr> &args)
         }
         const Type *given = args[i]->type;
         if (param.mode == ParamMode::Var) {
-            if (!args[i]->assignable || (given->kind != param.type->kind && param.type->kind != TypeKind::Variant))
+            // a static array may stand for a var open array of its element type: its elements
+            // are the ones the routine changes
+            const bool openArray = given->kind == TypeKind::StaticArray && param.type->kind == TypeKind::DynArray
+                                   && given->element == param.type->element;
+            if (!args[i]->assignable
+                || (given->kind != param.type->kind && param.type->kind != TypeKind::Variant && !openArray))
                 return -1;
         }
         if (given == param.type || (given->kind == param.type->kind && given->kind != TypeKind::Class))
@@ -605,8 +657,8 @@ int Compiler::matchScore(const RoutineInfo &r, const std::vector<ExprPtr> &args)
                      || param.type->kind == TypeKind::Set))
             score += 2;
         else if (given->kind == TypeKind::StaticArray && param.type->kind == TypeKind::DynArray
-                 && given->element == param.type->element && param.mode != ParamMode::Var)
-            score += 2; // a static array as an open array parameter: passed as a copy
+                 && given->element == param.type->element)
+            score += 2; // a static array as an open array parameter: a copy, or for var itself
         else if (assignableTo(param.type, given))
             score += given->kind == TypeKind::Variant || param.type->kind == TypeKind::Variant ? 1 : 2;
         else
@@ -1339,9 +1391,20 @@ ExprPtr Compiler::parseMember(const Token &at, ExprPtr object, const QString &me
                     methods.push_back(m);
             }
             if (!methods.empty()) {
-                // the record goes to the method's first parameter, Self
-                if (!object->assignable)
-                    errorAt(at, QStringLiteral("Argument 1 of \"%1\" must be a variable").arg(member));
+                // the record goes to the method's first parameter, Self; a record that is no
+                // variable (`a.Add(b).ToString`) is held in a hidden cell for the call
+                if (!object->assignable) {
+                    Symbol hidden;
+                    hidden.type = object->type;
+                    hidden.level = state().level;
+                    hidden.slot = allocate(object->type);
+                    auto temp = node<TempCellExpr>(at);
+                    temp->type = object->type;
+                    temp->cell = makeVariable(at, hidden);
+                    temp->value = std::move(object);
+                    temp->assignable = true;
+                    object = std::move(temp);
+                }
                 std::vector<ExprPtr> args;
                 args.push_back(std::move(object));
                 if (m_tok.is("(")) {

@@ -624,7 +624,7 @@ StmtPtr Compiler::makeAssignment(const Token &at, ExprPtr target, ExprPtr value)
         auto s = node<SetCharStmt>(at);
         s->target = std::move(charAt->text);
         s->index = std::move(charAt->index);
-        s->value = coerce(std::move(value), p.typeString, at);
+        s->value = coerce(std::move(value), m_char, at);
         return s;
     }
     if (dynamic_cast<VariantIndexExpr *>(target.get())) {
@@ -789,9 +789,17 @@ StmtPtr Compiler::parseBuiltinProcedure(const Token &at, QString key)
         return s;
     }
     if (key == QLatin1String("setlength")) {
-        std::vector<ExprPtr> args = start(2, 2);
+        // SetLength(m, 2, 3): one length per level of an array of arrays
+        std::vector<ExprPtr> args = start(9, 2);
         needVariable(args[0], {TypeKind::DynArray, TypeKind::String});
-        return makeBuiltin(Builtin::SetLength, std::move(args), {{1, p.typeInteger}});
+        const Type *level = args[0]->type;
+        for (size_t i = 1; i < args.size(); ++i) {
+            if (!level || (level->kind != TypeKind::DynArray && (i > 1 || level->kind != TypeKind::String)))
+                errorAt(at, QStringLiteral("Too many lengths for \"SetLength\""));
+            args[i] = coerce(std::move(args[i]), p.typeInteger, at);
+            level = level->element;
+        }
+        return makeBuiltin(Builtin::SetLength, std::move(args), {});
     }
     if (key == QLatin1String("delete")) {
         std::vector<ExprPtr> args = start(3, 3);
@@ -810,6 +818,23 @@ StmtPtr Compiler::parseBuiltinProcedure(const Token &at, QString key)
         for (int i = 1; i <= parts; ++i)
             needVariable(args[size_t(i)], {TypeKind::Integer});
         return makeBuiltin(date ? Builtin::DecodeDate : Builtin::DecodeTime, std::move(args), {{0, p.typeFloat}});
+    }
+    if (key == QLatin1String("str")) {
+        // Str(x, s): the number x as text in s
+        std::vector<ExprPtr> args = start(2, 2);
+        if (args[0]->type->kind == TypeKind::Variant)
+            args[0] = coerce(std::move(args[0]), p.typeFloat, at);
+        if (args[0]->type->kind != TypeKind::Integer && args[0]->type->kind != TypeKind::Float)
+            errorAt(at, QStringLiteral("\"Str\" needs a number"));
+        needVariable(args[1], {TypeKind::String});
+        return makeBuiltin(Builtin::Str, std::move(args), {});
+    }
+    if (key == QLatin1String("val")) {
+        // Val(s, x, code): the text s read as the number x; code 0, or where reading failed
+        std::vector<ExprPtr> args = start(3, 3);
+        needVariable(args[1], {TypeKind::Integer, TypeKind::Float});
+        needVariable(args[2], {TypeKind::Integer});
+        return makeBuiltin(Builtin::Val, std::move(args), {{0, p.typeString}});
     }
     if (key == QLatin1String("varclear")) {
         std::vector<ExprPtr> args = start(1, 1);

@@ -23,6 +23,13 @@ qint64 variantToInt(const QVariant &v, Frame &f, const Node &at);
 double variantToFloat(const QVariant &v, Frame &f, const Node &at);
 QString variantToString(const QVariant &v);
 
+// The block of a dynamic-array cell, ready for a change of its length: a new empty
+// one when the cell has none, a copy of its elements when another variable or
+// parameter holds the same block (a resize never shows through another holder;
+// an unshared block is changed in place, so appending stays amortised O(1)). A
+// static array's block, reached through a var open array, raises.
+ArrayData &resizableArray(Frame &f, const Node &at, Value &cell, const Type *element);
+
 enum class Builtin {
     LengthArray, Copy, Pos, AbsInt, AbsFloat, Round, Trunc, Frac, Sqrt, RandomFloat, RandomInt, IntToStr, StrToInt,
     FloatToStr, StrToFloat, Chr, Ord, UpperCase, LowerCase, Trim, Format, HighArray, LowArray, VarIsNull, VarType,
@@ -32,9 +39,11 @@ enum class Builtin {
     MaxInt, MaxFloat, MinInt, MinFloat, SqrInt, SqrFloat, SignInt, SignFloat, Power, Odd, Exp, Ln, Sin, Cos, Tan,
     ArcTan, Pi, Ceil, Floor, StrToIntDef, StrToFloatDef, StrToBool, BoolToStr, StringReplace, QuotedStr, CompareStr,
     LastDelimiter, LeftStr, RightStr, DupeString, ReverseString, FloatToStrF, IncludeTrailingPathDelimiter,
-    ExcludeTrailingPathDelimiter, Date, Time, CopyArray,
+    ExcludeTrailingPathDelimiter, Date, Time, CopyArray, AnsiUpperCase, AnsiLowerCase, UpCase, IntPart,
+    RoundTo, SimpleRoundTo, YearOf, MonthOf, DayOf, DaysBetween, DaysInMonth, WeekOf, VarIsStr, VarIsNumeric,
+    VarToStrDef,
     // procedures
-    SetLength, Delete, Insert, Randomize, Free, DecodeDate, DecodeTime, VarClear, Halt, FreeAndNil
+    SetLength, Delete, Insert, Randomize, Free, DecodeDate, DecodeTime, VarClear, Halt, FreeAndNil, Val, Str
 };
 
 // ---- constants
@@ -101,6 +110,21 @@ template <class Loc> struct VarExpr : Expr
     ObjRef evalObj(Frame &f) override { return loc.cell(f).o; }
     void evalInto(Frame &f, Value &target) override { copyValue(target, loc.cell(f), type); }
     Value *address(Frame &f) override { return &loc.cell(f); }
+};
+
+// A value that is no variable (a call's result) held in a hidden cell, so that a
+// method of its record can take it as Self.
+struct TempCellExpr : Expr
+{
+    ExprPtr value;
+    ExprPtr cell; // the hidden variable
+    Value *address(Frame &f) override
+    {
+        Value *target = cell->address(f);
+        value->evalInto(f, *target);
+        return target;
+    }
+    void evalInto(Frame &f, Value &target) override { value->evalInto(f, target); }
 };
 
 // A typed node whose value comes from a cell it finds: fields, elements.
@@ -560,6 +584,30 @@ struct IntToFloatConv : UnaryExpr
 struct StaticToOpenArrayConv : UnaryExpr
 {
     void evalInto(Frame &f, Value &target) override { operand->evalInto(f, target); }
+};
+// An integer stored where a narrower integer type (Byte, Word, a subrange) is expected.
+struct RangeCheckConv : UnaryExpr
+{
+    qint64 evalInt(Frame &f) override
+    {
+        const qint64 value = operand->evalInt(f);
+        if (value < type->low || value > type->high)
+            f.ctx->raise(*this, QStringLiteral("ERangeError"),
+                         QStringLiteral("Range check error: %1 is outside %2..%3").arg(value).arg(type->low).arg(type->high));
+        return value;
+    }
+};
+// A text stored where a Char is expected: it must be one character.
+struct CharCheckConv : UnaryExpr
+{
+    QString evalStr(Frame &f) override
+    {
+        QString value = operand->evalStr(f);
+        if (value.size() != 1)
+            f.ctx->raise(*this, QStringLiteral("EConvertError"),
+                         QStringLiteral("A Char holds one character, not %1").arg(value.size()));
+        return value;
+    }
 };
 struct ToVariantConv : UnaryExpr
 {

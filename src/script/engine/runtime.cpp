@@ -55,6 +55,24 @@ std::shared_ptr<ArrayData> newArray(const Type *element, size_t count)
     return data;
 }
 
+ArrayData &resizableArray(Frame &f, const Node &at, Value &cell, const Type *element)
+{
+    if (cell.a && cell.a->fixedLength)
+        f.ctx->raise(at, QStringLiteral("Exception"), QStringLiteral("The length of a static array cannot change"));
+    if (!cell.a) {
+        cell.a = newArray(element);
+    } else if (cell.a.use_count() > 1) {
+        auto copy = std::make_shared<ArrayData>();
+        copy->compact = cell.a->compact;
+        copy->scalars = cell.a->scalars;
+        copy->items.resize(cell.a->items.size());
+        for (size_t i = 0; i < copy->items.size(); ++i)
+            copyValue(copy->items[i], cell.a->items[i], element);
+        cell.a = std::move(copy);
+    }
+    return *cell.a;
+}
+
 SetMembers SetMembers::of(const Value &cell, const Type *type)
 {
     SetMembers members;
@@ -93,6 +111,7 @@ void initValue(Value &cell, const Type *type)
     }
     case TypeKind::StaticArray:
         cell.a = newArray(type->element, size_t(std::max<qint64>(0, type->high - type->low + 1)));
+        cell.a->fixedLength = true;
         break;
     default:
         break;
@@ -163,6 +182,7 @@ void copyValue(Value &target, const Value &source, const Type *type)
             for (size_t i = 0; i < data->items.size(); ++i)
                 copyValue(data->items[i], source.a->items[i], record ? type->fields[i].type : type->element);
         }
+        data->fixedLength = type->kind == TypeKind::StaticArray;
         target.a = std::move(data);
         break;
     }
@@ -774,11 +794,36 @@ QVariant VariantOpExpr::evalVar(Frame &f)
 {
     if (isCompare)
         return QVariant(evalInt(f) != 0);
-    const QVariant a = left->evalVar(f);
-    const QVariant b = right->evalVar(f);
-    const auto numeric = [](const QVariant &v) {
-        return v.typeId() != QMetaType::QString && !isVariantArray(v);
+    QVariant a = left->evalVar(f);
+    QVariant b = right->evalVar(f);
+    const auto isText = [](const QVariant &v) { return v.typeId() == QMetaType::QString; };
+    // two texts join (an empty or Null variant beside a text joins as the empty text)
+    if (op == QLatin1Char('+') && (isText(a) || isText(b)) && (isText(a) || isNullVariant(a))
+        && (isText(b) || isNullVariant(b)))
+        return variantToString(a) + variantToString(b);
+    // a text beside a number (or in any other operation) is read as a number: an
+    // integer, else a float; one that is no number raises
+    const auto asNumber = [&](QVariant &v) {
+        if (!isText(v))
+            return;
+        const QString text = v.toString().trimmed();
+        bool ok = false;
+        const qint64 integer = text.toLongLong(&ok);
+        if (ok) {
+            v = integer;
+            return;
+        }
+        double value = QLocale().toDouble(text, &ok);
+        if (!ok)
+            value = text.toDouble(&ok);
+        if (!ok || std::isnan(value))
+            f.ctx->raise(*this, QStringLiteral("EVariantTypeCastError"),
+                         QStringLiteral("Could not convert variant of type (String) into type (Double)"));
+        v = value;
     };
+    asNumber(a);
+    asNumber(b);
+    const auto numeric = [](const QVariant &v) { return !isVariantArray(v); };
     const auto isFloat = [](const QVariant &v) { return v.typeId() == QMetaType::Double || isVariantDate(v); };
     const bool floats = isFloat(a) || isFloat(b);
     if (numeric(a) && numeric(b)) {
@@ -820,8 +865,6 @@ QVariant VariantOpExpr::evalVar(Frame &f)
             break;
         }
     }
-    if (op == QLatin1Char('+'))
-        return variantToString(a) + variantToString(b);
     f.ctx->raise(*this, QStringLiteral("EVariantError"), QStringLiteral("Invalid variant operation"));
 }
 

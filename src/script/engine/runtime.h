@@ -126,6 +126,7 @@ struct ArrayData
     std::vector<Value> items;
     std::vector<Scalar> scalars;
     bool compact = false;
+    bool fixedLength = false; // a static array's elements (reached through a var open array)
 
     size_t size() const { return compact ? scalars.size() : items.size(); }
     // Element i as a cell: the element itself, or `scratch` holding a compact one.

@@ -15,6 +15,7 @@
 #include <cmath>
 #include <limits>
 #include <utility>
+#include <vector>
 
 namespace script {
 
@@ -176,6 +177,9 @@ Flow RaiseStmt::exec(Frame &f)
     ObjRef error = exception->evalObj(f);
     if (!error)
         ctx.raise(*this, QStringLiteral("Exception"), QStringLiteral("Object not instantiated"));
+    if (error->destroyed) // its handler would meet a freed object: the fault is here
+        ctx.raise(*this, QStringLiteral("EInvalidPointer"),
+                  QStringLiteral("An exception of class \"%1\" that was freed cannot be raised").arg(error->cls->name));
     error->raisedAt = ctx.positionOf(*this);
     QStringList stack;
     for (auto it = ctx.callStack.rbegin(); it != ctx.callStack.rend(); ++it)
@@ -208,6 +212,19 @@ static QVariantList arrayOfConstValues(const Value &list)
             values.append(item.v);
     }
     return values;
+}
+
+static bool isIntegerVariant(const QVariant &v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+        return true;
+    default:
+        return false;
+    }
 }
 
 static QString formatText(Frame &f, const Node &at, const QString &format, const QVariantList &args)
@@ -257,16 +274,33 @@ static QString formatText(Frame &f, const Node &at, const QString &format, const
                                               MaxStringLength));
             return int(value);
         };
+        // "*" takes the width or precision from the next argument, an integer
+        const auto starred = [&]() {
+            ++i;
+            if (next >= args.size() || !isIntegerVariant(args.at(next)))
+                invalid();
+            const qint64 value = args.at(next++).toLongLong();
+            if (value > MaxStringLength)
+                f.ctx->raise(at, QStringLiteral("EOutOfMemory"),
+                             SizeLimitMessage(QStringLiteral("a formatted text"), value, MaxStringLength));
+            return int(std::max<qint64>(value, 0));
+        };
         start = i;
+        if (i < format.size() && format.at(i) == QLatin1Char('*'))
+            width = starred();
         while (i < format.size() && format.at(i).isDigit())
             ++i;
-        if (i > start)
+        if (i > start && width < 0)
             width = length(start, i);
         if (i < format.size() && format.at(i) == QLatin1Char('.')) {
             start = ++i;
-            while (i < format.size() && format.at(i).isDigit())
-                ++i;
-            precision = i > start ? length(start, i) : 0;
+            if (i < format.size() && format.at(i) == QLatin1Char('*')) {
+                precision = starred();
+            } else {
+                while (i < format.size() && format.at(i).isDigit())
+                    ++i;
+                precision = i > start ? length(start, i) : 0;
+            }
         }
         if (i >= format.size() || next >= args.size())
             invalid();
@@ -316,6 +350,8 @@ static QString formatText(Frame &f, const Node &at, const QString &format, const
             break;
         }
         case 's':
+            if (arg.typeId() != QMetaType::QString)
+                invalid(); // a number is no text: IntToStr or %d
             piece = variantToString(arg);
             if (precision >= 0)
                 piece = piece.left(precision);
@@ -331,6 +367,60 @@ static QString formatText(Frame &f, const Node &at, const QString &format, const
 }
 
 // ---- built-in routines
+
+namespace {
+
+// UpperCase and LowerCase change the letters a to z only; AnsiUpperCase and
+// AnsiLowerCase change every letter that has a case partner of one character,
+// so a text never changes its length ("ß" stays "ß").
+QString mapCase(QString s, Builtin how)
+{
+    const bool upper = how == Builtin::UpperCase || how == Builtin::AnsiUpperCase;
+    const bool ascii = how == Builtin::UpperCase || how == Builtin::LowerCase;
+    for (QChar &c : s) {
+        const char16_t u = c.unicode();
+        if (ascii) {
+            if (upper && u >= 'a' && u <= 'z')
+                c = QChar(char16_t(u - 32));
+            else if (!upper && u >= 'A' && u <= 'Z')
+                c = QChar(char16_t(u + 32));
+        } else if (!c.isSurrogate()) {
+            c = upper ? c.toUpper() : c.toLower();
+        }
+    }
+    return s;
+}
+
+// A text read as an integer as StrToInt reads it: blanks before it, a sign, decimal
+// digits or "$" and hexadecimal ones, nothing after them (not even a blank).
+qint64 pascalInteger(const QString &text, bool *ok)
+{
+    qsizetype from = 0;
+    while (from < text.size() && (text.at(from) == QLatin1Char(' ') || text.at(from) == QLatin1Char('\t')))
+        ++from;
+    QString t = text.mid(from);
+    *ok = false;
+    if (t.isEmpty() || t.back().isSpace())
+        return 0;
+    bool negative = false;
+    if (t.front() == QLatin1Char('-') || t.front() == QLatin1Char('+')) {
+        negative = t.front() == QLatin1Char('-');
+        t.remove(0, 1);
+    }
+    int base = 10;
+    if (t.startsWith(QLatin1Char('$'))) {
+        base = 16;
+        t.remove(0, 1);
+    }
+    if (t.isEmpty() || !std::all_of(t.begin(), t.end(), [base](QChar c) {
+            return c.isDigit() || (base == 16 && QStringLiteral("abcdefABCDEF").contains(c));
+        }))
+        return 0;
+    const qint64 value = (negative ? QLatin1Char('-') + t : t).toLongLong(ok, base);
+    return *ok ? value : 0;
+}
+
+} // namespace
 
 void BuiltinExpr::evalInto(Frame &f, Value &target)
 {
@@ -454,8 +544,7 @@ void BuiltinExpr::evalInto(Frame &f, Value &target)
     case Builtin::StrToInt: {
         const QString s = str(0);
         bool ok = false;
-        QString t = s.trimmed();
-        target.i = t.startsWith(QLatin1Char('$')) ? t.mid(1).toLongLong(&ok, 16) : t.toLongLong(&ok);
+        target.i = pascalInteger(s, &ok);
         if (!ok)
             convertError(QStringLiteral("'%1' is not a valid integer value").arg(s));
         break;
@@ -497,11 +586,17 @@ void BuiltinExpr::evalInto(Frame &f, Value &target)
         target.i = integer(0) + 1;
         break;
     case Builtin::UpperCase:
-        target.s = str(0).toUpper();
-        break;
     case Builtin::LowerCase:
-        target.s = str(0).toLower();
+    case Builtin::AnsiUpperCase:
+    case Builtin::AnsiLowerCase:
+        target.s = mapCase(str(0), Builtin(id));
         break;
+    case Builtin::UpCase: {
+        // one character: the first of the text, a to z in upper case
+        const QString s = str(0);
+        target.s = s.isEmpty() ? QString() : mapCase(s.left(1), Builtin::UpperCase);
+        break;
+    }
     case Builtin::Trim:
         target.s = str(0).trimmed();
         break;
@@ -526,6 +621,60 @@ void BuiltinExpr::evalInto(Frame &f, Value &target)
             while (to > from && s.at(to - 1).unicode() <= ' ')
                 --to;
         target.s = s.mid(from, to - from);
+        break;
+    }
+    case Builtin::IntPart:
+        target.f = std::trunc(real(0));
+        break;
+    case Builtin::RoundTo:
+    case Builtin::SimpleRoundTo: {
+        // to the power of ten Digits names (-2: hundredths); RoundTo rounds a half to the
+        // even neighbour, SimpleRoundTo away from zero
+        const double value = real(0);
+        const qint64 digits = args.size() > 1 ? integer(1) : -2;
+        if (digits < -37 || digits > 37)
+            invalidOp();
+        // scaled by a whole power of ten, so that 1.25 to -1 meets its half exactly
+        const double factor = std::pow(10.0, double(std::abs(digits)));
+        const double scaled = digits < 0 ? value * factor : value / factor;
+        const double rounded = Builtin(id) == Builtin::RoundTo ? std::nearbyint(scaled)
+                                                                : (scaled < 0 ? std::trunc(scaled - 0.5) : std::trunc(scaled + 0.5));
+        target.f = digits < 0 ? rounded / factor : rounded * factor;
+        break;
+    }
+    case Builtin::YearOf:
+        target.i = fromDateTimeValue(real(0)).date().year();
+        break;
+    case Builtin::MonthOf:
+        target.i = fromDateTimeValue(real(0)).date().month();
+        break;
+    case Builtin::DayOf:
+        target.i = fromDateTimeValue(real(0)).date().day();
+        break;
+    case Builtin::DaysInMonth:
+        target.i = fromDateTimeValue(real(0)).date().daysInMonth();
+        break;
+    case Builtin::WeekOf:
+        target.i = fromDateTimeValue(real(0)).date().weekNumber(); // ISO 8601: weeks begin on Monday
+        break;
+    case Builtin::DaysBetween: {
+        // whole days between the two moments; a part of a day does not count
+        const double span = std::fabs(real(0) - real(1));
+        target.i = toInteger(std::trunc(span + 0.5 / 86400000.0));
+        break;
+    }
+    case Builtin::VarIsStr:
+        target.i = args[0]->evalVar(f).typeId() == QMetaType::QString;
+        break;
+    case Builtin::VarIsNumeric: {
+        const QVariant v = args[0]->evalVar(f);
+        target.i = v.isValid() && !isVariantDate(v) && !isVariantArray(v)
+                   && (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Bool || isIntegerVariant(v));
+        break;
+    }
+    case Builtin::VarToStrDef: {
+        const QVariant v = args[0]->evalVar(f);
+        target.s = !v.isValid() || v.typeId() == QMetaType::Nullptr ? str(1) : variantToString(v);
         break;
     }
     case Builtin::IsLeapYear:
@@ -622,7 +771,7 @@ void BuiltinExpr::evalInto(Frame &f, Value &target)
     }
     case Builtin::VarType: {
         const QVariant v = args[0]->evalVar(f);
-        // the variant type codes: empty 0, null 1, double 5, date 7, boolean 11, string 258 (varUString);
+        // the variant type codes: empty 0, null 1, double 5, date 7, boolean 11, string 256 (varString);
         // an integer is 3 (Integer) where a 32-bit integer holds it, else 20 (Int64)
         if (!v.isValid())
             target.i = 0;
@@ -635,7 +784,7 @@ void BuiltinExpr::evalInto(Frame &f, Value &target)
         else if (v.typeId() == QMetaType::Bool)
             target.i = 11;
         else if (v.typeId() == QMetaType::QString)
-            target.i = 0x102;
+            target.i = 0x100;
         else if (isVariantArray(v))
             target.i = 0x200C;
         else
@@ -776,9 +925,8 @@ void BuiltinExpr::evalInto(Frame &f, Value &target)
         target.i = toInteger(std::floor(real(0)));
         break;
     case Builtin::StrToIntDef: {
-        const QString t = str(0).trimmed();
         bool ok = false;
-        const qint64 value = t.startsWith(QLatin1Char('$')) ? t.mid(1).toLongLong(&ok, 16) : t.toLongLong(&ok);
+        const qint64 value = pascalInteger(str(0), &ok);
         target.i = ok ? value : integer(1);
         break;
     }
@@ -971,6 +1119,17 @@ bool sameElement(const Value &a, const Value &b, const Type *element)
     }
 }
 
+// SetLength of an array of arrays: this level's length, then the next ones in every element.
+void setLengths(Frame &f, const Node &at, Value &cell, const Type *type, const qint64 *lengths, size_t count)
+{
+    ArrayData &data = resizableArray(f, at, cell, type->element);
+    data.resize(size_t(lengths[0]), type->element);
+    if (count > 1) {
+        for (Value &item : data.items)
+            setLengths(f, at, item, type->element, lengths + 1, count - 1);
+    }
+}
+
 } // namespace
 
 void ArrayMethodExpr::evalInto(Frame &f, Value &target)
@@ -984,9 +1143,23 @@ void ArrayMethodExpr::evalInto(Frame &f, Value &target)
     Value *cell = array->address(f);
     if (!cell)
         f.ctx->raise(*this, QStringLiteral("Exception"), QStringLiteral("The array cannot be changed here"));
-    if (!cell->a)
+    if (op == Op::Clear) {
         cell->a = newArray(element);
-    ArrayData &data = *cell->a;
+        return;
+    }
+    if (op == Op::IndexOf) {
+        target.i = -1;
+        const qint64 size = cell->a ? qint64(cell->a->size()) : 0;
+        for (qint64 i = 0; i < size; ++i) {
+            Value scratch;
+            if (sameElement(cell->a->cellAt(size_t(i), scratch), item, element)) {
+                target.i = i;
+                break;
+            }
+        }
+        return;
+    }
+    ArrayData &data = resizableArray(f, *this, *cell, element);
     const qint64 size = qint64(data.size());
     switch (op) {
     case Op::Add:
@@ -1009,17 +1182,7 @@ void ArrayMethodExpr::evalInto(Frame &f, Value &target)
             data.items.erase(data.items.begin() + at);
         break;
     case Op::IndexOf:
-        target.i = -1;
-        for (qint64 i = 0; i < size; ++i) {
-            Value scratch;
-            if (sameElement(data.cellAt(size_t(i), scratch), item, element)) {
-                target.i = i;
-                break;
-            }
-        }
-        break;
     case Op::Clear:
-        cell->a = newArray(element);
         break;
     }
 }
@@ -1059,19 +1222,24 @@ Flow BuiltinStmt::exec(Frame &f)
 {
     switch (Builtin(id)) {
     case Builtin::SetLength: {
-        const qint64 length = std::max<qint64>(0, args[1]->evalInt(f));
+        std::vector<qint64> lengths;
+        for (size_t i = 1; i < args.size(); ++i)
+            lengths.push_back(std::max<qint64>(0, args[i]->evalInt(f)));
         Value *cell = args[0]->address(f);
         if (args[0]->type->kind == TypeKind::String) {
-            requireTextLength(f, *this, QStringLiteral("SetLength"), length);
-            cell->s.resize(qsizetype(length), QLatin1Char(' '));
+            requireTextLength(f, *this, QStringLiteral("SetLength"), lengths[0]);
+            cell->s.resize(qsizetype(lengths[0]), QLatin1Char(' '));
             break;
         }
-        if (length > MaxElementCount)
-            f.ctx->raise(*this, QStringLiteral("EOutOfMemory"),
-                         SizeLimitMessage(QStringLiteral("SetLength: an array"), length, MaxElementCount));
-        if (!cell->a)
-            cell->a = newArray(args[0]->type->element);
-        cell->a->resize(size_t(length), args[0]->type->element);
+        // Every dimension's elements together, checked before any is made.
+        qint64 elements = 1;
+        for (const qint64 length : lengths) {
+            elements = length == 0 || elements <= MaxElementCount / length ? elements * length : MaxElementCount + 1;
+            if (elements > MaxElementCount)
+                f.ctx->raise(*this, QStringLiteral("EOutOfMemory"),
+                             SizeLimitMessage(QStringLiteral("SetLength: an array"), elements, MaxElementCount));
+        }
+        setLengths(f, *this, *cell, args[0]->type, lengths.data(), lengths.size());
         break;
     }
     case Builtin::Delete: {
@@ -1108,6 +1276,55 @@ Flow BuiltinStmt::exec(Frame &f)
     case Builtin::VarClear:
         args[0]->address(f)->v = QVariant();
         break;
+    case Builtin::Str: {
+        // the number as Pascal writes it: an integer in digits, a float as FloatToStr does
+        const QString text = args[0]->type->kind == TypeKind::Float ? floatToText(args[0]->evalFloat(f))
+                                                                    : QString::number(args[0]->evalInt(f));
+        args[1]->address(f)->s = text;
+        break;
+    }
+    case Builtin::Val: {
+        // Code is 0 when the whole text is a number, else the position of the first
+        // character that does not fit (the number is then 0)
+        const QString text = args[0]->evalStr(f);
+        const bool real = args[1]->type->kind == TypeKind::Float;
+        qint64 code = 0;
+        bool ok = false;
+        const qint64 integer = real ? 0 : pascalInteger(text, &ok);
+        double number = 0;
+        if (real) {
+            const QString trimmed = text.trimmed();
+            number = trimmed.toDouble(&ok);
+            ok = ok && !text.isEmpty() && !text.back().isSpace();
+        }
+        if (!ok) {
+            // the longest start that reads as a number tells where the fault is
+            code = text.size() + 1;
+            for (qsizetype n = text.size() - 1; n >= 0; --n) {
+                bool prefixOk = false;
+                const QString prefix = text.left(n);
+                if (real) {
+                    prefix.trimmed().toDouble(&prefixOk);
+                    prefixOk = prefixOk && !prefix.isEmpty() && !prefix.back().isSpace();
+                } else {
+                    pascalInteger(prefix, &prefixOk);
+                }
+                if (prefixOk || n == 0) {
+                    code = n + 1;
+                    break;
+                }
+            }
+            if (text.isEmpty())
+                code = 1;
+        }
+        Value *target = args[1]->address(f);
+        if (real)
+            target->f = ok ? number : 0;
+        else
+            target->i = ok ? integer : 0;
+        args[2]->address(f)->i = code;
+        break;
+    }
     case Builtin::Randomize:
         break;
     case Builtin::Halt:

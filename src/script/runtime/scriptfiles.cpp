@@ -1,5 +1,7 @@
 #include "script/runtime/scriptmodule.h"
 
+#include "core/system/regularfile.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QSet>
@@ -41,6 +43,8 @@ QString FindScriptFile(const QString &fileName, const QString &searchList)
     const QFileInfo itself(fileName);
     if (itself.isFile())
         return itself.absoluteFilePath();
+    // a pipe or device of the name is no script: said so when no file of the name is found
+    QString notRegular = itself.exists() && !itself.isDir() ? fileName : QString();
     const QStringList entries = searchList.split(QLatin1Char(';'));
     for (const QString &rawEntry : entries) {
         const QString entry = rawEntry.trimmed();
@@ -53,8 +57,13 @@ QString FindScriptFile(const QString &fileName, const QString &searchList)
             continue;
         }
         const QString candidate = entry.endsWith(QLatin1Char('/')) ? entry + fileName : entry + QLatin1Char('/') + fileName;
-        if (QFileInfo(candidate).isFile())
+        const QFileInfo info(candidate);
+        if (info.isFile())
             return candidate;
+        if (notRegular.isEmpty() && info.exists() && !info.isDir())
+            notRegular = candidate;
     }
+    if (!notRegular.isEmpty())
+        RequireRegularFile(notRegular);
     return QString();
 }

@@ -3,6 +3,7 @@
 #include "runtime_test_support.h"
 
 #include "core/cli/cliparser.h"
+#include "core/system/regularfile.h"
 #include "core/system/registry.h"
 #include "core/system/systemexception.h"
 #include "core/text/stringcollection.h"
@@ -12,6 +13,8 @@
 #include <QDir>
 #include <QFile>
 #include <QTime>
+
+#include <sys/stat.h>
 
 using runtimetest::EventJournal;
 using runtimetest::Blanks19;
@@ -239,6 +242,26 @@ TEST_F(FindScriptFileTest, TheNameFirstThenTheListInOrderAndStarEntriesDepthFirs
         SCOPED_TRACE((c.name + QStringLiteral(" in ") + c.list).toStdString());
         EXPECT_EQ(FindScriptFile(c.name, c.list).toStdString(), c.expected.toStdString());
     }
+}
+
+TEST_F(FindScriptFileTest, APipeOfTheNameIsNotARegularFile)
+{
+    // an include or unit that names a pipe is refused as such, not reported missing
+    QDir().mkpath(m_dir.file(QStringLiteral("units")));
+    const QString pipe = m_dir.file(QStringLiteral("units/Pipe.p2s"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const QString list = m_dir.file(QStringLiteral("units"));
+    EXPECT_THROW(FindScriptFile(QStringLiteral("Pipe.p2s"), list), NotRegularFileException);
+    EXPECT_THROW(FindScriptFile(pipe, QString()), NotRegularFileException);
+    try {
+        FindScriptFile(QStringLiteral("Pipe.p2s"), list);
+    } catch (const NotRegularFileException &e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("not a regular file"))) << e.message().toStdString();
+    }
+    // a regular file of the name later in the list is found
+    m_dir.write(QStringLiteral("more/Pipe.p2s"), "unit Pipe;");
+    EXPECT_EQ(FindScriptFile(QStringLiteral("Pipe.p2s"), list + QLatin1Char(';') + m_dir.file(QStringLiteral("more"))),
+              m_dir.file(QStringLiteral("more/Pipe.p2s")));
 }
 
 TEST_F(FindScriptFileTest, AFolderCycleIsSearchedOnce)

@@ -97,11 +97,11 @@ TEST_F(TextLibrariesTest, RegistrationsCarryTheirUnitsDefaultsAndMarks)
         if (f.name.startsWith(InternalElementPrefix))
             internals[unit.FunctionOwner(f.name)->ScriptUnitName()] += 1;
     }
-    EXPECT_EQ(internals.value(QStringLiteral("Conversion")), 24);
+    EXPECT_EQ(internals.value(QStringLiteral("Conversion")), 27);
     EXPECT_EQ(internals.value(QStringLiteral("String Handling")), 24);
-    EXPECT_EQ(internals.value(QStringLiteral("Date/Time")), 9);
-    EXPECT_EQ(internals.value(QStringLiteral("System")), 18);
-    EXPECT_EQ(internals.value(QStringLiteral("Variants")), 6);
+    EXPECT_EQ(internals.value(QStringLiteral("Date/Time")), 15);
+    EXPECT_EQ(internals.value(QStringLiteral("System")), 21);
+    EXPECT_EQ(internals.value(QStringLiteral("Variants")), 9);
 }
 
 // Every element the libraries list for the engine to evaluate is callable from a
@@ -119,6 +119,22 @@ TEST_F(TextLibrariesTest, EveryInternalElementIsCallable)
         {"StrToFloat", "LogAdd(StrToFloat('2.5') * 2);", {q("5")}},
         {"HexToInt", "LogAdd(HexToInt('1F'));", {q("31")}},
         {"StrToInt", "LogAdd(StrToInt('-12') + 1);", {q("-11")}},
+        {"StrToInt64", "LogAdd(StrToInt64('9000000000') + 1);", {q("9000000001")}},
+        {"Val", "var n, c: integer; Val('12x', n, c); LogAdd(n); LogAdd(c);", {q("0"), q("3")}},
+        {"Str", "var s: string; Str(-5, s); LogAdd(s);", {q("-5")}},
+        {"Int", "LogAdd(FloatToStr(Int(-2.7)));", {q("-2")}},
+        {"RoundTo", "LogAdd(FloatToStr(RoundTo(2.5, 0)));", {q("2")}},
+        {"SimpleRoundTo", "LogAdd(FloatToStr(SimpleRoundTo(2.5, 0)));", {q("3")}},
+        {"YearOf", "LogAdd(YearOf(EncodeDate(2021, 3, 4)));", {q("2021")}},
+        {"MonthOf", "LogAdd(MonthOf(EncodeDate(2021, 3, 4)));", {q("3")}},
+        {"DayOf", "LogAdd(DayOf(EncodeDate(2021, 3, 4)));", {q("4")}},
+        {"DaysInMonth", "LogAdd(DaysInMonth(EncodeDate(2021, 2, 4)));", {q("28")}},
+        {"WeekOf", "LogAdd(WeekOf(EncodeDate(2021, 1, 4)));", {q("1")}},
+        {"DaysBetween", "LogAdd(DaysBetween(EncodeDate(2021, 3, 4), EncodeDate(2021, 3, 1)));", {q("3")}},
+        {"VarIsStr", "LogAdd(VarIsStr('a')); LogAdd(VarIsStr(1));", {q("-1"), q("0")}},
+        {"VarIsNumeric", "LogAdd(VarIsNumeric(1.5)); LogAdd(VarIsNumeric('1'));", {q("-1"), q("0")}},
+        {"VarToStrDef", "LogAdd(VarToStrDef(Null, 'none'));", {q("none")}},
+        {"varTypeMask", "LogAdd(varTypeMask); LogAdd(varArray); LogAdd(varByRef); LogAdd(MaxInt);", {q("4095"), q("8192"), q("16384"), q("2147483647")}},
         {"IntToStr", "LogAdd(IntToStr(42) + '!');", {q("42!")}},
         {"Format", "LogAdd(Format('%d-%s', [7, 'x']));", {q("7-x")}},
         {"DateToStr", "LogAdd(DateToStr(EncodeDate(2021, 3, 4)) <> '');", {q("-1")}},
@@ -160,7 +176,7 @@ TEST_F(TextLibrariesTest, EveryInternalElementIsCallable)
         {"VarIsNull", "LogAdd(VarIsNull(Null)); LogAdd(VarIsNull(Unassigned));", {q("-1"), q("0")}},
         {"VarAsType", "LogAdd(VarAsType('12', varInteger) + 1); LogAdd(VarType(VarAsType('2', varDouble)));",
          {q("13"), q("5")}},
-        {"VarType", "LogAdd(VarType(Null)); LogAdd(VarType('s'));", {q("1"), q("258")}},
+        {"VarType", "LogAdd(VarType(Null)); LogAdd(VarType('s'));", {q("1"), q("256")}},
         {"VarToStr", "LogAdd('[' + VarToStr(Null) + VarToStr(Unassigned) + ']' + VarToStr(7));", {q("[]7")}},
         {"Null", "var v: variant; v := Null; LogAdd(VarIsNull(v));", {q("-1")}},
         {"Unassigned", "var v: variant; v := 1; v := Unassigned; LogAdd(VarIsEmpty(v));", {q("-1")}},

@@ -193,7 +193,10 @@ constexpr TScriptElementText Descriptions[] = {
     {"FloatToStrF", "The number as text in the format ffGeneral, ffExponent, ffFixed, ffNumber or ffCurrency, with Precision significant digits or Digits decimals."},
     {"StrToFloat", "The text read as a floating-point number; raises when it is none."},
     {"HexToInt", "The hexadecimal text read as an integer."},
-    {"StrToInt", "The text read as an integer; raises when it is none."},
+    {"StrToInt", "The text read as an integer (blanks before it allowed, none after it); raises when it is none."},
+    {"StrToInt64", "The text read as a 64-bit integer, as StrToInt reads it; raises when it is none."},
+    {"Val", "Reads the text S as the number X (an integer or a float variable); Code is 0, or the position of the first character that does not fit."},
+    {"Str", "The number X as text in the variable S."},
     {"IntToStr", "The integer as decimal text."},
     {"Format", "The format text S with its % placeholders filled from Args, in order."},
     {"DateToStr", "The date as text in the user's short date format."},
@@ -236,6 +239,12 @@ void TScriptFunctions_Conversion::Init()
     internal(QStringLiteral("StrToFloat"), Float, {{QStringLiteral("S"), String}});
     internal(QStringLiteral("HexToInt"), Integer, {{QStringLiteral("value"), String}});
     internal(QStringLiteral("StrToInt"), Integer, {{QStringLiteral("s"), String}});
+    internal(QStringLiteral("StrToInt64"), Integer, {{QStringLiteral("s"), String}});
+    ExposeParam(ExposeInternalProcedure(QStringLiteral("Val")), QStringLiteral("S"), String)
+        .param(QStringLiteral("X"), Any, script::ParamMode::Var)
+        .param(QStringLiteral("Code"), Integer, script::ParamMode::Var);
+    ExposeParam(ExposeInternalProcedure(QStringLiteral("Str")), QStringLiteral("X"), Any)
+        .param(QStringLiteral("S"), String, script::ParamMode::Var);
     internal(QStringLiteral("IntToStr"), String, {{QStringLiteral("val"), Integer}});
     internal(QStringLiteral("Format"), String,
              {{QStringLiteral("S"), String}, {QStringLiteral("Args"), QStringLiteral("array of const")}});

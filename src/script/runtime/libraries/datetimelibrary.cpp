@@ -57,6 +57,12 @@ constexpr TScriptElementText Descriptions[] = {
     {"EncodeTime", "The time of day of Hour, Min, Sec and MSec."},
     {"DecodeDate", "Splits the date into Year, Month and Day."},
     {"DecodeTime", "Splits the time of day into Hour, Min, Sec and MSec."},
+    {"YearOf", "The year of Date."},
+    {"MonthOf", "The month of Date, 1 to 12."},
+    {"DayOf", "The day of the month of Date, 1 to 31."},
+    {"DaysBetween", "The whole days between the moments A and B, in either order; a part of a day does not count."},
+    {"DaysInMonth", "The number of days of the month of Date."},
+    {"WeekOf", "The week of the year of Date, 1 to 53, weeks beginning on Monday (ISO 8601)."},
     {"Sysdate", "The current local date and time."},
     {"CurrentDate", "Today at midnight."},
     {"CurrentTime", "The current time of day, without a date."},
@@ -85,6 +91,11 @@ void TScriptFunctions_DateTime::Init()
     ExposeInternalFunction(QStringLiteral("Date"), Float);
     ExposeInternalFunction(QStringLiteral("Time"), Float);
     ExposeParam(ExposeInternalFunction(QStringLiteral("DayOfWeek"), Integer), QStringLiteral("Date"), Float);
+    for (const char *name : {"YearOf", "MonthOf", "DayOf", "DaysInMonth", "WeekOf"})
+        ExposeParam(ExposeInternalFunction(QString::fromLatin1(name), Integer), QStringLiteral("Date"), Float);
+    HostFunction &daysBetween = ExposeInternalFunction(QStringLiteral("DaysBetween"), Integer);
+    ExposeParam(daysBetween, QStringLiteral("A"), Float);
+    ExposeParam(daysBetween, QStringLiteral("B"), Float);
     ExposeParam(ExposeInternalFunction(QStringLiteral("IsLeapYear"), QStringLiteral("boolean")), QStringLiteral("Year"),
                 Integer);
     HostFunction &encodeDate = ExposeInternalFunction(QStringLiteral("EncodeDate"), Float);

@@ -230,9 +230,9 @@ namespace scriptstrings {
 // What each element does, for the built-ins tree and the script reference.
 constexpr TScriptElementText Descriptions[] = {
     {"C_CR", "A line break: carriage return and line feed."},
-    {"UpCase", "The character in upper case."},
-    {"AnsiUpperCase", "The text in upper case (as UpperCase)."},
-    {"AnsiLowerCase", "The text in lower case (as LowerCase)."},
+    {"UpCase", "The character (the first of S) with a to z in upper case; one character."},
+    {"AnsiUpperCase", "The text with every letter in upper case, one character for one (\"ß\" stays); the length is kept."},
+    {"AnsiLowerCase", "The text with every letter in lower case, one character for one; the length is kept."},
     {"StringReplace", "S with the first OldPattern replaced by NewPattern; every one with rfReplaceAll, ignoring case with rfIgnoreCase."},
     {"QuotedStr", "S in single quotes, its quotes doubled."},
     {"CompareStr", "Compares the texts with case: below 0 when S1 comes first, 0 when equal, above 0 when S2 comes first."},
@@ -254,8 +254,8 @@ constexpr TScriptElementText Descriptions[] = {
     {"C_PLSQL_CALL_BYPOSITION", "Get_PLSQL_ParamCallType result: arguments given by position."},
     {"C_PLSQL_CALL_BYNAME", "Get_PLSQL_ParamCallType result: arguments given by name (=>)."},
     {"C_PLSQL_CALL_DECLARATION", "Get_PLSQL_ParamCallType result: a declaration, not a call."},
-    {"UpperCase", "The text in upper case."},
-    {"LowerCase", "The text in lower case."},
+    {"UpperCase", "The text with the letters a to z in upper case; every other character stays (AnsiUpperCase maps them all)."},
+    {"LowerCase", "The text with the letters A to Z in lower case; every other character stays (AnsiLowerCase maps them all)."},
     {"StringOfChar", "A text of count times the character c."},
     {"Trim", "The text without blanks and control characters at both ends."},
     {"TrimLeft", "The text without blanks and control characters at its start."},

@@ -63,6 +63,10 @@ constexpr TScriptElementText Descriptions[] = {
     {"TStringList.Count", "The number of lines."},
     {"TStringList.Text", "All lines as one text, each ended by a line break; writing it splits the text into lines."},
     {"TStringList.CommaText", "All lines as one comma-separated text, quoted where needed; writing it splits such a text."},
+    {"TStringList.DelimitedText", "All lines as one text separated by Delimiter, quoted with QuoteChar where needed; writing it splits such a text."},
+    {"TStringList.Delimiter", "The character that separates the lines in DelimitedText (a comma at first)."},
+    {"TStringList.QuoteChar", "The character that quotes a line in DelimitedText (a double quote at first)."},
+    {"TStringList.StrictDelimiter", "Whether only Delimiter separates lines in DelimitedText; otherwise blanks do too."},
     {"TStringList.Duplicates", "What Add does with a line that a sorted list already holds."},
     {"TStringList.Strings", "The line at Index; the list's default property, so list[i] reads it."},
     {"TStringList.Objects", "The integer tag of the line at Index."},
@@ -197,6 +201,26 @@ void TScriptFunctions_StringList::Init()
              [](HostCall &call) { self(call).SetText(call.asString(Value)); });
     property(QStringLiteral("CommaText"), String, {}, {}, [](HostCall &call) { call.setResult(self(call).CommaText()); },
              [](HostCall &call) { self(call).SetCommaText(call.asString(Value)); });
+    property(QStringLiteral("DelimitedText"), String, {}, {},
+             [](HostCall &call) { call.setResult(self(call).DelimitedText()); },
+             [](HostCall &call) { self(call).SetDelimitedText(call.asString(Value)); });
+    // Delimiter and QuoteChar are characters: a text of another length is refused
+    const auto oneChar = [](HostCall &call) {
+        const QString text = call.asString(Value);
+        if (text.size() != 1)
+            throw script::HostError(QStringLiteral("A Char holds one character, not %1").arg(text.size()),
+                                    QStringLiteral("EConvertError"));
+        return text.at(0);
+    };
+    property(QStringLiteral("Delimiter"), String, {}, {},
+             [](HostCall &call) { call.setResult(QString(self(call).Delimiter())); },
+             [oneChar](HostCall &call) { self(call).SetDelimiter(oneChar(call)); });
+    property(QStringLiteral("QuoteChar"), String, {}, {},
+             [](HostCall &call) { call.setResult(QString(self(call).QuoteChar())); },
+             [oneChar](HostCall &call) { self(call).SetQuoteChar(oneChar(call)); });
+    property(QStringLiteral("StrictDelimiter"), Boolean, {}, {},
+             [](HostCall &call) { call.setResult(self(call).StrictDelimiter()); },
+             [](HostCall &call) { self(call).SetStrictDelimiter(call.asBoolean(Value)); });
     property(QStringLiteral("Duplicates"), QStringLiteral("TDuplicates"), {}, {},
              [](HostCall &call) { call.setResult(qint64(self(call).Duplicates())); },
              [](HostCall &call) { self(call).SetDuplicates(TDuplicates(call.asInteger(Value))); });

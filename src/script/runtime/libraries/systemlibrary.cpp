@@ -66,6 +66,10 @@ constexpr TScriptElementText Descriptions[] = {
     {"Tan", "The tangent of X, in radians."},
     {"ArcTan", "The arc tangent of X, in radians."},
     {"Pi", "3.14159265358979."},
+    {"Int", "The whole part of X as a float: X without its fraction, toward zero."},
+    {"RoundTo", "X rounded to the power of ten Digits names (-2: hundredths, 1: tens), a half to the even neighbour."},
+    {"SimpleRoundTo", "X rounded to the power of ten Digits names (default -2: hundredths), a half away from zero."},
+    {"MaxInt", "The largest Integer: 2147483647."},
     {"Ceil", "The nearest integer at or above X; beyond 64 bits raises EInvalidOp."},
     {"Floor", "The nearest integer at or below X; beyond 64 bits raises EInvalidOp."},
     {"SizeOf", "The bytes of the value or type X: 8 for integers, floats and references, 1 for booleans and enumerations."},
@@ -213,6 +217,11 @@ void TScriptFunctions_System::Init()
     for (const char *name : {"Exp", "Ln", "Sin", "Cos", "Tan", "ArcTan"})
         WithParams(ExposeInternalFunction(QString::fromLatin1(name), Float), {{QStringLiteral("X"), Float}});
     ExposeInternalFunction(QStringLiteral("Pi"), Float);
+    WithParams(ExposeInternalFunction(QStringLiteral("Int"), Float), {{QStringLiteral("X"), Float}});
+    for (const char *name : {"RoundTo", "SimpleRoundTo"})
+        WithParams(ExposeInternalFunction(QString::fromLatin1(name), Float),
+                   {{QStringLiteral("X"), Float}, {QStringLiteral("Digits"), Integer}});
+    ExposeInternalConstantVariant(QStringLiteral("MaxInt"), qint64(2147483647)).type = Integer;
     for (const char *name : {"Ceil", "Floor"})
         WithParams(ExposeInternalFunction(QString::fromLatin1(name), Integer), {{QStringLiteral("X"), Float}});
     WithParams(ExposeInternalFunction(QStringLiteral("SizeOf"), Integer), {{QStringLiteral("X"), Any}});

@@ -222,6 +222,12 @@ constexpr TScriptElementText Descriptions[] = {
     {"VarAsType", "The variant V converted to the type code VarType (a var constant)."},
     {"VarType", "The type code of the variant V (a var constant)."},
     {"VarToStr", "The variant V as text; Null gives the empty text."},
+    {"VarToStrDef", "The variant V as text; Default when V is Null or empty."},
+    {"VarIsStr", "Whether the variant V holds a text."},
+    {"VarIsNumeric", "Whether the variant V holds an integer, a float or a Boolean."},
+    {"varTypeMask", "Mask of the type code without the array and by-reference flags."},
+    {"varArray", "Type code flag: a variant array."},
+    {"varByRef", "Type code flag: a reference."},
     {"varEmpty", "Variant type code: empty (Unassigned)."},
     {"varNull", "Variant type code: Null."},
     {"varSmallint", "Variant type code: 16-bit integer."},
@@ -280,13 +286,19 @@ void TScriptFunctions_Variants::Init()
     ExposeParam(asType, QStringLiteral("VarType"), Integer);
     ExposeParam(ExposeInternalFunction(QStringLiteral("VarType"), Integer), QStringLiteral("V"), Variant);
     ExposeParam(ExposeInternalFunction(QStringLiteral("VarToStr"), QStringLiteral("string")), QStringLiteral("V"), Variant);
+    HostFunction &toStrDef = ExposeInternalFunction(QStringLiteral("VarToStrDef"), QStringLiteral("string"));
+    ExposeParam(toStrDef, QStringLiteral("V"), Variant);
+    ExposeParam(toStrDef, QStringLiteral("Default"), QStringLiteral("string"));
+    for (const char *name : {"VarIsStr", "VarIsNumeric"})
+        ExposeParam(ExposeInternalFunction(QString::fromLatin1(name), Boolean), QStringLiteral("V"), Variant);
     const std::pair<const char *, qint64> codes[] = {
         {"varEmpty", varEmpty}, {"varNull", varNull}, {"varSmallint", varSmallint}, {"varInteger", varInteger},
         {"varSingle", varSingle}, {"varDouble", varDouble}, {"varCurrency", varCurrency}, {"varDate", varDate},
         {"varOleStr", varOleStr}, {"varDispatch", varDispatch}, {"varError", varError}, {"varBoolean", varBoolean},
         {"varVariant", varVariant}, {"varUnknown", varUnknown}, {"varShortInt", varShortInt}, {"varByte", varByte},
         {"varWord", varWord}, {"varLongWord", varLongWord}, {"varInt64", varInt64}, {"varStrArg", varStrArg},
-        {"varString", varString}, {"varAny", varAny},
+        {"varString", varString}, {"varAny", varAny}, {"varTypeMask", 0xFFF}, {"varArray", 0x2000},
+        {"varByRef", 0x4000},
     };
     for (const auto &[name, value] : codes) {
         script::HostConstant &c = ExposeInternalConstantVariant(QString::fromLatin1(name), value);
