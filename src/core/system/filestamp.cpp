@@ -11,7 +11,7 @@
 
 namespace filestamp {
 
-qint64 nanoseconds(const struct timespec &t)
+qint64 nanosecondsOf(const struct timespec &t)
 {
     return qint64(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
 }
@@ -20,7 +20,7 @@ qint64 nowNs()
 {
     struct timespec now {};
     ::clock_gettime(CLOCK_REALTIME, &now);
-    return nanoseconds(now);
+    return nanosecondsOf(now);
 }
 
 // File systems keep times in ticks up to two seconds long (FAT) or only to the
@@ -48,7 +48,7 @@ FileStamp FileStamp::of(const QString &path)
     stamp.m_device = quint64(st.st_dev);
     stamp.m_inode = quint64(st.st_ino);
     stamp.m_size = qint64(st.st_size);
-    stamp.m_modifiedNs = nanoseconds(st.st_mtim);
+    stamp.m_modifiedNs = nanosecondsOf(st.st_mtim);
     return stamp;
 }
 

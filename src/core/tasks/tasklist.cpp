@@ -4,6 +4,7 @@
 #include "core/system/mainthread.h"
 #include "core/system/runinterruption.h"
 #include "core/tasks/joinedthread.h"
+#include "core/tasks/tasklisttesthook.h"
 
 #include <QCoreApplication>
 #include <QScopeGuard>
@@ -125,6 +126,7 @@ void TTaskExecuter::Execute()
             item->Start();
             list.ItemDone(item);
             item = nullptr;
+            tasklisttesthook::afterAsyncStep(&list);
         }
     } catch (...) {
         error = tasklist_detail::reportable(std::current_exception());

@@ -213,21 +213,34 @@ QString TextLineBreak(const QString &text, const QString &fallback)
 
 QString UniformLineBreak(const QString &text)
 {
-    const QString first = TextLineBreak(text, QString());
-    if (first.isEmpty())
-        return QString();
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (c != u'\r' && c != u'\n')
+    // One pass over the text without a string per line break: it runs over a whole file.
+    enum class Break { None, Lf, CrLf, Cr };
+    Break first = Break::None;
+    const QChar *const begin = text.constData();
+    const QChar *const end = begin + text.size();
+    for (const QChar *c = begin; c != end; ++c) {
+        if (*c != u'\r' && *c != u'\n')
             continue;
-        const bool pair = c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n';
-        const QString found = pair ? QStringLiteral("\r\n") : QString(c);
-        if (found != first)
+        const bool pair = *c == u'\r' && c + 1 != end && c[1] == u'\n';
+        const Break found = pair ? Break::CrLf : *c == u'\n' ? Break::Lf : Break::Cr;
+        if (first == Break::None)
+            first = found;
+        else if (found != first)
             return QString();
         if (pair)
-            ++i;
+            ++c;
     }
-    return first;
+    switch (first) {
+    case Break::Lf:
+        return QStringLiteral("\n");
+    case Break::CrLf:
+        return QStringLiteral("\r\n");
+    case Break::Cr:
+        return QStringLiteral("\r");
+    case Break::None:
+        break;
+    }
+    return QString();
 }
 
 QString WithLineBreaks(const QString &text, const QString &lineBreak)

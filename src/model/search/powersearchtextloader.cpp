@@ -1,5 +1,6 @@
 #include "model/search/powersearchtextloader.h"
 
+#include "core/system/quelvarexception.h"
 #include "core/system/regularfile.h"
 #include "core/text/textfileencoding.h"
 #include "model/tree/moduleobject.h"
@@ -95,7 +96,6 @@ void TPowerSearchTextLoader::load(const QString &filename, const QByteArray *byt
     }
     try {
         const QString text = bytes ? DecodeTextFile(*bytes, m_encoding) : LoadTextFile(filename, m_encoding);
-        m_lineBreak = UniformLineBreak(text);
         m_loading = true;
         m_root = std::make_unique<TOracleModuleFile>(this, 0);
         TOracleModuleProperty *content = m_root->AddProperty(0, text);
@@ -147,12 +147,29 @@ void TPowerSearchTextLoader::SaveAs(const QString &filename)
     ReLoad();
     const TOracleModuleProperty *text = content();
     QString value = text ? text->Value().toString() : QString();
-    // Lines added in an editor get the line break the whole file had.
-    if (!m_lineBreak.isEmpty())
-        value = WithLineBreaks(value, m_lineBreak);
+    // Lines added in an editor get the line break the whole file had. Only an edited
+    // text needs it: the file is read for it here, so that a search, which loads
+    // every file with a hit, never scans its line breaks.
+    if (m_changed) {
+        const QString lineBreak = fileLineBreak();
+        if (!lineBreak.isEmpty())
+            value = WithLineBreaks(value, lineBreak);
+    }
     SaveTextFile(value, filename, m_encoding);
     m_filename = filename;
     m_changed = false;
+}
+
+QString TPowerSearchTextLoader::fileLineBreak() const
+{
+    try {
+        TTextFileEncoding encoding = m_encoding;
+        return UniformLineBreak(LoadTextFile(m_filename, encoding));
+    } catch (const QuelvarException &) {
+        // A file gone or unreadable since the search read it has no line break to
+        // keep: the text is written as the editor left it.
+        return QString();
+    }
 }
 
 void TPowerSearchTextLoader::DoModuleChanged(TOracleChangeSender Sender, TOracleModuleBase *item,

@@ -106,6 +106,9 @@ private:
     // bytes: the file's content when read already, else nullptr.
     void load(const QString &filename, const QByteArray *bytes);
     TOracleModuleProperty *content() const;
+    // The one kind of line break the file on disk uses; empty when it has none, mixes
+    // them or cannot be read.
+    QString fileLineBreak() const;
 
     QString m_filename;
     TOracleModuleType m_type = mtUnknown;
@@ -114,7 +117,6 @@ private:
     bool m_changed = false;
     bool m_freed = false; // the content's text was let go
     TTextFileEncoding m_encoding = TTextFileEncoding::Ansi; // as the file was read
-    QString m_lineBreak; // the file's one kind of line break; empty when it had none or mixed them
     std::unique_ptr<TPLSQLParser> m_tokenizer; // made on first use
     std::vector<TOracleModuleLinkProperty> m_links;
     TOnOracleModuleChanged m_onChanged;

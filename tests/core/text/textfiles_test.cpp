@@ -5,8 +5,10 @@
 #include "../system/unprivileged_run.h"
 #include "test_support.h"
 
+#include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QString>
 #include <QStringList>
 
 #include <functional>
@@ -405,5 +407,31 @@ TEST(TextFiles, AsciiBytesDecodeByTheCodePage)
         if (!converter.isValid())
             continue; // the ICU data at hand lacks this code page
         EXPECT_EQ(converter.decode(c.bytes), c.expected) << c.codePage;
+    }
+}
+
+TEST(TextFiles, UniformLineBreakNamesTheOneKindOfBreakOrNone)
+{
+    const struct
+    {
+        const char *text;
+        const char *lineBreak;
+    } cases[] = {
+        {"", ""},
+        {"one line", ""},
+        {"one\ntwo\n", "\n"},
+        {"one\r\ntwo\r\n", "\r\n"},
+        {"one\rtwo", "\r"},
+        {"\r\n", "\r\n"},
+        {"\n\r", ""},                // an LF, then a lone CR
+        {"one\r\ntwo\nthree", ""},   // CRLF, then LF
+        {"one\ntwo\r\n", ""},        // LF, then CRLF
+        {"one\r\r\ntwo", ""},        // a lone CR before a CRLF
+        {"one\rtwo\r", "\r"},        // a final CR has no LF after it
+        {"one\r\ntwo\r", ""},        // CRLF, then a final lone CR
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(QByteArray(c.text).toHex().toStdString());
+        EXPECT_EQ(UniformLineBreak(QString::fromLatin1(c.text)), QString::fromLatin1(c.lineBreak));
     }
 }

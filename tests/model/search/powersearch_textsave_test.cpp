@@ -36,3 +36,23 @@ TEST(PowerSearchTextSave, AnAddedLineGetsTheLineBreakOfTheWholeFile)
         EXPECT_EQ(testsupport::readAll(file), c.after);
     }
 }
+
+// The line break comes from the file the text was read from, also when the edited
+// text is saved under another name, and again for a second edit after a save.
+TEST(PowerSearchTextSave, EverySaveOfAnEditKeepsTheSourcesLineBreak)
+{
+    const testsupport::TempDir dir;
+    const QString source = dir.write(QStringLiteral("hit.sql"), "one\r\ntwo\r\n");
+    const QString copy = dir.path() + QStringLiteral("/copy.sql");
+    TPowerSearchTextLoader loader;
+    loader.Load(source);
+    ASSERT_NE(loader.ModuleObject(), nullptr);
+    TOracleModuleProperty *text = loader.ModuleObject()->Properties().front().get();
+    text->SetValue(nullptr, text->Value().toString() + QStringLiteral("three\n"));
+    loader.SaveAs(copy);
+    EXPECT_EQ(testsupport::readAll(copy), QByteArray("one\r\ntwo\r\nthree\r\n"));
+    EXPECT_EQ(testsupport::readAll(source), QByteArray("one\r\ntwo\r\n"));
+    text->SetValue(nullptr, text->Value().toString() + QStringLiteral("four\n"));
+    loader.SaveAs(copy);
+    EXPECT_EQ(testsupport::readAll(copy), QByteArray("one\r\ntwo\r\nthree\r\nfour\r\n"));
+}

@@ -4,6 +4,8 @@
 
 #include "searchpages_test_support.h"
 
+#include "core/tasks/tasklist.h"
+#include "core/tasks/tasklisttesthook.h"
 #include "model/search/powersearchmodule.h"
 #include "model/tree/moduleobject.h"
 #include "model/tree/moduleproperty.h"
@@ -23,6 +25,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
@@ -408,9 +411,12 @@ TEST_F(SearchResultEdits, TheHeaderCountsTheHitsAfterAnEdit)
 // search was stopped; the tab does not go back to the parameter page.
 TEST_F(SearchResultEdits, AnAbortedSearchKeepsItsResultsAndSaysSo)
 {
-    // Enough files that the run is still going when the abort comes.
-    for (int i = 0; i < 500; ++i)
+    for (int i = 0; i < 20; ++i)
         files << dir.write(QStringLiteral("more%1.sql").arg(i), "select order_total from t;\n");
+    // The worker holds after its first file, however fast it is: the abort comes
+    // while the run is still going.
+    tasklisttesthook::setAfterAsyncStep([](TTaskList *list) { list->Pause(); });
+    const auto dropHook = qScopeGuard([] { tasklisttesthook::setAfterAsyncStep(nullptr); });
     bool stopAsked = false;
     TOraclePowerSearchListener stopper(nullptr, module->Search());
     stopper.OnModuleChanged = [&](QObject *, TOraclePowerSearch *, TPowerSearchSignalEventType event,
@@ -418,9 +424,6 @@ TEST_F(SearchResultEdits, AnAbortedSearchKeepsItsResultsAndSaysSo)
         if (event != pseCompleted || stopAsked)
             return;
         stopAsked = true;
-        // Paused at once, so that the worker holds before its next file; the stop
-        // follows from the event loop.
-        module->Search()->Tasklist()->Pause();
         QTimer::singleShot(0, [this] { module->Search()->Tasklist()->Stop(); });
     };
     module->SetFiles(files.join(QStringLiteral("\r\n")));
@@ -437,8 +440,7 @@ TEST_F(SearchResultEdits, AnAbortedSearchKeepsItsResultsAndSaysSo)
     int searched = 0;
     for (const TOraclePowerSearchModule *file : module->Search()->Modules())
         searched += file->IsProcessed() ? 1 : 0;
-    EXPECT_GT(searched, 0);
-    EXPECT_LT(searched, files.size());
+    EXPECT_EQ(searched, 1);
     EXPECT_TRUE(page->SubTitle2().startsWith(QStringLiteral("Stopped after searching [%1 of %2 files]")
                                                  .arg(searched).arg(files.size())))
         << page->SubTitle2().toStdString();
@@ -453,8 +455,7 @@ TEST_F(SearchResultEdits, AnAbortedSearchKeepsItsResultsAndSaysSo)
 // new rows of those it did; the task panel says that it was stopped.
 TEST_F(SearchResultEdits, AStoppedRefreshKeepsTheRowsOfTheFilesItDidNotGetTo)
 {
-    // Enough files that the refresh is still going when the stop comes.
-    for (int i = 0; i < 300; ++i)
+    for (int i = 0; i < 30; ++i)
         files << dir.write(QStringLiteral("more%1.sql").arg(i, 3, 10, QLatin1Char('0')),
                            "select order_total from t;\n");
     TFramePowerSearch *page = runSearch(QStringLiteral("order_total"));
@@ -464,7 +465,7 @@ TEST_F(SearchResultEdits, AStoppedRefreshKeepsTheRowsOfTheFilesItDidNotGetTo)
     ASSERT_EQ(items.size(), files.size());
     const QStringList before = page->VisibleRowTexts();
     const int hits = module->Search()->GetFindHits();
-    ASSERT_EQ(hits, 2 + 300);
+    ASSERT_EQ(hits, 2 + 30);
 
     int refreshed = 0;
     TOraclePowerSearchListener stopper(nullptr, module->Search());
@@ -472,14 +473,18 @@ TEST_F(SearchResultEdits, AStoppedRefreshKeepsTheRowsOfTheFilesItDidNotGetTo)
                                   TOraclePowerSearchModule *, TOracleModuleBase *) {
         if (event != pseCompleted || refreshed++ > 0)
             return;
-        module->Search()->Tasklist()->Pause();
         QTimer::singleShot(0, [this] { module->Search()->Tasklist()->Stop(); });
     };
     page->Tree()->selectAll();
     processPending();
     ASSERT_EQ(page->SelectedFiles().size(), files.size());
+    // The worker holds after its first file, however fast it is.
+    tasklisttesthook::setAfterAsyncStep([](TTaskList *list) { list->Pause(); });
+    auto dropHook = qScopeGuard([] { tasklisttesthook::setAfterAsyncStep(nullptr); });
     page->acRefreshItem->trigger();
     ASSERT_TRUE(processUntil([&] { return refreshed > 0 && !module->Search()->Tasklist()->Running(); }));
+    dropHook.dismiss();
+    tasklisttesthook::setAfterAsyncStep(nullptr);
     processPending();
 
     // No file is left reset: each holds its earlier or its new result.
@@ -488,7 +493,7 @@ TEST_F(SearchResultEdits, AStoppedRefreshKeepsTheRowsOfTheFilesItDidNotGetTo)
         if (!item->IsProcessed() || item->ItemState() == pisNone)
             reset << QFileInfo(item->Filename()).fileName();
     EXPECT_TRUE(reset.isEmpty()) << reset.size() << " files reset: " << reset.join(u' ').left(200).toStdString();
-    EXPECT_LT(refreshed, files.size()) << "the stop came after the last file";
+    EXPECT_EQ(refreshed, 1) << "the stop came after the first file";
     EXPECT_EQ(module->Search()->GetFindHits(), hits);
     EXPECT_EQ(page->VisibleRowTexts(), before);
     const QStringList texts = messageTexts(page);

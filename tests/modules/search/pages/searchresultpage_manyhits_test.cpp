@@ -6,12 +6,14 @@
 #include "model/search/powersearchmodule.h"
 #include "shell/controls/rowselection.h"
 
+#include <QAbstractItemModel>
 #include <QApplication>
 #include <QByteArray>
 #include <QClipboard>
 #include <QElapsedTimer>
 #include <QItemSelectionModel>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <QTreeView>
 
@@ -76,10 +78,16 @@ TEST_F(SearchResultManyHits, TheWindowAnswersWhileTheRowsComeIn)
                 ++turnsWhileRowsCameIn;
         });
         tick.start(10);
+        // Each batch of rows takes at least 20 ms, however fast the build: the 60,000
+        // rows cost more than a few of the page's turns, and a page that adds them
+        // all in one go keeps the timer waiting throughout.
+        const QMetaObject::Connection slowRows = QObject::connect(
+            page->ResultModel(), &QAbstractItemModel::rowsInserted, [] { QThread::msleep(20); });
         ASSERT_TRUE(processUntil([&] {
             return !module->Search()->Tasklist()->Running() && !page->SubTitle2().isEmpty() && !page->RowsPending();
         }));
         tick.stop();
+        QObject::disconnect(slowRows);
 
         EXPECT_GE(turnsWhileRowsCameIn, 2) << "the event loop did not run while the rows came in";
         RecordProperty(std::string("longest wait ms, ") + c.view, int(longestWait));
