@@ -7,8 +7,11 @@
 
 #include <gif_lib.h>
 
+#include <algorithm>
+#include <limits>
 #include <memory>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace canvasexport {
@@ -88,6 +91,73 @@ ColorMap exactPalette(const std::vector<GifByteType> &red, const std::vector<Gif
     return map;
 }
 
+// A palette for a picture of more than 256 colours: its most frequent colours
+// exactly (a canvas's background, white, the grey of its controls), the rest of the
+// entries from the quantiser over the whole picture; each pixel the index of the
+// nearest entry.
+ColorMap mixedPalette(int width, int height, std::vector<GifByteType> &red, std::vector<GifByteType> &green,
+                      std::vector<GifByteType> &blue, std::vector<GifByteType> &indices)
+{
+    constexpr size_t exactEntries = 64;
+    const auto keyOf = [&](size_t i) { return quint32(red[i]) << 16 | quint32(green[i]) << 8 | blue[i]; };
+    std::unordered_map<quint32, size_t> counts;
+    for (size_t i = 0; i < red.size(); ++i)
+        ++counts[keyOf(i)];
+    std::vector<std::pair<quint32, size_t>> frequent(counts.begin(), counts.end());
+    const size_t exact = std::min(exactEntries, frequent.size());
+    std::partial_sort(frequent.begin(), frequent.begin() + qsizetype(exact), frequent.end(),
+                      [](const auto &a, const auto &b) {
+                          return a.second != b.second ? a.second > b.second : a.first < b.first;
+                      });
+    std::vector<GifColorType> colours;
+    std::unordered_map<quint32, GifByteType> index;
+    const auto add = [&](quint32 key) {
+        if (colours.size() < 256 && index.emplace(key, GifByteType(colours.size())).second)
+            colours.push_back({GifByteType(key >> 16), GifByteType(key >> 8), GifByteType(key)});
+    };
+    for (size_t k = 0; k < exact; ++k)
+        add(frequent[k].first);
+    int quantised = int(256 - colours.size());
+    std::vector<GifColorType> quantisedColours(256);
+    std::vector<GifByteType> scratch(indices.size());
+    if (GifQuantizeBuffer(unsigned(width), unsigned(height), &quantised, red.data(), green.data(), blue.data(),
+                          scratch.data(), quantisedColours.data()) == GIF_ERROR)
+        gifFailed(E_GIF_ERR_NOT_ENOUGH_MEM);
+    for (int k = 0; k < quantised && k < 256; ++k) {
+        const GifColorType &c = quantisedColours[size_t(k)];
+        add(quint32(c.Red) << 16 | quint32(c.Green) << 8 | c.Blue);
+    }
+    // Each colour of the picture goes to its nearest entry, found once.
+    std::unordered_map<quint32, GifByteType> nearest;
+    for (const auto &[key, count] : counts) {
+        const int r = int(key >> 16 & 0xff);
+        const int g = int(key >> 8 & 0xff);
+        const int b = int(key & 0xff);
+        size_t best = 0;
+        int bestDistance = std::numeric_limits<int>::max();
+        for (size_t k = 0; k < colours.size() && bestDistance > 0; ++k) {
+            const int dr = r - colours[k].Red;
+            const int dg = g - colours[k].Green;
+            const int db = b - colours[k].Blue;
+            const int distance = dr * dr + dg * dg + db * db;
+            if (distance < bestDistance) {
+                bestDistance = distance;
+                best = k;
+            }
+        }
+        nearest.emplace(key, GifByteType(best));
+    }
+    for (size_t i = 0; i < red.size(); ++i)
+        indices[i] = nearest[keyOf(i)];
+    int size = 2;
+    while (size < int(colours.size()))
+        size *= 2;
+    ColorMap map = makeColorMap(size);
+    for (int k = 0; k < size; ++k)
+        map->Colors[k] = k < int(colours.size()) ? colours[size_t(k)] : GifColorType{0, 0, 0};
+    return map;
+}
+
 } // namespace canvasexport
 
 void SaveCanvasAsBMP(const QImage &picture, QIODevice &st)
@@ -123,16 +193,12 @@ void SaveCanvasAsGIF(const QImage &picture, QIODevice &st)
         }
     }
 
-    // A canvas seldom has more than 256 colours: those are kept exactly. Only a
-    // picture with more goes through the quantiser, which keeps five bits of each.
+    // A canvas seldom has more than 256 colours: those are kept exactly. A picture
+    // with more (an image on the canvas) keeps its most frequent colours exactly and
+    // the others as near as the quantiser's entries come.
     ColorMap map = exactPalette(red, green, blue, indices);
-    if (!map) {
-        int colours = 256;
-        map = makeColorMap(colours);
-        if (GifQuantizeBuffer(unsigned(width), unsigned(height), &colours, red.data(), green.data(), blue.data(),
-                              indices.data(), map->Colors) == GIF_ERROR)
-            gifFailed(E_GIF_ERR_NOT_ENOUGH_MEM);
-    }
+    if (!map)
+        map = mixedPalette(width, height, red, green, blue, indices);
 
     int error = 0;
     std::unique_ptr<GifFileType, GifCloser> gif(EGifOpen(&st, writeToDevice, &error));

@@ -510,6 +510,8 @@ private:
     // Keeps a failure of the nested compare (nullptr when none was made) as this file's
     // load error.
     void keepLoadError(const std::exception &e, const TOracleModuleComparerFiles *nested);
+    // Sets the error mark of the load error's side.
+    void markLoadErrorSide();
     bool hasLoadErrorOn(int position) const { return m_hasLoadError && m_loadErrorSide == position; }
     QString sideLoadError(int position) const { return hasLoadErrorOn(position) ? m_loadError : QString(); }
     int sideLoadErrorImage(int position) const { return hasLoadErrorOn(position) ? 89 : -1; }

@@ -367,7 +367,7 @@ void TOracleModuleComparerFile::reloadContent()
         m_loadError = QStringLiteral("The file changed on disk after it was compared: ") + side->Filename();
         m_loadErrorFile = side->Filename();
         m_loadErrorSide = p;
-        SetChanges(mcError);
+        markLoadErrorSide();
         if (RecalcChildBits())
             UpdateParentChanges(true);
         return;
@@ -397,7 +397,20 @@ void TOracleModuleComparerFile::keepLoadError(const std::exception &e, const TOr
     m_loadErrorFile = nested ? nested->GetFailedFilename() : QString();
     const int failedSide = nested ? nested->GetFailedPosition() : -1;
     m_loadErrorSide = failedSide < 0 ? int(omotOld) : failedSide;
-    SetChanges(mcError);
+    markLoadErrorSide();
+}
+
+void TOracleModuleComparerFile::markLoadErrorSide()
+{
+    // A 3-way compare marks #1 and #2 against the base in columns of their own: the
+    // error stands in the column of the side that failed, in both when the base did.
+    const TOracleModuleComparerChanges error(mcError);
+    if (!Is3Way()) {
+        SetChanges(error);
+        return;
+    }
+    SetChanges(m_loadErrorSide == omotNew ? TOracleModuleComparerChanges() : error);
+    SetChanges2(m_loadErrorSide == omotOld ? TOracleModuleComparerChanges() : error);
 }
 
 // ---------------------------------------------------------------- TOracleModuleComparerDirectories

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <array>
+#include <exception>
 #include <utility>
 
 namespace propertyvalues {
@@ -647,6 +648,12 @@ void TOracleModuleProperty::ensureWritable()
 
 void TOracleModuleProperty::SetValueNoChangeNotification(TOracleChangeSender Sender, const QVariant &Value)
 {
+    setValueAndInheritors(Sender, Value);
+}
+
+std::vector<TOracleModuleProperty *> TOracleModuleProperty::setValueAndInheritors(TOracleChangeSender Sender,
+                                                                                  const QVariant &Value)
+{
     ensureWritable();
     TOracleModuleHost *loader = ModuleLoader();
     writeValue(Sender, Value);
@@ -654,12 +661,60 @@ void TOracleModuleProperty::SetValueNoChangeNotification(TOracleChangeSender Sen
     RevertNoChangeNotification();
     if (loader)
         loader->SetIsChanged(true);
+    return rereadInheritingProperties();
 }
 
 void TOracleModuleProperty::SetValue(TOracleChangeSender Sender, const QVariant &Value)
 {
-    SetValueNoChangeNotification(Sender, Value);
+    const std::vector<TOracleModuleProperty *> inheritors = setValueAndInheritors(Sender, Value);
     DoChanged(Sender, omctChanged);
+    notifyInheritors(Sender, inheritors);
+}
+
+std::vector<TOracleModuleProperty *> TOracleModuleProperty::rereadInheritingProperties()
+{
+    std::vector<TOracleModuleProperty *> reread;
+    TOracleModuleHost *loader = ModuleLoader();
+    const TOracleModuleObject *owner = ParentObject();
+    // Only the Forms library lets objects inherit.
+    if (!loader || ModuleType() != mtOracleForms || !loader->HasAPI() || !owner)
+        return reread;
+    const TOracleModuleBase *root = owner;
+    while (root->Parent())
+        root = root->Parent();
+    std::vector<const TOracleModuleObject *> pending;
+    if (const auto *top = dynamic_cast<const TOracleModuleObject *>(root))
+        pending.push_back(top);
+    while (!pending.empty()) {
+        const TOracleModuleObject *object = pending.back();
+        pending.pop_back();
+        for (const auto &node : object->Nodes())
+            for (const auto &child : node->Objects())
+                pending.push_back(child.get());
+        TOracleModuleProperty *prop = nullptr;
+        if (object == owner || !object->IsSubclassed() || object->OracleObject() == 0
+            || !object->TryGetProperty(m_d2xp, prop) || !prop)
+            continue;
+        try {
+            const QVariant value = prop->typedValue(loader->GetValue(object->OracleObject(), m_d2xp));
+            const TOraclePropertyChangeType status = loader->GetPropertyStatus(object->OracleObject(), m_d2xp);
+            if (value == prop->m_value && status == prop->m_changeType)
+                continue;
+            prop->RevertNoChangeNotification();
+            reread.push_back(prop);
+        } catch (const std::exception &) {
+            // A value the module does not give is left as the load read it.
+        }
+    }
+    return reread;
+}
+
+void TOracleModuleProperty::notifyInheritors(TOracleChangeSender Sender,
+                                             const std::vector<TOracleModuleProperty *> &inheritors)
+{
+    // Their own values did not change: what the module gives them did.
+    for (TOracleModuleProperty *prop : inheritors)
+        prop->NotifyChange(Sender, omctChanged);
 }
 
 void TOracleModuleProperty::setLinkEntry(TOracleChangeSender Sender, const TOracleModuleLinkProperty &link,
@@ -789,6 +844,11 @@ void TOracleModuleProperty::Revert(TOracleChangeSender Sender)
 
 void TOracleModuleProperty::InheritPropertyNoChangeNotification()
 {
+    inheritAndReadInheritors();
+}
+
+std::vector<TOracleModuleProperty *> TOracleModuleProperty::inheritAndReadInheritors()
+{
     TOracleModuleHost *loader = ModuleLoader();
     // The API offers no inheritance of Reports properties.
     if (ModuleType() == mtOracleReports)
@@ -796,12 +856,14 @@ void TOracleModuleProperty::InheritPropertyNoChangeNotification()
     if (loader && ModuleType() == mtOracleForms)
         loader->InheritProp(ownerHandle(), m_d2xp);
     RevertNoChangeNotification();
+    return rereadInheritingProperties();
 }
 
 void TOracleModuleProperty::InheritProperty(TOracleChangeSender Sender)
 {
-    InheritPropertyNoChangeNotification();
+    const std::vector<TOracleModuleProperty *> inheritors = inheritAndReadInheritors();
     DoChanged(Sender, omctChanged);
+    notifyInheritors(Sender, inheritors);
 }
 
 bool TOracleModuleProperty::isValueDifferent(const TOracleModuleProperty *ob, bool ignCase, bool ignWhitespace,

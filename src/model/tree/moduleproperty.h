@@ -159,6 +159,17 @@ private:
     void splitLines(const QString &text);
     // Refuses a read-only property and reloads a freed module.
     void ensureWritable();
+    // Writes the value, or lets the property inherit, and reads again what that
+    // changed of the properties that inherit it (see rereadInheritingProperties).
+    std::vector<TOracleModuleProperty *> setValueAndInheritors(TOracleChangeSender Sender, const QVariant &Value);
+    std::vector<TOracleModuleProperty *> inheritAndReadInheritors();
+    // After an edit of this property: the properties of the same number of the
+    // module's subclassed objects whose value or inheritance mark the module now
+    // gives differently are read again, so that an edit of a property class or of
+    // any object others inherit from shows on them as a load would show it. Answers
+    // those that were read again.
+    std::vector<TOracleModuleProperty *> rereadInheritingProperties();
+    static void notifyInheritors(TOracleChangeSender Sender, const std::vector<TOracleModuleProperty *> &inheritors);
     // Writes through the API layer; a new name also renames the object.
     void writeValue(TOracleChangeSender Sender, const QVariant &value);
     void setLinkEntry(TOracleChangeSender Sender, const TOracleModuleLinkProperty &link,

@@ -12,6 +12,7 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPalette>
 #include <QResizeEvent>
 #include <QWheelEvent>
 
@@ -135,9 +136,13 @@ void TFrameCanvasViewer::setDiffMapsVisible(bool value)
 void TFrameCanvasViewer::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), palette().window());
+    // A canvas is mostly the grey of a window: it lies on a darker ground inside an
+    // edge, so that where it ends can be seen.
+    painter.fillRect(rect(), palette().mid());
     if (m_picture.isNull())
         return;
+    painter.setPen(palette().color(QPalette::Shadow));
+    painter.drawRect(m_bounds.adjusted(-1, -1, 0, 0));
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.drawImage(m_bounds, m_picture);
     if (!m_diffMapsVisible)

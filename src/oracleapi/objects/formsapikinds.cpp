@@ -15,8 +15,10 @@
 #include <QImage>
 #include <QImageReader>
 #include <QTemporaryDir>
+#include <QtEndian>
 
 #include <atomic>
+#include <limits>
 #include <mutex>
 
 using formsobjects::call;
@@ -57,8 +59,80 @@ QString pictureFile(const QString &extension)
     return folder.filePath(QString::number(++taken) + QLatin1Char('.') + extension);
 }
 
+// The bytes an uncompressed BMP needs (file and info headers, then its rows of
+// pixels); 0 when the bytes are no such BMP or are compressed.
+qsizetype uncompressedBmpSize(const QByteArray &bytes)
+{
+    constexpr qsizetype fileHeader = 14;
+    if (bytes.size() < fileHeader + 16 || !bytes.startsWith("BM"))
+        return 0;
+    const auto *data = reinterpret_cast<const uchar *>(bytes.constData());
+    const qint64 pixelsAt = qFromLittleEndian<quint32>(data + 10);
+    const quint32 infoSize = qFromLittleEndian<quint32>(data + fileHeader);
+    qint64 width = 0;
+    qint64 height = 0;
+    qint64 bitCount = 0;
+    if (infoSize == 12) {
+        width = qFromLittleEndian<quint16>(data + fileHeader + 4);
+        height = qFromLittleEndian<quint16>(data + fileHeader + 6);
+        bitCount = qFromLittleEndian<quint16>(data + fileHeader + 10);
+    } else {
+        if (bytes.size() < fileHeader + 20)
+            return 0;
+        width = qFromLittleEndian<qint32>(data + fileHeader + 4);
+        height = qAbs(qint64(qFromLittleEndian<qint32>(data + fileHeader + 8)));
+        bitCount = qFromLittleEndian<quint16>(data + fileHeader + 14);
+        const quint32 compression = qFromLittleEndian<quint32>(data + fileHeader + 16);
+        constexpr quint32 plainRows = 0;
+        constexpr quint32 bitFields = 3;
+        if (compression != plainRows && compression != bitFields)
+            return 0;
+    }
+    if (width <= 0 || height <= 0 || bitCount <= 0 || bitCount > 32)
+        return 0;
+    const qint64 rowBytes = (width * bitCount + 31) / 32 * 4;
+    const qint64 needed = pixelsAt + rowBytes * height;
+    return needed > std::numeric_limits<qsizetype>::max() ? std::numeric_limits<qsizetype>::max() : qsizetype(needed);
+}
+
+// Decodes the bytes into a picture whose size and format the reader announced,
+// first filled with the colour: null when the reader fails.
+QImage decodedOver(const QByteArray &bytes, const QByteArray &format, QRgb fill)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    QImageReader reader(&buffer, format);
+    QImage image;
+    if (reader.size().isValid() && reader.imageFormat() != QImage::Format_Invalid) {
+        image = QImage(reader.size(), reader.imageFormat());
+        if (!image.isNull())
+            image.fill(fill);
+    }
+    if (!reader.read(&image) || image.isNull())
+        return QImage();
+    return image;
+}
+
+// The picture the bytes decode to when every pixel of it comes from them; null when
+// the reader fails or the bytes end before the picture does. Some readers stop at
+// the end of short data without an error and hand back the picture they were given
+// with the rest unfilled: the bytes are decoded twice over different colours, and a
+// picture that differs between the two did not come whole from the bytes.
+QImage completePicture(const QByteArray &bytes, const QString &extension)
+{
+    if (const qsizetype bmpSize = uncompressedBmpSize(bytes); bmpSize > bytes.size())
+        return QImage();
+    const QByteArray format = extension.toLatin1();
+    const QImage image = decodedOver(bytes, format, qRgba(0, 0, 0, 0));
+    if (image.isNull())
+        return QImage();
+    const QImage check = decodedOver(bytes, format, qRgba(255, 255, 255, 255));
+    return check == image ? image : QImage();
+}
+
 // The picture the exported bytes decode to, by those bytes: a run draws the same few
-// pictures (a logo on every form) many times. Null when the bytes do not decode.
+// pictures (a logo on every form) many times. Null when the bytes do not decode
+// whole (see completePicture).
 QImage decodedPicture(const QByteArray &bytes, const QString &extension)
 {
     // Kept until the bytes and pictures together pass this, then begun again.
@@ -71,10 +145,7 @@ QImage decodedPicture(const QByteArray &bytes, const QString &extension)
         if (const auto found = decoded.constFind(bytes); found != decoded.constEnd())
             return *found;
     }
-    QBuffer buffer;
-    buffer.setData(bytes);
-    QImageReader reader(&buffer, extension.toLatin1());
-    const QImage image = reader.read();
+    const QImage image = completePicture(bytes, extension);
     const qsizetype size = bytes.size() + image.sizeInBytes();
     const std::lock_guard lock(mutex);
     if (decodedBytes + size > keptBytes) {

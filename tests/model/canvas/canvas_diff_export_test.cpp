@@ -220,6 +220,39 @@ TEST(CanvasExport, GifKeepsTheExactColoursThatFitItsPalette)
     }
 }
 
+// A canvas with an image has more colours than a palette holds: its frequent
+// colours (white, the grey of its controls) stay exact, the image's as near as the
+// quantiser comes.
+TEST(CanvasExport, GifKeepsTheFrequentColoursOfAPictureWithMoreThanItsPaletteExact)
+{
+    QImage picture(120, 80, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    for (int y = 40; y < 80; ++y)
+        for (int x = 0; x < 60; ++x)
+            picture.setPixel(x, y, qRgb(192, 192, 192));
+    // The image: 40 x 30 colours of a gradient.
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 40; ++x)
+            picture.setPixel(70 + x, 5 + y, qRgb(x * 6, y * 8, 255 - x * 3));
+    QBuffer buffer;
+    buffer.open(QIODevice::ReadWrite);
+    SaveCanvasAsGIF(picture, buffer);
+    const QImage back = decodeGif(buffer.data());
+    ASSERT_EQ(back.size(), picture.size());
+    EXPECT_EQ(back.pixel(0, 0), qRgb(255, 255, 255));
+    EXPECT_EQ(back.pixel(119, 79), qRgb(255, 255, 255));
+    EXPECT_EQ(back.pixel(10, 60), qRgb(192, 192, 192));
+    int worst = 0;
+    for (int y = 5; y < 35; ++y)
+        for (int x = 70; x < 110; ++x) {
+            const QRgb want = picture.pixel(x, y);
+            const QRgb got = back.pixel(x, y);
+            worst = std::max({worst, std::abs(qRed(got) - qRed(want)), std::abs(qGreen(got) - qGreen(want)),
+                              std::abs(qBlue(got) - qBlue(want))});
+        }
+    EXPECT_LE(worst, 32);
+}
+
 TEST(CanvasExport, AFailedWriteRaises)
 {
     testsupport::TempDir dir;

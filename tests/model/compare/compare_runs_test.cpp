@@ -272,6 +272,15 @@ TEST_F(CompareDirectories, ALoadErrorStandsOnTheSideOfTheDamagedFile)
             EXPECT_EQ(values[size_t(p)], p == c.position ? file->LoadError() : QString());
             EXPECT_EQ(images[size_t(p)], p == c.position ? 89 : -1);
         }
+        // The error mark stands in the change column of the failed side: a 3-way
+        // compare marks #1 (old) in the first, #2 (new) in the second, a failed base in
+        // both; a 2-way compare has the first alone.
+        const bool first = !c.threeWay || c.position != omotNew;
+        const bool second = c.threeWay && c.position != omotOld;
+        EXPECT_EQ(bool(file->Changes() & mcError), first);
+        EXPECT_EQ(bool(file->Changes2() & mcError), second);
+        EXPECT_EQ(bool(folder->Changes() & mcChildError), first);
+        EXPECT_EQ(bool(folder->Changes2() & mcChildError), second);
     }
 }
 
@@ -503,11 +512,12 @@ TEST_F(CompareDirectories, AReleasedFileReadAgainKeepsItsSidesOrTellsItsLoadErro
     EXPECT_EQ(y->LoadErrorSide(), int(omotNew));
     EXPECT_EQ(y->LoadErrorFile(), dir.file(QStringLiteral("new/y.fmb")));
     EXPECT_TRUE(handler->HasLoadErrors());
-    // As a file that fails in the run itself: the error alone, no marks from below.
+    // As a file that fails in the run itself: the error alone, no marks from below,
+    // in the column of the side that failed (#2).
     EXPECT_EQ(folderDump(), (QStringList{
-                                "/old<>/base<>/new [ChildChanged,ChildError] []",
+                                "/old<>/base<>/new [ChildChanged] [ChildError]",
                                 "  x.fmb [ChildChanged] []",
-                                "  y.fmb [Error] []",
+                                "  y.fmb [] [Error]",
                             }));
 }
 

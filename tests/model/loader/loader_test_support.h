@@ -4,6 +4,7 @@
 // installations of the API layer's tests.
 
 #include "model/loader/moduleloader.h"
+#include "oracleapi/metadata/formsmetadata.h"
 
 #include "../../oracleapi/api/standin_fixture.h"
 #include "../tree/fakemodulehost.h"
@@ -57,6 +58,19 @@ inline TOracleModuleObject *objectNamed(const TOracleModuleLoader &loader, TOrac
         if (object->ObjectType() == type && object->GetDisplayName() == name)
             return object;
     return nullptr;
+}
+
+// Gives the sample form's property class PC_TEXT_ITEM (which its items ID and
+// CUSTOMER_ID inherit from) a Back Color of its own, saved in the file.
+inline void giveClassBackColor(const QString &file, const QString &color)
+{
+    TOracleModuleLoader form;
+    form.Load(file);
+    TOracleModuleObject *propertyClass = objectNamed(form, ootD2FFO_PROP_CLASS, QStringLiteral("PC_TEXT_ITEM"));
+    ASSERT_NE(propertyClass, nullptr);
+    form.SetTextProp(propertyClass->OracleObject(), D2FP_BACK_COLOR, color);
+    form.SetIsChanged(true);
+    form.Save();
 }
 
 inline QString md5Of(const QString &file)

@@ -7,7 +7,10 @@
 #include "oracleapi/api/formsapi.h"
 #include "oracleapi/metadata/formsconstants.h"
 
+#include <QBuffer>
+#include <QByteArray>
 #include <QColor>
+#include <QFile>
 #include <QImage>
 #include <QRect>
 #include <QRectF>
@@ -140,4 +143,52 @@ TEST_F(LoaderTest, KeptGraphicImagesAreReadOnceAndForgottenWhenTurnedOff)
     const QImage now = loader.GetGraphicImage(logo->OracleObject());
     EXPECT_NE(now, first);
     EXPECT_EQ(now.pixelColor(0, 0), QColor(Qt::red));
+}
+
+// An image graphic whose BMP ends in its first row of pixels draws the same picture
+// at every load, the one of an image that does not decode at all: the reader's
+// unfilled rows never reach the canvas.
+TEST_F(LoaderTest, AnImageThatEndsEarlyDrawsAsAnImageThatDoesNotDecode)
+{
+    activate(QStringLiteral("12c"));
+    copySamples(QStringLiteral("12c"));
+    const QString form = m_work.file(QStringLiteral("orders.fmb"));
+    // The logo replaced by the bytes, saved as the form of the name.
+    const auto formWithLogo = [&](const QString &name, const QByteArray &bytes) {
+        TOracleModuleLoader loader;
+        loader.Load(form);
+        TOracleModuleObject *logo = objectNamed(loader, ootD2FFO_GRAPHIC, QStringLiteral("LOGO"));
+        EXPECT_NE(logo, nullptr);
+        const QString bmp = m_work.file(name + QStringLiteral(".bmp"));
+        QFile file(bmp);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        file.close();
+        if (logo && loader.API())
+            loader.API()->Graphic_ImportImage(logo->OracleObject(), bmp, D2FC_IMFM_BMP);
+        loader.SaveAs(m_work.file(name + QStringLiteral(".fmb")));
+        return m_work.file(name + QStringLiteral(".fmb"));
+    };
+    const auto mainCanvas = [](const QString &file) {
+        TOracleModuleLoader loader;
+        loader.SetExtractCanvases(true);
+        loader.Load(file);
+        EXPECT_FALSE(loader.Canvases().empty());
+        return loader.Canvases().empty() ? QImage() : loader.Canvases().front()->Image();
+    };
+
+    QImage whole(64, 48, QImage::Format_RGB32);
+    whole.fill(Qt::red);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    ASSERT_TRUE(buffer.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(whole.save(&buffer, "BMP"));
+    // 54 bytes of headers, then the pixels.
+    const QString damaged = formWithLogo(QStringLiteral("damaged"), bytes.left(54 + 10));
+    const QString undecodable = formWithLogo(QStringLiteral("undecodable"), QByteArray("not a picture"));
+
+    const QImage first = mainCanvas(damaged);
+    ASSERT_FALSE(first.isNull());
+    EXPECT_EQ(mainCanvas(damaged), first);
+    EXPECT_EQ(mainCanvas(undecodable), first);
 }

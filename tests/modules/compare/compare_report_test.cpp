@@ -10,6 +10,8 @@
 #include <QImage>
 #include <QRegularExpression>
 
+#include <functional>
+
 #include <pugixml.hpp>
 
 namespace comparemoduletest {
@@ -476,6 +478,43 @@ TEST_F(CompareReportTest, AFileReplacedAfterARunLetGoOfItIsNamedAsChanged)
     EXPECT_TRUE(text.mid(row, at - row).contains(QStringLiteral("b.fmb"))) << text.toStdString();
     // The untouched file still reports its compared rows.
     EXPECT_TRUE(text.contains(QStringLiteral("DNAME"))) << text.toStdString();
+}
+
+// In a 3-way folder compare the change marks of #1 and #2 stand in columns of their
+// own: a file that fails to load carries its error mark in the column of its side,
+// in every report the run's data makes.
+TEST_F(CompareReportTest, AThreeWayLoadErrorIsMarkedOnTheFailedSide)
+{
+    const struct
+    {
+        const char *damaged;
+        const char *first;
+        const char *second;
+    } cases[] = {{"one", "*", " "}, {"two", " ", "*"}, {"base", "*", "*"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.damaged);
+        for (const char *folder : {"one", "base", "two"})
+            write(QLatin1String(folder) + QStringLiteral("/x.fmb"), QLatin1String(kOldForm));
+        write(QLatin1String(c.damaged) + QStringLiteral("/x.fmb"), QStringLiteral("DAMAGED\n"));
+        module->setDirectoryOld(dir.file(QStringLiteral("one")));
+        module->setDirectoryNew(dir.file(QStringLiteral("two")));
+        module->setDirectoryBase(dir.file(QStringLiteral("base")));
+        module->setCompareMode(mcmDirectory3Way);
+        module->RunCompare();
+        const TJson data = module->GetReportData();
+        const TJson *file = nullptr;
+        std::function<void(const TJson &)> find = [&](const TJson &node) {
+            if (node.contains("Name") && node["Name"] == "x.fmb")
+                file = &node;
+            if (node.contains("children"))
+                for (const TJson &child : node["children"])
+                    find(child);
+        };
+        find(data["Tree"]);
+        ASSERT_NE(file, nullptr);
+        EXPECT_EQ((*file)["ChangesTXT"], c.first);
+        EXPECT_EQ((*file)["Changes2TXT"], c.second);
+    }
 }
 
 TEST_F(CompareReportTest, FrameworkExportsCarryNoCanvasesAndReadBack)

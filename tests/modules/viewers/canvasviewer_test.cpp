@@ -6,7 +6,12 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QColor>
+#include <QImage>
 #include <QMouseEvent>
+#include <QPalette>
+#include <QPoint>
+#include <QRect>
 #include <QWheelEvent>
 
 #include <gtest/gtest.h>
@@ -64,6 +69,31 @@ TEST_F(CanvasViewerTest, PlacementAndClamping)
         viewer->SetCenterSilent(c.requested.x(), c.requested.y(), c.zoom);
         EXPECT_EQ(viewer->ImageBounds(), c.bounds) << c.w << "x" << c.h << " at " << c.zoom;
     }
+}
+
+// A canvas in the grey of a window still shows where it ends: it lies on a darker
+// ground inside an edge.
+TEST_F(CanvasViewerTest, ACanvasInTheWindowsGreyShowsItsExtent)
+{
+    viewer = std::make_unique<TFrameCanvasViewer>();
+    viewer->resize(400, 300);
+    const QColor grey = viewer->palette().color(QPalette::Window);
+    QImage picture(100, 50, QImage::Format_ARGB32);
+    picture.fill(grey);
+    viewer->setPicture(picture);
+    viewer->SetCenterSilent(0, 0, 100);
+    const QRect bounds = viewer->ImageBounds();
+    ASSERT_EQ(bounds, QRect(150, 125, 100, 50));
+    const QImage shot = viewer->grab().toImage();
+    ASSERT_EQ(shot.size(), QSize(400, 300));
+    EXPECT_EQ(shot.pixelColor(bounds.center()), grey);
+    EXPECT_EQ(shot.pixelColor(bounds.topLeft()), grey);
+    EXPECT_EQ(shot.pixelColor(bounds.bottomRight()), grey);
+    const QPoint centre = bounds.center();
+    for (const QPoint &outside : {QPoint(5, 5), QPoint(bounds.left() - 1, centre.y()),
+                                  QPoint(bounds.right() + 1, centre.y()), QPoint(centre.x(), bounds.top() - 1),
+                                  QPoint(centre.x(), bounds.bottom() + 1)})
+        EXPECT_NE(shot.pixelColor(outside), grey) << outside.x() << "," << outside.y();
 }
 
 TEST_F(CanvasViewerTest, ZoomSteps)

@@ -3,7 +3,9 @@
 #include "core/system/environment.h"
 #include "oracleapi/metadata/formsmetadata.h"
 
+#include <QColor>
 #include <QDir>
+#include <QFile>
 #include <QImage>
 
 #include <gtest/gtest.h>
@@ -132,6 +134,50 @@ TEST_F(FormsObjectsTest, ImagesOfImageGraphics)
     const FormsAPIException e = raisedBy([&] { m_api->Graphic_GetImage(logo); });
     EXPECT_EQ(e.message(), QStringLiteral("failed to export graphic, fileformat not supported\r\n")
                                + statusLine(D2FS_NOTIMPLEMENTED));
+}
+
+// A BMP whose pixels end early does not decode: the reader would hand back the
+// picture with its rows unfilled, so the same image would draw differently each time.
+TEST_F(FormsObjectsTest, ImagesThatEndEarlyDoNotDecode)
+{
+    open();
+    const d2fob form = load(QStringLiteral("orders.fmb"));
+    const d2fob logo = find(find(form, QStringLiteral("MAIN_CANVAS"), D2FFO_CANVAS), QStringLiteral("LOGO"),
+                            D2FFO_GRAPHIC);
+    QImage whole(64, 48, QImage::Format_RGB32);
+    whole.fill(QColor(10, 200, 30));
+    const QString wholeFile = m_work.file(QStringLiteral("whole.bmp"));
+    ASSERT_TRUE(whole.save(wholeFile, "BMP"));
+    QFile wholeBmp(wholeFile);
+    ASSERT_TRUE(wholeBmp.open(QIODevice::ReadOnly));
+    const QByteArray bytes = wholeBmp.readAll();
+    // 14 bytes of file header and 40 of info header before the pixels.
+    const qsizetype headers = 54;
+    ASSERT_GT(bytes.size(), headers + 10);
+
+    struct Case
+    {
+        const char *name;
+        qsizetype size;
+    };
+    for (const Case &c : {Case{"ten pixel bytes", headers + 10}, Case{"no pixel bytes", headers},
+                          Case{"one byte short", bytes.size() - 1}}) {
+        SCOPED_TRACE(c.name);
+        const QString file = m_work.file(QStringLiteral("short.bmp"));
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(bytes.left(c.size));
+        out.close();
+        m_api->Graphic_ImportImage(logo, file, D2FC_IMFM_BMP);
+        const FormsAPIException e = raisedBy([&] { m_api->Graphic_GetImage(logo); });
+        EXPECT_EQ(e.message().section(QStringLiteral("\r\n"), 0, 0),
+                  QStringLiteral("failed to read the exported graphic image"));
+    }
+
+    m_api->Graphic_ImportImage(logo, wholeFile, D2FC_IMFM_BMP);
+    const QImage image = m_api->Graphic_GetImage(logo);
+    EXPECT_EQ(image.size(), QSize(64, 48));
+    EXPECT_EQ(image.pixelColor(5, 40), QColor(10, 200, 30));
 }
 
 TEST_F(FormsObjectsTest, ListElementsAndRecordGroupRows)

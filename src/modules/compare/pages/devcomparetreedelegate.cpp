@@ -298,6 +298,27 @@ void TDevCompareTreeDelegate::paintName(QPainter &p, const QRect &rect, const TO
                QFontMetrics(font).elidedText(m_model->cellText(node, dccName), Qt::ElideRight, text.width()));
 }
 
+QString DevCompareCellLine(const QString &value)
+{
+    const QChar mark(0x21B5);
+    QString line;
+    line.reserve(value.size());
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        const QChar ch = value.at(i);
+        if (ch == QLatin1Char('\r')) {
+            // CR LF is one break.
+            if (i + 1 < value.size() && value.at(i + 1) == QLatin1Char('\n'))
+                ++i;
+            line += mark;
+        } else if (ch == QLatin1Char('\n')) {
+            line += mark;
+        } else {
+            line += ch;
+        }
+    }
+    return line;
+}
+
 void TDevCompareTreeDelegate::paintValue(QPainter &p, const QRect &rect, const QModelIndex &index,
                                          const TOracleModuleComparerBase *node) const
 {
@@ -338,15 +359,13 @@ void TDevCompareTreeDelegate::paintValue(QPainter &p, const QRect &rect, const Q
                            : column == dccValueBase ? node->ValueBaseHL()
                                                     : node->ValueNewHL();
     if (marked != plain) {
-        DrawHighlightedText(text, p, marked, false);
+        DrawHighlightedText(text, p, DevCompareCellLine(marked), false);
         return;
     }
     p.setFont(m_tree->font());
     p.setPen(m_tree->palette().text().color());
-    QString shown = plain;
-    shown.replace(QLatin1Char('\n'), QChar(0x21B5));
     p.drawText(text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-               QFontMetrics(m_tree->font()).elidedText(shown, Qt::ElideRight, text.width()));
+               QFontMetrics(m_tree->font()).elidedText(DevCompareCellLine(plain), Qt::ElideRight, text.width()));
 }
 
 void TDevCompareTreeDelegate::paintChanges(QPainter &p, const QRect &rect, TOracleModuleComparerChanges changes) const

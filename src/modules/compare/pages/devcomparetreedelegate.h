@@ -8,6 +8,7 @@
 #include <QPersistentModelIndex>
 #include <QRect>
 #include <QSize>
+#include <QString>
 #include <QStyledItemDelegate>
 
 class QTreeView;
@@ -33,6 +34,10 @@ const TImageList &DevCompareChangeImages();
 QRgb DevCompareCellColour(const TOracleModuleComparerBase *node, int column);
 // A colour darkened to 97 % in each of red, green and blue, rounded.
 QRgb Darkened97(QRgb colour);
+
+// A value as the one line its cell shows: every line break (CR LF, LF or CR) as
+// the mark \u21B5, so the lines of code stay apart.
+QString DevCompareCellLine(const QString &value);
 
 // The size a canvas difference picture is drawn at in a row that leaves it room
 // pixels of width: as it is, or narrowed to the room with its height scaled; empty

@@ -771,6 +771,9 @@ void TFramePropExplorer::addSubtree(const TOracleModuleBase *item, QTreeWidgetIt
         }
     };
     QTreeWidgetItem *node = newNode(item, parentNode);
+    // A picture row shows its canvas; the canvas's own row holds what it contains.
+    if (item->IsView())
+        return;
     collect(item);
     // Rendered canvases hang below the canvas object they show.
     if (const auto *obj = dynamic_cast<const TOracleModuleObject *>(item))
@@ -996,10 +999,15 @@ bool TFramePropExplorer::eventFilter(QObject *watched, QEvent *event)
         const auto *key = static_cast<QKeyEvent *>(event);
         QTreeWidgetItem *current = vt->currentItem();
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-            if (QTreeWidgetItem *node = firstSelected())
-                if (auto *prop = dynamic_cast<TOracleModuleProperty *>(ItemOf(node)))
+            if (QTreeWidgetItem *node = firstSelected()) {
+                if (auto *prop = dynamic_cast<TOracleModuleProperty *>(ItemOf(node))) {
                     if (propertyViewerRoute())
                         propertyViewerRoute()(m_module, prop, 0);
+                } else if (canvasOf(ItemOf(node))) {
+                    // A picture row opens its viewer as a double click does.
+                    openViewer(node);
+                }
+            }
             return true;
         }
         if (key->key() == Qt::Key_Left && key->modifiers() == Qt::NoModifier) {

@@ -2,6 +2,7 @@
 
 #include "comparepages_test_support.h"
 
+#include "core/plsql/highlightmarkers.h"
 #include "model/compare/comparenodes.h"
 #include "modules/compare/pages/devcomparetreedelegate.h"
 #include "shell/framework/htmlpanel.h"
@@ -247,6 +248,32 @@ TEST_F(ResultPageRows, QuickPathListsEveryAncestorAsALink)
     pagestest::processPending();
     EXPECT_EQ(page->currentNode(), page->treeModel()->nodeAt(empno));
     EXPECT_TRUE(page->lbPath()->toHtml().contains(QStringLiteral("EMPNO")));
+}
+
+// A cell shows a value of several lines on its one line with each break marked, so
+// that the lines of code do not run together; marked (highlighted) text keeps its markers.
+TEST(DevCompareCellLine, MarksEveryLineBreak)
+{
+    const QString mark(QChar(0x21B5));
+    const QString token = QChar(HighlightMarker::Keyword);
+    const QString end = QChar(HighlightMarker::TokenEnd);
+    const struct
+    {
+        QString value;
+        QString shown;
+    } cases[] = {
+        {QStringLiteral("RETURN VARCHAR2 IS\nBEGIN"),
+         QStringLiteral("RETURN VARCHAR2 IS") + mark + QStringLiteral("BEGIN")},
+        {QStringLiteral("a;\r\nb;"), QStringLiteral("a;") + mark + QStringLiteral("b;")},
+        {QStringLiteral("a;\rb;"), QStringLiteral("a;") + mark + QStringLiteral("b;")},
+        {QStringLiteral("a;\n\r\nb;\n"), QStringLiteral("a;") + mark + mark + QStringLiteral("b;") + mark},
+        {token + QStringLiteral("IS") + end + QStringLiteral("\n") + token + QStringLiteral("BEGIN") + end,
+         token + QStringLiteral("IS") + end + mark + token + QStringLiteral("BEGIN") + end},
+        {QStringLiteral("one line"), QStringLiteral("one line")},
+        {QString(), QString()},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(DevCompareCellLine(c.value), c.shown) << c.value.toStdString();
 }
 
 } // namespace

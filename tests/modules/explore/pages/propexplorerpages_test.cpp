@@ -622,3 +622,31 @@ TEST_F(ExplorerPageTest, CanvasRowShowsTheWholePictureAcrossTheRow)
         }
     EXPECT_GT(darkBlue, 50);
 }
+
+// A picture row shows its canvas and holds nothing below it (the canvas's own row
+// holds its properties); Enter on it opens its viewer as a double click does.
+TEST_F(ExplorerPageTest, PictureRowsAreLeavesThatEnterOpens)
+{
+    TFramePropExplorer *page = open(sample(QStringLiteral("orders.fmb")));
+    ASSERT_TRUE(page);
+    int pictures = 0;
+    for (QTreeWidgetItemIterator it(page->vt); *it; ++it)
+        if (const auto *canvas = dynamic_cast<const TOracleModuleCanvas *>(page->ItemOf(*it))) {
+            ++pictures;
+            EXPECT_EQ((*it)->childCount(), 0) << canvas->DisplayName().toStdString();
+        }
+    EXPECT_GT(pictures, 0);
+
+    QTreeWidgetItem *node = firstNodeOf<TOracleModuleCanvas>(
+        page, [](const TOracleModuleCanvas *c) { return c->DisplayName() == QLatin1String("MAIN_CANVAS"); });
+    ASSERT_TRUE(node);
+    const TOracleModuleCanvas *opened = nullptr;
+    SetPropExplorerViewerRoutes({}, [&](TApplicationModule *, TOracleModuleCanvas *canvas) { opened = canvas; });
+    for (QTreeWidgetItem *p = node->parent(); p; p = p->parent())
+        p->setExpanded(true);
+    page->vt->setCurrentItem(node);
+    page->vt->setFocus();
+    pressKey(page, Qt::Key_Return);
+    SetPropExplorerViewerRoutes({}, {});
+    EXPECT_EQ(opened, page->ItemOf(node));
+}
