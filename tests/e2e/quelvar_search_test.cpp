@@ -18,11 +18,15 @@
 #include <QMap>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QStandardPaths>
 #include <QString>
 #include <QStringList>
 #include <QXmlStreamReader>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace searche2e {
 
@@ -193,6 +197,42 @@ TEST_F(QuelvarSearch, NoPasswordReachesTheReportsAndFailedFilesEndWithFour)
     const Outcome alone = run({samplesOption(), QStringLiteral("SEARCHTERM=quantity"), QStringLiteral("OUT=") + report});
     EXPECT_EQ(alone.exitCode, 4) << alone.errors.toStdString();
     EXPECT_TRUE(QString::fromUtf8(testsupport::readAll(report)).contains(QStringLiteral("db_lib.pll: Error")));
+}
+
+// Run as an ordinary user (root reads any folder): a folder of DIRECTORY that
+// cannot be listed is a row of the report with its reason, a failed item like
+// a file that could not be searched, and the run ends with four.
+TEST_F(QuelvarSearch, AFolderThatCannotBeListedIsAFailedRowOfTheReport)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "runs as another user need root";
+    const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
+    if (setpriv.isEmpty())
+        GTEST_SKIP() << "setpriv is not installed";
+    for (const testsupport::TempDir *folder : {&m_registry, &m_data, &m_runtime, &m_work})
+        ASSERT_EQ(::chmod(QFile::encodeName(folder->path()).constData(), 0777), 0);
+    m_work.write(QStringLiteral("tree/a.sql"), "select emp from t;\n");
+    m_work.write(QStringLiteral("tree/closed/b.sql"), "select emp from u;\n");
+    const QString closed = m_work.file(QStringLiteral("tree/closed"));
+    ASSERT_EQ(::chmod(QFile::encodeName(closed).constData(), 0), 0);
+    const QString report = m_work.file(QStringLiteral("r.txt"));
+
+    QProcess process;
+    process.setProcessEnvironment(m_env);
+    process.setWorkingDirectory(m_work.path());
+    process.start(setpriv, {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                            QStringLiteral("--clear-groups"), QStringLiteral(QUELVAR_QUELVAR), QStringLiteral("SEARCH"),
+                            QStringLiteral("DIRECTORY=") + m_work.file(QStringLiteral("tree")), QStringLiteral("INCSUBDIR"),
+                            QStringLiteral("SEARCHTERM=emp"), QStringLiteral("OUT=") + report});
+    ASSERT_TRUE(process.waitForFinished(120000));
+    const QString errors = QString::fromUtf8(process.readAllStandardError());
+    e2etest::expectNoSanitizerReport(errors);
+    ::chmod(QFile::encodeName(closed).constData(), 0755);
+    EXPECT_EQ(process.exitCode(), 4) << errors.toStdString();
+    const QString text = QString::fromUtf8(testsupport::readAll(report));
+    EXPECT_TRUE(text.contains(closed)) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Permission denied"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(m_work.file(QStringLiteral("tree/a.sql")))) << text.toStdString();
 }
 
 TEST_F(QuelvarSearch, WithoutAReportFileAndWithoutADisplayTheRunEndsWithThreeUnsearched)

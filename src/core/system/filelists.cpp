@@ -3,9 +3,15 @@
 #include "core/system/widemask.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
+#include <cstring>
 #include <vector>
+
+#include <dirent.h>
+#include <sys/stat.h>
 
 namespace sysfilelists {
 
@@ -48,6 +54,12 @@ QFileInfoList entries(const QString &folder, QDir::Filters filters)
 void findFiles(const QString &dir, const MaskList &masks, bool recursive, QStringList &list)
 {
     const QString folder = folderPrefix(dir);
+    // A folder that cannot be read would look empty: it is listed itself, for the
+    // reader to name with its reason.
+    if (!FolderListingProblem(folder).isEmpty()) {
+        list.append(folder);
+        return;
+    }
     // System takes pipes, sockets and devices too: they are listed like files, so
     // that whoever opens them reports them by name rather than passing over them.
     QDir::Filters filters = QDir::Files | QDir::Hidden | QDir::System;
@@ -91,6 +103,19 @@ QStringList GetFileList(const QString &dir, const QString &masks, bool recursive
     QStringList list;
     FindFilesRecursive(dir, masks, recursive, list);
     return list;
+}
+
+QString FolderListingProblem(const QString &path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st {};
+    if (path.isEmpty() || ::stat(name.constData(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return {};
+    DIR *folder = ::opendir(name.constData());
+    if (!folder)
+        return QString::fromLocal8Bit(std::strerror(errno));
+    ::closedir(folder);
+    return {};
 }
 
 void FindDirsRecursive(const QString &dir, const QString &masks, bool recursive, QStringList &list)

@@ -586,8 +586,14 @@ void TOraclePowerSearch::checkReplaceTargets()
 {
     if (SearchMode != psSearchReplace)
         return;
-    if (StringCollection->TrimWhiteSpace(TargetDirectory).isEmpty())
-        throw PowerSearchException(QStringLiteral("No target directory is given for the replacements"));
+    if (StringCollection->TrimWhiteSpace(TargetDirectory).isEmpty()) {
+        // No target folder: each file takes its own replacements, through the
+        // write rule (a read-only file becomes an error row).
+        for (TOraclePowerSearchModule *item : m_modules)
+            if (item->AwaitsRun())
+                item->SetTargetFilename(QString());
+        return;
+    }
     const QString target = comparablePath(TargetDirectory);
 
     // Every file of the list counts, also those a refresh does not run again:
@@ -613,13 +619,17 @@ void TOraclePowerSearch::checkReplaceTargets()
     const QDir base(m_replaceBase);
     QSet<QString> targets;
     for (qsizetype index = 0; index < m_modules.size(); ++index) {
-        const QString copy = QDir::cleanPath(target + QLatin1Char('/') + base.relativeFilePath(sources[index]));
+        // A copy the page moved stays where it is now.
+        const TOraclePowerSearchModule *item = m_modules[index];
+        const QString copy = item->m_targetMoved
+                                 ? comparablePath(item->TargetFilename())
+                                 : QDir::cleanPath(target + QLatin1Char('/') + base.relativeFilePath(sources[index]));
         if (targets.contains(copy))
             throw PowerSearchException(QStringLiteral("Two searched files would be saved as %1").arg(copy));
         if (sourceFiles.contains(copy))
             throw PowerSearchException(QStringLiteral("The copy %1 would overwrite a searched file").arg(copy));
         targets.insert(copy);
-        if (m_modules[index]->AwaitsRun())
+        if (item->AwaitsRun() && !item->m_targetMoved)
             m_modules[index]->SetTargetFilename(copy);
     }
 }

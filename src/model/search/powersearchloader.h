@@ -58,6 +58,9 @@ public:
     virtual void ReleaseText() {}
     // Saves the module under a new name, which the loader keeps from then on.
     virtual void SaveAs(const QString &filename) = 0;
+    // The file was moved to filename: what the loader reads again or saves goes
+    // there from now on. Unsaved edits stay as they are.
+    virtual void FileMoved(const QString &filename) = 0;
     // Called for every edit of the tree, on the thread that edits.
     virtual void SetOnModuleChanged(TOnOracleModuleChanged handler) = 0;
     // The API object is about to be freed: stop using it.

@@ -1,6 +1,8 @@
 #include "model/search/powersearchmodule.h"
 
 #include "core/plsql/highlightmarkers.h"
+#include "core/system/filelists.h"
+#include "core/system/filewriting.h"
 #include "core/system/regularfile.h"
 #include "core/text/stringcollection.h"
 #include "core/text/unitscan.h"
@@ -210,7 +212,9 @@ void TOraclePowerSearchModule::readFileFacts() const
         m_exists = info.exists();
         m_filesize = m_exists ? info.size() : 0;
         m_filedate = m_exists ? info.lastModified() : QDateTime();
-        m_readOnly = m_exists && !info.isWritable();
+        // A file that cannot even be read is no "read only" file: its row says why
+        // it could not be read.
+        m_readOnly = m_exists && info.isReadable() && !info.isWritable();
     });
 }
 
@@ -236,6 +240,26 @@ bool TOraclePowerSearchModule::FileExists() const
 {
     readFileFacts();
     return m_exists;
+}
+
+void TOraclePowerSearchModule::FileMoved(const QString &to)
+{
+    if (!m_sourceFilename.isEmpty()) {
+        m_targetFilename = to;
+        m_targetMoved = true;
+    }
+    m_filename = to;
+    if (m_loader)
+        m_loader->FileMoved(to);
+}
+
+QString TOraclePowerSearchModule::replaceTarget() const
+{
+    if (!m_targetFilename.isEmpty())
+        return m_targetFilename;
+    if (StringCollection->TrimWhiteSpace(m_owner->TargetDirectory).isEmpty())
+        return m_filename;
+    return StringCollection->SlashAdd(m_owner->TargetDirectory) + QFileInfo(m_filename).fileName();
 }
 
 void TOraclePowerSearchModule::SetItemState(TPowerSearchItemState state)
@@ -335,6 +359,8 @@ void TOraclePowerSearchModule::ResetItem()
     if (m_loader)
         m_loader->SetOnModuleChanged(nullptr);
     m_loader.reset();
+    m_stamp = FileStamp();
+    m_copyStamp = FileStamp();
     // The next run searches the source again, not the copy this run saved.
     if (!m_sourceFilename.isEmpty())
         m_filename = std::exchange(m_sourceFilename, QString());
@@ -389,6 +415,14 @@ void TOraclePowerSearchModule::ProcessItem()
 void TOraclePowerSearchModule::processSteps()
 {
     SetState(pisProcessing, DisplayText(), DisplayGrayText());
+    // A folder the file list could not look into is named with the reason.
+    if (const QString problem = FolderListingProblem(m_filename); !problem.isEmpty()) {
+        m_prefetched.reset();
+        m_processed = true;
+        SetState(pisError, QStringLiteral("Error"),
+                 QStringLiteral("(folder cannot be listed, its files not searched: %1)").arg(problem));
+        return;
+    }
     // A pipe, a socket or a device named as a file to search is never opened.
     if (!NotRegularFileProblem(m_filename).isEmpty()) {
         m_prefetched.reset();
@@ -416,6 +450,9 @@ void TOraclePowerSearchModule::processSteps()
             [this](TOracleChangeSender, TOracleModuleBase *item, TOracleModuleChangeType changetype) {
                 moduleChanged(item, changetype);
             });
+        // What the file was when read: a save or a refresh of the result asks
+        // before it replaces a file changed since.
+        m_stamp = scanned.isNull() ? FileStamp::of(m_filename) : FileStamp::of(m_filename, scanned);
         if (scanned.isNull())
             m_loader->Load(m_filename);
         else
@@ -685,6 +722,10 @@ void TOraclePowerSearchModule::searchText()
     std::vector<TOracleModuleObject *> objects;
     collectObjects(root, objects);
 
+    // A replace writes one file: refused (a read-only file, say) before any hit
+    // is replaced, the file's row gives the reason and the result holds no edit.
+    bool writable = false;
+
     m_objectsSearched = 0;
     m_propertiesSearched = 0;
     for (TOracleModuleObject *object : objects) {
@@ -716,6 +757,10 @@ void TOraclePowerSearchModule::searchText()
                 continue;
             }
             countHits(prop, int(hits.size()));
+            if (replacing && !writable) {
+                CheckFileWrite(replaceTarget());
+                writable = true;
+            }
             if (replacing)
                 replaceHits(prop, hits);
             buildHitLines(prop, hits);
@@ -724,15 +769,20 @@ void TOraclePowerSearchModule::searchText()
     pruneEmpty(root);
 
     if (replacing && m_findHits > 0) {
-        QString target = m_targetFilename;
-        if (target.isEmpty())
-            target = StringCollection->SlashAdd(m_owner->TargetDirectory) + QFileInfo(m_filename).fileName();
-        if (!QDir().mkpath(QFileInfo(target).absolutePath()))
-            throw PowerSearchException(QStringLiteral("The folder of %1 cannot be created").arg(target));
-        m_loader->SaveAs(target);
-        if (m_sourceFilename.isEmpty())
-            m_sourceFilename = m_filename;
-        m_filename = target;
+        const QString target = replaceTarget();
+        if (target == m_filename) {
+            // Without a target folder the replacements go into the searched file.
+            m_loader->SaveAs(target);
+        } else {
+            if (!QDir().mkpath(QFileInfo(target).absolutePath()))
+                throw PowerSearchException(QStringLiteral("The folder of %1 cannot be created").arg(target));
+            m_loader->SaveAs(target);
+            if (m_sourceFilename.isEmpty())
+                m_sourceFilename = m_filename;
+            m_filename = target;
+            m_copyStamp = FileStamp::of(target);
+        }
+        m_stamp = FileStamp::of(target);
     }
 }
 

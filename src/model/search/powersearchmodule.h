@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/plsql/plsqlparser.h"
+#include "core/system/filestamp.h"
 #include "model/search/powersearchbytescan.h"
 #include "model/search/powersearchloader.h"
 #include "model/search/powersearchtypes.h"
@@ -57,9 +58,25 @@ public:
     void SetFilename(const QString &fn) { m_filename = fn; }
     // The file that was searched: the source of a saved copy, else Filename.
     QString SourceFilename() const { return m_sourceFilename.isEmpty() ? m_filename : m_sourceFilename; }
-    // Where replace mode saves the copy; set by the engine before the run.
+    // Where replace mode saves the copy; set by the engine before the run. Empty
+    // with an empty target folder: the replacements go into the file itself.
     QString TargetFilename() const { return m_targetFilename; }
     void SetTargetFilename(const QString &fn) { m_targetFilename = fn; }
+    // The file the row names was moved to `to`: the item and its loader name it
+    // from now on. A replace copy stays the copy of its source, and a refresh
+    // rebuilds it at its new place. Only while no run is going on.
+    void FileMoved(const QString &to);
+
+    // Whether the file the item holds (the file read, or the copy the run wrote)
+    // changed on disk since then: another program or person wrote, replaced or
+    // deleted it. False for a file never read.
+    bool ChangedOnDisk() const { return m_stamp.changedOnDisk(m_filename); }
+    // The page wrote the file: its content on disk is the item's again.
+    void FileSaved() { m_stamp = FileStamp::of(m_filename); }
+    // Whether the replace copy the item names is no longer the file the run
+    // wrote (a refresh would build it again from the source, and lose what was
+    // changed in it, by the page's own saves too). False for a file that is no copy.
+    bool CopyChangedOnDisk() const { return m_copyStamp.changedOnDisk(m_filename); }
 
     // Read together on first access and kept (a missing file: size 0, no date).
     qint64 Filesize() const;
@@ -132,12 +149,20 @@ private:
     void countHits(const TOracleModuleProperty *prop, int hits);
     void forgetCounts();
     void readFileFacts() const;
+    // The file a replace writes: the copy, or the file itself without a target folder.
+    QString replaceTarget() const;
 
     TOraclePowerSearch *m_owner;
     QString m_filename;
     QString m_targetFilename;
     // The searched file while m_filename names its saved copy; empty otherwise.
     QString m_sourceFilename;
+    // The copy was moved by the page: a refresh rebuilds it where it is now.
+    bool m_targetMoved = false;
+    // m_filename as the loader read it, the replace or the page's last save wrote it.
+    FileStamp m_stamp;
+    // The copy as the run wrote it; null when the item names no copy.
+    FileStamp m_copyStamp;
     std::atomic<int> m_findHits{0};
     std::atomic<int> m_copyHits{0};
     // The flat paths of the properties a replace left alone because the module

@@ -1,5 +1,7 @@
 #include "model/search/powersearchmoduleloader.h"
 
+#include "model/tree/moduleobject.h"
+
 TPowerSearchModuleLoader::TPowerSearchModuleLoader(TFormsAPI *api, TOracleModuleChangeList *changes,
                                                    const TOracleModuleLoader::PropertySelection &properties)
     : m_loader(std::make_unique<TOracleModuleLoader>())
@@ -59,6 +61,15 @@ powersearch::VersionCompatibility TPowerSearchModuleLoader::GetVersionCompatibil
 void TPowerSearchModuleLoader::SaveAs(const QString &filename)
 {
     m_loader->SaveAs(filename);
+}
+
+void TPowerSearchModuleLoader::FileMoved(const QString &filename)
+{
+    // A freed module is read again from its file before an edit or a save: the
+    // moved one.
+    m_loader->SetFilename(filename);
+    if (TOracleModuleFile *root = m_loader->ModuleObject())
+        root->SetFilename(filename);
 }
 
 void TPowerSearchModuleLoader::SetOnModuleChanged(TOnOracleModuleChanged handler)

@@ -29,6 +29,7 @@ public:
     void PersistObjectNames() override { m_loader->PersistObjectNames(); }
     void FreeModule() override { m_loader->FreeModule(); }
     void SaveAs(const QString &filename) override;
+    void FileMoved(const QString &filename) override;
     void SetOnModuleChanged(TOnOracleModuleChanged handler) override;
     void ForgetAPI(const TFormsAPI *api) override;
 

@@ -54,6 +54,7 @@ public:
     // edited or saved. A changed text is kept.
     void ReleaseText() override;
     void SaveAs(const QString &filename) override;
+    void FileMoved(const QString &filename) override { m_filename = filename; }
     void SetOnModuleChanged(TOnOracleModuleChanged handler) override { m_onChanged = std::move(handler); }
     void ForgetAPI(const TFormsAPI *) override {}
 
@@ -63,11 +64,10 @@ public:
     bool IsReadOnly() const override { return false; }
     bool IsFreed() const override { return m_freed; }
     void ReLoad() override;
-    bool SaveToOwnFile() override
-    {
-        SaveAs(m_filename);
-        return true;
-    }
+    // A viewer's Apply on a search's hit changes the result, not the file: the
+    // result page saves it (its row's "Save changes", Save), asks about it when it
+    // closes, and checks first that the file on disk is still the one it read.
+    bool SaveToOwnFile() override { return false; }
     bool HasAPI() const override { return false; }
     bool ExtractMultiLineProperties() const override { return false; }
     bool IsRunning() const override { return m_loading; }

@@ -23,7 +23,7 @@ void RegisterSearchCommand(TCommandTable &commands)
             {QStringLiteral("MODE=mode"), QStringLiteral("SIMPLE (default), MULTI, REGEXPRESSION or REPLACE")},
             {QStringLiteral("SEARCHTERM=text"), QStringLiteral("what to search for; MULTI: one term a line")},
             {QStringLiteral("REPLACEWITH=text"), QStringLiteral("REPLACE: the replacement")},
-            {QStringLiteral("TARGETDIR=folder"), QStringLiteral("REPLACE: where the changed copies are saved")},
+            {QStringLiteral("TARGETDIR=folder"), QStringLiteral("REPLACE: where the changed copies are saved (none: in the files)")},
             {QStringLiteral("WHOLEWORDS"), QStringLiteral("match whole words only")},
             {QStringLiteral("CASESENSITIVE"), QStringLiteral("match the case")},
             {QStringLiteral("IGNORECOMMENTS"), QStringLiteral("skip comments")},

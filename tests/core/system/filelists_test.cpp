@@ -1,6 +1,7 @@
 #include "core/system/filelists.h"
 #include "core/system/widemask.h"
 #include "test_support.h"
+#include "unprivileged_run.h"
 
 #include <QDir>
 #include <QFile>
@@ -116,4 +117,35 @@ TEST_F(FileListTest, ListsFoldersDepthFirstWithoutHiddenOrLinkedOnes)
 TEST_F(FileListTest, AnOverlongMaskRaises)
 {
     EXPECT_THROW(GetFileList(m_dir.path(), QString(300, QLatin1Char('?')), false), EMaskError);
+}
+
+// Run as an ordinary user (root reads any folder): a folder of the walk that
+// cannot be listed is listed itself, with a trailing "/", and tells why; the
+// rest of the walk goes on.
+TEST(FileListsUnreadable, AFolderThatCannotBeListedIsListedItselfWithItsReason)
+{
+    const testsupport::TempDir dir;
+    dir.write(QStringLiteral("a.sql"), "x");
+    dir.write(QStringLiteral("closed/b.sql"), "x");
+    dir.write(QStringLiteral("open/c.sql"), "x");
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.file(QStringLiteral("open"))).constData(), 0755), 0);
+    const QString closed = dir.file(QStringLiteral("closed"));
+    ASSERT_EQ(::chmod(QFile::encodeName(closed).constData(), 0), 0);
+    const int result = unprivilegedrun::runWithoutPrivileges([&] {
+        int wrong = 0;
+        const QStringList expected{dir.file(QStringLiteral("a.sql")), closed + QLatin1Char('/'),
+                                   dir.file(QStringLiteral("open/c.sql"))};
+        wrong |= GetFileList(dir.path(), QStringLiteral("*.sql"), true) == expected ? 0 : 1;
+        wrong |= GetFileList(closed, QStringLiteral("*.sql"), false) == QStringList{closed + QLatin1Char('/')} ? 0 : 2;
+        wrong |= FolderListingProblem(closed) == QStringLiteral("Permission denied") ? 0 : 4;
+        wrong |= FolderListingProblem(dir.file(QStringLiteral("open"))).isEmpty() ? 0 : 8;
+        wrong |= FolderListingProblem(dir.file(QStringLiteral("a.sql"))).isEmpty() ? 0 : 16;
+        wrong |= FolderListingProblem(dir.file(QStringLiteral("missing"))).isEmpty() ? 0 : 32;
+        return wrong;
+    });
+    ::chmod(QFile::encodeName(closed).constData(), 0755);
+    EXPECT_EQ(result, 0) << "1: the walk, 2: the unreadable folder alone, 4: the reason, 8-32: no reason for others";
+    // Not recursive: the closed folder is not entered, so not named.
+    EXPECT_EQ(GetFileList(dir.path(), QStringLiteral("*.sql"), false), QStringList{dir.file(QStringLiteral("a.sql"))});
 }

@@ -3,8 +3,10 @@
 // scan, replace mode with its saving rules, item states and notifications.
 
 #include "../tree/fakemodulehost.h"
+#include "../../core/system/unprivileged_run.h"
 #include "powersearch_test_support.h"
 #include "core/plsql/highlightmarkers.h"
+#include "core/system/filelists.h"
 #include "core/tasks/tasklist.h"
 #include "model/search/powersearch.h"
 #include "model/search/powersearchmodule.h"
@@ -71,6 +73,57 @@ protected:
     testsupport::TempDir dir;
     TOraclePowerSearch engine;
 };
+
+// Run as an ordinary user (root reads any folder): a folder the file list
+// could not look into is a row of the run, an error with the reason, and the
+// other files are searched.
+TEST_F(TextSearch, AFolderThatCannotBeListedIsAnErrorRowWithItsReason)
+{
+    const QString found = write(QStringLiteral("a.sql"), QStringLiteral("a needle\n"));
+    write(QStringLiteral("closed/b.sql"), QStringLiteral("another needle\n"));
+    const QString closed = dir.file(QStringLiteral("closed"));
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(closed).constData(), 0), 0);
+    const int result = unprivilegedrun::runWithoutPrivileges([&] {
+        engine.SearchText = QStringLiteral("needle");
+        engine.setScanThreads(0);
+        run(GetFileList(dir.path(), QStringLiteral("*.sql"), true));
+        const auto &items = engine.Modules();
+        if (items.size() != 2 || items[0]->Filename() != found || items[1]->Filename() != closed + QLatin1Char('/'))
+            return 1;
+        int wrong = 0;
+        wrong |= items[0]->ItemState() == pisSuccess && items[0]->FindHits() == 1 ? 0 : 2;
+        wrong |= items[1]->ItemState() == pisError ? 0 : 4;
+        wrong |= items[1]->DisplayGrayText()
+                         == QStringLiteral("(folder cannot be listed, its files not searched: Permission denied)")
+                     ? 0
+                     : 8;
+        wrong |= items[1]->GetDisplayGrayHits().isEmpty() ? 0 : 16;
+        return wrong;
+    });
+    ::chmod(QFile::encodeName(closed).constData(), 0755);
+    EXPECT_EQ(result, 0) << "1: the rows, 2: the file, 4: the folder's state, 8: its reason, 16: no \"(read only)\"";
+}
+
+// A file that cannot be read is an error with the system's reason, not a
+// "read only" file.
+TEST_F(TextSearch, AFileThatCannotBeReadShowsTheReasonNotReadOnly)
+{
+    const QString closed = write(QStringLiteral("closed.sql"), QStringLiteral("a needle\n"));
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(closed).constData(), 0), 0);
+    const int result = unprivilegedrun::runWithoutPrivileges([&] {
+        engine.SearchText = QStringLiteral("needle");
+        engine.setScanThreads(0);
+        run({closed});
+        const TOraclePowerSearchModule *item = engine.Modules().front();
+        int wrong = item->ItemState() == pisError ? 0 : 1;
+        wrong |= item->DisplayGrayText().contains(QStringLiteral("Permission denied")) ? 0 : 2;
+        wrong |= item->GetDisplayGrayHits().contains(QStringLiteral("read only")) ? 4 : 0;
+        return wrong;
+    });
+    EXPECT_EQ(result, 0) << "1: the state, 2: the reason, 4: \"(read only)\" shown";
+}
 
 TEST_F(TextSearch, HitLinesWithAdjoiningLines)
 {
@@ -605,6 +658,40 @@ TEST_F(ReplaceMode, CopiesKeepTheEncodingOfTheirFiles)
     }
 }
 
+// Without a target folder each file takes its own replacements, by the write
+// rule: a read-only file is left as it was and its row says why. The stamp
+// of a written file is the file as written.
+TEST_F(ReplaceMode, WithoutATargetFolderTheSourceFilesAreReplacedByTheWriteRule)
+{
+    ASSERT_EQ(::chmod(QFile::encodeName(b).constData(), 0444), 0);
+    const QByteArray beforeB = testsupport::readAll(b);
+    const QByteArray beforeNone = testsupport::readAll(none);
+    engine.TargetDirectory = QStringLiteral("  ");
+    run({a, b, none});
+
+    const auto &items = engine.Modules();
+    EXPECT_EQ(items[0]->Filename(), a);
+    EXPECT_EQ(items[0]->SourceFilename(), a);
+    EXPECT_EQ(items[0]->ItemState(), pisSuccess) << items[0]->DisplayGrayText().toStdString();
+    EXPECT_EQ(QString::fromUtf8(testsupport::readAll(a)), QStringLiteral("begin\n  z := 22;\nend;\n"));
+    EXPECT_FALSE(items[0]->ChangedOnDisk());
+    EXPECT_EQ(items[1]->ItemState(), pisError);
+    EXPECT_TRUE(items[1]->DisplayGrayText().contains(QStringLiteral("Cannot write file"))) << items[1]->DisplayGrayText().toStdString();
+    EXPECT_TRUE(items[1]->DisplayGrayText().contains(b)) << items[1]->DisplayGrayText().toStdString();
+    EXPECT_EQ(items[1]->FindHits(), 0);
+    EXPECT_EQ(testsupport::readAll(b), beforeB);
+    EXPECT_EQ(items[2]->ItemState(), pisSuccess);
+    EXPECT_EQ(testsupport::readAll(none), beforeNone);
+    EXPECT_EQ(QDir(dir.file(QStringLiteral("src/a"))).entryList(QDir::Files), QStringList{QStringLiteral("x.sql")});
+
+    // Another program writes the file: the item knows.
+    QFile file(a);
+    ASSERT_TRUE(file.open(QIODevice::Append));
+    file.write("-- a note\n");
+    file.close();
+    EXPECT_TRUE(items[0]->ChangedOnDisk());
+}
+
 TEST_F(ReplaceMode, RefusesTargetsThatWouldOverwrite)
 {
     struct Case
@@ -617,7 +704,6 @@ TEST_F(ReplaceMode, RefusesTargetsThatWouldOverwrite)
         {{a, a}, dir.file(QStringLiteral("out")), "Two searched files would be saved as"},
         {{a, b}, dir.file(QStringLiteral("src/a")), "holds searched files"},
         {{a}, dir.file(QStringLiteral("src/a/")), "holds searched files"},
-        {{a}, QString(), "No target directory"},
     };
     for (const Case &c : cases) {
         TOraclePowerSearch run;

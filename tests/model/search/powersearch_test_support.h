@@ -45,6 +45,7 @@ public:
     void PersistObjectNames() override {}
     void FreeModule() override { freed = true; }
     void SaveAs(const QString &) override {}
+    void FileMoved(const QString &) override {}
     void SetOnModuleChanged(TOnOracleModuleChanged) override {}
     void ForgetAPI(const TFormsAPI *) override {}
 

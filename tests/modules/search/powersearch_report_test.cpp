@@ -279,8 +279,6 @@ TEST_F(SearchRunTest, BadRunsAreRefusedBeforeAnyFileIsSearchedOrWritten)
         {{"SEARCHTERM=emp", report, "TEMPLATE=" + dir.file("none.htm")},
          "The template \"" + dir.file("none.htm") + "\" cannot be read: "},
         {{"SEARCHTERM=(emp", "MODE=REGEXPRESSION", report}, "missing closing parenthesis at offset 4"},
-        {{"SEARCHTERM=emp", "MODE=REPLACE", "REPLACEWITH=dept", report},
-         "No target directory is given for the replacements"},
         {{"SEARCHTERM=emp", "MODE=REPLACE", "REPLACEWITH=dept", "TARGETDIR=" + dir.path(), report},
          "The target directory " + dir.path() + " holds searched files: choose another one"},
     };

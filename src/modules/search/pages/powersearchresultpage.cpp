@@ -1,6 +1,7 @@
 #include "modules/search/pages/powersearchresultpage.h"
 
 #include "core/plsql/highlightmarkers.h"
+#include "core/system/filereader.h"
 #include "core/system/filewriting.h"
 #include "core/system/quelvarexception.h"
 #include "core/system/systemexception.h"
@@ -49,6 +50,7 @@
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPersistentModelIndex>
@@ -61,6 +63,9 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <functional>
 #include <optional>
 
@@ -173,6 +178,67 @@ int askYesNoCancelBox(QWidget *owner, const QString &question)
         QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Cancel);
 }
 
+TChangedOnDiskAnswer askChangedOnDiskBox(QWidget *owner, const QString &filename)
+{
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Question"),
+        filename + QStringLiteral("\n\nChanged on disk since it was opened."), QMessageBox::NoButton, owner);
+    QPushButton *overwrite = box.addButton(QStringLiteral("Overwrite"), QMessageBox::DestructiveRole);
+    QPushButton *saveAs = box.addButton(QStringLiteral("Save as ..."), QMessageBox::AcceptRole);
+    QPushButton *cancel = box.addButton(QMessageBox::Cancel);
+    box.setDefaultButton(cancel);
+    box.exec();
+    if (box.clickedButton() == overwrite)
+        return TChangedOnDiskAnswer::Overwrite;
+    if (box.clickedButton() == saveAs)
+        return TChangedOnDiskAnswer::SaveAs;
+    return TChangedOnDiskAnswer::Cancel;
+}
+
+bool confirmRebuildChangedCopiesBox(QWidget *owner, const QStringList &copies)
+{
+    return QMessageBox::question(owner, QStringLiteral("Question"),
+               QStringLiteral("Changed on disk since the search wrote it:\n") + copies.join(QLatin1Char('\n'))
+                   + QStringLiteral("\n\nRefreshing builds the copy again from its source and the changes are "
+                                    "lost.\n\nRefresh anyway?"),
+               QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+           == QMessageBox::Yes;
+}
+
+// A copy of source as target by the write rule, with the source's permissions.
+// Raises FileWriteError (or InOutException when the source cannot be read).
+void copyFileChecked(const QString &source, const QString &target)
+{
+    FileReader reader(source);
+    bool ok = false;
+    const QByteArray bytes = reader.isOpen() ? reader.readAll(&ok) : QByteArray();
+    if (!ok)
+        throw InOutException(QStringLiteral("Cannot read file \"%1\"").arg(source));
+    FileWriter writer(target);
+    writer.write(bytes);
+    writer.commit();
+    QFile::setPermissions(target, QFile::permissions(source));
+}
+
+// Moves source to target (which does not exist) by the write rule: renamed on
+// one file system (the file keeps its content, mode and owner), else copied
+// and the source deleted, which a read-only source refuses. Raises FileWriteError.
+void moveFileChecked(const QString &source, const QString &target)
+{
+    CheckFileWrite(target);
+    if (std::rename(QFile::encodeName(source).constData(), QFile::encodeName(target).constData()) == 0)
+        return;
+    if (errno != EXDEV)
+        throw FileWriteError(FileWriteError::Action::Write, target, QString::fromLocal8Bit(std::strerror(errno)));
+    copyFileChecked(source, target);
+    try {
+        DeleteFileChecked(source);
+    } catch (...) {
+        // The file stays where it was, once.
+        DeleteFileChecked(target);
+        throw;
+    }
+}
+
 QString modeTitle(TPowerSearchMode mode)
 {
     switch (mode) {
@@ -199,6 +265,8 @@ TPowerSearchPageDialogs &PowerSearchPageDialogs()
                 QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Cancel));
         },
         {},
+        askChangedOnDiskBox,
+        confirmRebuildChangedCopiesBox,
     };
     return dialogs;
 }
@@ -1142,6 +1210,14 @@ void TFramePowerSearch::RefreshSelected()
         std::any_of(files.begin(), files.end(), [this](const TOraclePowerSearchModule *file) { return hasUnsavedChanges(file); });
     if (losesEdits && !ConfirmDiscardingEdits(this, QStringLiteral("Refreshing the selected files")))
         return;
+    // A refresh of a replace result builds its copy again from the source: a
+    // change made in the copy since the run wrote it is not lost unasked.
+    QStringList changedCopies;
+    for (const TOraclePowerSearchModule *file : files)
+        if (file->Filename() != file->SourceFilename() && file->CopyChangedOnDisk())
+            changedCopies << file->Filename();
+    if (!changedCopies.isEmpty() && !PowerSearchPageDialogs().confirmRebuildChangedCopies(this, changedCopies))
+        return;
     // Each file keeps its rows until the run searches it again: a stopped refresh
     // leaves the files it did not get to as they were.
     for (TOraclePowerSearchModule *file : files)
@@ -1178,12 +1254,18 @@ void TFramePowerSearch::CopySelectedFiles(bool move)
     const QList<TOraclePowerSearchModule *> files = SelectedFiles();
     if (files.isEmpty())
         return;
+    // A moved file is searched again where it went: its unsaved edits go.
+    const bool losesEdits = move
+        && std::any_of(files.begin(), files.end(), [this](const TOraclePowerSearchModule *file) { return hasUnsavedChanges(file); });
+    if (losesEdits && !ConfirmDiscardingEdits(this, QStringLiteral("Moving the selected files")))
+        return;
     const QString title = (move ? QStringLiteral("Move selected ") : QStringLiteral("Copy selected "))
                           + QString::number(files.size()) + QStringLiteral(" modules to ..");
     const QString folder = PowerSearchPageDialogs().chooseFolder(this, title);
     if (folder.isEmpty())
         return;
     QStringList failures;
+    QList<TOraclePowerSearchModule *> edited;
     for (TOraclePowerSearchModule *file : files) {
         const QString source = file->Filename();
         const QString target = QDir(folder).filePath(QFileInfo(source).fileName());
@@ -1197,22 +1279,38 @@ void TFramePowerSearch::CopySelectedFiles(bool move)
                 continue;
             // The target goes only where the one write rule lets it go: a read-only
             // file stays, whoever runs the program.
-            if (const QString reason = FileDeleteRefusal(target); !reason.isEmpty() || !QFile::remove(target)) {
-                failures << target + QStringLiteral(": cannot be replaced")
-                                + (reason.isEmpty() ? QString() : QStringLiteral(" (") + reason + QLatin1Char(')'));
+            try {
+                DeleteFileChecked(target);
+            } catch (const FileWriteError &e) {
+                failures << target + QStringLiteral(": cannot be replaced (") + e.reason() + QLatin1Char(')');
                 continue;
             }
         }
-        const bool done = move ? QFile::rename(source, target) : QFile::copy(source, target);
-        if (!done) {
-            failures << source + QStringLiteral(": cannot be ") + (move ? QStringLiteral("moved") : QStringLiteral("copied"));
+        try {
+            if (move)
+                moveFileChecked(source, target);
+            else
+                copyFileChecked(source, target);
+        } catch (const QuelvarException &e) {
+            failures << source + QStringLiteral(": cannot be ") + (move ? QStringLiteral("moved") : QStringLiteral("copied"))
+                            + QStringLiteral(" (") + e.message() + QLatin1Char(')');
             continue;
         }
         if (move) {
-            file->SetFilename(target);
+            // The row, its loader and a later save name the moved file.
+            if (hasUnsavedChanges(file))
+                edited << file;
+            file->FileMoved(target);
             if (TPowerSearchRow *row = m_model->fileRow(file))
                 m_model->rowChanged(row);
         }
+    }
+    // The edits the person agreed to lose: the files are searched again where they are now.
+    if (!edited.isEmpty()) {
+        for (TOraclePowerSearchModule *file : edited)
+            file->RequestRefresh();
+        runTask(QStringLiteral("Re-processed moved items"), QStringLiteral("The moved items have been reprocessed."),
+            1500);
     }
     if (!failures.isEmpty()) {
         QStringList lines;
@@ -1286,9 +1384,21 @@ bool TFramePowerSearch::saveFileAs(const QString &filename, const QStringList &f
     const QFileInfo file(filename);
     dialog.setDirectory(file.absolutePath());
     dialog.selectFile(file.fileName());
-    if (!PowerSearchPageDialogs().runFileDialog(dialog) || dialog.selectedFiles().isEmpty())
-        return false;
-    const QString target = dialog.selectedFiles().first();
+    TOraclePowerSearchModule *item = fileNamed(filename);
+    QString target;
+    for (;;) {
+        if (!PowerSearchPageDialogs().runFileDialog(dialog) || dialog.selectedFiles().isEmpty())
+            return false;
+        target = dialog.selectedFiles().first();
+        // Saved over its own file: asked about first when that changed on disk.
+        bool saveAs = false;
+        if (!item || QFileInfo(target).absoluteFilePath() != QFileInfo(filename).absoluteFilePath())
+            break;
+        if (mayOverwrite(item, saveAs))
+            break;
+        if (!saveAs)
+            return false;
+    }
     try {
         CheckFileWrite(target);
         save(target);
@@ -1300,8 +1410,10 @@ bool TFramePowerSearch::saveFileAs(const QString &filename, const QStringList &f
     // The file's row names the file it was saved to.
     if (const TOraclePowerSearch *search = m_module ? m_module->Search() : nullptr) {
         for (TOraclePowerSearchModule *file : search->Modules()) {
-            if (file->Filename() == filename)
+            if (file->Filename() == filename) {
                 file->SetFilename(target);
+                file->FileSaved();
+            }
         }
     }
     m_tree->viewport()->update();
@@ -1309,6 +1421,36 @@ bool TFramePowerSearch::saveFileAs(const QString &filename, const QStringList &f
     focusChanged();
     postUpdateButtons();
     return true;
+}
+
+TOraclePowerSearchModule *TFramePowerSearch::fileNamed(const QString &filename) const
+{
+    if (const TOraclePowerSearch *search = m_module ? m_module->Search() : nullptr)
+        for (TOraclePowerSearchModule *file : search->Modules())
+            if (file->Filename() == filename)
+                return file;
+    return nullptr;
+}
+
+bool TFramePowerSearch::anyChangedOnDisk(const QList<TOracleModuleLoader *> &modules) const
+{
+    return std::any_of(modules.begin(), modules.end(), [this](const TOracleModuleLoader *loader) {
+        const TOraclePowerSearchModule *file = fileNamed(loader->Filename());
+        return file && file->ChangedOnDisk();
+    });
+}
+
+bool TFramePowerSearch::mayOverwrite(const TOraclePowerSearchModule *file, bool &saveAs)
+{
+    saveAs = false;
+    if (!file || !file->ChangedOnDisk())
+        return true;
+    switch (PowerSearchPageDialogs().askChangedOnDisk(this, file->Filename())) {
+    case TChangedOnDiskAnswer::Overwrite: return true;
+    case TChangedOnDiskAnswer::SaveAs: saveAs = true; return false;
+    case TChangedOnDiskAnswer::Cancel: return false;
+    }
+    return false;
 }
 
 bool TFramePowerSearch::saveSingleModule(TOracleModuleLoader *loader)
@@ -1353,6 +1495,15 @@ bool TFramePowerSearch::saveFile(TOraclePowerSearchModule *file)
     if (!file || !hasUnsavedChanges(file))
         return false;
     TPowerSearchLoader *loader = file->ModuleLoader();
+    // The file changed on disk since it was read: asked before it is replaced.
+    bool saveAs = false;
+    if (!mayOverwrite(file, saveAs)) {
+        if (!saveAs)
+            return false;
+        if (auto *module = dynamic_cast<TPowerSearchModuleLoader *>(loader))
+            return saveSingleModule(&module->Loader());
+        return saveTextFile(file);
+    }
     try {
         if (auto *module = dynamic_cast<TPowerSearchModuleLoader *>(loader)) {
             CheckFileWrite(module->Loader().Filename());
@@ -1368,6 +1519,7 @@ bool TFramePowerSearch::saveFile(TOraclePowerSearchModule *file)
         ShowFrameMessage(fmtError, QStringLiteral("Save failed"), e.message(), 0);
         return false;
     }
+    file->FileSaved();
     if (TPowerSearchRow *row = m_model->fileRow(file))
         m_model->rowChanged(row);
     m_tree->viewport()->update();
@@ -1382,7 +1534,7 @@ void TFramePowerSearch::Save()
     if (modules.size() == 1) {
         saveSingleModule(modules.first());
     } else if (modules.size() > 1) {
-        if (PowerSearchPageDialogs().saveModules)
+        if (PowerSearchPageDialogs().saveModules && !anyChangedOnDisk(modules))
             PowerSearchPageDialogs().saveModules(this, modules, false);
         else
             for (TOracleModuleLoader *loader : modules)
@@ -1411,7 +1563,7 @@ bool TFramePowerSearch::CanClose()
         return true;
     Show();
     if (modules.size() > 1) {
-        if (PowerSearchPageDialogs().saveModules) {
+        if (PowerSearchPageDialogs().saveModules && !anyChangedOnDisk(modules)) {
             if (!PowerSearchPageDialogs().saveModules(this, modules, true))
                 return false;
         } else {

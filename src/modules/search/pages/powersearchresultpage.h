@@ -32,6 +32,9 @@ class TPowerSearchResultFilter;
 class TPowerSearchResultModel;
 struct TPowerSearchRow;
 
+// What to do with a file that changed on disk since the page read it.
+enum class TChangedOnDiskAnswer { Overwrite, SaveAs, Cancel };
+
 // The dialogs of the result page, replaceable by tests.
 struct TPowerSearchPageDialogs
 {
@@ -48,6 +51,12 @@ struct TPowerSearchPageDialogs
     // false (stay). Until the shared save dialog of the compare pages is wired in,
     // each module is offered in the single-module save dialog.
     std::function<bool(QWidget *owner, const QList<TOracleModuleLoader *> &modules, bool withCancel)> saveModules;
+    // A save would replace a file changed on disk since the page read it: write
+    // over it, save under another name, or keep the edits unsaved.
+    std::function<TChangedOnDiskAnswer(QWidget *owner, const QString &filename)> askChangedOnDisk;
+    // A refresh would build again copies changed on disk since the run wrote
+    // them, and their changes would be lost: true to go on.
+    std::function<bool(QWidget *owner, const QStringList &copies)> confirmRebuildChangedCopies;
 };
 TPowerSearchPageDialogs &PowerSearchPageDialogs();
 
@@ -187,6 +196,15 @@ private:
     // The "Save file as .. " dialog for a file; save writes it under the chosen name.
     bool saveFileAs(const QString &filename, const QStringList &filters,
         const std::function<void(const QString &)> &save);
+    // The searched file the page holds under that name; nullptr when none.
+    TOraclePowerSearchModule *fileNamed(const QString &filename) const;
+    // Before a save replaces the file: whether it may, asking when the file
+    // changed on disk since the page read it. saveAs answers true when the
+    // person chose to save under another name instead.
+    bool mayOverwrite(const TOraclePowerSearchModule *file, bool &saveAs);
+    // Whether a module's file changed on disk since it was read: the modules are
+    // then saved one by one, each asked about, not in the shared save dialog.
+    bool anyChangedOnDisk(const QList<TOracleModuleLoader *> &modules) const;
     // The question about one file's unsaved changes; whether the page may close.
     bool askToSave(const std::function<bool()> &save);
     void runTask(const QString &successTitle, const QString &successText, int autoclose);

@@ -63,14 +63,6 @@ TEST_F(SearchResultEdits, ARefusedStartReturnsToItsParameterPageWithTheReason)
                 p->meSearch()->setPlainText(QStringLiteral("emp("));
                 return p;
             }},
-        {"no target folder",
-            [this] {
-                auto *p = showPage<TFramePowerSearchParamSearchReplace>();
-                p->edSearch()->setText(QStringLiteral("order_total"));
-                p->edReplace()->setText(QStringLiteral("order_sum"));
-                p->edTargetFolder()->setText(QString());
-                return p;
-            }},
         {"target is the source folder",
             [this] {
                 auto *p = showPage<TFramePowerSearchParamSearchReplace>();
@@ -366,28 +358,35 @@ TEST_F(SearchResultEdits, RefreshAndRemoveAskBeforeTheyDropAnEdit)
     DiscardEditsQuestion() = saved;
 }
 
-// The viewer of a text file's hit saves the file with its own Save, as it saves a
-// file it opened itself.
-TEST_F(SearchResultEdits, TheViewersSaveWritesATextFileHit)
+// The viewer's Apply on a text file's hit changes the result, not the file:
+// Cancel in the viewer then leaves the file as it was, and the page holds the
+// edit until it is saved (or dropped when the page closes).
+TEST_F(SearchResultEdits, TheViewersApplyChangesTheResultNotTheFile)
 {
     TFramePowerSearch *page = runSearch(QStringLiteral("order_total"));
     ASSERT_NE(page, nullptr);
     processPending();
     ASSERT_NE(content(0), nullptr);
+    const QByteArray before = testsupport::readAll(files.front());
     TFramePropertyShow *viewer = ShowPropertyViewer(module, content(0), 1);
     ASSERT_NE(viewer, nullptr);
-    EXPECT_EQ(viewer->OkButton()->Caption(), QStringLiteral("Save"));
     const QString edited = QStringLiteral("select order_total, 3 from orders;\n");
     viewer->Editor()->setText(edited);
     EXPECT_TRUE(viewer->Apply());
+    viewer->Cancel();
     processPending();
-    EXPECT_EQ(QString::fromUtf8(testsupport::readAll(files.front())), edited);
-    // Nothing left unsaved: closing the result page asks nothing.
-    PowerSearchPageDialogs().askYesNoCancel = [](QWidget *, const QString &q) {
-        ADD_FAILURE() << q.toStdString();
-        return int(QMessageBox::Cancel);
+    EXPECT_EQ(testsupport::readAll(files.front()), before);
+    EXPECT_EQ(content(0)->Value().toString(), edited);
+    EXPECT_TRUE(page->acSave->isEnabled());
+    // Closing the page asks; "No" drops the edit and leaves the file as it was.
+    QStringList questions;
+    PowerSearchPageDialogs().askYesNoCancel = [&](QWidget *, const QString &q) {
+        questions << q;
+        return int(QMessageBox::No);
     };
     EXPECT_TRUE(page->CanClose());
+    EXPECT_EQ(questions.size(), 1);
+    EXPECT_EQ(testsupport::readAll(files.front()), before);
 }
 
 // The header's count of hits follows an edit, also under a display filter.
