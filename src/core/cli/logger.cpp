@@ -1,11 +1,14 @@
 #include "core/cli/logger.h"
 
 #include "core/cli/cliparser.h"
+#include "core/system/filewriting.h"
 #include "core/text/dateformat.h"
 #include "core/text/stringcollection.h"
 
 #include <QDateTime>
+#include <QByteArrayView>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 
 #include <cstdio>
@@ -19,8 +22,7 @@ namespace clidebuglog {
 // owner only. Replacing an empty file keeps its permissions.
 void createPrivately(const QString &file)
 {
-    QFile created(file);
-    created.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    CreateNewFile(file, QByteArrayView(), true);
 }
 
 // Appends in the encoding the file already has; a new file gets the automatic one.
@@ -70,8 +72,15 @@ void TLogger::StartLog()
         return;
     {
         QMutexLocker lock(&m_mutex);
-        QFile::remove(m_logfile);
-        clidebuglog::createPrivately(m_logfile);
+        // A log begins empty: the old one is deleted by the write rule, which
+        // keeps a read-only file (the log then goes on at its end).
+        try {
+            if (QFileInfo(m_logfile).isFile())
+                DeleteFileChecked(m_logfile);
+            clidebuglog::createPrivately(m_logfile);
+        } catch (const FileWriteError &) {
+            // The log must never disturb its caller.
+        }
     }
     Debug(QStringLiteral("Log started"));
 }
