@@ -44,13 +44,21 @@ public:
 class FileWriteError : public FileAccessError
 {
 public:
-    enum class Action { Write, Delete };
+    enum class Action { Write, Delete, DeleteFolder };
     FileWriteError(Action action, QString fileName, QString reason)
-        : FileAccessError(QStringLiteral("Cannot %1 file \"%2\". %3")
-                              .arg(action == Action::Write ? QStringLiteral("write") : QStringLiteral("delete"),
-                                   fileName, reason),
-                          fileName, reason)
+        : FileAccessError(QStringLiteral("Cannot %1 \"%2\". %3").arg(whatOf(action), fileName, reason), fileName, reason)
     {
+    }
+
+private:
+    static QString whatOf(Action action)
+    {
+        switch (action) {
+        case Action::Write: return QStringLiteral("write file");
+        case Action::Delete: return QStringLiteral("delete file");
+        case Action::DeleteFolder: return QStringLiteral("delete folder");
+        }
+        return QString();
     }
 };
 

@@ -22,6 +22,11 @@ using namespace filedoor;
     throw FileWriteError(FileWriteError::Action::Delete, QFile::decodeName(path), reason);
 }
 
+[[noreturn]] void raiseDeleteFolder(const QByteArray &path, const QString &reason)
+{
+    throw FileWriteError(FileWriteError::Action::DeleteFolder, QFile::decodeName(path), reason);
+}
+
 // What the tree holds, children before their folder.
 struct Entry
 {
@@ -35,7 +40,7 @@ void collect(const QByteArray &folder, std::vector<Entry> &entries)
 {
     DIR *dir = ::opendir(folder.constData());
     if (!dir)
-        raiseDelete(folder, systemText(errno));
+        raiseDeleteFolder(folder, systemText(errno));
     std::vector<QByteArray> names;
     errno = 0;
     while (const dirent *entry = ::readdir(dir)) {
@@ -46,10 +51,10 @@ void collect(const QByteArray &folder, std::vector<Entry> &entries)
     const int listed = errno;
     ::closedir(dir);
     if (listed != 0)
-        raiseDelete(folder, systemText(listed));
+        raiseDeleteFolder(folder, systemText(listed));
     // Its entries go only where the folder takes changes.
     if (!names.empty() && !folderTakesNewFile(folder))
-        raiseDelete(folder, systemText(errno));
+        raiseDeleteFolder(folder, systemText(errno));
     for (const QByteArray &child : names) {
         struct stat st {};
         if (::lstat(child.constData(), &st) != 0)
@@ -85,19 +90,21 @@ void DeleteTreeChecked(const QString &folder)
         path.chop(1);
     struct stat st {};
     if (path.isEmpty() || ::lstat(path.constData(), &st) != 0)
-        raiseDelete(path, systemText(path.isEmpty() ? ENOENT : errno));
+        raiseDeleteFolder(path, systemText(path.isEmpty() ? ENOENT : errno));
     if (!S_ISDIR(st.st_mode))
-        raiseDelete(path, systemText(ENOTDIR));
+        raiseDeleteFolder(path, systemText(ENOTDIR));
     if (isFileSystemRoot(path))
-        raiseDelete(path, systemText(EPERM));
+        raiseDeleteFolder(path, systemText(EPERM));
     if (!folderTakesNewFile(folderOf(path)))
-        raiseDelete(path, systemText(errno));
+        raiseDeleteFolder(path, systemText(errno));
     std::vector<Entry> entries;
     collect(path, entries);
     entries.push_back({path, true});
     for (const Entry &entry : entries) {
-        if ((entry.folder ? ::rmdir(entry.path.constData()) : ::unlink(entry.path.constData())) != 0)
-            raiseDelete(entry.path, systemText(errno));
+        if (entry.folder ? ::rmdir(entry.path.constData()) != 0 : ::unlink(entry.path.constData()) != 0) {
+            const int code = errno;
+            entry.folder ? raiseDeleteFolder(entry.path, systemText(code)) : raiseDelete(entry.path, systemText(code));
+        }
     }
 }
 
@@ -115,7 +122,7 @@ void DeleteEmptyFolderChecked(const QString &folder)
 {
     const QByteArray path = QFile::encodeName(folder);
     if (path.isEmpty() || isFileSystemRoot(path))
-        raiseDelete(path, systemText(path.isEmpty() ? ENOENT : EPERM));
+        raiseDeleteFolder(path, systemText(path.isEmpty() ? ENOENT : EPERM));
     if (::rmdir(path.constData()) != 0)
-        raiseDelete(path, systemText(errno));
+        raiseDeleteFolder(path, systemText(errno));
 }
