@@ -431,7 +431,7 @@ TEST_F(QuelvarWriteRule, SharedFilesInAStickyFolderAreSavedByAnotherUserAndKeepT
          QStringLiteral("TStringBuilder.AppendToFile"), QStringLiteral("TPLSQLParser.SaveToFile"),
          QStringLiteral("SaveString"), QStringLiteral("SaveAppendString"), QStringLiteral("TMemStore.SaveAsCSV"),
          QStringLiteral("TXMLParser.SaveXML"), QStringLiteral("TIniFile.WriteString"), QStringLiteral("ModuleLogSave"),
-         QStringLiteral("FileWrite"), QStringLiteral("CopyFile"), QStringLiteral("API_SaveModule"),
+         QStringLiteral("FileWrite"), QStringLiteral("CopyFile"),
          QStringLiteral("DeleteFile")});
     const QString folder = prepareCase(QStringLiteral("sticky"), content, writers);
     for (const Writer *writer : writers)

@@ -2,8 +2,11 @@
 
 #include "core/cli/cliparser.h"
 #include "core/system/filewriting.h"
+#include "core/text/ansicodepage.h"
 #include "core/text/dateformat.h"
 #include "core/text/stringcollection.h"
+#include "core/text/texterror.h"
+#include "core/text/textfileencoding.h"
 
 #include <QDateTime>
 #include <QByteArrayView>
@@ -14,6 +17,7 @@
 #include <cstdio>
 #include <exception>
 #include <memory>
+#include <optional>
 
 namespace clidebuglog {
 
@@ -30,10 +34,21 @@ void appendText(const QString &text, const QString &file)
 {
     if (!QFile::exists(file))
         createPrivately(file);
-    if (StringCollection)
-        StringCollection->SaveAppendStr(text, file);
-    else
-        TStringCollection().SaveAppendStr(text, file);
+    try {
+        if (StringCollection)
+            StringCollection->SaveAppendStr(text, file);
+        else
+            TStringCollection().SaveAppendStr(text, file);
+    } catch (const TextFileError &) {
+        // A character the log's code page cannot hold: the line goes in with the
+        // code page's substitute for it rather than not at all.
+        const std::optional<TTextFileEncoding> encoding = TextFileEncodingOf(file);
+        if (encoding != TTextFileEncoding::Ansi && encoding != TTextFileEncoding::Legacy)
+            throw;
+        const CodePageConverter &codePage =
+            encoding == TTextFileEncoding::Legacy ? ThreadLegacyCodePage() : ThreadAnsiCodePage();
+        AppendToFile(file, codePage.encode(text));
+    }
 }
 
 // Short date and long time of the system locale, without a time zone.

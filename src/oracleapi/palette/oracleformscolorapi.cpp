@@ -129,8 +129,8 @@ void TOracleFormsColorAPI::loadForm(const QString &filename, bool inProcess)
         throw FormsAPIException(QStringLiteral("Error loading Forms module!"), 1);
     try {
         CopyFileChecked(filename, copy, ExistingTarget::Refuse);
-    } catch (const FileAccessError &e) {
-        throw FormsAPIException(QStringLiteral("Error loading Forms module [") + e.reason() + QStringLiteral("]!"), 1);
+    } catch (const FileAccessError &) {
+        throw FormsAPIException(QStringLiteral("Error loading Forms module!"), 1);
     }
     // The working copy may carry the read-only mode of the original.
     QFile::setPermissions(copy, QFileDevice::ReadOwner | QFileDevice::WriteOwner);

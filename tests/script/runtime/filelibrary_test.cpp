@@ -201,7 +201,8 @@ TEST_F(FileLibraryTest, AnAppendTheFilesEncodingCannotHoldIsAnError)
     const QByteArray windows("caf\xE9\r\n");
     m_files.write(QStringLiteral("w1252.txt"), windows);
     expectScriptError(inFolder("SaveAppendString('\u65E5\u672C', '%D/w1252.txt');"), q("Exception"),
-                      q("Cannot append to file \"%1\". The file is in the code page windows-1252").arg(path("w1252.txt")));
+                      q("Cannot append to file \"%1\". The file is in the code page windows-1252, which has no character "
+                        "\"\u65E5\"; nothing was written").arg(path("w1252.txt")));
     EXPECT_EQ(testsupport::readAll(path("w1252.txt")), windows);
 }
 
