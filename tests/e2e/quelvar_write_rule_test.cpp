@@ -15,6 +15,7 @@
 #include <QMap>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QString>
 #include <QStringList>
@@ -501,8 +502,10 @@ TEST_F(QuelvarWriteRule, ALogThatIsTheRunsScriptIsRefusedBeforeTheRun)
         const QString errors = QString::fromUtf8(process.readAllStandardError());
         e2etest::expectNoSanitizerReport(errors);
         EXPECT_EQ(process.exitCode(), 2) << errors.toStdString();
-        const QStringList lines = errors.trimmed().split(QLatin1Char('\n'));
-        EXPECT_TRUE(lines.first().startsWith(QStringLiteral("quelvar: "))) << errors.toStdString();
+        // One line of the program's (the fixture's shared runtime folder makes Qt warn beside it).
+        const QStringList lines = errors.trimmed().split(QLatin1Char('\n')).filter(QRegularExpression(QStringLiteral("^(?!QStandardPaths: )")));
+        EXPECT_EQ(lines.size(), 1) << errors.toStdString();
+        EXPECT_TRUE(lines.value(0).startsWith(QStringLiteral("quelvar: "))) << errors.toStdString();
         EXPECT_TRUE(errors.contains(QStringLiteral("is the script the run reads"))) << errors.toStdString();
         EXPECT_EQ(testsupport::readAll(scriptFile), script);
         EXPECT_FALSE(QFile::exists(marker));
