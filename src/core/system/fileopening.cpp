@@ -115,3 +115,35 @@ bool TryOpenFileForReading(QFile &file) noexcept
         return false;
     }
 }
+
+QByteArray ReadFileOrPipeChecked(const QString &fn)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(fn).constData(), &st) == 0 && S_ISFIFO(st.st_mode)) {
+        const int fd = ::open(QFile::encodeName(fn).constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            throw FileReadError(fn, systemText(errno));
+        if (::fstat(fd, &st) != 0 || !S_ISFIFO(st.st_mode)) {
+            ::close(fd);
+            throw FileReadError(fn, notRegularReason());
+        }
+        QByteArray bytes;
+        char piece[65536];
+        for (;;) {
+            const ssize_t got = ::read(fd, piece, sizeof piece);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got < 0) {
+                const int code = errno;
+                ::close(fd);
+                throw FileReadError(fn, systemText(code));
+            }
+            if (got == 0)
+                break;
+            bytes.append(piece, qsizetype(got));
+        }
+        ::close(fd);
+        return bytes;
+    }
+    return ReadFileChecked(fn);
+}

@@ -32,3 +32,9 @@ int OpenFileHandle(const QString &fn, FileHandleAccess access);
 // OpenFileForReading for callers that take any refusal alike: false, with
 // nothing open, when the file is not a regular file or cannot be opened.
 bool TryOpenFileForReading(QFile &file) noexcept;
+
+// The whole of a regular file or of a pipe (a named pipe, or the "<(command)"
+// of a shell), read to its end: for lists the user pipes in, where waiting for
+// the writer is what the user asked for. A device, a socket or a folder is
+// refused. Raises FileReadError.
+QByteArray ReadFileOrPipeChecked(const QString &fn);
