@@ -310,7 +310,7 @@ TEST_F(QuelvarTextLibrariesRun, AScriptCallsEveryElementOfTheTextAndFileLibrarie
         QStringLiteral("Paths ../z/f.txt /aaaa/.../file.txt /dst/a/f.txt /"),
         QStringLiteral("Expand True"),
         QStringLiteral("Exists True False True 6"),
-        QStringLiteral("MoveFile onto a file: File exists"),
+        QStringLiteral("MoveFile onto a file: Cannot write file \"out/h.txt\". File exists"),
         QStringLiteral("GetFileList 2 h.txt f.txt"),
         QStringLiteral("GetDirList 1 sub"),
         QStringLiteral("Attributes 128 16 511"),

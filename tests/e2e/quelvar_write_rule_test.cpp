@@ -15,6 +15,7 @@
 #include <QMap>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QString>
 #include <QStringList>
@@ -415,4 +416,99 @@ CopyBytes('%1/text.txt', '%2/text.txt', 1);
         EXPECT_EQ(copy.size(), original.size());
         EXPECT_TRUE(copy == original);
     }
+}
+
+// Root's 0666 files in a root-owned 1777 folder (as in /tmp), saved by another
+// user: a rename over another user's file is refused there, so every writer
+// writes in place; each file stays root's with its mode, and nothing is left
+// beside them. Deleting is refused: only the owner may delete there.
+TEST_F(QuelvarWriteRule, SharedFilesInAStickyFolderAreSavedByAnotherUserAndKeepTheirOwner)
+{
+    if (const QString reason = noOtherUser(); !reason.isEmpty())
+        GTEST_SKIP() << reason.toStdString();
+    const QByteArray content("old content\r\n");
+    const QList<const Writer *> writers = writersNamed(
+        {QStringLiteral("TStringList.SaveToFile"), QStringLiteral("TStringBuilder.SaveToFile"),
+         QStringLiteral("TStringBuilder.AppendToFile"), QStringLiteral("TPLSQLParser.SaveToFile"),
+         QStringLiteral("SaveString"), QStringLiteral("SaveAppendString"), QStringLiteral("TMemStore.SaveAsCSV"),
+         QStringLiteral("TXMLParser.SaveXML"), QStringLiteral("TIniFile.WriteString"), QStringLiteral("ModuleLogSave"),
+         QStringLiteral("FileWrite"), QStringLiteral("CopyFile"),
+         QStringLiteral("DeleteFile")});
+    const QString folder = prepareCase(QStringLiteral("sticky"), content, writers);
+    for (const Writer *writer : writers)
+        writerulee2e::setMode(folder + QLatin1Char('/') + QLatin1String(writer->file), 0666);
+    writerulee2e::setMode(folder, 01777);
+    const QMap<QString, QString> outcomes = run(folder, writers, true);
+    for (const Writer *each : writers) {
+        const Writer &writer = *each;
+        SCOPED_TRACE(writer.name);
+        const QString name = QLatin1String(writer.name);
+        const bool deletes = name == QLatin1String("DeleteFile") || name == QLatin1String("Form_Delete");
+        const writerulee2e::FileState state = writerulee2e::stateOf(folder + QLatin1Char('/') + QLatin1String(writer.file));
+        EXPECT_TRUE(state.exists);
+        EXPECT_EQ(state.mode, mode_t(0666));
+        EXPECT_EQ(state.owner, uid_t(0));
+        if (deletes) {
+            EXPECT_NE(outcomes.value(name), QStringLiteral("ok"));
+            EXPECT_EQ(state.bytes, content);
+        } else {
+            EXPECT_EQ(outcomes.value(name), QStringLiteral("ok"));
+            EXPECT_NE(state.bytes, content);
+        }
+    }
+    EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(),
+              writers.size() + 1);
+}
+
+// RemoveDirectory(dir, True) as another user over a tree that holds one of
+// root's files: refused, naming that file, and nothing of the tree is deleted.
+TEST_F(QuelvarWriteRule, ATreeWithAnotherOwnersFileIsNotRemovedAtAll)
+{
+    if (const QString reason = noOtherUser(); !reason.isEmpty())
+        GTEST_SKIP() << reason.toStdString();
+    const QString tree = m_cases.file(QStringLiteral("tree"));
+    const QStringList files{QStringLiteral("a.txt"), QStringLiteral("sub/b.txt"), QStringLiteral("z/c.txt")};
+    for (const QString &file : files)
+        m_cases.write(QStringLiteral("tree/") + file, "mine");
+    writerulee2e::setMode(m_cases.path(), 0777);
+    for (const QString &folder : {tree, tree + QStringLiteral("/sub"), tree + QStringLiteral("/z")})
+        writerulee2e::setMode(folder, 0777);
+    writerulee2e::setOwner(tree + QStringLiteral("/a.txt"), writerulee2e::Nobody);
+    writerulee2e::setOwner(tree + QStringLiteral("/z/c.txt"), writerulee2e::Nobody);
+    const QString text = runScript(QStringLiteral("try\r\n  RemoveDirectory('%1', True);\r\n  LogAdd('removed');\r\n"
+                                                  "except\r\n  LogAdd('refused: ' + GetError(ErrPlain));\r\nend;\r\n")
+                                       .arg(tree),
+                                   true);
+    EXPECT_TRUE(text.contains(QStringLiteral("refused: Cannot delete file \"%1/sub/b.txt\"").arg(tree))) << text.toStdString();
+    for (const QString &file : files)
+        EXPECT_TRUE(QFile::exists(tree + QLatin1Char('/') + file)) << file.toStdString();
+}
+
+// LOG= naming the script of the run is refused before the run, on one line
+// with the usage exit code; the script is as it was and has not run.
+TEST_F(QuelvarWriteRule, ALogThatIsTheRunsScriptIsRefusedBeforeTheRun)
+{
+    const QString marker = m_logs.file(QStringLiteral("ran.txt"));
+    const QByteArray script = QStringLiteral("SaveString('ran', '%1');\r\n").arg(marker).toUtf8();
+    const QString scriptFile = m_logs.write(QStringLiteral("x.p2s"), script);
+    for (const QString &log : {scriptFile, QStringLiteral("x.p2s"), m_logs.path() + QStringLiteral("/./x.p2s")}) {
+        QProcess process;
+        process.setProcessEnvironment(m_env);
+        process.setWorkingDirectory(m_logs.path());
+        process.start(QStringLiteral(QUELVAR_QUELVAR),
+                      {QStringLiteral("HOMES=") + e2etest::homeOf(QStringLiteral("12c")), QStringLiteral("SCRIPT"),
+                       QStringLiteral("RUN=x.p2s"), QStringLiteral("LOG=") + log});
+        ASSERT_TRUE(process.waitForFinished(180000));
+        const QString errors = QString::fromUtf8(process.readAllStandardError());
+        e2etest::expectNoSanitizerReport(errors);
+        EXPECT_EQ(process.exitCode(), 2) << errors.toStdString();
+        // One line of the program's (the fixture's shared runtime folder makes Qt warn beside it).
+        const QStringList lines = errors.trimmed().split(QLatin1Char('\n')).filter(QRegularExpression(QStringLiteral("^(?!QStandardPaths: )")));
+        EXPECT_EQ(lines.size(), 1) << errors.toStdString();
+        EXPECT_TRUE(lines.value(0).startsWith(QStringLiteral("quelvar: "))) << errors.toStdString();
+        EXPECT_TRUE(errors.contains(QStringLiteral("is the script the run reads"))) << errors.toStdString();
+        EXPECT_EQ(testsupport::readAll(scriptFile), script);
+        EXPECT_FALSE(QFile::exists(marker));
+    }
+    EXPECT_TRUE(QDir(m_logs.path()).entryList(QStringList{QStringLiteral("crash-*")}, QDir::Files).isEmpty());
 }

@@ -1,15 +1,21 @@
 #include "reporting_test_support.h"
 #include "templates_test_support.h"
 
+#include "core/system/fileaccesserror.h"
 #include "reporting/reportingerrors.h"
 #include "reporting/templates/templatemanager.h"
 #include "reporting/xlsx/xlsxworkbook.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringList>
 
 #include <gtest/gtest.h>
 
 #include <thread>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -205,6 +211,27 @@ TEST(XlsxWorkbook, savingTwiceWritesTheSameWorkbook)
     EXPECT_EQ(testsupport::readAll(dir.file(QStringLiteral("first.xlsx"))).size(),
               testsupport::readAll(dir.file(QStringLiteral("second.xlsx"))).size());
     EXPECT_TRUE(QFileInfo(dir.file(QStringLiteral("second.xlsx"))).permissions().testFlag(QFileDevice::ReadOther));
+}
+
+// A workbook is written by the one write rule: a read-only file is refused and
+// kept as it was (no rename over it), and a pipe is never opened as a workbook.
+TEST(XlsxWorkbook, aReadOnlyWorkbookIsKeptAndAPipeIsNotRead)
+{
+    testsupport::TempDir dir;
+    const QString locked = dir.write(QStringLiteral("r.xlsx"), "mine");
+    ASSERT_TRUE(QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    auto wb = TXlsxWorkbook::FromDescription(TJson::parse(R"({"sheets":[{"name":"S","cells":{"A1":"a"}}]})"));
+    EXPECT_THROW(wb->Save(locked), FileWriteError);
+    EXPECT_EQ(testsupport::readAll(locked), "mine");
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(locked).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, mode_t(0444));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("r.xlsx")});
+
+    const QString pipe = dir.file(QStringLiteral("pipe.xlsx"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0666), 0);
+    TXlsxWorkbook fromPipe;
+    EXPECT_THROW(fromPipe.Load(pipe), FileReadError);
 }
 
 } // namespace

@@ -1,16 +1,23 @@
 #include "core/cli/logger.h"
 
 #include "core/cli/cliparser.h"
+#include "core/system/filewriting.h"
+#include "core/text/ansicodepage.h"
 #include "core/text/dateformat.h"
 #include "core/text/stringcollection.h"
+#include "core/text/texterror.h"
+#include "core/text/textfileencoding.h"
 
 #include <QDateTime>
+#include <QByteArrayView>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 
 #include <cstdio>
 #include <exception>
 #include <memory>
+#include <optional>
 
 namespace clidebuglog {
 
@@ -19,8 +26,7 @@ namespace clidebuglog {
 // owner only. Replacing an empty file keeps its permissions.
 void createPrivately(const QString &file)
 {
-    QFile created(file);
-    created.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    CreateNewFile(file, QByteArrayView(), true);
 }
 
 // Appends in the encoding the file already has; a new file gets the automatic one.
@@ -28,10 +34,21 @@ void appendText(const QString &text, const QString &file)
 {
     if (!QFile::exists(file))
         createPrivately(file);
-    if (StringCollection)
-        StringCollection->SaveAppendStr(text, file);
-    else
-        TStringCollection().SaveAppendStr(text, file);
+    try {
+        if (StringCollection)
+            StringCollection->SaveAppendStr(text, file);
+        else
+            TStringCollection().SaveAppendStr(text, file);
+    } catch (const TextFileError &) {
+        // A character the log's code page cannot hold: the line goes in with the
+        // code page's substitute for it rather than not at all.
+        const std::optional<TTextFileEncoding> encoding = TextFileEncodingOf(file);
+        if (encoding != TTextFileEncoding::Ansi && encoding != TTextFileEncoding::Legacy)
+            throw;
+        const CodePageConverter &codePage =
+            encoding == TTextFileEncoding::Legacy ? ThreadLegacyCodePage() : ThreadAnsiCodePage();
+        AppendToFile(file, codePage.encode(text));
+    }
 }
 
 // Short date and long time of the system locale, without a time zone.
@@ -70,8 +87,15 @@ void TLogger::StartLog()
         return;
     {
         QMutexLocker lock(&m_mutex);
-        QFile::remove(m_logfile);
-        clidebuglog::createPrivately(m_logfile);
+        // A log begins empty: the old one is deleted by the write rule, which
+        // keeps a read-only file (the log then goes on at its end).
+        try {
+            if (QFileInfo(m_logfile).isFile())
+                DeleteFileChecked(m_logfile);
+            clidebuglog::createPrivately(m_logfile);
+        } catch (const FileWriteError &) {
+            // The log must never disturb its caller.
+        }
     }
     Debug(QStringLiteral("Log started"));
 }

@@ -1,5 +1,6 @@
 #include "core/system/environment.h"
 
+#include "core/system/filewriting.h"
 #include "core/system/systemexception.h"
 #include "core/system/widemask.h"
 
@@ -65,15 +66,14 @@ QString GetUniqueTempFileName(const QString &prefix, const QString &ext)
     for (int attempt = 0; attempt < sysenvironment::MaxTempNameAttempts; ++attempt) {
         const QString unique = QString::number(QRandomGenerator::global()->generate(), 16).toUpper();
         const QString candidate = folder + prefix + QStringLiteral("tmp") + unique + suffix;
-        QFile file(candidate);
         // Creating the file is the test that the name is free, so two callers
         // can never be handed the same name.
-        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-            file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-            return candidate;
+        try {
+            if (CreateNewFile(candidate, QByteArrayView(), true))
+                return candidate;
+        } catch (const FileWriteError &e) {
+            throw InOutException(e.reason());
         }
-        if (!QFileInfo::exists(candidate))
-            throw InOutException(file.errorString());
     }
     throw InOutException(QStringLiteral("No free temporary file name in ") + folder);
 }

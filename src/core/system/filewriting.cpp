@@ -1,5 +1,8 @@
 #include "core/system/filewriting.h"
 
+#include "core/system/filedoorsupport.h"
+
+
 #include <QFile>
 #include <QRandomGenerator>
 
@@ -12,7 +15,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace filewriting {
+namespace filedoor {
 
 QString systemText(int code)
 {
@@ -20,17 +23,6 @@ QString systemText(int code)
     return QString::fromLocal8Bit(strerror_r(code, buffer, sizeof buffer));
 }
 
-[[noreturn]] void raiseWrite(const QString &fn, int code)
-{
-    throw FileWriteError(FileWriteError::Action::Write, fn, systemText(code));
-}
-
-[[noreturn]] void raiseDelete(const QString &fn, const QString &reason)
-{
-    throw FileWriteError(FileWriteError::Action::Delete, fn, reason);
-}
-
-// The file a name leads to: a link is written through, as an editor does.
 QByteArray targetOf(const QString &fn)
 {
     const QByteArray name = QFile::encodeName(fn);
@@ -38,8 +30,12 @@ QByteArray targetOf(const QString &fn)
     if (::lstat(name.constData(), &st) != 0 || !S_ISLNK(st.st_mode))
         return name;
     char *resolved = ::realpath(name.constData(), nullptr);
-    if (!resolved)
-        return name;
+    if (!resolved) {
+        // Writing the link's name would put a plain file in the link's place.
+        const int code = errno;
+        throw FileWriteError(FileWriteError::Action::Write, fn,
+                             code == ENOENT ? danglingLinkReason() : systemText(code));
+    }
     const QByteArray target(resolved);
     std::free(resolved);
     return target;
@@ -58,9 +54,6 @@ bool hasWriteBit(const struct stat &st)
     return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
 }
 
-// The errno that refuses writing (or deleting) an existing file, 0 when none:
-// no write bit in its mode whoever asks, else whatever the system says of the
-// effective user's access.
 int refusalOf(const QByteArray &path, const struct stat &st)
 {
     if (!S_ISLNK(st.st_mode) && !hasWriteBit(st))
@@ -91,20 +84,66 @@ bool writeAll(int fd, QByteArrayView bytes)
     return true;
 }
 
+} // namespace filedoor
+
+namespace filewriting {
+
+using namespace filedoor;
+
+[[noreturn]] void raiseWrite(const QString &fn, int code)
+{
+    throw FileWriteError(FileWriteError::Action::Write, fn, systemText(code));
+}
+
+[[noreturn]] void raiseWrite(const QString &fn, const QString &reason)
+{
+    throw FileWriteError(FileWriteError::Action::Write, fn, reason);
+}
+
+[[noreturn]] void raiseDelete(const QString &fn, const QString &reason)
+{
+    throw FileWriteError(FileWriteError::Action::Delete, fn, reason);
+}
+
+// Whether a new file renamed over the existing one would lose what the
+// existing one is: its owner or group (a sticky folder lets only the owner
+// replace it, and the new file would belong to whoever writes it), or the
+// other names it has (a rename cuts hard links).
+bool renameWouldChangeIt(const struct stat &st)
+{
+    return st.st_uid != ::geteuid() || st.st_gid != ::getegid() || st.st_nlink > 1;
+}
+
+// Opens the existing file to be written where it is. O_NONBLOCK keeps a pipe
+// put in its place since the check from making the open wait; what was opened
+// is looked at again.
+int openInPlace(const QString &fn, const QByteArray &target, int flags)
+{
+    const int fd = ::open(target.constData(), flags | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        raiseWrite(fn, errno);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        raiseWrite(fn, notRegularReason());
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
 } // namespace filewriting
 
+using namespace filedoor;
 using namespace filewriting;
 
 QString FileWriteRefusal(const QString &fn)
 {
-    const QByteArray target = targetOf(fn);
-    struct stat st {};
-    if (::stat(target.constData(), &st) != 0)
-        return errno == ENOENT ? QString() : systemText(errno);
-    if (S_ISDIR(st.st_mode))
-        return systemText(EISDIR);
-    const int code = refusalOf(target, st);
-    return code == 0 ? QString() : systemText(code);
+    try {
+        CheckFileWrite(fn);
+    } catch (const FileWriteError &e) {
+        return e.reason();
+    }
+    return QString();
 }
 
 FileWriteWay CheckFileWrite(const QString &fn)
@@ -118,10 +157,11 @@ FileWriteWay CheckFileWrite(const QString &fn)
     }
     if (S_ISDIR(st.st_mode))
         raiseWrite(fn, EISDIR);
+    if (!S_ISREG(st.st_mode))
+        raiseWrite(fn, notRegularReason());
     if (const int code = refusalOf(target, st))
         raiseWrite(fn, code);
-    // A device or pipe is written, never replaced by a file.
-    if (!S_ISREG(st.st_mode) || !folderTakesNewFile(folderOf(target)))
+    if (renameWouldChangeIt(st) || !folderTakesNewFile(folderOf(target)))
         return FileWriteWay::InPlace;
     return FileWriteWay::Replace;
 }
@@ -129,9 +169,7 @@ FileWriteWay CheckFileWrite(const QString &fn)
 FileWriter::FileWriter(const QString &fn) : m_fileName(fn), m_target(targetOf(fn))
 {
     if (CheckFileWrite(fn) == FileWriteWay::InPlace) {
-        m_fd = ::open(m_target.constData(), O_WRONLY | O_CLOEXEC);
-        if (m_fd < 0)
-            raiseWrite(fn, errno);
+        m_fd = openInPlace(fn, m_target, O_WRONLY);
         return;
     }
     struct stat old {};
@@ -151,13 +189,8 @@ FileWriter::FileWriter(const QString &fn) : m_fileName(fn), m_target(targetOf(fn
     }
     if (m_fd < 0)
         raiseWrite(fn, EEXIST);
-    if (existed) {
-        // The owner first: giving a file away clears its set-id bits.
-        if ((old.st_uid != ::geteuid() || old.st_gid != ::getegid()) && ::fchown(m_fd, old.st_uid, old.st_gid) != 0) {
-            // An account that may not give files away keeps the new file as its own.
-        }
+    if (existed)
         ::fchmod(m_fd, old.st_mode & 07777);
-    }
 }
 
 FileWriter::~FileWriter()
@@ -194,11 +227,9 @@ void FileWriter::commit()
 {
     if (m_fd < 0)
         raiseWrite(m_fileName, EBADF);
-    struct stat st {};
-    const bool regular = ::fstat(m_fd, &st) == 0 && S_ISREG(st.st_mode);
-    if (regular && m_temporary.isEmpty() && ::ftruncate(m_fd, off_t(m_written)) != 0)
+    if (m_temporary.isEmpty() && ::ftruncate(m_fd, off_t(m_written)) != 0)
         fail(errno);
-    if (regular && ::fdatasync(m_fd) != 0 && errno != EINVAL)
+    if (::fdatasync(m_fd) != 0 && errno != EINVAL)
         fail(errno);
     const int fd = m_fd;
     m_fd = -1;
@@ -222,7 +253,10 @@ void AppendToFile(const QString &fn, QByteArrayView bytes)
 {
     CheckFileWrite(fn);
     const QByteArray target = targetOf(fn);
-    const int fd = ::open(target.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    struct stat st {};
+    const int fd = ::stat(target.constData(), &st) == 0
+        ? openInPlace(fn, target, O_WRONLY | O_APPEND)
+        : ::open(target.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
     if (fd < 0)
         raiseWrite(fn, errno);
     const bool written = writeAll(fd, bytes);
@@ -231,6 +265,29 @@ void AppendToFile(const QString &fn, QByteArrayView bytes)
         raiseWrite(fn, errno);
     if (!written)
         raiseWrite(fn, code);
+}
+
+bool CreateNewFile(const QString &fn, QByteArrayView bytes, bool privately)
+{
+    const QByteArray name = QFile::encodeName(fn);
+    // O_EXCL takes no link either, so nothing is written through one.
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, privately ? 0600 : 0666);
+    if (fd < 0) {
+        if (errno == EEXIST)
+            return false;
+        raiseWrite(fn, errno);
+    }
+    bool written = writeAll(fd, bytes);
+    int code = errno;
+    if (::close(fd) != 0 && written) {
+        written = false;
+        code = errno;
+    }
+    if (!written) {
+        ::unlink(name.constData());
+        raiseWrite(fn, code);
+    }
+    return true;
 }
 
 QString FileDeleteRefusal(const QString &fn)
@@ -245,8 +302,16 @@ QString FileDeleteRefusal(const QString &fn)
         if (const int code = refusalOf(name, st))
             return systemText(code);
     }
-    if (!folderTakesNewFile(folderOf(name)))
+    const QByteArray folder = folderOf(name);
+    if (!folderTakesNewFile(folder))
         return systemText(errno);
+    // A sticky folder lets only the file's owner, the folder's owner and root
+    // delete a file.
+    struct stat dir {};
+    const uid_t user = ::geteuid();
+    if (::stat(folder.constData(), &dir) == 0 && (dir.st_mode & S_ISVTX) != 0 && user != 0 && st.st_uid != user
+        && dir.st_uid != user)
+        return systemText(EPERM);
     return QString();
 }
 

@@ -5,8 +5,13 @@
 // - A file whose mode has no write bit is never replaced, appended to or
 //   deleted, even by an account the system would let write it (root).
 // - A file the user may not write is refused with the system's reason.
-// - A file the user may write in a folder the user may not write is written
-//   in place: the folder cannot take a temporary file.
+// - Only a regular file is written: a pipe, a device or a socket is refused
+//   (opening one could wait for ever), and a link that leads nowhere is
+//   refused rather than replaced by a file. A link is written through.
+// - A file is written in place where a rename could not keep what it is: its
+//   folder takes no new file, another user owns it (in a sticky folder only
+//   its owner may replace it, and a new file would change hands), or it has
+//   further hard links (a new file would cut them).
 // - Any other file is written to a temporary file beside it that is renamed
 //   over it once complete, so a failure leaves the old file as it was; the
 //   new file keeps the old one's mode (and its owner where the account may
@@ -15,41 +20,16 @@
 // A refusal or a failure raises FileWriteError and leaves the file untouched
 // (a failure in the middle of an in-place write cannot).
 
-#include "core/system/systemexception.h"
+#include "core/system/fileaccesserror.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
 
-#include <utility>
-
-// A write, append or delete that the rule above or the system refused:
-// "Cannot write file "NAME". REASON" (or "Cannot delete file"), the reason in
-// the system's words.
-class FileWriteError : public InOutException
-{
-public:
-    enum class Action { Write, Delete };
-    FileWriteError(Action action, QString fileName, QString reason)
-        : InOutException(QStringLiteral("Cannot %1 file \"%2\". %3")
-                             .arg(action == Action::Write ? QStringLiteral("write") : QStringLiteral("delete"),
-                                  fileName, reason)),
-          m_fileName(std::move(fileName)), m_reason(std::move(reason))
-    {
-    }
-    const QString &fileName() const noexcept { return m_fileName; }
-    // The system's words alone.
-    const QString &reason() const noexcept { return m_reason; }
-
-private:
-    QString m_fileName;
-    QString m_reason;
-};
-
 // How a file that passes the rule is written.
 enum class FileWriteWay {
     Replace, // a temporary file beside it, renamed over it
-    InPlace, // the file itself, since its folder takes no new file
+    InPlace, // the file itself, since a rename could not keep its owner, links or folder
 };
 
 // Why the file may not be written (the system's text, "Permission denied"
@@ -95,3 +75,9 @@ void AppendToFile(const QString &fn, QByteArrayView bytes);
 QString FileDeleteRefusal(const QString &fn);
 // Deletes the file by the rule; a link is removed, not followed. Raises FileWriteError.
 void DeleteFileChecked(const QString &fn);
+
+// Creates the file new with the bytes, readable by its owner alone when
+// privately; false, touching nothing, when the name is taken already (a link
+// that leads nowhere included). Raises FileWriteError when the folder refuses
+// the file or the write fails, after deleting what it created.
+bool CreateNewFile(const QString &fn, QByteArrayView bytes, bool privately = false);

@@ -1,5 +1,7 @@
 #include "core/system/versioninfo.h"
 
+#include "core/system/fileopening.h"
+
 #include <QFile>
 #include <QHash>
 #include <QStringList>
@@ -26,7 +28,7 @@ const char *fieldOfKind(int kind)
 std::optional<QHash<QString, QString>> readFields(const QString &fn)
 {
     QFile file(fn + QStringLiteral(".version"));
-    if (!file.open(QIODevice::ReadOnly))
+    if (!TryOpenFileForReading(file))
         return std::nullopt;
     QHash<QString, QString> fields;
     const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));

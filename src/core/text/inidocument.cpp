@@ -1,5 +1,6 @@
 #include "core/text/inidocument.h"
 
+#include "core/system/fileopening.h"
 #include "core/system/filewriting.h"
 #include "core/text/texterror.h"
 #include "core/text/textfileencoding.h"
@@ -50,10 +51,15 @@ bool same(const QString &a, const QString &b)
 IniDocument IniDocument::read(const QString &fileName)
 {
     IniDocument doc;
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
+    // A missing file is an empty one; one that cannot be read is said.
+    if (!QFileInfo::exists(fileName) && !QFileInfo(fileName).isSymLink())
         return doc;
-    const QByteArray bytes = file.readAll();
+    QByteArray bytes;
+    try {
+        bytes = ReadFileChecked(fileName);
+    } catch (const FileReadError &e) {
+        throw TextFileError(QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, e.reason()), fileName);
+    }
     const QString text = DecodeTextFile(bytes, doc.m_encoding);
     qsizetype start = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {

@@ -1,6 +1,7 @@
 // Whole text files in their encodings.
 
 #include "core/system/filereader.h"
+#include "core/system/fileopening.h"
 #include "core/system/filewriting.h"
 #include "core/text/ansicodepage.h"
 #include "core/text/stringcollection.h"
@@ -180,6 +181,32 @@ Unmarked judgeUnmarked(const QString &fn)
     return ascii ? Unmarked::Ascii : Unmarked::Utf8;
 }
 
+// Opens the file by the door, raising its refusal as the text file error
+// callers of the text routines expect.
+void openForReading(QFile &file)
+{
+    try {
+        OpenFileForReading(file);
+    } catch (const FileReadError &e) {
+        raiseFileError(QStringLiteral("Cannot open file"), file.fileName(), e.reason());
+    }
+}
+
+// The bytes of s in the code page, or a refusal naming the file and the code
+// page: an append cannot re-encode what the file holds, so a character the
+// file's encoding has no byte for would be lost as "?".
+QByteArray encodeForAppend(const CodePageConverter &codePage, const QByteArray &codePageName, const QString &s,
+                           const QString &fn)
+{
+    if (std::optional<QByteArray> exact = codePage.encodeExact(s))
+        return *exact;
+    const auto lost = std::find_if(s.cbegin(), s.cend(), [&](QChar c) { return !codePage.encodeExact(QString(c)); });
+    const QString character = lost == s.cend() ? QString() : QString(*lost);
+    raiseFileError(QStringLiteral("Cannot append to file"), fn,
+                   QStringLiteral("The file is in the code page %1, which has no character \"%2\"; nothing was written")
+                       .arg(QString::fromLatin1(codePageName), character));
+}
+
 // Runs a write of the file through the one write rule, raising its refusal as
 // the text file error callers of the text routines expect.
 template <typename Write>
@@ -320,8 +347,7 @@ QString TStringCollection::DecodeStr(const QByteArray &bytes) const
 QString LoadTextFile(const QString &fn, TTextFileEncoding &found)
 {
     QFile file(fn);
-    if (!file.open(QIODevice::ReadOnly))
-        raiseFileError(QStringLiteral("Cannot open file"), fn, file.errorString());
+    openForReading(file);
     const QByteArray bytes = readWholeFile(file);
     if (file.error() != QFileDevice::NoError)
         raiseFileError(QStringLiteral("Cannot read file"), fn, file.errorString());
@@ -388,8 +414,11 @@ std::optional<TTextFileEncoding> TextFileEncodingOf(const QString &fn)
     QByteArray head;
     {
         QFile reader(fn);
-        if (!reader.open(QIODevice::ReadOnly))
+        try {
+            OpenFileForReading(reader);
+        } catch (const FileReadError &) {
             return std::nullopt;
+        }
         head = reader.read(3);
     }
     if (head.startsWith(utf8Mark))
@@ -457,8 +486,7 @@ QString TStringCollection::SaveAppendStr(const QString &s, const QString &fn) co
     QByteArray head;
     {
         QFile reader(fn);
-        if (!reader.open(QIODevice::ReadOnly))
-            raiseFileError(QStringLiteral("Cannot open file"), fn, reader.errorString());
+        openForReading(reader);
         head = reader.read(2);
     }
     QByteArray bytes;
@@ -479,9 +507,11 @@ QString TStringCollection::SaveAppendStr(const QString &s, const QString &fn) co
         if (found == Unmarked::Utf8 && !ansi.isUtf8())
             bytes = toUtf8Checked(s);
         else if (found == Unmarked::CodePage && ansi.isUtf8())
-            bytes = ThreadLegacyCodePage().encode(s);
+            bytes = encodeForAppend(ThreadLegacyCodePage(), LegacyCodePageName(), s, fn);
+        else if (ansi.isUtf8())
+            bytes = toUtf8Checked(s);
         else
-            bytes = ansi.encode(s);
+            bytes = encodeForAppend(ansi, AnsiCodePageName(), s, fn);
         break;
     }
     }

@@ -1,5 +1,6 @@
 #include "core/xml/xmlfile.h"
 
+#include "core/system/fileopening.h"
 #include "core/system/filewriting.h"
 #include "core/text/ansicodepage.h"
 #include "core/text/texterror.h"
@@ -159,12 +160,12 @@ QString decodeText(const QByteArray &bytes)
 
 QString readText(const QString &filename)
 {
-    QFile file(filename);
-    if (!file.open(QIODevice::ReadOnly))
-        throw TextFileError(QStringLiteral("Cannot open file \"%1\". %2").arg(filename, file.errorString()), filename);
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw TextFileError(QStringLiteral("Cannot read file \"%1\". %2").arg(filename, file.errorString()), filename);
+    QByteArray bytes;
+    try {
+        bytes = ReadFileChecked(filename);
+    } catch (const FileReadError &e) {
+        throw TextFileError(QStringLiteral("Cannot open file \"%1\". %2").arg(filename, e.reason()), filename);
+    }
     return decodeText(bytes);
 }
 
@@ -185,7 +186,7 @@ void writeText(const QString &filename, const QString &text, const QString &enco
     try {
         WriteWholeFile(filename, bytes);
     } catch (const FileWriteError &e) {
-        throw TextFileError(e.message(), filename);
+        throw TextFileError(QStringLiteral("Cannot open file \"%1\". %2").arg(filename, e.reason()), filename);
     }
 }
 

@@ -1,5 +1,8 @@
 #include "core_gui/printing/htmlprinting.h"
 
+#include "core/system/filedeleting.h"
+#include "core/system/fileopening.h"
+#include "core/system/filewriting.h"
 #include "core/system/systemexception.h"
 
 #include <QFile>
@@ -32,12 +35,15 @@ QString localPath(const QString &file)
 
 std::unique_ptr<QTextDocument> readDocument(const QString &path)
 {
-    QFile in(path);
-    if (!in.open(QIODevice::ReadOnly))
-        throw SystemException(QStringLiteral("The HTML file \"%1\" cannot be read: %2").arg(path, in.errorString()));
+    QByteArray html;
+    try {
+        html = ReadFileChecked(path);
+    } catch (const FileReadError &e) {
+        throw SystemException(QStringLiteral("The HTML file \"%1\" cannot be read: %2").arg(path, e.reason()));
+    }
     auto document = std::make_unique<QTextDocument>();
     document->setBaseUrl(QUrl::fromLocalFile(QFileInfo(path).absolutePath() + QLatin1Char('/')));
-    document->setHtml(QString::fromUtf8(in.readAll()));
+    document->setHtml(QString::fromUtf8(html));
     return document;
 }
 
@@ -54,13 +60,13 @@ QString createFreePdfFile(const QString &htmlPath)
         const QFileInfo info(name);
         if (info.exists() || info.isSymLink())
             continue;
-        QFile file(name);
-        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-            return name;
-        // Taken between the look and the creation: try the next name.
-        if (QFileInfo(name).exists() || QFileInfo(name).isSymLink())
-            continue;
-        throw SystemException(QStringLiteral("The PDF file \"%1\" cannot be written: %2").arg(name, file.errorString()));
+        try {
+            if (CreateNewFile(name, QByteArrayView()))
+                return name;
+        } catch (const FileWriteError &e) {
+            throw SystemException(QStringLiteral("The PDF file \"%1\" cannot be written: %2").arg(name, e.reason()));
+        }
+        // Taken between the look and the creation: the next name.
     }
     throw SystemException(QStringLiteral("No free name for the PDF file of \"%1\" beside it").arg(htmlPath));
 }
@@ -86,7 +92,7 @@ QString PrintHTMLDocument(const QString &file)
     if (failed) {
         if (!pdf.isEmpty()) {
             // The file is the one created above: nothing of the user's is lost.
-            QFile::remove(pdf);
+            DeleteOwnFile(pdf);
             throw SystemException(QStringLiteral("The PDF file \"%1\" could not be written").arg(pdf));
         }
         throw SystemException(QStringLiteral("The HTML file \"%1\" could not be printed").arg(path));

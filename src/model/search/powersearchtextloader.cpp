@@ -1,5 +1,6 @@
 #include "model/search/powersearchtextloader.h"
 
+#include "core/system/fileopening.h"
 #include "core/system/quelvarexception.h"
 #include "core/system/regularfile.h"
 #include "core/text/textfileencoding.h"
@@ -21,7 +22,7 @@ bool isBinary(const QString &filename, const QByteArray *bytes)
     if (bytes)
         return isBinaryStart(*bytes);
     QFile file(filename);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!TryOpenFileForReading(file))
         return false; // the read that follows tells what is wrong
     return isBinaryStart(file.read(BinaryTestBlock));
 }

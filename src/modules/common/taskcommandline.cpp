@@ -2,6 +2,7 @@
 
 #include "core/cli/cliparser.h"
 #include "core/system/filelists.h"
+#include "core/system/fileopening.h"
 #include "core/system/filewriting.h"
 #include "core/system/outputfile.h"
 #include "core/system/quelvarexception.h"
@@ -104,7 +105,9 @@ QStringList ReadCommandLineFiles(const TCLIParser &parser)
         entries = GetFileList(directory, masks, recursive);
     } else if (!fileList.isEmpty()) {
         try {
-            entries = StringCollection->LoadStr(fileList).split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
+            // A pipe is read too: "FILELIST=<(find ...)" hands the list over one.
+            entries = StringCollection->DecodeStr(ReadFileOrPipeChecked(fileList))
+                          .split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
         } catch (const QuelvarException &e) {
             throw InvalidParameterException(QStringLiteral("The file list \"%1\" cannot be read: %2")
                                                 .arg(fileList, e.message()));

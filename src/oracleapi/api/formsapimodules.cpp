@@ -2,6 +2,8 @@
 
 #include "core/system/conversions.h"
 #include "core/system/environment.h"
+#include "core/system/filedeleting.h"
+#include "core/system/fileopening.h"
 #include "core/system/filereader.h"
 #include "core/system/filewriting.h"
 #include "core/system/heapsettings.h"
@@ -42,7 +44,7 @@ public:
     ~ShadowCopy()
     {
         if (!m_path.isEmpty())
-            QFile::remove(m_path);
+            DeleteOwnFile(m_path);
     }
     ShadowCopy(const ShadowCopy &) = delete;
     ShadowCopy &operator=(const ShadowCopy &) = delete;
@@ -86,12 +88,12 @@ void refuseUnwritable(TFormsAPI &api, const QString &filename, const QString &fa
 // Writes the finished file over the target by the one write rule.
 void replaceWithFile(TFormsAPI &api, const QString &finished, const QString &target, const QString &failure)
 {
-    QFile file(finished);
-    if (!file.open(QIODevice::ReadOnly))
+    QByteArray bytes;
+    try {
+        bytes = ReadFileChecked(finished);
+    } catch (const FileReadError &) {
         api.RaiseFormsAPIError(failure, D2FS_FAIL);
-    const QByteArray bytes = readWholeFile(file);
-    if (file.error() != QFileDevice::NoError)
-        api.RaiseFormsAPIError(failure, D2FS_FAIL);
+    }
     try {
         WriteWholeFile(target, bytes);
     } catch (const FileWriteError &e) {
@@ -192,7 +194,7 @@ QString TFormsAPI::ModuleList_ShadowCopy(const QString &filename)
             copy.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
             return copy.fileName();
         }
-        copy.remove();
+        DeleteOwnFile(copy.fileName());
     }
     RaiseFormsAPIError(QStringLiteral("failed to make a temporary copy of ") + filename, -1);
 }
@@ -515,19 +517,16 @@ void TFormsAPI::PLSQLLib_Save(d2fob genobj, const QString &filename)
     const QString baseName = QFileInfo(filename).completeBaseName();
     const QString pld = work.filePath(baseName + QStringLiteral(".pld"));
     const QString pll = work.filePath(baseName + QStringLiteral(".pll"));
-    {
-        QFile file(pld);
-        const QByteArray bytes = W2A(text);
-        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush())
-            RaiseFormsAPIError(QStringLiteral("failed to write ") + pld, -1);
+    try {
+        CreateNewFile(pld, W2A(text));
+    } catch (const FileWriteError &) {
+        RaiseFormsAPIError(QStringLiteral("failed to write ") + pld, -1);
     }
     // The conversion runs in a process of its own, so that a library that
     // crashes on the text cannot take this process down with it.
     API_ConvertFile(pld);
-    QFile converted(pll);
-    if (!converted.open(QIODevice::ReadOnly))
+    if (!QFileInfo(pll).isFile())
         RaiseFormsAPIError(QStringLiteral("failed to save to ") + filename, D2FS_FAIL);
-    converted.close();
     formsapimodules::replaceWithFile(*this, pll, filename, QStringLiteral("failed to save to ") + filename);
     RecordModuleFileName(genobj, filename);
 }
@@ -692,7 +691,12 @@ int TFormsAPI::API_ModuleVersion(const QString &filename, bool db)
         return ObjectLib_FileVersion(filename, db);
     case oftFormsPLSQLLibrary: {
         QFile file(filename);
-        const QByteArray head = file.open(QIODevice::ReadOnly) ? file.read(8) : QByteArray();
+        QByteArray head;
+        try {
+            OpenFileForReading(file);
+            head = file.read(8);
+        } catch (const FileReadError &) {
+        }
         if (head.size() < 8)
             RaiseFormsAPIError(D2FS_FAIL);
         // Libraries carry no version of their own: older ones start with this

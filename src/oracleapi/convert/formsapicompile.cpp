@@ -1,6 +1,8 @@
 #include "oracleapi/api/formsapi.h"
 
 #include "core/process/childprocess.h"
+#include "core/system/filedeleting.h"
+#include "core/system/fileopening.h"
 #include "oracleapi/api/formsapishared.h"
 #include "oracleapi/api/loadedmodulelist.h"
 #include "oracleapi/convert/conversiontimeout.h"
@@ -51,7 +53,7 @@ d2fstatus compileFile(TFormsAPI &api, FormsEntry entry, d2fob frm, const QString
         if (!QFileInfo::exists(output))
             continue;
         if (!MoveOutputOver(output, besideModule(filename, written)))
-            QFile::remove(output);
+            DeleteOwnFile(output);
     }
     return status;
 }
@@ -59,12 +61,15 @@ d2fstatus compileFile(TFormsAPI &api, FormsEntry entry, d2fob frm, const QString
 // The compiler's error file as the log (line breaks CR LF), removed once read.
 QString takeErrorFile(const QString &errorFile)
 {
-    QFile file(errorFile);
-    if (errorFile.isEmpty() || !file.open(QIODevice::ReadOnly))
+    if (errorFile.isEmpty() || !QFileInfo::exists(errorFile))
         return {};
-    QString text = QString::fromLocal8Bit(file.readAll());
-    file.close();
-    file.remove();
+    QString text;
+    try {
+        text = QString::fromLocal8Bit(ReadFileChecked(errorFile));
+    } catch (const FileReadError &) {
+        return {};
+    }
+    DeleteOwnFile(errorFile);
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
     return text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
 }
@@ -142,7 +147,7 @@ bool TFormsAPI::API_GenerateModuleLog2(d2fob frm, bool compileall, int &errcode,
 
     if (type == D2FFO_FORM_MODULE) {
         if (!errorFile.isEmpty())
-            QFile::remove(errorFile);
+            DeleteOwnFile(errorFile);
         if (compileall) {
             const auto compileOne = [&](d2fob obj, void (TFormsAPI::*compile)(d2fob)) {
                 try {
@@ -188,9 +193,9 @@ bool TFormsAPI::API_GenerateModuleLog2(d2fob frm, bool compileall, int &errcode,
         }
     } else if (type == D2FFO_LIBRARY_MODULE) {
         const QString executable = modulecompile::besideModule(filename, QStringLiteral(".plx"));
-        QFile::remove(executable);
+        DeleteOwnFile(executable);
         if (!errorFile.isEmpty())
-            QFile::remove(errorFile);
+            DeleteOwnFile(errorFile);
         QStringList arguments{QStringLiteral("MODULE=") + filename, QStringLiteral("USERID=") + fConnection,
                               QStringLiteral("MODULE_TYPE=LIBRARY"), QStringLiteral("COMPILE_ALL=YES"),
                               QStringLiteral("BATCH=YES")};

@@ -1,6 +1,7 @@
 #include "oracleapi/api/formsapi.h"
 
 #include "core/process/childprocess.h"
+#include "core/system/fileopening.h"
 #include "core/system/regularfile.h"
 #include "oracleapi/api/formsapishared.h"
 #include "oracleapi/api/oraclefiletype.h"
@@ -129,7 +130,7 @@ QString TFormsAPI::GetConversionTargetName(const QString &filename)
 QString TFormsAPI::GetXMLModuleExtension(const QString &filename)
 {
     QFile file(filename);
-    const bool readable = NotRegularFileProblem(filename).isEmpty() && file.open(QIODevice::ReadOnly);
+    const bool readable = NotRegularFileProblem(filename).isEmpty() && TryOpenFileForReading(file);
     const QByteArray head = readable ? file.read(400) : QByteArray();
     if (head.contains("Module version=") && head.contains(D2F_XML_NAMESPACE_DOMAIN)) {
         if (head.contains("<FormModule "))

@@ -1,5 +1,6 @@
 #include "oracleapi/convert/textformcharset.h"
 
+#include "core/system/fileopening.h"
 #include "core/text/ansicodepage.h"
 #include "oracleapi/api/charsetcodepage.h"
 #include "oracleapi/api/formsapi.h"
@@ -74,7 +75,7 @@ QString TFormsAPI::TextFormCharacterSetWarning(const QString &filename) const
     if (!IsFormsTextFormFile(filename))
         return {};
     QFile file(filename);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!TryOpenFileForReading(file))
         return {};
     const QByteArray bytes = file.readAll();
     CodePageConverter converter = fCodePage != 0 ? CodePageConverter(CodePageIcuName(fCodePage)) : ModuleCodePage();

@@ -1,7 +1,9 @@
 #include "oracleapi/convert/toolrunfolder.h"
 
 #include "core/system/environment.h"
-#include "core/system/filereader.h"
+#include "core/system/filecopying.h"
+#include "core/system/filedeleting.h"
+#include "core/system/fileopening.h"
 #include "core/system/filewriting.h"
 
 #include <QDir>
@@ -18,7 +20,12 @@ QString ToolRunFolder::copyIn(const QString &file) const
     if (!isValid() || !info.isFile())
         return {};
     const QString copy = filePath(info.fileName());
-    return QFile::copy(file, copy) ? copy : QString();
+    try {
+        CopyFileChecked(file, copy, ExistingTarget::Refuse);
+    } catch (const FileAccessError &) {
+        return {};
+    }
+    return copy;
 }
 
 QString ToolRunFolder::createUniqueFile(const QString &extension) const
@@ -28,10 +35,13 @@ QString ToolRunFolder::createUniqueFile(const QString &extension) const
     for (int attempt = 0; attempt < 1000; ++attempt) {
         const QString name =
             filePath(QString::number(QRandomGenerator::global()->bounded(99999999)) + extension);
-        QFile file(name);
-        // NewOnly creates the file or fails when it exists, in one step.
-        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-            return name;
+        // Created new or not at all, in one step.
+        try {
+            if (CreateNewFile(name, QByteArrayView()))
+                return name;
+        } catch (const FileWriteError &) {
+            return {};
+        }
     }
     return {};
 }
@@ -40,20 +50,13 @@ bool MoveOutputOver(const QString &output, const QString &target)
 {
     if (!QFileInfo(output).isFile())
         return false;
-    QFile source(output);
-    if (!source.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray bytes = readWholeFile(source);
-    if (source.error() != QFileDevice::NoError)
-        return false;
     try {
-        WriteWholeFile(target, bytes);
-    } catch (const FileWriteError &) {
+        WriteWholeFile(target, ReadFileChecked(output));
+    } catch (const FileAccessError &) {
         return false;
     }
     // Moved: the output is gone from where it was written.
-    source.close();
-    QFile::remove(output);
+    DeleteOwnFile(output);
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/cli/cliparser.h"
 #include "core/system/environment.h"
+#include "core/system/fileopening.h"
 #include "core/system/registry.h"
 #include "core/system/systemexception.h"
 #include "core/system/versioninfo.h"
@@ -162,7 +163,7 @@ QString NormalizeInstallationFolder(const QString &dir)
 int BinaryBitness(const QString &path)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!TryOpenFileForReading(file))
         return 0;
     const QByteArray head = file.read(5);
     if (head.size() < 5 || !head.startsWith("\x7f" "ELF"))

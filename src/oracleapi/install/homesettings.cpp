@@ -1,6 +1,7 @@
 #include "oracleapi/install/homesettings.h"
 
 #include "core/system/environment.h"
+#include "core/system/fileopening.h"
 #include "core/system/registry.h"
 #include "oracleapi/install/formsapistate.h"
 #include "oracleapi/install/formsapiversion.h"
@@ -18,7 +19,7 @@ const QString RegistryRootPrefix = QStringLiteral("\\\\HKEY_LOCAL_MACHINE\\");
 QString readKeyFile(const QString &keyFile)
 {
     QFile file(keyFile);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!TryOpenFileForReading(file))
         return QString();
     return QString::fromUtf8(file.readAll()).trimmed();
 }

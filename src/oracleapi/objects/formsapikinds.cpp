@@ -4,6 +4,8 @@
 #include "oracleapi/api/formsapi.h"
 
 #include "core/system/environment.h"
+#include "core/system/filedeleting.h"
+#include "core/system/fileopening.h"
 #include "oracleapi/metadata/formsmetadata.h"
 #include "oracleapi/objects/formsapicall.h"
 
@@ -38,7 +40,7 @@ class TemporaryFile
 {
 public:
     explicit TemporaryFile(QString path) : m_path(std::move(path)) {}
-    ~TemporaryFile() { QFile::remove(m_path); }
+    ~TemporaryFile() { DeleteOwnFile(m_path); }
     TemporaryFile(const TemporaryFile &) = delete;
     TemporaryFile &operator=(const TemporaryFile &) = delete;
     const QString &path() const { return m_path; }
@@ -470,7 +472,7 @@ QImage TFormsAPI::Graphic_GetImage(d2fob graphicobject)
     Graphic_ExportImage(graphicobject, file.path());
     QFile exported(file.path());
     const QImage image =
-        exported.open(QIODevice::ReadOnly) ? formsapikinds::decodedPicture(exported.readAll(), extension) : QImage();
+        TryOpenFileForReading(exported) ? formsapikinds::decodedPicture(exported.readAll(), extension) : QImage();
     if (image.isNull())
         RaiseFormsAPIError(QStringLiteral("failed to read the exported graphic image"), -1);
     return image;

@@ -2,6 +2,9 @@
 
 #include "core/plsql/plsqltext.h"
 #include "core/system/environment.h"
+#include "core/system/filecopying.h"
+#include "core/system/filedeleting.h"
+#include "core/system/fileopening.h"
 #include "core/system/filewriting.h"
 #include "core/text/ansicodepage.h"
 #include "core/text/stringcollection.h"
@@ -122,8 +125,13 @@ void TOracleFormsColorAPI::loadForm(const QString &filename, bool inProcess)
     fColCount = 256;
     formspalette::WorkFolder work(filename);
     const QString copy = work.file(QStringLiteral(".fmb"));
-    if (!work.dir.isValid() || !QFile::copy(filename, copy))
+    if (!work.dir.isValid())
         throw FormsAPIException(QStringLiteral("Error loading Forms module!"), 1);
+    try {
+        CopyFileChecked(filename, copy, ExistingTarget::Refuse);
+    } catch (const FileAccessError &) {
+        throw FormsAPIException(QStringLiteral("Error loading Forms module!"), 1);
+    }
     // The working copy may carry the read-only mode of the original.
     QFile::setPermissions(copy, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     readText(inProcess ? api().API_ConvertFileInt(copy) : api().API_ConvertFile(copy));
@@ -144,7 +152,7 @@ void TOracleFormsColorAPI::loadForm(const QString &filename, bool inProcess)
 void TOracleFormsColorAPI::readText(const QString &fmtFile)
 {
     QFile file(fmtFile);
-    m_utf8 = file.open(QIODevice::ReadOnly) && file.read(3) == QByteArray("\xEF\xBB\xBF");
+    m_utf8 = TryOpenFileForReading(file) && file.read(3) == QByteArray("\xEF\xBB\xBF");
     file.close();
     QString text = TStringCollection().LoadStr(fmtFile);
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
@@ -196,17 +204,12 @@ void TOracleFormsColorAPI::SaveForm(const QString &filename)
     const QString text = work.file(QStringLiteral(".fmt"));
     SaveAsFMT(text);
     const QString module = api().API_ConvertFile(text);
-    QFile::remove(text);
+    DeleteOwnFile(text);
 
     // The target is replaced in one step, so a failure leaves it as it was.
-    QFile converted(module);
-    if (!converted.open(QIODevice::ReadOnly))
-        throw FormsAPIException(QStringLiteral("Error saving Forms module [") + converted.errorString()
-                                    + QStringLiteral("]!"),
-                                1);
     try {
-        WriteWholeFile(filename, converted.readAll());
-    } catch (const FileWriteError &e) {
+        WriteWholeFile(filename, ReadFileChecked(module));
+    } catch (const FileAccessError &e) {
         throw FormsAPIException(QStringLiteral("Error saving Forms module [") + e.reason() + QStringLiteral("]!"), 1);
     }
 }

@@ -5,6 +5,7 @@
 #include "core/cli/logger.h"
 #include "core/process/childprocess.h"
 #include "core/system/environment.h"
+#include "core/system/fileopening.h"
 #include "core/system/regularfile.h"
 #include "core/text/stringcollection.h"
 #include "oracleapi/api/charsetcodepage.h"
@@ -168,7 +169,7 @@ bool IsReportsXMLFile(const QString &filename)
     if (!NotRegularFileProblem(filename).isEmpty())
         return false;
     QFile file(filename);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!TryOpenFileForReading(file))
         return false;
     const QByteArray head = file.read(200);
     return head.size() == 200 && head.contains("DTDVersion=") && head.contains("<report name=");

@@ -5,6 +5,8 @@
 #include "core/cli/logger.h"
 #include "core/process/childprocess.h"
 #include "core/system/conversions.h"
+#include "core/system/filedeleting.h"
+#include "core/system/filewriting.h"
 #include "core/system/systemexception.h"
 #include "core/text/stringcollection.h"
 #include "core/text/texterror.h"
@@ -95,17 +97,18 @@ int RunReportsConverter(const QString &logPrefix, const QStringList &arguments, 
     // The keywords, the connect string among them, go through a command file
     // that only we can read: a command line is readable by every local user.
     const QString commandFile = work.filePath(QStringLiteral("converter.cmd"));
-    {
-        QFile file(commandFile);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner)
-            || file.write(commands) != commands.size() || !file.flush())
-            throw ReportsAPIException(QStringLiteral("REP-0022:Conversion failed <%1 could not be written>!")
-                                          .arg(commandFile));
+    bool created = false;
+    try {
+        created = CreateNewFile(commandFile, commands, true);
+    } catch (const FileWriteError &) {
     }
+    if (!created)
+        throw ReportsAPIException(QStringLiteral("REP-0022:Conversion failed <%1 could not be written>!")
+                                      .arg(commandFile));
     struct RemoveAfterwards
     {
         QString file;
-        ~RemoveAfterwards() { QFile::remove(file); }
+        ~RemoveAfterwards() { DeleteOwnFile(file); }
     } removeAfterwards{commandFile};
     return RunAndWait(program, {QStringLiteral("cmdfile=") + commandFile}, ShowModeHidden, milliseconds,
                       {work.path(), {}});

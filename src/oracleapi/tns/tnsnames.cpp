@@ -1,5 +1,6 @@
 #include "oracleapi/tns/tnsnames.h"
 
+#include "core/system/fileopening.h"
 #include "oracleapi/install/formsapistate.h"
 
 #include <QDir>
@@ -14,7 +15,7 @@ QString tnsFileText()
     if (fileName.startsWith(QLatin1String("<TNS-Exception:")))
         return {};
     QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!TryOpenFileForReading(file))
         return {};
     return QString::fromLocal8Bit(file.readAll());
 }

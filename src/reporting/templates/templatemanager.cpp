@@ -1,5 +1,6 @@
 #include "reporting/templates/templatemanager.h"
 
+#include "core/system/fileopening.h"
 #include "reporting/reportingerrors.h"
 
 #include "core/system/filewriting.h"
@@ -300,7 +301,7 @@ void TTemplateManager::copyReferencedFiles(TTemplateType typ, const QString &tmp
         if (QFileInfo::exists(dest) && QFileInfo(dest).canonicalFilePath() == source.canonicalFilePath())
             continue; // the report lies in the template folder
         QFile in(source.absoluteFilePath());
-        if (!in.open(QIODevice::ReadOnly))
+        if (!TryOpenFileForReading(in))
             throw EReportError(QStringLiteral("Cannot read file \"%1\": %2").arg(in.fileName(), in.errorString()));
         WriteReportFile(dest, in.readAll());
     }

@@ -1,10 +1,11 @@
 #include "reporting/xlsx/xlsxworkbook.h"
 
+#include "core/system/fileopening.h"
+#include "core/system/filewriting.h"
 #include "reporting/mustache/mustacherenderer.h"
 #include "reporting/reportingerrors.h"
 
-#include <QFileInfo>
-#include <QTemporaryFile>
+#include <QByteArray>
 
 #include <zip.h>
 
@@ -252,10 +253,18 @@ std::string TXlsxWorkbook::relsPathOf(const std::string &part) const
 
 void TXlsxWorkbook::Load(const QString &fn)
 {
-    int error = 0;
-    zip_t *zip = zip_open(QFile::encodeName(fn).constData(), ZIP_RDONLY, &error);
-    if (!zip)
+    // Read by the door (a regular file only), then opened in memory.
+    const QByteArray package = ReadFileChecked(fn);
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t *source = zip_source_buffer_create(package.constData(), zip_uint64_t(package.size()), 0, &error);
+    zip_t *zip = source ? zip_open_from_source(source, ZIP_RDONLY, &error) : nullptr;
+    zip_error_fini(&error);
+    if (!zip) {
+        if (source)
+            zip_source_free(source);
         fail(QStringLiteral("Cannot open the workbook \"%1\"").arg(fn));
+    }
     const zip_int64_t count = zip_get_num_entries(zip, 0);
     for (zip_int64_t i = 0; i < count; ++i) {
         zip_stat_t st;
@@ -468,16 +477,25 @@ void TXlsxWorkbook::Save(const QString &fn)
         doc->save(out, "", pugi::format_raw, pugi::encoding_utf8);
         m_entries[name] = out.str();
     }
-    const QFileInfo target(fn);
-    QTemporaryFile temp(target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".XXXXXX"));
-    if (!temp.open())
-        fail(QStringLiteral("Cannot write file \"%1\": %2").arg(fn, temp.errorString()));
-    const QByteArray tempName = QFile::encodeName(temp.fileName());
-    temp.close();
-    int error = 0;
-    zip_t *zip = zip_open(tempName.constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-    if (!zip)
+    // The package is made in memory and written by the one write rule, which
+    // keeps a read-only file and another user's file as what they are.
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t *buffer = zip_source_buffer_create(nullptr, 0, 0, &error);
+    zip_t *zip = buffer ? zip_open_from_source(buffer, ZIP_TRUNCATE, &error) : nullptr;
+    zip_error_fini(&error);
+    if (!zip) {
+        if (buffer)
+            zip_source_free(buffer);
         fail(QStringLiteral("Cannot write file \"%1\"").arg(fn));
+    }
+    // Kept past zip_close, which would free it, to be read back.
+    zip_source_keep(buffer);
+    const auto discard = [&] {
+        zip_discard(zip);
+        zip_source_free(buffer);
+        fail(QStringLiteral("Cannot write file \"%1\"").arg(fn));
+    };
     for (const std::string &name : m_entryOrder) {
         auto entry = m_entries.find(name);
         if (entry == m_entries.end())
@@ -487,22 +505,27 @@ void TXlsxWorkbook::Save(const QString &fn)
         if (index < 0) {
             if (source)
                 zip_source_free(source);
-            zip_discard(zip);
-            fail(QStringLiteral("Cannot write file \"%1\"").arg(fn));
+            discard();
         }
         // Sheets of many rows are large and repetitive: fast compression loses little.
         zip_set_file_compression(zip, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 1);
     }
-    if (zip_close(zip) != 0) {
-        zip_discard(zip);
-        fail(QStringLiteral("Cannot write file \"%1\"").arg(fn));
+    if (zip_close(zip) != 0)
+        discard();
+    QByteArray bytes;
+    bool read = zip_source_open(buffer) == 0;
+    if (read) {
+        zip_source_seek(buffer, 0, SEEK_END);
+        const zip_int64_t size = zip_source_tell(buffer);
+        zip_source_seek(buffer, 0, SEEK_SET);
+        bytes.resize(qsizetype(size < 0 ? 0 : size));
+        read = size >= 0 && zip_source_read(buffer, bytes.data(), zip_uint64_t(bytes.size())) == size;
+        zip_source_close(buffer);
     }
-    // A report is as readable as the program's other files, not private like a temporary file.
-    QFile::setPermissions(temp.fileName(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
-                                               | QFileDevice::ReadOther);
-    if (std::rename(tempName.constData(), QFile::encodeName(target.absoluteFilePath()).constData()) != 0)
+    zip_source_free(buffer);
+    if (!read)
         fail(QStringLiteral("Cannot write file \"%1\"").arg(fn));
-    temp.setAutoRemove(false);
+    WriteWholeFile(fn, bytes);
 }
 
 TXlsxWorkbook::Sheet &TXlsxWorkbook::sheet(int index)

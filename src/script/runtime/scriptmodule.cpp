@@ -2,6 +2,7 @@
 
 #include "core/cli/cliparser.h"
 #include "core/system/applicationbasedir.h"
+#include "core/system/filewriting.h"
 #include "core/system/outputfile.h"
 #include "core/system/quelvarexception.h"
 #include "core/system/regularfile.h"
@@ -99,6 +100,16 @@ QString kindText(TLogType kind)
 
 // The RUN file with ".log" in place of its extension, or appended to a name
 // without one.
+// Whether two names lead to one file (both existing), or spell one path.
+bool sameFile(const QString &a, const QString &b)
+{
+    const QFileInfo first(a);
+    const QFileInfo second(b);
+    if (first.exists() && second.exists())
+        return first.canonicalFilePath() == second.canonicalFilePath();
+    return first.absoluteFilePath() == second.absoluteFilePath();
+}
+
 QString defaultLogFile(const QString &runFile)
 {
     const QString suffix = QFileInfo(runFile).suffix();
@@ -791,7 +802,16 @@ void TScriptApplicationModule::RunFromCLI(const TCLIParser &parser, bool &exitAf
                                  : QFileInfo(logFile.isEmpty() ? scriptmodule::defaultLogFile(runFile) : logFile)
                                        .absoluteFilePath();
     if (!saveTo.isEmpty() && QFileInfo::exists(runFile)) {
-        const QString problem = OutputFileProblem(saveTo);
+        // The log never replaces the script it is the log of, nor a file the
+        // write rule keeps (read-only, a pipe, a device, a link to nothing).
+        if (scriptmodule::sameFile(saveTo, runFile))
+            throw InvalidParameterException::fromProblems(
+                {QStringLiteral("LOG: \"%1\" is the script the run reads").arg(logFile)});
+        QString problem = OutputFileProblem(saveTo);
+        if (problem.isEmpty()) {
+            if (const QString refusal = FileWriteRefusal(saveTo); !refusal.isEmpty())
+                problem = QStringLiteral("\"%1\" cannot be written. %2").arg(saveTo, refusal);
+        }
         if (!problem.isEmpty())
             throw InvalidParameterException::fromProblems({QStringLiteral("LOG: ") + problem});
     }

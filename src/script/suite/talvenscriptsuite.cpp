@@ -3,6 +3,7 @@
 #include "core/cli/logger.h"
 #include "core/plsql/plsqlparser.h"
 #include "core/system/conversions.h"
+#include "core/system/fileopening.h"
 #include "core/system/quelvarexception.h"
 #include "core/text/stringcollection.h"
 #include "core/xml/xmlparser.h"
@@ -404,7 +405,7 @@ std::unique_ptr<QFile> TTalvenSuite::GetFileStream(const QString &fn, const QStr
         if (!QFileInfo(path).isFile())
             continue;
         auto file = std::make_unique<QFile>(path);
-        if (file->open(QIODevice::ReadOnly))
+        if (TryOpenFileForReading(*file))
             return file;
     }
     return nullptr;

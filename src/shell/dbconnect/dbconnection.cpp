@@ -1,6 +1,7 @@
 #include "shell/dbconnect/dbconnection.h"
 
 #include "core/cli/logger.h"
+#include "core/system/fileopening.h"
 #include "oracleapi/tns/tnsnames.h"
 
 #include <QComboBox>
@@ -105,7 +106,7 @@ void TframeDBConnection::FillAliases()
     const QString fileName = GetTNSFileName();
     if (fileName.startsWith(QLatin1String("<TNS-Exception:"))) {
         m_alias->addItem(QStringLiteral("(error locating tnsadmin)"));
-    } else if (QFile file(fileName); !file.open(QIODevice::ReadOnly)) {
+    } else if (QFile file(fileName); !TryOpenFileForReading(file)) {
         m_alias->addItem(QStringLiteral("(error parsing: ") + dbconnect::quoted(fileName) + QLatin1Char(')'));
     } else {
         m_alias->addItems(GetTNSAliasList());

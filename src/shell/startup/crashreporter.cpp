@@ -1,5 +1,6 @@
 #include "shell/startup/crashreporter.h"
 
+#include "core/system/filewriting.h"
 #include "core/system/quelvarexception.h"
 #include "oracleapi/install/formsapistate.h"
 #include "oracleapi/metadata/apiexceptions.h"
@@ -10,7 +11,6 @@
 #include <QDateTime>
 #include <QDir>
 #include <QMessageBox>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include <cxxabi.h>
@@ -70,11 +70,12 @@ QString writeReportFile(const QString &text)
         return QString();
     const QString name = folder + QStringLiteral("/crash-")
         + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz")) + QStringLiteral(".txt");
-    QSaveFile file(name);
-    if (!file.open(QIODevice::WriteOnly))
+    // A new file only: a report never replaces one already there.
+    try {
+        return CreateNewFile(name, text.toUtf8()) ? name : QString();
+    } catch (const FileWriteError &) {
         return QString();
-    file.write(text.toUtf8());
-    return file.commit() ? name : QString();
+    }
 }
 
 [[noreturn]] void onTerminate()

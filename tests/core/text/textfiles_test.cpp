@@ -228,16 +228,31 @@ TEST(TextFiles, AppendKeepsTheFilesEncoding)
         {"UTF-16 LE", bytes({0xFF, 0xFE, 'a', 0}), bytes({0xFF, 0xFE, 'a', 0, 0xE9, 0, 0x41, 0x01})},
         {"UTF-16 BE", bytes({0xFE, 0xFF, 0, 'a'}), bytes({0xFE, 0xFF, 0, 'a', 0, 0xE9, 0x01, 0x41})},
         {"UTF-8", bytes({0xEF, 0xBB, 0xBF, 'a'}), bytes({0xEF, 0xBB, 0xBF, 'a', 0xC3, 0xA9, 0xC5, 0x81})},
-        {"ANSI", "ab", bytes({'a', 'b', 0xE9, '?'})},
-        {"one byte", "a", bytes({'a', 0xE9, '?'})},
+        // Windows-1252 has no "Ł": the append is refused, never written as "?".
+        {"ANSI", "ab", "ab"},
+        {"one byte", "a", "a"},
         {"empty file is encoded as a new one", "", bytes({0xEF, 0xBB, 0xBF, 0xC3, 0xA9, 0xC5, 0x81})},
     };
     testsupport::TempDir dir;
     for (const auto &c : cases) {
         const QString fn = dir.write("log.txt", c.existing);
-        EXPECT_EQ(sc().SaveAppendStr(added, fn), "");
+        if (c.expected == c.existing) {
+            try {
+                sc().SaveAppendStr(added, fn);
+                ADD_FAILURE() << c.name << ": appended";
+            } catch (const TextFileError &e) {
+                EXPECT_EQ(e.fileName(), fn);
+                EXPECT_TRUE(e.message().contains(QStringLiteral("windows-1252"))) << e.message().toStdString();
+            }
+        } else {
+            EXPECT_EQ(sc().SaveAppendStr(added, fn), "");
+        }
         EXPECT_EQ(testsupport::readAll(fn), c.expected) << c.name;
     }
+    // Within the code page the append goes in it.
+    const QString ansi = dir.write("ansi.log", "ab");
+    sc().SaveAppendStr(QString("\u00E9"), ansi);
+    EXPECT_EQ(testsupport::readAll(ansi), bytes({'a', 'b', 0xE9}));
     // A missing file is created as with emAutodetect, and no line break is added.
     const QString fresh = dir.file("fresh.log");
     sc().SaveAppendStr("ab", fresh);

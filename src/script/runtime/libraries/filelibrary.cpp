@@ -1,7 +1,10 @@
 #include "script/runtime/libraries/filelibrary.h"
 
 #include "core/process/childprocess.h"
+#include "core/system/filecopying.h"
+#include "core/system/filedeleting.h"
 #include "core/system/filelists.h"
+#include "core/system/fileopening.h"
 #include "core/system/filewriting.h"
 #include "core/system/systemexception.h"
 #include "core/tasks/digests.h"
@@ -26,7 +29,6 @@
 #include <cstring>
 #include <map>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -150,146 +152,6 @@ bool ownerMayWrite(const struct stat &st)
     return (st.st_mode & S_IWUSR) != 0;
 }
 
-void copyContents(int from, int to)
-{
-    char buffer[65536];
-    for (;;) {
-        const ssize_t got = ::read(from, buffer, sizeof buffer);
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            raiseErrno();
-        }
-        if (got == 0)
-            return;
-        for (ssize_t done = 0; done < got;) {
-            const ssize_t put = ::write(to, buffer + done, size_t(got - done));
-            if (put < 0) {
-                if (errno == EINTR)
-                    continue;
-                raiseErrno();
-            }
-            done += put;
-        }
-    }
-}
-
-// A descriptor that closes itself.
-class Fd
-{
-public:
-    explicit Fd(int fd) : m_fd(fd) {}
-    ~Fd()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    Fd(const Fd &) = delete;
-    Fd &operator=(const Fd &) = delete;
-    int get() const { return m_fd; }
-    // Closes now, raising when the close reports a failed write.
-    void close()
-    {
-        const int fd = m_fd;
-        m_fd = -1;
-        if (::close(fd) != 0)
-            raiseErrno();
-    }
-
-private:
-    int m_fd;
-};
-
-// Copies source to target (created anew with O_EXCL when exclusive), with the
-// source's permissions and times.
-void copyFile(const QString &source, const QString &target, bool exclusive)
-{
-    Fd in(::open(native(source).constData(), O_RDONLY | O_CLOEXEC));
-    if (in.get() < 0)
-        raiseErrno();
-    struct stat st {};
-    if (::fstat(in.get(), &st) != 0)
-        raiseErrno();
-    if (S_ISDIR(st.st_mode))
-        raiseErrno(EISDIR);
-    const struct timespec times[2] = {st.st_atim, st.st_mtim};
-    if (!exclusive) {
-        // An existing target is replaced by the one write rule; the copy then
-        // takes the source's mode and times.
-        FileWriter out(target);
-        QByteArray buffer(65536, Qt::Uninitialized);
-        for (;;) {
-            const ssize_t got = ::read(in.get(), buffer.data(), size_t(buffer.size()));
-            if (got < 0 && errno == EINTR)
-                continue;
-            if (got < 0)
-                raiseErrno();
-            if (got == 0)
-                break;
-            out.write(QByteArrayView(buffer.constData(), qsizetype(got)));
-        }
-        out.commit();
-        ::chmod(native(target).constData(), st.st_mode & 07777);
-        ::utimensat(AT_FDCWD, native(target).constData(), times, 0);
-        return;
-    }
-    Fd out(::open(native(target).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_EXCL, st.st_mode & 07777));
-    if (out.get() < 0)
-        raiseErrno();
-    try {
-        copyContents(in.get(), out.get());
-        ::fchmod(out.get(), st.st_mode & 07777);
-        ::futimens(out.get(), times);
-        out.close();
-    } catch (...) {
-        ::unlink(native(target).constData());
-        throw;
-    }
-}
-
-void removeTree(const QByteArray &path)
-{
-    if (IsFileSystemRoot(QFile::decodeName(path)))
-        raiseErrno(EPERM);
-    DIR *dir = ::opendir(path.constData());
-    if (!dir)
-        raiseErrno();
-    int failure = 0;
-    while (const dirent *entry = ::readdir(dir)) {
-        const QByteArray name(entry->d_name);
-        if (name == "." || name == "..")
-            continue;
-        const QByteArray child = path + '/' + name;
-        struct stat st {};
-        if (::lstat(child.constData(), &st) != 0) {
-            failure = errno;
-            break;
-        }
-        if (S_ISDIR(st.st_mode)) {
-            try {
-                removeTree(child);
-            } catch (...) {
-                ::closedir(dir);
-                throw;
-            }
-            continue;
-        }
-        if (S_ISREG(st.st_mode) && !ownerMayWrite(st)) {
-            failure = EACCES;
-            break;
-        }
-        if (::unlink(child.constData()) != 0) {
-            failure = errno;
-            break;
-        }
-    }
-    ::closedir(dir);
-    if (failure != 0)
-        raiseErrno(failure);
-    if (::rmdir(path.constData()) != 0)
-        raiseErrno();
-}
-
 void createPath(const QString &dirName)
 {
     const QString full = QDir::cleanPath(QFileInfo(dirName).absoluteFilePath());
@@ -362,41 +224,21 @@ void RemoveFolder(const QString &dirName, bool recursive)
     while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
         path.chop(1);
     if (!recursive) {
-        if (::rmdir(native(path).constData()) != 0)
-            raiseErrno();
+        DeleteEmptyFolderChecked(path);
         return;
     }
-    struct stat st {};
-    if (::lstat(native(path).constData(), &st) != 0)
-        raiseErrno();
-    if (!S_ISDIR(st.st_mode))
-        raiseErrno(ENOTDIR);
-    removeTree(native(path));
+    // Every file by the rule DeleteFile keeps, and nothing when one is refused.
+    DeleteTreeChecked(path);
 }
 
 void CopyFileKeeping(const QString &source, const QString &target)
 {
-    scriptfile::copyFile(source, target, false);
+    CopyFileChecked(source, target, ExistingTarget::Replace);
 }
 
 void MoveFileNoReplace(const QString &source, const QString &target)
 {
-    using namespace scriptfile;
-    if (::renameat2(AT_FDCWD, native(source).constData(), AT_FDCWD, native(target).constData(), RENAME_NOREPLACE) == 0)
-        return;
-    if (errno == EINVAL || errno == ENOSYS) {
-        // A file system without the no-replace rename: check, then rename.
-        struct stat st {};
-        if (::lstat(native(target).constData(), &st) == 0)
-            raiseErrno(EEXIST);
-        if (::rename(native(source).constData(), native(target).constData()) == 0)
-            return;
-    }
-    if (errno != EXDEV)
-        raiseErrno();
-    copyFile(source, target, true);
-    if (::unlink(native(source).constData()) != 0)
-        raiseErrno();
+    MoveFileChecked(source, target, ExistingTarget::Refuse);
 }
 
 namespace scriptfile {
@@ -443,7 +285,7 @@ constexpr TScriptElementText Descriptions[] = {
     {"ExtractRelativePath", "DestName as a path relative to the folder of BaseName."},
     {"GetDrives", "The roots of the drives, joined together: the root folder / where the file system has no drive letters."},
     {"TruncPath", "The path for display: its first folders up to about MaxSize less the file name's length, then \".../\" and the whole file name; it may be longer than MaxSize."},
-    {"CopyFile", "Copies the file sourcefile to destfile with its mode and time, replacing an existing target unless that is read-only or not the user's to write."},
+    {"CopyFile", "Copies the file sourcefile to destfile with its mode and time, replacing an existing target unless that is read-only or not the user's to write (another user's file is written in place and stays theirs). A source that is not a regular file (a pipe, a device) raises."},
     {"MoveFile", "Moves or renames the file sourcefile to destfile; an existing target makes it fail."},
     {"DeleteFile", "Deletes the file; True when it was deleted, False for a read-only file, one the user may not write, or one in a folder the user may not write."},
     {"PathReplace", "The file name with the first occurrence of the folder i_src_path replaced by i_trg_path; raises when it does not occur."},
@@ -458,7 +300,7 @@ constexpr TScriptElementText Descriptions[] = {
     {"FileExists", "Whether the file exists."},
     {"DirectoryExists", "Whether the folder exists."},
     {"CreateDirectory", "Creates the folder together with every missing parent folder; nothing when it exists."},
-    {"RemoveDirectory", "Removes an empty folder; with ignorefile, the folder with everything in it. A root folder is never removed."},
+    {"RemoveDirectory", "Removes an empty folder; with ignorefile, the folder with everything in it, when DeleteFile would delete every file in it: otherwise it raises naming the first file it keeps, and nothing is removed. A root folder is never removed."},
     {"GetFileSize", "The file's size in bytes; -1 when it cannot be read."},
     {"GetFreeDiskSpace", "The free bytes on the file system that holds the folder Drive (a drive letter: the current folder's); -1 when there is none."},
     {"GetDiskSize", "The total bytes of the file system that holds the folder Drive (a drive letter: the current folder's); -1 when there is none."},
@@ -498,12 +340,8 @@ void TScriptFunctions_File::Init()
 
     // The handle of a new or emptied file; raises only when it cannot be made.
     function(QStringLiteral("FileCreate"), Integer, [text](HostCall &call) {
-        // An existing file is emptied in place, so the one write rule decides first.
-        CheckFileWrite(text(call, "FileName"));
-        const int fd = ::open(native(text(call, "FileName")).constData(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-        if (fd < 0)
-            raiseErrno();
-        call.setResult(handles().add(fd));
+        // An existing file is emptied in place, by the one write rule.
+        call.setResult(handles().add(OpenFileHandle(text(call, "FileName"), FileHandleAccess::Create)));
     }, {fileNameParam});
     function(QStringLiteral("FileRead"), String, [](HostCall &call) {
         const qint64 count = call.asInteger(QStringLiteral("Count"));
@@ -560,15 +398,13 @@ void TScriptFunctions_File::Init()
     function(QStringLiteral("FileOpen"), Integer, [text](HostCall &call) {
         const QString name = text(call, "FileName");
         const qint64 access = call.asInteger(QStringLiteral("Mode")) & 3;
-        const int flags = access == 1 ? O_WRONLY : (access == 2 ? O_RDWR : O_RDONLY);
-        if (access != 0) {
-            if (const QString reason = FileWriteRefusal(name); !reason.isEmpty())
-                throw script::HostError(QStringLiteral("error opening file ") + name + QStringLiteral(" - ") + reason);
+        const FileHandleAccess way = access == 1 ? FileHandleAccess::Write
+            : (access == 2 ? FileHandleAccess::ReadWrite : FileHandleAccess::Read);
+        try {
+            call.setResult(handles().add(OpenFileHandle(name, way)));
+        } catch (const FileAccessError &e) {
+            throw script::HostError(QStringLiteral("error opening file ") + name + QStringLiteral(" - ") + e.reason());
         }
-        const int fd = ::open(native(name).constData(), flags | O_CLOEXEC);
-        if (fd < 0)
-            throw script::HostError(QStringLiteral("error opening file ") + name + QStringLiteral(" - ") + systemText(errno));
-        call.setResult(handles().add(fd));
     }, {fileNameParam, {QStringLiteral("Mode"), Integer}});
     function(QStringLiteral("FileClose"), QString(), [](HostCall &call) {
         handles().close(call.asInteger(QStringLiteral("Handle")));
@@ -616,7 +452,12 @@ void TScriptFunctions_File::Init()
     // a folder the user may not write) stays: False.
     function(QStringLiteral("DeleteFile"), Boolean, [text](HostCall &call) {
         const QString name = text(call, "filename");
-        call.setResult(FileDeleteRefusal(name).isEmpty() && ::unlink(native(name).constData()) == 0);
+        try {
+            DeleteFileChecked(name);
+            call.setResult(true);
+        } catch (const FileWriteError &) {
+            call.setResult(false);
+        }
     }, {lowerFile});
     function(QStringLiteral("PathReplace"), String, [text](HostCall &call) {
         const QString name = text(call, "i_filename");

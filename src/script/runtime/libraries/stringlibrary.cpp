@@ -287,7 +287,7 @@ constexpr TScriptElementText Descriptions[] = {
     {"CountWords", "The number of words in s."},
     {"LoadString", "The whole text of the file FileName."},
     {"SaveString", "Writes S to the file FileName, replacing it, in the encoding SaveMode (detected: an existing file's own encoding)."},
-    {"SaveAppendString", "Appends s to the file filename, in the file's own encoding."},
+    {"SaveAppendString", "Appends s to the file filename, in the file's own encoding; a character that encoding cannot hold (Japanese text in a Windows-1252 file) raises an error naming the file and its code page, and nothing is written."},
     {"Find_PLSQL_Word", "The position of the next whole-word occurrence of searchstr in src at or after startpos, ignoring case; 0 when absent."},
     {"PLSQL_Replace", "Replaces every whole word srcprocname in src by destprocname and returns how many it replaced."},
     {"Replace_PLSQL_word", "Replaces every whole word srcprocname in src by destprocname, ignoring case, and returns how many it replaced."},

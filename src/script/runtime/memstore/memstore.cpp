@@ -1,5 +1,6 @@
 #include "script/runtime/memstore/memstore.h"
 
+#include "core/system/fileopening.h"
 #include "core/system/filewriting.h"
 #include "core/text/stringcollection.h"
 #include "core/text/texterror.h"
@@ -624,14 +625,16 @@ namespace {
 // page, so it is taken directly, without the code-page conversion.
 QString loadText(const QString &fn)
 {
-    QFile file(fn);
-    if (file.open(QIODevice::ReadOnly)) {
-        const QByteArray bytes = file.readAll();
-        const bool ascii = std::all_of(bytes.cbegin(), bytes.cend(), [](char c) { return (unsigned char)c < 0x80; });
-        if (ascii && file.error() == QFileDevice::NoError)
-            return QString::fromLatin1(bytes);
+    QByteArray bytes;
+    try {
+        bytes = ReadFileChecked(fn);
+    } catch (const FileReadError &e) {
+        throw TextFileError(QStringLiteral("Cannot open file \"%1\". %2").arg(fn, e.reason()), fn);
     }
-    return StringCollection->LoadStr(fn);
+    const bool ascii = std::all_of(bytes.cbegin(), bytes.cend(), [](char c) { return (unsigned char)c < 0x80; });
+    if (ascii)
+        return QString::fromLatin1(bytes);
+    return StringCollection->DecodeStr(bytes);
 }
 
 void checkSeparators(const QString &separator, const QString &lineSeparator)
@@ -702,7 +705,7 @@ void TMemStore::SaveAsCSV(const QString &fn, bool includeHeaders, const QString 
         try {
             WriteWholeFile(fn, text.toLatin1());
         } catch (const FileWriteError &e) {
-            throw TextFileError(e.message(), fn);
+            throw TextFileError(QStringLiteral("Cannot open file \"%1\". %2").arg(fn, e.reason()), fn);
         }
         return;
     }
