@@ -1142,6 +1142,7 @@ void TFrameScript::handleScriptEvent(TScriptEvent event)
         acLoadScript->setEnabled(true);
         pullLog();
         autosaveLog();
+        ConsoleLog(QStringLiteral("TFrameScript.runEnded"));
         break;
     case scePaused:
         setRunPause(QStringLiteral("Resume (F9)"), 4, QKeySequence(Qt::Key_F9));
