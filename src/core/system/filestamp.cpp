@@ -60,6 +60,20 @@ FileStamp FileStamp::of(const QString &path, QByteArrayView content)
     return stamp;
 }
 
+FileStamp FileStamp::ofFile(const QString &path)
+{
+    FileStamp stamp = of(path);
+    if (!stamp.m_exists || nowNs() - stamp.m_modifiedNs >= CoarsestTickNs)
+        return stamp;
+    FileReader reader(path);
+    bool ok = false;
+    const QByteArray content = reader.isOpen() ? reader.readAll(&ok) : QByteArray();
+    // A file that cannot be read back keeps a digest that no content matches: the
+    // next check reads it again and tells a change.
+    stamp.m_digest = ok ? digestOf(content) : QByteArray(1, '\0');
+    return stamp;
+}
+
 bool FileStamp::changedOnDisk(const QString &path) const
 {
     if (!m_taken)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/system/usererror.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
@@ -27,6 +29,10 @@ public:
     // The file as a document read it: content is the whole of what was read,
     // kept as a digest in case the times cannot tell two writes apart.
     static FileStamp of(const QString &path, QByteArrayView content);
+    // The file as it is now, for a document that read or wrote it without keeping
+    // the bytes (a module read through a library, a file just saved): the file is
+    // read for the digest only where the times cannot tell.
+    static FileStamp ofFile(const QString &path);
 
     bool isNull() const { return !m_taken; }
     bool exists() const { return m_exists; }
@@ -46,4 +52,19 @@ private:
     qint64 m_size = 0;
     qint64 m_modifiedNs = 0;
     QByteArray m_digest; // only where the times may not tell
+};
+
+// A document's file changed on disk since the document read it: a save or a
+// reload would overwrite or merge into content nobody on this page has seen.
+class FileChangedOnDiskException : public UserErrorException
+{
+public:
+    explicit FileChangedOnDiskException(const QString &path)
+        : UserErrorException(QStringLiteral("Changed on disk since it was opened: ") + path), m_path(path)
+    {
+    }
+    const QString &path() const { return m_path; }
+
+private:
+    QString m_path;
 };

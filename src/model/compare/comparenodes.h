@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/system/filestamp.h"
 #include "model/compare/comparetypes.h"
 #include "model/tree/fixedblockpool.h"
 #include "model/tree/objecttypes.h"
@@ -480,7 +481,18 @@ public:
     // can differ drawn is loaded and compared again with every canvas drawn, so that
     // an unchanged canvas shows its picture too. Does nothing to a file whose every
     // canvas is drawn, to one with a load error or with edits, and to other modules.
+    // A file the run kept whose file changed on disk since is not read again: its
+    // rows stay those the run made, and it is marked changed on disk instead.
     void DrawEveryCanvas();
+    // The side (omotOld, omotNew, omotBase) whose file changed on disk since the run
+    // compared it; -1 when every side is as compared.
+    int SideChangedOnDisk() const;
+    // Marks the file changed on disk when a side's file is no longer what the run
+    // compared (the side then shows it); whether it is marked.
+    bool MarkIfChangedOnDisk();
+    bool IsMarkedChangedOnDisk() const { return m_changedOnDiskSide >= 0; }
+    // The file of the side marked changed on disk; empty when none is.
+    QString ChangedOnDiskFile() const;
 
     bool HasLoadError() const { return m_hasLoadError; }
     const QString &LoadError() const { return m_loadError; }
@@ -513,14 +525,18 @@ private:
     // Sets the error mark of the load error's side.
     void markLoadErrorSide();
     bool hasLoadErrorOn(int position) const { return m_hasLoadError && m_loadErrorSide == position; }
-    QString sideLoadError(int position) const { return hasLoadErrorOn(position) ? m_loadError : QString(); }
-    int sideLoadErrorImage(int position) const { return hasLoadErrorOn(position) ? 89 : -1; }
+    QString sideLoadError(int position) const;
+    int sideLoadErrorImage(int position) const
+    {
+        return hasLoadErrorOn(position) || m_changedOnDiskSide == position ? 89 : -1;
+    }
 
     bool m_compared = false;
     bool m_hasLoadError = false;
     QString m_loadError;
     QString m_loadErrorFile;
     int m_loadErrorSide = omotOld;
+    int m_changedOnDiskSide = -1;
     TOracleModuleComparerDirectory *m_parentDirectory;
     // While the content is let go of: the file entries that stand on the sides, and
     // what the released trees answered.
@@ -530,7 +546,7 @@ private:
     TOracleModuleType m_releasedType = mtUnknown;
     // Size and time of each side's file as the run compared it: a released file that
     // changed on disk since is not read again in its place.
-    std::array<QString, 3> m_comparedStamps;
+    std::array<FileStamp, 3> m_comparedStamps;
 };
 
 // One folder on up to three sides, with its files and sub-folders.

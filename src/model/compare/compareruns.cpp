@@ -299,21 +299,6 @@ qint64 TOracleModuleComparerFiles::PictureBytes() const
 
 // ---------------------------------------------------------------- TOracleModuleComparerFile: its content
 
-namespace {
-
-// What tells a file's content apart without reading it: its size and the time of its
-// last write; empty for a file that is not there.
-QString fileStamp(const QString &filename)
-{
-    QFileInfo info(filename);
-    info.setCaching(false);
-    if (!info.exists())
-        return {};
-    return QString::number(info.size()) + QLatin1Char('@')
-           + QString::number(info.lastModified().toMSecsSinceEpoch());
-}
-
-} // namespace
 
 void TOracleModuleComparerFile::ReleaseContent()
 {
@@ -338,10 +323,49 @@ void TOracleModuleComparerFile::ReleaseContent()
     m_contentReleased = true;
 }
 
+int TOracleModuleComparerFile::SideChangedOnDisk() const
+{
+    for (int p = omotOld; p <= omotBase; ++p) {
+        const TOracleModuleFile *side = FileByPos(p);
+        if (side && m_comparedStamps[size_t(p)].changedOnDisk(side->Filename()))
+            return p;
+    }
+    return -1;
+}
+
+bool TOracleModuleComparerFile::MarkIfChangedOnDisk()
+{
+    if (m_changedOnDiskSide >= 0)
+        return true;
+    m_changedOnDiskSide = SideChangedOnDisk();
+    return m_changedOnDiskSide >= 0;
+}
+
+QString TOracleModuleComparerFile::ChangedOnDiskFile() const
+{
+    const TOracleModuleFile *side = m_changedOnDiskSide >= 0 ? FileByPos(m_changedOnDiskSide) : nullptr;
+    return side ? side->Filename() : QString();
+}
+
+QString TOracleModuleComparerFile::sideLoadError(int position) const
+{
+    if (hasLoadErrorOn(position))
+        return m_loadError;
+    if (m_changedOnDiskSide == position)
+        return QStringLiteral("Changed on disk since it was compared: ") + ChangedOnDiskFile();
+    return {};
+}
+
 void TOracleModuleComparerFile::DrawEveryCanvas()
 {
     auto *nested = dynamic_cast<TOracleModuleComparerFiles *>(Comparer());
-    if (!nested || nested->m_nestedRoot != this || !nested->ShowCanvases()
+    if (!nested || nested->m_nestedRoot != this)
+        return;
+    // The rows the run kept show what it compared; reading a file changed since would
+    // trade them for content the run never compared.
+    if (!m_contentReleased && !m_hasLoadError && MarkIfChangedOnDisk())
+        return;
+    if (!nested->ShowCanvases()
         || nested->CanvasDrawing() == TComparerCanvasDrawing::Every || ModuleType() != mtOracleForms)
         return;
     // The nodes go and come back from the files as they are: nothing may show them yet.
@@ -360,13 +384,14 @@ void TOracleModuleComparerFile::reloadContent()
         return;
     for (int p = omotOld; p <= omotBase; ++p) {
         const TOracleModuleFile *side = FileByPos(p);
-        if (!side || fileStamp(side->Filename()) == m_comparedStamps[size_t(p)])
+        if (!side || !m_comparedStamps[size_t(p)].changedOnDisk(side->Filename()))
             continue;
         // Reading it now would show content the run never compared under the run's marks.
         m_hasLoadError = true;
         m_loadError = QStringLiteral("The file changed on disk after it was compared: ") + side->Filename();
         m_loadErrorFile = side->Filename();
         m_loadErrorSide = p;
+        m_changedOnDiskSide = p;
         markLoadErrorSide();
         if (RecalcChildBits())
             UpdateParentChanges(true);
@@ -635,7 +660,7 @@ void TOracleModuleComparerFile::Compare()
     m_compared = true;
     for (int p = omotOld; p <= omotBase; ++p)
         if (const TOracleModuleFile *side = FileByPos(p))
-            m_comparedStamps[size_t(p)] = fileStamp(side->Filename());
+            m_comparedStamps[size_t(p)] = FileStamp::ofFile(side->Filename());
     try {
         directories->runNestedCompare(this);
         freeComparedModules();

@@ -342,6 +342,10 @@ void TOracleModuleLoader::setRootHandle(qint64 handle)
 
 void TOracleModuleLoader::loadStep()
 {
+    // A freed module read again must be the file the tree shows; a new load
+    // stamps what it reads.
+    if (m_taskTag != 0 && m_diskStamp.changedOnDisk(m_filename))
+        throw FileChangedOnDiskException(m_filename);
     // The module read before stays in the API layer's memory unless freed here. A
     // reload keeps the tree: what it has not read of that module is read now.
     if (m_taskTag != 0)
@@ -355,6 +359,8 @@ void TOracleModuleLoader::loadStep()
     }
     // Only a regular file is loaded as a module: a pipe would block the load.
     RequireRegularFile(m_filename);
+    if (m_taskTag == 0)
+        m_diskStamp = FileStamp::ofFile(m_filename);
     GetFileSizeAndDate(m_filename, m_fileSize, m_fileDate);
     m_fileCRC32 = ::FileCRC32(m_filename);
     m_fileMD5.clear();
@@ -534,6 +540,7 @@ void TOracleModuleLoader::Clear()
     m_fileSize = 0;
     m_fileDate = QDateTime();
     m_fileMD5.clear();
+    m_diskStamp = FileStamp();
     m_isChanged = false;
     m_isFreed = false;
     m_versionCompatibility = mvcSame;
@@ -567,6 +574,8 @@ void TOracleModuleLoader::Save()
         break;
     }
     }
+    // What is on disk now is what the tree shows.
+    m_diskStamp = FileStamp::ofFile(m_filename);
     ClearChanges();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/system/filestamp.h"
 #include "model/canvas/canvassource.h"
 #include "model/tree/modulehost.h"
 #include "model/tree/modulelinkproperty.h"
@@ -191,6 +192,11 @@ public:
     QList<QPair<QString, QString>> GetFileDialogTypes() const;
 
     // --- file facts
+    // The file as the last load read it or the last save wrote it. A reload of a
+    // freed module (before an edit or a save) refuses a file changed since, with
+    // FileChangedOnDiskException: the edit would go into content nobody saw.
+    const FileStamp &DiskStamp() const { return m_diskStamp; }
+    bool ChangedOnDisk() const { return m_diskStamp.changedOnDisk(m_filename); }
     QDateTime FileDate() const { return m_fileDate; }
     qint64 FileSize() const { return m_fileSize; }
     QString FileVersion() const { return m_fileVersion; }
@@ -305,6 +311,7 @@ private:
     QString m_fileVersion;
     QString m_fileMD5;
     quint32 m_fileCRC32 = 0;
+    FileStamp m_diskStamp;
     bool m_readOnly = false;
     bool m_isFreed = false;
     // A Forms extraction since the last buildDeferredProperties may have deferred values.

@@ -85,6 +85,7 @@ TEditorPage::TEditorPage(TFrameScript *frame, const QString &fileName, bool load
     layout->addWidget(statusBar);
 
     if (load && !fileName.isEmpty() && QFileInfo::exists(fileName)) {
+        m_diskStamp = FileStamp::ofFile(fileName);
         m_editor->setText(StringCollection->LoadStr(fileName));
         m_editor->setReadOnly(IsReadOnlyScriptFile(fileName));
     }
@@ -120,6 +121,20 @@ void TEditorPage::SetFileName(const QString &fileName)
     if (IsMain())
         m_frame->ScriptModule()->SetFilename(fileName);
     setWindowTitle(QFileInfo(fileName).completeBaseName());
+}
+
+FileStamp TEditorPage::DiskStamp() const
+{
+    if (IsMain() && m_frame->ScriptModule())
+        return m_frame->ScriptModule()->DiskStamp();
+    return m_diskStamp;
+}
+
+void TEditorPage::StampDisk()
+{
+    // The main page's file is written by the module, which stamps it.
+    if (!IsMain())
+        m_diskStamp = FileStamp::ofFile(FileName());
 }
 
 bool TEditorPage::IsMain() const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/system/filestamp.h"
+
 // One editor tab of the script page: the editor of a script or unit file with
 // its status bar, its docked find, replace and go-to bars, the ruler in its
 // gutter and the mark of the bracket at the caret and its partner.
@@ -36,6 +38,12 @@ public:
     // The module's file name for the main page, else the page's own.
     QString FileName() const;
     void SetFileName(const QString &fileName);
+    // The file as the page's text was read from it or last written to it (the
+    // main page's is the module's); StampDisk takes it anew after a write.
+    FileStamp DiskStamp() const;
+    void StampDisk();
+    // Whether the file on disk is no longer the one the text came from.
+    bool ChangedOnDisk() const { return DiskStamp().changedOnDisk(FileName()); }
     bool IsMain() const;
     bool IsReadOnly() const;
     // Also sets the file's write permission when the file exists.
@@ -80,6 +88,7 @@ private:
     ScriptEditorAssist *m_assist = nullptr;
     QLabel *m_status[4] = {};
     QString m_fileName;
+    FileStamp m_diskStamp;
     QPointer<TFrameBar> m_gotoDialog;
     QPointer<TFrameBar> m_findDialog;
     QPointer<TFrameBar> m_replaceDialog;

@@ -20,6 +20,8 @@
 #include "shell/controls/popupmenux.h"
 #include "shell/controls/zemusynedit.h"
 #include "shell/framework/applicationframe.h"
+#include "shell/framework/applicationframemessage.h"
+#include "shell/resources/diskchangequestion.h"
 #include "shell/framework/helptopics.h"
 #include "shell/settings/qvarsettings.h"
 
@@ -31,6 +33,7 @@
 #include <QApplication>
 #include <QColor>
 #include <QFont>
+#include <QGuiApplication>
 #include <QIcon>
 #include <QKeySequence>
 #include <QPalette>
@@ -47,6 +50,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPixmap>
+#include <QPointer>
 #include <QSortFilterProxyModel>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -324,12 +328,19 @@ void TFrameScript::DoInit()
     m_moduleLogPane->SetOnHalt([this] { acStop->trigger(); });
     SetSidebar(tSidebar(std::clamp(QvarSettings().ScriptSidebar(), int(sbarNone), int(sbarStructure))));
     tabChanged(m_tabs->currentIndex());
+    // Back from another program (a shell, a version control tool): the files may
+    // have changed meanwhile.
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        if (state == Qt::ApplicationActive && isVisible())
+            RecheckFiles();
+    });
 }
 
 void TFrameScript::DoShow()
 {
     m_execLog->DoShow(this);
     m_moduleLogPane->DoShow();
+    RecheckFiles();
     if (m_first) {
         m_first = false;
         if (TEditorPage *page = GetEditor())
@@ -1131,6 +1142,7 @@ void TFrameScript::handleScriptEvent(TScriptEvent event)
         acLoadScript->setEnabled(true);
         pullLog();
         autosaveLog();
+        ConsoleLog(QStringLiteral("TFrameScript.runEnded"));
         break;
     case scePaused:
         setRunPause(QStringLiteral("Resume (F9)"), 4, QKeySequence(Qt::Key_F9));
@@ -1224,6 +1236,21 @@ bool TFrameScript::SaveEditor(TEditorPage *page, const QString &fileName)
     }
     if (name.isEmpty())
         return false;
+    // The page's own file, changed on disk since the page read it, is replaced
+    // only when the person says so; Cancel keeps the edits and the file.
+    if (!page->FileName().isEmpty() && QFileInfo(name) == QFileInfo(page->FileName()) && page->ChangedOnDisk()) {
+        switch (AskChangedOnDisk(this, name)) {
+        case TDiskChangeAnswer::Cancel:
+            return false;
+        case TDiskChangeAnswer::SaveAs:
+            name = askSaveName(name);
+            if (name.isEmpty())
+                return false;
+            break;
+        case TDiskChangeAnswer::Overwrite:
+            break;
+        }
+    }
     if (IsReadOnlyScriptFile(name)) {
         ShowErrorMessage(QStringLiteral("The file ") + QDir::toNativeSeparators(name)
                          + QStringLiteral(" is read-only and is not replaced."));
@@ -1242,9 +1269,65 @@ bool TFrameScript::SaveEditor(TEditorPage *page, const QString &fileName)
     }
     // The page takes the name only once the file holds its text.
     page->SetFileName(name);
+    page->StampDisk();
+    m_toldChanges.remove(page);
     EditorChanged(page, false);
     page->UpdateStatus();
     return true;
+}
+
+void TFrameScript::RecheckFiles()
+{
+    for (TEditorPage *page : std::as_const(m_editors)) {
+        const QString name = page->FileName();
+        if (name.isEmpty() || !page->ChangedOnDisk()) {
+            m_toldChanges.remove(page);
+            continue;
+        }
+        const FileStamp now = FileStamp::of(name);
+        const auto told = m_toldChanges.constFind(page);
+        if (told != m_toldChanges.constEnd() && *told == now)
+            continue;
+        m_toldChanges.insert(page, now);
+        const bool edited = page->Editor()->isModified();
+        TApplicationFrameMessage *panel = ShowFrameMessage(
+            fmtWarning, QStringLiteral("Changed on disk"),
+            QDir::toNativeSeparators(name) + QStringLiteral(" changed on disk since it was opened.")
+                + (edited ? QStringLiteral(" Reading it again drops this page's edits; a save asks before it "
+                                           "replaces the file.")
+                          : QString()),
+            0);
+        if (!panel)
+            continue;
+        QPointer<TEditorPage> target(page);
+        panel->AddButton(QStringLiteral("Reload"), 0, [this, target, panel] {
+            if (target)
+                ReloadFromDisk(target);
+            panel->release();
+        });
+    }
+}
+
+void TFrameScript::ReloadFromDisk(TEditorPage *page)
+{
+    // A run keeps its text.
+    if (m_module->IsExecuting())
+        return;
+    try {
+        if (page->IsMain()) {
+            m_module->Load(page->FileName());
+        } else {
+            page->SetText(StringCollection->LoadStr(page->FileName()));
+            page->StampDisk();
+        }
+    } catch (const std::exception &e) {
+        ShowErrorMessage(ScriptPageErrorText(e));
+        return;
+    }
+    page->Editor()->setModified(false);
+    m_toldChanges.remove(page);
+    EditorChanged(page, false);
+    page->UpdateStatus();
 }
 
 bool TFrameScript::SaveAll(bool askForNames)

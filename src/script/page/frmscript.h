@@ -6,11 +6,13 @@
 // runs, pauses, resumes and stops the module's script and follows every
 // event of the module through a listener.
 
+#include "core/system/filestamp.h"
 #include "script/runtime/scriptmodule.h"
 #include "script/workbench/quickcodes.h"
 #include "shell/pages/framebars.h"
 
 #include <QColor>
+#include <QHash>
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -174,6 +176,13 @@ public:
     void LoadScript();
     void SaveActive();
     void SaveActiveAs();
+    // Looks whether the files of the editor tabs changed on disk since they were
+    // read or saved; a change not told before gets a panel that offers to read the
+    // file again. Runs when the page comes to the front and the program is
+    // switched back to.
+    void RecheckFiles();
+    // Reads the page's file again; its edits go.
+    void ReloadFromDisk(TEditorPage *page);
 
 protected:
     void DoInit() override;
@@ -221,6 +230,8 @@ private:
     QPointer<TScriptApplicationModule> m_module;
     std::unique_ptr<TScriptListener> m_listener;
     bool m_first = true;
+    // Per editor, the file's state on disk last told as a change: told once.
+    QHash<const TEditorPage *, FileStamp> m_toldChanges;
     int m_lastLogRead = 0;
     // The page cleared the panes for the run it is starting.
     bool m_runStartedHere = false;

@@ -13,6 +13,11 @@ namespace scriptcommand {
 // when the page cannot be shown.
 void openScript(TApplicationManager *manager, const QString &file, TApplicationFrame *frame, bool addRecent)
 {
+    // A file open in a tab already is shown there, not opened a second time.
+    if (TScriptApplicationModule *holding = TScriptApplicationModule::FindHolding(manager, file, nullptr)) {
+        holding->Show();
+        return;
+    }
     QPointer<TScriptApplicationModule> module = TApplicationModule::create<TScriptApplicationModule>(manager);
     try {
         if (addRecent)

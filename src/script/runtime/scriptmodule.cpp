@@ -312,6 +312,8 @@ void TScriptApplicationModule::SetFilename(const QString &filename)
     if (filename == m_filename)
         return;
     m_filename = filename;
+    // A name given without reading the file: nothing was read from it.
+    m_diskStamp = FileStamp();
     NotifyScriptListeners(sceFilenameChanged);
 }
 
@@ -587,10 +589,13 @@ void TScriptApplicationModule::Load(const QString &fileName)
 {
     // A script is read from a regular file only: a pipe would block the load.
     RequireRegularFile(fileName);
+    // Stamped before it is read: a write while it is read shows as a change.
+    const FileStamp stamp = FileStamp::ofFile(fileName);
     TTextFileEncoding encoding = TTextFileEncoding::Ansi;
     const QString text = LoadTextFile(fileName, encoding);
     SetScript(text);
     SetFilename(fileName);
+    m_diskStamp = stamp;
     m_scriptEncoding = encoding;
 }
 
@@ -609,21 +614,25 @@ void TScriptApplicationModule::SaveAs(const QString &fileName)
 {
     SaveTextFile(m_script, fileName, m_scriptEncoding);
     SetFilename(fileName);
+    m_diskStamp = FileStamp::ofFile(fileName);
     addRecent(fileName);
 }
 
 void TScriptApplicationModule::addRecent(const QString &fileName)
 {
     TQvarSettings &settings = QvarSettings();
+    // A name relative to the current folder names another file once the program
+    // runs from elsewhere: the lists keep the whole path.
+    const QString absolute = QFileInfo(fileName).absoluteFilePath();
     TRCUFileList files;
     files.SetText(settings.ScriptRCUFiles());
-    files.AddFile(fileName);
+    files.AddFile(absolute);
     TRCUFileList folders;
     folders.SetText(settings.ScriptRCUDirs());
     folders.AddDirectory(QFileInfo(fileName).absolutePath());
     settings.setScriptRCUFiles(files.Text());
     settings.setScriptRCUDirs(folders.Text());
-    settings.setScript_LastFilename(fileName);
+    settings.setScript_LastFilename(absolute);
     settings.SaveSettings();
 }
 
@@ -747,6 +756,22 @@ TApplicationFrame *TScriptApplicationModule::ShowScript(TApplicationFrame *oldFr
     ApplicationManager()->ReplaceFrame(frame, oldFrame, true);
     CloseAllIfCanExcept(frame);
     return frame;
+}
+
+TScriptApplicationModule *TScriptApplicationModule::FindHolding(const TApplicationManager *manager,
+                                                                const QString &fileName,
+                                                                const TScriptApplicationModule *except)
+{
+    if (!manager || fileName.isEmpty())
+        return nullptr;
+    const QFileInfo wanted(fileName);
+    for (TApplicationModule *module : manager->Modules()) {
+        auto *script = qobject_cast<TScriptApplicationModule *>(module);
+        if (script && script != except && !script->Filename().isEmpty() && !script->Frames().isEmpty()
+            && QFileInfo(script->Filename()) == wanted)
+            return script;
+    }
+    return nullptr;
 }
 
 TApplicationFrame *TScriptApplicationModule::ShowParam(TApplicationFrame *oldFrame)

@@ -3,6 +3,7 @@
 // The script module: one script with its engine, its global unit "zemu" and
 // the libraries in it, the run log, the compile messages and at most one run.
 
+#include "core/system/filestamp.h"
 #include "core/text/textfileencoding.h"
 #include "script/engine/engine.h"
 #include "script/runtime/scriptenums.h"
@@ -156,6 +157,10 @@ public:
     void SetFilename(const QString &filename);
     const QString &Script() const { return m_script; }
     void SetScript(const QString &script);
+    // The script's file as Load read it or the last save wrote it: whether the
+    // file on disk is still the one the script's text came from.
+    const FileStamp &DiskStamp() const { return m_diskStamp; }
+    bool ChangedOnDisk() const { return m_diskStamp.changedOnDisk(m_filename); }
 
     bool IsCommandLine() const { return m_isCommandLine; }
     int ParamScreenResult() const { return m_paramScreenResult; }
@@ -230,6 +235,10 @@ public:
     static TScriptMessageType GetScriptErrorType(const script::CompileMessage &message);
 
     TApplicationFrame *ShowScript(TApplicationFrame *oldFrame);
+    // The manager's script module, other than except, that holds the file (the
+    // same file, however its name is written) and shows pages; nullptr when none.
+    static TScriptApplicationModule *FindHolding(const TApplicationManager *manager, const QString &fileName,
+                                                 const TScriptApplicationModule *except);
     TApplicationFrame *ShowParam(TApplicationFrame *oldFrame);
 
     void RunFromCLI(const TCLIParser &parser, bool &exitAfter) override;
@@ -276,6 +285,7 @@ private:
     QString m_script;
     // The encoding the script file was read in, kept when it is saved.
     TTextFileEncoding m_scriptEncoding = TTextFileEncoding::Ansi;
+    FileStamp m_diskStamp;
     QString m_log;
     QMap<QString, QString> m_parameters;
     bool m_showParameterScreens = true;

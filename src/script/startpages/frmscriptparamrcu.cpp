@@ -219,7 +219,7 @@ void TFrameScriptParamRCU::_DirClicked(TRCUFileList *, TRCUFileEntry *fileentry)
 void TFrameScriptParamRCU::LoadScript(const QString &fn)
 {
     try {
-        if (!StartPageMayReplaceScript(this))
+        if (ShowScriptHeldElsewhere(this, fn) || !StartPageMayReplaceScript(this))
             return;
         saveLists();
         fmodule->LoadAndAddRecent(fn);

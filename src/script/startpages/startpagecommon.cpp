@@ -4,6 +4,7 @@
 #include "script/runtime/scriptmodule.h"
 #include "shared_resources/formsharedcomponents.h"
 #include "shell/framework/applicationframe.h"
+#include "shell/framework/applicationmanager.h"
 #include "shell/framework/htmlpanel.h"
 #include "shell/resources/filedialogs.h"
 
@@ -11,6 +12,7 @@
 #include <QFileInfo>
 #include <QFrame>
 #include <QList>
+#include <QMetaObject>
 #include <QPointer>
 #include <QTextDocument>
 #include <QUrl>
@@ -97,6 +99,24 @@ bool StartPageMayReplaceScript(TApplicationFrame *page)
     return true;
 }
 
+bool ShowScriptHeldElsewhere(TApplicationFrame *page, const QString &fileName)
+{
+    TScriptApplicationModule *own = ScriptModuleOf(page);
+    TScriptApplicationModule *other = TScriptApplicationModule::FindHolding(own->ApplicationManager(), fileName, own);
+    if (!other)
+        return false;
+    other->Show();
+    QPointer<TApplicationFrame> leaving(page);
+    QMetaObject::invokeMethod(
+        page,
+        [leaving] {
+            if (leaving)
+                leaving->CloseIfCan();
+        },
+        Qt::QueuedConnection);
+    return true;
+}
+
 std::optional<QString> ScriptLinkTarget(const QString &link)
 {
     static const QLatin1String scheme("script:");
@@ -112,7 +132,7 @@ void OpenScriptFromStartPage(TApplicationFrame *page, const QString &fileName)
             showError(page, QStringLiteral("The script file \"") + fileName + QStringLiteral("\" was not found."));
             return;
         }
-        if (!StartPageMayReplaceScript(page))
+        if (ShowScriptHeldElsewhere(page, fileName) || !StartPageMayReplaceScript(page))
             return;
         TScriptApplicationModule *module = ScriptModuleOf(page);
         module->Load(fileName);

@@ -28,6 +28,11 @@ QString RunScriptOpenDialog(QWidget *parent, const QString &folder);
 // and Cancel keeps everything as it is.
 bool StartPageMayReplaceScript(TApplicationFrame *page);
 
+// When another tab's script module holds the file already, that tab comes to the
+// front and the start page's tab goes once the click is over: one file, one tab.
+// True then; false when no other tab holds it.
+bool ShowScriptHeldElsewhere(TApplicationFrame *page, const QString &fileName);
+
 // The file a "script:" link names (the scheme compared ignoring case, the path
 // as written); nothing for any other link.
 std::optional<QString> ScriptLinkTarget(const QString &link);

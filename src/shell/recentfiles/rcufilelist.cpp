@@ -236,8 +236,11 @@ void TRCUFileList::changed()
         OnFilesChange();
 }
 
-TRCUFileEntry *TRCUFileList::add(const QString &fileName, TRCUFileType type)
+TRCUFileEntry *TRCUFileList::add(const QString &name, TRCUFileType type)
 {
+    // A name relative to the current folder would name another file once the
+    // program runs from elsewhere: the list keeps the whole path.
+    const QString fileName = name.isEmpty() ? name : QDir::cleanPath(QFileInfo(name).absoluteFilePath());
     TRCUFileEntry *added = nullptr;
     if (const int index = Contains(fileName); index >= 0) {
         TRCUFileEntry *entry = m_files[std::size_t(index)].get();

@@ -81,6 +81,26 @@ TEST(FileStamp, ARewriteWithinTheClockTickIsFoundByTheContent)
     EXPECT_FALSE(FileStamp::of(fn, "new").changedOnDisk(fn));
 }
 
+// A file stamped as it is on disk (a module read by a library, a file just
+// saved) reads its own bytes for the digest: a rewrite in the same tick shows.
+TEST(FileStamp, AFileStampedWithoutItsBytesStillSeesARewriteWithinTheTick)
+{
+    testsupport::TempDir dir;
+    const QString fn = dir.write(QStringLiteral("f.txt"), "old");
+    const FileStamp stamp = FileStamp::ofFile(fn);
+    EXPECT_FALSE(stamp.changedOnDisk(fn));
+    struct stat before {};
+    ASSERT_EQ(::stat(QFile::encodeName(fn).constData(), &before), 0);
+    {
+        QFile file(fn);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        file.write("new");
+    }
+    const struct timespec times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(fn).constData(), times, 0), 0);
+    EXPECT_TRUE(stamp.changedOnDisk(fn));
+}
+
 TEST(FileStamp, AFileCreatedWhereNoneWasIsAChangeAndANullStampSeesNone)
 {
     testsupport::TempDir dir;

@@ -487,6 +487,45 @@ TEST_F(LoaderTest, RenamesKeepUniqueNamesWithinOneList)
     EXPECT_TRUE(loader.IsChanged());
 }
 
+// A freed module comes back from its file before an edit: a file someone wrote
+// since the load is not read in its place, and the edit is refused rather than
+// merged into content nobody saw. A save takes the file's stamp anew.
+TEST_F(LoaderTest, AFreedModuleIsNotReadAgainFromAFileChangedOnDisk)
+{
+    activate(QStringLiteral("12c"));
+    copySamples(QStringLiteral("12c"));
+    const QString orders = m_work.file(QStringLiteral("orders.fmb"));
+    const QString customers = m_work.file(QStringLiteral("customers.fmb"));
+    TOracleModuleLoader loader;
+    loader.Load(orders);
+    EXPECT_FALSE(loader.ChangedOnDisk());
+    loader.FreeModule();
+    const QByteArray theirs = testsupport::readAll(customers);
+    {
+        QFile out(orders);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(theirs);
+    }
+    EXPECT_TRUE(loader.ChangedOnDisk());
+    EXPECT_THROW(loader.ReLoad(), FileChangedOnDiskException);
+    TOracleModuleObject *block = nullptr;
+    for (TOracleModuleObject *object : loader.GetAllObjects())
+        if (object->ObjectType() == ootD2FFO_PROG_UNIT && !block)
+            block = object;
+    ASSERT_NE(block, nullptr);
+    EXPECT_THROW(block->DeleteObject(nullptr), FileChangedOnDiskException);
+    EXPECT_FALSE(loader.IsChanged());
+    EXPECT_EQ(testsupport::readAll(orders), theirs);
+
+    // Saved under its name, the file is the module's again.
+    TOracleModuleLoader other;
+    other.Load(customers);
+    other.SaveAs(orders);
+    EXPECT_FALSE(other.ChangedOnDisk());
+    other.FreeModule();
+    EXPECT_NO_THROW(other.ReLoad());
+}
+
 TEST_F(LoaderTest, AReloadBindsSpecificationAndBodyToTheirOwnObjects)
 {
     activate(QStringLiteral("12c"));

@@ -10,6 +10,7 @@
 #include "script/startpages/frmscriptparamtemplates.h"
 #include "script/startpages/frmscripttutorials.h"
 #include "script/page/editorpage.h"
+#include "script/page/frmscript.h"
 #include "shell/controls/vistabutton.h"
 #include "shell/framework/htmlpanel.h"
 #include "shell/pages/framebars.h"
@@ -19,7 +20,9 @@
 #include <QComboBox>
 #include <QFileInfo>
 #include <QGroupBox>
+#include <QPointer>
 #include <QScrollBar>
+#include <QTabWidget>
 #include <QTest>
 #include <QUrl>
 
@@ -165,6 +168,35 @@ TEST_F(StartPagesTest, ARecentFileOpensInTheEditorPageAndBecomesTheMostRecent)
     TRCUFileList folders;
     folders.SetText(TQvarSettings().ScriptRCUDirs());
     EXPECT_EQ(folders.Contains(m_files.path()), 0);
+}
+
+// Recent Scripts in a second script tab opens a script that the first tab holds
+// already: the first tab comes to the front and the second tab goes, so that two
+// tabs never save over each other's text.
+TEST_F(StartPagesTest, ARecentScriptOpenInATabAlreadyIsShownThereNotOpenedTwice)
+{
+    const QString script = writeScript(QStringLiteral("s.p2s"), QStringLiteral("LogAdd('s');\r\n"));
+    QvarSettings().setScriptRCUFiles(recentText({script}));
+    clickEntry(showPage<TFrameScriptParamRCU>()->Files(), 0);
+    auto *editor = frontPage<TFrameScript>();
+    ASSERT_NE(editor, nullptr);
+    ASSERT_EQ(m_window->tabs()->count(), 1);
+
+    QPointer<TScriptApplicationModule> second = TApplicationModule::create<TScriptApplicationModule>(&m_manager);
+    auto *recent = TApplicationFrame::create<TFrameScriptParamRCU>(second.data());
+    second->ShowFrame(recent);
+    ASSERT_EQ(m_window->tabs()->count(), 2);
+    ASSERT_EQ(recent->Files().FileCount(), 1);
+    clickEntry(recent->Files(), 0);
+    EXPECT_EQ(frontPage<TFrameScript>(), editor);
+    EXPECT_EQ(m_window->tabs()->count(), 1);
+    int scriptPages = 0;
+    for (int i = 0; i < m_window->tabs()->count(); ++i)
+        if (qobject_cast<TFrameScript *>(m_window->tabs()->widget(i)))
+            ++scriptPages;
+    EXPECT_EQ(scriptPages, 1);
+    if (second)
+        second->dispose();
 }
 
 TEST_F(StartPagesTest, AFolderOrTheOpenButtonAsksForTheFileFirst)

@@ -7,6 +7,7 @@
 #include "shell/framework/applicationframemessage.h"
 #include "shell/framework/applicationmanager.h"
 #include "shell/framework/applicationmodule.h"
+#include "shell/resources/diskchangequestion.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -69,6 +70,30 @@ public:
 };
 
 // Records the error messages and the opened URLs instead of showing them.
+// Answers the question about a file changed on disk while it lives, and keeps
+// the files it was asked about.
+class ScopedDiskChangeAnswer
+{
+public:
+    explicit ScopedDiskChangeAnswer(TDiskChangeAnswer answer) : m_answer(answer), m_saved(DiskChangeQuestion())
+    {
+        DiskChangeQuestion() = [this](QWidget *, const QString &path) {
+            asked.append(path);
+            return m_answer;
+        };
+    }
+    ~ScopedDiskChangeAnswer() { DiskChangeQuestion() = m_saved; }
+    ScopedDiskChangeAnswer(const ScopedDiskChangeAnswer &) = delete;
+    ScopedDiskChangeAnswer &operator=(const ScopedDiskChangeAnswer &) = delete;
+
+    void setAnswer(TDiskChangeAnswer answer) { m_answer = answer; }
+    QStringList asked;
+
+private:
+    TDiskChangeAnswer m_answer;
+    std::function<TDiskChangeAnswer(QWidget *, const QString &)> m_saved;
+};
+
 class RecordingMessages : public MessageBoxProvider
 {
 public:

@@ -1,6 +1,7 @@
 // The recently used files list as its settings text keeps it.
 #include "shell/recentfiles/rcufilelist.h"
 
+#include <QDir>
 #include <QLocale>
 
 #include <gtest/gtest.h>
@@ -50,4 +51,19 @@ TEST(RCUFileList, TheTextKeepsWellFormedEntriesOnly)
     EXPECT_EQ(read.Files(2).FileName, QStringLiteral("/pinned"));
     EXPECT_TRUE(read.Files(2).Pinned);
     EXPECT_EQ(read.Files(2).LastUsed, QDateTime(QDate(2023, 3, 15), QTime(12, 0)));
+}
+
+// A name typed relative to the current folder names another file once the
+// program starts elsewhere: the list keeps the whole path, and the same file
+// named both ways is one entry.
+TEST(RCUFileList, KeepsTheWholePathOfARelativeName)
+{
+    TRCUFileList list;
+    const QString absolute = QDir::current().absoluteFilePath(QStringLiteral("orders.fmb"));
+    list.AddFile(QStringLiteral("orders.fmb"));
+    list.AddDirectory(QStringLiteral("."));
+    ASSERT_EQ(list.FileCount(), 2);
+    EXPECT_EQ(list.Files(1).FileName, absolute);
+    EXPECT_EQ(list.Files(0).FileName, QDir::currentPath());
+    EXPECT_FALSE(list.AddFile(absolute)) << "the same file came in twice";
 }

@@ -1,5 +1,6 @@
 #include "modules/compare/pages/devcompareeditor.h"
 
+#include "core/system/filestamp.h"
 #include "core/system/messageboxes.h"
 #include "core/system/systemexception.h"
 #include "model/compare/comparehandler.h"
@@ -562,7 +563,21 @@ bool TFrameDevCompareEditor::eventFilter(QObject *watched, QEvent *event)
 
 void TFrameDevCompareEditor::guarded(const std::function<void()> &action)
 {
-    RunReportingErrors(action, OnError);
+    QString changedFile;
+    RunReportingErrors(
+        [&] {
+            try {
+                action();
+            } catch (const FileChangedOnDiskException &e) {
+                if (!OnChangedOnDisk)
+                    throw;
+                changedFile = e.path();
+            }
+        },
+        OnError);
+    // Told outside the catch: the page may ask a question.
+    if (!changedFile.isEmpty())
+        OnChangedOnDisk(changedFile);
 }
 
 // --- merging

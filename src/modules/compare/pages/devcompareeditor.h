@@ -68,6 +68,9 @@ public:
     TOnDevComparePropView OnPropViewer;
     // Where a failure of a button's action is shown; an error box when unset.
     std::function<void(const QString &message)> OnError;
+    // Where an edit refused because a module's file changed on disk since it was
+    // read goes (the file's name); OnError when unset.
+    std::function<void(const QString &path)> OnChangedOnDisk;
 
     // --- parts
     QWidget *pn2Way() const { return m_pn2Way; }

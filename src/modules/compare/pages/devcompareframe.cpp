@@ -319,6 +319,9 @@ void TFrameDevCompare::createLayout()
     connect(m_model, &TDevCompareTreeModel::rowsFetched, this, [this](const QModelIndex &parent) {
         if (m_module && m_model->rowCount(parent) > 0)
             applyFilterTo(parent);
+        if (const auto *file = dynamic_cast<const TOracleModuleComparerFile *>(m_model->nodeAt(parent)))
+            if (file->IsMarkedChangedOnDisk())
+                showChangedOnDisk(file->ChangedOnDiskFile());
         updateSidebarButtons();
     });
     connect(m_tree, &QTreeView::collapsed, this, [this] { updateSidebarButtons(); });
@@ -370,6 +373,17 @@ void TFrameDevCompare::DoInit()
     };
     m_editor->OnError = [this](const QString &message) {
         ShowFrameMessage(fmtError, QStringLiteral("Error!"), message, 0);
+    };
+    m_editor->OnChangedOnDisk = [this](const QString &path) {
+        // The file's row tells which side changed (a folder compare's file is the
+        // root of its rows).
+        TOracleModuleComparerBase *node = m_editor->CompareObject();
+        while (node && node->Parent())
+            node = node->Parent();
+        if (auto *file = dynamic_cast<TOracleModuleComparerFile *>(node))
+            if (file->MarkIfChangedOnDisk())
+                m_model->rowChanged(m_model->indexOfNode(file));
+        showChangedOnDisk(path);
     };
     m_editor->ApplicationFrame = this;
 
@@ -1223,6 +1237,17 @@ bool TFrameDevCompare::CanClose()
     if (!RunShowingErrors([&] { result = SaveChangedModules(true); }))
         return false;
     return result;
+}
+
+void TFrameDevCompare::showChangedOnDisk(const QString &path)
+{
+    TApplicationFrameMessage *panel = ShowFrameMessage(
+        fmtWarning, QStringLiteral("Changed on disk"),
+        path + QStringLiteral(" changed on disk since it was compared. The page shows what was compared; an edit "
+                              "would go into content that was never compared. Compare again to see the file as it is now."),
+        0);
+    if (panel)
+        panel->AddButton(QStringLiteral("Compare again"), 0, [this] { Reload(); });
 }
 
 void TFrameDevCompare::Reload()

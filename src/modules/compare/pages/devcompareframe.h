@@ -168,6 +168,9 @@ private:
     void bindRelay();
     void relayFinished();
     void relayError(const std::exception *e);
+    // A module's file changed on disk since the compare read it: the page says so
+    // on a panel whose "Compare again" reloads the compare.
+    void showChangedOnDisk(const QString &path);
     void returnToParameterPage(TFrameMessageType type, const QString &title, const QString &text, int autoclose);
     void updateSubtitles();
     void updateSidebarButtons();

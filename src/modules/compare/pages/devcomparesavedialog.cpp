@@ -5,6 +5,7 @@
 #include "modules/compare/pages/pagehelpers.h"
 #include "shared_resources/formsharedcomponents.h"
 #include "shell/controls/vistabutton.h"
+#include "shell/resources/diskchangequestion.h"
 #include "shell/resources/filedialogs.h"
 
 #include <QFileDialog>
@@ -36,7 +37,10 @@ void fillRoundRect(QPainter &canvas, const QRect &rect, int radius, QRgb colour)
 
 } // namespace
 
-bool AskSaveModuleAs(QWidget *parent, TOracleModuleLoader &loader)
+namespace {
+
+// The save dialog for the module's file; the name chosen, empty when cancelled.
+QString askSaveName(QWidget *parent, const TOracleModuleLoader &loader)
 {
     QFileDialog dialog(parent);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
@@ -57,9 +61,44 @@ bool AskSaveModuleAs(QWidget *parent, TOracleModuleLoader &loader)
         dialog.setDirectory(file.absolutePath());
     dialog.selectFile(file.fileName());
     if (!ExecuteFileDialog(dialog) || dialog.selectedFiles().isEmpty())
-        return false;
-    loader.SaveAs(dialog.selectedFiles().constFirst());
-    return true;
+        return {};
+    return dialog.selectedFiles().constFirst();
+}
+
+} // namespace
+
+bool AskSaveModuleAs(QWidget *parent, TOracleModuleLoader &loader)
+{
+    // The module's own file, changed on disk since it was read, is replaced only
+    // when the person says so; Save as offers the dialog for another name.
+    bool mayReplaceOwnFile = false;
+    if (loader.ChangedOnDisk()) {
+        switch (AskChangedOnDisk(parent, loader.Filename())) {
+        case TDiskChangeAnswer::Cancel:
+            return false;
+        case TDiskChangeAnswer::Overwrite:
+            loader.Save();
+            return true;
+        case TDiskChangeAnswer::SaveAs:
+            mayReplaceOwnFile = true; // the file dialog asks before it replaces any file
+            break;
+        }
+    }
+    for (;;) {
+        const QString target = askSaveName(parent, loader);
+        if (target.isEmpty())
+            return false;
+        // The file may have changed while the dialog was open.
+        if (!mayReplaceOwnFile && QFileInfo(target) == QFileInfo(loader.Filename()) && loader.ChangedOnDisk()) {
+            const TDiskChangeAnswer answer = AskChangedOnDisk(parent, loader.Filename());
+            if (answer == TDiskChangeAnswer::Cancel)
+                return false;
+            if (answer == TDiskChangeAnswer::SaveAs)
+                continue;
+        }
+        loader.SaveAs(target);
+        return true;
+    }
 }
 
 // --- one row

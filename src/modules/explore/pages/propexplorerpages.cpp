@@ -17,6 +17,7 @@
 #include "shell/dbconnect/dbconnection.h"
 #include "shell/framework/htmlpanel.h"
 #include "shell/recentfiles/rcufilelist.h"
+#include "shell/resources/diskchangequestion.h"
 #include "shell/resources/filedialogs.h"
 #include "shell/settings/qvarsettings.h"
 #include "shell/framework/helptopics.h"
@@ -1032,14 +1033,24 @@ bool TFramePropExplorer::eventFilter(QObject *watched, QEvent *event)
 
 // --- saving, closing and exports
 
-void TFramePropExplorer::SaveModule()
+bool TFramePropExplorer::SaveModule()
 {
+    const TOracleModuleLoader *loader = m_module->ModuleLoader();
+    switch (ConfirmSaveOverFile(this, loader->Filename(), loader->DiskStamp())) {
+    case TDiskChangeAnswer::Cancel:
+        return false;
+    case TDiskChangeAnswer::SaveAs:
+        return SaveModuleAs();
+    case TDiskChangeAnswer::Overwrite:
+        break;
+    }
     m_module->SaveModule();
     vt->viewport()->update();
     for (QTreeWidgetItemIterator it(vt); *it; ++it)
         styleNode(*it);
     ShowFrameMessage(fmtSuccess, QStringLiteral("Module saved successfully"),
                      QStringLiteral("The module successfully saved to ") + m_module->Filename() + QLatin1Char('.'), 2000);
+    return true;
 }
 
 bool TFramePropExplorer::SaveModuleAs()
@@ -1049,13 +1060,23 @@ bool TFramePropExplorer::SaveModuleAs()
     for (const auto &type : loader->GetFileDialogTypes())
         filters << type.first;
     filters << QStringLiteral("All Files (*.*)");
-    std::unique_ptr<QFileDialog> dialog(
-        newSaveDialog(this, QStringLiteral("Save file as .. "), QFileInfo(loader->Filename()).suffix(), filters));
-    dialog->setLabelText(QFileDialog::Accept, QStringLiteral("Save"));
-    dialog->selectFile(loader->Filename());
-    if (!ExecuteFileDialog(*dialog) || dialog->selectedFiles().isEmpty())
-        return false;
-    const QString file = dialog->selectedFiles().constFirst();
+    QString file;
+    for (;;) {
+        std::unique_ptr<QFileDialog> dialog(
+            newSaveDialog(this, QStringLiteral("Save file as .. "), QFileInfo(loader->Filename()).suffix(), filters));
+        dialog->setLabelText(QFileDialog::Accept, QStringLiteral("Save"));
+        dialog->selectFile(loader->Filename());
+        if (!ExecuteFileDialog(*dialog) || dialog->selectedFiles().isEmpty())
+            return false;
+        file = dialog->selectedFiles().constFirst();
+        if (QFileInfo(file) != QFileInfo(loader->Filename()))
+            break;
+        const TDiskChangeAnswer answer = ConfirmSaveOverFile(this, file, loader->DiskStamp());
+        if (answer == TDiskChangeAnswer::Cancel)
+            return false;
+        if (answer == TDiskChangeAnswer::Overwrite)
+            break;
+    }
     m_module->SaveAsModule(file);
     for (QTreeWidgetItemIterator it(vt); *it; ++it)
         styleNode(*it);

@@ -134,8 +134,10 @@ public:
     void SetFilterMode(int mode);
     void ShowApiInfo(bool show);
     void RefreshApiInfo();
+    // Each answers whether the module was saved. The module's own file, changed
+    // on disk since it was read, is replaced only when the person says so.
     bool SaveModuleAs();
-    void SaveModule();
+    bool SaveModule();
     void ExportTo(QAction *exportAction, const QString &filename);
     // The item of a tree node, nullptr for none.
     TOracleModuleBase *ItemOf(const QTreeWidgetItem *node) const;

@@ -4,6 +4,8 @@
 #include "comparepages_test_support.h"
 
 #include "model/compare/comparenodes.h"
+#include "shell/controls/vistabutton.h"
+#include "shell/framework/applicationframemessage.h"
 
 #include <QDir>
 #include <QToolButton>
@@ -165,6 +167,40 @@ TEST_F(ResultPageDirectory, AFileGetsItsRowsWhenExpandedFoundOrListed)
     EXPECT_EQ(everyRow(*page), flat);
     // Files loaded again stay loaded.
     EXPECT_EQ(loads(), 12);
+}
+
+// A file written by someone else after the run compared it: a file the run kept
+// keeps the rows the run made when it is expanded, a file the run let go of is
+// not read again in its place; either way its row says it changed on disk and
+// the page offers to compare again.
+TEST_F(ResultPageDirectory, AFileChangedOnDiskAfterTheRunIsMarkedAndOffersToCompareAgain)
+{
+    TFrameDevCompare *page = compareDirectories(-1);
+    ASSERT_NE(page, nullptr);
+    const QStringList kept = everyRow(*page);
+    ASSERT_TRUE(kept.join(QLatin1Char('\n')).contains(QStringLiteral("QTY")));
+    const QString twoNew = QStringLiteral("new/a/two.fmb");
+    for (const qint64 budget : {qint64(-1), qint64(0)}) {
+        SCOPED_TRACE(budget);
+        dir.write(twoNew, kSmallNew.toUtf8());
+        page = compareDirectories(budget);
+        ASSERT_NE(page, nullptr);
+        const TOracleModuleComparerFile *two = files().at(QStringLiteral("two.fmb"));
+        EXPECT_EQ(two->IsContentReleased(), budget == 0);
+        dir.write(twoNew, (kSmallNew + QStringLiteral("  item PRICE width=3\n")).toUtf8());
+        const QStringList rows = everyRow(*page);
+        if (budget < 0)
+            EXPECT_EQ(rows, kept) << "the rows the run made were lost";
+        EXPECT_TRUE(two->IsMarkedChangedOnDisk());
+        EXPECT_EQ(two->ChangedOnDiskFile(), dir.file(twoNew));
+        EXPECT_TRUE(two->GetValueNew().contains(QStringLiteral("changed on disk"), Qt::CaseInsensitive))
+            << two->GetValueNew().toStdString();
+        const TApplicationFrameMessage *panel = messagePanel(*page, QStringLiteral("Changed on disk"));
+        ASSERT_NE(panel, nullptr);
+        EXPECT_TRUE(panel->Description().contains(dir.file(twoNew)));
+        ASSERT_EQ(panel->buttons().size(), 1);
+        EXPECT_EQ(panel->buttons().first()->Caption(), QStringLiteral("Compare again"));
+    }
 }
 
 // Find backwards walks into each file it passes from its last row on.

@@ -6,6 +6,8 @@
 #include "../../../shell/pages/pages_test_support.h"
 
 #include "model/loader/moduleloader.h"
+#include "model/tree/moduleobject.h"
+#include "model/tree/moduleproperty.h"
 #include "modules/compare/pages/devcomparesavedialog.h"
 #include "shell/controls/vistabutton.h"
 
@@ -207,6 +209,50 @@ TEST_F(SaveDialogTest, CancelledOrFailedSaveKeepsTheRow)
     EXPECT_TRUE(rowKept);
     EXPECT_EQ(messages->errors.size(), 1);
     EXPECT_FALSE(QFileInfo::exists(unreachable));
+}
+
+// A module's file written by someone else after the load: saving the module asks
+// before it replaces the file. Cancel keeps the edit and the other writer's
+// bytes; Overwrite writes the module in place; Save as writes it elsewhere and
+// leaves the file alone.
+TEST_F(SaveDialogTest, AFileChangedOnDiskIsReplacedOnlyWhenThePersonSaysSo)
+{
+    const QByteArray theirs("select 2 from dual; -- written by a colleague");
+    const QByteArray ours("select 9 from dual;");
+    for (const TDiskChangeAnswer answer :
+         {TDiskChangeAnswer::Cancel, TDiskChangeAnswer::Overwrite, TDiskChangeAnswer::SaveAs}) {
+        SCOPED_TRACE(int(answer));
+        const QString name = QStringLiteral("orders%1.sql").arg(int(answer));
+        TOracleModuleLoader *loader = load(name, QStringLiteral("select 1 from dual;"));
+        loader->ModuleObject()->Properties().front()->SetValue(nullptr, QString::fromUtf8(ours));
+        ASSERT_TRUE(loader->IsChanged());
+        dir.write(name, theirs);
+        const QString other = dir.file(QStringLiteral("other%1.sql").arg(int(answer)));
+        pagestest::ScopedDiskChangeAnswer question(answer);
+        ModalAnswers answers;
+        if (answer == TDiskChangeAnswer::SaveAs)
+            answers.modal<QFileDialog>(fileDialogAnswer(other));
+        const bool saved = AskSaveModuleAs(&owner, *loader);
+        EXPECT_EQ(question.asked, QStringList{dir.file(name)});
+        switch (answer) {
+        case TDiskChangeAnswer::Cancel:
+            EXPECT_FALSE(saved);
+            EXPECT_TRUE(loader->IsChanged());
+            EXPECT_EQ(testsupport::readAll(dir.file(name)), theirs);
+            break;
+        case TDiskChangeAnswer::Overwrite:
+            EXPECT_TRUE(saved);
+            EXPECT_EQ(testsupport::readAll(dir.file(name)), ours);
+            EXPECT_FALSE(loader->ChangedOnDisk()) << "the save took no new stamp";
+            break;
+        case TDiskChangeAnswer::SaveAs:
+            EXPECT_TRUE(saved);
+            EXPECT_EQ(answers.answered(), 1);
+            EXPECT_EQ(testsupport::readAll(other), ours);
+            EXPECT_EQ(testsupport::readAll(dir.file(name)), theirs);
+            break;
+        }
+    }
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 
 #include "explore_pages_test_support.h"
 
+#include "../../../shell/pages/pages_test_support.h"
+
 #include "model/canvas/modulecanvas.h"
 #include "model/tree/moduleobject.h"
 #include "model/tree/moduleproperty.h"
@@ -363,6 +365,47 @@ TEST_F(ExplorerPageTest, SaveAsWritesTheChosenFileAndReportsIt)
     // The page names the file it is now showing.
     EXPECT_EQ(page->TabTitle(), QStringLiteral("Property Explorer - copy.fmb"));
     EXPECT_EQ(page->SubTitle(), target);
+}
+
+// The module's file written by someone else after the page read it: Save asks
+// first. Cancel keeps the edit and the other writer's bytes; Overwrite writes
+// the page's module.
+TEST_F(ExplorerPageTest, SaveAsksBeforeItReplacesAModuleChangedOnDisk)
+{
+    const QString file = out(QStringLiteral("orders.fmb"));
+    ASSERT_TRUE(QFile::copy(sample(QStringLiteral("orders.fmb")), file));
+    TFramePropExplorer *page = open(file);
+    auto *obj = dynamic_cast<TOracleModuleObject *>(page->ItemOf(nodeNamed(page, QStringLiteral("ORDERS"))));
+    ASSERT_TRUE(obj);
+    obj->DeleteObject(nullptr);
+    obj->Free();
+    ASSERT_TRUE(module->ModuleLoader()->IsChanged());
+    const QByteArray theirs = testsupport::readAll(file) + QByteArray("written by a colleague");
+    {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(theirs);
+    }
+    {
+        pagestest::ScopedDiskChangeAnswer question(TDiskChangeAnswer::Cancel);
+        page->actSave->trigger();
+        EXPECT_EQ(question.asked, QStringList{file});
+        EXPECT_EQ(testsupport::readAll(file), theirs);
+        EXPECT_TRUE(module->ModuleLoader()->IsChanged());
+        EXPECT_FALSE(messageTitles(page).contains(QStringLiteral("Module saved successfully")));
+    }
+    {
+        pagestest::ScopedDiskChangeAnswer question(TDiskChangeAnswer::Overwrite);
+        page->actSave->trigger();
+        EXPECT_EQ(question.asked, QStringList{file});
+        EXPECT_NE(testsupport::readAll(file), theirs);
+        EXPECT_FALSE(module->ModuleLoader()->IsChanged());
+        EXPECT_TRUE(messageTitles(page).contains(QStringLiteral("Module saved successfully")));
+    }
+    // Saved, the file is the page's again: the next save asks nothing.
+    pagestest::ScopedDiskChangeAnswer question(TDiskChangeAnswer::Cancel);
+    page->actSave->trigger();
+    EXPECT_TRUE(question.asked.isEmpty());
 }
 
 TEST_F(ExplorerPageTest, CanCloseAsksAndACancelledSaveKeepsThePage)
