@@ -1,12 +1,12 @@
 #include "modules/batch/batchfiles.h"
 
+#include "core/system/filecopying.h"
 #include "core/system/filewriting.h"
 #include "core/text/stringcollection.h"
 #include "modules/batch/oraclebatchadmin.h"
 #include "oracleapi/convert/toolrunfolder.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
 
@@ -101,11 +101,15 @@ TBatchKeptFile::TBatchKeptFile(QString file) : m_file(std::move(file))
     for (int attempt = 0; attempt < 100 && m_kept.isEmpty(); ++attempt) {
         const QString kept = info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".QVRkeep")
                              + QString::number(QRandomGenerator::global()->bounded(99999999));
-        // A rename never replaces an existing file of the new name.
-        if (!QFileInfo::exists(kept) && QFile::rename(m_file, kept))
+        if (QFileInfo::exists(kept))
+            continue;
+        // A move never replaces an existing file of the new name.
+        try {
+            MoveFileChecked(m_file, kept, ExistingTarget::Refuse);
             m_kept = kept;
-        else if (!QFileInfo::exists(kept))
+        } catch (const FileAccessError &) {
             break;
+        }
     }
     if (m_kept.isEmpty())
         throw BatchAdminError(QStringLiteral("File is read only!"));
@@ -115,8 +119,13 @@ TBatchKeptFile::~TBatchKeptFile()
 {
     if (m_kept.isEmpty())
         return;
-    if (QFileInfo::exists(m_file))
-        QFile::remove(m_kept);
-    else
-        QFile::rename(m_kept, m_file);
+    try {
+        // The new file took the old one's place, or the old one goes back.
+        if (QFileInfo::exists(m_file))
+            DeleteFileChecked(m_kept);
+        else
+            MoveFileChecked(m_kept, m_file, ExistingTarget::Refuse);
+    } catch (const FileAccessError &) {
+        // The kept file stays beside it, under its hidden name.
+    }
 }

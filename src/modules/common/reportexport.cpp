@@ -1,5 +1,7 @@
 #include "modules/common/reportexport.h"
 
+#include "core/system/filedeleting.h"
+#include "core/system/fileopening.h"
 #include "core/system/filewriting.h"
 #include "core/system/runinterruption.h"
 #include "core/system/systemexception.h"
@@ -8,9 +10,7 @@
 #include "reporting/reportingerrors.h"
 #include "reporting/templates/templatemanager.h"
 
-#include <QFile>
 #include <QFileInfo>
-#include <QIODevice>
 #include <QRandomGenerator>
 
 namespace {
@@ -40,13 +40,7 @@ public:
     }
     ~StagedReport()
     {
-        if (!QFileInfo(m_file).isFile())
-            return;
-        try {
-            DeleteFileChecked(m_file);
-        } catch (const FileWriteError &) {
-            // Nothing else to do with a file the run made.
-        }
+        DeleteOwnFile(m_file);
     }
     StagedReport(const StagedReport &) = delete;
     StagedReport &operator=(const StagedReport &) = delete;
@@ -56,10 +50,7 @@ public:
     // The staged bytes become the report, in pieces with the stop checked between them.
     void moveTo(const QString &out) const
     {
-        QFile staged(m_file);
-        if (!staged.open(QIODevice::ReadOnly))
-            throw FileWriteError(FileWriteError::Action::Write, out, staged.errorString());
-        WriteReportFile(out, staged.readAll());
+        WriteReportFile(out, ReadFileChecked(m_file));
     }
 
 private:

@@ -35,10 +35,6 @@ const std::vector<Exception> &exceptions()
         {QStringLiteral("shell/framework/helptopics.cpp"), QStringLiteral("the help contexts shipped beside the program")},
         {QStringLiteral("shell/framework/applicationframe.cpp"), QStringLiteral("files shipped in the program's own folder for its HTML panels")},
         {QStringLiteral("shell/settings/qvarsettings.cpp"), QStringLiteral("the language list shipped with the program")},
-        // moved onto the door by another change
-        {QStringLiteral("modules/explore/propexplorerexporter"), QStringLiteral("moved onto the door by another change")},
-        {QStringLiteral("modules/batch/"), QStringLiteral("moved onto the door by another change")},
-        {QStringLiteral("modules/search/"), QStringLiteral("moved onto the door by another change")},
     };
     return list;
 }

@@ -1,7 +1,7 @@
 #include "modules/search/pages/powersearchresultpage.h"
 
 #include "core/plsql/highlightmarkers.h"
-#include "core/system/filereader.h"
+#include "core/system/filecopying.h"
 #include "core/system/filewriting.h"
 #include "core/system/quelvarexception.h"
 #include "core/system/systemexception.h"
@@ -63,9 +63,6 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <functional>
 #include <optional>
 
@@ -202,41 +199,6 @@ bool confirmRebuildChangedCopiesBox(QWidget *owner, const QStringList &copies)
                                     "lost.\n\nRefresh anyway?"),
                QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
            == QMessageBox::Yes;
-}
-
-// A copy of source as target by the write rule, with the source's permissions.
-// Raises FileWriteError (or InOutException when the source cannot be read).
-void copyFileChecked(const QString &source, const QString &target)
-{
-    FileReader reader(source);
-    bool ok = false;
-    const QByteArray bytes = reader.isOpen() ? reader.readAll(&ok) : QByteArray();
-    if (!ok)
-        throw InOutException(QStringLiteral("Cannot read file \"%1\"").arg(source));
-    FileWriter writer(target);
-    writer.write(bytes);
-    writer.commit();
-    QFile::setPermissions(target, QFile::permissions(source));
-}
-
-// Moves source to target (which does not exist) by the write rule: renamed on
-// one file system (the file keeps its content, mode and owner), else copied
-// and the source deleted, which a read-only source refuses. Raises FileWriteError.
-void moveFileChecked(const QString &source, const QString &target)
-{
-    CheckFileWrite(target);
-    if (std::rename(QFile::encodeName(source).constData(), QFile::encodeName(target).constData()) == 0)
-        return;
-    if (errno != EXDEV)
-        throw FileWriteError(FileWriteError::Action::Write, target, QString::fromLocal8Bit(std::strerror(errno)));
-    copyFileChecked(source, target);
-    try {
-        DeleteFileChecked(source);
-    } catch (...) {
-        // The file stays where it was, once.
-        DeleteFileChecked(target);
-        throw;
-    }
 }
 
 QString modeTitle(TPowerSearchMode mode)
@@ -1288,9 +1250,9 @@ void TFramePowerSearch::CopySelectedFiles(bool move)
         }
         try {
             if (move)
-                moveFileChecked(source, target);
+                MoveFileChecked(source, target);
             else
-                copyFileChecked(source, target);
+                CopyFileChecked(source, target);
         } catch (const QuelvarException &e) {
             failures << source + QStringLiteral(": cannot be ") + (move ? QStringLiteral("moved") : QStringLiteral("copied"))
                             + QStringLiteral(" (") + e.message() + QLatin1Char(')');
