@@ -29,6 +29,7 @@
 #include "shell/framework/applicationmanager.h"
 #include "shell/framework/helptopics.h"
 #include "shell/framework/htmlpanel.h"
+#include "shell/resources/diskchangequestion.h"
 #include "shell/resources/filedialogs.h"
 #include "shell/settings/qvarsettings.h"
 
@@ -50,7 +51,6 @@
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QMouseEvent>
-#include <QPushButton>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPersistentModelIndex>
@@ -175,22 +175,6 @@ int askYesNoCancelBox(QWidget *owner, const QString &question)
         QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Cancel);
 }
 
-TChangedOnDiskAnswer askChangedOnDiskBox(QWidget *owner, const QString &filename)
-{
-    QMessageBox box(QMessageBox::Warning, QStringLiteral("Question"),
-        filename + QStringLiteral("\n\nChanged on disk since it was opened."), QMessageBox::NoButton, owner);
-    QPushButton *overwrite = box.addButton(QStringLiteral("Overwrite"), QMessageBox::DestructiveRole);
-    QPushButton *saveAs = box.addButton(QStringLiteral("Save as ..."), QMessageBox::AcceptRole);
-    QPushButton *cancel = box.addButton(QMessageBox::Cancel);
-    box.setDefaultButton(cancel);
-    box.exec();
-    if (box.clickedButton() == overwrite)
-        return TChangedOnDiskAnswer::Overwrite;
-    if (box.clickedButton() == saveAs)
-        return TChangedOnDiskAnswer::SaveAs;
-    return TChangedOnDiskAnswer::Cancel;
-}
-
 bool confirmRebuildChangedCopiesBox(QWidget *owner, const QStringList &copies)
 {
     return QMessageBox::question(owner, QStringLiteral("Question"),
@@ -227,7 +211,7 @@ TPowerSearchPageDialogs &PowerSearchPageDialogs()
                 QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Cancel));
         },
         {},
-        askChangedOnDiskBox,
+        AskChangedOnDisk,
         confirmRebuildChangedCopiesBox,
     };
     return dialogs;
@@ -1408,9 +1392,9 @@ bool TFramePowerSearch::mayOverwrite(const TOraclePowerSearchModule *file, bool 
     if (!file || !file->ChangedOnDisk())
         return true;
     switch (PowerSearchPageDialogs().askChangedOnDisk(this, file->Filename())) {
-    case TChangedOnDiskAnswer::Overwrite: return true;
-    case TChangedOnDiskAnswer::SaveAs: saveAs = true; return false;
-    case TChangedOnDiskAnswer::Cancel: return false;
+    case TDiskChangeAnswer::Overwrite: return true;
+    case TDiskChangeAnswer::SaveAs: saveAs = true; return false;
+    case TDiskChangeAnswer::Cancel: return false;
     }
     return false;
 }

@@ -4,6 +4,7 @@
 #include "modules/common/resultpagehelpers.h"
 #include "shell/framework/applicationframe.h"
 #include "shell/pages/framebars.h"
+#include "shell/resources/diskchangequestion.h"
 
 #include <QPointer>
 #include <QString>
@@ -32,9 +33,6 @@ class TPowerSearchResultFilter;
 class TPowerSearchResultModel;
 struct TPowerSearchRow;
 
-// What to do with a file that changed on disk since the page read it.
-enum class TChangedOnDiskAnswer { Overwrite, SaveAs, Cancel };
-
 // The dialogs of the result page, replaceable by tests.
 struct TPowerSearchPageDialogs
 {
@@ -53,7 +51,7 @@ struct TPowerSearchPageDialogs
     std::function<bool(QWidget *owner, const QList<TOracleModuleLoader *> &modules, bool withCancel)> saveModules;
     // A save would replace a file changed on disk since the page read it: write
     // over it, save under another name, or keep the edits unsaved.
-    std::function<TChangedOnDiskAnswer(QWidget *owner, const QString &filename)> askChangedOnDisk;
+    std::function<TDiskChangeAnswer(QWidget *owner, const QString &filename)> askChangedOnDisk;
     // A refresh would build again copies changed on disk since the run wrote
     // them, and their changes would be lost: true to go on.
     std::function<bool(QWidget *owner, const QStringList &copies)> confirmRebuildChangedCopies;

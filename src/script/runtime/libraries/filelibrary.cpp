@@ -289,7 +289,7 @@ constexpr TScriptElementText Descriptions[] = {
     {"MoveFile", "Moves or renames the file sourcefile to destfile; an existing target makes it fail."},
     {"DeleteFile", "Deletes the file; True when it was deleted, False for a read-only file, one the user may not write, or one in a folder the user may not write."},
     {"PathReplace", "The file name with the first occurrence of the folder i_src_path replaced by i_trg_path; raises when it does not occur."},
-    {"GetFileList", "A new string list of the files under basedir matching the ;-separated filemask, with subfolders when includesubdir."},
+    {"GetFileList", "A new string list of the files under basedir matching the ;-separated filemask, with subfolders when includesubdir; a folder that cannot be listed is listed itself, its path ending in \"/\"."},
     {"GetDirList", "A new string list of the folders under basedir matching the ;-separated filemask, with subfolders when includesubdir."},
     {"GetFileAttribute", "The file's attribute bits (fa constants); -1 when the file does not exist."},
     {"SetFileAttribute", "Sets the file's attribute bits (fa constants)."},

@@ -34,7 +34,7 @@ protected:
     {
         PowerSearchPageDialogs().askChangedOnDisk = [](QWidget *, const QString &file) {
             ADD_FAILURE() << "asked about " << file.toStdString();
-            return TChangedOnDiskAnswer::Cancel;
+            return TDiskChangeAnswer::Cancel;
         };
         PowerSearchPageDialogs().confirmRebuildChangedCopies = [](QWidget *, const QStringList &copies) {
             ADD_FAILURE() << "asked about " << copies.join(u' ').toStdString();
@@ -282,7 +282,7 @@ TEST_F(SearchResultDisk, ASaveOverAFileChangedOnDiskAsksFirst)
     processPending();
     TOraclePowerSearchModule *orders = module->Search()->Modules().front();
     QStringList asked;
-    TChangedOnDiskAnswer answer = TChangedOnDiskAnswer::Cancel;
+    TDiskChangeAnswer answer = TDiskChangeAnswer::Cancel;
     PowerSearchPageDialogs().askChangedOnDisk = [&](QWidget *, const QString &file) {
         asked << file;
         return answer;
@@ -301,13 +301,13 @@ TEST_F(SearchResultDisk, ASaveOverAFileChangedOnDiskAsksFirst)
 
     const struct
     {
-        TChangedOnDiskAnswer answer;
+        TDiskChangeAnswer answer;
         int dialogs;
         QByteArray file;
     } cases[] = {
-        {TChangedOnDiskAnswer::Cancel, 0, theirs},
-        {TChangedOnDiskAnswer::SaveAs, 1, theirs},
-        {TChangedOnDiskAnswer::Overwrite, 1, edited.toUtf8()},
+        {TDiskChangeAnswer::Cancel, 0, theirs},
+        {TDiskChangeAnswer::SaveAs, 1, theirs},
+        {TDiskChangeAnswer::Overwrite, 1, edited.toUtf8()},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(int(c.answer));
@@ -319,7 +319,7 @@ TEST_F(SearchResultDisk, ASaveOverAFileChangedOnDiskAsksFirst)
         EXPECT_EQ(testsupport::readAll(files.front()), c.file);
         EXPECT_EQ(content(0)->Value().toString(), edited);
         processPending();
-        EXPECT_EQ(page->acSave->isEnabled(), c.answer != TChangedOnDiskAnswer::Overwrite);
+        EXPECT_EQ(page->acSave->isEnabled(), c.answer != TDiskChangeAnswer::Overwrite);
     }
 
     // Written by the page: the next save asks nothing.
