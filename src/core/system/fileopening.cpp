@@ -58,12 +58,15 @@ void OpenFileForReading(QFile &file)
     }
 }
 
-QByteArray ReadFileChecked(const QString &fn)
+namespace fileopening {
+
+// Everything the descriptor gives until its end, then closes it; a regular
+// file's buffer is sized once. Raises FileReadError naming fn.
+QByteArray readToEnd(int fd, const QString &fn)
 {
-    const int fd = openForReading(fn);
     struct stat st {};
     QByteArray bytes;
-    if (::fstat(fd, &st) == 0 && st.st_size > 0)
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
         bytes.reserve(qsizetype(st.st_size));
     char piece[65536];
     for (;;) {
@@ -81,6 +84,13 @@ QByteArray ReadFileChecked(const QString &fn)
     }
     ::close(fd);
     return bytes;
+}
+
+} // namespace fileopening
+
+QByteArray ReadFileChecked(const QString &fn)
+{
+    return fileopening::readToEnd(openForReading(fn), fn);
 }
 
 int OpenFileHandle(const QString &fn, FileHandleAccess access)
@@ -127,23 +137,7 @@ QByteArray ReadFileOrPipeChecked(const QString &fn)
             ::close(fd);
             throw FileReadError(fn, notRegularReason());
         }
-        QByteArray bytes;
-        char piece[65536];
-        for (;;) {
-            const ssize_t got = ::read(fd, piece, sizeof piece);
-            if (got < 0 && errno == EINTR)
-                continue;
-            if (got < 0) {
-                const int code = errno;
-                ::close(fd);
-                throw FileReadError(fn, systemText(code));
-            }
-            if (got == 0)
-                break;
-            bytes.append(piece, qsizetype(got));
-        }
-        ::close(fd);
-        return bytes;
+        return fileopening::readToEnd(fd, fn);
     }
     return ReadFileChecked(fn);
 }
