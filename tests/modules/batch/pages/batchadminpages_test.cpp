@@ -253,7 +253,7 @@ TEST_F(BatchPageTest, RefusedParametersShowTheirPanel)
 TEST_F(BatchPageTest, ARunWithoutCredentialsDoesNotUseAnotherTabsConnection)
 {
     const QString library = copySample(QStringLiteral("db_lib.pll"));
-    const auto runIn = [this](TBatchAdminApplicationModule *tab, int mode) {
+    const auto runIn = [](TBatchAdminApplicationModule *tab, int mode) {
         auto *page = dynamic_cast<TFrameBatchAdmin *>(tab->RunBatchAdmin(nullptr, mode));
         EXPECT_TRUE(page);
         if (page) {
