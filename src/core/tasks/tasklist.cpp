@@ -88,6 +88,9 @@ void runOnMainThread(const std::function<void()> &call)
     });
 }
 
+// The list whose asynchronous run this thread is the worker of, if any.
+thread_local TTaskList *workerList = nullptr;
+
 } // namespace tasklist_detail
 
 // The worker thread of an asynchronous run.
@@ -110,11 +113,13 @@ void TTaskExecuter::Execute()
     TTaskItem *item = nullptr;
     std::exception_ptr error;
     bool stopped = false;
+    tasklist_detail::workerList = &list;
+    const auto leave = qScopeGuard([] { tasklist_detail::workerList = nullptr; });
     try {
         for (;;) {
             if (!list.GetCurrentItem(item))
                 break;
-            if (list.TerminateRequested()) {
+            if (list.StopRequested()) {
                 stopped = true;
                 break;
             }
@@ -128,6 +133,8 @@ void TTaskExecuter::Execute()
             item = nullptr;
             tasklisttesthook::afterAsyncStep(&list);
         }
+    } catch (const TaskStepStoppedException &) {
+        stopped = true;
     } catch (...) {
         error = tasklist_detail::reportable(std::current_exception());
     }
@@ -549,6 +556,17 @@ void TTaskList::Stop()
         std::unique_lock lock(m_stateMutex);
         m_stateChanged.wait(lock, [this] { return !m_workerActive; });
     }
+}
+
+void TTaskList::ThrowIfStepStopped()
+{
+    ThrowIfRunInterrupted();
+    TTaskList *list = tasklist_detail::workerList;
+    if (!list)
+        return;
+    tasklisttesthook::insideStepCheck(list);
+    if (list->StopRequested())
+        throw TaskStepStoppedException();
 }
 
 void TTaskList::WaitForRunEnd()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/system/quelvarexception.h"
 #include "core/system/systemexception.h"
 
 #include <QElapsedTimer>
@@ -39,6 +40,14 @@ class TaskListError : public SystemException
 {
 public:
     using SystemException::SystemException;
+};
+
+// Raised inside a step of an asynchronous run whose list was asked to stop (see
+// TTaskList::ThrowIfStepStopped): the run ends as stopped, not as failed.
+class TaskStepStoppedException : public QuelvarException
+{
+public:
+    TaskStepStoppedException() : QuelvarException(QStringLiteral("The run was stopped")) {}
 };
 
 // One queued step: a description, a weight and the handler that does the work.
@@ -114,7 +123,8 @@ public:
     // Runs the steps on a new worker and returns at once. The queue is cleared
     // when the run ends, whatever the outcome.
     void StartAsync();
-    // Ends an asynchronous run after its current step. On the main thread it
+    // Ends an asynchronous run after its current step, or inside it at the step's
+    // next ThrowIfStepStopped. On the main thread it
     // waits for the end of the run, whose stopped events fire meanwhile; from a
     // step's handler it only asks for the end.
     void Stop();
@@ -136,6 +146,15 @@ public:
     // Frees the list from the event loop.
     void Release();
 
+    // The stop check of a long step, called between its pieces of work (the lines of
+    // a big file): on the worker of an asynchronous run that was asked to stop (its
+    // page closed, its Stop pressed) it raises TaskStepStoppedException; once the
+    // program was asked to stop (SIGINT, SIGTERM) it raises RunInterruptedException,
+    // on any thread. Elsewhere it does nothing.
+    static void ThrowIfStepStopped();
+
+    // Whether the run under way was asked to stop.
+    bool StopRequested() const { return m_terminateRequested.load(); }
     bool Running() const { return m_running.load(); }
     // Set at the end of a run and cleared when the next one starts, so that a
     // wait follows the run started right before it.
@@ -175,7 +194,6 @@ private:
     // The worker's last word: how its loop ended.
     void WorkerEnded(std::exception_ptr error, TTaskItem *item, bool stopped);
     void WaitWhilePaused();
-    bool TerminateRequested() const { return m_terminateRequested.load(); }
 
     Q_INVOKABLE void DeliverQueuedUpdate();
     Q_INVOKABLE void ReleaseExecuter();

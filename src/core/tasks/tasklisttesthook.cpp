@@ -8,30 +8,58 @@ namespace tasklisttesthook {
 
 namespace {
 
-std::mutex hookMutex;
-std::function<void(TTaskList *)> hook;
-std::atomic<bool> hookSet{false}; // spares every step of a normal run the lock
+// One hook, set and called under its lock; the flag spares every call of a normal
+// run the lock.
+struct Hook
+{
+    std::mutex mutex;
+    std::function<void(TTaskList *)> call;
+    std::atomic<bool> set{false};
+
+    void replace(std::function<void(TTaskList *)> hook)
+    {
+        const std::lock_guard lock(mutex);
+        set = static_cast<bool>(hook);
+        call = std::move(hook);
+    }
+
+    void run(TTaskList *list)
+    {
+        if (!set.load())
+            return;
+        std::function<void(TTaskList *)> hook;
+        {
+            const std::lock_guard lock(mutex);
+            hook = call;
+        }
+        if (hook)
+            hook(list);
+    }
+};
+
+Hook afterStepHook;
+Hook stepCheckHook;
 
 } // namespace
 
 void setAfterAsyncStep(std::function<void(TTaskList *list)> afterStep)
 {
-    const std::lock_guard lock(hookMutex);
-    hookSet = static_cast<bool>(afterStep);
-    hook = std::move(afterStep);
+    afterStepHook.replace(std::move(afterStep));
 }
 
 void afterAsyncStep(TTaskList *list)
 {
-    if (!hookSet.load())
-        return;
-    std::function<void(TTaskList *)> call;
-    {
-        const std::lock_guard lock(hookMutex);
-        call = hook;
-    }
-    if (call)
-        call(list);
+    afterStepHook.run(list);
+}
+
+void setInsideStepCheck(std::function<void(TTaskList *list)> hook)
+{
+    stepCheckHook.replace(std::move(hook));
+}
+
+void insideStepCheck(TTaskList *list)
+{
+    stepCheckHook.run(list);
 }
 
 } // namespace tasklisttesthook

@@ -15,4 +15,12 @@ void setAfterAsyncStep(std::function<void(TTaskList *list)> hook);
 // Called by the worker: runs the hook, if one is set.
 void afterAsyncStep(TTaskList *list);
 
+// For tests: called by TTaskList::ThrowIfStepStopped on the worker of an
+// asynchronous run, while set, before it looks for a stop: a test learns there that
+// a long step is under way and can stop the run at that point.
+void setInsideStepCheck(std::function<void(TTaskList *list)> hook);
+
+// Called by the stop check: runs the hook, if one is set.
+void insideStepCheck(TTaskList *list);
+
 } // namespace tasklisttesthook

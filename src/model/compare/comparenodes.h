@@ -524,6 +524,9 @@ private:
     void keepLoadError(const std::exception &e, const TOracleModuleComparerFiles *nested);
     // Sets the error mark of the load error's side.
     void markLoadErrorSide();
+    // What the side's file was when this page last had it as it shows it: as the
+    // run compared it, or as a save of the side's module wrote it since.
+    const FileStamp &sideStamp(int position) const;
     bool hasLoadErrorOn(int position) const { return m_hasLoadError && m_loadErrorSide == position; }
     QString sideLoadError(int position) const;
     int sideLoadErrorImage(int position) const

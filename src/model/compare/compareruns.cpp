@@ -11,6 +11,7 @@
 #include "model/canvas/canvassource.h"
 #include "model/canvas/modulecanvas.h"
 #include "model/compare/comparetext.h"
+#include "model/loader/moduleloader.h"
 #include "model/tree/moduledirectory.h"
 #include "model/tree/moduleobject.h"
 #include "oracleapi/palette/oracleformscolorapi.h"
@@ -316,6 +317,8 @@ void TOracleModuleComparerFile::ReleaseContent()
         const TOracleModuleFile *root = FileByPos(p);
         if (!root)
             continue;
+        // A side saved since the run keeps the stamp of its save.
+        m_comparedStamps[size_t(p)] = sideStamp(p);
         m_standIns[size_t(p)] = std::make_unique<TOracleModuleFile>(root->Filename());
         SetModuleObjectByPos(m_standIns[size_t(p)].get(), p);
     }
@@ -323,11 +326,22 @@ void TOracleModuleComparerFile::ReleaseContent()
     m_contentReleased = true;
 }
 
+const FileStamp &TOracleModuleComparerFile::sideStamp(int position) const
+{
+    // A loaded side's module stamps its file when it reads it (with the run) and
+    // again when it saves it: a merge saved on this page is no change on disk.
+    const TOracleModuleFile *side = FileByPos(position);
+    const auto *loader = side ? dynamic_cast<const TOracleModuleLoader *>(side->ModuleLoader()) : nullptr;
+    if (loader && !loader->DiskStamp().isNull())
+        return loader->DiskStamp();
+    return m_comparedStamps[size_t(position)];
+}
+
 int TOracleModuleComparerFile::SideChangedOnDisk() const
 {
     for (int p = omotOld; p <= omotBase; ++p) {
         const TOracleModuleFile *side = FileByPos(p);
-        if (side && m_comparedStamps[size_t(p)].changedOnDisk(side->Filename()))
+        if (side && sideStamp(p).changedOnDisk(side->Filename()))
             return p;
     }
     return -1;
@@ -384,7 +398,7 @@ void TOracleModuleComparerFile::reloadContent()
         return;
     for (int p = omotOld; p <= omotBase; ++p) {
         const TOracleModuleFile *side = FileByPos(p);
-        if (!side || !m_comparedStamps[size_t(p)].changedOnDisk(side->Filename()))
+        if (!side || !sideStamp(p).changedOnDisk(side->Filename()))
             continue;
         // Reading it now would show content the run never compared under the run's marks.
         m_hasLoadError = true;

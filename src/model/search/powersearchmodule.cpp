@@ -4,6 +4,8 @@
 #include "core/system/filelists.h"
 #include "core/system/filewriting.h"
 #include "core/system/regularfile.h"
+#include "core/system/runinterruption.h"
+#include "core/tasks/tasklist.h"
 #include "core/text/stringcollection.h"
 #include "core/text/unitscan.h"
 #include "model/search/powersearch.h"
@@ -389,6 +391,12 @@ void TOraclePowerSearchModule::ProcessItem()
         m_duration = int(timer.elapsed());
         m_searching = false;
         m_owner->Signal(pseCompleted, this, nullptr);
+    } catch (const TaskStepStoppedException &) {
+        stoppedWhileSearching();
+        throw;
+    } catch (const RunInterruptedException &) {
+        stoppedWhileSearching();
+        throw;
     } catch (const std::exception &e) {
         m_searching = false;
         m_duration = int(timer.elapsed());
@@ -410,6 +418,23 @@ void TOraclePowerSearchModule::ProcessItem()
     // processed items, so the next use makes a fresh one.
     m_tokenizerStore.reset();
     m_processed = true;
+}
+
+void TOraclePowerSearchModule::stoppedWhileSearching()
+{
+    // A stop is no fault of the file: it goes back to unsearched, with nothing of
+    // the half-searched module kept (no page holds rows on it before it completes),
+    // and the stop ends the run.
+    m_searching = false;
+    m_processed = false;
+    forgetCounts();
+    if (m_loader)
+        m_loader->SetOnModuleChanged(nullptr);
+    m_loader.reset();
+    m_stamp = FileStamp();
+    m_tokenizerStore.reset();
+    m_prefetched.reset();
+    SetState(pisNone, QString(), QString());
 }
 
 void TOraclePowerSearchModule::processSteps()
@@ -558,7 +583,11 @@ TOraclePowerSearchModule::Hits TOraclePowerSearchModule::findHits(TOracleModuleP
                                                            : QRegularExpression::DontCheckSubjectStringMatchOption;
     QRegularExpressionMatchIterator it =
         expression.globalMatch(searched, 0, QRegularExpression::NormalMatch, options);
+    quint32 matches = 0;
     while (it.hasNext()) {
+        // A text with millions of hits is a long step: a stop is heard within it.
+        if ((++matches & 0xFFF) == 0)
+            TTaskList::ThrowIfStepStopped();
         const QRegularExpressionMatch match = it.next();
         const qsizetype start = match.capturedStart();
         const qsizetype length = match.capturedLength();
@@ -704,11 +733,14 @@ void TOraclePowerSearchModule::buildHitLines(TOracleModuleProperty *prop, const 
     std::vector<TTextSpan> plainSpans;
     plainSpans.reserve(shown.size());
     const QString plain = copyLines(text, starts, shown, plainSpans);
-    for (size_t i = 0; i < shown.size(); ++i)
+    for (size_t i = 0; i < shown.size(); ++i) {
+        if ((i & 0xFFF) == 0xFFF)
+            TTaskList::ThrowIfStepStopped();
         prop->AddLine(TTextSlice(plain, int(plainSpans[i].Start), int(plainSpans[i].Length)),
                       TTextSlice(highlighted[size_t(highlightedSpans[i].Text)], int(highlightedSpans[i].Start),
                                  int(highlightedSpans[i].Length)),
                       shown[i]);
+    }
 }
 
 void TOraclePowerSearchModule::searchText()
@@ -750,6 +782,7 @@ void TOraclePowerSearchModule::searchText()
     for (size_t o = objects.size(); o-- > 0;) {
         const auto &properties = objects[o]->Properties();
         for (size_t i = properties.size(); i-- > 0;) {
+            TTaskList::ThrowIfStepStopped();
             TOracleModuleProperty *prop = properties[i].get();
             Hits hits = findHits(prop);
             if (hits.empty()) {
@@ -820,6 +853,7 @@ void TOraclePowerSearchModule::searchProperties()
     const TOraclePowerSearchProperties &criteria = m_owner->SearchProperties();
     std::set<const TOracleModuleBase *> kept;
     for (TOracleModuleObject *object : objects) {
+        TTaskList::ThrowIfStepStopped();
         QList<TOracleModuleProperty *> props;
         if (!criteria.Matches(object, props))
             continue;

@@ -132,6 +132,7 @@ private:
     using Hits = std::vector<TOraclePowerSearchSearchResult>;
 
     void processSteps();
+    void stoppedWhileSearching();
     void searchText();
     void searchProperties();
     void applyLoadStatus();

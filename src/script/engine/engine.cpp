@@ -1,11 +1,10 @@
 #include "script/engine/engine.h"
 
+#include "core/tasks/joinedthread.h"
 #include "script/engine/compiler.h"
 #include "script/engine/hostlimits.h"
 #include "script/engine/program.h"
 #include "script/engine/runtime.h"
-
-#include <QThread>
 
 namespace script {
 
@@ -131,10 +130,12 @@ RunResult ScriptEngine::run(const CompiledProgram &compiled, Debugger *debugger,
 RunResult ScriptEngine::runOnOwnThread(const CompiledProgram &program, Debugger *debugger, std::any hostContext)
 {
     RunResult result;
-    std::unique_ptr<QThread> thread(QThread::create([&] { result = run(program, debugger, std::move(hostContext)); }));
-    thread->setStackSize(requiredStackSize());
-    thread->start();
-    thread->wait();
+    // Joined, not only waited for: a program that ends right after the run must not end
+    // before the thread's own clean-up.
+    TJoinedThread thread([&] { result = run(program, debugger, std::move(hostContext)); });
+    thread.setStackSize(requiredStackSize());
+    thread.start();
+    thread.join();
     return result;
 }
 

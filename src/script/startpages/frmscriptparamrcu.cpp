@@ -114,8 +114,8 @@ void TFrameScriptParamRCU::DoInit()
         QvarSettings().setScriptRCUDirs(fDirectories->Text());
         QvarSettings().SaveSettings();
     };
-    ffiles->OnFileClick = [this](TRCUFileList *sender, TRCUFileEntry *entry) { _FileClicked(sender, entry); };
-    fDirectories->OnFileClick = [this](TRCUFileList *sender, TRCUFileEntry *entry) { _DirClicked(sender, entry); };
+    ffiles->OnFileClick = [this](TRCUFileList *sender, TRCUFileEntry *entry) { FileClicked(sender, entry); };
+    fDirectories->OnFileClick = [this](TRCUFileList *sender, TRCUFileEntry *entry) { DirClicked(sender, entry); };
     ffiles->ShowEntries(scFiles);
     fDirectories->ShowEntries(scDirectories);
 }
@@ -204,13 +204,13 @@ void TFrameScriptParamRCU::newScriptWizard()
     }
 }
 
-void TFrameScriptParamRCU::_FileClicked(TRCUFileList *, TRCUFileEntry *fileentry)
+void TFrameScriptParamRCU::FileClicked(TRCUFileList *, TRCUFileEntry *fileentry)
 {
     if (fileentry)
         LoadScript(fileentry->FileName);
 }
 
-void TFrameScriptParamRCU::_DirClicked(TRCUFileList *, TRCUFileEntry *fileentry)
+void TFrameScriptParamRCU::DirClicked(TRCUFileList *, TRCUFileEntry *fileentry)
 {
     if (fileentry)
         openScript(fileentry->FileName);

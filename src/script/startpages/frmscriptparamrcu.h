@@ -49,8 +49,8 @@ private:
     void newEmptyScript();
     void openScript(const QString &folder);
     void newScriptWizard();
-    void _FileClicked(TRCUFileList *sender, TRCUFileEntry *fileentry);
-    void _DirClicked(TRCUFileList *sender, TRCUFileEntry *fileentry);
+    void FileClicked(TRCUFileList *sender, TRCUFileEntry *fileentry);
+    void DirClicked(TRCUFileList *sender, TRCUFileEntry *fileentry);
     void saveLists() const;
     void showError(const std::exception &e);
 

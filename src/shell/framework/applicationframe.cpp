@@ -413,7 +413,7 @@ void TApplicationFrame::Release()
             if (!target || (withManager && (!manager || !manager->listsFrame(target))))
                 return;
             target->hide();
-            target->_TriggerDoHide();
+            target->TriggerDoHide();
             if (target)
                 target->free();
         },

@@ -193,8 +193,8 @@ public:
     // links first, then LoadHTMLResource. Empty when neither has it.
     QByteArray HTMLPanelGetURL(const QString &url);
 
-    void _TriggerDoShow() { DoShow(); }
-    void _TriggerDoHide() { DoHide(); }
+    void TriggerDoShow() { DoShow(); }
+    void TriggerDoHide() { DoHide(); }
 
     virtual bool CanClose() { return true; }
     // Whether CanClose will ask about unsaved work: a main page that has some is asked

@@ -543,7 +543,7 @@ void TFormMain::tabChanged()
         // A window without tabs waits hidden for its release; its placement is
         // the last one it had on the screen.
         if (m_shownPage && m_shownPage->parentWidget() == m_client) {
-            m_shownPage->_TriggerDoHide();
+            m_shownPage->TriggerDoHide();
             m_shownPage->hide();
             m_shownPage->setParent(nullptr);
         }
@@ -559,7 +559,7 @@ void TFormMain::tabChanged()
         if (m_shownPage && m_shownPage != page && m_shownPage->parentWidget() == m_client) {
             TApplicationFrame *leaving = m_shownPage;
             m_shownPage = nullptr;
-            leaving->_TriggerDoHide();
+            leaving->TriggerDoHide();
             leaving->hide();
             leaving->setParent(nullptr);
         }
@@ -587,7 +587,7 @@ void TFormMain::showPage(TApplicationFrame *page)
     m_shownPage = page;
     fillSideBar(page);
     page->show();
-    page->_TriggerDoShow();
+    page->TriggerDoShow();
     UpdateFrameInfo(page);
     UpdateFrameActions(page);
     QWidget *focus = page->LastFocusControl.data();
@@ -699,7 +699,7 @@ void TFormMain::ClearFrameInfo()
     m_menuBand->update();
 }
 
-void TFormMain::_SetAllowNewButton(bool Value)
+void TFormMain::SetAllowNewButton(bool Value)
 {
     for (QAction *action : {acNewTab, acNewWindow, acNewScript, acNewDevCompare, acNewPowerSearch})
         action->setEnabled(Value);

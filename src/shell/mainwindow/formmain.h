@@ -68,7 +68,7 @@ public:
     void UpdateFrameInfo(TApplicationFrame *frame);
     void UpdateFrameActions(TApplicationFrame *frame);
     void ClearFrameInfo();
-    void _SetAllowNewButton(bool Value);
+    void SetAllowNewButton(bool Value);
     // Forgets a page that is being destroyed without telling it anything more.
     void ForgetFrame(TApplicationFrame *frame);
 

@@ -93,8 +93,8 @@ void TPageTestFrontEnd::currentChanged(int)
     if (next == m_current)
         return;
     if (m_current)
-        m_current->_TriggerDoHide();
+        m_current->TriggerDoHide();
     m_current = next;
     if (next)
-        next->_TriggerDoShow();
+        next->TriggerDoShow();
 }

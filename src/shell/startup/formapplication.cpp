@@ -604,7 +604,7 @@ void TFormApplication::setAllowNewButton(bool allow)
 {
     m_allowNewButton = allow;
     for (TFormMain *window : std::as_const(m_mainForms))
-        window->_SetAllowNewButton(allow);
+        window->SetAllowNewButton(allow);
 }
 
 bool TFormApplication::GetFrameTab(const TApplicationFrame *frame, TFormMain *&window, int &index) const
@@ -646,7 +646,7 @@ void TFormApplication::RemoveMainForm(TFormMain *window)
 TFormMain *TFormApplication::OpenNewMainForm(bool showNew)
 {
     auto *window = new TFormMain(this);
-    window->_SetAllowNewButton(m_allowNewButton);
+    window->SetAllowNewButton(m_allowNewButton);
     window->show();
     if (showNew)
         AddNewEmptyTab(window);
@@ -656,7 +656,7 @@ TFormMain *TFormApplication::OpenNewMainForm(bool showNew)
 TFormMain *TFormApplication::OpenNewMainForm(const QString &tabName, TApplicationFrame *tabObject)
 {
     auto *window = new TFormMain(this);
-    window->_SetAllowNewButton(m_allowNewButton);
+    window->SetAllowNewButton(m_allowNewButton);
     window->AddTab(tabName, tabObject);
     window->BringToFront();
     window->ActivateTab(0);
@@ -693,7 +693,7 @@ TFormMain *TFormApplication::GetMainForm(QWidget *preferedForm)
     if (window && m_mainForms.contains(window))
         return window;
     window = new TFormMain(this);
-    window->_SetAllowNewButton(m_allowNewButton);
+    window->SetAllowNewButton(m_allowNewButton);
     window->show();
     return window;
 }

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 #include <stdexcept>
 
@@ -377,6 +378,36 @@ TEST(TaskList, StopIsItsOwnOutcomeForTheHandlersThatTakeIt)
     EXPECT_EQ(log.events(), QStringList({"start@main", "update 0 A@main", "stopped running=1@main",
                                          "listener stopped@main", "older error -@main"}));
     EXPECT_FALSE(list.Running());
+}
+
+// A long step that checks for a stop ends inside itself when the run is stopped:
+// the run ends as stopped, not failed, and the steps after it never run. Outside
+// an asynchronous run's worker the check does nothing.
+TEST(TaskList, ALongStepEndsAtItsStopCheck)
+{
+    EventLog log;
+    std::atomic<bool> started{false};
+    std::atomic<int> checks{0};
+    TTaskList list;
+    logEvents(list, log);
+    list.OnStopped = [&log](TTaskList *) { log.add("stopped"); };
+    list.AddTask([&](TTaskItem *, const std::any &) {
+        started = true;
+        for (;;) {
+            TTaskList::ThrowIfStepStopped();
+            ++checks;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }, "A", 100);
+    list.AddTask(logStep(log), "B", 100);
+    TTaskList::ThrowIfStepStopped(); // the main thread is no step: nothing happens
+    list.StartAsync();
+    ASSERT_TRUE(waitUntil([&] { return started.load() && checks.load() > 0; }));
+
+    list.Stop();
+    EXPECT_EQ(log.events(), QStringList({"start@main", "update 0 A@main", "stopped@main"}));
+    EXPECT_FALSE(list.Running());
+    EXPECT_TRUE(queueIsEmpty(list));
 }
 
 // Stop called from a step or an end handler cannot wait for the end of the run

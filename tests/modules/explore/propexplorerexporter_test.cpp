@@ -2,6 +2,7 @@
 
 #include "modules/explore/propexplorerexporter.h"
 
+#include "core/tasks/joinedthread.h"
 #include "model/loader/moduleloader.h"
 #include "model/tree/moduleobject.h"
 #include "model/tree/moduleproperty.h"
@@ -14,7 +15,6 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QRegularExpression>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -391,7 +391,7 @@ TEST_F(ExporterTest, RunsOnAWorkerThreadWithTheCallersApiObject)
     const QString report = out(QStringLiteral("w.json"));
     bool usedCallersApi = false;
     QString error;
-    std::unique_ptr<QThread> worker(QThread::create([&] {
+    TJoinedThread worker([&] {
         try {
             TPropExplorerExporter onWorker(&api);
             onWorker.SetFilename(sample(QStringLiteral("orders.fmb")));
@@ -403,9 +403,9 @@ TEST_F(ExporterTest, RunsOnAWorkerThreadWithTheCallersApiObject)
         } catch (const std::exception &e) {
             error = QString::fromUtf8(e.what());
         }
-    }));
-    worker->start();
-    ASSERT_TRUE(worker->wait());
+    });
+    worker.start();
+    worker.join();
     EXPECT_EQ(error, QString());
     EXPECT_TRUE(usedCallersApi);
     EXPECT_EQ(readJson(report)["Canvases"].size(), 3u);

@@ -1,6 +1,8 @@
 #include "testhost.h"
 
-#include <QThread>
+#include "core/tasks/joinedthread.h"
+
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -19,7 +21,7 @@ protected:
         const CompileResult compiled = engine.compile(text);
         ASSERT_TRUE(compiled.program) << compiled.messages.value(0).text.toStdString();
         program = compiled.program;
-        thread.reset(QThread::create([this] { result = ScriptEngine::run(*program, &debugger, &run); }));
+        thread = std::make_unique<TJoinedThread>([this] { result = ScriptEngine::run(*program, &debugger, &run); });
         thread->setStackSize(ScriptEngine::requiredStackSize());
         thread->start();
         debugger.waitFor({Debugger::State::Running, Debugger::State::Done, Debugger::State::Halted});
@@ -29,13 +31,13 @@ protected:
     {
         if (thread) {
             debugger.halt();
-            thread->wait();
+            thread->join();
         }
     }
 
     void finish()
     {
-        thread->wait();
+        thread->join();
         thread.reset();
     }
 
@@ -44,7 +46,8 @@ protected:
     Debugger debugger;
     scripttest::TestRun run;
     RunResult result;
-    std::unique_ptr<QThread> thread;
+    // Joined: the test program may end right after the last run.
+    std::unique_ptr<TJoinedThread> thread;
 };
 
 TEST_F(DebuggedRun, HaltEndsAnEndlessLoop)

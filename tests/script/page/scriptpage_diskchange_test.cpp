@@ -57,11 +57,11 @@ TEST_F(ScriptPageTest, AScriptChangedOnDiskIsToldWhenThePageComesToTheFront)
 {
     const QString file = writeScript(QStringLiteral("x.p2s"), QStringLiteral("LogAdd('old');"));
     m_module->Load(file);
-    page()->_TriggerDoShow();
+    page()->TriggerDoShow();
     EXPECT_FALSE(panelTitles().contains(QStringLiteral("Changed on disk")));
     m_files.write(QStringLiteral("x.p2s"), TheirScript);
-    page()->_TriggerDoShow();
-    page()->_TriggerDoShow();
+    page()->TriggerDoShow();
+    page()->TriggerDoShow();
     EXPECT_EQ(panelTitles().count(QStringLiteral("Changed on disk")), 1) << panelTitles().join(QLatin1Char('|')).toStdString();
     TApplicationFrameMessage *panel = nullptr;
     for (TApplicationFrameMessage *p : page()->messagePanels())

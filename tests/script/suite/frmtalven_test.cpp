@@ -284,7 +284,7 @@ TEST_F(SuitePageTest, SearchesTitlesAndDescriptionsInAFlatListOfScripts)
     EXPECT_FALSE(TFrameTalven::ItemOf(hit)->asScript()->IsLinkScript);
 
     // Coming back to the page shows the folders again but keeps the text.
-    m_page->_TriggerDoShow();
+    m_page->TriggerDoShow();
     EXPECT_EQ(m_page->SearchEdit()->text(), QStringLiteral("rename"));
     EXPECT_EQ(shown().size(), 4);
     EXPECT_EQ(m_page->CountText(), QStringLiteral("5 Scripts"));

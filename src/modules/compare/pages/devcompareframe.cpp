@@ -30,6 +30,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -50,6 +51,7 @@
 #include <algorithm>
 #include <functional>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -386,6 +388,12 @@ void TFrameDevCompare::DoInit()
         showChangedOnDisk(path);
     };
     m_editor->ApplicationFrame = this;
+    // Back from another program (a shell, a version control tool): the files may
+    // have changed meanwhile.
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        if (state == Qt::ApplicationActive && isVisible())
+            RecheckFiles();
+    });
 
     auto file = std::make_unique<TMenuButtonItem>();
     file->Action = acFile;
@@ -1241,13 +1249,73 @@ bool TFrameDevCompare::CanClose()
 
 void TFrameDevCompare::showChangedOnDisk(const QString &path)
 {
-    TApplicationFrameMessage *panel = ShowFrameMessage(
-        fmtWarning, QStringLiteral("Changed on disk"),
-        path + QStringLiteral(" changed on disk since it was compared. The page shows what was compared; an edit "
-                              "would go into content that was never compared. Compare again to see the file as it is now."),
-        0);
+    showChangedOnDisk(QStringList{path});
+}
+
+void TFrameDevCompare::showChangedOnDisk(const QStringList &paths)
+{
+    if (paths.isEmpty())
+        return;
+    // A version control update changes many files at once: one panel names them.
+    constexpr qsizetype named = 5;
+    QStringList shown = paths.first(std::min(paths.size(), named));
+    if (paths.size() > named)
+        shown << QStringLiteral("%1 more").arg(paths.size() - named);
+    const QString text = paths.size() == 1
+        ? paths.first() + QStringLiteral(" changed on disk since it was compared. The page shows what was compared; "
+                                         "an edit would go into content that was never compared. Compare again to see "
+                                         "the file as it is now.")
+        : QStringLiteral("%1 files changed on disk since they were compared (%2). The page shows what was compared; "
+                         "an edit would go into content that was never compared. Compare again to see the files as "
+                         "they are now.")
+              .arg(paths.size())
+              .arg(shown.join(QStringLiteral(", ")));
+    TApplicationFrameMessage *panel = ShowFrameMessage(fmtWarning, QStringLiteral("Changed on disk"), text, 0);
     if (panel)
         panel->AddButton(QStringLiteral("Compare again"), 0, [this] { Reload(); });
+}
+
+namespace {
+
+// The compared files at and below a node of the compare tree: a file compare's root,
+// a folder compare's file rows.
+void collectComparedFiles(TOracleModuleComparerBase *node, std::vector<TOracleModuleComparerFile *> &files)
+{
+    if (auto *file = dynamic_cast<TOracleModuleComparerFile *>(node)) {
+        files.push_back(file);
+        return;
+    }
+    if (auto *directory = dynamic_cast<TOracleModuleComparerDirectory *>(node)) {
+        for (const auto &child : directory->Files())
+            files.push_back(child.get());
+        for (const auto &child : directory->Directories())
+            collectComparedFiles(child.get(), files);
+    }
+}
+
+} // namespace
+
+void TFrameDevCompare::RecheckFiles()
+{
+    if (running() || !engine())
+        return;
+    std::vector<TOracleModuleComparerFile *> files;
+    collectComparedFiles(engine()->ModuleObject(), files);
+    QStringList changed;
+    for (TOracleModuleComparerFile *file : files) {
+        // A file marked before was told then.
+        if (file->IsMarkedChangedOnDisk() || !file->MarkIfChangedOnDisk())
+            continue;
+        changed << file->ChangedOnDiskFile();
+        if (const QModelIndex index = m_model->indexOfNode(file); index.isValid())
+            m_model->rowChanged(index);
+    }
+    showChangedOnDisk(changed);
+}
+
+void TFrameDevCompare::DoShow()
+{
+    RecheckFiles();
 }
 
 void TFrameDevCompare::Reload()

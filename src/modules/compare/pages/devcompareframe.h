@@ -156,8 +156,13 @@ public:
     // The loader of a side of a compared file with unsaved changes, else nullptr.
     static TOracleModuleLoader *ChangedLoaderOf(const TOracleModuleComparerBase *node, int column);
 
+    // Back at the front (its tab chosen, the program active again): marks each
+    // compared file that changed on disk since, on its row and on one panel.
+    void RecheckFiles();
+
 protected:
     void DoInit() override;
+    void DoShow() override;
     void DoCleanup() override;
     void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -171,6 +176,7 @@ private:
     // A module's file changed on disk since the compare read it: the page says so
     // on a panel whose "Compare again" reloads the compare.
     void showChangedOnDisk(const QString &path);
+    void showChangedOnDisk(const QStringList &paths);
     void returnToParameterPage(TFrameMessageType type, const QString &title, const QString &text, int autoclose);
     void updateSubtitles();
     void updateSidebarButtons();

@@ -28,9 +28,11 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDir>
 #include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHash>
@@ -372,6 +374,12 @@ void TFramePropExplorer::DoInit()
     HelpContext = helpcontext::Explorer;
     m_module = PropExplorerModuleOf(this);
     m_module->SetAsMainFrame(this);
+    // Back from another program (a shell, a version control tool): the file may
+    // have changed meanwhile.
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        if (state == Qt::ApplicationActive && isVisible())
+            RecheckFile();
+    });
     setTabTitle(QStringLiteral("Property Explorer"));
     setTitle(QStringLiteral("Property Explorer"));
     setTitle2(QStringLiteral("(extraction running)"));
@@ -1032,6 +1040,30 @@ bool TFramePropExplorer::eventFilter(QObject *watched, QEvent *event)
 }
 
 // --- saving, closing and exports
+
+void TFramePropExplorer::DoShow()
+{
+    RecheckFile();
+}
+
+void TFramePropExplorer::RecheckFile()
+{
+    const TOracleModuleLoader *loader = m_module ? m_module->ModuleLoader() : nullptr;
+    // A load under way stamps the file itself.
+    if (!loader || loader->IsRunning() || !loader->ModuleObject() || !loader->ChangedOnDisk()) {
+        m_toldDiskChange = FileStamp();
+        return;
+    }
+    const FileStamp now = FileStamp::of(loader->Filename());
+    if (now == m_toldDiskChange)
+        return;
+    m_toldDiskChange = now;
+    ShowFrameMessage(fmtWarning, QStringLiteral("Changed on disk"),
+                     QDir::toNativeSeparators(loader->Filename())
+                         + QStringLiteral(" changed on disk since it was opened. The page shows the module as it "
+                                          "was read; a save asks before it replaces the file."),
+                     0);
+}
 
 bool TFramePropExplorer::SaveModule()
 {

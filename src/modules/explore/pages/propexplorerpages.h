@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/system/filestamp.h"
 #include "modules/common/resultpagehelpers.h"
 #include "shell/framework/applicationframe.h"
 #include "shell/pages/framebars.h"
@@ -164,8 +165,13 @@ public:
     void FindPreviousText(const QString &text, bool caseSensitive, bool wholeWords, TFrameFindDialog *bar) override;
     void FindDialogClosed(TFrameFindDialog *bar) override;
 
+    // Back at the front (its tab chosen, the program active again): tells once
+    // that the module's file changed on disk since it was read.
+    void RecheckFile();
+
 protected:
     void DoInit() override;
+    void DoShow() override;
     void DoCleanup() override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -192,6 +198,8 @@ private:
 
     TPropExplorerApplicationModule *m_module = nullptr;
     TOracleModuleLoaderListener *m_loaderProgress = nullptr;
+    // The file as it was when the page last told that it changed on disk.
+    FileStamp m_toldDiskChange;
     QHash<const TOracleModuleBase *, QTreeWidgetItem *> m_objectNodes;
     QHash<quint64, QTreeWidgetItem *> m_nodeIds;
     quint64 m_nextNodeId = 1;

@@ -867,7 +867,7 @@ bool TParamScreen::ShowParamScreen(const QString &caption)
                available.y() + (available.height() - form->height()) / 2);
     const int result = form->exec();
     if (result == 1 || form->answerResult() == 1) {
-        _SaveParamsToRegistry();
+        SaveParamsToRegistry();
         return true;
     }
     return false;
@@ -887,7 +887,7 @@ TParamScreenFRM *TParamScreen::ShowParamScreen(QWidget *par, const QString &)
     return form.release();
 }
 
-void TParamScreen::_SaveParamsToRegistry()
+void TParamScreen::SaveParamsToRegistry()
 {
     for (TParamField *field : m_params) {
         field->value = field->readBack();
@@ -1002,7 +1002,7 @@ bool TParamScreen::ScriptShowParamScreen(const QString &caption)
     try {
         if (result == 1) {
             ModuleVCLSync(module, [this](TScriptApplicationModule &, const QVariantList &) {
-                _SaveParamsToRegistry();
+                SaveParamsToRegistry();
                 return QVariant();
             }, {});
         }

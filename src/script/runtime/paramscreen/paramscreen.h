@@ -191,7 +191,7 @@ public:
     // Main thread: builds the form (embedded or not).
     std::unique_ptr<TParamScreenFRM> BuildParamForm(bool embedded);
     // Main thread: reads every control into its field and stores the values.
-    void _SaveParamsToRegistry();
+    void SaveParamsToRegistry();
     void ClearRegistry();
 
     // The script's showing, on the runner thread: command-line values, then

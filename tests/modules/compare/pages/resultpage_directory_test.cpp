@@ -203,6 +203,40 @@ TEST_F(ResultPageDirectory, AFileChangedOnDiskAfterTheRunIsMarkedAndOffersToComp
     }
 }
 
+// Back at the front, the page looks at its files again: those written since the run
+// compared them are marked on their rows and named on one panel, once.
+TEST_F(ResultPageDirectory, APageBackAtTheFrontMarksTheFilesChangedSinceOnce)
+{
+    TFrameDevCompare *page = compareDirectories(-1);
+    ASSERT_NE(page, nullptr);
+    const auto changedPanels = [page] {
+        int count = 0;
+        for (const TApplicationFrameMessage *panel : page->messagePanels())
+            count += panel->Title() == QStringLiteral("Changed on disk") ? 1 : 0;
+        return count;
+    };
+    page->TriggerDoShow();
+    EXPECT_EQ(changedPanels(), 0);
+
+    dir.write(QStringLiteral("new/a/two.fmb"), (kSmallNew + QStringLiteral("  item PRICE width=3\n")).toUtf8());
+    dir.write(QStringLiteral("old/b/three.fmb"), kSmallOld.toUtf8());
+    page->TriggerDoShow();
+    const auto compared = files();
+    EXPECT_TRUE(compared.at(QStringLiteral("two.fmb"))->IsMarkedChangedOnDisk());
+    EXPECT_TRUE(compared.at(QStringLiteral("three.fmb"))->IsMarkedChangedOnDisk());
+    EXPECT_FALSE(compared.at(QStringLiteral("one.fmb"))->IsMarkedChangedOnDisk());
+    EXPECT_TRUE(compared.at(QStringLiteral("two.fmb"))->GetValueNew().contains(QStringLiteral("changed on disk"),
+                                                                              Qt::CaseInsensitive));
+    ASSERT_EQ(changedPanels(), 1);
+    const TApplicationFrameMessage *panel = messagePanel(*page, QStringLiteral("Changed on disk"));
+    EXPECT_TRUE(panel->Description().startsWith(QStringLiteral("2 files changed on disk"))) << panel->Description().toStdString();
+    EXPECT_TRUE(panel->Description().contains(dir.file(QStringLiteral("new/a/two.fmb"))));
+    EXPECT_TRUE(panel->Description().contains(dir.file(QStringLiteral("old/b/three.fmb"))));
+
+    page->TriggerDoShow();
+    EXPECT_EQ(changedPanels(), 1) << "a file is told once";
+}
+
 // Find backwards walks into each file it passes from its last row on.
 TEST_F(ResultPageDirectory, FindBackwardsEntersTheFilesItPassesFromTheirLastRow)
 {

@@ -367,11 +367,14 @@ TEST_F(ExplorerPageTest, SaveAsWritesTheChosenFileAndReportsIt)
     EXPECT_EQ(page->SubTitle(), target);
 }
 
-// The module's file written by someone else after the page read it: Save asks
-// first. Cancel keeps the edit and the other writer's bytes; Overwrite writes
-// the page's module.
+// The module's file written by someone else after the page read it: the page says
+// so, once, when it comes to the front; Save asks first. Cancel keeps the edit and
+// the other writer's bytes; Overwrite writes the page's module.
 TEST_F(ExplorerPageTest, SaveAsksBeforeItReplacesAModuleChangedOnDisk)
 {
+    const auto changedPanels = [](const TFramePropExplorer *page) {
+        return int(messageTitles(page).count(QStringLiteral("Changed on disk")));
+    };
     const QString file = out(QStringLiteral("orders.fmb"));
     ASSERT_TRUE(QFile::copy(sample(QStringLiteral("orders.fmb")), file));
     TFramePropExplorer *page = open(file);
@@ -386,6 +389,9 @@ TEST_F(ExplorerPageTest, SaveAsksBeforeItReplacesAModuleChangedOnDisk)
         ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
         out.write(theirs);
     }
+    page->TriggerDoShow();
+    page->TriggerDoShow();
+    EXPECT_EQ(changedPanels(page), 1);
     {
         pagestest::ScopedDiskChangeAnswer question(TDiskChangeAnswer::Cancel);
         page->actSave->trigger();

@@ -16,6 +16,7 @@
 #include "shell/controls/zemusynedit.h"
 
 #include <QAction>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -29,6 +30,10 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 using namespace searchpagestest;
 
@@ -448,6 +453,37 @@ TEST_F(SearchResultEdits, AnAbortedSearchKeepsItsResultsAndSaysSo)
     ASSERT_FALSE(texts.isEmpty());
     EXPECT_TRUE(texts.last().startsWith(QStringLiteral("Search aborted at your request ..."))) << texts.last().toStdString();
     EXPECT_EQ(page->messagePanels().last()->MessageType(), fmtWarning);
+}
+
+// Closing the page of a running search (the last tab of a window) stops the search
+// inside the file it is searching: the module goes at once, not once the file is done.
+TEST_F(SearchResultEdits, ClosingThePageStopsItsSearchInsideAFile)
+{
+    std::atomic<bool> inside{false};
+    tasklisttesthook::setInsideStepCheck([&inside](TTaskList *list) {
+        inside = true;
+        // The file's search holds here until the closing page stops the run (longer
+        // than the test waits for the module to go).
+        const QDeadlineTimer deadline(120000);
+        while (!list->StopRequested() && !deadline.hasExpired())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    });
+    const auto dropHook = qScopeGuard([] { tasklisttesthook::setInsideStepCheck(nullptr); });
+    module->setDestroyWhenLastFrameClosed(true);
+    module->SetFiles(files.join(QStringLiteral("\r\n")));
+    module->SetSearchText(QStringLiteral("order_total"));
+    module->SetIgnoreWildcardSeparators(false);
+    ASSERT_TRUE(module->RunPowerSearch(nullptr, psSimpleSearch));
+    QPointer<TFramePowerSearch> page = module->ContainsFrameClass<TFramePowerSearch>();
+    ASSERT_FALSE(page.isNull());
+    ASSERT_TRUE(processUntil([&] { return inside.load(); })) << "the search never checked for a stop inside a file";
+
+    const QPointer<TPowerSearchApplicationModule> closing(module);
+    ASSERT_TRUE(page->CloseIfCan());
+    const bool gone = processUntil([&] { return closing.isNull(); });
+    EXPECT_TRUE(gone) << "the module waited for the file's search";
+    if (gone)
+        module = nullptr; // else the fixture disposes of it
 }
 
 // A refresh stopped part way keeps the rows of the files it did not get to, and the
