@@ -90,6 +90,41 @@ TEST_F(ScriptModuleTest, EveryInputKindAnswersWhatTheUserLeftInIt)
     }
 }
 
+TEST_F(ScriptModuleTest, TypingGoesIntoTheEditAndReturnAnswersWhatWasTyped)
+{
+    struct Case
+    {
+        QString call;
+        QString typed;
+        QString expected;
+    };
+    // The default is selected when the form opens: typing replaces it.
+    const QList<Case> cases{
+        {QStringLiteral("AskFilename('Open?', 'out.txt', 'Text (*.txt)|*.txt|')"), QStringLiteral("mine.txt"),
+         QStringLiteral("mine.txt")},
+        {QStringLiteral("AskFilename('Open?', '')"), QStringLiteral("/tmp/in.txt"), QStringLiteral("/tmp/in.txt")},
+        {QStringLiteral("AskSaveFilename('Save as?', 'out.txt')"), QStringLiteral("/tmp/saved.txt"),
+         QStringLiteral("/tmp/saved.txt")},
+        {QStringLiteral("AskSaveFilename('Save as?', '', 'All (*.*)|*.*|')"), QStringLiteral("new.htm"),
+         QStringLiteral("new.htm")},
+        {QStringLiteral("AskDirectory('Folder?', '/tmp')"), QStringLiteral("/var/data"), QStringLiteral("/var/data")},
+        {QStringLiteral("AskDirectory('Folder?', '')"), QStringLiteral("work"), QStringLiteral("work")},
+        {QStringLiteral("AskString('Name?', 'dflt')"), QStringLiteral("bob"), QStringLiteral("bob")},
+        {QStringLiteral("AskFloat('f', 1.5) = 7"), QStringLiteral("7"), QStringLiteral("-1")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.call.toStdString());
+        uitest::WindowAnswers answers;
+        answers.activeModal<TFormAskValue>([&c](TFormAskValue &) {
+            uitest::typeIntoFocus(c.typed);
+            uitest::pressIntoFocus(Qt::Key_Return);
+        });
+        ASSERT_TRUE(run(QStringLiteral("LogAdd(%1);").arg(c.call)));
+        EXPECT_EQ(answers.answered(), 1);
+        EXPECT_EQ(scriptLines().join(QLatin1Char('\n')).toStdString(), noneLine(c.expected).toStdString());
+    }
+}
+
 TEST_F(ScriptModuleTest, TheInputFormEndsOnlyWithOkAndLosesThePromptPanelWhenEmpty)
 {
     int withPrompt = 0;

@@ -225,6 +225,58 @@ TEST_F(ParamScreenTest, CancelLeavesValuesAndStorageAlone)
     EXPECT_EQ(m_module->ParamScreenResult(), 0);
 }
 
+// The screen opens with the keyboard in its first input field; Tab moves to
+// the next field and Return answers with what was typed.
+TEST_F(ParamScreenTest, TypingGoesIntoTheFirstFieldTabMovesOnAndReturnAnswers)
+{
+    struct Case
+    {
+        const char *name;
+        QString fields; // the fields before 'Name', on the board b
+        QString typed;
+        QString out;
+    };
+    const QList<Case> cases{
+        {"save file name", QStringLiteral("var b := s.AddBoard('Run', picNone); b.AddParam(parSaveFilename, 'Out', 'Out', 'out.txt');"),
+         QStringLiteral("mine.txt"), QStringLiteral("mine.txt")},
+        {"file name", QStringLiteral("var b := s.AddBoard('Run', picNone);"
+                                     "b.AddParam(parFilename, 'Out', 'Out', 'in.txt', 'Text (*.txt)|*.txt|');"),
+         QStringLiteral("/tmp/a.txt"), QStringLiteral("/tmp/a.txt")},
+        {"folder", QStringLiteral("var b := s.AddBoard('Run', picNone); b.AddParam(parPathname, 'Out', 'Out', '/tmp');"),
+         QStringLiteral("/data"), QStringLiteral("/data/")},
+        {"text", QStringLiteral("var b := s.AddBoard('Run', picNone); b.AddParam(parString, 'Out', 'Out', 'x');"),
+         QStringLiteral("typed"), QStringLiteral("typed")},
+        {"after a label and a disabled field",
+         QStringLiteral("var b := s.AddBoard('Run', picNone); b.AddParam(parLabel, 'Info', '<b>Read</b> <a href=\"x\">this</a>');"
+                        "b.AddParam(parString, 'Off', 'Off', 'o').Enabled := False;"
+                        "b.AddParam(parSaveFilename, 'Out', 'Out', 'out.txt');"),
+         QStringLiteral("mine.txt"), QStringLiteral("mine.txt")},
+        {"after a hidden board",
+         QStringLiteral("var h := s.AddBoard('Hidden', picNone); h.AddParam(parString, 'Hid', 'Hid', 'h'); h.Visible := False;"
+                        "var b := s.AddBoard('Run', picNone); b.AddParam(parSaveFilename, 'Out', 'Out', 'out.txt');"),
+         QStringLiteral("mine.txt"), QStringLiteral("mine.txt")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        uitest::WindowAnswers answers;
+        answers.activeModal<TParamScreenFRM>([&c](TParamScreenFRM &) {
+            uitest::typeIntoFocus(c.typed);
+            uitest::pressIntoFocus(Qt::Key_Tab);
+            uitest::typeIntoFocus(QStringLiteral("bob"));
+            uitest::pressIntoFocus(Qt::Key_Return);
+        });
+        ASSERT_TRUE(run(QStringLiteral("var s := TParamScreen.Create;\r\n%1\r\n"
+                                       "b.AddParam(parString, 'Name', 'Name', 'dflt');\r\n"
+                                       "LogAdd(s.ShowParamScreen('Run'));\r\n"
+                                       "LogAdd('OUT=[' + s.ParamValue('Out') + '] NAME=[' + s.ParamValue('Name') + ']');")
+                            .arg(c.fields)));
+        EXPECT_EQ(answers.answered(), 1);
+        EXPECT_EQ(scriptLines().join(QLatin1Char('\n')).toStdString(),
+                  (noneLine(QStringLiteral("-1")) + QLatin1Char('\n') + noneLine(QStringLiteral("OUT=[%1] NAME=[bob]").arg(c.out)))
+                      .toStdString());
+    }
+}
+
 TEST_F(ParamScreenTest, TheDialogIsAsHighAsItsBandsAndButtonsWithinItsBounds)
 {
     struct Case

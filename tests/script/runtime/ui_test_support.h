@@ -5,6 +5,7 @@
 // a condition of its own) is there, then acts on it once.
 
 #include <QApplication>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
 
@@ -33,6 +34,21 @@ public:
         m_steps.append([action] {
             auto *widget = qobject_cast<T *>(QApplication::activeModalWidget());
             if (!widget || !widget->isVisible())
+                return false;
+            action(*widget);
+            return true;
+        });
+        return *this;
+    }
+
+    // Acts on the next modal widget of class T once it is the active window,
+    // where the keyboard's typing goes.
+    template <class T>
+    WindowAnswers &activeModal(std::function<void(T &)> action)
+    {
+        m_steps.append([action] {
+            auto *widget = qobject_cast<T *>(QApplication::activeModalWidget());
+            if (!widget || !widget->isVisible() || QApplication::activeWindow() != widget)
                 return false;
             action(*widget);
             return true;
@@ -71,5 +87,19 @@ private:
     int m_answered = 0;
     bool m_running = false;
 };
+
+// Types into the widget that has the keyboard focus, as a person at the
+// keyboard does: text that no widget takes is lost.
+inline void typeIntoFocus(const QString &text)
+{
+    if (QWidget *focus = QApplication::focusWidget())
+        QTest::keyClicks(focus, text);
+}
+
+inline void pressIntoFocus(Qt::Key key)
+{
+    if (QWidget *focus = QApplication::focusWidget())
+        QTest::keyClick(focus, key);
+}
 
 } // namespace uitest

@@ -2,12 +2,14 @@
 
 #include "shared_resources/formsharedcomponents.h"
 
+#include <QAction>
 #include <QCloseEvent>
 #include <QDateEdit>
 #include <QFileDialog>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -154,8 +156,18 @@ TAskPathEdit::TAskPathEdit(Mode mode, const QString &filter, QWidget *parent)
     layout->addWidget(m_edit, 1);
     m_browse->setFixedWidth(m_browse->sizeHint().height());
     m_browse->setAutoDefault(false);
+    // The button is for the mouse: Tab goes from the edit to the next control,
+    // and Alt+Down in the edit opens the same dialog.
+    m_browse->setFocusPolicy(Qt::NoFocus);
     layout->addWidget(m_browse);
     connect(m_browse, &QPushButton::clicked, this, &TAskPathEdit::browse);
+    auto *browseKey = new QAction(m_edit);
+    browseKey->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Down));
+    browseKey->setShortcutContext(Qt::WidgetShortcut);
+    m_edit->addAction(browseKey);
+    connect(browseKey, &QAction::triggered, this, &TAskPathEdit::browse);
+    // Whoever focuses the path edit focuses its line edit, where typing goes.
+    setFocusProxy(m_edit);
 }
 
 QString TAskPathEdit::text() const
@@ -308,7 +320,14 @@ QVariant TFormAskValue::Execute(TAskType askt, const QString &prmpt, const QVari
     } else {
         layout->addWidget(m_editControl, 1, Qt::AlignVCenter);
     }
+    // The edit is the form's active control: it has the keyboard focus when
+    // the form opens, and a one-line default is selected so that typing
+    // replaces it.
     m_editControl->setFocus();
+    if (auto *spin = qobject_cast<TAskSpinEdit *>(m_editControl))
+        spin->selectAll();
+    else if (auto *line = qobject_cast<QLineEdit *>(m_editControl->focusProxy() ? m_editControl->focusProxy() : m_editControl))
+        line->selectAll();
     if (prmpt.isEmpty()) {
         m_topPanel->hide();
         height -= m_topPanel->height();

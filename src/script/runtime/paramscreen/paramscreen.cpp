@@ -362,6 +362,9 @@ void buildControls(const TParamScreen &screen, TParamField &field, FieldArea &ar
         c.deleteButton->setFlat(true);
         c.deleteButton->setToolTip(QStringLiteral("Delete files from the list"));
         c.deleteButton->setGeometry(3, 28, 25, 22);
+        // The buttons are for the mouse: Tab goes to the list.
+        c.addButton->setFocusPolicy(Qt::NoFocus);
+        c.deleteButton->setFocusPolicy(Qt::NoFocus);
         area.place(side, left, 4, 33, fromEdge(4));
         auto *list = new FileList(&area);
         list->setSortingEnabled(true);
@@ -523,6 +526,64 @@ int measureLabel(TParamField &field)
     const int height = c.html->heightForWidth(width);
     c.html->setGeometry(LabelBorder, LabelBorder, width, std::max(0, height));
     return std::max(0, height) + 2 * LabelBorder;
+}
+
+// Whether the Tab key stops at a widget of a screen's content.
+bool isTabStop(const QWidget &widget, const QWidget &content)
+{
+    return (widget.focusPolicy() & Qt::TabFocus) == Qt::TabFocus && widget.isEnabled() && widget.isVisibleTo(&content);
+}
+
+// The first control of a field that takes typing; none for a label, a
+// disabled field or a field of a hidden board.
+QWidget *firstInput(const TParamField &field, const QWidget &content)
+{
+    if (field.paramtype == parLabel || !field.enabled || !field.ParamBoard->visible || !field.controls.row)
+        return nullptr;
+    const QList<QWidget *> widgets = field.controls.row->findChildren<QWidget *>();
+    for (QWidget *widget : widgets) {
+        if (isTabStop(*widget, content))
+            return widget;
+    }
+    return nullptr;
+}
+
+// Gives the first input field of the screen the keyboard focus, its text
+// selected so that typing replaces it. Called while the content's window is
+// still hidden, the focus is taken when the window becomes active.
+void focusFirstField(const std::vector<std::unique_ptr<TParamBoard>> &boards, const QWidget &content)
+{
+    for (const std::unique_ptr<TParamBoard> &board : boards) {
+        for (const TParamField *field : board->Param) {
+            QWidget *input = firstInput(*field, content);
+            if (!input)
+                continue;
+            input->setFocus(Qt::OtherFocusReason);
+            QWidget *typed = input;
+            while (typed->focusProxy())
+                typed = typed->focusProxy();
+            if (auto *line = qobject_cast<QLineEdit *>(typed))
+                line->selectAll();
+            else if (auto *combo = qobject_cast<QComboBox *>(typed); combo && combo->lineEdit())
+                combo->lineEdit()->selectAll();
+            return;
+        }
+    }
+}
+
+// Tab runs through the fields in the order they are shown, then to the buttons.
+void orderTabStops(TParamScreenFRM &form)
+{
+    QWidget *last = nullptr;
+    const QList<QWidget *> widgets = form.bands->findChildren<QWidget *>();
+    for (QWidget *widget : widgets) {
+        if (isTabStop(*widget, *form.pnMain))
+            last = widget;
+    }
+    if (!last)
+        return;
+    QWidget::setTabOrder(last, form.BitBtn1);
+    QWidget::setTabOrder(form.BitBtn1, form.BitBtn2);
 }
 
 } // namespace paramscreen
@@ -847,6 +908,8 @@ std::unique_ptr<TParamScreenFRM> TParamScreen::BuildParamForm(bool embedded)
         form->setAttribute(Qt::WA_DontShowOnScreen, false);
     }
     form->RAScrollMax1->verticalScrollBar()->setValue(0);
+    orderTabStops(*form);
+    focusFirstField(m_boards, *form->pnMain);
     return form;
 }
 
@@ -884,6 +947,8 @@ TParamScreenFRM *TParamScreen::ShowParamScreen(QWidget *par, const QString &)
     else if (par)
         form->pnMain->setGeometry(par->rect());
     form->pnMain->show();
+    // Moving the content into the container took the focus from it.
+    paramscreen::focusFirstField(m_boards, *form->pnMain);
     return form.release();
 }
 
@@ -1041,6 +1106,8 @@ TParamScreenFRM::TParamScreenFRM(QWidget *parent)
     RAScrollMax1->setFrameShape(QFrame::NoFrame);
     RAScrollMax1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     RAScrollMax1->verticalScrollBar()->setFixedWidth(9);
+    // The fields take the focus, not the box that scrolls them.
+    RAScrollMax1->setFocusPolicy(Qt::NoFocus);
     mainLayout->addWidget(RAScrollMax1, 1);
     Bevel1->setFrameShape(QFrame::HLine);
     Bevel1->setFrameShadow(QFrame::Sunken);
