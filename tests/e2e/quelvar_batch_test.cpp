@@ -165,7 +165,7 @@ TEST_F(QuelvarBatch, BadInputEndsWithTwoBeforeAnythingIsWritten)
          "BatchAdmin invalid parameter value <\"/FILTER=WARNINGS\">"},
         {{"MODE=COMPILE", "USERID=scott/tiger@orcl", files, "TARGETDIR=" + path("bin"), "OUT=" + path("result.pdf")},
          "Export failed, unhandled file extension <\".PDF\">"},
-        {{"MODE=CHECKVERSION"}, "is required but was not found!"},
+        {{"MODE=CHECKVERSION"}, "quelvar: Command line parameter FILES=, DIRECTORY= or FILELIST= is required but was not found"},
     };
     for (const auto &c : cases) {
         const Outcome outcome = run(c.arguments);

@@ -111,6 +111,16 @@ TEST_F(QuelvarCliOutcomes, AMistakeOfTheUsersIsOneLineWithItsExitCodeAndNoCrashR
         {"batch: a mode it does not know", {"BATCH", "MODE=COMPILEALL", "FILES=orders.fmb", "OUT=r.htm"}, 2, "MODE"},
         {"batch: no files", {"BATCH", "MODE=CHECKVERSION", "FILES=", "OUT=r.htm"}, 2,
          "Invalid parameter: Select some files to process"},
+        {"search without its files", {"SEARCH", "SEARCHTERM=ORDER", "OUT=r.txt"}, 2,
+         "quelvar: Command line parameter FILES=, DIRECTORY= or FILELIST= is required but was not found"},
+        {"explore without its module", {"EXPLORE", "OUT=x.htm"}, 2,
+         "quelvar: Command line parameter MODULE= is required but was not found"},
+        {"a missing module file", {"EXPLORE", "MODULE=nofile.fmb", "OUT=r.htm"}, 2,
+         "quelvar: Invalid parameter: File \"nofile.fmb\" does not exist"},
+        {"a missing folder to search", {"SEARCH", "SEARCHTERM=ORDER", "DIRECTORY=app/r9", "OUT=r.htm"}, 2,
+         "quelvar: The folder \"app/r9\" named by DIRECTORY= does not exist"},
+        {"a missing folder to process", {"BATCH", "MODE=CHECKVERSION", "DIRECTORY=app/r9", "OUT=r.htm"}, 2,
+         "quelvar: The folder \"app/r9\" named by DIRECTORY= does not exist"},
         {"an unknown Forms version", {"EXPLORE", "API=13x", "MODULE=orders.fmb", "OUT=r.htm"}, 2, "API=13X"},
         {"a mistyped file name is told as given", {"Nonexist.p2s"}, 2, "Nonexist.p2s is neither"},
         {"a text file with a module's extension",
@@ -142,6 +152,8 @@ TEST_F(QuelvarCliOutcomes, AMistakeOfTheUsersIsOneLineWithItsExitCodeAndNoCrashR
         EXPECT_TRUE(crashReports().isEmpty()) << crashReports().join(QLatin1Char(' ')).toStdString();
         EXPECT_FALSE(exists(QStringLiteral("r.htm")));
         EXPECT_FALSE(exists(QStringLiteral("r.json")));
+        EXPECT_FALSE(exists(QStringLiteral("r.txt")));
+        EXPECT_FALSE(exists(QStringLiteral("x.htm")));
     }
 }
 

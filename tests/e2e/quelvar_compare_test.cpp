@@ -158,7 +158,7 @@ TEST_F(QuelvarCompare, BadInputExitsWithUsageCodeAndWritesNothing)
         const char *message;
     } cases[] = {
         {{QStringLiteral("MODULE1=") + file("old/customers.fmb"), QStringLiteral("OUT=") + file("x.htm")},
-         "Command line parameter <\"/MODULE2=\"> is required but was not found!"},
+         "Command line parameter MODULE2= is required but was not found"},
         {filePair() << QStringLiteral("FILTER=none") << QStringLiteral("OUT=") + file("x.htm"),
          "Compare invalid parameter value <\"/FILTER=NONE\">"},
         {filePair() << QStringLiteral("OUT=") + file("x.csv"), "Export failed, unhandled file extension <\".CSV\">"},

@@ -204,11 +204,11 @@ TEST_F(ExploreRun, BadInputEndsWithTwoAndWritesNothing)
         QStringList arguments;
         const char *error;
     } cases[] = {
-        {{json}, "Command line parameter <\"/MODULE=\"> is required but was not found!"},
+        {{json}, "Command line parameter MODULE= is required but was not found"},
         {{QStringLiteral("MODULE=orders.fmb"), json, QStringLiteral("FILTER=none")},
          "Property Explorer Invalid Parameter value <\"/FILTER=NONE\">"},
-        {{QStringLiteral("MODULE=missing.fmb"), json}, "quelvar: Invalid parameter: File does not exist"},
-        {{QStringLiteral("MODULE=") + m_work.path(), json}, "quelvar: Invalid parameter: File does not exist"},
+        {{QStringLiteral("MODULE=missing.fmb"), json}, "quelvar: Invalid parameter: File \"missing.fmb\" does not exist"},
+        {{QStringLiteral("MODULE=") + m_work.path(), json}, "is a folder, not a module file"},
         {{QStringLiteral("MODULE=orders.fmb"), QStringLiteral("OUT=") + m_reports.file(QStringLiteral("r.XLS"))},
          "Export failed, unhandled file extension <\".XLS\">"},
         {{QStringLiteral("MODULE=orders.fmb"), QStringLiteral("OUT=") + m_reports.file(QStringLiteral("r.txt")),

@@ -156,7 +156,7 @@ TEST_F(QuelvarSearch, BadCommandLinesExitWithTwoAndWriteNothing)
     } cases[] = {
         {{samplesOption(), QStringLiteral("SEARCHTERM=x"), QStringLiteral("OUT=r.csv")},
          "Export failed, unhandled file extension <\".CSV\">"},
-        {{samplesOption(), report}, "Command line parameter <\"/SEARCHTERM=\"> is required but was not found!"},
+        {{samplesOption(), report}, "Command line parameter SEARCHTERM= is required but was not found"},
         {{samplesOption(), QStringLiteral("SEARCHTERM=x"), QStringLiteral("MODE=Property"), report},
          "Search invalid parameter value <\"/MODE=PROPERTY\">"},
         {{samplesOption(), QStringLiteral("SEARCHTERM=x"), QStringLiteral("ADJOININGLINES=many"), report},

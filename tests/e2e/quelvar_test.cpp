@@ -195,7 +195,7 @@ TEST_F(QuelvarRun, FailedRunsEndWithTheirCodes)
     } cases[] = {
         {{text}, 1, "notes.txt is neither a script nor a Forms or Reports module"},
         // A command without its required options is refused.
-        {{QStringLiteral("SEARCH")}, 2, "Command line parameter <\"/FILES=\"> is required but was not found!"},
+        {{QStringLiteral("SEARCH")}, 2, "Command line parameter FILES=, DIRECTORY= or FILELIST= is required but was not found"},
         // A module opens in the explorer's page, which needs a display.
         {{form}, 3, "Opening a module needs a display"},
     };

@@ -28,6 +28,18 @@ QString givenName(const QString &raw)
     return name.trimmed();
 }
 
+// The options as a person types them: "A=", "A= or B=", "A=, B= or C=".
+QString optionNames(const QStringList &names)
+{
+    QStringList typed;
+    for (const QString &name : names)
+        typed.append(givenName(name).toUpper() + QLatin1Char('='));
+    if (typed.size() < 2)
+        return typed.join(QString());
+    const QString last = typed.takeLast();
+    return typed.join(QStringLiteral(", ")) + QStringLiteral(" or ") + last;
+}
+
 // The given name upper-cased.
 QString normaliseName(const QString &raw)
 {
@@ -133,12 +145,18 @@ QString TCLIParser::GetAndRemoveParameter(const QString &paramName, const QStrin
 
 QString TCLIParser::GetAndRemoveRequiredParameter(const QString &paramName) const
 {
-    const auto it = m_parameters.constFind(paramName.toUpper());
-    if (it == m_parameters.constEnd()) {
-        throw InvalidParameterException(QStringLiteral("Command line parameter <\"/") + paramName
-                              + QStringLiteral("=\"> is required but was not found!"));
+    return GetAndRemoveRequiredParameter(QStringList{paramName});
+}
+
+QString TCLIParser::GetAndRemoveRequiredParameter(const QStringList &paramNames) const
+{
+    for (const QString &name : paramNames) {
+        const auto it = m_parameters.constFind(name.toUpper());
+        if (it != m_parameters.constEnd())
+            return *it;
     }
-    return *it;
+    throw InvalidParameterException(QStringLiteral("Command line parameter %1 is required but was not found")
+                                        .arg(cliparsing::optionNames(paramNames)));
 }
 
 bool TCLIParser::GetAndRemoveSwitchParameter(const QString &paramName) const

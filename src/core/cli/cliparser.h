@@ -66,9 +66,14 @@ public:
     // The value of the name (upper-cased), or defaultValue when it was not given.
     // Nothing is removed: the parser stays read-only.
     QString GetAndRemoveParameter(const QString &paramName, const QString &defaultValue) const;
-    // Raises InvalidParameterException "Command line parameter <"/NAME="> is required but
-    // was not found!" when the name was not given.
+    // Raises InvalidParameterException "Command line parameter NAME= is required but
+    // was not found" when the name was not given; the name is shown upper-cased with
+    // "=", as a person types the option.
     QString GetAndRemoveRequiredParameter(const QString &paramName) const;
+    // The value of the first of the names that was given. When none was, raises
+    // InvalidParameterException naming each of them, as "Command line parameter A=,
+    // B= or C= is required but was not found".
+    QString GetAndRemoveRequiredParameter(const QStringList &paramNames) const;
     // Whether the name was given, with or without a value.
     bool GetAndRemoveSwitchParameter(const QString &paramName) const;
 

@@ -100,6 +100,15 @@ QStringList ReadCommandLineFiles(const TCLIParser &parser)
     const QString directory = parser.GetAndRemoveParameter(QStringLiteral("DIRECTORY"), QString());
     const QString fileList = parser.GetAndRemoveParameter(QStringLiteral("FILELIST"), QString());
     if (!directory.isEmpty()) {
+        // A folder that is not there would list no file, and the run would only
+        // ask for files: it is named instead.
+        const QFileInfo folder(directory);
+        if (!folder.exists())
+            throw InvalidParameterException(
+                QStringLiteral("The folder \"%1\" named by DIRECTORY= does not exist").arg(directory));
+        if (!folder.isDir())
+            throw InvalidParameterException(
+                QStringLiteral("\"%1\" named by DIRECTORY= is not a folder").arg(directory));
         const QString masks = parser.GetAndRemoveParameter(QStringLiteral("FILEMASK"), QStringLiteral("*.*"));
         const bool recursive = parser.GetAndRemoveSwitchParameter(QStringLiteral("INCSUBDIR"));
         entries = GetFileList(directory, masks, recursive);
@@ -113,7 +122,11 @@ QStringList ReadCommandLineFiles(const TCLIParser &parser)
                                                 .arg(fileList, e.message()));
         }
     } else {
-        entries = parser.GetAndRemoveRequiredParameter(QStringLiteral("FILES")).split(QLatin1Char(','));
+        // Either of the three names the files; a missing one names them all.
+        entries = parser
+                      .GetAndRemoveRequiredParameter({QStringLiteral("FILES"), QStringLiteral("DIRECTORY"),
+                                                      QStringLiteral("FILELIST")})
+                      .split(QLatin1Char(','));
     }
     QStringList files;
     QSet<QString> seen;

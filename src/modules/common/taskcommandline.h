@@ -13,9 +13,10 @@ class TCLIParser;
 
 // The files to process: "DIRECTORY" with "FILEMASK" ("*.*" when absent; masks
 // separated by ";") and switch "INCSUBDIR"; else "FILELIST" (a text file of one
-// path a line); else "FILES" (required; paths separated by ","). Each file
-// once, in first-found order; blank entries are skipped. A "FILELIST" that
-// cannot be read is refused.
+// path a line); else "FILES" (paths separated by ","). Each file once, in
+// first-found order; blank entries are skipped. A "DIRECTORY" that is not an
+// existing folder, a "FILELIST" that cannot be read and a command line without
+// any of the three are refused, naming the folder, the file or the options.
 QStringList ReadCommandLineFiles(const TCLIParser &parser);
 
 // The same file whether named relatively, absolutely or through a link: its

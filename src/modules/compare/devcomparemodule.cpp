@@ -409,7 +409,8 @@ void TDevCompareApplicationModule::RunFromCLI(const TCLIParser &parser, bool &ex
         m_directoryBase = parser.GetAndRemoveParameter(QStringLiteral("DIRECTORYBASE"), QString());
         log(QStringLiteral("DirectoryBase"), m_directoryBase);
     } else {
-        parser.GetAndRemoveRequiredParameter(QStringLiteral("MODULE1"));
+        // Either the two files or the two folders: a missing pair names both.
+        parser.GetAndRemoveRequiredParameter({QStringLiteral("MODULE1"), QStringLiteral("DIRECTORY1")});
     }
 
     m_showUnchangedObjAndProps = parser.GetAndRemoveSwitchParameter(QStringLiteral("SHOWUNCHANGED"));

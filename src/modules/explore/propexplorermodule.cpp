@@ -106,8 +106,10 @@ bool TPropExplorerApplicationModule::Validate(TApplicationFrame *oldFrame)
     const QString file = Filename();
     if (file.isEmpty())
         problems << QStringLiteral("Filename is required");
+    else if (QFileInfo(file).isDir())
+        problems << QStringLiteral("\"%1\" is a folder, not a module file").arg(file);
     else if (!QFileInfo(file).isFile())
-        problems << QStringLiteral("File does not exist");
+        problems << QStringLiteral("File \"%1\" does not exist").arg(file);
     QString dbError;
     if (!ValidateDBConnection(DBConnection(), dbError))
         problems << dbError;

@@ -264,11 +264,18 @@ void TFormsAPI::RaiseFormsAPIError(int status)
 
 void TFormsAPI::RaiseFormsAPIError(const QString &text, int status)
 {
+    RaiseFormsAPIError(text, status, QString());
+}
+
+void TFormsAPI::RaiseFormsAPIError(const QString &text, int status, const QString &detail)
+{
     QString message;
     if (status == -1) {
         message = text;
     } else {
         message = QStringLiteral("API-00%1 : %2").arg(status).arg(formsapi::statusLabel(status));
+        if (!detail.isEmpty())
+            message += QStringLiteral(": ") + detail;
         if (!text.isEmpty())
             message = text + QStringLiteral("\r\n") + message;
     }

@@ -75,6 +75,9 @@ public:
     // and logs it, and raises FormsAPIException with the status as ErrorCode.
     [[noreturn]] void RaiseFormsAPIError(const QString &text, int status);
     [[noreturn]] void RaiseFormsAPIError(int status);
+    // The same with a detail after the status label ("API-007 : <label>: <detail>");
+    // an empty detail adds nothing.
+    [[noreturn]] void RaiseFormsAPIError(const QString &text, int status, const QString &detail);
 
     // The export of a loaded library; names may list ","-separated alternatives.
     // The required form raises SystemException "Failed to locate "<names>" in
@@ -481,6 +484,11 @@ private:
     d2fob loadModuleFile(FormsEntry before9, FormsEntry from9, const QString &file, bool db, int &status);
     d2fob loadWithoutLog(FormsEntry before9, FormsEntry from9, const QString &Filename, bool db, bool ignoremisslib,
                          const QString &failure);
+    // For a load the library refused over an attached library it did not find:
+    // the attached libraries of the module that are not found beside the file,
+    // along the Forms path or in the current folder (each attached one when all
+    // are), and the Forms path variable with its value. Empty for another status.
+    QString missingReferenceDetail(d2fob module, int status, const QString &filename);
     void saveModuleFile(FormsEntry before9, FormsEntry from9, d2fob frm, const QString &filename,
                         const QString &failure, bool passDb, bool db);
     int destroyStatus(FormsEntry entry, d2fob frm);

@@ -14,17 +14,21 @@
 #include "oracleapi/api/loadedmodulelist.h"
 #include "oracleapi/api/moduleversion.h"
 #include "oracleapi/api/oraclefiletype.h"
+#include "oracleapi/install/formsapiversion.h"
 #include "oracleapi/metadata/apiexceptions.h"
 #include "oracleapi/metadata/formsmetadata.h"
 
 #include <QFile>
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
 
 #include <cfenv>
 #include <exception>
+#include <utility>
 
 namespace formsapimodules {
 
@@ -106,6 +110,31 @@ bool isMissingReference(int status)
     return status == D2FS_MISSINGSUBCLMOD || status == D2FS_MISSINGLIBMOD;
 }
 
+// Whether an attached library's file is there as the builder looks for it: as
+// given when absolute, else in each of the folders; without an extension also
+// with ".pll" (in the name's case and upper-cased); also in lower case.
+bool libraryFound(const QString &name, const QStringList &folders)
+{
+    if (name.isEmpty())
+        return true;
+    QStringList names{name};
+    if (QFileInfo(name).suffix().isEmpty())
+        names << name + QStringLiteral(".pll") << name.toUpper() + QStringLiteral(".PLL")
+              << name.toLower() + QStringLiteral(".pll");
+    names << name.toLower();
+    for (const QString &candidate : std::as_const(names)) {
+        if (QDir::isAbsolutePath(candidate)) {
+            if (QFileInfo(candidate).isFile())
+                return true;
+            continue;
+        }
+        for (const QString &folder : folders)
+            if (QFileInfo(QDir(folder).filePath(candidate)).isFile())
+                return true;
+    }
+    return false;
+}
+
 // After a failed load, reports a module saved by a newer version as such.
 void raiseIfNewerVersion(TFormsAPI &api, const QString &Filename, bool db)
 {
@@ -120,6 +149,41 @@ void raiseIfNewerVersion(TFormsAPI &api, const QString &Filename, bool db)
 }
 
 } // namespace formsapimodules
+
+QString TFormsAPI::missingReferenceDetail(d2fob module, int status, const QString &filename)
+{
+    if (status != D2FS_MISSINGLIBMOD)
+        return {};
+    const QString variable = FormsPathVariableName(l_apiversion);
+    const QString formsPath = GetEnvVar(variable);
+    QStringList folders{QFileInfo(filename).absolutePath()};
+    for (const QString &folder : formsPath.split(QRegularExpression(QStringLiteral("[:;]")), Qt::SkipEmptyParts))
+        folders << folder;
+    folders << QDir::currentPath();
+
+    QStringList attached;
+    QStringList missing;
+    if (module != 0) {
+        try {
+            for (d2fob lib = Generic_GetObjProp(module, D2FP_ATT_LIB); lib != 0;
+                 lib = Generic_GetObjProp(lib, d2fp_next)) {
+                const QString name = Generic_GetTextProp(lib, D2FP_LIB_LOC);
+                if (name.isEmpty())
+                    continue;
+                attached << QLatin1Char('"') + name + QLatin1Char('"');
+                if (!formsapimodules::libraryFound(name, folders))
+                    missing << attached.last();
+            }
+        } catch (const FormsAPIException &) {
+            // A module whose attachments cannot be read is told by the path alone.
+        }
+    }
+    // The library may look where this search does not: then it missed one of them.
+    const QStringList named = missing.isEmpty() ? attached : missing;
+    const QString where = formsPath.isEmpty() ? variable + QStringLiteral(" is not set")
+                                              : variable + QLatin1Char('=') + formsPath;
+    return named.isEmpty() ? where : named.join(QStringLiteral(", ")) + QStringLiteral(" (") + where + QLatin1Char(')');
+}
 
 QByteArray TFormsAPI::fileNameBytes(const QString &filename, bool db)
 {
@@ -314,9 +378,10 @@ d2fob TFormsAPI::Form_Load(const QString &Filename, bool db, bool ignoremisslib)
         FormsAPILogAdd(QStringLiteral("form has missing references/subclasses!"));
         if (!ignoremisslib && !fIgnoreMissingReferences) {
             FormsAPILogAdd(QStringLiteral("form freed from memory"));
+            const QString detail = missingReferenceDetail(module, status, Filename);
             if (module != 0)
                 API_DestroyModule(module);
-            RaiseFormsAPIError(QStringLiteral("failed to load ") + Filename, status);
+            RaiseFormsAPIError(QStringLiteral("failed to load ") + Filename, status, detail);
         }
         FormsAPILogAdd(QStringLiteral("missing references/subclasses surpressed!"));
         fLastErrorCode = status;
@@ -359,9 +424,10 @@ d2fob TFormsAPI::loadWithoutLog(FormsEntry before9, FormsEntry from9, const QStr
         formsapimodules::raiseIfNewerVersion(*this, Filename, db);
     if (formsapimodules::isMissingReference(status)) {
         if (!ignoremisslib && !fIgnoreMissingReferences) {
+            const QString detail = missingReferenceDetail(module, status, Filename);
             if (module != 0)
                 API_DestroyModule(module);
-            RaiseFormsAPIError(failure, status);
+            RaiseFormsAPIError(failure, status, detail);
         }
         fLastErrorCode = status;
     } else if (status != D2FS_SUCCESS) {
@@ -396,9 +462,10 @@ d2fob TFormsAPI::PLSQLLib_Load(const QString &Filename, bool db, bool ignoremiss
 
     if (formsapimodules::isMissingReference(status)) {
         if (!(ignoremisslib || fIgnoreMissingReferences) || module == 0) {
+            const QString detail = missingReferenceDetail(module, status, Filename);
             if (module != 0)
                 PLSQLLib_Destroy(module);
-            RaiseFormsAPIError(QStringLiteral("failed to load PL/SQL Library"), status);
+            RaiseFormsAPIError(QStringLiteral("failed to load PL/SQL Library"), status, detail);
         }
         fLastErrorCode = status;
     } else if (status != D2FS_SUCCESS) {

@@ -2,6 +2,8 @@
 #include "test_support.h"
 
 #include <QDir>
+#include <QString>
+#include <QStringList>
 
 #include <gtest/gtest.h>
 
@@ -108,11 +110,37 @@ TEST(CLIParser, ParameterLookups)
     EXPECT_FALSE(p.GetAndRemoveSwitchParameter("missing"));
     EXPECT_EQ(p.GetAndRemoveRequiredParameter("name"), "x");
     EXPECT_TRUE(p.GetAndRemoveSwitchParameter("name")); // nothing is removed
-    try {
-        p.GetAndRemoveRequiredParameter("Out");
-        ADD_FAILURE() << "no error";
-    } catch (const SystemException &e) {
-        EXPECT_EQ(e.message(), "Command line parameter <\"/Out=\"> is required but was not found!");
+    EXPECT_EQ(p.GetAndRemoveRequiredParameter(QStringList{"files", "Empty", "name"}), ""); // the first given
+    EXPECT_EQ(p.GetAndRemoveRequiredParameter(QStringList{"files", "NAME"}), "x");
+}
+
+// A missing required option is named as it is typed: upper-cased, with "=", no
+// leading "/" and no quotes; alternatives are each named.
+TEST(CLIParser, MissingRequiredOptionsAreNamedAsTyped)
+{
+    const TCLIParser p({"search", "name=x"});
+    const struct
+    {
+        QStringList names;
+        const char *message;
+    } cases[] = {
+        {{"Out"}, "Command line parameter OUT= is required but was not found"},
+        {{"/module"}, "Command line parameter MODULE= is required but was not found"},
+        {{"FILES", "DIRECTORY"}, "Command line parameter FILES= or DIRECTORY= is required but was not found"},
+        {{"FILES", "DIRECTORY", "FILELIST"},
+         "Command line parameter FILES=, DIRECTORY= or FILELIST= is required but was not found"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.message);
+        try {
+            if (c.names.size() == 1)
+                p.GetAndRemoveRequiredParameter(c.names.first());
+            else
+                p.GetAndRemoveRequiredParameter(c.names);
+            ADD_FAILURE() << "no error";
+        } catch (const InvalidParameterException &e) {
+            EXPECT_EQ(e.message(), QString::fromLatin1(c.message));
+        }
     }
 }
 

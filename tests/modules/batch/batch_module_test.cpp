@@ -21,10 +21,10 @@
 namespace batchtest {
 namespace {
 
-// The parser names the option in upper case.
-QString requiredMessage(const char *name)
+// The parser names the options as they are typed: upper-cased, with "=".
+QString requiredMessage(const char *names)
 {
-    return QStringLiteral("Command line parameter <\"/%1=\"> is required but was not found!").arg(QLatin1String(name));
+    return QStringLiteral("Command line parameter %1 is required but was not found").arg(QLatin1String(names));
 }
 
 class BatchModule : public BatchTest
@@ -113,8 +113,8 @@ TEST_F(BatchModule, BadOptionsAreRefusedBeforeAnyWork)
         QString message;
     };
     const Case cases[] = {
-        {{"MODE=CHECKVERSION"}, requiredMessage("FILES")},
-        {{files}, requiredMessage("MODE")},
+        {{"MODE=CHECKVERSION"}, requiredMessage("FILES=, DIRECTORY= or FILELIST=")},
+        {{files}, requiredMessage("MODE=")},
         {{files, "MODE=run"}, invalid.arg("MODE=RUN")},
         {{files, "MODE=CHECKVERSION", "FILTER=warnings"}, invalid.arg("FILTER=WARNINGS")},
         {{files, "MODE=CONVERT", "CONVERTMODE=BinaryToPdf"}, invalid.arg("CONVERTMODE=binarytopdf")},

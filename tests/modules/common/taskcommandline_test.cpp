@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QString>
 #include <QStringList>
 
 #include <gtest/gtest.h>
@@ -64,8 +65,17 @@ TEST_F(TaskCommandLineTest, FileListAndFilesSkipBlanksAndRepeats)
 
 TEST_F(TaskCommandLineTest, MissingOrUnreadableFileSourcesAreRefused)
 {
-    expectRaises<InvalidParameterException>([&] { files({}); },
-                                            QStringLiteral("Command line parameter <\"/FILES=\"> is required but was not found!"));
+    expectRaises<InvalidParameterException>(
+        [&] { files({}); },
+        QStringLiteral("Command line parameter FILES=, DIRECTORY= or FILELIST= is required but was not found"));
+    const QString missing = file(QStringLiteral("missing"));
+    expectRaises<InvalidParameterException>(
+        [&] { files({QStringLiteral("DIRECTORY=") + missing}); },
+        QStringLiteral("The folder \"%1\" named by DIRECTORY= does not exist").arg(missing));
+    const QString notFolder = m_dir.write(QStringLiteral("plain.txt"), "x");
+    expectRaises<InvalidParameterException>(
+        [&] { files({QStringLiteral("DIRECTORY=") + notFolder}); },
+        QStringLiteral("\"%1\" named by DIRECTORY= is not a folder").arg(notFolder));
     EXPECT_THROW(files({QStringLiteral("FILELIST=") + file(QStringLiteral("missing.txt"))}), InvalidParameterException);
 }
 

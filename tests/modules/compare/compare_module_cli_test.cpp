@@ -249,10 +249,10 @@ TEST_F(CompareModuleTest, BadInputIsRefusedBeforeAnythingLoads)
     const QString m1 = QStringLiteral("MODULE1=") + a;
     const QString m2 = QStringLiteral("MODULE2=") + b;
     const RefusedCase cases[] = {
-        {"neither file nor folder", {}, QStringLiteral("Command line parameter <\"/MODULE1=\"> is required but was not found!")},
-        {"no second file", {m1}, QStringLiteral("Command line parameter <\"/MODULE2=\"> is required but was not found!")},
+        {"neither file nor folder", {}, QStringLiteral("Command line parameter MODULE1= or DIRECTORY1= is required but was not found")},
+        {"no second file", {m1}, QStringLiteral("Command line parameter MODULE2= is required but was not found")},
         {"no second folder", {QStringLiteral("DIRECTORY1=") + dir.path()},
-         QStringLiteral("Command line parameter <\"/DIRECTORY2=\"> is required but was not found!")},
+         QStringLiteral("Command line parameter DIRECTORY2= is required but was not found")},
         {"filter", {m1, m2, QStringLiteral("FILTER=none")}, QStringLiteral("Compare invalid parameter value <\"/FILTER=NONE\">")},
         {"same file", {m1, QStringLiteral("MODULE2=") + a},
          QStringLiteral("Invalid parameter: \u25B8 Old and new file name is the same, can't compare to itself")},

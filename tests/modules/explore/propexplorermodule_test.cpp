@@ -100,12 +100,13 @@ TEST_F(ExploreModuleTest, BadInputIsRefusedBeforeTheLoad)
         QStringList arguments;
         QString message;
     } cases[] = {
-        {{json}, QStringLiteral("Command line parameter <\"/MODULE=\"> is required but was not found!")},
+        {{json}, QStringLiteral("Command line parameter MODULE= is required but was not found")},
         {{orders, json, QStringLiteral("FILTER=none")},
          QStringLiteral("Property Explorer Invalid Parameter value <\"/FILTER=NONE\">")},
         {{QStringLiteral("MODULE=") + m_work.file(QStringLiteral("missing.fmb")), json},
-         QStringLiteral("Invalid parameter: \n\u25B8 File does not exist")},
-        {{QStringLiteral("MODULE=") + m_work.path(), json}, QStringLiteral("Invalid parameter: \n\u25B8 File does not exist")},
+         QStringLiteral("Invalid parameter: \n\u25B8 File \"%1\" does not exist").arg(m_work.file(QStringLiteral("missing.fmb")))},
+        {{QStringLiteral("MODULE=") + m_work.path(), json},
+         QStringLiteral("Invalid parameter: \n\u25B8 \"%1\" is a folder, not a module file").arg(m_work.path())},
         {{QStringLiteral("MODULE="), json, QStringLiteral("USERID=scott")},
          QStringLiteral("Invalid parameter: \n\u25B8 Filename is required\n\u25B8 No database password specified!")},
         {{orders, QStringLiteral("OUT=") + out(QStringLiteral("r.xls"))},
@@ -136,7 +137,10 @@ TEST_F(ExploreModuleTest, ValidateWithoutAPageRaisesEveryProblem)
         {sample(QStringLiteral("orders.fmb")), QStringLiteral("scott/tiger"), {}},
         {QString(), QString(), {QStringLiteral("Filename is required")}},
         {m_work.path(), QStringLiteral("scott@orcl"),
-         {QStringLiteral("File does not exist"), QStringLiteral("No database password specified!")}},
+         {QStringLiteral("\"%1\" is a folder, not a module file").arg(m_work.path()),
+          QStringLiteral("No database password specified!")}},
+        {m_work.file(QStringLiteral("nofile.fmb")), QString(),
+         {QStringLiteral("File \"%1\" does not exist").arg(m_work.file(QStringLiteral("nofile.fmb")))}},
     };
     for (const auto &c : cases) {
         module->setFilename(c.file);

@@ -102,11 +102,11 @@ TEST_F(SearchModuleTest, MissingAndInvalidOptionsAreRefused)
         QStringList arguments;
         const char *message;
     } cases[] = {
-        {{"SEARCHTERM=x"}, "Command line parameter <\"/FILES=\"> is required but was not found!"},
-        {{"FILES=a"}, "Command line parameter <\"/SEARCHTERM=\"> is required but was not found!"},
+        {{"SEARCHTERM=x"}, "Command line parameter FILES=, DIRECTORY= or FILELIST= is required but was not found"},
+        {{"FILES=a"}, "Command line parameter SEARCHTERM= is required but was not found"},
         {{"FILES=a", "SEARCHTERM=x", "MODE=property"}, "Search invalid parameter value <\"/MODE=PROPERTY\">"},
         {{"FILES=a", "SEARCHTERM=x", "MODE=REPLACE"},
-         "Command line parameter <\"/REPLACEWITH=\"> is required but was not found!"},
+         "Command line parameter REPLACEWITH= is required but was not found"},
         {{"FILES=a", "SEARCHTERM=x", "ADJOININGLINES=two"}, "Invalid whole number <\"/ADJOININGLINES=two\">"},
     };
     for (const auto &c : cases)

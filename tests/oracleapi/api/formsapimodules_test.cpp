@@ -5,9 +5,12 @@
 #include "oracleapi/metadata/formsmetadata.h"
 #include "oracleapi/api/moduleversion.h"
 #include "standin_fixture.h"
+#include "test_support.h"
 
 #include <QDir>
 #include <QFile>
+#include <QString>
+#include <QStringList>
 
 #include <gtest/gtest.h>
 
@@ -77,9 +80,26 @@ TEST_F(StandinTest, MissingAttachedLibraryFailsUnlessIgnored)
     ASSERT_TRUE(QFile::remove(m_work.file(QStringLiteral("orders_lib.pll"))));
     const QString form = m_work.file(QStringLiteral("orders.fmb"));
     TFormsAPI api;
-    const FormsAPIException e = raisedBy([&] { api.API_LoadModule(form, false, false); });
-    EXPECT_EQ(e.ErrorCode, D2FS_MISSINGLIBMOD);
-    EXPECT_EQ(e.message(), QStringLiteral("failed to load ") + form + QStringLiteral("\r\n") + statusLine(D2FS_MISSINGLIBMOD));
+    // The refusal names the library the form attaches and the Forms path it was
+    // looked for along, after the status line.
+    const QString elsewhere = m_work.file(QStringLiteral("elsewhere"));
+    const struct
+    {
+        QString formsPath;
+        QString told;
+    } paths[] = {
+        {elsewhere + QStringLiteral(":/no/such/folder"),
+         QStringLiteral(": \"orders_lib.pll\" (FORMS_PATH=%1:/no/such/folder)").arg(elsewhere)},
+        {QString(), QStringLiteral(": \"orders_lib.pll\" (FORMS_PATH is not set)")},
+    };
+    for (const auto &p : paths) {
+        SCOPED_TRACE(p.formsPath.toStdString());
+        const testsupport::ScopedEnvironmentVariable formsPath("FORMS_PATH", p.formsPath);
+        const FormsAPIException e = raisedBy([&] { api.API_LoadModule(form, false, false); });
+        EXPECT_EQ(e.ErrorCode, D2FS_MISSINGLIBMOD);
+        EXPECT_EQ(e.message(), QStringLiteral("failed to load ") + form + QStringLiteral("\r\n")
+                                   + statusLine(D2FS_MISSINGLIBMOD) + p.told);
+    }
     EXPECT_TRUE(FormsAPILog().contains(QStringLiteral(" => form has missing references/subclasses!\r\n")));
     EXPECT_TRUE(FormsAPILog().contains(QStringLiteral(" => form freed from memory\r\n")));
 
