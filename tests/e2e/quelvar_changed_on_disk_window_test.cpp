@@ -111,6 +111,60 @@ TEST_F(QuelvarChangedOnDiskWindow, SavingAMergeOverAFileChangedOnDiskAsksFirst)
     closeAndExpectEnd(quelvar, display, window);
 }
 
+// A form open in the explorer, and a colleague writes another version over its
+// file: Ctrl+S asks; Cancel (Escape) leaves the colleague's file byte for byte;
+// a second Ctrl+S with Overwrite writes the module the page shows.
+TEST_F(QuelvarChangedOnDiskWindow, SavingInTheExplorerOverAFileChangedOnDiskAsksFirst)
+{
+    for (const QString &library : {QStringLiteral("orders_lib.pll"), QStringLiteral("standard.olb")})
+        ASSERT_TRUE(QFile::copy(QStringLiteral(QUELVAR_BINARY_DIR "/standin/samples/12c/") + library,
+                                m_work.file(library)));
+    const auto prompt = [](const QByteArray &to) {
+        return [to](QByteArray &source) {
+            const QByteArray from("D2FP_PRMPT = <<\"Order\">>");
+            const qsizetype at = source.indexOf(from);
+            ASSERT_GE(at, 0);
+            source.replace(at, from.size(), to);
+        };
+    };
+    copyForm(QStringLiteral("one.fmb"), prompt("D2FP_PRMPT = <<\"Order #\">>"));
+    copyForm(QStringLiteral("theirs.fmb"), prompt("D2FP_PRMPT = <<\"Order Ref\">>"));
+    const QString one = m_work.file(QStringLiteral("one.fmb"));
+    const QByteArray theirs = testsupport::readAll(m_work.file(QStringLiteral("theirs.fmb")));
+    ASSERT_FALSE(theirs.isEmpty());
+    const e2etest::VirtualDisplay display;
+    ASSERT_FALSE(display.name().isEmpty()) << "Xvfb did not start";
+    QProcess quelvar;
+    start(quelvar, display, {one});
+    const QString window = display.waitForWindow(MainWindowTitle);
+    ASSERT_FALSE(window.isEmpty()) << quelvar.readAllStandardError().toStdString();
+    // The colleague writes once the page read the file.
+    ASSERT_TRUE(waitForLog(quelvar, "TFramePropExplorer.moduleShown").contains("TFramePropExplorer.moduleShown"));
+
+    writeFile(one, theirs);
+    display.click(window, 148, 200);
+    display.key(window, QStringLiteral("ctrl+s"));
+    QString question = display.waitForWindow(QuestionTitle);
+    ASSERT_FALSE(question.isEmpty()) << "the save asked nothing before it replaced the file";
+    display.shot(QStringLiteral("window-explorer-changed-on-disk.png"));
+    display.key(question, QStringLiteral("Escape"));
+    quelvar.waitForFinished(1000);
+    EXPECT_EQ(testsupport::readAll(one), theirs) << "Cancel wrote the file";
+
+    display.key(window, QStringLiteral("ctrl+s"));
+    question = display.waitForWindow(QuestionTitle);
+    ASSERT_FALSE(question.isEmpty()) << "the second save asked nothing";
+    display.key(question, QStringLiteral("o"));
+    for (int round = 0; round < 300 && testsupport::readAll(one) == theirs; ++round)
+        if (quelvar.waitForFinished(100))
+            break;
+    const QByteArray written = textOf(one);
+    EXPECT_TRUE(written.contains("D2FP_PRMPT = <<\"Order #\">>")) << "Overwrite did not write the page's module";
+    EXPECT_FALSE(written.contains("D2FP_PRMPT = <<\"Order Ref\">>"));
+
+    closeAndExpectEnd(quelvar, display, window);
+}
+
 // A script open in the editor, edited on the page and rewritten on disk: F9's
 // save before the run asks; Cancel (Escape) runs nothing and leaves the file as
 // the other writer left it, the edit still on the page; a second F9 with

@@ -708,6 +708,7 @@ void TFramePropExplorer::ShowModule()
         ShowFrameMessage(fmtWarning, QStringLiteral("Missing one or more attached library in '") + shortName + QLatin1Char('\''),
                          QStringLiteral("Module might not show all attached libraries. Check your FORMS_PATH!"), 0);
     focusChanged();
+    ConsoleLog(QStringLiteral("TFramePropExplorer.moduleShown: ") + SubTitle2());
 }
 
 // --- the tree
