@@ -18,11 +18,6 @@ namespace filecopying {
 
 using namespace filedoor;
 
-[[noreturn]] void raiseWrite(const QString &fn, int code)
-{
-    throw FileWriteError(FileWriteError::Action::Write, fn, systemText(code));
-}
-
 // A descriptor that closes itself.
 class Descriptor
 {

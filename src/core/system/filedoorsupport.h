@@ -13,6 +13,10 @@
 namespace filedoor {
 
 QString systemText(int code);
+// Raises FileWriteError naming fn, with the system's words for the errno code or
+// the door's own reason.
+[[noreturn]] void raiseWrite(const QString &fn, int code);
+[[noreturn]] void raiseWrite(const QString &fn, const QString &reason);
 QByteArray folderOf(const QByteArray &path);
 // The file a name leads to, links followed; a link that leads nowhere (or
 // round in a loop) raises FileWriteError naming fn.

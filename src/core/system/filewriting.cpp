@@ -23,6 +23,16 @@ QString systemText(int code)
     return QString::fromLocal8Bit(strerror_r(code, buffer, sizeof buffer));
 }
 
+void raiseWrite(const QString &fn, int code)
+{
+    throw FileWriteError(FileWriteError::Action::Write, fn, systemText(code));
+}
+
+void raiseWrite(const QString &fn, const QString &reason)
+{
+    throw FileWriteError(FileWriteError::Action::Write, fn, reason);
+}
+
 QByteArray targetOf(const QString &fn)
 {
     const QByteArray name = QFile::encodeName(fn);
@@ -89,16 +99,6 @@ bool writeAll(int fd, QByteArrayView bytes)
 namespace filewriting {
 
 using namespace filedoor;
-
-[[noreturn]] void raiseWrite(const QString &fn, int code)
-{
-    throw FileWriteError(FileWriteError::Action::Write, fn, systemText(code));
-}
-
-[[noreturn]] void raiseWrite(const QString &fn, const QString &reason)
-{
-    throw FileWriteError(FileWriteError::Action::Write, fn, reason);
-}
 
 [[noreturn]] void raiseDelete(const QString &fn, const QString &reason)
 {
