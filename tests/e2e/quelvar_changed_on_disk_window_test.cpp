@@ -17,7 +17,7 @@ namespace {
 
 using quelvarwindow::QuelvarWindow;
 
-const QString MainWindowTitle = QStringLiteral("^Quelvar V.* using Forms12c\\)$");
+using quelvarwindow::MainWindowTitle;
 const QString QuestionTitle = QStringLiteral("^Changed on disk$");
 
 // The merge editor's copy button from the new module to the old one, and a row

@@ -109,9 +109,14 @@ public:
     }
 
     // The report with the folder's name (as written and as JSON escapes it)
-    // replaced by "F" and its digits removed.
+    // replaced by "F", a run's length ("in 12 ms", "in 1.25 seconds": a loaded
+    // machine takes longer) replaced by "in T", and its digits removed.
     static QByteArray normalised(QByteArray report, const QString &folder)
     {
+        report = QString::fromUtf8(report)
+                     .replace(QRegularExpression(QStringLiteral("in [0-9]+(\\.[0-9]+)? (ms|seconds)")),
+                              QStringLiteral("in T"))
+                     .toUtf8();
         QString escaped;
         for (const QChar c : folder)
             escaped += c.unicode() < 0x80 ? QString(c) : QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));

@@ -28,7 +28,7 @@ namespace {
 
 using quelvarwindow::QuelvarWindow;
 
-const QString MainWindowTitle = QStringLiteral("^Quelvar V.* using Forms12c\\)$");
+using quelvarwindow::MainWindowTitle;
 
 // Places in the 1062 x 707 window: "Delete" of the new module's row in the merge
 // editor.

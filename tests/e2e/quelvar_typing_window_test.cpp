@@ -19,7 +19,7 @@ namespace {
 
 using quelvarwindow::QuelvarWindow;
 
-const QString MainWindowTitle = QStringLiteral("^Quelvar V.* using Forms12c\\)$");
+using quelvarwindow::MainWindowTitle;
 
 // The lines of a text, each without its line break and the blanks at its ends.
 QStringList trimmedLines(const QByteArray &text)

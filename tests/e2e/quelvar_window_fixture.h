@@ -27,6 +27,9 @@
 
 namespace quelvarwindow {
 
+// The title of the program's main window on the simulated 12c home.
+inline const QString MainWindowTitle = QStringLiteral("^Quelvar V.* using Forms12c\\)$");
+
 class QuelvarWindow : public ::testing::Test
 {
 protected:

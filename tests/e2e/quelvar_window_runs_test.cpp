@@ -30,7 +30,7 @@ namespace {
 
 using quelvarwindow::QuelvarWindow;
 
-const QString MainWindowTitle = QStringLiteral("^Quelvar V.* using Forms12c\\)$");
+using quelvarwindow::MainWindowTitle;
 
 class QuelvarCompareWindow : public QuelvarWindow
 {
