@@ -8,6 +8,10 @@
 #include "oracleapi/metadata/formsconstants.h"
 #include "oracleapi/palette/oracleformscolorapi.h"
 
+#include <QMetaObject>
+
+#include <utility>
+
 namespace loadercanvases {
 
 // The canvas type as the tree holds it, else as the module answers it.
@@ -32,7 +36,7 @@ void TOracleModuleLoader::ExtractCanvasesWhere(const std::function<bool(const TO
                                                const std::function<QByteArray(const TOracleModuleObject &canvas)> &keyOf)
 {
     // Rendering again replaces the pictures instead of listing every canvas twice.
-    m_canvases.clear();
+    forgetCanvases();
     if (!m_root || m_root->ObjectType() != ootD2FFO_FORM_MODULE)
         return;
     TOracleModuleNode *canvasList = m_root->NodeByType(ootD2FFO_CANVAS);
@@ -69,6 +73,9 @@ void TOracleModuleLoader::ExtractCanvasesWhere(const std::function<bool(const TO
 
 void TOracleModuleLoader::RedrawCanvases()
 {
+    m_canvasesStale = false;
+    if (m_canvases.empty())
+        return;
     for (const auto &canvas : m_canvases) {
         if (canvas->IsDetached())
             continue;
@@ -82,6 +89,38 @@ void TOracleModuleLoader::RedrawCanvases()
             // The picture stays as it was, marked out of date.
         }
     }
+    emit CanvasesChanged();
+}
+
+void TOracleModuleLoader::RedrawCanvasesIfEdited()
+{
+    // A run holds the module: the pictures wait for the next ask.
+    if (m_canvasesStale && !IsRunning())
+        RedrawCanvases();
+}
+
+void TOracleModuleLoader::canvasesEdited()
+{
+    if (m_canvases.empty())
+        return;
+    m_canvasesStale = true;
+    if (!m_redrawAfterEdits || std::exchange(m_redrawQueued, true))
+        return;
+    // Edits come in bursts (a merge, a deleted object with its children): the
+    // pictures are drawn once, after the turn of the event loop that made them.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_redrawQueued = false;
+            RedrawCanvasesIfEdited();
+        },
+        Qt::QueuedConnection);
+}
+
+void TOracleModuleLoader::forgetCanvases()
+{
+    m_canvases.clear();
+    m_canvasesStale = false;
 }
 
 TOracleObjectList TOracleModuleLoader::GetCanvasItems(qint64 cnv, qint64 tab)

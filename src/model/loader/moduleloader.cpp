@@ -354,7 +354,7 @@ void TOracleModuleLoader::loadStep()
     // The pictures of an earlier load show a tree that a new load replaces; a reload
     // keeps the tree and with it the pictures.
     if (m_taskTag == 0) {
-        m_canvases.clear();
+        forgetCanvases();
         m_colors.reset();
     }
     // Only a regular file is loaded as a module: a pipe would block the load.
@@ -534,7 +534,7 @@ void TOracleModuleLoader::Clear()
     m_isChanged = false;
     freeModule(false);
     freeOwnApi();
-    m_canvases.clear();
+    forgetCanvases();
     m_root.reset();
     m_fileCRC32 = 0;
     m_fileSize = 0;
@@ -779,12 +779,18 @@ void TOracleModuleLoader::DoModuleChanged(TOracleChangeSender Sender, TOracleMod
 {
     SetIsChanged(true);
     // A picture whose canvas or tab page goes keeps its last drawing.
+    bool detached = false;
     if (changetype == omctDeleted && item)
         for (const auto &canvas : m_canvases)
             if (!canvas->IsDetached() && (isWithin(canvas->CanvasObject(), item)
-                                          || isWithin(canvas->TabObject(), item)))
+                                          || isWithin(canvas->TabObject(), item))) {
                 canvas->Detach();
+                detached = true;
+            }
+    canvasesEdited();
     NotifyModuleChanged(Sender, item, changetype);
+    if (detached)
+        emit CanvasesChanged();
 }
 
 void TOracleModuleLoader::NotifyModuleChanged(TOracleChangeSender Sender, TOracleModuleBase *item,

@@ -113,6 +113,16 @@ public:
     // picture's identity: after edits. A picture that cannot be drawn (the module is
     // freed, the API layer fails) keeps its last drawing, marked out of date.
     void RedrawCanvases();
+    // While on, an edit of the module asks for the canvases to be drawn again: the
+    // edits of one turn of the event loop cause one drawing, queued after that turn.
+    // Off at first: a compare draws its modules' canvases itself.
+    bool RedrawsCanvasesAfterEdits() const { return m_redrawAfterEdits; }
+    void SetRedrawCanvasesAfterEdits(bool redraw) { m_redrawAfterEdits = redraw; }
+    // Whether the module was edited since its canvases were last drawn.
+    bool CanvasesAwaitRedraw() const { return m_canvasesStale; }
+    // Draws the canvases at once when edits wait for it: for whoever needs the
+    // pictures of the module as it stands now (an export).
+    void RedrawCanvasesIfEdited();
     // While on, the picture of each image graphic is exported once and then answered
     // from memory; off forgets them. A compare turns it on around reading a module's
     // drawing inputs and drawing its canvases, while nothing else uses the module.
@@ -219,6 +229,9 @@ public:
 Q_SIGNALS:
     // A save under another name took place: the module's file is now filename.
     void FilenameChanged(const QString &filename);
+    // The canvases were drawn again, or one of them left the module (its picture is
+    // detached): whoever shows the pictures shows them anew or lets them go.
+    void CanvasesChanged();
 
 public:
     // --- the tree's host
@@ -280,6 +293,11 @@ private:
     // is freed or written to, so that the tree shows the values of the load.
     void buildDeferredProperties();
     void freeOwnApi();
+    // An edit arrived: the canvases are out of step with the module; with
+    // m_redrawAfterEdits one drawing is queued.
+    void canvasesEdited();
+    // The pictures are gone (a new load, Clear): nothing waits to be drawn.
+    void forgetCanvases();
     void hookTaskEvents();
     void listenerJoins(TOracleModuleLoaderListener *listener);
     void listenerLeaves(TOracleModuleLoaderListener *listener);
@@ -320,6 +338,11 @@ private:
     PropertySelection m_loadedProperties;
     bool m_extractCanvases = false;
     std::vector<std::unique_ptr<TOracleModuleCanvas>> m_canvases;
+    bool m_redrawAfterEdits = false;
+    // Edited since the canvases were last drawn.
+    bool m_canvasesStale = false;
+    // A drawing is queued for the end of this turn of the event loop.
+    bool m_redrawQueued = false;
     // The pictures of image graphics by handle, while SetKeepGraphicImages is on.
     std::optional<QHash<qint64, QImage>> m_graphicImages;
     std::unique_ptr<TOracleModuleInfo> m_moduleInfo;

@@ -723,8 +723,10 @@ void TPropExplorerExporter::exportText(const QString &filenm, bool html)
 const std::vector<TPropExplorerCanvasPicture> &TPropExplorerExporter::SaveCanvasSnapshots(const QString &filenm)
 {
     m_canvasPictures.clear();
+    // Edits not drawn yet (their drawing waits for the event loop) are drawn now.
+    m_loader->RedrawCanvasesIfEdited();
     const QStringList files = CanvasFilenames(filenm);
-    const auto &canvases = m_loader->Canvases();
+    const std::vector<const TOracleModuleCanvas *> canvases = ExportedCanvases();
     for (size_t i = 0; i < canvases.size(); ++i) {
         const TOracleModuleCanvas &canvas = *canvases[i];
         // A file of the picture's name that this export did not make (the
@@ -772,9 +774,18 @@ QString TPropExplorerExporter::freePictureName(const QString &wanted, const QStr
 QStringList TPropExplorerExporter::CanvasFilenames(const QString &filenm) const
 {
     QStringList names;
-    for (const auto &canvas : m_loader->Canvases())
+    for (const TOracleModuleCanvas *canvas : ExportedCanvases())
         names << canvas->DisplayName();
     return GetCanvasFilenames(filenm, names);
+}
+
+std::vector<const TOracleModuleCanvas *> TPropExplorerExporter::ExportedCanvases() const
+{
+    std::vector<const TOracleModuleCanvas *> canvases;
+    for (const auto &canvas : m_loader->Canvases())
+        if (!canvas->IsDetached())
+            canvases.push_back(canvas.get());
+    return canvases;
 }
 
 bool TPropExplorerExporter::FilterObject(const TOracleModuleBase *obj) const

@@ -13,6 +13,7 @@
 class TExportBuilder;
 class TFormsAPI;
 class TOracleModuleBase;
+class TOracleModuleCanvas;
 class TOracleModuleFile;
 class TOracleModuleLoader;
 
@@ -87,15 +88,18 @@ public:
     // SaveCanvasSnapshots are listed.
     TJson GetReportData(bool withCanvases) const;
 
-    // Writes every rendered canvas as a PNG picture under the names of
-    // CanvasFilenames, each through a temporary file; a name some file already
+    // Writes every exported canvas, drawn from the module as it stands, as a PNG
+    // picture under the names of CanvasFilenames, each through a temporary file; a name some file already
     // has (one this export did not make) is never replaced: the picture takes
     // the next free name ("_2", "_3" before ".png"). A picture that cannot be
     // written is skipped. Returns the pictures written, under their names.
     const std::vector<TPropExplorerCanvasPicture> &SaveCanvasSnapshots(const QString &filenm);
     const std::vector<TPropExplorerCanvasPicture> &CanvasPictures() const { return m_canvasPictures; }
-    // The picture names of the loader's canvases for a report filenm.
+    // The picture names of the exported canvases for a report filenm, in order.
     QStringList CanvasFilenames(const QString &filenm) const;
+    // The loader's canvases that are still in the module (a deleted canvas's
+    // picture stays with the loader, detached), in the loader's order.
+    std::vector<const TOracleModuleCanvas *> ExportedCanvases() const;
 
     // Whether a tree item passes the filter mode.
     bool FilterObject(const TOracleModuleBase *obj) const;

@@ -18,6 +18,8 @@
 #include <QFileInfo>
 #include <QStringList>
 
+#include <vector>
+
 namespace {
 
 const QString withCanvasesOption = QStringLiteral("WithCanvases");
@@ -141,6 +143,8 @@ void TPropExplorerApplicationModule::LoadAndShowModule(TApplicationFrame *curfrm
     loader->Clear();
     loader->SetDBConnection(connection);
     loader->SetExtractCanvases(true);
+    // The tree page and the viewers show the pictures of the module as it is edited.
+    loader->SetRedrawCanvasesAfterEdits(true);
     auto *page = TApplicationFrame::create<TFramePropExplorer>(this);
     ShowPageInPlaceOf(this, page, curfrm);
     loader->LoadAsync(file);
@@ -204,10 +208,10 @@ void TPropExplorerApplicationModule::ExportToEXCEL(const QString &filenm)
 
 QString TPropExplorerApplicationModule::GetCanvasFilename(const QString &filenm, const TOracleModuleCanvas *canvas) const
 {
-    const auto &canvases = ModuleLoader()->Canvases();
+    const std::vector<const TOracleModuleCanvas *> canvases = m_exporter->ExportedCanvases();
     const QStringList files = m_exporter->CanvasFilenames(filenm);
     for (size_t i = 0; i < canvases.size(); ++i)
-        if (canvases[i].get() == canvas)
+        if (canvases[i] == canvas)
             return files.at(qsizetype(i));
     return ::GetCanvasFilename(filenm, canvas->DisplayName());
 }

@@ -3,6 +3,7 @@
 #include "core/system/quelvarexception.h"
 #include "model/canvas/modulecanvas.h"
 #include "model/compare/comparecanvas.h"
+#include "model/loader/moduleloader.h"
 #include "modules/viewers/canvasviewer.h"
 #include "modules/viewers/viewerpageparts.h"
 #include "modules/viewers/viewerprompts.h"
@@ -20,6 +21,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -196,8 +198,12 @@ void TFrameCanvasShow::DoShow()
 void TFrameCanvasShow::ShowModuleCanvas(const TOracleModuleCanvas *canvas)
 {
     cv->setModuleCanvas(canvas);
+    disconnect(m_loaderConnection);
     if (!canvas)
         return;
+    if (auto *loader = dynamic_cast<TOracleModuleLoader *>(canvas->ModuleLoader()))
+        m_loaderConnection = connect(loader, &TOracleModuleLoader::CanvasesChanged, this,
+                                     [this, loader] { followCanvas(*loader); });
     showNames();
     zoomChanged();
 }
@@ -210,6 +216,26 @@ void TFrameCanvasShow::showNames()
     setSubTitle(canvas->DisplayName());
     setSubTitle2(ModuleFileOf(canvas));
     setTabTitle(QStringLiteral("Canvas Viewer - ") + canvas->DisplayName());
+}
+
+void TFrameCanvasShow::followCanvas(const TOracleModuleLoader &loader)
+{
+    const TOracleModuleCanvas *canvas = ModuleCanvas();
+    if (!canvas || Closing())
+        return;
+    const auto &canvases = loader.Canvases();
+    const bool listed = std::any_of(canvases.begin(), canvases.end(),
+                                    [canvas](const auto &own) { return own.get() == canvas; });
+    if (!listed || canvas->IsDetached()) {
+        // The page lets go of the canvas at once: a picture the loader dropped is gone.
+        disconnect(m_loaderConnection);
+        cv->setModuleCanvas(nullptr);
+        CloseForced();
+        return;
+    }
+    cv->followModuleCanvas();
+    // The name tells when a drawing failed and the picture is out of date.
+    showNames();
 }
 
 const TOracleModuleCanvas *TFrameCanvasShow::ModuleCanvas() const

@@ -3,6 +3,7 @@
 #include "shell/framework/applicationframe.h"
 
 #include <QImage>
+#include <QMetaObject>
 #include <QString>
 #include <QWidget>
 #include <QtGlobal>
@@ -15,6 +16,7 @@ class TCanvasViewerGroup;
 class TFrameCanvasViewer;
 class TOracleModuleCanvas;
 class TOracleModuleComparerCanvas;
+class TOracleModuleLoader;
 
 // The status bar's zoom box: "Zoom: " n "%"; a left click opens the zoom menu below
 // its top-left corner.
@@ -103,8 +105,12 @@ protected:
 private:
     // The canvas's name and file in the titles.
     void showNames();
+    // The loader drew its canvases again or one left the module: the picture is
+    // taken again, and a canvas no longer in the module closes the page.
+    void followCanvas(const TOracleModuleLoader &loader);
 
     TFrameCanvasViewer *cv = nullptr;
+    QMetaObject::Connection m_loaderConnection;
 };
 
 // The "Difference Canvas Viewer" page: the old, base and new versions of a compared

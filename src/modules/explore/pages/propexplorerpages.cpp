@@ -406,6 +406,12 @@ void TFramePropExplorer::DoInit()
                 node->setText(colName, root->DisplayName());
         RefreshApiInfo();
     });
+    // The loader drew the pictures again after edits: the picture rows take their
+    // new sizes and drawings. A deleted canvas's rows left with its object's node.
+    connect(m_module->ModuleLoader(), &TOracleModuleLoader::CanvasesChanged, this, [this] {
+        vt->doItemsLayout();
+        vt->viewport()->update();
+    });
     setFrameActionSave(actSave);
     setFrameActionSaveAs(actSaveAs);
     setFrameActionPrint(actPrint);
