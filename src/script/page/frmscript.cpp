@@ -1518,12 +1518,12 @@ bool TFrameScript::find(bool fromStart, bool backwards)
     return true;
 }
 
-void TFrameScript::FindFromStart(const QString &text, bool caseSensitive, bool wholeWords, TFrameFindDialog *)
+bool TFrameScript::FindFromStart(const QString &text, bool caseSensitive, bool wholeWords, TFrameFindDialog *)
 {
     m_findString = text;
     m_findCaseSensitive = caseSensitive;
     m_findWholeWords = wholeWords;
-    find(true, false);
+    return find(true, false);
 }
 
 void TFrameScript::FindNext()
@@ -1531,12 +1531,12 @@ void TFrameScript::FindNext()
     find(false, false);
 }
 
-void TFrameScript::FindNextText(const QString &text, bool caseSensitive, bool wholeWords, TFrameFindDialog *)
+bool TFrameScript::FindNextText(const QString &text, bool caseSensitive, bool wholeWords, TFrameFindDialog *)
 {
     m_findString = text;
     m_findCaseSensitive = caseSensitive;
     m_findWholeWords = wholeWords;
-    find(false, false);
+    return find(false, false);
 }
 
 void TFrameScript::FindPrevious()
@@ -1544,12 +1544,12 @@ void TFrameScript::FindPrevious()
     find(false, true);
 }
 
-void TFrameScript::FindPreviousText(const QString &text, bool caseSensitive, bool wholeWords, TFrameFindDialog *)
+bool TFrameScript::FindPreviousText(const QString &text, bool caseSensitive, bool wholeWords, TFrameFindDialog *)
 {
     m_findString = text;
     m_findCaseSensitive = caseSensitive;
     m_findWholeWords = wholeWords;
-    find(false, true);
+    return find(false, true);
 }
 
 void TFrameScript::FindDialogClosed(TFrameFindDialog *bar)
