@@ -283,12 +283,10 @@ void TFramePropExplorerParam::DoInit()
 
     connect(btnBrowse, &QToolButton::clicked, this, [this] { browse(QFileInfo(edFilename->text()).absolutePath()); });
     connect(btnStart, &TVistaButton::OnClick, this, [this] { startShowingErrors(); });
+    // The file name takes the keys; Return in a box starts the explorer.
+    setFirstFocusControl(edFilename);
+    setDefaultButton(btnStart);
     ShowRecentFiles();
-}
-
-void TFramePropExplorerParam::DoShow()
-{
-    edFilename->setFocus();
 }
 
 void TFramePropExplorerParam::ShowRecentFiles()

@@ -74,7 +74,6 @@ public:
 
 protected:
     void DoInit() override;
-    void DoShow() override;
 
 private:
     void browse(const QString &folder);
