@@ -1508,9 +1508,15 @@ bool TFrameScript::find(bool fromStart, bool backwards)
     options.WholeWord = m_findWholeWords;
     options.Backwards = backwards;
     target->SearchEngine().SetPattern(m_findString, options);
+    int line = 0;
+    int index = 0;
+    target->getCursorPosition(&line, &index);
     if (fromStart)
         target->setCursorPosition(0, 0);
     if (!target->SearchNext()) {
+        // A search that finds nothing leaves the caret where it was.
+        if (fromStart)
+            target->setCursorPosition(line, index);
         QApplication::beep();
         return false;
     }
