@@ -167,16 +167,16 @@ void TEditorViewerFrame::storeFind(const QString &text, bool caseSensitive, bool
     m_findWholeWords = wholeWords;
 }
 
-void TEditorViewerFrame::search(bool backward, bool fromStart)
+bool TEditorViewerFrame::search(bool backward, bool fromStart)
 {
     // Nothing searched yet: the find bar opens, as the window's Find action does.
     if (m_findString.isEmpty()) {
         OpenFrameFindDialog(this);
-        return;
+        return false;
     }
     TZEMUSynEdit *editor = SearchEditor();
     if (!editor)
-        return;
+        return false;
     TSynSearchOptions options;
     options.MatchCase = m_findCaseSensitive;
     options.WholeWord = m_findWholeWords;
@@ -199,15 +199,16 @@ void TEditorViewerFrame::search(bool backward, bool fromStart)
         if (fromStart)
             editor->setCursorPosition(line, index);
         ViewerBeep();
-        return;
+        return false;
     }
     editor->setFocus();
+    return true;
 }
 
-void TEditorViewerFrame::FindFromStart(const QString &text, bool caseSensitive, bool wholeWords, TFrameFindDialog *)
+bool TEditorViewerFrame::FindFromStart(const QString &text, bool caseSensitive, bool wholeWords, TFrameFindDialog *)
 {
     storeFind(text, caseSensitive, wholeWords);
-    search(false, true);
+    return search(false, true);
 }
 
 void TEditorViewerFrame::FindNext()
@@ -215,10 +216,10 @@ void TEditorViewerFrame::FindNext()
     search(false, false);
 }
 
-void TEditorViewerFrame::FindNextText(const QString &text, bool caseSensitive, bool wholeWords, TFrameFindDialog *)
+bool TEditorViewerFrame::FindNextText(const QString &text, bool caseSensitive, bool wholeWords, TFrameFindDialog *)
 {
     storeFind(text, caseSensitive, wholeWords);
-    search(false, false);
+    return search(false, false);
 }
 
 void TEditorViewerFrame::FindPrevious()
@@ -226,11 +227,11 @@ void TEditorViewerFrame::FindPrevious()
     search(true, false);
 }
 
-void TEditorViewerFrame::FindPreviousText(const QString &text, bool caseSensitive, bool wholeWords,
+bool TEditorViewerFrame::FindPreviousText(const QString &text, bool caseSensitive, bool wholeWords,
                                           TFrameFindDialog *)
 {
     storeFind(text, caseSensitive, wholeWords);
-    search(true, false);
+    return search(true, false);
 }
 
 void TEditorViewerFrame::FindDialogClosed(TFrameFindDialog *bar)

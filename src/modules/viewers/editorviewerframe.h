@@ -54,11 +54,11 @@ public:
     // Find
     bool CanFind() override { return true; }
     bool ShowFindDialog(TFrameFindDialog *bar) override;
-    void FindFromStart(const QString &text, bool caseSensitive, bool wholeWords, TFrameFindDialog *bar) override;
+    bool FindFromStart(const QString &text, bool caseSensitive, bool wholeWords, TFrameFindDialog *bar) override;
     void FindNext() override;
-    void FindNextText(const QString &text, bool caseSensitive, bool wholeWords, TFrameFindDialog *bar) override;
+    bool FindNextText(const QString &text, bool caseSensitive, bool wholeWords, TFrameFindDialog *bar) override;
     void FindPrevious() override;
-    void FindPreviousText(const QString &text, bool caseSensitive, bool wholeWords, TFrameFindDialog *bar) override;
+    bool FindPreviousText(const QString &text, bool caseSensitive, bool wholeWords, TFrameFindDialog *bar) override;
     void FindDialogClosed(TFrameFindDialog *bar) override;
     // Goto
     bool CanGoto() override { return true; }
@@ -80,7 +80,8 @@ protected:
 
 private:
     void dockBar(QWidget *old, QWidget *bar);
-    void search(bool backward, bool fromStart);
+    // Whether the text was found.
+    bool search(bool backward, bool fromStart);
     void storeFind(const QString &text, bool caseSensitive, bool wholeWords);
 
     QVBoxLayout *m_barDock = nullptr;

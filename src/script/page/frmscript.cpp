@@ -1508,9 +1508,15 @@ bool TFrameScript::find(bool fromStart, bool backwards)
     options.WholeWord = m_findWholeWords;
     options.Backwards = backwards;
     target->SearchEngine().SetPattern(m_findString, options);
+    int line = 0;
+    int index = 0;
+    target->getCursorPosition(&line, &index);
     if (fromStart)
         target->setCursorPosition(0, 0);
     if (!target->SearchNext()) {
+        // A search that finds nothing leaves the caret where it was.
+        if (fromStart)
+            target->setCursorPosition(line, index);
         QApplication::beep();
         return false;
     }
@@ -1518,12 +1524,12 @@ bool TFrameScript::find(bool fromStart, bool backwards)
     return true;
 }
 
-void TFrameScript::FindFromStart(const QString &text, bool caseSensitive, bool wholeWords, TFrameFindDialog *)
+bool TFrameScript::FindFromStart(const QString &text, bool caseSensitive, bool wholeWords, TFrameFindDialog *)
 {
     m_findString = text;
     m_findCaseSensitive = caseSensitive;
     m_findWholeWords = wholeWords;
-    find(true, false);
+    return find(true, false);
 }
 
 void TFrameScript::FindNext()
@@ -1531,12 +1537,12 @@ void TFrameScript::FindNext()
     find(false, false);
 }
 
-void TFrameScript::FindNextText(const QString &text, bool caseSensitive, bool wholeWords, TFrameFindDialog *)
+bool TFrameScript::FindNextText(const QString &text, bool caseSensitive, bool wholeWords, TFrameFindDialog *)
 {
     m_findString = text;
     m_findCaseSensitive = caseSensitive;
     m_findWholeWords = wholeWords;
-    find(false, false);
+    return find(false, false);
 }
 
 void TFrameScript::FindPrevious()
@@ -1544,12 +1550,12 @@ void TFrameScript::FindPrevious()
     find(false, true);
 }
 
-void TFrameScript::FindPreviousText(const QString &text, bool caseSensitive, bool wholeWords, TFrameFindDialog *)
+bool TFrameScript::FindPreviousText(const QString &text, bool caseSensitive, bool wholeWords, TFrameFindDialog *)
 {
     m_findString = text;
     m_findCaseSensitive = caseSensitive;
     m_findWholeWords = wholeWords;
-    find(false, true);
+    return find(false, true);
 }
 
 void TFrameScript::FindDialogClosed(TFrameFindDialog *bar)

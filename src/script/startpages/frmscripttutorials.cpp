@@ -74,20 +74,26 @@ bool TFrameScriptTutorials::ShowFindDialog(TFrameFindDialog *bar)
     return true;
 }
 
-void TFrameScriptTutorials::FindFromStart(const QString &text, bool caseSensitive, bool wholeWords, TFrameFindDialog *)
+bool TFrameScriptTutorials::FindFromStart(const QString &text, bool caseSensitive, bool wholeWords, TFrameFindDialog *)
 {
+    // A filter has no miss to report.
     setFilter(text, caseSensitive, wholeWords);
+    return true;
 }
 
-void TFrameScriptTutorials::FindNextText(const QString &text, bool caseSensitive, bool wholeWords, TFrameFindDialog *)
+bool TFrameScriptTutorials::FindNextText(const QString &text, bool caseSensitive, bool wholeWords, TFrameFindDialog *)
 {
+    // A filter has no miss to report.
     setFilter(text, caseSensitive, wholeWords);
+    return true;
 }
 
-void TFrameScriptTutorials::FindPreviousText(const QString &text, bool caseSensitive, bool wholeWords,
+bool TFrameScriptTutorials::FindPreviousText(const QString &text, bool caseSensitive, bool wholeWords,
                                              TFrameFindDialog *)
 {
+    // A filter has no miss to report.
     setFilter(text, caseSensitive, wholeWords);
+    return true;
 }
 
 void TFrameScriptTutorials::FindNext()

@@ -15,6 +15,14 @@ TPaintedButton::TPaintedButton(QWidget *parent, bool keyDownClearsPressed)
     resize(57, 27);
 }
 
+void TPaintedButton::setDefault(bool value)
+{
+    if (m_default == value)
+        return;
+    m_default = value;
+    update();
+}
+
 void TPaintedButton::enterEvent(QEnterEvent *event)
 {
     m_popup = false;

@@ -19,6 +19,10 @@ class TPaintedButton : public QWidget
 public:
     TPopupMenuX *DropDownMenu() const { return m_dropDownMenu; }
     bool TabStop() const { return focusPolicy() != Qt::NoFocus; }
+    // The default button of its page (Return in an entry box clicks it): drawn
+    // with its frame also while idle.
+    bool Default() const { return m_default; }
+    void setDefault(bool value);
     void setTabStop(bool value) { setFocusPolicy(value ? Qt::StrongFocus : Qt::NoFocus); }
 
     // The normal click: OnClick, then the action.
@@ -58,4 +62,5 @@ protected:
 
 private:
     bool m_keyDownClearsPressed;
+    bool m_default = false;
 };

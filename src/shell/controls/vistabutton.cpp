@@ -222,6 +222,8 @@ QImage TVistaButton::render()
     const bool pressed = m_buttonDown || (m_down && !menu);
     const bool focused = hasFocus();
     const bool hot = m_btnIdx != -1 || pressed || focused;
+    // A default button keeps the idle gradient and frame of an unflat button.
+    const bool flat = m_flat && !Default();
 
     // Background on R1, the client shrunk by one pixel.
     const int l1 = 1, t1 = 1, r1 = w - 1, b1 = h - 1;
@@ -232,14 +234,14 @@ QImage TVistaButton::render()
         FillVerticalGradient(bmp, l2, t2, r2, t2 + 20, rgb(HotInnerTop), rgb(HotInner));
         FillRect(bmp, l2, t2 + 20, r2, b1 - 21, rgb(HotInner));
         FillVerticalGradient(bmp, l2, b1 - 21, r2, b1 - 1, rgb(HotInner), rgb(HotInnerBottom));
-    } else if (!m_flat) {
+    } else if (!flat) {
         const int upper = t1 + (b1 - t1) * 2 / 3;
         FillVerticalGradient(bmp, l1, t1, r1, upper, qRgb(255, 255, 255), rgb(IdleUpper));
         FillVerticalGradient(bmp, l1, upper, r1, b1 - 8, rgb(IdleUpper), rgb(IdleLower));
         FillVerticalGradient(bmp, l1, b1 - 8, r1, b1, rgb(IdleLower), rgb(IdleBottom));
     }
 
-    if (focused || !m_flat) {
+    if (focused || !flat) {
         const QRgb frame = Blend(cornerAverage(bmp), rgb(m_colorFrame), 50);
         drawCutFrame(bmp, frame, frame);
     }

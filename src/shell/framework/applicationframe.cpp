@@ -7,6 +7,7 @@
 #include "core/system/systemexception.h"
 #include "shared_resources/formsharedcomponents.h"
 #include "shell/controls/glowbutton.h"
+#include "shell/controls/paintedbutton.h"
 #include "shell/controls/popupmenux.h"
 #include "shell/controls/vistabutton.h"
 #include "shell/framework/applicationframemessage.h"
@@ -15,6 +16,7 @@
 #include "shell/framework/helptopics.h"
 
 #include <QAbstractItemModel>
+#include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
 #include <QBuffer>
@@ -26,6 +28,7 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPalette>
 #include <QPlainTextEdit>
@@ -434,6 +437,83 @@ void TApplicationFrame::ShowPopupForAction(QAction *act)
         if (button->Action() == act && !button->isHidden())
             button->ShowPopup();
     }
+}
+
+TPaintedButton *TApplicationFrame::DefaultButton() const
+{
+    return m_defaultButton.data();
+}
+
+void TApplicationFrame::setDefaultButton(TPaintedButton *button)
+{
+    if (m_defaultButton)
+        m_defaultButton->setDefault(false);
+    m_defaultButton = button;
+    if (button)
+        button->setDefault(true);
+}
+
+void TApplicationFrame::TriggerDoShow()
+{
+    DoShow();
+    QWidget *focus = LastFocusControl.data();
+    if (!focus || !isAncestorOf(focus)) {
+        focus = m_firstFocus.data();
+        if (!focus || !isAncestorOf(focus))
+            return;
+        LastFocusControl = focus;
+    }
+    // The window that shows the page gives the focus back to LastFocusControl
+    // too; a page shown in a window that is already up takes it here.
+    if (isVisible() && focus->isEnabled() && focus->focusPolicy() != Qt::NoFocus)
+        focus->setFocus(Qt::OtherFocusReason);
+}
+
+namespace {
+
+// A box whose Return ends the entry: single-line edits, spin boxes and editable
+// combo boxes. Multi-line boxes take Return as a line break themselves.
+bool isSingleLineEntry(const QWidget *widget)
+{
+    if (!widget)
+        return false;
+    if (qobject_cast<const QLineEdit *>(widget) || qobject_cast<const QAbstractSpinBox *>(widget))
+        return true;
+    const auto *box = qobject_cast<const QComboBox *>(widget);
+    return box && box->isEditable();
+}
+
+} // namespace
+
+QWidget *TApplicationFrame::FirstEntryIn(QWidget *container)
+{
+    if (!container)
+        return nullptr;
+    for (QWidget *w = container->nextInFocusChain(); w && w != container; w = w->nextInFocusChain()) {
+        if (!container->isAncestorOf(w) || w->focusPolicy() == Qt::NoFocus || !w->isEnabled()
+            || !w->isVisibleTo(container))
+            continue;
+        if (w->focusProxy())
+            continue;
+        if (isSingleLineEntry(w) || qobject_cast<QPlainTextEdit *>(w) || qobject_cast<QTextEdit *>(w))
+            return w;
+    }
+    return nullptr;
+}
+
+void TApplicationFrame::keyPressEvent(QKeyEvent *event)
+{
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    TPaintedButton *button = m_defaultButton.data();
+    QWidget *focus = QApplication::focusWidget();
+    if (enter && plain && button && button->isEnabled() && button->isVisibleTo(this) && focus && isAncestorOf(focus)
+        && isSingleLineEntry(focus)) {
+        event->accept();
+        button->Click();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 bool TApplicationFrame::ContainsFocus() const

@@ -14,12 +14,14 @@
 #include <vector>
 
 class QAction;
+class QKeyEvent;
 class QScrollArea;
 class QUrl;
 class QVBoxLayout;
 class TApplicationFrameMessage;
 class TApplicationManager;
 class TImageList;
+class TPaintedButton;
 class TTaskList;
 
 // The kinds of the message panels at the bottom of a page.
@@ -147,6 +149,18 @@ public:
     QPointer<QWidget> LastFocusControl;
     int HelpContext = 0;
 
+    // The control that takes the keyboard focus when the page is shown and no
+    // control of it had the focus before (a parameter page's first entry box).
+    QWidget *FirstFocusControl() const { return m_firstFocus.data(); }
+    void setFirstFocusControl(QWidget *control) { m_firstFocus = control; }
+    // The button that Return in a single-line entry box of the page clicks (a
+    // parameter page's start button); it is drawn as the default button.
+    TPaintedButton *DefaultButton() const;
+    void setDefaultButton(TPaintedButton *button);
+    // The first entry box (edit, spin box or combo box) inside container, in
+    // the order the focus moves, that can take the focus; nullptr when none.
+    static QWidget *FirstEntryIn(QWidget *container);
+
     bool Closing() const { return m_closing; }
 
     void ConsoleLog(const QString &s) const;
@@ -193,7 +207,9 @@ public:
     // links first, then LoadHTMLResource. Empty when neither has it.
     QByteArray HTMLPanelGetURL(const QString &url);
 
-    void TriggerDoShow() { DoShow(); }
+    // DoShow, then the focus moves to the control it last had on the page, or
+    // to the first focus control when the page has not had the focus yet.
+    void TriggerDoShow();
     void TriggerDoHide() { DoHide(); }
 
     virtual bool CanClose() { return true; }
@@ -225,6 +241,9 @@ protected:
     virtual void DoHide() {}
     virtual void DoCleanup() {}
     virtual void DoRelease() {}
+    // Return and Enter that an entry box of the page leaves unused click the
+    // default button.
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     friend class TApplicationManager;
@@ -256,6 +275,8 @@ private:
     QPointer<QAction> m_actionSave;
     QPointer<QAction> m_actionSaveAs;
     QPointer<QAction> m_actionPrint;
+    QPointer<QWidget> m_firstFocus;
+    QPointer<TPaintedButton> m_defaultButton;
 };
 
 // The text a tree view copies: its selected rows in tree order, one line each

@@ -5,6 +5,7 @@
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QCheckBox>
+#include <QColor>
 #include <QComboBox>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -12,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPalette>
+#include <QPointer>
 #include <QSpinBox>
 #include <QToolButton>
 
@@ -209,14 +211,18 @@ TFrameFindDialog::TFrameFindDialog(TApplicationFrame *page)
     btnFindFromStart = barButton(this, QStringLiteral("\u21E4"), QStringLiteral("Find from the beginning"));
     cbCaseSensitive = new QCheckBox(QStringLiteral("Case Sensitive"), this);
     cbWholeWords = new QCheckBox(QStringLiteral("Whole Words"), this);
+    lblStatus = new QLabel(this);
+    lblStatus->setObjectName(QStringLiteral("lblStatus"));
     for (QWidget *w : std::initializer_list<QWidget *>{lblFind, cbFind, btnFindNext, btnFindPrevious,
-                                                       btnFindFromStart, cbCaseSensitive, cbWholeWords})
+                                                       btnFindFromStart, cbCaseSensitive, cbWholeWords, lblStatus})
         layout()->addWidget(w);
     btnClose = addCloseButton();
     connect(btnFindNext, &QToolButton::clicked, this, &TFrameFindDialog::findNextClicked);
     connect(btnFindPrevious, &QToolButton::clicked, this, &TFrameFindDialog::findPreviousClicked);
     connect(btnFindFromStart, &QToolButton::clicked, this, &TFrameFindDialog::findFromStartClicked);
     connect(cbFind, &QComboBox::editTextChanged, this, [this] {
+        // A changed text has not been searched yet.
+        showOutcome(true, false);
         // In filter mode the page filters as the user types.
         if (m_mode == fdFilter)
             findFromStartClicked();
@@ -247,32 +253,66 @@ void TFrameFindDialog::recordHistory()
     QvarSettings().SaveSettings();
 }
 
-void TFrameFindDialog::findNextClicked()
+void TFrameFindDialog::search(
+    bool (IApplicationFrameExtensionFind::*find)(const QString &, bool, bool, TFrameFindDialog *), bool wraps)
 {
     recordHistory();
-    if (auto *page = extension())
-        keepingFocus([&] {
-            page->FindNextText(cbFind->currentText(), cbCaseSensitive->isChecked(), cbWholeWords->isChecked(), this);
-        });
+    IApplicationFrameExtensionFind *page = extension();
+    if (!page)
+        return;
+    const QString text = cbFind->currentText();
+    const bool caseSensitive = cbCaseSensitive->isChecked();
+    const bool wholeWords = cbWholeWords->isChecked();
+    // The page may close the bar while it searches.
+    const QPointer<TFrameFindDialog> self(this);
+    bool found = false;
+    bool wrapped = false;
+    keepingFocus([&] {
+        found = (page->*find)(text, caseSensitive, wholeWords, this);
+        if (!found && wraps && self && m_mode == fdSearch && !text.isEmpty()) {
+            wrapped = true;
+            found = page->FindFromStart(text, caseSensitive, wholeWords, this);
+        }
+    });
+    // An empty text searches nothing: the page asks for one instead.
+    if (self && m_mode == fdSearch && !text.isEmpty())
+        showOutcome(found, wrapped && found);
+}
+
+void TFrameFindDialog::showOutcome(bool found, bool wrapped)
+{
+    m_notFound = !found;
+    if (!found)
+        lblStatus->setText(QStringLiteral("Not found"));
+    else if (wrapped)
+        lblStatus->setText(QStringLiteral("Continued from the start"));
+    else
+        lblStatus->setText(QString());
+    QPalette status = palette();
+    status.setColor(QPalette::WindowText, found ? palette().color(QPalette::WindowText) : QColor(0xC0, 0, 0));
+    lblStatus->setPalette(status);
+    // The text box is marked too, where the eye is while typing.
+    QPalette box = palette();
+    if (!found)
+        box.setColor(QPalette::Base, QColor(0xFF, 0xE0, 0xE0));
+    cbFind->setPalette(box);
+    if (cbFind->lineEdit())
+        cbFind->lineEdit()->setPalette(box);
+}
+
+void TFrameFindDialog::findNextClicked()
+{
+    search(&IApplicationFrameExtensionFind::FindNextText, true);
 }
 
 void TFrameFindDialog::findPreviousClicked()
 {
-    recordHistory();
-    if (auto *page = extension())
-        keepingFocus([&] {
-            page->FindPreviousText(cbFind->currentText(), cbCaseSensitive->isChecked(), cbWholeWords->isChecked(),
-                                   this);
-        });
+    search(&IApplicationFrameExtensionFind::FindPreviousText, false);
 }
 
 void TFrameFindDialog::findFromStartClicked()
 {
-    recordHistory();
-    if (auto *page = extension())
-        keepingFocus([&] {
-            page->FindFromStart(cbFind->currentText(), cbCaseSensitive->isChecked(), cbWholeWords->isChecked(), this);
-        });
+    search(&IApplicationFrameExtensionFind::FindFromStart, false);
 }
 
 void TFrameFindDialog::notifyClosed()

@@ -28,11 +28,13 @@ public:
     virtual bool CanFind() = 0;
     // False makes the caller free the bar.
     virtual bool ShowFindDialog(TFrameFindDialog *bar) = 0;
-    virtual void FindFromStart(const QString &text, bool caseSensitive, bool wholeWords, TFrameFindDialog *bar) = 0;
+    // The three searches with a text answer whether they found it (a filter
+    // answers true): the bar tells a miss and wraps a forward search on it.
+    virtual bool FindFromStart(const QString &text, bool caseSensitive, bool wholeWords, TFrameFindDialog *bar) = 0;
     virtual void FindNext() = 0;
-    virtual void FindNextText(const QString &text, bool caseSensitive, bool wholeWords, TFrameFindDialog *bar) = 0;
+    virtual bool FindNextText(const QString &text, bool caseSensitive, bool wholeWords, TFrameFindDialog *bar) = 0;
     virtual void FindPrevious() = 0;
-    virtual void FindPreviousText(const QString &text, bool caseSensitive, bool wholeWords, TFrameFindDialog *bar) = 0;
+    virtual bool FindPreviousText(const QString &text, bool caseSensitive, bool wholeWords, TFrameFindDialog *bar) = 0;
     virtual void FindDialogClosed(TFrameFindDialog *bar) = 0;
 };
 
@@ -133,7 +135,13 @@ public:
     QToolButton *btnFindFromStart = nullptr;
     QCheckBox *cbCaseSensitive = nullptr;
     QCheckBox *cbWholeWords = nullptr;
+    // What the last search came to: empty after a hit, "Not found" after a
+    // miss, a note when a forward search went on from the start.
+    QLabel *lblStatus = nullptr;
     QToolButton *btnClose = nullptr;
+
+    // Whether the last search found nothing; the text box is marked then.
+    bool NotFound() const { return m_notFound; }
 
     void findNextClicked();
     void findPreviousClicked();
@@ -147,8 +155,14 @@ protected:
 private:
     IApplicationFrameExtensionFind *extension() const;
     void recordHistory();
+    // Runs a search of the page; a forward search that misses goes on once from
+    // the start. The outcome shows in the bar.
+    void search(bool (IApplicationFrameExtensionFind::*find)(const QString &, bool, bool, TFrameFindDialog *),
+                bool wraps);
+    void showOutcome(bool found, bool wrapped);
 
     TFindDialogMode m_mode = fdSearch;
+    bool m_notFound = false;
 };
 
 class TFrameReplaceDialog : public TFrameBar

@@ -4,6 +4,8 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
+#include <QToolButton>
 #include <QPointer>
 #include <QTest>
 
@@ -101,6 +103,46 @@ TEST_F(FindReplaceTest, FindWorksOnTheRunLogTab)
     EXPECT_EQ(page()->ExecLog()->FindDialog(), bar);
     page()->FindFromStart(QStringLiteral("two"), false, false, bar);
     EXPECT_EQ(page()->ExecLog()->LogView()->selectedText(), QStringLiteral("two"));
+}
+
+// Find next from the bar: past the last hit it goes on once from the start;
+// a text that is nowhere says so in the bar. The same on the run log.
+TEST_F(FindReplaceTest, FindNextFromTheBarWrapsOnceAndSaysWhenNothingIsFound)
+{
+    page();
+    mainEditor()->SetText(QStringLiteral("alpha beta\r\ngamma alpha"));
+    setEditorCaret(*mainEditor()->Editor(), EditorPos{12, 2});
+    TFrameFindDialog *bar = OpenFrameFindDialog(page());
+    ASSERT_NE(bar, nullptr);
+    bar->cbFind->setEditText(QStringLiteral("alpha"));
+    bar->btnFindNext->click();
+    EXPECT_EQ(editorCaret(*mainEditor()->Editor()), (EditorPos{6, 1}));
+    EXPECT_EQ(bar->lblStatus->text(), QStringLiteral("Continued from the start"));
+    EXPECT_FALSE(bar->NotFound());
+    bar->btnFindNext->click();
+    EXPECT_EQ(editorCaret(*mainEditor()->Editor()), (EditorPos{12, 2}));
+    EXPECT_TRUE(bar->lblStatus->text().isEmpty());
+
+    bar->cbFind->setEditText(QStringLiteral("zeta"));
+    bar->btnFindNext->click();
+    EXPECT_EQ(bar->lblStatus->text(), QStringLiteral("Not found"));
+    EXPECT_TRUE(bar->NotFound());
+    EXPECT_EQ(editorCaret(*mainEditor()->Editor()), (EditorPos{12, 2}));
+    bar->Close();
+
+    page()->ExecLog()->AddLog(QStringLiteral("10:00:00           one\r\n10:00:01           two\r\n"));
+    page()->Tabs()->setCurrentIndex(1);
+    TFrameFindDialog *logBar = OpenFrameFindDialog(page());
+    ASSERT_NE(logBar, nullptr);
+    logBar->cbFind->setEditText(QStringLiteral("one"));
+    logBar->btnFindNext->click();
+    logBar->btnFindNext->click();
+    EXPECT_EQ(page()->ExecLog()->LogView()->selectedText(), QStringLiteral("one"));
+    EXPECT_EQ(logBar->lblStatus->text(), QStringLiteral("Continued from the start"));
+    logBar->cbFind->setEditText(QStringLiteral("three"));
+    logBar->btnFindNext->click();
+    EXPECT_TRUE(logBar->NotFound());
+    EXPECT_EQ(logBar->lblStatus->text(), QStringLiteral("Not found"));
 }
 
 TEST_F(FindReplaceTest, ReplaceAllReportsWhatItDid)

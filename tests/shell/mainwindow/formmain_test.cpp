@@ -71,11 +71,11 @@ public:
     int nextCalls = 0;
     bool CanFind() override { return canFind; }
     bool ShowFindDialog(TFrameFindDialog *) override { return false; }
-    void FindFromStart(const QString &, bool, bool, TFrameFindDialog *) override {}
+    bool FindFromStart(const QString &, bool, bool, TFrameFindDialog *) override { return false; }
     void FindNext() override { ++nextCalls; }
-    void FindNextText(const QString &, bool, bool, TFrameFindDialog *) override {}
+    bool FindNextText(const QString &, bool, bool, TFrameFindDialog *) override { return false; }
     void FindPrevious() override {}
-    void FindPreviousText(const QString &, bool, bool, TFrameFindDialog *) override {}
+    bool FindPreviousText(const QString &, bool, bool, TFrameFindDialog *) override { return false; }
     void FindDialogClosed(TFrameFindDialog *) override {}
 };
 

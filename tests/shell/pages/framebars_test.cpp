@@ -45,23 +45,22 @@ public:
             bar->cbFind->setEditText(findSeed);
         return true;
     }
-    void FindFromStart(const QString &text, bool cs, bool ww, TFrameFindDialog *) override
+    bool FindFromStart(const QString &text, bool cs, bool ww, TFrameFindDialog *) override
     {
-        note(QStringLiteral("start %1 %2 %3").arg(text).arg(cs).arg(ww));
-        showHits();
+        return answer(QStringLiteral("start %1 %2 %3").arg(text).arg(cs).arg(ww));
     }
     void FindNext() override { note(QStringLiteral("next")); }
-    void FindNextText(const QString &text, bool cs, bool ww, TFrameFindDialog *) override
+    bool FindNextText(const QString &text, bool cs, bool ww, TFrameFindDialog *) override
     {
-        note(QStringLiteral("next %1 %2 %3").arg(text).arg(cs).arg(ww));
-        showHits();
+        return answer(QStringLiteral("next %1 %2 %3").arg(text).arg(cs).arg(ww));
     }
     void FindPrevious() override { note(QStringLiteral("previous")); }
-    void FindPreviousText(const QString &text, bool cs, bool ww, TFrameFindDialog *) override
+    bool FindPreviousText(const QString &text, bool cs, bool ww, TFrameFindDialog *) override
     {
-        note(QStringLiteral("previous %1 %2 %3").arg(text).arg(cs).arg(ww));
-        showHits();
+        return answer(QStringLiteral("previous %1 %2 %3").arg(text).arg(cs).arg(ww));
     }
+    // The searches that find nothing, as journalled ("next alpha 0 0").
+    QStringList misses;
     void FindDialogClosed(TFrameFindDialog *) override { note(QStringLiteral("find closed")); }
     bool CanReplace() override { return true; }
     bool ShowReplaceDialog(TFrameReplaceDialog *bar) override { return dock(bar); }
@@ -92,6 +91,14 @@ private:
         return true;
     }
     void note(const QString &s) { m_journal->append(s); }
+    bool answer(const QString &call)
+    {
+        note(call);
+        if (misses.contains(call))
+            return false;
+        showHits();
+        return true;
+    }
     QStringList *m_journal;
 };
 
@@ -408,4 +415,69 @@ TEST_F(Bars, TheFocusStaysInTheFindBarWhileEnterWalksTheHitsAndNoKeyReachesThePa
     EXPECT_EQ(pageEscapes, 0);
     EXPECT_TRUE(text->toPlainText().isEmpty());
     searchable->showsHits = nullptr;
+}
+
+// What the bar shows after a search: its status text and whether the text box
+// is marked as not found.
+struct FindOutcomeCase
+{
+    const char *name;
+    // The searches of the page that miss.
+    QStringList misses;
+    // Which button: 'n' next, 'p' previous, 's' from the beginning.
+    char button;
+    QStringList calls;
+    QString status;
+    bool notFound;
+};
+
+TEST_F(Bars, FindSaysWhenNothingIsFoundAndWrapsForwardOnce)
+{
+    const FindOutcomeCase cases[] = {
+        {"hit", {}, 'n', {"next alpha 0 0"}, QString(), false},
+        {"next misses, from the start hits", {"next alpha 0 0"}, 'n', {"next alpha 0 0", "start alpha 0 0"},
+         QStringLiteral("Continued from the start"), false},
+        {"next and the wrap miss", {"next alpha 0 0", "start alpha 0 0"}, 'n',
+         {"next alpha 0 0", "start alpha 0 0"}, QStringLiteral("Not found"), true},
+        {"previous misses", {"previous alpha 0 0"}, 'p', {"previous alpha 0 0"}, QStringLiteral("Not found"), true},
+        {"from the beginning misses", {"start alpha 0 0"}, 's', {"start alpha 0 0"}, QStringLiteral("Not found"),
+         true},
+    };
+    for (const FindOutcomeCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        QPointer<TFrameFindDialog> bar = OpenFrameFindDialog(searchable);
+        ASSERT_FALSE(bar.isNull());
+        bar->cbFind->setEditText(QStringLiteral("alpha"));
+        searchable->misses = c.misses;
+        calls.clear();
+        QToolButton *button = c.button == 'n'   ? bar->btnFindNext
+                              : c.button == 'p' ? bar->btnFindPrevious
+                                                : bar->btnFindFromStart;
+        button->click();
+        EXPECT_EQ(calls, c.calls);
+        EXPECT_EQ(bar->lblStatus->text(), c.status);
+        EXPECT_EQ(bar->NotFound(), c.notFound);
+        // A changed text has not been searched: the mark goes.
+        bar->cbFind->setEditText(QStringLiteral("alph"));
+        EXPECT_TRUE(bar->lblStatus->text().isEmpty());
+        EXPECT_FALSE(bar->NotFound());
+        bar->Close();
+    }
+    searchable->misses.clear();
+}
+
+TEST_F(Bars, EnterThatFindsNothingSaysSoInTheBar)
+{
+    ASSERT_TRUE(activate());
+    QPointer<TFrameFindDialog> bar = OpenFrameFindDialog(searchable);
+    ASSERT_FALSE(bar.isNull());
+    searchable->misses = {QStringLiteral("next zeta 0 0"), QStringLiteral("start zeta 0 0")};
+    QTest::keyClicks(focused(), QStringLiteral("zeta"));
+    calls.clear();
+    QTest::keyClick(focused(), Qt::Key_Return);
+    EXPECT_EQ(calls, (QStringList{"next zeta 0 0", "start zeta 0 0"}));
+    EXPECT_EQ(bar->lblStatus->text(), QStringLiteral("Not found"));
+    EXPECT_TRUE(bar->NotFound());
+    searchable->misses.clear();
+    bar->Close();
 }

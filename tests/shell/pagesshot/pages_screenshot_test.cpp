@@ -49,11 +49,11 @@ public:
 
     bool CanFind() override { return true; }
     bool ShowFindDialog(TFrameFindDialog *bar) override { return dock(bar); }
-    void FindFromStart(const QString &, bool, bool, TFrameFindDialog *) override {}
+    bool FindFromStart(const QString &, bool, bool, TFrameFindDialog *) override { return false; }
     void FindNext() override {}
-    void FindNextText(const QString &, bool, bool, TFrameFindDialog *) override {}
+    bool FindNextText(const QString &, bool, bool, TFrameFindDialog *) override { return false; }
     void FindPrevious() override {}
-    void FindPreviousText(const QString &, bool, bool, TFrameFindDialog *) override {}
+    bool FindPreviousText(const QString &, bool, bool, TFrameFindDialog *) override { return false; }
     void FindDialogClosed(TFrameFindDialog *) override {}
     bool CanReplace() override { return true; }
     bool ShowReplaceDialog(TFrameReplaceDialog *bar) override { return dock(bar); }

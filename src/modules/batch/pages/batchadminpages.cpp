@@ -738,11 +738,11 @@ void TFrameBatchAdmin::FindDialogClosed(TFrameFindDialog *bar)
     ResultFindBarClosed(m_findDialog, bar, vt);
 }
 
-void TFrameBatchAdmin::find(bool forward, bool fromStart)
+bool TFrameBatchAdmin::find(bool forward, bool fromStart)
 {
     if (m_find.text.isEmpty()) {
         OpenFrameFindDialog(this);
-        return;
+        return false;
     }
     const QList<QTreeWidgetItem *> visible = VisibleTreeRows(vt, true);
     // Grey texts are not searched: only the rows' own texts.
@@ -762,16 +762,18 @@ void TFrameBatchAdmin::find(bool forward, bool fromStart)
         start = forward ? -1 : visible.size();
     const qsizetype found = NextMatchingRow(visible.size(), start, forward,
                                             [&](qsizetype i) { return m_find.foundIn(rowText(visible[i])); });
-    if (found >= 0)
-        selectOnly(visible[found]);
-    else
+    if (found < 0) {
         QApplication::beep();
+        return false;
+    }
+    selectOnly(visible[found]);
+    return true;
 }
 
-void TFrameBatchAdmin::FindFromStart(const QString &text, bool caseSensitive, bool wholeWords, TFrameFindDialog *)
+bool TFrameBatchAdmin::FindFromStart(const QString &text, bool caseSensitive, bool wholeWords, TFrameFindDialog *)
 {
     m_find.take(text, caseSensitive, wholeWords);
-    find(true, true);
+    return find(true, true);
 }
 
 void TFrameBatchAdmin::FindNext()
@@ -779,10 +781,10 @@ void TFrameBatchAdmin::FindNext()
     find(true, false);
 }
 
-void TFrameBatchAdmin::FindNextText(const QString &text, bool caseSensitive, bool wholeWords, TFrameFindDialog *)
+bool TFrameBatchAdmin::FindNextText(const QString &text, bool caseSensitive, bool wholeWords, TFrameFindDialog *)
 {
     m_find.take(text, caseSensitive, wholeWords);
-    find(true, false);
+    return find(true, false);
 }
 
 void TFrameBatchAdmin::FindPrevious()
@@ -790,8 +792,8 @@ void TFrameBatchAdmin::FindPrevious()
     find(false, false);
 }
 
-void TFrameBatchAdmin::FindPreviousText(const QString &text, bool caseSensitive, bool wholeWords, TFrameFindDialog *)
+bool TFrameBatchAdmin::FindPreviousText(const QString &text, bool caseSensitive, bool wholeWords, TFrameFindDialog *)
 {
     m_find.take(text, caseSensitive, wholeWords);
-    find(false, false);
+    return find(false, false);
 }

@@ -81,11 +81,11 @@ public:
 
     bool CanFind() override { return true; }
     bool ShowFindDialog(TFrameFindDialog *bar) override;
-    void FindFromStart(const QString &text, bool caseSensitive, bool wholeWords, TFrameFindDialog *bar) override;
+    bool FindFromStart(const QString &text, bool caseSensitive, bool wholeWords, TFrameFindDialog *bar) override;
     void FindNext() override;
-    void FindNextText(const QString &text, bool caseSensitive, bool wholeWords, TFrameFindDialog *bar) override;
+    bool FindNextText(const QString &text, bool caseSensitive, bool wholeWords, TFrameFindDialog *bar) override;
     void FindPrevious() override;
-    void FindPreviousText(const QString &text, bool caseSensitive, bool wholeWords, TFrameFindDialog *bar) override;
+    bool FindPreviousText(const QString &text, bool caseSensitive, bool wholeWords, TFrameFindDialog *bar) override;
     void FindDialogClosed(TFrameFindDialog *bar) override;
 
 protected:
@@ -106,7 +106,7 @@ private:
     void forgetItemRow(QTreeWidgetItem *row);
     void applyFilter();
     void sortItemRows(int column, Qt::SortOrder order);
-    void find(bool forward, bool fromStart);
+    bool find(bool forward, bool fromStart);
     void selectOnly(QTreeWidgetItem *row);
     void postButtonUpdate();
     bool running() const;

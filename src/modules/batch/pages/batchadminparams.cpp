@@ -210,6 +210,13 @@ void TFrameBatchAdminParamBase::DoInit()
                               (settings.*sel.incSubdir)(), (settings.*sel.dirFileMask)(), m_kind.defaultFileMask);
     }
     placeStartButton();
+    // The first option box takes the keys (the file selection's when the page
+    // has none); Return in a box starts the batch.
+    QWidget *first = FirstEntryIn(m_options);
+    if (!first && m_fileSelection)
+        first = FirstEntryIn(m_fileSelection);
+    setFirstFocusControl(first);
+    setDefaultButton(m_start);
 }
 
 bool TFrameBatchAdminParamBase::eventFilter(QObject *watched, QEvent *event)

@@ -1032,22 +1032,22 @@ void TFrameDevCompare::FindDialogClosed(TFrameFindDialog *bar)
     ResultFindBarClosed(m_findDialog, bar, m_tree);
 }
 
-void TFrameDevCompare::FindFromStart(const QString &text, bool caseSensitive, bool wholeWords, TFrameFindDialog *)
+bool TFrameDevCompare::FindFromStart(const QString &text, bool caseSensitive, bool wholeWords, TFrameFindDialog *)
 {
     m_find.take(text, caseSensitive, wholeWords);
-    find(true, true);
+    return find(true, true);
 }
 
-void TFrameDevCompare::FindNextText(const QString &text, bool caseSensitive, bool wholeWords, TFrameFindDialog *)
+bool TFrameDevCompare::FindNextText(const QString &text, bool caseSensitive, bool wholeWords, TFrameFindDialog *)
 {
     m_find.take(text, caseSensitive, wholeWords);
-    find(true, false);
+    return find(true, false);
 }
 
-void TFrameDevCompare::FindPreviousText(const QString &text, bool caseSensitive, bool wholeWords, TFrameFindDialog *)
+bool TFrameDevCompare::FindPreviousText(const QString &text, bool caseSensitive, bool wholeWords, TFrameFindDialog *)
 {
     m_find.take(text, caseSensitive, wholeWords);
-    find(false, false);
+    return find(false, false);
 }
 
 void TFrameDevCompare::FindNext()

@@ -177,6 +177,10 @@ void TFrameDevCompareParamBase::buildLayout()
     // Placed beside the side edits once they have their places (Panel5Resize).
     m_start->setGeometry(5, 12, 283 - 42, m_sides.size() > 2 ? 62 : 50);
     connect(m_start, &TVistaButton::OnClick, this, [this] { RunShowingErrors([this] { ButtonStartClick(); }); });
+    // The first side's name takes the keys; Return in a box starts the compare.
+    if (!m_sides.empty())
+        setFirstFocusControl(m_sides.front().edit);
+    setDefaultButton(m_start);
     // Beside the edits, the separator line and the connection entry.
     fields->addWidget(pnButton, 0, 3, row, 1, Qt::AlignTop);
     outer->addWidget(top);

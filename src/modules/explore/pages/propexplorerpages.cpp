@@ -283,12 +283,10 @@ void TFramePropExplorerParam::DoInit()
 
     connect(btnBrowse, &QToolButton::clicked, this, [this] { browse(QFileInfo(edFilename->text()).absolutePath()); });
     connect(btnStart, &TVistaButton::OnClick, this, [this] { startShowingErrors(); });
+    // The file name takes the keys; Return in a box starts the explorer.
+    setFirstFocusControl(edFilename);
+    setDefaultButton(btnStart);
     ShowRecentFiles();
-}
-
-void TFramePropExplorerParam::DoShow()
-{
-    edFilename->setFocus();
 }
 
 void TFramePropExplorerParam::ShowRecentFiles()
@@ -1202,13 +1200,13 @@ bool TFramePropExplorer::matches(const TOracleModuleBase *item) const
     return m_find.foundIn(item->DisplayName()) || m_find.foundIn(HighlightMarkersToPlainText(item->DisplayValueHL()));
 }
 
-void TFramePropExplorer::find(bool forward, bool fromStart)
+bool TFramePropExplorer::find(bool forward, bool fromStart)
 {
     // The visible nodes in display order.
     const QList<QTreeWidgetItem *> visible = VisibleTreeRows(vt, false);
     if (visible.isEmpty()) {
         QApplication::beep();
-        return;
+        return false;
     }
     qsizetype start = -1;
     if (!fromStart) {
@@ -1221,16 +1219,18 @@ void TFramePropExplorer::find(bool forward, bool fromStart)
     // From the beginning the first node itself may match.
     const qsizetype found =
         NextMatchingRow(visible.size(), start, forward, [&](qsizetype i) { return matches(ItemOf(visible[i])); });
-    if (found >= 0)
-        selectOnly(visible[found]);
-    else
+    if (found < 0) {
         QApplication::beep();
+        return false;
+    }
+    selectOnly(visible[found]);
+    return true;
 }
 
-void TFramePropExplorer::FindFromStart(const QString &text, bool caseSensitive, bool wholeWords, TFrameFindDialog *)
+bool TFramePropExplorer::FindFromStart(const QString &text, bool caseSensitive, bool wholeWords, TFrameFindDialog *)
 {
     m_find.take(text, caseSensitive, wholeWords);
-    find(true, true);
+    return find(true, true);
 }
 
 void TFramePropExplorer::FindNext()
@@ -1242,10 +1242,10 @@ void TFramePropExplorer::FindNext()
     find(true, false);
 }
 
-void TFramePropExplorer::FindNextText(const QString &text, bool caseSensitive, bool wholeWords, TFrameFindDialog *)
+bool TFramePropExplorer::FindNextText(const QString &text, bool caseSensitive, bool wholeWords, TFrameFindDialog *)
 {
     m_find.take(text, caseSensitive, wholeWords);
-    find(true, false);
+    return find(true, false);
 }
 
 void TFramePropExplorer::FindPrevious()
@@ -1257,8 +1257,8 @@ void TFramePropExplorer::FindPrevious()
     find(false, false);
 }
 
-void TFramePropExplorer::FindPreviousText(const QString &text, bool caseSensitive, bool wholeWords, TFrameFindDialog *)
+bool TFramePropExplorer::FindPreviousText(const QString &text, bool caseSensitive, bool wholeWords, TFrameFindDialog *)
 {
     m_find.take(text, caseSensitive, wholeWords);
-    find(false, false);
+    return find(false, false);
 }

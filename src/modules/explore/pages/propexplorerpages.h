@@ -74,7 +74,6 @@ public:
 
 protected:
     void DoInit() override;
-    void DoShow() override;
 
 private:
     void browse(const QString &folder);
@@ -158,11 +157,11 @@ public:
 
     bool CanFind() override { return true; }
     bool ShowFindDialog(TFrameFindDialog *bar) override;
-    void FindFromStart(const QString &text, bool caseSensitive, bool wholeWords, TFrameFindDialog *bar) override;
+    bool FindFromStart(const QString &text, bool caseSensitive, bool wholeWords, TFrameFindDialog *bar) override;
     void FindNext() override;
-    void FindNextText(const QString &text, bool caseSensitive, bool wholeWords, TFrameFindDialog *bar) override;
+    bool FindNextText(const QString &text, bool caseSensitive, bool wholeWords, TFrameFindDialog *bar) override;
     void FindPrevious() override;
-    void FindPreviousText(const QString &text, bool caseSensitive, bool wholeWords, TFrameFindDialog *bar) override;
+    bool FindPreviousText(const QString &text, bool caseSensitive, bool wholeWords, TFrameFindDialog *bar) override;
     void FindDialogClosed(TFrameFindDialog *bar) override;
 
     // Back at the front (its tab chosen, the program active again): tells once
@@ -189,7 +188,7 @@ private:
     void updateButtons();
     void focusChanged();
     void updatePathBar();
-    void find(bool forward, bool fromStart);
+    bool find(bool forward, bool fromStart);
     bool matches(const TOracleModuleBase *item) const;
     void selectOnly(QTreeWidgetItem *node);
     void openViewer(QTreeWidgetItem *node);

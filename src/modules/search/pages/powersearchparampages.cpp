@@ -134,6 +134,9 @@ void TFramePowerSearchParamPage::DoInit()
     placeStartButton();
     m_searchModule->LoadCommonSettings();
     LoadPageSettings();
+    // The page's own first box takes the keys; Return in a box starts the search.
+    setFirstFocusControl(FirstEntryIn(m_searchPanel));
+    setDefaultButton(m_startButton);
 }
 
 void TFramePowerSearchParamPage::DoShow()

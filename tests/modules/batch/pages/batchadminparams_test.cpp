@@ -12,12 +12,14 @@
 #include "shell/framework/applicationframemessage.h"
 #include "shell/settings/qvarsettings.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -214,6 +216,37 @@ TEST_F(BatchParamPageTest, StartFillsTheParametersOfEachPage)
         EXPECT_EQ(module->Parameters(), c.parameters);
         EXPECT_EQ(module->DBConnection(), QStringLiteral("scott/tiger@orcl"));
         EXPECT_EQ(module->BatchType(), c.mode);
+        EXPECT_TRUE(panelTitles(page).contains(QStringLiteral("One or more invalid parameters:")));
+        page->CloseForced();
+        processPending();
+    }
+}
+
+// Each page with a file selection, shown, has the keys in its first entry box;
+// Return there starts the batch (no file is chosen, so the module refuses it).
+TEST_F(BatchParamPageTest, FirstBoxTakesTheKeysAndReturnStartsTheBatch)
+{
+    m_front->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_front.get()));
+    for (int mode : {int(baCompile), int(baConvert), int(baVersionChecker), int(baUpgrade), int(baExtractProperty),
+                     int(baLibraryManager)}) {
+        SCOPED_TRACE(mode);
+        auto *page = open<TFrameBatchAdminParamBase>(mode);
+        ASSERT_TRUE(page);
+        auto *first = qobject_cast<QLineEdit *>(page->FirstFocusControl());
+        ASSERT_TRUE(first);
+        if (mode == baCompile)
+            EXPECT_EQ(first, static_cast<TFrameBatchAdminParamCompiler *>(page)->edTargetDir);
+        EXPECT_EQ(QApplication::focusWidget(), first);
+        first->clear();
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("typed"));
+        // Library names are upper case as typed.
+        EXPECT_EQ(first->text().toLower(), QStringLiteral("typed"));
+        EXPECT_EQ(page->DefaultButton(), page->StartButton());
+        EXPECT_TRUE(page->StartButton()->Default());
+        module->setBatchType(-1);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        EXPECT_EQ(module->BatchType(), mode);
         EXPECT_TRUE(panelTitles(page).contains(QStringLiteral("One or more invalid parameters:")));
         page->CloseForced();
         processPending();

@@ -9,10 +9,14 @@
 #include "shell/framework/applicationframemessage.h"
 #include "shell/recentfiles/rcufilelist.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QSpinBox>
+#include <QTest>
+
+#include <functional>
 
 namespace comparepagestest {
 namespace {
@@ -242,6 +246,47 @@ TEST_F(ParameterPages, DroppedFoldersOpenTheThreeWayDirectoryPage)
     ASSERT_FALSE(directories->messagePanels().isEmpty());
     EXPECT_TRUE(directories->messagePanels().last()->Description().contains(QStringLiteral("Base directory name is required")));
     EXPECT_EQ(module->CompareMode(), mcmDirectory3Way);
+}
+
+
+// Each page kind, shown, has the keys in its first name box; Return there starts
+// the compare (without names it shows the problems), and the start button is
+// the page's default button.
+TEST_F(ParameterPages, FirstBoxTakesTheKeysAndReturnStartsTheCompare)
+{
+    struct Kind
+    {
+        const char *name;
+        std::function<TFrameDevCompareParamBase *()> open;
+    };
+    const Kind kinds[] = {
+        {"files", [this] { return open<TFrameDevCompareParamFile>(); }},
+        {"three-way files", [this] { return open<TFrameDevCompareParam3WayFile>(); }},
+        {"directories", [this] { return open<TFrameDevCompareParamDirectory>(); }},
+        {"three-way directories", [this] { return open<TFrameDevCompareParamDirectory3Way>(); }},
+    };
+    frontEnd->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frontEnd.get()));
+    for (const Kind &kind : kinds) {
+        SCOPED_TRACE(kind.name);
+        TFrameDevCompareParamBase *page = kind.open();
+        QLineEdit *first = page->sides().front().edit;
+        first->clear();
+        EXPECT_EQ(QApplication::focusWidget(), first);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("typed"));
+        EXPECT_EQ(first->text(), QStringLiteral("typed"));
+        EXPECT_EQ(page->DefaultButton(), page->startButton());
+        EXPECT_TRUE(page->startButton()->Default());
+        first->clear();
+        EXPECT_TRUE(page->messagePanels().isEmpty());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        pagestest::processPending();
+        ASSERT_FALSE(page->messagePanels().isEmpty());
+        EXPECT_EQ(page->messagePanels().last()->Title(), QStringLiteral("One or more invalid parameters:"));
+        page->ClearMessages();
+        page->Release();
+        pagestest::processPending();
+    }
 }
 
 } // namespace

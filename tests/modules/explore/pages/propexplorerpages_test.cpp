@@ -17,9 +17,11 @@
 #include "shell/settings/qvarsettings.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -556,6 +558,25 @@ TEST_F(ExplorerPageTest, FileSelectionStartsOrShowsTheProblems)
     EXPECT_EQ(m_front->tabs()->indexOf(page), 0);
 }
 
+
+TEST_F(ExplorerPageTest, FileNameTakesTheKeysAndReturnStartsTheExplorer)
+{
+    m_front->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_front.get()));
+    auto *param = qobject_cast<TFramePropExplorerParam *>(module->Start());
+    ASSERT_TRUE(param);
+    QCoreApplication::processEvents();
+    param->edFilename->clear();
+    ASSERT_EQ(QApplication::focusWidget(), param->edFilename);
+    QTest::keyClicks(QApplication::focusWidget(), out(QStringLiteral("missing.fmb")));
+    EXPECT_EQ(param->edFilename->text(), out(QStringLiteral("missing.fmb")));
+    // The start button is the page's default button, framed while idle.
+    EXPECT_EQ(param->DefaultButton(), param->btnStart);
+    EXPECT_TRUE(param->btnStart->Default());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_TRUE(messageTitles(param).contains(QStringLiteral("One or more invalid parameters:")));
+    EXPECT_EQ(module->ContainsFrameClass<TFramePropExplorer>(), nullptr);
+}
 
 TEST_F(ExplorerPageTest, RecentListsAreStoredAtOnceAndOpenFromTheirRows)
 {

@@ -2,6 +2,7 @@
 
 #include "shell/controls/vistabutton.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QColor>
 #include <QLabel>
@@ -12,7 +13,10 @@
 #include <QPointer>
 #include <QRegularExpression>
 #include <QSpinBox>
+#include <QTest>
 #include <QToolButton>
+
+#include <functional>
 
 using namespace searchpagestest;
 
@@ -345,3 +349,88 @@ TEST_F(SearchPagesTest, ValidateAndTestExpression)
 } // namespace
 
 #include "searchparampages_test.moc"
+
+// Each text page, shown, has the keys in its first box; Return in a single-line
+// box starts the search (with nothing to search in, the page shows the
+// problems), while in a multi-line box it breaks the line.
+TEST_F(SearchPagesTest, FirstBoxTakesTheKeysAndReturnStartsTheSearch)
+{
+    struct Kind
+    {
+        const char *name;
+        std::function<TFramePowerSearchParamPage *()> show;
+        std::function<QWidget *(TFramePowerSearchParamPage *)> first;
+        std::function<QString(QWidget *)> text;
+        bool multiLine;
+    };
+    const auto lineText = [](QWidget *box) { return static_cast<QLineEdit *>(box)->text(); };
+    const auto plainText = [](QWidget *box) { return static_cast<QPlainTextEdit *>(box)->toPlainText(); };
+    const Kind kinds[] = {
+        {"simple", [this] { return showPage<TFramePowerSearchParamSimpleSearch>(); },
+         [](TFramePowerSearchParamPage *p) -> QWidget * {
+             return static_cast<TFramePowerSearchParamSimpleSearch *>(p)->edSearch();
+         },
+         lineText, false},
+        {"replace", [this] { return showPage<TFramePowerSearchParamSearchReplace>(); },
+         [](TFramePowerSearchParamPage *p) -> QWidget * {
+             return static_cast<TFramePowerSearchParamSearchReplace *>(p)->edSearch();
+         },
+         lineText, false},
+        {"multi", [this] { return showPage<TFramePowerSearchParamMultiSearch>(); },
+         [](TFramePowerSearchParamPage *p) -> QWidget * {
+             return static_cast<TFramePowerSearchParamMultiSearch *>(p)->meSearch();
+         },
+         plainText, true},
+        {"advanced", [this] { return showPage<TFramePowerSearchParamAdvancedSearch>(); },
+         [](TFramePowerSearchParamPage *p) -> QWidget * {
+             return static_cast<TFramePowerSearchParamAdvancedSearch *>(p)->meSearch();
+         },
+         plainText, true},
+    };
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    for (const Kind &kind : kinds) {
+        SCOPED_TRACE(kind.name);
+        TFramePowerSearchParamPage *page = kind.show();
+        processPending();
+        common()->FileSelection()->setFiles(QString());
+        QWidget *first = kind.first(page);
+        ASSERT_EQ(QApplication::focusWidget(), first);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("typed"));
+        EXPECT_TRUE(kind.text(first).endsWith(QStringLiteral("typed"))) << kind.text(first).toStdString();
+        EXPECT_EQ(page->DefaultButton(), page->StartButton());
+        EXPECT_TRUE(page->StartButton()->Default());
+        page->ClearMessages();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        processPending();
+        if (kind.multiLine) {
+            EXPECT_TRUE(kind.text(first).endsWith(QStringLiteral("typed\n")));
+            EXPECT_TRUE(page->messagePanels().isEmpty());
+            EXPECT_EQ(module->MainFrame(), nullptr);
+        } else {
+            EXPECT_EQ(QStringList(messageTexts(page)).filter(QStringLiteral("Select some files to search")).size(), 1)
+                << messageTexts(page).join(QLatin1Char('\n')).toStdString();
+        }
+        page->ClearMessages();
+    }
+}
+
+// Return in the folder box of the shared options starts the search too.
+TEST_F(SearchPagesTest, ReturnInTheFolderBoxStartsTheSearch)
+{
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    auto *simple = showPage<TFramePowerSearchParamSimpleSearch>();
+    processPending();
+    common()->FileSelection()->setFileSelectionMode(false);
+    common()->FileSelection()->setDirectory(dir.path() + QStringLiteral("/missing"));
+    processPending();
+    QLineEdit *folder = common()->FileSelection()->DirectoryEdit();
+    ASSERT_TRUE(folder->isVisible());
+    folder->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), folder);
+    simple->ClearMessages();
+    QTest::keyClick(folder, Qt::Key_Return);
+    processPending();
+    EXPECT_FALSE(simple->messagePanels().isEmpty());
+}
