@@ -33,6 +33,7 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <utility>
 
 namespace samples {
 
@@ -134,12 +135,14 @@ public:
             module();
     }
 
-    void write(const std::string &file, const Module &m)
+    // Every module the generator writes carries the version the set is saved by.
+    void write(const std::string &file, Module m)
     {
+        m.savedBy = savedBy_;
         std::string error;
         if (!write_file_atomic((out_ / file).string(), write_binary(m), error))
             die(file, error);
-        written_[file] = m.clone();
+        written_[file] = std::move(m);
     }
 
 private:
@@ -175,12 +178,11 @@ private:
         if (kind == kinds.end())
             die(where(head), "unknown module kind " + w[0]);
         Module m;
-        m.savedBy = savedBy_;
         m.root = std::make_unique<Object>();
         m.root->type = kind->second;
         m.root->set("D2FP_NAME", Value::str(w[1]));
         body(*m.root, 1, &m);
-        write(w[2], m);
+        write(w[2], std::move(m));
     }
 
     void report(const Line &head, const std::string &rexFile, const std::string &file)
@@ -499,7 +501,7 @@ void synthetic(Generator &g, int modules, int objects, std::uint64_t seed)
         std::string file = name;
         for (char &c : file)
             c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        g.write(file + ".fmb", mod);
+        g.write(file + ".fmb", std::move(mod));
     }
 }
 

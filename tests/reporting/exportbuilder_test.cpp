@@ -113,6 +113,7 @@ TEST_F(ExportBuilderTest, columnsWrapIntoFurtherLines)
                                   " KLMNO                           \r\n"));
 }
 
+// The blank of each break starts the continuation line, where it shows.
 TEST_F(ExportBuilderTest, columnsWrapAfterTheLastWordThatFits)
 {
     withRow(QStringLiteral("{#A width=10 wrap=words}|\r\n"));
@@ -121,11 +122,11 @@ TEST_F(ExportBuilderTest, columnsWrapAfterTheLastWordThatFits)
         const char *value;
         const char *expected;
     } cases[] = {
-        {"Order Number Field", "Order     |\r\nNumber     \r\nField      \r\n"},
-        {"Order NumberField", "Order     |\r\nNumberFiel \r\nd          \r\n"},
-        {"    Order Number", "    Order |\r\nNumber     \r\n"},
+        {"Order Number Field", "Order     |\r\n Number    \r\n Field     \r\n"},
+        {"Order NumberField", "Order     |\r\n NumberFie \r\nld         \r\n"},
+        {"    Order Number", "    Order |\r\n Number    \r\n"},
         {"        AVeryLongName", "        AV|\r\neryLongNam \r\ne          \r\n"},
-        {"0123456789 x", "0123456789|\r\nx          \r\n"},
+        {"0123456789 x", "0123456789|\r\n x         \r\n"},
     };
     QString before;
     for (const auto &c : cases) {
@@ -296,7 +297,9 @@ TEST(ShippedTextTemplates, EveryTextColumnWrapsAtBlanks)
     EXPECT_GE(columns, 3);
 }
 
-TEST(WrapLineAtBlanks, KeepsWordsWhole)
+// The pieces keep every character of the line: the blanks of a break start the
+// next piece, so that the pieces joined give the line again.
+TEST(WrapLineAtBlanks, KeepsWordsWholeAndLosesNothing)
 {
     const struct
     {
@@ -304,13 +307,24 @@ TEST(WrapLineAtBlanks, KeepsWordsWhole)
         int width;
         QStringList pieces;
     } cases[] = {
-        {"SELECT COUNT(*) FROM order_lines WHERE id = 1", 30, {"SELECT COUNT(*) FROM", "order_lines WHERE id = 1"}},
-        {"  a := order_lines;", 8, {"  a :=", "order_li", "nes;"}},
+        {"SELECT COUNT(*) FROM order_lines WHERE id = 1", 30, {"SELECT COUNT(*) FROM", " order_lines WHERE id = 1"}},
+        {"  a := order_lines;", 8, {"  a :=", " order_l", "ines;"}},
+        {"order_id = :orders.id;", 12, {"order_id =", " :orders.id;"}},
+        {"order_id =   :orders.id;", 14, {"order_id =", "   :orders.id;"}},
+        {"0123456789 x", 10, {"0123456789", " x"}},
+        {"    Order Number", 10, {"    Order", " Number"}},
+        {"        AVeryLongName", 10, {"        AV", "eryLongNam", "e"}},
         {"short", 10, {"short"}},
         {"no room", 0, {"no room"}},
     };
-    for (const auto &c : cases)
-        EXPECT_EQ(WrapLineAtBlanks(QLatin1String(c.line), c.width), c.pieces) << c.line;
+    for (const auto &c : cases) {
+        const QStringList pieces = WrapLineAtBlanks(QLatin1String(c.line), c.width);
+        EXPECT_EQ(pieces, c.pieces) << c.line;
+        EXPECT_EQ(pieces.join(QString()), QLatin1String(c.line)) << c.line;
+        if (c.width > 0)
+            for (const QString &piece : pieces)
+                EXPECT_LE(piece.size(), c.width) << c.line << " " << piece.toStdString();
+    }
 }
 
 } // namespace

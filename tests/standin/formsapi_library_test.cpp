@@ -266,6 +266,36 @@ TEST(StandinLibrary, HandlesAreNeverReusedAndStaleOnesFail)
     EXPECT_EQ(lib.object(lib.find(block2, "ID", "D2FFO_ITEM"), "D2FP_NEXT"), city);
 }
 
+// Synthetic sample forms carry the version they are generated as saved by: made
+// for a home's own version, the library reads that version back from each of them,
+// so a program on that home finds them saved in its own version.
+TEST(StandinLibrary, SyntheticSamplesReadBackTheVersionTheyWereSavedBy)
+{
+    const QString generator = QStringLiteral(QUELVAR_BINARY_DIR "/standin/bin/standin_samples");
+    for (const char *key : {"11g", "12c"}) {
+        SCOPED_TRACE(key);
+        Library lib{QLatin1String(key)};
+        int32_t builder = 0;
+        ASSERT_EQ(lib.fn<d2fctxbv_BuilderVersion_t>("d2fctxbv_BuilderVersion")(lib.ctx(), &builder), 0);
+        ASSERT_GT(builder, 0);
+        testsupport::TempDir dir;
+        ASSERT_EQ(run(generator, {QStringLiteral("--out"), dir.file(QStringLiteral("pool")), QStringLiteral("--saved-by"),
+                                  QString::number(builder), QStringLiteral("--synthetic"), QStringLiteral("2"),
+                                  QStringLiteral("30")}),
+                  0);
+        const QStringList files = QDir(dir.file(QStringLiteral("pool"))).entryList(QDir::Files);
+        ASSERT_EQ(files.size(), 2);
+        for (const QString &f : files) {
+            SCOPED_TRACE(str(f));
+            const QString file = dir.file(QStringLiteral("pool/") + f);
+            int32_t version = 0;
+            ASSERT_EQ(lib.fn<d2fmodfv_FileVersion_t>("d2ffmdfv_FileVersion")(lib.ctx(), str(file).c_str(), &version), 0);
+            EXPECT_EQ(version, builder);
+            EXPECT_NE(lib.load(file), 0u);
+        }
+    }
+}
+
 TEST(StandinLibrary, LoadReportsVersionsAndMissingReferences)
 {
     testsupport::TempDir dir;

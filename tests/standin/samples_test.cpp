@@ -98,6 +98,8 @@ TEST(StandinSamples, SyntheticSetsAreLargeAndRepeatable)
         EXPECT_EQ(bytes, testsupport::readAll(dir.file(QStringLiteral("b/") + f)));
         standin::Module m;
         ASSERT_TRUE(standin::read_binary(std::string_view(bytes.constData(), bytes.size()), m).ok);
+        // Each module is saved by the version the set was made for.
+        EXPECT_EQ(m.savedBy, 111020200u);
         std::size_t objects = 0;
         std::function<void(const standin::Object &)> count = [&](const standin::Object &o) {
             ++objects;

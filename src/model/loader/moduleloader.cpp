@@ -836,6 +836,7 @@ void TOracleModuleChangeList::Add(TOracleModuleLoader *loader)
     if (!m_modules.contains(loader)) {
         m_modules.append(loader);
         connect(loader, &QObject::destroyed, this, [this, loader] { m_modules.removeAll(loader); });
+        emit Added(loader);
     }
 }
 

@@ -387,6 +387,10 @@ public:
     void Add(TOracleModuleLoader *loader);
     void Remove(TOracleModuleLoader *loader);
 
+Q_SIGNALS:
+    // A loader not listed before joined the list: its module has unsaved changes.
+    void Added(TOracleModuleLoader *loader);
+
 private:
     QList<TOracleModuleLoader *> m_modules;
 };

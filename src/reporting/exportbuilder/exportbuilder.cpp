@@ -183,20 +183,17 @@ QStringList WrapLineAtBlanks(const QString &line, int width)
         ++indentEnd;
     qsizetype p = 0;
     while (line.size() - p > width) {
+        // The piece ends before the last run of blanks that starts within the
+        // width; the blanks start the next piece. Without one it is cut at the width.
         qsizetype cut = width;
-        bool atBlank = false;
         for (qsizetype k = width; k > 0; --k) {
             if (line.at(p + k) == QLatin1Char(' ') && p + k > indentEnd && line.at(p + k - 1) != QLatin1Char(' ')) {
                 cut = k;
-                atBlank = true;
                 break;
             }
         }
         pieces << line.mid(p, cut);
         p += cut;
-        if (atBlank)
-            while (p < line.size() && line.at(p) == QLatin1Char(' '))
-                ++p;
     }
     if (p < line.size())
         pieces << line.mid(p);

@@ -24,9 +24,12 @@ class TUtf8FileWriter;
 enum TExportBuilderCharacterCase { csNone, csUpper, csLower };
 
 // A line too long for a width, in pieces of at most width characters: broken
-// at the last blank that fits, so that a word stays whole, and cut only where
-// a word alone is longer. The blanks a line starts with (an indentation) never
-// make a break; a width below 1 leaves the line whole.
+// before the last blank that fits, so that a word stays whole, and cut only
+// where a word alone is longer. Nothing of the line is lost: the blanks of a
+// break start the next piece, where a fixed-width text column shows them
+// (blanks ending a piece would look like the column's padding), and the pieces
+// joined give the line again. The blanks a line starts with (an indentation)
+// never make a break; a width below 1 leaves the line whole.
 QStringList WrapLineAtBlanks(const QString &line, int width);
 
 class TExportBuilderToken

@@ -131,8 +131,9 @@ TEST_F(ReportRows, TextRowsWrapMultiLineValuesToThePropvalWidth)
     } cases[] = {
         {3, QStringLiteral("[000]\r\n 1:b \r\n egi \r\n n   \r\n 000 \r\n 2:  \r\n  a  \r\n :=  \r\n 'x& \r\n y'; \r\n"
                            " 000 \r\n 3:e \r\n nd; \r\n")},
-        // Broken at blanks, a word cut only where it alone is longer than the room.
-        {10, QStringLiteral("[0001:begin]\r\n 0002:  a   \r\n      :=    \r\n      'x&y' \r\n      ;     \r\n"
+        // Broken before blanks, which start the continuations, a word cut only where
+        // it alone is longer than the room.
+        {10, QStringLiteral("[0001:begin]\r\n 0002:  a   \r\n       :=   \r\n       'x&y \r\n      ';    \r\n"
                             " 0003:end;  \r\n")},
         {40, QStringLiteral("[0001:begin                              ]\r\n"
                             " 0002:  a := 'x&y';                       \r\n"
@@ -142,6 +143,36 @@ TEST_F(ReportRows, TextRowsWrapMultiLineValuesToThePropvalWidth)
         const QString text = rows(QStringLiteral("[{#PROPVAL WIDTH=%1}]\r\n").arg(c.width), efmAll, false);
         const qsizetype at = text.lastIndexOf(QStringLiteral("\r\n[")) + 2;
         EXPECT_EQ(text.mid(at), c.trigger) << c.width;
+    }
+}
+
+// A value line wrapped in a text report keeps every character: the blank of the
+// break starts the continuation, where the column's padding cannot hide it. Both
+// a one-line value in a word-wrapped column and a line of a multi-line value.
+TEST(ReportRowsWrap, AWrappedLineKeepsTheBlankOfItsBreak)
+{
+    treetest::loadMetadata11g(true);
+    const struct
+    {
+        const char *text;
+        const char *rows;
+    } cases[] = {
+        {"order_id = :orders.id;", "[order_id =       ]\r\n  :orders.id;      \r\n"},
+        {"begin\norder_id = :orders.id;\nend;", "[0001:begin       ]\r\n 0002:order_id =   \r\n"
+                                                  "       :orders.id; \r\n 0003:end;         \r\n"},
+    };
+    for (const auto &c : cases) {
+        FakeModuleHost host;
+        host.extractLines = true;
+        TOracleModuleFile root(&host, 1);
+        TOracleModuleObject *trigger = root.AddNode(ootD2FFO_TRIGGER, D2FP_TRIGGER)->AddObject(2);
+        trigger->AddProperty(D2FP_NAME, QStringLiteral("POST-QUERY"));
+        trigger->AddProperty(D2FP_TRG_TXT, QString::fromLatin1(c.text));
+        TExportBuilder builder;
+        builder.AddTextPart(QStringLiteral("CONTENTROW"), QStringLiteral("[{#PROPVAL WIDTH=17 wrap=words}]\r\n"));
+        PropExplorerAddRows(builder, &root, efmAll, false);
+        const QString text = builder.GetText();
+        EXPECT_EQ(text.mid(text.lastIndexOf(QStringLiteral("\r\n[")) + 2), QLatin1String(c.rows)) << c.text;
     }
 }
 

@@ -576,14 +576,27 @@ void TFrameDevCompare::showNames()
     }
 }
 
-// A module of a files compare saved under another name is shown under it.
+// A module saved under another name is shown under it: in a files compare the
+// module's names, the tab and the headers follow the sides' files; in every
+// compare the rows and the path bar, which name the file, are shown anew.
 void TFrameDevCompare::followSavedNames()
 {
     for (const QMetaObject::Connection &connection : std::as_const(m_nameConnections))
         disconnect(connection);
     m_nameConnections.clear();
     TOracleModuleComparerBaseHandler *e = engine();
-    TOracleModuleComparerBase *root = e ? e->ModuleObject() : nullptr;
+    if (!e)
+        return;
+    // Only a module with unsaved changes is saved from the page, so the loaders that
+    // join the change list are those that may take a new name (the files of a
+    // folder compare are loaded as they are needed).
+    if (TOracleModuleChangeList *changes = e->ModuleChangeList()) {
+        m_nameConnections.append(
+            connect(changes, &TOracleModuleChangeList::Added, this, &TFrameDevCompare::followSavedName));
+        for (TOracleModuleLoader *loader : changes->ModuleList())
+            followSavedName(loader);
+    }
+    TOracleModuleComparerBase *root = e->ModuleObject();
     if (!root || m_module->CompareMode() == mcmDirectory2Way || m_module->CompareMode() == mcmDirectory3Way)
         return;
     for (const int side : {int(omotOld), int(omotNew), int(omotBase)}) {
@@ -602,6 +615,23 @@ void TFrameDevCompare::followSavedNames()
                                              showNames();
                                          }));
     }
+}
+
+void TFrameDevCompare::followSavedName(TOracleModuleLoader *loader)
+{
+    m_nameConnections.append(connect(loader, &TOracleModuleLoader::FilenameChanged, this,
+                                     &TFrameDevCompare::showFileNames, Qt::UniqueConnection));
+}
+
+// The rows and the path bar read the file's name from the module: shown anew, they
+// name the file the module has now.
+void TFrameDevCompare::showFileNames()
+{
+    if (m_detached)
+        return;
+    const QModelIndex current = m_tree->currentIndex().siblingAtColumn(0);
+    m_path->setHtml(current.isValid() ? QuickPathHTML(current) : QString());
+    m_tree->viewport()->update();
 }
 
 void TFrameDevCompare::ShowModule()

@@ -237,6 +237,8 @@ private:
     int m_weights[3] = {150, 150, 150};
     void showNames();
     void followSavedNames();
+    void followSavedName(TOracleModuleLoader *loader);
+    void showFileNames();
     std::unique_ptr<TOracleModuleComparerProgress> m_relay;
     QList<QMetaObject::Connection> m_nameConnections;
     QPointer<TOracleModuleComparerBaseHandler> m_subscribedEngine;

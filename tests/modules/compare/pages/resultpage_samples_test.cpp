@@ -370,6 +370,60 @@ TEST_F(ResultPageSamples, AReloadAfterSaveAsComparesTheSavedFile)
     EXPECT_EQ(files->FilenameNew(), target);
 }
 
+// After a save under another name the path bar and the file's row name the saved
+// file, in a files compare and for a file of a folder compare.
+TEST_F(ResultPageSamples, AfterSaveAsThePathBarNamesTheSavedFile)
+{
+    const struct
+    {
+        TOracleModuleComparerMode mode;
+        const char *target;
+    } cases[] = {{mcmFiles2Way, "saved_files.fmb"}, {mcmDirectory2Way, "saved_folder.fmb"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.target);
+        const auto [oldFile, newFile] = writeEditedCopy();
+        module->setFilenameOld(oldFile);
+        module->setFilenameNew(newFile);
+        module->setDirectoryOld(m_work.file(QStringLiteral("old")));
+        module->setDirectoryNew(m_work.file(QStringLiteral("new")));
+        module->setCompareMode(c.mode);
+        auto *page = dynamic_cast<TFrameDevCompare *>(module->RunCompare(nullptr));
+        ASSERT_NE(page, nullptr);
+        waitForRun(page);
+        const auto fileRow = [&] {
+            return rowWhere(*page, [](const TOracleModuleComparerBase *n) {
+                return dynamic_cast<const TOracleModuleComparerFile *>(n) != nullptr;
+            });
+        };
+        if (page->treeModel()->canFetchMore(fileRow())) {
+            page->treeModel()->fetchMore(fileRow());
+            pagestest::processPending();
+        }
+        focus(*page, propertyRow(*page, QStringLiteral("TOTAL"), QStringLiteral("Width")));
+        typeValue(*page->dcEditor(), omotNew, QStringLiteral("77"));
+        EXPECT_TRUE(page->lbPath()->toPlainText().contains(QStringLiteral("orders.fmb > ")))
+            << page->lbPath()->toPlainText().toStdString();
+
+        const QString target = m_work.file(QLatin1String(c.target));
+        ModalAnswers answers;
+        answers.modal<QFileDialog>([&](QFileDialog &fd) {
+            fd.selectFile(target);
+            if (auto *edit = fd.findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+                edit->setText(target);
+            static_cast<QDialog &>(fd).accept();
+        });
+        ASSERT_TRUE(page->acSave->isEnabled());
+        page->acSave->trigger();
+        ASSERT_EQ(answers.answered(), 1);
+
+        const QString joined = QStringLiteral("orders.fmb<>") + QLatin1String(c.target);
+        const QString path = page->lbPath()->toPlainText();
+        EXPECT_TRUE(path.contains(joined + QStringLiteral(" > "))) << path.toStdString();
+        EXPECT_TRUE(path.endsWith(QStringLiteral("Width"))) << path.toStdString();
+        EXPECT_EQ(page->treeModel()->data(fileRow().siblingAtColumn(0), Qt::DisplayRole).toString(), joined);
+    }
+}
+
 TEST_F(ResultPageSamples, CopyingAnObjectIntoTheOtherModuleAddsItsRowsWithoutARebuild)
 {
     TFrameDevCompare *page = compareWithEditedCopy();
