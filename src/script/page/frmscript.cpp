@@ -977,6 +977,12 @@ bool TFrameScript::ErrorsShown() const
     return !m_errorsPanel->isHidden();
 }
 
+void TFrameScript::showCompileErrors()
+{
+    ShowErrorsIfAny(true);
+    fillErrors();
+}
+
 void TFrameScript::fillErrors()
 {
     m_errors->clear();
@@ -1051,8 +1057,7 @@ void TFrameScript::RunPause()
     m_lastLogRead = 0;
     try {
         const bool compiled = m_module->Compile();
-        ShowErrorsIfAny(true);
-        fillErrors();
+        showCompileErrors();
         if (compiled) {
             m_runStartedHere = true;
             if (!m_module->Execute())
@@ -1154,6 +1159,9 @@ void TFrameScript::handleScriptEvent(TScriptEvent event)
     case sceHalting:
         acRunPause->setEnabled(false);
         acStop->setEnabled(false);
+        break;
+    case sceCompileFailed:
+        showCompileErrors();
         break;
     case sceShowModuleLog:
         showModuleLogTab();

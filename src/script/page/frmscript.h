@@ -203,6 +203,10 @@ private:
     void addTab(const QString &caption, QWidget *page);
     int tabIndexOf(const QWidget *page) const;
     QWidget *activePage() const;
+    // Shows the compile-error panel, fills it from the module's CompileErrors
+    // and jumps to the first error: after F9 and after a command-line run
+    // that did not compile.
+    void showCompileErrors();
     void fillErrors();
     void setRunPause(const QString &caption, int image, const QKeySequence &key);
     void autosaveLog();

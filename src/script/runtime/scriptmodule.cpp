@@ -872,6 +872,8 @@ void TScriptApplicationModule::RunFromCLI(const TCLIParser &parser, bool &exitAf
                    + QLatin1Char(' ') + entry.Error(),
                LogError);
     }
+    if (m_showScriptLog)
+        NotifyScriptListeners(sceCompileFailed);
     finishCommandLineRun(saveTo, true);
 }
 

@@ -46,6 +46,9 @@ enum TScriptEvent {
     sceLogAdded,
     sceShowModuleLog,
     sceModuleLogModeChanged,
+    // A command-line run that shows its page did not compile: the page lists
+    // the module's CompileErrors as after a compile of its own.
+    sceCompileFailed,
 };
 
 // The kind of a compile message.

@@ -4,7 +4,9 @@
 
 #include "scriptpage_test_support.h"
 
+#include "core/cli/cliparser.h"
 #include "core/text/stringcollection.h"
+#include "shell/startup/exitcode.h"
 #include "script/workbench/scriptstructure.h"
 
 #include <QDir>
@@ -143,6 +145,48 @@ TEST_F(ScriptPageTest, CompileErrorsAreListedAndJumpedTo)
     EXPECT_EQ(page()->Tabs()->currentIndex(), 0);
     EXPECT_EQ(editorCaret(*mainEditor()->Editor()).line, 3);
     EXPECT_TRUE(page()->ErrorsShown());
+}
+
+// A command-line run that shows its page and does not compile lists its
+// compile messages and goes to the offending line as F9 does; its log and
+// its failure stay those of any command-line run.
+TEST_F(ScriptPageTest, ACommandLineRunShowingItsPageListsCompileErrorsAndJumpsToThem)
+{
+    const QString file = writeScript(QStringLiteral("job.p2s"),
+                                     QStringLiteral("var a: Integer;\r\nbegin\r\n  a := ;\r\nend;"));
+    bool exitAfter = true;
+    {
+        const shelltest::CommandLine commandLine(
+            {QStringLiteral("SCRIPT"), QStringLiteral("RUN=") + file, QStringLiteral("SHOWSCRIPTLOG")});
+        m_module->RunFromCLI(CLIParser(), exitAfter);
+    }
+    EXPECT_FALSE(exitAfter);
+    EXPECT_TRUE(RunFailed());
+    ResetExitCodes();
+    EXPECT_FALSE(m_module->IsExecuting());
+    ASSERT_EQ(m_module->Frames().size(), 1);
+    m_page = qobject_cast<TFrameScript *>(m_module->Frames().constFirst());
+    ASSERT_TRUE(m_page);
+
+    EXPECT_EQ(page()->Tabs()->currentIndex(), 0);
+    ASSERT_TRUE(page()->ErrorsShown());
+    QTreeWidget *errors = page()->ErrorList();
+    ASSERT_EQ(errors->topLevelItemCount(), m_module->CompileErrors().size());
+    ASSERT_GE(errors->topLevelItemCount(), 1);
+    QTreeWidgetItem *first = errors->topLevelItem(0);
+    EXPECT_EQ(first->text(1), QStringLiteral("job.p2s"));
+    EXPECT_TRUE(first->text(0).startsWith(QStringLiteral("3:"))) << first->text(0).toStdString();
+    EXPECT_EQ(first->text(3), m_module->CompileErrors().constFirst().Error());
+    EXPECT_TRUE(first->isSelected());
+    EXPECT_EQ(editorCaret(*mainEditor()->Editor()).line, 3);
+
+    // The run log, on the page and in its file, holds the compile error lines.
+    const QString logFile = QFileInfo(file).absolutePath() + QStringLiteral("/job.log");
+    const QString log = StringCollection->LoadStr(logFile);
+    EXPECT_TRUE(log.contains(QStringLiteral("***SCRIPT COMPILE ERROR: job.p2s [L:3] "))) << log.toStdString();
+    EXPECT_TRUE(waitUntil([this] {
+        return page()->ExecLog()->LogView()->text().contains(QStringLiteral("***SCRIPT COMPILE ERROR: job.p2s [L:3] "));
+    }));
 }
 
 TEST_F(ScriptPageTest, F9PausesAndResumesARunAndStopHaltsIt)
