@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <utility>
 
 namespace {
@@ -36,6 +37,25 @@ protected:
         out.write(bytes);
     }
 
+    // The libraries the sample orders form attaches and subclasses from, beside the forms.
+    void copyLibraries()
+    {
+        for (const QString &library : {QStringLiteral("orders_lib.pll"), QStringLiteral("standard.olb")})
+            ASSERT_TRUE(QFile::copy(QStringLiteral(QUELVAR_BINARY_DIR "/standin/samples/12c/") + library,
+                                    m_work.file(library)));
+    }
+
+    // A change of the order number's prompt to the text form's line `to`, for copyForm.
+    static std::function<void(QByteArray &)> prompt(const QByteArray &to)
+    {
+        return [to](QByteArray &source) {
+            const QByteArray from("D2FP_PRMPT = <<\"Order\">>");
+            const qsizetype at = source.indexOf(from);
+            ASSERT_GE(at, 0);
+            source.replace(at, from.size(), to);
+        };
+    }
+
     // The text form of a form module, through a copy.
     QByteArray textOf(const QString &form)
     {
@@ -55,17 +75,7 @@ protected:
 // Overwrite.
 TEST_F(QuelvarChangedOnDiskWindow, SavingAMergeOverAFileChangedOnDiskAsksFirst)
 {
-    for (const QString &library : {QStringLiteral("orders_lib.pll"), QStringLiteral("standard.olb")})
-        ASSERT_TRUE(QFile::copy(QStringLiteral(QUELVAR_BINARY_DIR "/standin/samples/12c/") + library,
-                                m_work.file(library)));
-    const auto prompt = [](const QByteArray &to) {
-        return [to](QByteArray &source) {
-            const QByteArray from("D2FP_PRMPT = <<\"Order\">>");
-            const qsizetype at = source.indexOf(from);
-            ASSERT_GE(at, 0);
-            source.replace(at, from.size(), to);
-        };
-    };
+    copyLibraries();
     copyForm(QStringLiteral("one.fmb"), prompt("D2FP_PRMPT = <<\"Order #\">>"));
     copyForm(QStringLiteral("two.fmb"), prompt("D2FP_PRMPT = <<\"Order No\">>"));
     copyForm(QStringLiteral("theirs.fmb"), prompt("D2FP_PRMPT = <<\"Order Ref\">>"));
@@ -116,17 +126,7 @@ TEST_F(QuelvarChangedOnDiskWindow, SavingAMergeOverAFileChangedOnDiskAsksFirst)
 // a second Ctrl+S with Overwrite writes the module the page shows.
 TEST_F(QuelvarChangedOnDiskWindow, SavingInTheExplorerOverAFileChangedOnDiskAsksFirst)
 {
-    for (const QString &library : {QStringLiteral("orders_lib.pll"), QStringLiteral("standard.olb")})
-        ASSERT_TRUE(QFile::copy(QStringLiteral(QUELVAR_BINARY_DIR "/standin/samples/12c/") + library,
-                                m_work.file(library)));
-    const auto prompt = [](const QByteArray &to) {
-        return [to](QByteArray &source) {
-            const QByteArray from("D2FP_PRMPT = <<\"Order\">>");
-            const qsizetype at = source.indexOf(from);
-            ASSERT_GE(at, 0);
-            source.replace(at, from.size(), to);
-        };
-    };
+    copyLibraries();
     copyForm(QStringLiteral("one.fmb"), prompt("D2FP_PRMPT = <<\"Order #\">>"));
     copyForm(QStringLiteral("theirs.fmb"), prompt("D2FP_PRMPT = <<\"Order Ref\">>"));
     const QString one = m_work.file(QStringLiteral("one.fmb"));
