@@ -3,6 +3,7 @@
 #include "quelvar_window_fixture.h"
 
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -26,6 +27,8 @@ const QString QuestionTitle = QStringLiteral("^Changed on disk$");
 constexpr int CopyNewToOldX = 829;
 constexpr int CopyY = 678;
 constexpr int TreeRowY = 157;
+// The side bar's "Expand all" button, level with that row.
+constexpr int ExpandAllX = 20;
 
 class QuelvarChangedOnDiskWindow : public QuelvarWindow
 {
@@ -118,6 +121,66 @@ TEST_F(QuelvarChangedOnDiskWindow, SavingAMergeOverAFileChangedOnDiskAsksFirst)
     EXPECT_FALSE(written.contains("D2FP_PRMPT = <<\"Order Ref\">>"));
 
     // Saved: closing the window asks nothing.
+    closeAndExpectEnd(quelvar, display, window);
+}
+
+// The same in a folder compare: the file's rows are made when it is expanded, the
+// prompt merged into the old folder's form, and a colleague's version written over
+// it. Ctrl+S asks; Cancel leaves the colleague's file; Overwrite writes the merge.
+TEST_F(QuelvarChangedOnDiskWindow, SavingAFolderCompareMergeOverAFileChangedOnDiskAsksFirst)
+{
+    for (const QString &side : {QStringLiteral("old"), QStringLiteral("new")}) {
+        QDir(m_work.path()).mkpath(side);
+        for (const QString &library : {QStringLiteral("orders_lib.pll"), QStringLiteral("standard.olb")})
+            ASSERT_TRUE(QFile::copy(QStringLiteral(QUELVAR_BINARY_DIR "/standin/samples/12c/") + library,
+                                    m_work.file(side + QLatin1Char('/') + library)));
+    }
+    copyForm(QStringLiteral("old/orders.fmb"), prompt("D2FP_PRMPT = <<\"Order #\">>"));
+    copyForm(QStringLiteral("new/orders.fmb"), prompt("D2FP_PRMPT = <<\"Order No\">>"));
+    copyForm(QStringLiteral("theirs.fmb"), prompt("D2FP_PRMPT = <<\"Order Ref\">>"));
+    const QString old = m_work.file(QStringLiteral("old/orders.fmb"));
+    const QByteArray theirs = testsupport::readAll(m_work.file(QStringLiteral("theirs.fmb")));
+    ASSERT_FALSE(theirs.isEmpty());
+    const e2etest::VirtualDisplay display;
+    ASSERT_FALSE(display.name().isEmpty()) << "Xvfb did not start";
+    QProcess quelvar;
+    start(quelvar, display,
+          {QStringLiteral("COMPARE"), QStringLiteral("DIRECTORY1=") + m_work.file(QStringLiteral("old")),
+           QStringLiteral("DIRECTORY2=") + m_work.file(QStringLiteral("new"))});
+    const QString window = display.waitForWindow(MainWindowTitle);
+    ASSERT_FALSE(window.isEmpty()) << quelvar.readAllStandardError().toStdString();
+    ASSERT_TRUE(waitForLog(quelvar, "TFrameDevCompare.compareEnded").contains("TFrameDevCompare.compareEnded"))
+        << testsupport::readAll(log()).toStdString();
+    // The form's row (below the folders' row), all of it opened with the side bar's
+    // "++", the order number's item reached by typing its name.
+    display.click(window, 200, TreeRowY);
+    display.click(window, ExpandAllX, TreeRowY);
+    quelvar.waitForFinished(1500);
+    display.click(window, 200, TreeRowY);
+    display.type(window, QStringLiteral("ID"));
+    display.shot(QStringLiteral("window-folder-compare-merge.png"));
+    display.click(window, CopyNewToOldX, CopyY);
+    quelvar.waitForFinished(1000);
+
+    writeFile(old, theirs);
+    display.key(window, QStringLiteral("ctrl+s"));
+    QString question = display.waitForWindow(QuestionTitle);
+    ASSERT_FALSE(question.isEmpty()) << "the save asked nothing before it replaced the file";
+    display.key(question, QStringLiteral("Escape"));
+    quelvar.waitForFinished(1000);
+    EXPECT_EQ(testsupport::readAll(old), theirs) << "Cancel wrote the file";
+
+    display.key(window, QStringLiteral("ctrl+s"));
+    question = display.waitForWindow(QuestionTitle);
+    ASSERT_FALSE(question.isEmpty()) << "the merge was gone after Cancel, or the second save asked nothing";
+    display.key(question, QStringLiteral("o"));
+    for (int round = 0; round < 300 && testsupport::readAll(old) == theirs; ++round)
+        if (quelvar.waitForFinished(100))
+            break;
+    const QByteArray written = textOf(old);
+    EXPECT_TRUE(written.contains("D2FP_PRMPT = <<\"Order No\">>")) << "Overwrite did not write the merge";
+    EXPECT_FALSE(written.contains("D2FP_PRMPT = <<\"Order Ref\">>"));
+
     closeAndExpectEnd(quelvar, display, window);
 }
 
