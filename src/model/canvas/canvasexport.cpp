@@ -61,6 +61,19 @@ ColorMap makeColorMap(int colours)
     return map;
 }
 
+// The GIF colour map of the colours, padded with black to the power of two
+// (at least 2) that GIF asks for.
+ColorMap colourMapOf(const std::vector<GifColorType> &colours)
+{
+    int size = 2;
+    while (size < int(colours.size()))
+        size *= 2;
+    ColorMap map = makeColorMap(size);
+    for (int k = 0; k < size; ++k)
+        map->Colors[k] = k < int(colours.size()) ? colours[size_t(k)] : GifColorType{0, 0, 0};
+    return map;
+}
+
 // A palette of the picture's own colours when it has at most 256 of them, each
 // pixel its colour's index; nullptr for a picture with more. A colour map's size
 // is a power of two: the entries past the colours used stay black.
@@ -82,13 +95,7 @@ ColorMap exactPalette(const std::vector<GifByteType> &red, const std::vector<Gif
         index.emplace(key, indices[i]);
         colours.push_back({red[i], green[i], blue[i]});
     }
-    int size = 2;
-    while (size < int(colours.size()))
-        size *= 2;
-    ColorMap map = makeColorMap(size);
-    for (int k = 0; k < size; ++k)
-        map->Colors[k] = k < int(colours.size()) ? colours[size_t(k)] : GifColorType{0, 0, 0};
-    return map;
+    return colourMapOf(colours);
 }
 
 // A palette for a picture of more than 256 colours: its most frequent colours
@@ -149,13 +156,7 @@ ColorMap mixedPalette(int width, int height, std::vector<GifByteType> &red, std:
     }
     for (size_t i = 0; i < red.size(); ++i)
         indices[i] = nearest[keyOf(i)];
-    int size = 2;
-    while (size < int(colours.size()))
-        size *= 2;
-    ColorMap map = makeColorMap(size);
-    for (int k = 0; k < size; ++k)
-        map->Colors[k] = k < int(colours.size()) ? colours[size_t(k)] : GifColorType{0, 0, 0};
-    return map;
+    return colourMapOf(colours);
 }
 
 } // namespace canvasexport

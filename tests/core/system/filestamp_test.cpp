@@ -62,21 +62,28 @@ TEST(FileStamp, TellsWhatHappenedToTheFileSinceItWasRead)
     }
 }
 
-TEST(FileStamp, ARewriteWithinTheClockTickIsFoundByTheContent)
+// Writes the bytes over the start of the file and gives it back its time: the
+// same size and the same time, as a file system with a coarse clock shows a
+// rewrite within one tick.
+void rewriteWithinTheTick(const QString &fn, const QByteArray &bytes)
 {
-    testsupport::TempDir dir;
-    const QString fn = dir.write(QStringLiteral("f.txt"), "old");
-    const FileStamp stamp = FileStamp::of(fn, "old");
     struct stat before {};
     ASSERT_EQ(::stat(QFile::encodeName(fn).constData(), &before), 0);
     {
         QFile file(fn);
         ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-        file.write("new");
+        file.write(bytes);
     }
-    // The same size and the same time, as a file system with a coarse clock shows it.
     const struct timespec times[2] = {before.st_atim, before.st_mtim};
     ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(fn).constData(), times, 0), 0);
+}
+
+TEST(FileStamp, ARewriteWithinTheClockTickIsFoundByTheContent)
+{
+    testsupport::TempDir dir;
+    const QString fn = dir.write(QStringLiteral("f.txt"), "old");
+    const FileStamp stamp = FileStamp::of(fn, "old");
+    ASSERT_NO_FATAL_FAILURE(rewriteWithinTheTick(fn, "new"));
     EXPECT_TRUE(stamp.changedOnDisk(fn));
     EXPECT_FALSE(FileStamp::of(fn, "new").changedOnDisk(fn));
 }
@@ -89,15 +96,7 @@ TEST(FileStamp, AFileStampedWithoutItsBytesStillSeesARewriteWithinTheTick)
     const QString fn = dir.write(QStringLiteral("f.txt"), "old");
     const FileStamp stamp = FileStamp::ofFile(fn);
     EXPECT_FALSE(stamp.changedOnDisk(fn));
-    struct stat before {};
-    ASSERT_EQ(::stat(QFile::encodeName(fn).constData(), &before), 0);
-    {
-        QFile file(fn);
-        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-        file.write("new");
-    }
-    const struct timespec times[2] = {before.st_atim, before.st_mtim};
-    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(fn).constData(), times, 0), 0);
+    ASSERT_NO_FATAL_FAILURE(rewriteWithinTheTick(fn, "new"));
     EXPECT_TRUE(stamp.changedOnDisk(fn));
 }
 
