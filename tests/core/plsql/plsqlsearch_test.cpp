@@ -156,11 +156,10 @@ TEST(PLSQLSearch, Parentheses)
     EXPECT_EQ(p.FindClosingParen(1), -1);
 }
 
-// Four times the text must cost less than eight times as much (a quadratic
-// search costs sixteen times as much). Where a loaded machine slows the larger
-// input down more (its caches, its memory), the growth of a plain collection
-// of the same matches, which is linear, shows it: the search may then grow by
-// up to twice as much as that collection.
+// Sixteen times the text must cost well under sixty-four times as much: a
+// linear search costs about sixteen times as much, a quadratic one about 256
+// times. The wide gap keeps the check sound on a loaded machine, where caches
+// and memory slow the larger input down more than its length alone.
 TEST(PLSQLSearch, RegularExpressionSearchGrowsLinearly)
 {
     // Many short matches: every one appends a result.
@@ -170,25 +169,17 @@ TEST(PLSQLSearch, RegularExpressionSearchGrowsLinearly)
             text += QStringLiteral("abc_d ");
         return text;
     };
-    const QString smallText = words(100000);
+    const QString smallText = words(25000);
     const QString largeText = words(400000);
     TPLSQLParser small(psPLSQL);
     small.SetText(smallText);
     TPLSQLParser large(psPLSQL);
     large.SetText(largeText);
     const QRegularExpression pattern(QStringLiteral("[a-z_]+"), QRegularExpression::CaseInsensitiveOption);
-    const auto collect = [&pattern](const QString &text) {
-        std::vector<QString> matches;
-        for (QRegularExpressionMatchIterator it = pattern.globalMatch(text); it.hasNext();)
-            matches.push_back(it.next().captured());
-        return matches.size();
-    };
     const double searchGrowth = plsqltest::costRatio([&] { small.FindEx(pattern, false, false); },
                                                      [&] { large.FindEx(pattern, false, false); });
-    const double linearGrowth = plsqltest::costRatio([&] { collect(smallText); }, [&] { collect(largeText); });
     ASSERT_EQ(large.FindExCount(), 66667);
     EXPECT_EQ(large.GetFindExResultsPos(66666), 399997);
     EXPECT_EQ(large.GetFindExResults(66666), QStringLiteral("abc_d"));
-    EXPECT_TRUE(searchGrowth < 8.0 || searchGrowth < 2 * linearGrowth)
-        << "search " << searchGrowth << ", linear " << linearGrowth;
+    EXPECT_LT(searchGrowth, 64.0);
 }
