@@ -86,7 +86,7 @@ TEditorPage::TEditorPage(TFrameScript *frame, const QString &fileName, bool load
 
     if (load && !fileName.isEmpty() && QFileInfo::exists(fileName)) {
         m_diskStamp = FileStamp::ofFile(fileName);
-        m_editor->setText(StringCollection->LoadStr(fileName));
+        m_editor->setTextWithItsLineBreaks(StringCollection->LoadStr(fileName));
         m_editor->setReadOnly(IsReadOnlyScriptFile(fileName));
     }
     m_editor->setModified(false);
@@ -177,7 +177,8 @@ QString TEditorPage::Text() const
 
 void TEditorPage::SetText(const QString &text)
 {
-    m_editor->setText(text);
+    // Return, paste and templates write the script's own line breaks.
+    m_editor->setTextWithItsLineBreaks(text);
 }
 
 QString TEditorPage::UnitName() const

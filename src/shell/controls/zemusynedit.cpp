@@ -4,12 +4,14 @@
 #include "shared_resources/formsharedcomponents.h"
 #include "shared_resources/tcolor.h"
 
+#include <QByteArray>
 #include <QFocusEvent>
 #include <QFontMetrics>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QResizeEvent>
 #include <QScrollBar>
+#include <QStringView>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -138,6 +140,9 @@ TZEMUSynEdit::TZEMUSynEdit(QWidget *parent)
     connect(this, &QsciScintilla::cursorPositionChanged, this, [this](int, int) { invalidateGutter(); });
     connect(this, &QsciScintilla::linesChanged, this, &TZEMUSynEdit::invalidateGutter);
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &TZEMUSynEdit::invalidateGutter);
+    // Connected after the editor's own auto-indent, which reads the line left
+    // behind before it is emptied.
+    connect(this, &QsciScintillaBase::SCN_CHARADDED, this, &TZEMUSynEdit::emptyBlankLineLeftBehind);
     m_gutter->setGeometry(0, 0, 1, viewport()->height());
     m_gutter->show();
 }
@@ -223,15 +228,59 @@ bool TZEMUSynEdit::SearchNext()
 
 int TZEMUSynEdit::ReplaceAll(const QString &replace)
 {
-    int count = 0;
-    const QString replaced = m_searchEngine->ReplaceAll(text(), replace, &count);
-    if (count > 0) {
-        beginUndoAction();
-        selectAll();
-        replaceSelectedText(replaced);
-        endUndoAction();
+    const QString content = text();
+    const QList<TSynFoundText> found = m_searchEngine->FindAll(content);
+    if (found.isEmpty())
+        return 0;
+    // The editor counts bytes: one walk over the text gives every match's byte
+    // range. Replacing from the last match back keeps the earlier ranges valid,
+    // and the editor moves the caret with each change before it.
+    QList<std::pair<long, long>> ranges;
+    ranges.reserve(found.size());
+    long bytes = 0;
+    qsizetype walked = 0;
+    for (const TSynFoundText &match : found) {
+        bytes += long(QStringView(content).mid(walked, match.Start - walked).toUtf8().size());
+        const long length = long(QStringView(content).mid(match.Start, match.Length).toUtf8().size());
+        ranges.append({bytes, bytes + length});
+        bytes += length;
+        walked = match.Start + match.Length;
     }
-    return count;
+    beginUndoAction();
+    for (qsizetype i = found.size() - 1; i >= 0; --i) {
+        const QByteArray replacement = m_searchEngine->Replacement(content, found.at(i), replace).toUtf8();
+        SendScintilla(SCI_SETTARGETRANGE, static_cast<unsigned long>(ranges.at(i).first), ranges.at(i).second);
+        SendScintilla(SCI_REPLACETARGET, static_cast<unsigned long>(replacement.size()), replacement.constData());
+    }
+    endUndoAction();
+    return int(found.size());
+}
+
+void TZEMUSynEdit::setTextWithItsLineBreaks(const QString &text)
+{
+    setEolMode(LineBreakStyleOf(text, eolMode()));
+    setText(text);
+}
+
+void TZEMUSynEdit::emptyBlankLineLeftBehind(int character)
+{
+    if (character != '\n' && character != '\r')
+        return;
+    // With CR LF the editor reports both characters: the second finds nothing left to do.
+    const long caret = SendScintilla(SCI_GETCURRENTPOS);
+    const long line = SendScintilla(SCI_LINEFROMPOSITION, static_cast<unsigned long>(caret));
+    if (line < 1)
+        return;
+    const long start = SendScintilla(SCI_POSITIONFROMLINE, static_cast<unsigned long>(line - 1));
+    const long end = SendScintilla(SCI_GETLINEENDPOSITION, static_cast<unsigned long>(line - 1));
+    if (end <= start)
+        return;
+    for (long pos = start; pos < end; ++pos) {
+        const long c = SendScintilla(SCI_GETCHARAT, static_cast<unsigned long>(pos));
+        if (c != ' ' && c != '\t')
+            return;
+    }
+    SendScintilla(SCI_DELETERANGE, static_cast<unsigned long>(start), end - start);
 }
 
 void TZEMUSynEdit::setOptions(const QSet<QString> &options)
@@ -280,6 +329,18 @@ void TZEMUSynEdit::focusOutEvent(QFocusEvent *event)
 {
     applySelectionVisibility(false);
     QsciScintilla::focusOutEvent(event);
+}
+
+QsciScintilla::EolMode LineBreakStyleOf(const QString &text, QsciScintilla::EolMode otherwise)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text.at(i) == QLatin1Char('\n'))
+            return QsciScintilla::EolUnix;
+        if (text.at(i) == QLatin1Char('\r'))
+            return i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n') ? QsciScintilla::EolWindows
+                                                                             : QsciScintilla::EolMac;
+    }
+    return otherwise;
 }
 
 // ---------------------------------------------------------------- scroll box

@@ -74,6 +74,9 @@ struct TGutterMark
     bool operator==(const TGutterMark &) const = default;
 };
 
+// The line-break style of a text: that of its first line break, otherwise.
+QsciScintilla::EolMode LineBreakStyleOf(const QString &text, QsciScintilla::EolMode otherwise);
+
 // The ruler marks of the lines firstLine to lastLine (1-based) for a top line, caret
 // line, text height and gutter width: numbers on line 1, the caret's line and every
 // tenth line, ticks on the others (longer on every fifth).
@@ -119,8 +122,15 @@ public:
     // stays marked while the focus is elsewhere (in a find bar), until the selection
     // changes.
     bool SearchNext();
-    // Replaces every match of the engine's pattern; returns how many.
+    // Replaces every match of the engine's pattern as one undo step; returns how
+    // many. The caret keeps its place in the text around it (after a match it
+    // stood in).
     int ReplaceAll(const QString &replace);
+
+    // Sets the text and makes its line-break style the one the editor writes
+    // from now on (Return, paste, inserted templates): the first line break of
+    // the text decides; a text without one keeps the current style.
+    void setTextWithItsLineBreaks(const QString &text);
 
     // The editor options, as the editor settings name them ("AutoIndent", ...); the
     // ones QScintilla knows are applied to it.
@@ -153,6 +163,9 @@ protected:
 
 private:
     void invalidateGutter();
+    // After a line break is typed: the line left behind loses its blanks when it
+    // holds nothing else, so an empty line keeps no indent.
+    void emptyBlankLineLeftBehind(int character);
     void applySelectionVisibility(bool focused);
 
     TSynFindEngine *m_searchEngine;

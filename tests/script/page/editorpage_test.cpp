@@ -3,6 +3,8 @@
 
 #include "scriptpage_test_support.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QDragMoveEvent>
 #include <QFile>
 #include <QDropEvent>
@@ -194,4 +196,40 @@ TEST_F(ScriptPageTest, HelpTakesTheWordAtTheCaretUpperCased)
     mainEditor()->Editor()->setFocus();
     ASSERT_TRUE(waitUntil([&] { return mainEditor()->Editor()->hasFocus(); }));
     EXPECT_EQ(page()->HelpKeyword(), QStringLiteral("LOGADD"));
+}
+
+// Keys as a person presses them: End, Return, a typed line, Return again. The
+// script's own line breaks are written every time, and a line left empty by
+// two Returns after an indented line keeps no blanks.
+TEST_F(ScriptPageTest, ReturnAndTypingWriteTheScriptsOwnLineBreaks)
+{
+    page();
+    m_window->show();
+    struct Case
+    {
+        QString lineEnd;
+    };
+    const Case cases[] = {{QStringLiteral("\r\n")}, {QStringLiteral("\n")}};
+    for (const Case &c : cases) {
+        const QString eol = c.lineEnd;
+        mainEditor()->SetText(QStringLiteral("begin") + eol + QStringLiteral("  LogAdd('old');") + eol
+                              + QStringLiteral("end;"));
+        TZEMUSynEdit *editor = mainEditor()->Editor();
+        editor->setFocus();
+        setEditorCaret(*editor, EditorPos{1, 2});
+        QTest::keyClick(editor, Qt::Key_End);
+        QTest::keyClick(editor, Qt::Key_Return);
+        // No letters: the proposal list stays shut and takes no Return.
+        QTest::keyClicks(editor, QStringLiteral("(1 + 2);"));
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTest::keyClicks(editor, QStringLiteral("3;"));
+        // A pasted text takes the script's line breaks as well.
+        QApplication::clipboard()->setText(QStringLiteral("\ny;\r\nz;"));
+        editor->paste();
+        const QString expected = QStringLiteral("begin") + eol + QStringLiteral("  LogAdd('old');") + eol
+                                 + QStringLiteral("  (1 + 2);") + eol + eol + QStringLiteral("  3;") + eol
+                                 + QStringLiteral("y;") + eol + QStringLiteral("z;") + eol + QStringLiteral("end;");
+        EXPECT_EQ(mainEditor()->Text(), expected) << mainEditor()->Text().toStdString();
+    }
 }
