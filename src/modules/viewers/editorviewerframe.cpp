@@ -4,6 +4,8 @@
 #include "core/tasks/tasklist.h"
 #include "shell/controls/zemusynedit.h"
 
+#include <Qsci/qsciscintillabase.h>
+
 #include <QApplication>
 #include <QComboBox>
 #include <QVBoxLayout>
@@ -167,7 +169,7 @@ void TEditorViewerFrame::storeFind(const QString &text, bool caseSensitive, bool
     m_findWholeWords = wholeWords;
 }
 
-bool TEditorViewerFrame::search(bool backward, bool fromStart)
+bool TEditorViewerFrame::search(bool backward, bool fromEdge)
 {
     // Nothing searched yet: the find bar opens, as the window's Find action does.
     if (m_findString.isEmpty()) {
@@ -185,7 +187,9 @@ bool TEditorViewerFrame::search(bool backward, bool fromStart)
     int line = 0;
     int index = 0;
     editor->getCursorPosition(&line, &index);
-    if (fromStart) {
+    if (fromEdge && backward) {
+        editor->SendScintilla(QsciScintillaBase::SCI_DOCUMENTEND);
+    } else if (fromEdge) {
         editor->setCursorPosition(0, 0);
     } else if (backward && editor->hasSelectedText()) {
         int fromLine = 0;
@@ -196,7 +200,7 @@ bool TEditorViewerFrame::search(bool backward, bool fromStart)
         editor->setCursorPosition(fromLine, fromIndex);
     }
     if (!editor->SearchNext()) {
-        if (fromStart)
+        if (fromEdge)
             editor->setCursorPosition(line, index);
         ViewerBeep();
         return false;
@@ -232,6 +236,12 @@ bool TEditorViewerFrame::FindPreviousText(const QString &text, bool caseSensitiv
 {
     storeFind(text, caseSensitive, wholeWords);
     return search(true, false);
+}
+
+bool TEditorViewerFrame::FindFromEnd(const QString &text, bool caseSensitive, bool wholeWords, TFrameFindDialog *)
+{
+    storeFind(text, caseSensitive, wholeWords);
+    return search(true, true);
 }
 
 void TEditorViewerFrame::FindDialogClosed(TFrameFindDialog *bar)

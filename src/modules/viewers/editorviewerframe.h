@@ -59,6 +59,7 @@ public:
     bool FindNextText(const QString &text, bool caseSensitive, bool wholeWords, TFrameFindDialog *bar) override;
     void FindPrevious() override;
     bool FindPreviousText(const QString &text, bool caseSensitive, bool wholeWords, TFrameFindDialog *bar) override;
+    bool FindFromEnd(const QString &text, bool caseSensitive, bool wholeWords, TFrameFindDialog *bar) override;
     void FindDialogClosed(TFrameFindDialog *bar) override;
     // Goto
     bool CanGoto() override { return true; }
@@ -81,7 +82,8 @@ protected:
 private:
     void dockBar(QWidget *old, QWidget *bar);
     // Whether the text was found.
-    bool search(bool backward, bool fromStart);
+    // From the caret, or with fromEdge from the start (the end when backward).
+    bool search(bool backward, bool fromEdge);
     void storeFind(const QString &text, bool caseSensitive, bool wholeWords);
 
     QVBoxLayout *m_barDock = nullptr;

@@ -2,6 +2,7 @@
 
 #include "shell/settings/qvarsettings.h"
 
+#include <QAbstractButton>
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QCheckBox>
@@ -19,6 +20,7 @@
 
 #include <climits>
 #include <functional>
+#include <initializer_list>
 
 namespace {
 
@@ -169,13 +171,16 @@ bool TFrameBar::eventFilter(QObject *watched, QEvent *event)
         // Return and Escape belong to the bar: no shortcut of the page or the
         // window (a page's Escape action, say) takes them first.
         auto *keyEvent = static_cast<QKeyEvent *>(event);
-        if (isBarKey(keyEvent->key())) {
+        const bool button = qobject_cast<QAbstractButton *>(watched) != nullptr;
+        if (button ? keyEvent->key() == Qt::Key_Escape : isBarKey(keyEvent->key())) {
             keyEvent->accept();
             return true;
         }
     } else if (event->type() == QEvent::KeyPress) {
         const auto *keyEvent = static_cast<QKeyEvent *>(event);
         const int key = keyEvent->key();
+        if (qobject_cast<QAbstractButton *>(watched) && key != Qt::Key_Escape)
+            return QWidget::eventFilter(watched, event);
         if (key == Qt::Key_Escape)
             escapePressed(watched);
         else if (isBarKey(key))
@@ -220,9 +225,13 @@ TFrameFindDialog::TFrameFindDialog(TApplicationFrame *page)
     connect(btnFindNext, &QToolButton::clicked, this, &TFrameFindDialog::findNextClicked);
     connect(btnFindPrevious, &QToolButton::clicked, this, &TFrameFindDialog::findPreviousClicked);
     connect(btnFindFromStart, &QToolButton::clicked, this, &TFrameFindDialog::findFromStartClicked);
+    // Escape closes the bar wherever in it the focus is.
+    for (QWidget *control : std::initializer_list<QWidget *>{btnFindNext, btnFindPrevious, btnFindFromStart,
+                                                             cbCaseSensitive, cbWholeWords})
+        watchKeys(control);
     connect(cbFind, &QComboBox::editTextChanged, this, [this] {
         // A changed text has not been searched yet.
-        showOutcome(true, false);
+        showOutcome(true, QString());
         // In filter mode the page filters as the user types.
         if (m_mode == fdFilter)
             findFromStartClicked();
@@ -253,8 +262,7 @@ void TFrameFindDialog::recordHistory()
     QvarSettings().SaveSettings();
 }
 
-void TFrameFindDialog::search(
-    bool (IApplicationFrameExtensionFind::*find)(const QString &, bool, bool, TFrameFindDialog *), bool wraps)
+void TFrameFindDialog::search(FindOperation find, FindOperation wrap)
 {
     recordHistory();
     IApplicationFrameExtensionFind *page = extension();
@@ -269,25 +277,25 @@ void TFrameFindDialog::search(
     bool wrapped = false;
     keepingFocus([&] {
         found = (page->*find)(text, caseSensitive, wholeWords, this);
-        if (!found && wraps && self && m_mode == fdSearch && !text.isEmpty()) {
+        if (!found && wrap && self && m_mode == fdSearch && !text.isEmpty()) {
             wrapped = true;
-            found = page->FindFromStart(text, caseSensitive, wholeWords, this);
+            found = (page->*wrap)(text, caseSensitive, wholeWords, this);
         }
     });
     // An empty text searches nothing: the page asks for one instead.
-    if (self && m_mode == fdSearch && !text.isEmpty())
-        showOutcome(found, wrapped && found);
+    if (!self || m_mode != fdSearch || text.isEmpty())
+        return;
+    QString note;
+    if (wrapped && found)
+        note = wrap == &IApplicationFrameExtensionFind::FindFromEnd ? QStringLiteral("Continued from the end")
+                                                                    : QStringLiteral("Continued from the start");
+    showOutcome(found, note);
 }
 
-void TFrameFindDialog::showOutcome(bool found, bool wrapped)
+void TFrameFindDialog::showOutcome(bool found, const QString &wrapNote)
 {
     m_notFound = !found;
-    if (!found)
-        lblStatus->setText(QStringLiteral("Not found"));
-    else if (wrapped)
-        lblStatus->setText(QStringLiteral("Continued from the start"));
-    else
-        lblStatus->setText(QString());
+    lblStatus->setText(found ? wrapNote : QStringLiteral("Not found"));
     QPalette status = palette();
     status.setColor(QPalette::WindowText, found ? palette().color(QPalette::WindowText) : QColor(0xC0, 0, 0));
     lblStatus->setPalette(status);
@@ -302,17 +310,17 @@ void TFrameFindDialog::showOutcome(bool found, bool wrapped)
 
 void TFrameFindDialog::findNextClicked()
 {
-    search(&IApplicationFrameExtensionFind::FindNextText, true);
+    search(&IApplicationFrameExtensionFind::FindNextText, &IApplicationFrameExtensionFind::FindFromStart);
 }
 
 void TFrameFindDialog::findPreviousClicked()
 {
-    search(&IApplicationFrameExtensionFind::FindPreviousText, false);
+    search(&IApplicationFrameExtensionFind::FindPreviousText, &IApplicationFrameExtensionFind::FindFromEnd);
 }
 
 void TFrameFindDialog::findFromStartClicked()
 {
-    search(&IApplicationFrameExtensionFind::FindFromStart, false);
+    search(&IApplicationFrameExtensionFind::FindFromStart, nullptr);
 }
 
 void TFrameFindDialog::notifyClosed()
@@ -356,8 +364,9 @@ TFrameReplaceDialog::TFrameReplaceDialog(TApplicationFrame *page)
         layout()->addWidget(w);
     btnClose = addCloseButton();
     connect(btnReplaceAll, &QToolButton::clicked, this, &TFrameReplaceDialog::replaceAllClicked);
-    watchKeys(cbFind);
-    watchKeys(cbReplace);
+    for (QWidget *control : std::initializer_list<QWidget *>{cbFind, cbReplace, btnReplaceAll, cbCaseSensitive,
+                                                             cbWholeWords})
+        watchKeys(control);
 }
 
 void TFrameReplaceDialog::replaceAllClicked()

@@ -35,6 +35,10 @@ public:
     virtual bool FindNextText(const QString &text, bool caseSensitive, bool wholeWords, TFrameFindDialog *bar) = 0;
     virtual void FindPrevious() = 0;
     virtual bool FindPreviousText(const QString &text, bool caseSensitive, bool wholeWords, TFrameFindDialog *bar) = 0;
+    // The last match of the text, searching back from the end; a backward search
+    // that misses goes on with it. A page that cannot search from the end answers
+    // false, and its backward searches do not wrap.
+    virtual bool FindFromEnd(const QString &, bool, bool, TFrameFindDialog *) { return false; }
     virtual void FindDialogClosed(TFrameFindDialog *bar) = 0;
 };
 
@@ -92,6 +96,8 @@ protected:
     // of the page or the window. Editable combo boxes take the keys themselves
     // before their line edit sees them, so the box is watched as well as its
     // line edit. The bar consumes both keys, whether it acts on them or not.
+    // On a button or check box only Escape is the bar's: Space and Return stay
+    // with the control.
     void watchKeys(QWidget *entry);
     // Enter and Escape in a bar's entry boxes.
     virtual bool enterPressed(QObject *, Qt::KeyboardModifiers) { return false; }
@@ -136,7 +142,7 @@ public:
     QCheckBox *cbCaseSensitive = nullptr;
     QCheckBox *cbWholeWords = nullptr;
     // What the last search came to: empty after a hit, "Not found" after a
-    // miss, a note when a forward search went on from the start.
+    // miss, a note when a search went on from the start or from the end.
     QLabel *lblStatus = nullptr;
     QToolButton *btnClose = nullptr;
 
@@ -155,11 +161,11 @@ protected:
 private:
     IApplicationFrameExtensionFind *extension() const;
     void recordHistory();
-    // Runs a search of the page; a forward search that misses goes on once from
-    // the start. The outcome shows in the bar.
-    void search(bool (IApplicationFrameExtensionFind::*find)(const QString &, bool, bool, TFrameFindDialog *),
-                bool wraps);
-    void showOutcome(bool found, bool wrapped);
+    using FindOperation = bool (IApplicationFrameExtensionFind::*)(const QString &, bool, bool, TFrameFindDialog *);
+    // Runs a search of the page; one that misses goes on once with wrap (from the
+    // start or from the end) when given. The outcome shows in the bar.
+    void search(FindOperation find, FindOperation wrap);
+    void showOutcome(bool found, const QString &wrapNote);
 
     TFindDialogMode m_mode = fdSearch;
     bool m_notFound = false;
