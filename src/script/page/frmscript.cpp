@@ -28,6 +28,7 @@
 #include <Qsci/qsciscintillabase.h>
 
 #include <QAction>
+#include <QCheckBox>
 #include <QActionGroup>
 #include <QComboBox>
 #include <QApplication>
@@ -1015,22 +1016,26 @@ void TFrameScript::JumpToError(QTreeWidgetItem *item)
     m_errors->clearSelection();
     item->setSelected(true);
     m_errors->setCurrentItem(item);
+    const int line = item->data(colPos, roleLine).toInt();
+    const int column = item->data(colPos, roleColumn).toInt();
+    // A unit column that names the script's file goes to the main page.
+    if (!JumpToSource(item->text(colUnit), line, column) && item->data(colUnit, roleUnit).toString() == MainModuleName)
+        JumpToSource(QString(), line, column);
+}
+
+bool TFrameScript::JumpToSource(const QString &unit, int line, int column)
+{
     TEditorPage *page = nullptr;
-    if (!FindEditor(item->text(colUnit), page)) {
-        // A unit column that names the script's file goes to the main page.
-        if (item->data(colUnit, roleUnit).toString() != MainModuleName)
-            return;
-        page = m_mainEditor;
-    }
+    if (!FindEditor(unit, page))
+        return false;
     if (GetEditor() != page)
         MakeEditorVisible(page);
     page->Editor()->setFocus();
-    const int line = item->data(colPos, roleLine).toInt();
-    const int column = item->data(colPos, roleColumn).toInt();
     if (line > 0) {
         setEditorCaret(*page->Editor(), EditorPos{column > 0 ? column : 1, line});
         page->Editor()->SendScintilla(QsciScintillaBase::SCI_VERTICALCENTRECARET);
     }
+    return true;
 }
 
 // --- Runs ------------------------------------------------------------------------------
@@ -1486,6 +1491,9 @@ bool TFrameScript::ShowFindDialog(TFrameFindDialog *bar)
         if (!dockBar(page, bar, &TEditorPage::FindDialog, &TEditorPage::SetFindDialog))
             return false;
         bar->cbFind->setCurrentText(searchTextAtCaret(*page->Editor()));
+        // The switches of the last search stay set.
+        bar->cbCaseSensitive->setChecked(m_findCaseSensitive);
+        bar->cbWholeWords->setChecked(m_findWholeWords);
         return true;
     }
     if (activePage() == m_execLog) {
@@ -1495,13 +1503,15 @@ bool TFrameScript::ShowFindDialog(TFrameFindDialog *bar)
         }
         closeAllDialogs();
         m_execLog->SetFindDialog(bar);
+        bar->cbCaseSensitive->setChecked(m_findCaseSensitive);
+        bar->cbWholeWords->setChecked(m_findWholeWords);
         bar->SetFocus();
         return true;
     }
     return false;
 }
 
-bool TFrameScript::find(bool fromStart, bool backwards)
+bool TFrameScript::find(FindOrigin origin, bool backwards)
 {
     TZEMUSynEdit *target = findTarget();
     if (!target)
@@ -1519,17 +1529,48 @@ bool TFrameScript::find(bool fromStart, bool backwards)
     int line = 0;
     int index = 0;
     target->getCursorPosition(&line, &index);
-    if (fromStart)
+    if (origin == FindOrigin::Start)
         target->setCursorPosition(0, 0);
+    else if (origin == FindOrigin::End)
+        target->SendScintilla(QsciScintillaBase::SCI_DOCUMENTEND);
     if (!target->SearchNext()) {
         // A search that finds nothing leaves the caret where it was.
-        if (fromStart)
+        if (origin != FindOrigin::Caret)
             target->setCursorPosition(line, index);
-        QApplication::beep();
         return false;
     }
     target->setFocus();
     return true;
+}
+
+void TFrameScript::findAgain(bool backwards)
+{
+    TFrameFindDialog *bar = nullptr;
+    if (TEditorPage *page = GetEditor())
+        bar = page->FindDialog();
+    else if (activePage() == m_execLog)
+        bar = m_execLog->FindDialog();
+    if (bar && bar->Mode() == fdSearch && !bar->cbFind->currentText().isEmpty()) {
+        // The bar searches and shows what came of it.
+        if (backwards)
+            bar->findPreviousClicked();
+        else
+            bar->findNextClicked();
+        return;
+    }
+    if (!findTarget())
+        return;
+    if (find(FindOrigin::Caret, backwards) || m_findString.isEmpty())
+        return;
+    const QString searched = QLatin1Char('\'') + m_findString + QLatin1Char('\'');
+    if (find(backwards ? FindOrigin::End : FindOrigin::Start, backwards)) {
+        ShowFrameMessage(fmtSuccess,
+                         backwards ? QStringLiteral("Continued from the end") : QStringLiteral("Continued from the start"),
+                         QStringLiteral("Searching for ") + searched, 3500);
+        return;
+    }
+    QApplication::beep();
+    ShowFrameMessage(fmtWarning, QStringLiteral("Not found"), searched + QStringLiteral(" was not found"), 3500);
 }
 
 bool TFrameScript::FindFromStart(const QString &text, bool caseSensitive, bool wholeWords, TFrameFindDialog *)
@@ -1537,12 +1578,26 @@ bool TFrameScript::FindFromStart(const QString &text, bool caseSensitive, bool w
     m_findString = text;
     m_findCaseSensitive = caseSensitive;
     m_findWholeWords = wholeWords;
-    return find(true, false);
+    const bool found = find(FindOrigin::Start, false);
+    if (!found)
+        QApplication::beep();
+    return found;
+}
+
+bool TFrameScript::FindFromEnd(const QString &text, bool caseSensitive, bool wholeWords, TFrameFindDialog *)
+{
+    m_findString = text;
+    m_findCaseSensitive = caseSensitive;
+    m_findWholeWords = wholeWords;
+    const bool found = find(FindOrigin::End, true);
+    if (!found)
+        QApplication::beep();
+    return found;
 }
 
 void TFrameScript::FindNext()
 {
-    find(false, false);
+    findAgain(false);
 }
 
 bool TFrameScript::FindNextText(const QString &text, bool caseSensitive, bool wholeWords, TFrameFindDialog *)
@@ -1550,12 +1605,12 @@ bool TFrameScript::FindNextText(const QString &text, bool caseSensitive, bool wh
     m_findString = text;
     m_findCaseSensitive = caseSensitive;
     m_findWholeWords = wholeWords;
-    return find(false, false);
+    return find(FindOrigin::Caret, false);
 }
 
 void TFrameScript::FindPrevious()
 {
-    find(false, true);
+    findAgain(true);
 }
 
 bool TFrameScript::FindPreviousText(const QString &text, bool caseSensitive, bool wholeWords, TFrameFindDialog *)
@@ -1563,7 +1618,7 @@ bool TFrameScript::FindPreviousText(const QString &text, bool caseSensitive, boo
     m_findString = text;
     m_findCaseSensitive = caseSensitive;
     m_findWholeWords = wholeWords;
-    return find(false, true);
+    return find(FindOrigin::Caret, true);
 }
 
 void TFrameScript::FindDialogClosed(TFrameFindDialog *bar)
@@ -1586,6 +1641,9 @@ bool TFrameScript::ShowReplaceDialog(TFrameReplaceDialog *bar)
     if (!page || !dockBar(page, bar, &TEditorPage::ReplaceDialog, &TEditorPage::SetReplaceDialog))
         return false;
     bar->cbFind->setCurrentText(searchTextAtCaret(*page->Editor()));
+    // The switches as the last replace bar left them.
+    bar->cbCaseSensitive->setChecked(m_replaceCaseSensitive);
+    bar->cbWholeWords->setChecked(m_replaceWholeWords);
     return true;
 }
 
@@ -1625,6 +1683,8 @@ void TFrameScript::ReplaceAll(const QString &findText, const QString &replaceTex
 
 void TFrameScript::ReplaceDialogClosed(TFrameReplaceDialog *bar)
 {
+    m_replaceCaseSensitive = bar->cbCaseSensitive->isChecked();
+    m_replaceWholeWords = bar->cbWholeWords->isChecked();
     letGoOfBar(m_editors, bar, &TEditorPage::ReplaceDialog, &TEditorPage::SetReplaceDialog);
 }
 

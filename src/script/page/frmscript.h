@@ -112,6 +112,7 @@ public:
     bool FindNextText(const QString &text, bool caseSensitive, bool wholeWords, TFrameFindDialog *bar) override;
     void FindPrevious() override;
     bool FindPreviousText(const QString &text, bool caseSensitive, bool wholeWords, TFrameFindDialog *bar) override;
+    bool FindFromEnd(const QString &text, bool caseSensitive, bool wholeWords, TFrameFindDialog *bar) override;
     void FindDialogClosed(TFrameFindDialog *bar) override;
     bool CanReplace() override;
     bool ShowReplaceDialog(TFrameReplaceDialog *bar) override;
@@ -141,6 +142,10 @@ public:
     int SnippetRatio() const { return m_snippetRatio; }
     // Selects the error row and jumps to its position.
     void JumpToError(QTreeWidgetItem *item);
+    // Shows the editor of a unit (empty for the script itself), focuses it and
+    // puts the caret on the line and column (1-based; column 0 is the line's
+    // start), centred; false when no editor holds the unit.
+    bool JumpToSource(const QString &unit, int line, int column);
     void EditorTextChanged(TEditorPage *page);
 
     // Drags from the page's built-ins ("builtins") and snippet ("snippets")
@@ -216,7 +221,12 @@ private:
     template <class Bar>
     bool dockBar(TEditorPage *page, Bar *bar, Bar *(TEditorPage::*get)() const, void (TEditorPage::*set)(Bar *));
     TZEMUSynEdit *findTarget() const;
-    bool find(bool fromStart, bool backwards);
+    // Where a search begins: at the caret, at the start or at the end of the text.
+    enum class FindOrigin { Caret, Start, End };
+    bool find(FindOrigin origin, bool backwards);
+    // F3 and Shift+F3: through the target's find bar when one is open, else with
+    // the stored request, wrapping once and telling a wrap or a miss in a panel.
+    void findAgain(bool backwards);
     void startTreeDrags(QTreeView *tree, const QString &source);
     void snippetFocused(const class QModelIndex &index);
     // The built-ins tree is filled once and filtered with the search text;
@@ -274,5 +284,8 @@ private:
     QString m_findString;
     bool m_findWholeWords = false;
     bool m_findCaseSensitive = false;
+    // The replace bar's switches as its last bar left them.
+    bool m_replaceWholeWords = false;
+    bool m_replaceCaseSensitive = false;
     tSidebar m_sidebar = sbarBuiltins;
 };

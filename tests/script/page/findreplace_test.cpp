@@ -3,6 +3,7 @@
 #include "scriptpage_test_support.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QToolButton>
@@ -182,6 +183,153 @@ TEST_F(FindReplaceTest, ReplaceAllReportsWhatItDid)
     page()->ClearMessages();
     page()->ReplaceAll(QStringLiteral("zzz"), QStringLiteral("new"), false, false, nullptr);
     EXPECT_EQ(page()->messagePanels().value(0)->Description(), QStringLiteral("'zzz' not found, nothing got replaced!"));
+}
+
+// Find previous from the bar: before the first hit it goes on once from the
+// end; the same on the run log.
+TEST_F(FindReplaceTest, FindPreviousFromTheBarWrapsOnceFromTheEnd)
+{
+    page();
+    mainEditor()->SetText(QStringLiteral("alpha beta\r\ngamma alpha"));
+    setEditorCaret(*mainEditor()->Editor(), EditorPos{1, 1});
+    TFrameFindDialog *bar = OpenFrameFindDialog(page());
+    ASSERT_NE(bar, nullptr);
+    bar->cbFind->setEditText(QStringLiteral("alpha"));
+    bar->btnFindPrevious->click();
+    // A match is selected with the caret at its end.
+    EXPECT_EQ(editorCaret(*mainEditor()->Editor()), (EditorPos{12, 2}));
+    EXPECT_EQ(mainEditor()->Editor()->selectedText(), QStringLiteral("alpha"));
+    EXPECT_EQ(bar->lblStatus->text(), QStringLiteral("Continued from the end"));
+    bar->btnFindPrevious->click();
+    EXPECT_EQ(editorCaret(*mainEditor()->Editor()), (EditorPos{6, 1}));
+    EXPECT_TRUE(bar->lblStatus->text().isEmpty());
+    bar->Close();
+
+    page()->ExecLog()->AddLog(QStringLiteral("10:00:00           one\r\n10:00:01           two\r\n"));
+    page()->Tabs()->setCurrentIndex(1);
+    page()->ExecLog()->LogView()->setCursorPosition(0, 0);
+    TFrameFindDialog *logBar = OpenFrameFindDialog(page());
+    ASSERT_NE(logBar, nullptr);
+    logBar->cbFind->setEditText(QStringLiteral("two"));
+    logBar->btnFindPrevious->click();
+    EXPECT_EQ(page()->ExecLog()->LogView()->selectedText(), QStringLiteral("two"));
+    EXPECT_EQ(logBar->lblStatus->text(), QStringLiteral("Continued from the end"));
+}
+
+// F3 and Shift+F3 with no bar open search the last request, wrap once and say
+// so in a panel; a text that is nowhere is reported too.
+TEST_F(FindReplaceTest, FindAgainWithoutTheBarWrapsAndTellsAMiss)
+{
+    page();
+    mainEditor()->SetText(QStringLiteral("alpha beta\r\ngamma alpha"));
+    setEditorCaret(*mainEditor()->Editor(), EditorPos{12, 2});
+    page()->FindNextText(QStringLiteral("alpha"), false, false, nullptr);
+    struct Case
+    {
+        bool backwards;
+        EditorPos caret;
+        EditorPos expected;
+        QString title;
+    };
+    const Case cases[] = {
+        {false, {12, 2}, {6, 1}, QStringLiteral("Continued from the start")},
+        {true, {1, 1}, {12, 2}, QStringLiteral("Continued from the end")},
+        {false, {1, 1}, {6, 1}, QString()},
+    };
+    for (const Case &c : cases) {
+        page()->ClearMessages();
+        setEditorCaret(*mainEditor()->Editor(), c.caret);
+        if (c.backwards)
+            page()->FindPrevious();
+        else
+            page()->FindNext();
+        EXPECT_EQ(editorCaret(*mainEditor()->Editor()), c.expected) << c.title.toStdString();
+        EXPECT_EQ(panelTitles(), c.title.isEmpty() ? QStringList() : QStringList{c.title});
+    }
+
+    page()->FindNextText(QStringLiteral("zeta"), false, false, nullptr);
+    page()->ClearMessages();
+    page()->FindNext();
+    EXPECT_EQ(panelTitles(), QStringList{QStringLiteral("Not found")});
+    EXPECT_EQ(page()->messagePanels().value(0)->Description(), QStringLiteral("'zeta' was not found"));
+}
+
+TEST_F(FindReplaceTest, EscapeClosesTheReplaceBarWhereverTheFocusIsInIt)
+{
+    page();
+    m_window->show();
+    for (int control = 0; control < 5; ++control) {
+        QPointer<TFrameReplaceDialog> bar = openReplace();
+        ASSERT_FALSE(bar.isNull());
+        QWidget *const controls[] = {bar->cbFind, bar->cbReplace, bar->btnReplaceAll, bar->cbCaseSensitive,
+                                     bar->cbWholeWords};
+        QWidget *target = controls[control];
+        target->setFocus();
+        ASSERT_TRUE(waitUntil([&] { return target->hasFocus() || QApplication::focusWidget() == target
+                                           || target->isAncestorOf(QApplication::focusWidget()); }));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        EXPECT_TRUE(waitUntil([&] { return bar.isNull(); })) << control;
+        if (bar)
+            bar->Close();
+    }
+}
+
+TEST_F(FindReplaceTest, ReplaceAllKeepsTheCaretInItsPlace)
+{
+    page();
+    struct Case
+    {
+        EditorPos caret;
+        EditorPos expected;
+    };
+    // Longer replacements before the caret move it along with its text; after the
+    // last match it stays where it was.
+    const Case cases[] = {{{1, 2}, {1, 2}}, {{2, 3}, {2, 3}}, {{12, 1}, {16, 1}}};
+    for (const Case &c : cases) {
+        mainEditor()->SetText(QStringLiteral("old a old b\r\nkeep old\r\nlast line"));
+        setEditorCaret(*mainEditor()->Editor(), c.caret);
+        page()->ReplaceAll(QStringLiteral("old"), QStringLiteral("older"), false, false, nullptr);
+        EXPECT_EQ(mainEditor()->Text(), QStringLiteral("older a older b\r\nkeep older\r\nlast line"));
+        EXPECT_EQ(editorCaret(*mainEditor()->Editor()), c.expected) << c.caret.column << ',' << c.caret.line;
+    }
+    // One step takes it all back.
+    mainEditor()->Editor()->undo();
+    EXPECT_EQ(mainEditor()->Text(), QStringLiteral("old a old b\r\nkeep old\r\nlast line"));
+}
+
+TEST_F(FindReplaceTest, TheReplaceAndFindBarsKeepTheirSwitches)
+{
+    page();
+    mainEditor()->SetText(QStringLiteral("Old old"));
+    QPointer<TFrameReplaceDialog> bar = openReplace();
+    EXPECT_FALSE(bar->cbCaseSensitive->isChecked());
+    bar->cbCaseSensitive->setChecked(true);
+    bar->cbWholeWords->setChecked(true);
+    bar->cbFind->setEditText(QStringLiteral("old"));
+    bar->cbReplace->setEditText(QStringLiteral("new"));
+    bar->btnReplaceAll->click();
+    EXPECT_EQ(mainEditor()->Text(), QStringLiteral("Old new"));
+    ASSERT_TRUE(waitUntil([&] { return bar.isNull(); }));
+    bar = openReplace();
+    EXPECT_TRUE(bar->cbCaseSensitive->isChecked());
+    EXPECT_TRUE(bar->cbWholeWords->isChecked());
+    bar->cbWholeWords->setChecked(false);
+    bar->Close();
+    bar = openReplace();
+    EXPECT_TRUE(bar->cbCaseSensitive->isChecked());
+    EXPECT_FALSE(bar->cbWholeWords->isChecked());
+    bar->Close();
+
+    TFrameFindDialog *find = OpenFrameFindDialog(page());
+    ASSERT_NE(find, nullptr);
+    find->cbWholeWords->setChecked(true);
+    find->cbFind->setEditText(QStringLiteral("old"));
+    find->btnFindNext->click();
+    find->Close();
+    find = OpenFrameFindDialog(page());
+    ASSERT_NE(find, nullptr);
+    EXPECT_TRUE(find->cbWholeWords->isChecked());
+    EXPECT_FALSE(find->cbCaseSensitive->isChecked());
 }
 
 TEST_F(FindReplaceTest, GotoLineMovesTheCaretAndReleasesTheBar)
