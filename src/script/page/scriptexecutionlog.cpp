@@ -26,6 +26,10 @@
 #include <QKeySequence>
 #include <QList>
 #include <QMenu>
+#include <QMouseEvent>
+#include <QPoint>
+#include <QRegularExpression>
+#include <QRegularExpressionMatch>
 #include <QStandardItem>
 #include <QStandardItemModel>
 #include <QStyle>
@@ -40,6 +44,9 @@ namespace scriptexecutionlog {
 
 // The style of the lines of error entries; 0 is the normal style.
 constexpr int ErrorStyle = 1;
+// The indicator that underlines the position an error was raised at: the
+// first of the indicators the editor leaves to its container.
+constexpr int LinkIndicator = 8;
 
 // A run-log line's kind character (the 11th), or none.
 QChar kindChar(const QString &line)
@@ -53,6 +60,22 @@ bool startsWithBlank(const QString &line)
 }
 
 } // namespace scriptexecutionlog
+
+std::optional<TRaisedAt> RaisedAtOf(const QString &line)
+{
+    static const QRegularExpression raised(
+        QStringLiteral(R"(Raised at (\[lin:(\d+)\|col:(\d+)\](?: in module \[([^\]]*)\])?))"));
+    const QRegularExpressionMatch match = raised.match(line);
+    if (!match.hasMatch())
+        return std::nullopt;
+    TRaisedAt at;
+    at.line = match.captured(2).toInt();
+    at.column = match.captured(3).toInt();
+    at.unit = match.captured(4);
+    at.linkStart = match.capturedStart(1);
+    at.linkLength = match.capturedLength(1);
+    return at;
+}
 
 QStringList RunLogPieces(const QString &text)
 {
@@ -112,7 +135,11 @@ TFrameScriptExecutionLog::TFrameScriptExecutionLog(QWidget *parent) : QWidget(pa
     m_log->SendScintilla(QsciScintillaBase::SCI_STYLESETFORE, scriptexecutionlog::ErrorStyle, QColor(0xB3, 0x00, 0x00));
     m_log->SendScintilla(QsciScintillaBase::SCI_STYLESETBACK, scriptexecutionlog::ErrorStyle, QColor(0xFF, 0xEE, 0xEE));
     m_log->SendScintilla(QsciScintillaBase::SCI_STYLESETEOLFILLED, scriptexecutionlog::ErrorStyle, 1L);
+    m_log->SendScintilla(QsciScintillaBase::SCI_INDICSETSTYLE, scriptexecutionlog::LinkIndicator,
+                         long(QsciScintillaBase::INDIC_PLAIN));
+    m_log->SendScintilla(QsciScintillaBase::SCI_INDICSETFORE, scriptexecutionlog::LinkIndicator, QColor(0x00, 0x00, 0xCC));
     m_log->installEventFilter(this);
+    m_log->viewport()->installEventFilter(this);
     layout->addWidget(m_log, 1);
     fitTitleToColumns();
 
@@ -208,6 +235,8 @@ void TFrameScriptExecutionLog::AddLog(const QString &text)
             runs.emplace_back(length, style);
     };
     bool previousError = m_inErrorEntry;
+    // Byte ranges, in the new text, of the positions errors were raised at.
+    std::vector<std::pair<long, long>> links;
     for (const QString &line : pieces) {
         if (m_lines > 0) {
             bytes.append("\r\n", 2);
@@ -226,6 +255,11 @@ void TFrameScriptExecutionLog::AddLog(const QString &text)
             m_inErrorEntry = kind == QLatin1Char('E');
         }
         const QByteArray lineBytes = line.toUtf8();
+        if (m_inErrorEntry) {
+            if (const std::optional<TRaisedAt> at = RaisedAtOf(line))
+                links.emplace_back(long(bytes.size() + line.left(at->linkStart).toUtf8().size()),
+                                   long(line.mid(at->linkStart, at->linkLength).toUtf8().size()));
+        }
         bytes.append(lineBytes);
         addRun(int(lineBytes.size()), m_inErrorEntry ? ErrorStyle : 0);
         previousError = m_inErrorEntry;
@@ -238,6 +272,10 @@ void TFrameScriptExecutionLog::AddLog(const QString &text)
     m_log->SendScintilla(QsciScintillaBase::SCI_STARTSTYLING, static_cast<unsigned long>(start), 0L);
     for (const auto &[length, style] : runs)
         m_log->SendScintilla(QsciScintillaBase::SCI_SETSTYLING, static_cast<unsigned long>(length), long(style));
+    m_log->SendScintilla(QsciScintillaBase::SCI_SETINDICATORCURRENT, LinkIndicator);
+    for (const auto &[offset, length] : links)
+        m_log->SendScintilla(QsciScintillaBase::SCI_INDICATORFILLRANGE, static_cast<unsigned long>(start + offset),
+                             length);
     showCounters();
 
     if (oldCount - 1 < oldTop + inWindow) {
@@ -396,12 +434,59 @@ void TFrameScriptExecutionLog::PreviousError()
         m_log->SendScintilla(QsciScintillaBase::SCI_SETFIRSTVISIBLELINE, static_cast<unsigned long>(target));
 }
 
+bool TFrameScriptExecutionLog::IsLinkAt(long bytePosition) const
+{
+    return m_log->SendScintilla(QsciScintillaBase::SCI_INDICATORVALUEAT, scriptexecutionlog::LinkIndicator,
+                                bytePosition)
+           != 0;
+}
+
+bool TFrameScriptExecutionLog::GotoRaisedPosition(int line)
+{
+    using namespace scriptexecutionlog;
+    const int count = m_log->lines();
+    if (line < 0 || line >= count || !m_scriptFrame)
+        return false;
+    // The entry's head line, then its further lines, which start with a blank.
+    int head = line;
+    while (head > 0 && (lineText(head).isEmpty() || startsWithBlank(lineText(head))))
+        --head;
+    if (kindChar(lineText(head)) != QLatin1Char('E'))
+        return false;
+    for (int entryLine = head; entryLine < count; ++entryLine) {
+        const QString text = lineText(entryLine);
+        if (entryLine > head && !startsWithBlank(text))
+            break;
+        if (const std::optional<TRaisedAt> at = RaisedAtOf(text))
+            return m_scriptFrame->JumpToSource(at->unit, at->line, at->column);
+    }
+    return false;
+}
+
 bool TFrameScriptExecutionLog::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_log && event->type() == QEvent::KeyPress
-        && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
-        CloseDialogs();
-        return true;
+    if (watched == m_log && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Escape) {
+            CloseDialogs();
+            return true;
+        }
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            int line = 0, index = 0;
+            m_log->getCursorPosition(&line, &index);
+            GotoRaisedPosition(line);
+            return true;
+        }
+    }
+    if (watched == m_log->viewport() && event->type() == QEvent::MouseButtonDblClick) {
+        const QPoint point = static_cast<QMouseEvent *>(event)->position().toPoint();
+        const long pos = m_log->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMPOINT,
+                                              static_cast<unsigned long>(point.x()), long(point.y()));
+        const long line = m_log->SendScintilla(QsciScintillaBase::SCI_LINEFROMPOSITION, static_cast<unsigned long>(pos));
+        // On an error entry the double-click goes to the script; elsewhere it
+        // selects a word as usual.
+        if (GotoRaisedPosition(int(line)))
+            return true;
     }
     return QWidget::eventFilter(watched, event);
 }

@@ -9,6 +9,8 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <optional>
+
 class QHeaderView;
 class QStandardItemModel;
 class QToolButton;
@@ -40,6 +42,12 @@ public:
 
     void NextError();
     void PreviousError();
+    // Goes to the script position that the error entry holding the line (0-based)
+    // was raised at: double-click and Enter on the entry do this. False when the
+    // entry names no position or no editor holds its unit.
+    bool GotoRaisedPosition(int line);
+    // The link of a line's "Raised at" position: its byte range in the view.
+    bool IsLinkAt(long bytePosition) const;
 
     TZEMUSynEdit *LogView() const { return m_log; }
     int Errors() const { return m_errors; }
@@ -83,6 +91,19 @@ private:
     // The entry the last appended line belongs to is an error entry.
     bool m_inErrorEntry = false;
 };
+
+// Where a run-log line says an error was raised: "Raised at [lin:L|col:C]", with
+// " in module [U]" when not in the script itself.
+struct TRaisedAt
+{
+    int line = 0;
+    int column = 0;
+    QString unit;
+    // Where "[lin:" begins in the line and how long the link runs (to its "]").
+    qsizetype linkStart = -1;
+    qsizetype linkLength = 0;
+};
+std::optional<TRaisedAt> RaisedAtOf(const QString &line);
 
 // The run-log pieces of a text as the pane appends them: split at each CR,
 // the next piece starting after the CR LF, a text ending in CR LF adding no

@@ -89,8 +89,9 @@ protected:
 
 private:
     void handOff(const std::function<void()> &step);
-    // Runs the program; true when it was halted.
-    bool runScript();
+    // How a run of the program ended.
+    enum class RunEnd { Finished, Halted, Failed };
+    RunEnd runScript();
     void logEscapedError(const script::EscapedError &error);
 
     TScriptApplicationModule &m_module;

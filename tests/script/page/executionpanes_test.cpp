@@ -15,8 +15,11 @@
 #include <QFont>
 #include <QHeaderView>
 #include <QPoint>
+#include <QTest>
 #include <QStyle>
 #include <QFileInfo>
+
+#include <optional>
 
 using namespace scriptpagetest;
 
@@ -197,6 +200,83 @@ TEST_F(ExecutionLogTest, SavingAddsTheLogSuffixAndCancelWritesNothing)
     m_pane.Save();
     EXPECT_EQ(StringCollection->LoadStr(m_files.file(QStringLiteral("run.log"))),
               QStringLiteral("10:11:12 [Info]    saved"));
+}
+
+TEST(RunLogRaisedAt, ThePositionIsReadFromTheLine)
+{
+    struct Case
+    {
+        QString line;
+        int lineNumber;
+        int column;
+        QString unit;
+        QString link;
+    };
+    const QString blanks(19, QLatin1Char(' '));
+    const Case cases[] = {
+        {blanks + QStringLiteral("\u2502 Raised at [lin:8|col:8]"), 8, 8, QString(), QStringLiteral("[lin:8|col:8]")},
+        {blanks + QStringLiteral("\u2502 Raised at [lin:12|col:3] in module [Helper]"), 12, 3, QStringLiteral("Helper"),
+         QStringLiteral("[lin:12|col:3] in module [Helper]")},
+        {blanks + QStringLiteral("Raised at nothing"), 0, 0, QString(), QString()},
+    };
+    for (const Case &c : cases) {
+        const std::optional<TRaisedAt> at = RaisedAtOf(c.line);
+        ASSERT_EQ(at.has_value(), c.lineNumber > 0) << c.line.toStdString();
+        if (!at)
+            continue;
+        EXPECT_EQ(at->line, c.lineNumber);
+        EXPECT_EQ(at->column, c.column);
+        EXPECT_EQ(at->unit, c.unit);
+        EXPECT_EQ(c.line.mid(at->linkStart, at->linkLength), c.link);
+    }
+}
+
+// A run that an error ends: its log says so, the position is underlined, and a
+// double-click or Enter on the error entry goes to the script's line and column.
+TEST_F(ScriptPageTest, TheRaisedAtPositionOfARunLeadsToTheScriptLine)
+{
+    page();
+    m_window->show();
+    mainEditor()->SetText(QStringLiteral("LogAdd('before');\r\nLogAdd('more');\r\n    RaiseException('boom');\r\n"));
+    runToEnd();
+    TFrameScriptExecutionLog *log = page()->ExecLog();
+    TZEMUSynEdit *view = log->LogView();
+    const QString text = view->text();
+    EXPECT_TRUE(text.contains(QStringLiteral("*** Script execution aborted after running for "))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("Script execution finished"))) << text.toStdString();
+    int raisedLine = -1;
+    for (int line = 0; line < view->lines(); ++line)
+        if (view->text(line).contains(QStringLiteral("Raised at [lin:3|col:5]")))
+            raisedLine = line;
+    ASSERT_GE(raisedLine, 1) << text.toStdString();
+    const long linkStart = view->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, raisedLine)
+                           + long(view->text(raisedLine).left(view->text(raisedLine).indexOf(QLatin1Char('['))).toUtf8().size());
+    EXPECT_TRUE(log->IsLinkAt(linkStart + 1));
+    EXPECT_FALSE(log->IsLinkAt(linkStart - 2));
+
+    page()->Tabs()->setCurrentIndex(1);
+    ASSERT_TRUE(waitUntil([&] { return view->isVisible(); }));
+    // A double-click on the entry's head line.
+    const long headPos = view->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, raisedLine - 1) + 12;
+    const QPoint point(int(view->SendScintilla(QsciScintillaBase::SCI_POINTXFROMPOSITION, 0UL, headPos)),
+                       int(view->SendScintilla(QsciScintillaBase::SCI_POINTYFROMPOSITION, 0UL, headPos)) + 2);
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, point);
+    EXPECT_EQ(page()->GetEditor(), mainEditor());
+    EXPECT_EQ(editorCaret(*mainEditor()->Editor()), (EditorPos{5, 3}));
+
+    // Enter on the position's line.
+    setEditorCaret(*mainEditor()->Editor(), EditorPos{1, 1});
+    page()->Tabs()->setCurrentIndex(1);
+    view->setCursorPosition(raisedLine, 0);
+    QTest::keyClick(view, Qt::Key_Return);
+    EXPECT_EQ(page()->GetEditor(), mainEditor());
+    EXPECT_EQ(editorCaret(*mainEditor()->Editor()), (EditorPos{5, 3}));
+
+    // Elsewhere the keys do nothing of the kind.
+    page()->Tabs()->setCurrentIndex(1);
+    view->setCursorPosition(0, 0);
+    QTest::keyClick(view, Qt::Key_Return);
+    EXPECT_EQ(page()->GetEditor(), nullptr);
 }
 
 TEST(ExecutionProgress, ButtonsFollowTheRunsEvents)
