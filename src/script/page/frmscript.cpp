@@ -1545,32 +1545,38 @@ bool TFrameScript::find(FindOrigin origin, bool backwards)
 
 void TFrameScript::findAgain(bool backwards)
 {
-    TFrameFindDialog *bar = nullptr;
-    if (TEditorPage *page = GetEditor())
-        bar = page->FindDialog();
-    else if (activePage() == m_execLog)
-        bar = m_execLog->FindDialog();
-    if (bar && bar->Mode() == fdSearch && !bar->cbFind->currentText().isEmpty()) {
-        // The bar searches and shows what came of it.
-        if (backwards)
-            bar->findPreviousClicked();
-        else
-            bar->findNextClicked();
-        return;
-    }
     if (!findTarget())
         return;
-    if (find(FindOrigin::Caret, backwards) || m_findString.isEmpty())
-        return;
-    const QString searched = QLatin1Char('\'') + m_findString + QLatin1Char('\'');
-    if (find(backwards ? FindOrigin::End : FindOrigin::Start, backwards)) {
-        ShowFrameMessage(fmtSuccess,
-                         backwards ? QStringLiteral("Continued from the end") : QStringLiteral("Continued from the start"),
-                         QStringLiteral("Searching for ") + searched, 3500);
+    if (find(FindOrigin::Caret, backwards) || m_findString.isEmpty()) {
+        if (TFrameFindDialog *bar = openFindBar())
+            bar->ShowOutcome(true, QString());
         return;
     }
-    QApplication::beep();
-    ShowFrameMessage(fmtWarning, QStringLiteral("Not found"), searched + QStringLiteral(" was not found"), 3500);
+    const bool found = find(backwards ? FindOrigin::End : FindOrigin::Start, backwards);
+    const QString note = !found      ? QStringLiteral("Not found")
+                         : backwards ? QStringLiteral("Continued from the end")
+                                     : QStringLiteral("Continued from the start");
+    if (!found)
+        QApplication::beep();
+    // An open bar shows the outcome where it shows its own; otherwise a panel does.
+    if (TFrameFindDialog *bar = openFindBar()) {
+        bar->ShowOutcome(found, found ? note : QString());
+        return;
+    }
+    const QString searched = QLatin1Char('\'') + m_findString + QLatin1Char('\'');
+    if (found)
+        ShowFrameMessage(fmtSuccess, note, QStringLiteral("Searching for ") + searched, 3500);
+    else
+        ShowFrameMessage(fmtWarning, note, searched + QStringLiteral(" was not found"), 3500);
+}
+
+TFrameFindDialog *TFrameScript::openFindBar() const
+{
+    if (TEditorPage *page = GetEditor())
+        return page->FindDialog();
+    if (activePage() == m_execLog)
+        return m_execLog->FindDialog();
+    return nullptr;
 }
 
 bool TFrameScript::FindFromStart(const QString &text, bool caseSensitive, bool wholeWords, TFrameFindDialog *)

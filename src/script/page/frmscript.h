@@ -224,9 +224,10 @@ private:
     // Where a search begins: at the caret, at the start or at the end of the text.
     enum class FindOrigin { Caret, Start, End };
     bool find(FindOrigin origin, bool backwards);
-    // F3 and Shift+F3: through the target's find bar when one is open, else with
-    // the stored request, wrapping once and telling a wrap or a miss in a panel.
+    // F3 and Shift+F3: the stored request from the caret, wrapping once; a wrap
+    // or a miss shows in the target's find bar when one is open, else in a panel.
     void findAgain(bool backwards);
+    TFrameFindDialog *openFindBar() const;
     void startTreeDrags(QTreeView *tree, const QString &source);
     void snippetFocused(const class QModelIndex &index);
     // The built-ins tree is filled once and filtered with the search text;

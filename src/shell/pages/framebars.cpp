@@ -231,7 +231,7 @@ TFrameFindDialog::TFrameFindDialog(TApplicationFrame *page)
         watchKeys(control);
     connect(cbFind, &QComboBox::editTextChanged, this, [this] {
         // A changed text has not been searched yet.
-        showOutcome(true, QString());
+        ShowOutcome(true, QString());
         // In filter mode the page filters as the user types.
         if (m_mode == fdFilter)
             findFromStartClicked();
@@ -289,10 +289,10 @@ void TFrameFindDialog::search(FindOperation find, FindOperation wrap)
     if (wrapped && found)
         note = wrap == &IApplicationFrameExtensionFind::FindFromEnd ? QStringLiteral("Continued from the end")
                                                                     : QStringLiteral("Continued from the start");
-    showOutcome(found, note);
+    ShowOutcome(found, note);
 }
 
-void TFrameFindDialog::showOutcome(bool found, const QString &wrapNote)
+void TFrameFindDialog::ShowOutcome(bool found, const QString &wrapNote)
 {
     m_notFound = !found;
     lblStatus->setText(found ? wrapNote : QStringLiteral("Not found"));

@@ -152,6 +152,9 @@ public:
     void findNextClicked();
     void findPreviousClicked();
     void findFromStartClicked();
+    // Shows what a search came to: a miss, or a hit with a note when the search
+    // went on from the start or the end (empty when it did not).
+    void ShowOutcome(bool found, const QString &wrapNote);
 
 protected:
     void notifyClosed() override;
@@ -165,7 +168,7 @@ private:
     // Runs a search of the page; one that misses goes on once with wrap (from the
     // start or from the end) when given. The outcome shows in the bar.
     void search(FindOperation find, FindOperation wrap);
-    void showOutcome(bool found, const QString &wrapNote);
+
 
     TFindDialogMode m_mode = fdSearch;
     bool m_notFound = false;

@@ -252,6 +252,17 @@ TEST_F(FindReplaceTest, FindAgainWithoutTheBarWrapsAndTellsAMiss)
     page()->FindNext();
     EXPECT_EQ(panelTitles(), QStringList{QStringLiteral("Not found")});
     EXPECT_EQ(page()->messagePanels().value(0)->Description(), QStringLiteral("'zeta' was not found"));
+
+    // With the bar open, the bar tells it.
+    TFrameFindDialog *bar = OpenFrameFindDialog(page());
+    ASSERT_NE(bar, nullptr);
+    page()->FindNextText(QStringLiteral("alpha"), false, false, nullptr);
+    page()->ClearMessages();
+    setEditorCaret(*mainEditor()->Editor(), EditorPos{12, 2});
+    page()->FindNext();
+    EXPECT_EQ(editorCaret(*mainEditor()->Editor()), (EditorPos{6, 1}));
+    EXPECT_EQ(bar->lblStatus->text(), QStringLiteral("Continued from the start"));
+    EXPECT_TRUE(panelTitles().isEmpty());
 }
 
 TEST_F(FindReplaceTest, EscapeClosesTheReplaceBarWhereverTheFocusIsInIt)
