@@ -194,7 +194,7 @@ TEST_F(QuelvarScriptRun, AnUnhandledErrorFailsTheRunUnlessTheScriptSetTheExitCod
     EXPECT_EQ(lines.at(2), Error + QStringLiteral("┌┤Exception [UserdefinedException] - it broke"));
     EXPECT_EQ(lines.at(3), QString(19, QLatin1Char(' ')) + QStringLiteral("│ Raised at [lin:2|col:1]"));
     EXPECT_EQ(lines.at(4), QString(19, QLatin1Char(' ')) + QStringLiteral("╘══► Code:[RaiseException('it broke', 7);]"));
-    EXPECT_TRUE(lines.at(5).startsWith(Info + QStringLiteral("*** Script execution aborted after running for ")));
+    EXPECT_TRUE(lines.at(5).startsWith(Info + QStringLiteral("Script execution finished in ")));
 
     script(QStringLiteral("coded.p2s"), QStringLiteral("SetExitCode(5);\r\nRaiseException('it broke');\r\n"));
     outcome = run({QStringLiteral("RUN=coded.p2s")});

@@ -175,20 +175,18 @@ void TScriptRunner::logEscapedError(const script::EscapedError &error)
     LogAdd(FormatScriptException(error, sourceLine), LogError);
 }
 
-TScriptRunner::RunEnd TScriptRunner::runScript()
+bool TScriptRunner::runScript()
 {
     // A halt that came before the run began ends it before its first statement.
     if (GotTerminated())
-        return RunEnd::Halted;
+        return true;
     const script::RunResult result =
         script::ScriptEngine::run(*m_program, &m_module.ScriptDebugger(), &m_module);
     if (result.error) {
         m_module.runnerFailed();
         logEscapedError(*result.error);
     }
-    if (result.status == script::RunResult::Status::Halted)
-        return RunEnd::Halted;
-    return result.error ? RunEnd::Failed : RunEnd::Finished;
+    return result.status == script::RunResult::Status::Halted;
 }
 
 void TScriptRunner::work()
@@ -201,13 +199,10 @@ void TScriptRunner::work()
         LogAdd(QStringLiteral("Script execution started"), LogInfo);
         // A halt of a suspended run lets the engine stop before the module marks the
         // runner terminated, so the engine's own word counts as well.
-        const RunEnd end = runScript();
+        const bool halted = runScript();
         const quint32 duration = TScriptApplicationModule::TickCount() - StartTime();
-        // A run that an error ended did not finish: its last line says so, as a
-        // halted run's does.
-        const QString ending = end != RunEnd::Finished || GotTerminated()
-                                   ? QStringLiteral("*** Script execution aborted after running for ")
-                                   : QStringLiteral("Script execution finished in ");
+        const QString ending = halted || GotTerminated() ? QStringLiteral("*** Script execution aborted after running for ")
+                                               : QStringLiteral("Script execution finished in ");
         LogAdd(ending + StringCollection->MillisecondsToString(duration), LogInfo);
         try {
             handOff([this] { m_module.runnerDetached(); });

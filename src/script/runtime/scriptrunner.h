@@ -89,9 +89,8 @@ protected:
 
 private:
     void handOff(const std::function<void()> &step);
-    // How a run of the program ended.
-    enum class RunEnd { Finished, Halted, Failed };
-    RunEnd runScript();
+    // Runs the program; true when it was halted.
+    bool runScript();
     void logEscapedError(const script::EscapedError &error);
 
     TScriptApplicationModule &m_module;
