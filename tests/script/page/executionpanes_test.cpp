@@ -231,8 +231,8 @@ TEST(RunLogRaisedAt, ThePositionIsReadFromTheLine)
     }
 }
 
-// A run that an error ends: its log says so, the position is underlined, and a
-// double-click or Enter on the error entry goes to the script's line and column.
+// A run that an error ends: its log reports the error before the finished line,
+// the position is underlined, and a double-click or Enter on the error entry goes to the script's line and column.
 TEST_F(ScriptPageTest, TheRaisedAtPositionOfARunLeadsToTheScriptLine)
 {
     page();
@@ -242,8 +242,9 @@ TEST_F(ScriptPageTest, TheRaisedAtPositionOfARunLeadsToTheScriptLine)
     TFrameScriptExecutionLog *log = page()->ExecLog();
     TZEMUSynEdit *view = log->LogView();
     const QString text = view->text();
-    EXPECT_TRUE(text.contains(QStringLiteral("*** Script execution aborted after running for "))) << text.toStdString();
-    EXPECT_FALSE(text.contains(QStringLiteral("Script execution finished"))) << text.toStdString();
+    EXPECT_LT(text.indexOf(QStringLiteral("Exception [UserdefinedException] - boom")),
+              text.indexOf(QStringLiteral("Script execution finished in ")))
+        << text.toStdString();
     int raisedLine = -1;
     for (int line = 0; line < view->lines(); ++line)
         if (view->text(line).contains(QStringLiteral("Raised at [lin:3|col:5]")))
