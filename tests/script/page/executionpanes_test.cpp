@@ -242,9 +242,9 @@ TEST_F(ScriptPageTest, TheRaisedAtPositionOfARunLeadsToTheScriptLine)
     TFrameScriptExecutionLog *log = page()->ExecLog();
     TZEMUSynEdit *view = log->LogView();
     const QString text = view->text();
-    EXPECT_LT(text.indexOf(QStringLiteral("Exception [UserdefinedException] - boom")),
-              text.indexOf(QStringLiteral("Script execution finished in ")))
-        << text.toStdString();
+    const qsizetype report = text.indexOf(QStringLiteral("Exception [UserdefinedException] - boom"));
+    EXPECT_GE(report, 0) << text.toStdString();
+    EXPECT_LT(report, text.indexOf(QStringLiteral("Script execution finished in "))) << text.toStdString();
     int raisedLine = -1;
     for (int line = 0; line < view->lines(); ++line)
         if (view->text(line).contains(QStringLiteral("Raised at [lin:3|col:5]")))
