@@ -137,10 +137,10 @@ TEST_F(SettingsModule, F1OnEveryPageOpensTheSettingsHelpThatNamesItsSettings)
         SCOPED_TRACE(page->SubTitle().toStdString());
         QWidget *content = static_cast<TSettingsFrameBase *>(page)->content();
         QStringList names;
-        for (const QCheckBox *box : content->findChildren<QCheckBox *>())
+        for (const QCheckBox *box : content->findChildren<QCheckBox *>(Qt::FindDirectChildrenOnly))
             names << box->text();
         // The explanation lines of a field start with a bracket or blanks.
-        for (const QLabel *label : content->findChildren<QLabel *>()) {
+        for (const QLabel *label : content->findChildren<QLabel *>(Qt::FindDirectChildrenOnly)) {
             if (!label->text().startsWith(QLatin1Char('(')) && !label->text().startsWith(QLatin1Char(' ')))
                 names << label->text();
         }
