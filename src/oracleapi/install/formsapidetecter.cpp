@@ -114,9 +114,9 @@ QString TFormsAPIDetectionPath::DirectoryOriginName() const
     case poOracleHome:
         return QStringLiteral("found in your ORACLE_HOME");
     case poRegistry:
-        return QStringLiteral("found in your Windows Registry");
+        return QStringLiteral("found in the registered Oracle homes");
     case poCLI:
-        return QStringLiteral("found in the Commandline");
+        return QStringLiteral("found in the command line option HOMES=");
     }
     return QStringLiteral("???");
 }
@@ -321,11 +321,13 @@ QString TFormsAPIDetecter::GetPlatformMismatchText(int builderBitness) const
         .arg(builderBitness);
 }
 
-void TFormsAPIDetecter::LogFoundFile(TFormsAPIDetectionPath &pth, const QString &name)
+void TFormsAPIDetecter::LogFoundFile(TFormsAPIDetectionPath &pth, const QString &file)
 {
-    const QString path = pth.Directory() + name;
+    // The log names the whole path, so the reader sees which file of which home
+    // was taken (the library may sit in the home's "lib" folder beside "bin").
+    const QString path = QDir::cleanPath(file);
     const QFileInfo info(path);
-    pth.AppendLog(QStringLiteral("found ") + name + QStringLiteral(" - version:") + GetFileVersion(path)
+    pth.AppendLog(QStringLiteral("found ") + path + QStringLiteral(" - version:") + GetFileVersion(path)
                   + QStringLiteral(" filesize:") + QString::number(info.size()) + QStringLiteral("bytes date:")
                   + FormatDateTime(QStringLiteral("ddddd"), info.lastModified()));
 }
@@ -337,7 +339,7 @@ bool TFormsAPIDetecter::CheckFormsAPILibrary(TFormsAPIDetectionPath &pth, int co
         pth.AppendLog(QStringLiteral("Open Forms C/C++ API not found, should be in ") + path);
         return false;
     }
-    LogFoundFile(pth, QLatin1Char('/') + QDir(pth.Directory()).relativeFilePath(path));
+    LogFoundFile(pth, path);
     return true;
 }
 
@@ -364,7 +366,7 @@ int TFormsAPIDetecter::DetectPath(TFormsAPIDetectionPath &pth)
 
     const QString name = QLatin1String(builder->name);
     const QString builderPath = dir + name;
-    LogFoundFile(pth, name);
+    LogFoundFile(pth, builderPath);
 
     if (IsMatchingPlatformBinary(builderPath)) {
         const QString version = GetFileVersion(builderPath);

@@ -118,7 +118,7 @@ private:
     void ScanInstallations();
     void addRegistryHome(const QString &path);
     bool CheckFormsAPILibrary(TFormsAPIDetectionPath &pth, int code);
-    static void LogFoundFile(TFormsAPIDetectionPath &pth, const QString &name);
+    static void LogFoundFile(TFormsAPIDetectionPath &pth, const QString &file);
 
     bool m_scanned = false;
     QString m_productName = QStringLiteral("Quelvar");

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFont>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLinearGradient>
@@ -25,11 +26,13 @@
 #include <QString>
 #include <QStringList>
 #include <QTextStream>
+#include <QtMath>
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <utility>
 
 namespace {
 
@@ -362,6 +365,101 @@ QImage toolBanner()
     return image;
 }
 
+// The maker's mark: a rounded square in the logo's blue holding the stack of
+// modules, as on the maker's logo.
+void drawMakerMark(QPainter &p, const QRectF &square)
+{
+    QLinearGradient g(square.topLeft(), square.bottomLeft());
+    g.setColorAt(0, QColor(60, 90, 130));
+    g.setColorAt(1, QColor(30, 45, 70));
+    p.setPen(Qt::NoPen);
+    p.setBrush(g);
+    p.drawRoundedRect(square, square.width() / 6, square.width() / 6);
+    const double inset = square.width() / 6;
+    drawPictogram(p, pgModules, square.adjusted(inset, inset, -inset, -inset), QColor(250, 250, 250));
+}
+
+// The band's face at the bottom of the about and update pages and of the start
+// page's update banner: the band's top lines ($D9D9D9 twice, then white) and its
+// $FAFAFA ground, so that the picture drawn at (0, 0) sits seamlessly in the band;
+// on it the maker's mark, its name and what it makes.
+QImage makerFooter()
+{
+    constexpr int width = 420;
+    constexpr int height = 71;
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(QColor(0xFA, 0xFA, 0xFA));
+    QPainter p(&image);
+    p.setPen(QColor(0xD9, 0xD9, 0xD9));
+    p.drawLine(0, 0, width - 1, 0);
+    p.drawLine(0, 1, width - 1, 1);
+    p.setPen(Qt::white);
+    p.drawLine(0, 2, width - 1, 2);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    drawMakerMark(p, QRectF(20, 19, 36, 36));
+    QFont name(QStringLiteral("DejaVu Sans"));
+    name.setPixelSize(21);
+    name.setBold(true);
+    p.setFont(name);
+    p.setPen(QColor(0x3C, 0x5A, 0x82));
+    p.drawText(QPointF(68, 39), QStringLiteral("Karvel"));
+    QFont line(QStringLiteral("DejaVu Sans"));
+    line.setPixelSize(11);
+    p.setFont(line);
+    p.setPen(QColor(0x80, 0x80, 0x80));
+    p.drawText(QPointF(69, 54), QStringLiteral("Tools for Oracle Forms developers"));
+    return image;
+}
+
+// The maker's motto at the band's right end, on the band's ground: a ring of
+// three arrows, then "make change work" with "change" in the colour of the
+// update banner's heading.
+QImage makeChangeWork()
+{
+    constexpr int width = 206;
+    constexpr int height = 38;
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(QColor(0xFA, 0xFA, 0xFA));
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    const QColor accent(0xE6, 0x56, 0x53);
+    const QColor grey(0x6C, 0x6C, 0x6C);
+    const QRectF ring(5, 7, 24, 24);
+    for (int i = 0; i < 3; ++i) {
+        const QColor colour = i == 0 ? accent : i == 1 ? QColor(60, 90, 130) : grey;
+        p.setPen(QPen(colour, 3, Qt::SolidLine, Qt::FlatCap));
+        p.setBrush(Qt::NoBrush);
+        const int start = 90 + i * 120;
+        p.drawArc(ring, (start + 15) * 16, 85 * 16);
+        // The arrow head at the arc's end, pointing along it.
+        const double end = qDegreesToRadians(double(start + 100));
+        const QPointF tip(ring.center().x() + 12 * std::cos(end), ring.center().y() - 12 * std::sin(end));
+        const QPointF along(-std::sin(end), -std::cos(end));
+        const QPointF across(std::cos(end), -std::sin(end));
+        p.setPen(Qt::NoPen);
+        p.setBrush(colour);
+        p.drawPolygon(QPolygonF({tip + along * 5, tip - along * 1 + across * 4, tip - along * 1 - across * 4}));
+    }
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(15);
+    p.setFont(font);
+    double x = 38;
+    const double baseline = 24;
+    const std::pair<const char *, QColor> words[] = {{"make ", grey}, {"change ", accent}, {"work", grey}};
+    for (const auto &[word, colour] : words) {
+        const QString text = QString::fromLatin1(word);
+        QFont wordFont = font;
+        wordFont.setBold(colour == accent);
+        p.setFont(wordFont);
+        p.setPen(colour);
+        p.drawText(QPointF(x, baseline), text);
+        x += QFontMetricsF(wordFont).horizontalAdvance(text);
+    }
+    return image;
+}
+
 QImage hourglass()
 {
     QImage image(24, 24, QImage::Format_RGB32);
@@ -465,9 +563,8 @@ int main(int argc, char **argv)
         save(iconBar(i, true), QLatin1String(bars[i]) + QStringLiteral(".jpg"), "JPEG");
         save(iconBar(i, false), QLatin1String(bars[i]) + QStringLiteral("D.jpg"), "JPEG");
     }
-    save(banner(400, 60, QColor(250, 250, 250), QColor(225, 225, 228), 7), QStringLiteral("KARVELFOOTER.jpg"), "JPEG");
-    save(banner(160, 30, QColor(245, 245, 245), QColor(210, 215, 225), 9), QStringLiteral("KARVELMAKECHANGEWORK.jpg"),
-         "JPEG");
+    save(makerFooter(), QStringLiteral("KARVELFOOTER.jpg"), "JPEG");
+    save(makeChangeWork(), QStringLiteral("KARVELMAKECHANGEWORK.jpg"), "JPEG");
     save(makerLogo(), QStringLiteral("KARVELLOGO.jpg"), "JPEG");
     save(toolBanner(), QStringLiteral("KARVELBANNER.jpg"), "JPEG");
     save(hourglass(), QStringLiteral("ZEMUHOURGLASS.jpg"), "JPEG");

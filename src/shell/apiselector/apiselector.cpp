@@ -386,15 +386,19 @@ QString APIDetectionLogHTML()
     html += TFormSharedComponents::DefaultCSSStyle() + crlf;
     for (const char *piece : {"</style>", "</head>", "<body>", "<br>"})
         html += QString::fromLatin1(piece) + crlf;
-    html += QStringLiteral("<span class=\"header\">Oracle Forms/Report API detection log</span><br/>") + crlf;
+    html += QStringLiteral("<span class=\"header\">Oracle Forms/Reports API detection log</span><br/>") + crlf;
     html += QStringLiteral("<br>") + crlf;
+    // Where the detection looks, in the order it looks there.
     html += QStringLiteral(
-        "This tool requires access to the Oracle Forms Open API, a C/C++ interface that can be used to access Oracle "
-        "Forms Builder functionality. This Oracle Forms Open API is usually installed bye default during the usual "
-        "Oracle Forms installation is located in you Oracle Forms Home {oraclehome}\\bin directory. In order to locate "
-        "the API (a dll-file) we search through all the entries in:<br/><br/><ul><li>PATH environment variable</li>"
-        "<li>Windows Registry (only applies to Forms 5.0 to Forms6i)</li><li>ORACLE_HOME environment variable</li>"
-        "<li>Command line parameter \"/HOMES={paths}\"</li></ul><br/><br/>");
+        "This tool requires access to the Oracle Forms Open API, a C/C++ interface to the functions of the Oracle "
+        "Forms Builder. The Open API is installed by default with Oracle Forms and is located in your Oracle Forms "
+        "home, in its folder {oraclehome}/bin or {oraclehome}/lib. In order to locate the API (a shared library, "
+        "for example libfrmd2f.so) we search through all the folders named in:<br/><br/><ul>"
+        "<li>the ORACLE_HOME environment variable</li>"
+        "<li>the command line option HOMES= (folders separated by \";\")</li>"
+        "<li>the PATH environment variable (folders separated by \":\")</li>"
+        "<li>the Oracle homes registered in the program's registry store under "
+        "HKEY_LOCAL_MACHINE\\SOFTWARE\\ORACLE</li></ul><br/><br/>");
     html += QStringLiteral("<span class=\"underlineheader\">The following directories have been scanned:</span><br/>")
         + crlf;
     TFormsAPIDetecter &detecter = FormsAPIDetecter();
@@ -415,8 +419,8 @@ QString APIDetectionLogHTML()
         + crlf;
     html += QStringLiteral(
         "<br/><ul><li>The Oracle Forms Open API is a component that is usually installed by default with an Oracle Forms "
-        "Builder installation, but can be deselected in the Oracle Installer.</li><li>32bit/64bit mismatch \u2013 the "
-        "64bit versions of our tools only work with 64bit version of Oracle Forms and 32bit only works with 32 bit.</li>"
+        "Builder installation, but can be deselected in the Oracle Installer.</li><li>32-bit/64-bit mismatch \u2013 the "
+        "64-bit build of this tool only works with a 64-bit Oracle Forms, and the 32-bit build only with a 32-bit one.</li>"
         "</ul><br/><br/>");
     const QString apiLog = FormsAPILog();
     if (!apiLog.isEmpty()) {

@@ -36,6 +36,9 @@ inline constexpr int RegexSearch = 73;
 inline constexpr int SearchReplace = 74;
 inline constexpr int MultiSearch = 75;
 inline constexpr int SimpleSearch = 76;
+inline constexpr int Settings = 80;
+inline constexpr int About = 81;
+inline constexpr int Update = 82;
 inline constexpr int InstallFolder = 100;
 inline constexpr int PropertyViewer = 2392;
 
@@ -45,7 +48,8 @@ inline constexpr std::array All = {Explorer,       StartPage,        ScriptEdito
                                    DifferenceViewer, BatchResults,   BatchCompiler,     BatchUpgrader,
                                    BatchPropertyExtractor, BatchConverter, BatchVersionChecker, PropertySearch,
                                    PropertySearchCriteria, RegexSearch, SearchReplace,   MultiSearch,
-                                   SimpleSearch,   InstallFolder,    PropertyViewer};
+                                   SimpleSearch,   Settings,         About,             Update,
+                                   InstallFolder,  PropertyViewer};
 
 } // namespace helpcontext
 

@@ -1,6 +1,7 @@
 #include "shell/settingspages/settingsmodule.h"
 
 #include "core/system/quelvarexception.h"
+#include "shell/framework/helptopics.h"
 #include "shell/settingspages/settingspages.h"
 #include "shell/settingspages/startpagehook.h"
 #include "shell/settingspages/typedmodule.h"
@@ -163,6 +164,8 @@ void TSettingsFrameBase::DoInit()
 {
     TApplicationFrame::DoInit();
     setIsWhite(true);
+    // The five pages share one help page that describes every setting.
+    HelpContext = helpcontext::Settings;
     fModule = SettingsModuleOf(this);
     InitFrame();
     setSubTitle(m_subtitle);

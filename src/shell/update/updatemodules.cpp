@@ -280,6 +280,7 @@ void TFrameUpdate::DoInit()
     TApplicationFrame::DoInit();
     const QString product = ShellProductName();
     setIsWhite(true);
+    HelpContext = helpcontext::Update;
     // The title claims a new version only once one was fetched.
     setTitle(QStringLiteral("Checking for a new version of ") + product);
     setTabTitle(QStringLiteral("Update"));
@@ -421,6 +422,7 @@ void TFrameAbout::DoInit()
     TApplicationFrame::DoInit();
     const QString product = ShellProductName();
     setIsWhite(true);
+    HelpContext = helpcontext::About;
     setTitle(QStringLiteral("About ") + product + QStringLiteral(" ..."));
     setTabTitle(QStringLiteral("About ... "));
     setTitle2(QString());

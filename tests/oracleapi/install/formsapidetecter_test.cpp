@@ -94,10 +94,12 @@ TEST_F(InstallTest, DetectsEachBuilderAndLogsWhatItFound)
         const QStringList lines = logLines(path);
         ASSERT_EQ(lines.size(), 4);
         EXPECT_EQ(lines[0] + QStringLiteral("\r\n"), detectertest::OpeningLines);
-        EXPECT_TRUE(lines[1].startsWith(QStringLiteral("found /%1 - version:%2 filesize:17bytes date:")
-                                            .arg(c.builder, c.version)))
+        // Found files are named by their whole path.
+        EXPECT_TRUE(lines[1].startsWith(QStringLiteral("found %1/bin/%2 - version:%3 filesize:17bytes date:")
+                                            .arg(home, c.builder, c.version)))
             << lines[1].toStdString();
-        EXPECT_TRUE(lines[2].startsWith(QStringLiteral("found /") + GetFormsAPIDllName(c.library)
+        EXPECT_TRUE(lines[2].startsWith(QStringLiteral("found ") + home + QStringLiteral("/bin/")
+                                        + GetFormsAPIDllName(c.library)
                                         + QStringLiteral(" - version: filesize:7bytes date:")))
             << lines[2].toStdString();
         EXPECT_EQ(lines[3], QString::fromLatin1(c.lastLine));
@@ -166,7 +168,8 @@ TEST_F(InstallTest, LibraryInTheHomesLibFolderCounts)
     ASSERT_EQ(detecter.Count(), 0);
     TFormsAPIDetectionPath &path = detecter.Log(detecter.AddPath(home, poPATH));
     EXPECT_EQ(detecter.DetectPath(path), 8);
-    EXPECT_TRUE(path.Log().contains(QStringLiteral("found /../lib/libfrmd2f.so - version:")));
+    EXPECT_TRUE(path.Log().contains(QStringLiteral("found ") + home + QStringLiteral("/lib/libfrmd2f.so - version:")))
+        << path.Log().toStdString();
     EXPECT_EQ(FormsAPILibraryPath(home + QStringLiteral("/bin"), 8), home + QStringLiteral("/lib/libfrmd2f.so"));
 }
 
@@ -250,9 +253,9 @@ TEST_F(InstallTest, ScanReadsItsSourcesInOrderAndKeepsTheFirstOrigin)
         EXPECT_EQ(detecter.Log(i).DirectoryOrigin(), expected[i].origin);
     }
     EXPECT_EQ(detecter.Log(0).DirectoryOriginName(), QStringLiteral("found in your ORACLE_HOME"));
-    EXPECT_EQ(detecter.Log(1).DirectoryOriginName(), QStringLiteral("found in the Commandline"));
+    EXPECT_EQ(detecter.Log(1).DirectoryOriginName(), QStringLiteral("found in the command line option HOMES="));
     EXPECT_EQ(detecter.Log(3).DirectoryOriginName(), QStringLiteral("found in your PATH"));
-    EXPECT_EQ(detecter.Log(4).DirectoryOriginName(), QStringLiteral("found in your Windows Registry"));
+    EXPECT_EQ(detecter.Log(4).DirectoryOriginName(), QStringLiteral("found in the registered Oracle homes"));
 
     // Installations follow the order of their folders.
     EXPECT_EQ(detecter.API(0).APIVersion(), 3);

@@ -238,3 +238,40 @@ TEST_F(APISelector, TheDetectionLogOpensOnceEscapedAndSaves)
     ASSERT_FALSE(log->messagePanels().isEmpty());
     EXPECT_EQ(log->messagePanels().last()->Title(), QStringLiteral("Log exported to HTML"));
 }
+
+// The log explains where installations are looked for on this system (shared
+// libraries, the HOMES= option as the command line takes it) and names each
+// file the detection found by its whole path.
+TEST_F(APISelector, TheDetectionLogIsWrittenForThisSystemAndNamesFoundFilesByPath)
+{
+    TempDir dir;
+    dir.write(QStringLiteral("home/bin/oracle.key"), "");
+    dir.write(QStringLiteral("home/bin/frmbld"), "x");
+    const QString bin = dir.file(QStringLiteral("home/bin"));
+    TFormsAPIDetecter &detecter = FormsAPIDetecter();
+    detecter.DetectPath(detecter.Log(detecter.AddPath(bin, poCLI)));
+    const QString html = APIDetectionLogHTML();
+
+    const struct
+    {
+        QString text;
+        bool shown;
+    } cases[] = {
+        {QStringLiteral("the command line option HOMES="), true},
+        {QStringLiteral("a shared library"), true},
+        {QStringLiteral("the PATH environment variable"), true},
+        {QStringLiteral("the ORACLE_HOME environment variable"), true},
+        {QStringLiteral("{oraclehome}/bin"), true},
+        {bin + QStringLiteral(" [found in the command line option HOMES=]"), true},
+        {QStringLiteral("<li>found ") + bin + QStringLiteral("/frmbld - version:"), true},
+        {QStringLiteral("found /frmbld"), false},
+        {QStringLiteral("/HOMES="), false},
+        {QStringLiteral("dll"), false},
+        {QStringLiteral("Windows"), false},
+        {QStringLiteral("bye default"), false},
+        {QStringLiteral("you Oracle"), false},
+        {QStringLiteral("{oraclehome}\\bin"), false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(html.contains(c.text), c.shown) << c.text.toStdString();
+}

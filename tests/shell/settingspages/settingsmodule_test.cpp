@@ -4,16 +4,22 @@
 #include "core/system/quelvarexception.h"
 #include "oracleapi/install/formsapidetecter.h"
 #include "shell/controls/zemusynedit.h"
+#include "shell/framework/applicationframe.h"
 #include "shell/framework/applicationframemessage.h"
+#include "shell/framework/helptopics.h"
 #include "shell/settingspages/colorpicker.h"
 #include "shell/settingspages/settingsmodule.h"
 #include "shell/settingspages/settingspages.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTextDocument>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -99,6 +105,52 @@ TEST_F(SettingsModule, EveryPageShowsItsWholeTextsInTheWindowsFont)
         page->Show();
         settingspagestest::processUntil([page] { return page->isVisible(); });
         EXPECT_EQ(clippedAfterLargerFont(page), "") << page->SubTitle().toStdString();
+    }
+}
+
+// F1 on each of the five pages opens the settings help, and that page names
+// every check box and every labelled field the page shows.
+TEST_F(SettingsModule, F1OnEveryPageOpensTheSettingsHelpThatNamesItsSettings)
+{
+    QList<QUrl> opened;
+    SetFrameUrlOpener([&opened](const QUrl &url) {
+        opened.append(url);
+        return true;
+    });
+    start();
+    const QList<TApplicationFrame *> pages{general, open<TFrameSettingsScript>(), open<TFrameSettingsEditor>(),
+                                           open<TFrameSettingsDevCompare>(), open<TFrameSettingsExports>()};
+    for (TApplicationFrame *page : pages)
+        page->Help();
+    SetFrameUrlOpener({});
+
+    ASSERT_EQ(opened.size(), pages.size());
+    for (const QUrl &url : opened)
+        EXPECT_TRUE(url.path().endsWith(QStringLiteral("/Help/settings.htm"))) << url.toString().toStdString();
+    QFile file(opened.first().toLocalFile());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
+    QTextDocument document;
+    document.setHtml(QString::fromUtf8(file.readAll()));
+    const QString help = document.toPlainText().simplified();
+
+    for (TApplicationFrame *page : pages) {
+        SCOPED_TRACE(page->SubTitle().toStdString());
+        QWidget *content = static_cast<TSettingsFrameBase *>(page)->content();
+        QStringList names;
+        for (const QCheckBox *box : content->findChildren<QCheckBox *>(Qt::FindDirectChildrenOnly))
+            names << box->text();
+        // The explanation lines of a field start with a bracket or blanks.
+        for (const QLabel *label : content->findChildren<QLabel *>(Qt::FindDirectChildrenOnly)) {
+            if (!label->text().startsWith(QLatin1Char('(')) && !label->text().startsWith(QLatin1Char(' ')))
+                names << label->text();
+        }
+        ASSERT_FALSE(names.isEmpty());
+        for (QString name : names) {
+            name.remove(QLatin1Char('&'));
+            if (name.endsWith(QLatin1Char(':')))
+                name.chop(1);
+            EXPECT_TRUE(help.contains(name)) << name.toStdString();
+        }
     }
 }
 

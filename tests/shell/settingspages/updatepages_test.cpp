@@ -6,6 +6,7 @@
 #include "core/system/registry.h"
 #include "core/tasks/tasklist.h"
 #include "shell/controls/vistabutton.h"
+#include "shell/framework/applicationframe.h"
 #include "shell/framework/applicationframemessage.h"
 #include "shell/framework/helptopics.h"
 #include "shell/framework/htmlpanel.h"
@@ -13,9 +14,17 @@
 #include "shell/update/updatemodules.h"
 #include "shell/update/versionchecker.h"
 
+#include <QColor>
+#include <QImage>
 #include <QLabel>
+#include <QRect>
+#include <QSize>
+#include <QStringList>
 #include <QTest>
 #include <QTextDocument>
+#include <QUrl>
+
+#include <cstdlib>
 
 #include <gtest/gtest.h>
 
@@ -166,4 +175,63 @@ TEST_F(UpdatePages, TheAboutPageLeadsToTheUpdatePage)
     // a second request shows the same update page
     about->CheckForUpdate(nullptr);
     EXPECT_EQ(update->Frames().size(), 1);
+}
+
+TEST_F(UpdatePages, F1OnTheAboutAndUpdatePagesOpensTheirOwnHelp)
+{
+    server.queue(200, answer(1));
+    QStringList opened;
+    SetFrameUrlOpener([&opened](const QUrl &url) {
+        opened.append(url.path());
+        return true;
+    });
+    ShowAboutModule(&manager);
+    auto *about = manager.ContainsModuleClass<TAboutApplicationModule>();
+    ASSERT_NE(about, nullptr);
+    about->Frames().first()->Help();
+    TFrameUpdate *update = startUpdate();
+    ASSERT_TRUE(settled(update));
+    update->Help();
+    SetFrameUrlOpener({});
+    ASSERT_EQ(opened.size(), 2);
+    EXPECT_TRUE(opened[0].endsWith(QStringLiteral("/Help/about.htm"))) << opened[0].toStdString();
+    EXPECT_TRUE(opened[1].endsWith(QStringLiteral("/Help/update.htm"))) << opened[1].toStdString();
+}
+
+// The footer's pictures carry the band's face (its top lines and ground), so
+// they sit seamlessly in it, and show the maker's artwork at the left and the
+// motto at the right.
+TEST_F(UpdatePages, TheFooterShowsTheMakersArtworkInTheBandsFace)
+{
+    ShowAboutModule(&manager);
+    auto *about = manager.ContainsModuleClass<TAboutApplicationModule>();
+    ASSERT_NE(about, nullptr);
+    auto *page = dynamic_cast<TFrameAbout *>(about->Frames().first());
+    ASSERT_NE(page, nullptr);
+    constexpr int width = 900;
+    page->fot->resize(width, 71);
+    const QImage band = page->fot->PanelImage();
+    ASSERT_EQ(band.size(), QSize(width, 71));
+    // Pictures are stored as JPEG: a colour may move by a few steps.
+    const auto near = [](QRgb pixel, QColor colour) {
+        return std::abs(qRed(pixel) - colour.red()) <= 4 && std::abs(qGreen(pixel) - colour.green()) <= 4
+               && std::abs(qBlue(pixel) - colour.blue()) <= 4;
+    };
+    for (int x : {0, 5, 200, 419, 420, width - 100, width - 1}) {
+        SCOPED_TRACE(x);
+        EXPECT_TRUE(near(band.pixel(x, 0), QColor(0xD9, 0xD9, 0xD9)));
+        EXPECT_TRUE(near(band.pixel(x, 1), QColor(0xD9, 0xD9, 0xD9)));
+        EXPECT_TRUE(near(band.pixel(x, 2), Qt::white));
+        EXPECT_TRUE(near(band.pixel(x, 8), QColor(0xFA, 0xFA, 0xFA)));
+    }
+    const auto darkPixels = [&band](const QRect &area) {
+        int count = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                count += qGray(band.pixel(x, y)) < 160;
+        return count;
+    };
+    EXPECT_GT(darkPixels(QRect(0, 3, 420, 68)), 300);
+    EXPECT_GT(darkPixels(QRect(width - 240, 17, 220, 40)), 100);
+    EXPECT_EQ(darkPixels(QRect(440, 3, width - 700, 68)), 0);
 }
