@@ -3,7 +3,12 @@
 // when a person starts it from a parameter page. Prints the milliseconds from
 // the start until the page shows the end of the run, and the hit count.
 //
-// Usage: search_page_run HOME FOLDER WORD hierarchical|flat
+// With an action, every row is then selected (as Ctrl+A does) and the action
+// run on them: "delete" removes them, "warnings" shows only the warnings,
+// "refresh" searches every file again; the milliseconds until the page has
+// done it and drawn itself follow on the line.
+//
+// Usage: search_page_run HOME FOLDER WORD hierarchical|flat [delete|warnings|refresh]
 
 #include "core/startup/startuporder.h"
 #include "core/system/applicationbasedir.h"
@@ -17,12 +22,14 @@
 #include "shell/pages/pagetestfrontend.h"
 #include "shell/settings/qvarsettings.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QTreeView>
 
 #include <cstdio>
 #include <cstring>
@@ -34,8 +41,11 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    if (argc != 5 || (std::strcmp(argv[4], "hierarchical") != 0 && std::strcmp(argv[4], "flat") != 0)) {
-        std::fprintf(stderr, "usage: search_page_run HOME FOLDER WORD hierarchical|flat\n");
+    const char *action = argc == 6 ? argv[5] : "";
+    if ((argc != 5 && argc != 6) || (std::strcmp(argv[4], "hierarchical") != 0 && std::strcmp(argv[4], "flat") != 0)
+        || (argc == 6 && std::strcmp(action, "delete") != 0 && std::strcmp(action, "warnings") != 0
+            && std::strcmp(action, "refresh") != 0)) {
+        std::fprintf(stderr, "usage: search_page_run HOME FOLDER WORD hierarchical|flat [delete|warnings|refresh]\n");
         return 2;
     }
     std::optional<StartupOrder> startup;
@@ -81,7 +91,30 @@ int main(int argc, char **argv)
         tick.start(5);
         while (module->Search()->Tasklist()->Running() || page->SubTitle2().isEmpty() || page->RowsPending())
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        std::printf("%lld %d\n", static_cast<long long>(timer.elapsed()), module->Search()->GetFindHits());
+        const qint64 shown = timer.elapsed();
+        const int hits = module->Search()->GetFindHits();
+        if (*action == 0) {
+            std::printf("%lld %d\n", static_cast<long long>(shown), hits);
+        } else {
+            QTreeView *tree = page->Tree();
+            tree->setFocus();
+            tree->selectAll();
+            QCoreApplication::processEvents();
+            timer.restart();
+            if (std::strcmp(action, "delete") == 0) {
+                page->acRemoveItem->trigger();
+            } else if (std::strcmp(action, "warnings") == 0) {
+                page->acShowWarning->trigger();
+            } else {
+                page->acRefreshItem->trigger();
+                while (module->Search()->Tasklist()->Running() || page->RowsPending())
+                    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+            }
+            // The page has done it once it has handled what it posted and drawn itself.
+            QCoreApplication::processEvents();
+            tree->viewport()->repaint();
+            std::printf("%lld %d %lld\n", static_cast<long long>(shown), hits, static_cast<long long>(timer.elapsed()));
+        }
         module->dispose();
     } catch (const std::exception &e) {
         std::fprintf(stderr, "search_page_run: %s\n", e.what());

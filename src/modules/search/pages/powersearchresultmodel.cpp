@@ -15,7 +15,10 @@
 #include <QImage>
 #include <QPixmap>
 #include <QRegularExpression>
+#include <QSet>
 #include <QStringList>
+
+#include <algorithm>
 
 
 namespace {
@@ -265,6 +268,113 @@ void TPowerSearchResultModel::removeRow(TPowerSearchRow *row)
     for (size_t i = size_t(number); i < siblings.size(); ++i)
         siblings[i]->Number = int(i);
     endRemoveRows();
+}
+
+std::vector<TPowerSearchRow *> TPowerSearchResultModel::withoutDescendants(const std::vector<TPowerSearchRow *> &rows)
+{
+    const QSet<const TPowerSearchRow *> listed(rows.begin(), rows.end());
+    QSet<const TPowerSearchRow *> taken;
+    std::vector<TPowerSearchRow *> topmost;
+    topmost.reserve(rows.size());
+    for (TPowerSearchRow *row : rows) {
+        bool below = false;
+        for (const TPowerSearchRow *up = row->Parent; up && !below; up = up->Parent)
+            below = listed.contains(up);
+        if (!below && !taken.contains(row)) {
+            taken.insert(row);
+            topmost.push_back(row);
+        }
+    }
+    return topmost;
+}
+
+std::vector<TPowerSearchResultModel::TRemovalRun> TPowerSearchResultModel::removalRuns(
+    const std::vector<TPowerSearchRow *> &rows) const
+{
+    // The row numbers below each parent, the parents in the order they first come.
+    QHash<TPowerSearchRow *, std::vector<int>> numbers;
+    std::vector<TPowerSearchRow *> parents;
+    for (const TPowerSearchRow *row : rows) {
+        const int number = rowNumber(row);
+        if (number < 0)
+            continue;
+        auto found = numbers.find(row->Parent);
+        if (found == numbers.end()) {
+            parents.push_back(row->Parent);
+            found = numbers.insert(row->Parent, {});
+        }
+        found->push_back(number);
+    }
+    std::vector<TRemovalRun> runs;
+    for (TPowerSearchRow *parent : parents) {
+        std::vector<int> &list = numbers[parent];
+        std::sort(list.begin(), list.end());
+        list.erase(std::unique(list.begin(), list.end()), list.end());
+        const size_t start = runs.size();
+        for (const int number : list) {
+            if (runs.size() > start && runs.back().last + 1 == number)
+                runs.back().last = number;
+            else
+                runs.push_back({parent, number, number});
+        }
+        std::reverse(runs.begin() + qsizetype(start), runs.end());
+    }
+    return runs;
+}
+
+bool TPowerSearchResultModel::takesEveryRow(const std::vector<TRemovalRun> &runs) const
+{
+    qsizetype files = 0;
+    for (const TRemovalRun &run : runs)
+        files += run.parent ? 0 : run.last - run.first + 1;
+    return files == qsizetype(m_roots.size());
+}
+
+void TPowerSearchResultModel::dropRun(const TRemovalRun &run)
+{
+    auto &siblings = run.parent ? run.parent->Children : m_roots;
+    for (int i = run.first; i <= run.last; ++i)
+        unregister(siblings[size_t(i)].get());
+    siblings.erase(siblings.begin() + run.first, siblings.begin() + run.last + 1);
+    for (size_t i = size_t(run.first); i < siblings.size(); ++i)
+        siblings[i]->Number = int(i);
+}
+
+void TPowerSearchResultModel::removeRuns(const std::vector<TRemovalRun> &runs, bool reset)
+{
+    if (runs.empty())
+        return;
+    if (reset && takesEveryRow(runs)) {
+        clear();
+        return;
+    }
+    if (!reset) {
+        for (const TRemovalRun &run : runs) {
+            beginRemoveRows(indexOf(run.parent), run.first, run.last);
+            dropRun(run);
+            endRemoveRows();
+        }
+        return;
+    }
+    beginResetModel();
+    // Each parent's list is compacted once, whatever the number of its runs: the
+    // rows of the runs are taken out first and the rest closed up in one pass.
+    QHash<TPowerSearchRow *, int> parents;
+    for (const TRemovalRun &run : runs) {
+        auto &siblings = run.parent ? run.parent->Children : m_roots;
+        for (int i = run.first; i <= run.last; ++i) {
+            unregister(siblings[size_t(i)].get());
+            siblings[size_t(i)].reset();
+        }
+        parents.insert(run.parent, 0);
+    }
+    for (auto it = parents.cbegin(); it != parents.cend(); ++it) {
+        auto &siblings = it.key() ? it.key()->Children : m_roots;
+        std::erase_if(siblings, [](const std::unique_ptr<TPowerSearchRow> &row) { return !row; });
+        for (size_t i = 0; i < siblings.size(); ++i)
+            siblings[i]->Number = int(i);
+    }
+    endResetModel();
 }
 
 void TPowerSearchResultModel::clear()

@@ -67,6 +67,28 @@ public:
     // Removes the row and everything below it, unregistering each; the items and
     // files stay as they are.
     void removeRow(TPowerSearchRow *row);
+
+    // A run of neighbouring rows below one parent (nullptr: file rows), first to
+    // last row number.
+    struct TRemovalRun
+    {
+        TPowerSearchRow *parent = nullptr;
+        int first = 0;
+        int last = 0;
+    };
+    // The rows without those below another of them: removing a row takes its
+    // rows along.
+    static std::vector<TPowerSearchRow *> withoutDescendants(const std::vector<TPowerSearchRow *> &rows);
+    // The rows (none below another) as runs of neighbours, each parent's runs
+    // last first, so that removing them in this order keeps the numbers of the
+    // runs still to go.
+    std::vector<TRemovalRun> removalRuns(const std::vector<TPowerSearchRow *> &rows) const;
+    // Whether the runs take every file row, and with them every row.
+    bool takesEveryRow(const std::vector<TRemovalRun> &runs) const;
+    // Removes the runs with everything below them, unregistering each row: one
+    // removal per run, or one reset of the whole model (which views take at once
+    // however many runs there are).
+    void removeRuns(const std::vector<TRemovalRun> &runs, bool reset);
     void removeChildren(TPowerSearchRow *row);
     void clear();
     // Repaints a row.
@@ -74,6 +96,8 @@ public:
 
 private:
     void unregister(TPowerSearchRow *row);
+    // Drops the rows of a run from its parent's list and numbers the rows after it again.
+    void dropRun(const TRemovalRun &run);
     std::vector<std::unique_ptr<TPowerSearchRow>> &siblingsOf(const TPowerSearchRow *row);
     int rowNumber(const TPowerSearchRow *row) const;
 

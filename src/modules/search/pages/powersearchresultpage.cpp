@@ -47,7 +47,10 @@
 #include <QFont>
 #include <QFontMetrics>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QHeaderView>
+#include <QItemSelection>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QMouseEvent>
@@ -56,6 +59,7 @@
 #include <QPersistentModelIndex>
 #include <QResizeEvent>
 #include <QSet>
+#include <QSignalBlocker>
 #include <QStyledItemDelegate>
 #include <QTimer>
 #include <QToolButton>
@@ -65,6 +69,7 @@
 #include <algorithm>
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -74,6 +79,9 @@ constexpr quint32 PageGrayTextColor = 17;
 // before the event loop gets its turn.
 constexpr qsizetype PendingBatchRows = 2000;
 constexpr qint64 PendingSliceMs = 40;
+// Rows removed in more runs of neighbours than this go in one reset of the rows:
+// each removal costs the tree and the sorting proxy a pass over what they hold.
+constexpr qsizetype RemovalRunsBeforeReset = 32;
 
 } // namespace
 
@@ -800,9 +808,13 @@ void TFramePowerSearch::setFilterMode(TPowerSearchFilterMode mode)
         throw QuelvarException(QStringLiteral("unknown filtermode"));
     }
     showSubtitle();
+    // The rows the filter hides leave the selection at once, not one parent's
+    // rows at a time through all its ranges; the rows still shown are selected again.
+    const TKeptSelection kept = letGoOfSelection();
     m_filter->refilter();
     m_tree->sortByColumn(TPowerSearchResultModel::colFilename, Qt::AscendingOrder);
     m_filter->invalidate();
+    selectRowsById(kept);
     postUpdateButtons();
 }
 
@@ -1104,36 +1116,193 @@ void TFramePowerSearch::RemoveSelected()
         return;
     // A removed file row takes the file's loader along, and its unsaved edits with it.
     bool losesEdits = false;
-    QList<quint64> selected;
-    for (const QModelIndex &index : SelectedRows(*m_tree->selectionModel())) {
-        const TPowerSearchRow *row = m_model->rowAt(m_filter->mapToSource(index));
-        if (!row)
-            continue;
-        selected.append(row->Id);
+    std::vector<quint64> selected;
+    for (const TPowerSearchRow *row : selectedRowList()) {
+        selected.push_back(row->Id);
         losesEdits = losesEdits || (!row->Item && row->File && hasUnsavedChanges(row->File));
     }
     if (losesEdits && !ConfirmDiscardingEdits(this, QStringLiteral("Removing the selected files")))
         return;
-    // Rows go one by one in the order of the selection: a removed file row takes
-    // its rows along, and a selected row gone with an earlier one is passed over.
-    for (const quint64 id : selected) {
-        TPowerSearchRow *row = m_model->rowById(id);
-        if (!row)
-            continue;
-        if (row->Id == m_currentRowId)
-            m_currentRowId = 0;
-        if (row->Item) {
-            TOracleModuleBase *item = row->Item;
-            m_model->removeRow(row);
-            item->Free();
-        } else {
-            TOraclePowerSearchModule *file = row->File;
-            m_model->removeRow(row);
-            m_module->Search()->RemoveModule(file);
-        }
+    std::vector<TPowerSearchRow *> rows;
+    rows.reserve(selected.size());
+    for (const quint64 id : selected)
+        if (TPowerSearchRow *row = m_model->rowById(id))
+            rows.push_back(row);
+    // A removed row takes its rows along: a selected row below another is passed over.
+    rows = TPowerSearchResultModel::withoutDescendants(rows);
+    if (rows.empty())
+        return;
+    QList<TOracleModuleBase *> items;
+    QList<TOraclePowerSearchModule *> files;
+    for (const TPowerSearchRow *row : rows) {
+        if (row->Item)
+            items.append(row->Item);
+        else
+            files.append(row->File);
     }
+    const quint64 nextCurrent = currentAfterRemoving(rows);
+    m_tree->selectionModel()->clear();
+    m_currentRowId = 0;
+    // The rows go in runs of neighbours, one removal each; many runs go in one
+    // reset, after which the rows that were open are opened again.
+    const std::vector<TPowerSearchResultModel::TRemovalRun> runs = m_model->removalRuns(rows);
+    const bool everyRow = m_model->takesEveryRow(runs);
+    const bool reset = everyRow || qsizetype(runs.size()) > RemovalRunsBeforeReset
+                       || shownRuns(rows) > RemovalRunsBeforeReset;
+    const std::vector<quint64> expanded = reset && !everyRow ? expandedRowIds() : std::vector<quint64>();
+    m_model->removeRuns(runs, reset);
+    if (reset && !everyRow)
+        expandRowsById(expanded);
+    // The rows are gone: their items leave the files' result trees, their files the search.
+    for (TOracleModuleBase *item : items)
+        item->Free();
+    for (TOraclePowerSearchModule *file : files)
+        m_module->Search()->RemoveModule(file);
+    selectRowsById({{}, nextCurrent});
     postUpdateButtons();
     postFocusChanged();
+}
+
+std::vector<TPowerSearchRow *> TFramePowerSearch::selectedRowList() const
+{
+    std::vector<TPowerSearchRow *> rows;
+    for (const QModelIndex &index : SelectedRows(*m_tree->selectionModel()))
+        if (TPowerSearchRow *row = m_model->rowAt(m_filter->mapToSource(index)))
+            rows.push_back(row);
+    return rows;
+}
+
+TFramePowerSearch::TKeptSelection TFramePowerSearch::letGoOfSelection()
+{
+    TKeptSelection kept;
+    for (const TPowerSearchRow *row : selectedRowList())
+        kept.rowIds.push_back(row->Id);
+    if (const TPowerSearchRow *current = FocusedRow())
+        kept.currentId = current->Id;
+    m_tree->selectionModel()->clear();
+    return kept;
+}
+
+void TFramePowerSearch::selectRowsById(const TKeptSelection &kept)
+{
+    // The shown rows below each parent, the parents in the order they first come.
+    QHash<QModelIndex, std::vector<int>> numbers;
+    std::vector<QModelIndex> parents;
+    for (const quint64 id : kept.rowIds) {
+        const TPowerSearchRow *row = m_model->rowById(id);
+        const QModelIndex index = row ? m_filter->mapFromSource(m_model->indexOf(row)) : QModelIndex();
+        if (!index.isValid())
+            continue;
+        // A row shown below a hidden one is not shown.
+        const QModelIndex parent = index.parent();
+        if (m_model->rowAt(m_filter->mapToSource(parent)) != row->Parent)
+            continue;
+        auto found = numbers.find(parent);
+        if (found == numbers.end()) {
+            parents.push_back(parent);
+            found = numbers.insert(parent, {});
+        }
+        found->push_back(index.row());
+    }
+    QItemSelection selection;
+    const int lastColumn = TPowerSearchResultModel::colCount - 1;
+    for (const QModelIndex &parent : parents) {
+        std::vector<int> &list = numbers[parent];
+        std::sort(list.begin(), list.end());
+        for (size_t i = 0; i < list.size();) {
+            size_t j = i;
+            while (j + 1 < list.size() && list[j + 1] <= list[j] + 1)
+                ++j;
+            selection.append(QItemSelectionRange(m_filter->index(list[i], 0, parent),
+                m_filter->index(list[j], lastColumn, parent)));
+            i = j + 1;
+        }
+    }
+    if (!selection.isEmpty())
+        m_tree->selectionModel()->select(selection, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    if (const TPowerSearchRow *current = m_model->rowById(kept.currentId)) {
+        const QModelIndex index = m_filter->mapFromSource(m_model->indexOf(current));
+        if (index.isValid())
+            m_tree->selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+    }
+}
+
+std::vector<quint64> TFramePowerSearch::expandedRowIds() const
+{
+    std::vector<quint64> ids;
+    // Rows inside a closed row keep their own state too.
+    std::function<void(const QModelIndex &)> collect = [&](const QModelIndex &parent) {
+        const int count = m_filter->rowCount(parent);
+        for (int r = 0; r < count; ++r) {
+            const QModelIndex index = m_filter->index(r, 0, parent);
+            // Asked of a row without rows below it, the proxy answers without
+            // setting up a list of them.
+            if (!m_filter->hasChildren(index))
+                continue;
+            if (m_tree->isExpanded(index))
+                if (const TPowerSearchRow *row = m_model->rowAt(m_filter->mapToSource(index)))
+                    ids.push_back(row->Id);
+            collect(index);
+        }
+    };
+    collect(QModelIndex());
+    return ids;
+}
+
+void TFramePowerSearch::expandRowsById(const std::vector<quint64> &ids)
+{
+    // After a reset the tree lays its rows out later, once: each row opened now
+    // is only noted. The buttons follow once, not once per row.
+    const QSignalBlocker quiet(m_tree);
+    for (const quint64 id : ids)
+        if (const TPowerSearchRow *row = m_model->rowById(id))
+            m_tree->expand(m_filter->mapFromSource(m_model->indexOf(row)));
+}
+
+quint64 TFramePowerSearch::currentAfterRemoving(const std::vector<TPowerSearchRow *> &rows) const
+{
+    const QModelIndex current = m_tree->currentIndex();
+    if (!current.isValid())
+        return 0;
+    const QSet<const TPowerSearchRow *> gone(rows.begin(), rows.end());
+    const auto rowOf = [this](const QModelIndex &index) { return m_model->rowAt(m_filter->mapToSource(index)); };
+    // The topmost removed row at or above the focused one.
+    QModelIndex taken;
+    for (QModelIndex up = current.siblingAtColumn(0); up.isValid(); up = up.parent())
+        if (gone.contains(rowOf(up)))
+            taken = up;
+    if (!taken.isValid()) {
+        const TPowerSearchRow *row = rowOf(current);
+        return row ? row->Id : 0;
+    }
+    const QModelIndex parent = taken.parent();
+    const int count = m_filter->rowCount(parent);
+    for (int r = taken.row() - 1; r >= 0; --r)
+        if (const TPowerSearchRow *row = rowOf(m_filter->index(r, 0, parent)); row && !gone.contains(row))
+            return row->Id;
+    for (int r = taken.row() + 1; r < count; ++r)
+        if (const TPowerSearchRow *row = rowOf(m_filter->index(r, 0, parent)); row && !gone.contains(row))
+            return row->Id;
+    const TPowerSearchRow *above = parent.isValid() ? rowOf(parent) : nullptr;
+    return above ? above->Id : 0;
+}
+
+qsizetype TFramePowerSearch::shownRuns(const std::vector<TPowerSearchRow *> &rows) const
+{
+    QHash<QModelIndex, std::vector<int>> numbers;
+    for (const TPowerSearchRow *row : rows) {
+        const QModelIndex index = m_filter->mapFromSource(m_model->indexOf(row));
+        if (index.isValid())
+            numbers[index.parent()].push_back(index.row());
+    }
+    qsizetype runs = 0;
+    for (auto it = numbers.begin(); it != numbers.end(); ++it) {
+        std::vector<int> &list = it.value();
+        std::sort(list.begin(), list.end());
+        for (size_t i = 0; i < list.size(); ++i)
+            runs += i == 0 || list[i] > list[i - 1] + 1 ? 1 : 0;
+    }
+    return runs;
 }
 
 void TFramePowerSearch::runTask(const QString &successTitle, const QString &successText, int autoclose)
@@ -1164,6 +1333,20 @@ void TFramePowerSearch::RefreshSelected()
             changedCopies << file->Filename();
     if (!changedCopies.isEmpty() && !PowerSearchPageDialogs().confirmRebuildChangedCopies(this, changedCopies))
         return;
+    // The run takes away the hit rows of every file it searches again, and with
+    // them their part of the selection: the selection keeps the selected file
+    // rows alone now, in a few ranges, instead of following each file's rows
+    // through all its ranges as they go. The focus on a hit moves to its file.
+    TKeptSelection kept = letGoOfSelection();
+    std::erase_if(kept.rowIds, [this](quint64 id) {
+        const TPowerSearchRow *row = m_model->rowById(id);
+        return !row || row->Item;
+    });
+    if (const TPowerSearchRow *current = m_model->rowById(kept.currentId); current && current->Item
+        && files.contains(current->File))
+        if (const TPowerSearchRow *fileRow = m_model->fileRow(current->File))
+            kept.currentId = fileRow->Id;
+    selectRowsById(kept);
     // Each file keeps its rows until the run searches it again: a stopped refresh
     // leaves the files it did not get to as they were.
     for (TOraclePowerSearchModule *file : files)

@@ -13,6 +13,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QAction;
 class QActionGroup;
@@ -207,6 +208,33 @@ private:
     bool askToSave(const std::function<bool()> &save);
     void runTask(const QString &successTitle, const QString &successText, int autoclose);
     bool awaitsRefresh(const TPowerSearchRow *row) const;
+
+    // The rows of the selection, in its order.
+    std::vector<TPowerSearchRow *> selectedRowList() const;
+    // The selection and the focused row named by row ids, which outlive a change
+    // of the filter or of the rows where model indexes do not.
+    struct TKeptSelection
+    {
+        std::vector<quint64> rowIds;
+        quint64 currentId = 0;
+    };
+    // Takes the selection and the focus off the tree, as row ids. A view's
+    // selection follows every row the model or the filter takes away, each
+    // time through all its ranges (one per parent when the whole page is
+    // selected): without one, a change of many rows costs no more than showing them.
+    TKeptSelection letGoOfSelection();
+    // Selects the rows still shown, in ranges of neighbours, and focuses the row.
+    void selectRowsById(const TKeptSelection &kept);
+    // The rows with rows below them that are shown open, and opening them again
+    // after a reset, which closes every row.
+    std::vector<quint64> expandedRowIds() const;
+    void expandRowsById(const std::vector<quint64> &ids);
+    // The row to focus once the rows (none below another) are gone: the focused
+    // row when it stays, else the nearest shown row left beside the removed one
+    // that held it (above first), else its parent; 0 for none.
+    quint64 currentAfterRemoving(const std::vector<TPowerSearchRow *> &rows) const;
+    // The runs of neighbouring rows the rows make as the tree shows them.
+    qsizetype shownRuns(const std::vector<TPowerSearchRow *> &rows) const;
 
     TPowerSearchApplicationModule *m_module = nullptr;
     TPowerSearchResultModel *m_model = nullptr;
