@@ -323,10 +323,12 @@ int TFrameDiffCanvasShow::showSides(bool again)
         if (!sides[i] || planned >= plan.Tabs.size())
             continue;
         const TDiffCanvasTab &tab = plan.Tabs[planned];
-        if (again) {
+        if (again && viewers[i]->ModuleCanvas() == sides[i]) {
             viewers[i]->followModuleCanvas();
             viewers[i]->ClearDiffMaps();
         } else {
+            // A side first shown, or one whose module gained the canvas since.
+            viewers[i]->ClearDiffMaps();
             viewers[i]->setModuleCanvas(sides[i]);
         }
         viewers[i]->SetDiffMap(tab.Overlay);
