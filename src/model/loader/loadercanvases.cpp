@@ -9,6 +9,7 @@
 #include "oracleapi/palette/oracleformscolorapi.h"
 
 #include <QMetaObject>
+#include <QThread>
 
 #include <utility>
 
@@ -137,6 +138,10 @@ void TOracleModuleLoader::canvasesEdited()
 
 void TOracleModuleLoader::forgetCanvases()
 {
+    // Receivers on another thread could not let go before the pictures are freed:
+    // a load started on this thread drops them before its worker runs.
+    if (!m_canvases.empty() && QThread::currentThread() == thread())
+        emit CanvasesAboutToBeDropped();
     m_canvases.clear();
     m_canvasesStale = false;
 }

@@ -237,6 +237,10 @@ Q_SIGNALS:
     // The canvases were drawn again, or one of them left the module (its picture is
     // detached): whoever shows the pictures shows them anew or lets them go.
     void CanvasesChanged();
+    // The pictures are about to be freed (a new load, Clear): whoever shows one lets
+    // go of it now. Said on the loader's own thread only; a load started there drops
+    // the pictures before its steps run on a worker.
+    void CanvasesAboutToBeDropped();
 
 public:
     // --- the tree's host

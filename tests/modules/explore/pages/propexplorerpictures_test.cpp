@@ -225,3 +225,40 @@ TEST_F(ExplorerPicturesTest, ADeletedCanvasLeavesTheExportsAndClosesItsViewer)
     EXPECT_TRUE(waitFor([&] { return viewer.isNull(); }));
     EXPECT_EQ(module->ContainsFrameClass<TFrameCanvasShow>(), nullptr);
 }
+
+// A new load of the file frees the pictures of the load before: an open viewer lets
+// go of its canvas and closes instead of showing a freed picture, and the new
+// load's picture opens a viewer of its own.
+TEST_F(ExplorerPicturesTest, ANewLoadClosesTheViewerOfAPictureItFrees)
+{
+    SetPropExplorerViewerRoutes({}, [](TApplicationModule *m, TOracleModuleCanvas *c) { ShowCanvasViewer(m, c); });
+    const QString file = sample(QStringLiteral("orders.fmb"));
+    const auto openViewer = [this](TFramePropExplorer *page) -> TFrameCanvasShow * {
+        QTreeWidgetItem *picture = pictureNode(page, mainCanvas);
+        if (!picture)
+            return nullptr;
+        page->vt->setCurrentItem(picture);
+        page->vt->setFocus();
+        QTest::keyClick(page->vt, Qt::Key_Return);
+        return module->ContainsFrameClass<TFrameCanvasShow>();
+    };
+    QPointer<TFrameCanvasShow> viewer = openViewer(open(file));
+    ASSERT_TRUE(viewer);
+
+    TFramePropExplorer *page = open(file);
+    ASSERT_TRUE(page);
+    if (viewer && !viewer->Closing()) {
+        ADD_FAILURE() << "the viewer of a freed picture stayed open";
+        // Coming to the front, it reads its picture again.
+        viewer->Show();
+        QCoreApplication::processEvents();
+    }
+    EXPECT_TRUE(waitFor([&] { return viewer.isNull(); }));
+
+    const TFrameCanvasShow *fresh = openViewer(page);
+    ASSERT_TRUE(fresh);
+    const QTreeWidgetItem *picture = pictureNode(page, mainCanvas);
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(fresh->ModuleCanvas(), pictureOf(page, picture));
+    EXPECT_EQ(fresh->Viewer()->Picture(), pictureOf(page, picture)->Image());
+}
