@@ -262,3 +262,18 @@ TEST_F(ExplorerPicturesTest, ANewLoadClosesTheViewerOfAPictureItFrees)
     EXPECT_EQ(fresh->ModuleCanvas(), pictureOf(page, picture));
     EXPECT_EQ(fresh->Viewer()->Picture(), pictureOf(page, picture)->Image());
 }
+
+// A tab canvas shows itself through its pages: each page's picture is a leaf row
+// below the page's own row.
+TEST_F(ExplorerPicturesTest, ATabPagesPictureHangsBelowThePage)
+{
+    TFramePropExplorer *page = open(sample(QStringLiteral("orders.fmb")));
+    for (const QString name : {QStringLiteral("DETAIL_TABS_PAGE_LINES"), QStringLiteral("DETAIL_TABS_PAGE_NOTES")}) {
+        const QTreeWidgetItem *picture = pictureNode(page, name);
+        ASSERT_TRUE(picture) << name.toStdString();
+        const TOracleModuleCanvas *canvas = pictureOf(page, picture);
+        ASSERT_TRUE(canvas->TabObject());
+        EXPECT_EQ(page->ItemOf(picture->parent()), canvas->TabObject()) << name.toStdString();
+        EXPECT_EQ(picture->childCount(), 0) << name.toStdString();
+    }
+}
