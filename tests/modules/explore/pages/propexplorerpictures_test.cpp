@@ -8,6 +8,7 @@
 #include "model/tree/moduleobject.h"
 #include "model/tree/moduleproperty.h"
 #include "modules/viewers/canvasshow.h"
+#include "modules/viewers/canvasviewer.h"
 #include "modules/viewers/viewerroutes.h"
 #include "oracleapi/metadata/formsconstants.h"
 #include "reporting/templates/templatemanager.h"
@@ -242,11 +243,19 @@ TEST_F(ExplorerPicturesTest, ANewLoadClosesTheViewerOfAPictureItFrees)
         QTest::keyClick(page->vt, Qt::Key_Return);
         return module->ContainsFrameClass<TFrameCanvasShow>();
     };
-    QPointer<TFrameCanvasShow> viewer = openViewer(open(file));
+    TFramePropExplorer *first = open(file);
+    QPointer<TFrameCanvasShow> viewer = openViewer(first);
     ASSERT_TRUE(viewer);
 
-    TFramePropExplorer *page = open(file);
+    // The file selection page takes the tree page's place and starts the new load.
+    const QPointer<TFramePropExplorer> replaced(first);
+    TApplicationFrame *param = module->ShowParam(first);
+    ASSERT_TRUE(waitFor([&] { return replaced.isNull(); }));
+    module->LoadAndShowModule(param);
+    TFramePropExplorer *page = module->ContainsFrameClass<TFramePropExplorer>();
     ASSERT_TRUE(page);
+    ASSERT_TRUE(waitFor([&] { return !module->ModuleLoader()->IsRunning() && page->Title2().isEmpty(); }));
+    QCoreApplication::processEvents();
     if (viewer && !viewer->Closing()) {
         ADD_FAILURE() << "the viewer of a freed picture stayed open";
         // Coming to the front, it reads its picture again.
