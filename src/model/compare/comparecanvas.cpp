@@ -10,6 +10,7 @@
 #include <QByteArray>
 #include <QPainter>
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -35,6 +36,7 @@ void TOracleModuleComparerCanvas::compareSides()
     for (int p = omotOld; p <= omotBase; ++p) {
         const auto *side = dynamic_cast<const TOracleModuleCanvas *>(GetModuleObjectByPos(p));
         fSideRevisions[size_t(p)] = side ? side->Revision() : 0;
+        fComparedSides[size_t(p)] = side;
     }
     SetChanges(Changes() & ~TOracleModuleComparerChanges(mcChanged));
     SetChanges2(Changes2() & ~TOracleModuleComparerChanges(mcChanged));
@@ -76,13 +78,27 @@ bool TOracleModuleComparerCanvas::FollowSides()
     bool redrawn = false;
     for (int p = omotOld; p <= omotBase; ++p) {
         const auto *side = dynamic_cast<const TOracleModuleCanvas *>(GetModuleObjectByPos(p));
-        redrawn = redrawn || (side && side->Revision() != fSideRevisions[size_t(p)]);
+        redrawn = redrawn || side != fComparedSides[size_t(p)]
+                  || (side && side->Revision() != fSideRevisions[size_t(p)]);
     }
     if (!redrawn)
         return false;
     compareSides();
     ++fRevision;
     return true;
+}
+
+void TOracleModuleComparerCanvas::TakeSide(TOracleModuleCanvas *canvas, int position)
+{
+    CheckComparerPosition(position);
+    if (!canvas || GetModuleObjectByPos(position))
+        return;
+    // A canvas of one side was built out like a tree node; with a second side it is a
+    // picture compared with another, as the run makes those.
+    if (ModuleObjectCount() == 1)
+        freeChildren();
+    SetModuleObjectByPos(canvas, position);
+    ReCompare();
 }
 
 bool TOracleModuleComparerCanvas::IsOutOfDate() const
@@ -247,6 +263,32 @@ TOracleModuleComparerBaseHandler::CanvasesShowing(const TOracleModuleComparerBas
     return showing;
 }
 
+void TOracleModuleComparerBaseHandler::pairCanvasesAddedByEdits(
+    const std::vector<TOracleModuleCompareLoader *> &edited)
+{
+    using comparecanvas::renderedCanvas;
+    for (const auto &canvas : m_canvases) {
+        TOracleModuleComparerObject *page = canvas->TabObject();
+        for (int p = omotOld; p <= omotBase; ++p) {
+            if (canvas->GetModuleObjectByPos(p))
+                continue;
+            auto *object = dynamic_cast<TOracleModuleObject *>(canvas->CanvasObject()->GetModuleObjectByPos(p));
+            const TOracleModuleBase *pageObject = page ? page->GetModuleObjectByPos(p) : nullptr;
+            if (!object || (page && !pageObject))
+                continue;
+            TOracleModuleCompareLoader *loader = LoaderOfItem(object);
+            if (!loader || std::find(edited.begin(), edited.end(), loader) == edited.end())
+                continue;
+            TOracleModuleCanvas *side = renderedCanvas(loader->Canvases(), object, pageObject);
+            if (!side) {
+                loader->AddCanvas(object);
+                side = renderedCanvas(loader->Canvases(), object, pageObject);
+            }
+            canvas->TakeSide(side, p);
+        }
+    }
+}
+
 void TOracleModuleComparerBaseHandler::RedrawEditedCanvases()
 {
     m_redrawAsked = false;
@@ -257,6 +299,7 @@ void TOracleModuleComparerBaseHandler::RedrawEditedCanvases()
         for (const auto &own : m_loaders)
             if (own.get() == loader)
                 loader->RedrawCanvases();
+    pairCanvasesAddedByEdits(edited);
     for (const auto &canvas : m_canvases) {
         if (!canvas->FollowSides())
             continue;

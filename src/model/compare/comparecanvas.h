@@ -38,6 +38,10 @@ public:
     // last comparison: the difference picture and the picture's own change bits
     // follow. Whether it did.
     bool FollowSides();
+    // A side that had no picture gains one (its module gained the canvas by an edit):
+    // the node compares the sides it now has, and drops what it had built out as a
+    // canvas of one side. The next FollowSides makes the difference picture.
+    void TakeSide(TOracleModuleCanvas *canvas, int position);
     // Counts the difference pictures made since the first.
     quint64 Revision() const { return fRevision; }
     // A side's picture does not show its module as it stands.
@@ -72,5 +76,6 @@ private:
     qintptr FTag = 0;
     // The sides' drawings the difference picture was made from.
     std::array<quint64, 3> fSideRevisions{};
+    std::array<const TOracleModuleCanvas *, 3> fComparedSides{};
     quint64 fRevision = 0;
 };

@@ -215,6 +215,9 @@ private:
     void handleDeleted(TOracleModuleBase *item);
     void handleChanged(TOracleModuleBase *item);
     void mergeAddedItem(TOracleModuleComparerBase *parent, int side, TOracleModuleBase *item);
+    // Gives each compared picture the pictures of the sides whose edited modules gained
+    // its canvas (or tab page), drawn by the side's loader when it has none yet.
+    void pairCanvasesAddedByEdits(const std::vector<TOracleModuleCompareLoader *> &edited);
 
     std::shared_ptr<TOracleModuleCompareServices> m_services;
     TOracleModuleComparerBase *m_root = nullptr;

@@ -54,6 +54,9 @@ public:
     virtual void SetExtractCanvases(bool) {}
     // Draws the rendered canvases again from the module as it stands: after edits.
     virtual void RedrawCanvases() {}
+    // Renders a canvas object an edit added to the module, after the rendered ones
+    // (see TOracleModuleLoader::AddCanvas).
+    virtual void AddCanvas(TOracleModuleObject *) {}
     // Renders the loaded module's canvases (each with its tab pages) that the filter
     // takes, in place of those rendered before; none unless the loader can render. With
     // pictures, a canvas for which keyOf gives a key takes its pictures from there when

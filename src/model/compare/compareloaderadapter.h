@@ -28,6 +28,7 @@ public:
     std::vector<TOracleModuleCanvas *> Canvases() const override;
     void SetExtractCanvases(bool extract) override { m_loader.SetExtractCanvases(extract); }
     void RedrawCanvases() override { m_loader.RedrawCanvases(); }
+    void AddCanvas(TOracleModuleObject *canvas) override { m_loader.AddCanvas(canvas); }
     void DrawCanvases(const std::function<bool(const TOracleModuleObject &canvas)> &drawn,
                       TCanvasPictureCache *pictures,
                       const std::function<QByteArray(const TOracleModuleObject &canvas)> &keyOf) override

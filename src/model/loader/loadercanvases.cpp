@@ -9,6 +9,7 @@
 #include "oracleapi/palette/oracleformscolorapi.h"
 
 #include <QMetaObject>
+#include <QThread>
 
 #include <utility>
 
@@ -46,28 +47,33 @@ void TOracleModuleLoader::ExtractCanvasesWhere(const std::function<bool(const TO
         TOracleModuleObject *canvas = canvasObject.get();
         if (!drawn(*canvas))
             continue;
-        const QByteArray key = pictures && keyOf ? keyOf(*canvas) : QByteArray();
-        try {
-            if (loadercanvases::isTabCanvas(*this, *canvas)) {
-                // A tab canvas shows itself only through its pages.
-                if (TOracleModuleNode *pages = canvas->NodeByType(ootD2FFO_TAB_PAGE))
-                    for (const auto &page : pages->Objects()) {
-                        try {
-                            m_canvases.push_back(std::make_unique<TOracleModuleCanvas>(
-                                canvas, page.get(), *this, pictures,
-                                key.isEmpty() ? key : key + "\npage " + page->UniqueName().toUtf8()));
-                        } catch (const std::exception &) {
-                            // A page that cannot be rendered is left out; the others still show.
-                        }
+        appendCanvasPictures(canvas, pictures, pictures && keyOf ? keyOf(*canvas) : QByteArray());
+    }
+}
+
+void TOracleModuleLoader::appendCanvasPictures(TOracleModuleObject *canvas, TCanvasPictureCache *pictures,
+                                               const QByteArray &key)
+{
+    try {
+        if (loadercanvases::isTabCanvas(*this, *canvas)) {
+            // A tab canvas shows itself only through its pages.
+            if (TOracleModuleNode *pages = canvas->NodeByType(ootD2FFO_TAB_PAGE))
+                for (const auto &page : pages->Objects()) {
+                    try {
+                        m_canvases.push_back(std::make_unique<TOracleModuleCanvas>(
+                            canvas, page.get(), *this, pictures,
+                            key.isEmpty() ? key : key + "\npage " + page->UniqueName().toUtf8()));
+                    } catch (const std::exception &) {
+                        // A page that cannot be rendered is left out; the others still show.
                     }
-            } else {
-                auto rendered = std::make_unique<TOracleModuleCanvas>(canvas, nullptr, *this, pictures, key);
-                rendered->Extract(this);
-                m_canvases.push_back(std::move(rendered));
-            }
-        } catch (const std::exception &) {
-            // A canvas that cannot be rendered is left out; the others still show.
+                }
+        } else {
+            auto rendered = std::make_unique<TOracleModuleCanvas>(canvas, nullptr, *this, pictures, key);
+            rendered->Extract(this);
+            m_canvases.push_back(std::move(rendered));
         }
+    } catch (const std::exception &) {
+        // A canvas that cannot be rendered is left out; the others still show.
     }
 }
 
@@ -90,6 +96,19 @@ void TOracleModuleLoader::RedrawCanvases()
         }
     }
     emit CanvasesChanged();
+}
+
+void TOracleModuleLoader::AddCanvas(TOracleModuleObject *canvas)
+{
+    if (!canvas || m_isFreed || !m_root || canvas->ObjectType() != ootD2FFO_CANVAS || canvas->ModuleLoader() != this)
+        return;
+    for (const auto &rendered : m_canvases)
+        if (rendered->CanvasObject() == canvas)
+            return;
+    const size_t before = m_canvases.size();
+    appendCanvasPictures(canvas, nullptr, QByteArray());
+    if (m_canvases.size() != before)
+        emit CanvasesChanged();
 }
 
 void TOracleModuleLoader::RedrawCanvasesIfEdited()
@@ -119,6 +138,10 @@ void TOracleModuleLoader::canvasesEdited()
 
 void TOracleModuleLoader::forgetCanvases()
 {
+    // Receivers on another thread could not let go before the pictures are freed:
+    // a load started on this thread drops them before its worker runs.
+    if (!m_canvases.empty() && QThread::currentThread() == thread())
+        emit CanvasesAboutToBeDropped();
     m_canvases.clear();
     m_canvasesStale = false;
 }

@@ -206,6 +206,9 @@ void TOracleModuleLoader::SetFilename(const QString &filename)
 void TOracleModuleLoader::prepareLoad(const QString &filenm)
 {
     m_taskList->Clear();
+    // The pictures of an earlier load go on the thread that asked for the new one,
+    // where whoever shows them is told first.
+    forgetCanvases();
     SetFilename(filenm);
     m_taskTag = 0;
     const bool apiModule = isApiModule(m_moduleType);

@@ -113,6 +113,11 @@ public:
     // picture's identity: after edits. A picture that cannot be drawn (the module is
     // freed, the API layer fails) keeps its last drawing, marked out of date.
     void RedrawCanvases();
+    // Renders a canvas object of the module that has no picture yet (one an edit
+    // added, a merge say), with its tab pages, after the others, and says so with
+    // CanvasesChanged. Nothing when it has its pictures, is no canvas of this module,
+    // or the module is freed; a canvas that cannot be rendered is left out.
+    void AddCanvas(TOracleModuleObject *canvas);
     // While on, an edit of the module asks for the canvases to be drawn again: the
     // edits of one turn of the event loop cause one drawing, queued after that turn.
     // Off at first: a compare draws its modules' canvases itself.
@@ -232,6 +237,10 @@ Q_SIGNALS:
     // The canvases were drawn again, or one of them left the module (its picture is
     // detached): whoever shows the pictures shows them anew or lets them go.
     void CanvasesChanged();
+    // The pictures are about to be freed (a new load, Clear): whoever shows one lets
+    // go of it now. Said on the loader's own thread only; a load started there drops
+    // the pictures before its steps run on a worker.
+    void CanvasesAboutToBeDropped();
 
 public:
     // --- the tree's host
@@ -298,6 +307,9 @@ private:
     void canvasesEdited();
     // The pictures are gone (a new load, Clear): nothing waits to be drawn.
     void forgetCanvases();
+    // Renders one canvas object (each tab page of a tab canvas) and appends the
+    // pictures; a canvas or page that cannot be rendered is left out.
+    void appendCanvasPictures(TOracleModuleObject *canvas, TCanvasPictureCache *pictures, const QByteArray &key);
     void hookTaskEvents();
     void listenerJoins(TOracleModuleLoaderListener *listener);
     void listenerLeaves(TOracleModuleLoaderListener *listener);

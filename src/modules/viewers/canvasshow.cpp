@@ -199,11 +199,16 @@ void TFrameCanvasShow::ShowModuleCanvas(const TOracleModuleCanvas *canvas)
 {
     cv->setModuleCanvas(canvas);
     disconnect(m_loaderConnection);
+    disconnect(m_dropConnection);
     if (!canvas)
         return;
-    if (auto *loader = dynamic_cast<TOracleModuleLoader *>(canvas->ModuleLoader()))
+    if (auto *loader = dynamic_cast<TOracleModuleLoader *>(canvas->ModuleLoader())) {
         m_loaderConnection = connect(loader, &TOracleModuleLoader::CanvasesChanged, this,
                                      [this, loader] { followCanvas(*loader); });
+        // A new load frees the pictures of the one before.
+        m_dropConnection = connect(loader, &TOracleModuleLoader::CanvasesAboutToBeDropped, this,
+                                   [this] { dropCanvas(); });
+    }
     showNames();
     zoomChanged();
 }
@@ -227,15 +232,22 @@ void TFrameCanvasShow::followCanvas(const TOracleModuleLoader &loader)
     const bool listed = std::any_of(canvases.begin(), canvases.end(),
                                     [canvas](const auto &own) { return own.get() == canvas; });
     if (!listed || canvas->IsDetached()) {
-        // The page lets go of the canvas at once: a picture the loader dropped is gone.
-        disconnect(m_loaderConnection);
-        cv->setModuleCanvas(nullptr);
-        CloseForced();
+        dropCanvas();
         return;
     }
     cv->followModuleCanvas();
     // The name tells when a drawing failed and the picture is out of date.
     showNames();
+}
+
+void TFrameCanvasShow::dropCanvas()
+{
+    // The page lets go of the canvas at once: a picture the loader dropped is gone.
+    disconnect(m_loaderConnection);
+    disconnect(m_dropConnection);
+    cv->setModuleCanvas(nullptr);
+    if (!Closing())
+        CloseForced();
 }
 
 const TOracleModuleCanvas *TFrameCanvasShow::ModuleCanvas() const
@@ -323,10 +335,12 @@ int TFrameDiffCanvasShow::showSides(bool again)
         if (!sides[i] || planned >= plan.Tabs.size())
             continue;
         const TDiffCanvasTab &tab = plan.Tabs[planned];
-        if (again) {
+        if (again && viewers[i]->ModuleCanvas() == sides[i]) {
             viewers[i]->followModuleCanvas();
             viewers[i]->ClearDiffMaps();
         } else {
+            // A side first shown, or one whose module gained the canvas since.
+            viewers[i]->ClearDiffMaps();
             viewers[i]->setModuleCanvas(sides[i]);
         }
         viewers[i]->SetDiffMap(tab.Overlay);

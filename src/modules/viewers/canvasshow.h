@@ -108,9 +108,12 @@ private:
     // The loader drew its canvases again or one left the module: the picture is
     // taken again, and a canvas no longer in the module closes the page.
     void followCanvas(const TOracleModuleLoader &loader);
+    // Lets go of the canvas at once (the loader frees it) and closes the page.
+    void dropCanvas();
 
     TFrameCanvasViewer *cv = nullptr;
     QMetaObject::Connection m_loaderConnection;
+    QMetaObject::Connection m_dropConnection;
 };
 
 // The "Difference Canvas Viewer" page: the old, base and new versions of a compared

@@ -789,10 +789,11 @@ void TFramePropExplorer::addSubtree(const TOracleModuleBase *item, QTreeWidgetIt
     if (item->IsView())
         return;
     collect(item);
-    // Rendered canvases hang below the canvas object they show.
+    // Rendered canvases hang below the canvas object they show, a tab page's picture
+    // below its tab page (a tab canvas shows itself only through its pages).
     if (const auto *obj = dynamic_cast<const TOracleModuleObject *>(item))
         for (const auto &canvas : m_module->ModuleLoader()->Canvases())
-            if (canvas->CanvasObject() == obj && (!canvas->TabObject() || canvas->TabObject() == obj))
+            if (canvas->TabObject() ? canvas->TabObject() == obj : canvas->CanvasObject() == obj)
                 children.append(canvas.get());
     std::stable_sort(children.begin(), children.end(),
                      [](const TOracleModuleBase *a, const TOracleModuleBase *b) { return a->CompareTo(b, false) < 0; });

@@ -884,6 +884,74 @@ TEST_F(ResultPageSamples, ADeletedCanvasKeepsItsLastPicture)
     EXPECT_EQ(changes().ModuleList().size(), 1);
 }
 
+// A canvas of the new module only, taken over into the old one, gets its picture
+// there: the picture row compares the two sides, stays after a save, and its viewer
+// shows the old module's own canvas.
+TEST_F(ResultPageSamples, ACanvasAddedByAMergeGetsItsPictureOnThatSide)
+{
+    const QString oldFile = orderForm(QStringLiteral("old"));
+    const QString newFile = orderForm(QStringLiteral("new"));
+    {
+        // The main canvas, with its frame, image and text, copied under a new name.
+        TOracleModuleLoader source;
+        source.Load(orderForm(QStringLiteral("source")));
+        TOracleModuleObject *copied = objectNamed(source, ootD2FFO_CANVAS, QStringLiteral("MAIN_CANVAS"));
+        ASSERT_NE(copied, nullptr);
+        ASSERT_TRUE(copied->RenameObject(nullptr, QStringLiteral("NEW_STACK")));
+        TOracleModuleLoader form;
+        form.Load(newFile);
+        ASSERT_NE(form.ModuleObject()->CreateChildObject(nullptr, copied), nullptr);
+        form.Save();
+    }
+    TFrameDevCompare *page = compareFiles(oldFile, newFile);
+    ASSERT_NE(page, nullptr);
+    const QModelIndex row = pictureRow(*page, QStringLiteral("NEW_STACK"));
+    ASSERT_TRUE(row.isValid());
+    TOracleModuleComparerCanvas *canvas = pictureAt(*page, row);
+    ASSERT_EQ(canvas->CanvasOld(), nullptr);
+    ASSERT_TRUE(canvas->Changes() & mcAdded);
+
+    focus(*page, row.parent());
+    ASSERT_EQ(page->dcEditor()->CompareObject(), canvas->CanvasObject());
+    page->dcEditor()->MergeValues(omotNew, omotOld);
+    pagestest::processPending();
+    const TOracleModuleBase *oldCanvasObject = canvas->CanvasObject()->ModuleObjectOld();
+    ASSERT_NE(oldCanvasObject, nullptr) << "the merge did not copy the canvas";
+    const auto expectPictureOnBothSides = [&](const char *when) {
+        ASSERT_NE(canvas->CanvasOld(), nullptr) << when;
+        EXPECT_EQ(canvas->CanvasOld()->CanvasObject(), oldCanvasObject) << when;
+        EXPECT_EQ(canvas->CanvasOld()->ModuleLoader(), oldCanvasObject->ModuleLoader()) << when;
+        EXPECT_FALSE(canvas->CanvasOld()->Image().isNull()) << when;
+        EXPECT_EQ(canvas->Changes() & (mcAdded | mcDeleted | mcChanged), TOracleModuleComparerChanges()) << when;
+        EXPECT_EQ(canvas->CanvasOld()->Image(), canvas->CanvasNew()->Image()) << when;
+        EXPECT_EQ(pictureRow(*page, QStringLiteral("NEW_STACK")), row) << when;
+    };
+    expectPictureOnBothSides("after the merge");
+
+    const QString target = m_work.file(QStringLiteral("saved.fmb"));
+    ModalAnswers answers;
+    answers.modal<QFileDialog>([&](QFileDialog &fd) {
+        fd.selectFile(target);
+        if (auto *edit = fd.findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+            edit->setText(target);
+        static_cast<QDialog &>(fd).accept();
+    });
+    ASSERT_TRUE(page->acSave->isEnabled());
+    page->acSave->trigger();
+    pagestest::processPending();
+    EXPECT_TRUE(changes().ModuleList().isEmpty()) << "the merge was not saved";
+    expectPictureOnBothSides("after the save");
+
+    page->OpenRowViewer(row);
+    pagestest::processPending();
+    TFrameDiffCanvasShow *viewer = diffCanvasViewer();
+    ASSERT_NE(viewer, nullptr);
+    EXPECT_EQ(viewer->ModuleCanvas(), canvas);
+    EXPECT_EQ(viewer->ViewerOld()->ModuleCanvas(), canvas->CanvasOld());
+    EXPECT_EQ(viewer->ViewerOld()->Picture(), canvas->CanvasOld()->Image());
+    EXPECT_EQ(viewer->VisibleTabCaptions(), QStringList({QStringLiteral("Old Module"), QStringLiteral("New Module")}));
+}
+
 // F5 with an unsaved merge asks the one question about discarding edits: "No" keeps
 // the edit and the rows, "Yes" compares the files again without it.
 TEST_F(ResultPageSamples, AReloadWithAnUnsavedEditAsksAndNoKeepsTheEdit)

@@ -8,6 +8,7 @@
 #include "model/tree/moduleobject.h"
 #include "model/tree/moduleproperty.h"
 #include "modules/viewers/canvasshow.h"
+#include "modules/viewers/canvasviewer.h"
 #include "modules/viewers/viewerroutes.h"
 #include "oracleapi/metadata/formsconstants.h"
 #include "reporting/templates/templatemanager.h"
@@ -224,4 +225,64 @@ TEST_F(ExplorerPicturesTest, ADeletedCanvasLeavesTheExportsAndClosesItsViewer)
 
     EXPECT_TRUE(waitFor([&] { return viewer.isNull(); }));
     EXPECT_EQ(module->ContainsFrameClass<TFrameCanvasShow>(), nullptr);
+}
+
+// A new load of the file frees the pictures of the load before: an open viewer lets
+// go of its canvas and closes instead of showing a freed picture, and the new
+// load's picture opens a viewer of its own.
+TEST_F(ExplorerPicturesTest, ANewLoadClosesTheViewerOfAPictureItFrees)
+{
+    SetPropExplorerViewerRoutes({}, [](TApplicationModule *m, TOracleModuleCanvas *c) { ShowCanvasViewer(m, c); });
+    const QString file = sample(QStringLiteral("orders.fmb"));
+    const auto openViewer = [this](TFramePropExplorer *page) -> TFrameCanvasShow * {
+        QTreeWidgetItem *picture = pictureNode(page, mainCanvas);
+        if (!picture)
+            return nullptr;
+        page->vt->setCurrentItem(picture);
+        page->vt->setFocus();
+        QTest::keyClick(page->vt, Qt::Key_Return);
+        return module->ContainsFrameClass<TFrameCanvasShow>();
+    };
+    TFramePropExplorer *first = open(file);
+    QPointer<TFrameCanvasShow> viewer = openViewer(first);
+    ASSERT_TRUE(viewer);
+
+    // The file selection page takes the tree page's place and starts the new load.
+    const QPointer<TFramePropExplorer> replaced(first);
+    TApplicationFrame *param = module->ShowParam(first);
+    ASSERT_TRUE(waitFor([&] { return replaced.isNull(); }));
+    module->LoadAndShowModule(param);
+    TFramePropExplorer *page = module->ContainsFrameClass<TFramePropExplorer>();
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(waitFor([&] { return !module->ModuleLoader()->IsRunning() && page->Title2().isEmpty(); }));
+    QCoreApplication::processEvents();
+    if (viewer && !viewer->Closing()) {
+        ADD_FAILURE() << "the viewer of a freed picture stayed open";
+        // Coming to the front, it reads its picture again.
+        viewer->Show();
+        QCoreApplication::processEvents();
+    }
+    EXPECT_TRUE(waitFor([&] { return viewer.isNull(); }));
+
+    const TFrameCanvasShow *fresh = openViewer(page);
+    ASSERT_TRUE(fresh);
+    const QTreeWidgetItem *picture = pictureNode(page, mainCanvas);
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(fresh->ModuleCanvas(), pictureOf(page, picture));
+    EXPECT_EQ(fresh->Viewer()->Picture(), pictureOf(page, picture)->Image());
+}
+
+// A tab canvas shows itself through its pages: each page's picture is a leaf row
+// below the page's own row.
+TEST_F(ExplorerPicturesTest, ATabPagesPictureHangsBelowThePage)
+{
+    TFramePropExplorer *page = open(sample(QStringLiteral("orders.fmb")));
+    for (const QString name : {QStringLiteral("DETAIL_TABS_PAGE_LINES"), QStringLiteral("DETAIL_TABS_PAGE_NOTES")}) {
+        const QTreeWidgetItem *picture = pictureNode(page, name);
+        ASSERT_TRUE(picture) << name.toStdString();
+        const TOracleModuleCanvas *canvas = pictureOf(page, picture);
+        ASSERT_TRUE(canvas->TabObject());
+        EXPECT_EQ(page->ItemOf(picture->parent()), canvas->TabObject()) << name.toStdString();
+        EXPECT_EQ(picture->childCount(), 0) << name.toStdString();
+    }
 }
