@@ -218,8 +218,9 @@ QList<ProposalEntry> proposalEntries(const QList<script::Suggestion> &unsorted)
         e.category = s.category;
         e.text = s.code;
         e.description = suggestionDescription(s);
-        // Functions and procedures, the engine's own (20) among them.
-        if (s.category == 7 || s.category == 8 || s.category == 20) {
+        // Routines of every kind (the methods, constructors and destructors of
+        // a class and the engine's own among them) get the bracket template.
+        if (isRoutineCategory(s.category)) {
             if (e.description.startsWith(QLatin1Char('('))) {
                 e.templateText = QStringLiteral("(|)");
                 e.templateMode = tmNotBeginWith;
@@ -281,19 +282,34 @@ ProposalFilter filterProposals(const QList<ProposalEntry> &entries, const QStrin
             shown = MatchesPrefix(searchWord, text, false);
         }
         filter.shown.append(shown);
+        if (shown && filter.firstPrefix < 0 && !searchWord.isEmpty())
+            filter.firstPrefix = i;
     }
+    filter.best = filter.exact >= 0 ? filter.exact : filter.firstPrefix;
     return filter;
 }
 
 bool returnAcceptsEntry(const ProposalEntry &entry, const QString &typedWord, bool chosen)
 {
-    if (!chosen)
-        return false;
-    return entry.text.compare(typedWord, Qt::CaseInsensitive) != 0 || !entry.templateText.isEmpty();
+    if (entry.text.compare(typedWord, Qt::CaseInsensitive) != 0)
+        return true;
+    return chosen && !entry.templateText.isEmpty();
+}
+
+QString identifierAround(const QString &line, int index)
+{
+    index = std::clamp(index, 0, int(line.size()));
+    int start = index;
+    while (start > 0 && isIdentifierChar(line.at(start - 1)))
+        --start;
+    int end = index;
+    while (end < line.size() && isIdentifierChar(line.at(end)))
+        ++end;
+    return line.mid(start, end - start);
 }
 
 ProposalInsertion proposalInsertion(const QString &line, int caretIndex, const QString &text,
-                                    const QString &extra, int mode, const QString &lineEnd)
+                                    const QString &extra, int mode, const QString &lineEnd, bool wholeWord)
 {
     caretIndex = std::clamp(caretIndex, 0, int(line.size()));
     ProposalInsertion result;
@@ -301,7 +317,11 @@ ProposalInsertion proposalInsertion(const QString &line, int caretIndex, const Q
     while (start > 0 && isIdentifierChar(line.at(start - 1)))
         --start;
     result.wordStart = start;
-    const QString rest = line.mid(caretIndex) + QStringLiteral("   ");
+    int end = caretIndex;
+    while (wholeWord && end < line.size() && isIdentifierChar(line.at(end)))
+        ++end;
+    result.wordEnd = end;
+    const QString rest = line.mid(end) + QStringLiteral("   ");
     bool useExtra = false;
     if (!extra.isEmpty()) {
         if (mode == tmEmptyLine)
