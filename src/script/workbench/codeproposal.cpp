@@ -55,6 +55,13 @@ QString trimBlanks(const QString &s)
     return s.mid(from, to - from);
 }
 
+// Whether the word typed is the entry's text or its own word, ignoring case.
+bool entryIsWord(const ProposalEntry &entry, const QString &word)
+{
+    return entry.text.compare(word, Qt::CaseInsensitive) == 0
+           || (!entry.code.isEmpty() && entry.code.compare(word, Qt::CaseInsensitive) == 0);
+}
+
 } // namespace
 
 bool MatchesPrefix(const QString &prefix, const QString &text, bool CaseSensitive)
@@ -249,6 +256,7 @@ QList<ProposalEntry> proposalEntries(const QList<script::Suggestion> &unsorted)
                 e.description = QStringLiteral("in .. do");
             } else if (word == QLatin1String("var")) {
                 e.text = QStringLiteral("declare");
+                e.code = s.code;
             } else if (word == QLatin1String("procedure")) {
                 e.category = 19;
                 e.templateText = QStringLiteral(" |() is") + crlf + QStringLiteral("begin") + crlf + QStringLiteral("  ")
@@ -275,7 +283,7 @@ ProposalFilter filterProposals(const QList<ProposalEntry> &entries, const QStrin
     for (int i = 0; i < entries.size(); ++i) {
         const QString &text = entries.at(i).text;
         bool shown = searchWord.isEmpty();
-        if (!shown && text.compare(searchWord, Qt::CaseInsensitive) == 0) {
+        if (!shown && entryIsWord(entries.at(i), searchWord)) {
             shown = true;
             filter.exact = i;
         } else if (!shown) {
@@ -291,7 +299,7 @@ ProposalFilter filterProposals(const QList<ProposalEntry> &entries, const QStrin
 
 bool returnAcceptsEntry(const ProposalEntry &entry, const QString &typedWord, bool chosen)
 {
-    if (entry.text.compare(typedWord, Qt::CaseInsensitive) != 0)
+    if (!entryIsWord(entry, typedWord))
         return true;
     return chosen && !entry.templateText.isEmpty();
 }

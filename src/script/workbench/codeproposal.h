@@ -23,6 +23,7 @@ struct ProposalEntry
     QString templateText; // "|" marks the caret, CR LF separates lines
     TCodeProposalTemplateMode templateMode = tmAlways;
     bool acceptOnBlank = false;
+    QString code; // the suggestion's own word when the text differs ("var" for "declare")
 };
 
 // False when either is empty or text is shorter; otherwise whether text
@@ -51,7 +52,7 @@ QList<ProposalEntry> proposalEntries(const QList<script::Suggestion> &suggestion
 struct ProposalFilter
 {
     QList<bool> shown;
-    int exact = -1; // the row whose text equals the word ignoring case; the last one wins
+    int exact = -1; // the row whose text or own word equals the word ignoring case; the last one wins
     int firstPrefix = -1; // the first row shown for a word typed; -1 for an empty word
     int best = -1;  // the row marked for the word typed: the exact row, else the first shown
 };

@@ -242,6 +242,8 @@ TEST_F(EditorAssistTest, ReturnAfterATypedWordAlwaysEndsTheLine)
         {"beginAddsNoEnd", QStringLiteral("begin"), true},
         {"declare", QStringLiteral("declare"), true},
         {"declareUpperCase", QStringLiteral("DECLARE"), true},
+        {"var", QStringLiteral("var"), true},
+        {"is", QStringLiteral("procedure Go is"), true},
         {"ownRoutine", QStringLiteral("Twice"), true},
         {"call", QStringLiteral("LogAdd('a');"), false},
         {"nothingMatches", QStringLiteral("x := Zzq"), false},
