@@ -8,10 +8,13 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QList>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
 #include <QThread>
+
+#include <iterator>
 
 #include <gtest/gtest.h>
 
@@ -172,6 +175,76 @@ TEST_F(QuelvarTypingWindow, AScriptTypedLineByLineWithReturnCompilesAndRunsAsWri
     for (const char *expected : {"note: big", "one name", "zero", "total 1", "Script execution finished"})
         EXPECT_TRUE(written.contains(expected)) << expected << '\n' << written.toStdString();
     display.shot(QStringLiteral("window-typed-script-run.png"));
+
+    closeAndExpectEnd(quelvar, display, window);
+}
+
+TEST_F(QuelvarTypingWindow, CompletionTypedKeyByKeyGivesTheIntendedLines)
+{
+    // Each case works on its own line of the script: the caret goes to the
+    // line's end and left by the given columns, then the steps are typed. A
+    // step in angle brackets is a key; the others are typed key by key.
+    struct Case
+    {
+        const char *name;
+        const char *before;
+        int left; // columns left of the line's end where the typing starts
+        QStringList steps;
+        const char *after;
+    };
+    const Case cases[] = {
+        {"memberGetsBracketsOnRequest", "  names", 0, {".Ad", "<ctrl+space>", "<Return>", "'y');"},
+         "  names.Add('y');"},
+        {"memberListTakesReturn", "  names", 0, {".Ad", "<Return>", "'x');"}, "  names.Add('x');"},
+        {"memberListTakesTab", "  names", 0, {".Cle", "<Tab>", ";"}, "  names.Clear;"},
+        {"requestInsideAWord", "  s := UpperCase(s);", 10, {"<ctrl+space>", "<Return>"}, "  s := UpperCase(s);"},
+        {"backSpaceTakesBackTheBrackets", "  s := UpperC", 0, {"<ctrl+space>", "<Return>", "<BackSpace>", "(s);"},
+         "  s := UpperCase(s);"},
+        {"endGoesToTheLine", "  s := (n)", 3, {"IntToStr", "<End>", ";"}, "  s := IntToStr(n);"},
+    };
+    QByteArray text = "var names: TStringList;\r\nvar s: String;\r\nvar n: Integer;\r\nbegin\r\n";
+    const int firstLine = 5;
+    for (const Case &c : cases)
+        text += QByteArray(c.before) + "\r\n";
+    text += "end.\r\n";
+    const QString script = m_work.write(QStringLiteral("complete.p2s"), text);
+    const e2etest::VirtualDisplay display;
+    ASSERT_FALSE(display.name().isEmpty()) << "Xvfb did not start";
+    QProcess quelvar;
+    start(quelvar, display, {script});
+    const QString window = display.waitForWindow(MainWindowTitle);
+    ASSERT_FALSE(window.isEmpty()) << "no main window appeared";
+    ASSERT_TRUE(waitForLog(quelvar, "TFrameScript.create").contains("TFrameScript.create"));
+
+    display.click(window, 300, 300);
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        const Case &c = cases[i];
+        display.key(window, QStringLiteral("Escape"));
+        display.key(window, QStringLiteral("ctrl+Home"));
+        for (int line = 1; line < firstLine + i; ++line)
+            display.key(window, QStringLiteral("Down"));
+        display.key(window, QStringLiteral("End"));
+        for (int column = 0; column < c.left; ++column)
+            display.key(window, QStringLiteral("Left"));
+        for (const QString &step : c.steps) {
+            if (step.startsWith(QLatin1Char('<')))
+                display.key(window, step.mid(1, step.size() - 2));
+            else
+                display.type(window, step, 100);
+        }
+    }
+    display.key(window, QStringLiteral("Escape"));
+    display.shot(QStringLiteral("window-completion.png"));
+
+    display.key(window, QStringLiteral("ctrl+s"));
+    for (int round = 0; round < 300 && testsupport::readAll(script) == text; ++round)
+        quelvar.waitForFinished(100);
+    const QList<QByteArray> lines = testsupport::readAll(script).split('\n');
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        ASSERT_LT(firstLine - 1 + i, lines.size());
+        EXPECT_EQ(QByteArray(lines.at(firstLine - 1 + i)).replace('\r', "").toStdString(), cases[i].after);
+    }
 
     closeAndExpectEnd(quelvar, display, window);
 }

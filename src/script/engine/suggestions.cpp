@@ -4,8 +4,10 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
+#include <utility>
 
 namespace script {
 
@@ -194,6 +196,132 @@ const HostFunction *builtinListing(const QList<std::shared_ptr<const HostUnit>> 
     return nullptr;
 }
 
+// The parameter names of the engine's own routines, for the routines no unit
+// lists: comma-separated, one per parameter type the engine gives.
+const std::pair<const char *, const char *> builtinParameterNames[] = {
+    {"Copy", "S,Index,Count"},
+    {"Pos", "SubStr,Str,Offset"},
+    {"Round", "X"},
+    {"Trunc", "X"},
+    {"Frac", "X"},
+    {"Sqrt", "X"},
+    {"IntToStr", "Value"},
+    {"StrToInt", "S"},
+    {"FloatToStr", "Value"},
+    {"StrToFloat", "S"},
+    {"Chr", "Code"},
+    {"UpperCase", "S"},
+    {"LowerCase", "S"},
+    {"Trim", "S"},
+    {"Format", "Fmt,Args"},
+    {"VarIsNull", "V"},
+    {"VarType", "V"},
+    {"DateToStr", "Date"},
+    {"TimeToStr", "Time"},
+    {"DateTimeToStr", "DateTime"},
+    {"FormatDateTime", "Fmt,DateTime"},
+    {"StrToDate", "S"},
+    {"StrToTime", "S"},
+    {"StrToDateTime", "S"},
+    {"HexToInt", "Hex"},
+    {"IntPower", "Base,Exponent"},
+    {"VarArrayOf", "Values"},
+    {"VarArrayCreate", "Bounds,VarType"},
+    {"SameText", "S1,S2"},
+    {"CompareText", "S1,S2"},
+    {"IntToHex", "Value,Digits"},
+    {"StringOfChar", "Ch,Count"},
+    {"TrimLeft", "S"},
+    {"TrimRight", "S"},
+    {"IsLeapYear", "Year"},
+    {"DayOfWeek", "Date"},
+    {"EncodeDate", "Year,Month,Day"},
+    {"EncodeTime", "Hour,Min,Sec,MSec"},
+    {"VarIsEmpty", "V"},
+    {"VarToStr", "V"},
+    {"VarAsType", "V,VarType"},
+    {"Power", "Base,Exponent"},
+    {"Odd", "X"},
+    {"Exp", "X"},
+    {"Ln", "X"},
+    {"Sin", "X"},
+    {"Cos", "X"},
+    {"Tan", "X"},
+    {"ArcTan", "X"},
+    {"Ceil", "X"},
+    {"Floor", "X"},
+    {"StrToIntDef", "S,Default"},
+    {"StrToFloatDef", "S,Default"},
+    {"StrToBool", "S"},
+    {"BoolToStr", "B,UseBoolStrs"},
+    {"StringReplace", "S,OldPattern,NewPattern,Flags"},
+    {"QuotedStr", "S"},
+    {"CompareStr", "S1,S2"},
+    {"AnsiCompareStr", "S1,S2"},
+    {"AnsiCompareText", "S1,S2"},
+    {"AnsiSameText", "S1,S2"},
+    {"PosEx", "SubStr,S,Offset"},
+    {"LastDelimiter", "Delimiters,S"},
+    {"LeftStr", "S,Count"},
+    {"RightStr", "S,Count"},
+    {"MidStr", "S,Start,Count"},
+    {"DupeString", "S,Count"},
+    {"ReverseString", "S"},
+    {"AnsiUpperCase", "S"},
+    {"UpCase", "Ch"},
+    {"AnsiLowerCase", "S"},
+    {"FloatToStrF", "Value,Format,Precision,Digits"},
+    {"IncludeTrailingPathDelimiter", "S"},
+    {"ExcludeTrailingPathDelimiter", "S"},
+    {"Int", "X"},
+    {"RoundTo", "Value,Digit"},
+    {"SimpleRoundTo", "Value,Digit"},
+    {"YearOf", "Date"},
+    {"MonthOf", "Date"},
+    {"DayOf", "Date"},
+    {"DaysBetween", "Date1,Date2"},
+    {"DaysInMonth", "Date"},
+    {"WeekOf", "Date"},
+    {"StrToInt64", "S"},
+    {"VarIsStr", "V"},
+    {"VarIsNumeric", "V"},
+    {"VarToStrDef", "V,Default"},
+    {"Length", "S"},
+    {"High", "X"},
+    {"Low", "X"},
+    {"Assigned", "Obj"},
+    {"Abs", "X"},
+    {"Ord", "X"},
+    {"Pred", "X"},
+    {"Succ", "X"},
+    {"SetLength", "S,NewLength"},
+    {"Delete", "S,Index,Count"},
+    {"Insert", "Source,S,Index"},
+    {"Inc", "X,N"},
+    {"Dec", "X,N"},
+    {"Include", "S,Element"},
+    {"Exclude", "S,Element"},
+    {"Assert", "Condition,Message"},
+    {"Max", "A,B"},
+    {"Min", "A,B"},
+    {"Sqr", "X"},
+    {"Sign", "X"},
+    {"SizeOf", "X"},
+    {"FreeAndNil", "Obj"},
+    {"Halt", "ExitCode"},
+    {"Val", "S,V,Code"},
+    {"Str", "X,S"},
+};
+
+QStringList builtinParameterNameList(const QString &routine)
+{
+    for (const auto &[name, parameters] : builtinParameterNames) {
+        if (routine.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
+            return QString::fromLatin1(parameters).split(QLatin1Char(','));
+    }
+    return {};
+}
+
 } // namespace
 
 QList<Suggestion> ScriptEngine::suggest(const QString &text, int line, int column) const
@@ -275,9 +403,11 @@ QList<Suggestion> ScriptEngine::suggest(const QString &text, int line, int colum
                 for (const HostParam &p : listing->params)
                     s.params.append(SuggestionParam{p.name, p.type, p.mode, p.hasDefault, p.defaultValue});
             } else {
-                for (int i = 0; i < builtin.params.size(); ++i)
-                    s.params.append(SuggestionParam{QStringLiteral("A%1").arg(i + 1), builtin.params.at(i),
-                                                    ParamMode::Value, false, {}});
+                const QStringList names = builtinParameterNameList(builtin.name);
+                for (int i = 0; i < builtin.params.size(); ++i) {
+                    const QString name = i < names.size() ? names.at(i) : QStringLiteral("A%1").arg(i + 1);
+                    s.params.append(SuggestionParam{name, builtin.params.at(i), ParamMode::Value, false, {}});
+                }
             }
             out.append(s);
         }

@@ -55,6 +55,13 @@ QString trimBlanks(const QString &s)
     return s.mid(from, to - from);
 }
 
+// Whether the word typed is the entry's text or its own word, ignoring case.
+bool entryIsWord(const ProposalEntry &entry, const QString &word)
+{
+    return entry.text.compare(word, Qt::CaseInsensitive) == 0
+           || (!entry.code.isEmpty() && entry.code.compare(word, Qt::CaseInsensitive) == 0);
+}
+
 } // namespace
 
 bool MatchesPrefix(const QString &prefix, const QString &text, bool CaseSensitive)
@@ -218,8 +225,9 @@ QList<ProposalEntry> proposalEntries(const QList<script::Suggestion> &unsorted)
         e.category = s.category;
         e.text = s.code;
         e.description = suggestionDescription(s);
-        // Functions and procedures, the engine's own (20) among them.
-        if (s.category == 7 || s.category == 8 || s.category == 20) {
+        // Routines of every kind (the methods, constructors and destructors of
+        // a class and the engine's own among them) get the bracket template.
+        if (isRoutineCategory(s.category)) {
             if (e.description.startsWith(QLatin1Char('('))) {
                 e.templateText = QStringLiteral("(|)");
                 e.templateMode = tmNotBeginWith;
@@ -248,6 +256,7 @@ QList<ProposalEntry> proposalEntries(const QList<script::Suggestion> &unsorted)
                 e.description = QStringLiteral("in .. do");
             } else if (word == QLatin1String("var")) {
                 e.text = QStringLiteral("declare");
+                e.code = s.code;
             } else if (word == QLatin1String("procedure")) {
                 e.category = 19;
                 e.templateText = QStringLiteral(" |() is") + crlf + QStringLiteral("begin") + crlf + QStringLiteral("  ")
@@ -274,26 +283,41 @@ ProposalFilter filterProposals(const QList<ProposalEntry> &entries, const QStrin
     for (int i = 0; i < entries.size(); ++i) {
         const QString &text = entries.at(i).text;
         bool shown = searchWord.isEmpty();
-        if (!shown && text.compare(searchWord, Qt::CaseInsensitive) == 0) {
+        if (!shown && entryIsWord(entries.at(i), searchWord)) {
             shown = true;
             filter.exact = i;
         } else if (!shown) {
             shown = MatchesPrefix(searchWord, text, false);
         }
         filter.shown.append(shown);
+        if (shown && filter.firstPrefix < 0 && !searchWord.isEmpty())
+            filter.firstPrefix = i;
     }
+    filter.best = filter.exact >= 0 ? filter.exact : filter.firstPrefix;
     return filter;
 }
 
 bool returnAcceptsEntry(const ProposalEntry &entry, const QString &typedWord, bool chosen)
 {
-    if (!chosen)
-        return false;
-    return entry.text.compare(typedWord, Qt::CaseInsensitive) != 0 || !entry.templateText.isEmpty();
+    if (!entryIsWord(entry, typedWord))
+        return true;
+    return chosen && !entry.templateText.isEmpty();
+}
+
+QString identifierAround(const QString &line, int index)
+{
+    index = std::clamp(index, 0, int(line.size()));
+    int start = index;
+    while (start > 0 && isIdentifierChar(line.at(start - 1)))
+        --start;
+    int end = index;
+    while (end < line.size() && isIdentifierChar(line.at(end)))
+        ++end;
+    return line.mid(start, end - start);
 }
 
 ProposalInsertion proposalInsertion(const QString &line, int caretIndex, const QString &text,
-                                    const QString &extra, int mode, const QString &lineEnd)
+                                    const QString &extra, int mode, const QString &lineEnd, bool wholeWord)
 {
     caretIndex = std::clamp(caretIndex, 0, int(line.size()));
     ProposalInsertion result;
@@ -301,7 +325,11 @@ ProposalInsertion proposalInsertion(const QString &line, int caretIndex, const Q
     while (start > 0 && isIdentifierChar(line.at(start - 1)))
         --start;
     result.wordStart = start;
-    const QString rest = line.mid(caretIndex) + QStringLiteral("   ");
+    int end = caretIndex;
+    while (wholeWord && end < line.size() && isIdentifierChar(line.at(end)))
+        ++end;
+    result.wordEnd = end;
+    const QString rest = line.mid(end) + QStringLiteral("   ");
     bool useExtra = false;
     if (!extra.isEmpty()) {
         if (mode == tmEmptyLine)

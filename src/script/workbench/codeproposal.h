@@ -23,6 +23,7 @@ struct ProposalEntry
     QString templateText; // "|" marks the caret, CR LF separates lines
     TCodeProposalTemplateMode templateMode = tmAlways;
     bool acceptOnBlank = false;
+    QString code; // the suggestion's own word when the text differs ("var" for "declare")
 };
 
 // False when either is empty or text is shorter; otherwise whether text
@@ -51,25 +52,32 @@ QList<ProposalEntry> proposalEntries(const QList<script::Suggestion> &suggestion
 struct ProposalFilter
 {
     QList<bool> shown;
-    int exact = -1; // the row whose text equals the word ignoring case; the last one wins
+    int exact = -1; // the row whose text or own word equals the word ignoring case; the last one wins
+    int firstPrefix = -1; // the first row shown for a word typed; -1 for an empty word
+    int best = -1;  // the row marked for the word typed: the exact row, else the first shown
 };
 ProposalFilter filterProposals(const QList<ProposalEntry> &entries, const QString &searchWord);
-// Whether Return accepts the focused entry rather than ending the line: only
-// an entry the person chose (moved to, clicked or asked for) that would add
-// something to the word typed, its own spelling or a template. An entry merely
-// matched by the word typed, or one that repeats the word, lets Return through.
+// Whether Return accepts the focused entry rather than ending the line: an
+// entry that completes an unfinished word (or changes its spelling), or one
+// the person chose (moved to, clicked or asked for) that adds a template. An
+// entry that merely repeats a finished word lets Return through.
 bool returnAcceptsEntry(const ProposalEntry &entry, const QString &typedWord, bool chosen);
 
-// Replacing the word left of the caret by a chosen entry.
+// Replacing the word at the caret by a chosen entry.
 struct ProposalInsertion
 {
     int wordStart = 0;  // 0-based index in the line
-    QString text;       // replaces line[wordStart, caret)
+    int wordEnd = 0;    // 0-based index after the word's last character: the caret, or the word's end
+    QString text;       // replaces line[wordStart, wordEnd)
     int caretLineOffset = 0;
     int caretColumn = 0; // 0-based index in that line
 };
+// The word starts at the identifier characters left of the caret; with
+// wholeWord it also takes those right of the caret.
 ProposalInsertion proposalInsertion(const QString &line, int caretIndex, const QString &text,
-                                    const QString &extra, int mode, const QString &lineEnd);
+                                    const QString &extra, int mode, const QString &lineEnd, bool wholeWord = false);
+// The identifier characters on both sides of a 0-based index in a line.
+QString identifierAround(const QString &line, int index);
 
 // The parameter strings of a routine or property symbol; "(*no parameters
 // expected*)" for one without parameters; empty for any other symbol.

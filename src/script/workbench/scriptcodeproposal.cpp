@@ -20,6 +20,7 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -73,9 +74,10 @@ TFormScriptCodeProposal::TFormScriptCodeProposal(QWidget *parent)
     resize(int(std::lround(575 * scale)), int(std::lround(214 * scale)));
 }
 
-void TFormScriptCodeProposal::Open(QPoint point, const QList<script::Suggestion> &suggestions, bool requested)
+void TFormScriptCodeProposal::Open(QPoint point, const QList<script::Suggestion> &suggestions, Opening opening)
 {
     m_suggestions = suggestions;
+    m_opening = opening;
     QPoint topLeft(point.x(), point.y() + 20);
     const QScreen *screen = QGuiApplication::screenAt(point);
     if (!screen)
@@ -87,7 +89,18 @@ void TFormScriptCodeProposal::Open(QPoint point, const QList<script::Suggestion>
     // A list with no rows is never shown (filling asked for it to close).
     if (firstShownRow() < 0)
         return;
-    if (requested) {
+    if (opening == Opening::Requested) {
+        // Inside a name the list knows, that name is the row to take.
+        const QString whole = m_editor ? identifierAround(editorLineText(*m_editor, editorCaret(*m_editor).line),
+                                                          editorCaret(*m_editor).column - 1)
+                                       : QString();
+        for (int row = 0; row < m_entries.size() && whole.size() > m_searchString.size(); ++row) {
+            if (!m_list->isRowHidden(row, QModelIndex()) && m_entries.at(row).text.compare(whole, Qt::CaseInsensitive) == 0) {
+                m_list->selectionModel()->setCurrentIndex(m_model.index(row, 0), QItemSelectionModel::ClearAndSelect
+                                                                                     | QItemSelectionModel::Rows);
+                break;
+            }
+        }
         if (focusedRow() < 0)
             m_list->selectionModel()->setCurrentIndex(m_model.index(firstShownRow(), 0),
                                                       QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
@@ -130,9 +143,12 @@ void TFormScriptCodeProposal::filter()
         m_list->scrollTo(m_model.index(firstShown, 0), QAbstractItemView::PositionAtTop);
     m_list->selectionModel()->clear();
     m_chosen = false;
-    if (result.exact >= 0) {
-        m_list->selectionModel()->setCurrentIndex(m_model.index(result.exact, 0),
+    // The best row for the word typed is marked, so Return and Tab take it.
+    if (result.best >= 0) {
+        m_list->selectionModel()->setCurrentIndex(m_model.index(result.best, 0),
                                                   QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    } else {
+        m_list->selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
     }
     // Nothing left to propose: the list goes rather than stand empty.
     if (firstShown < 0)
@@ -170,6 +186,14 @@ QString TFormScriptCodeProposal::focusedText() const
     return row >= 0 ? m_entries.at(row).text : QString();
 }
 
+bool TFormScriptCodeProposal::takesMovingKeys() const
+{
+    if (m_opening != Opening::Typed || m_chosen)
+        return true;
+    const int row = focusedRow();
+    return row >= 0 && returnAcceptsEntry(m_entries.at(row), GetCurrentSearchWord(), false);
+}
+
 bool TFormScriptCodeProposal::accept(bool onBlank)
 {
     bool accepted = false;
@@ -181,6 +205,15 @@ bool TFormScriptCodeProposal::accept(bool onBlank)
     }
     emit sendClose();
     return accepted;
+}
+
+bool TFormScriptCodeProposal::isKnownName(const QString &word) const
+{
+    if (word.isEmpty())
+        return false;
+    return std::any_of(m_entries.cbegin(), m_entries.cend(), [&](const ProposalEntry &e) {
+        return e.text.compare(word, Qt::CaseInsensitive) == 0;
+    });
 }
 
 QString TFormScriptCodeProposal::GetCurrentSearchWord() const
@@ -212,8 +245,9 @@ bool TFormScriptCodeProposal::HandleKeyDown(const QKeyEvent &event)
     }
     case Qt::Key_Return:
     case Qt::Key_Enter: {
-        // Return ends the line unless the person chose a row that adds to
-        // the word typed; the list then goes.
+        // Return takes the marked row when it completes the word typed (or
+        // the person chose a row with a template); otherwise it ends the line
+        // and the list goes.
         const int row = focusedRow();
         if (row >= 0 && returnAcceptsEntry(m_entries.at(row), GetCurrentSearchWord(), m_chosen)) {
             accept(false);
@@ -222,12 +256,29 @@ bool TFormScriptCodeProposal::HandleKeyDown(const QKeyEvent &event)
         emit sendClose();
         return false;
     }
-    case Qt::Key_PageUp:
-    case Qt::Key_PageDown:
+    case Qt::Key_Tab:
+        // Tab takes the marked row; with none it only closes the list.
+        if (focusedRow() >= 0)
+            accept(false);
+        else
+            emit sendClose();
+        return true;
     case Qt::Key_End:
     case Qt::Key_Home:
+        // In a list that opened by itself they are the line's keys.
+        if (m_opening == Opening::Typed) {
+            emit sendClose();
+            return false;
+        }
+        [[fallthrough]];
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
     case Qt::Key_Up:
     case Qt::Key_Down: {
+        if (!takesMovingKeys()) {
+            emit sendClose();
+            return false;
+        }
         // The list moves its focus; the editor's caret stays.
         QKeyEvent press(QEvent::KeyPress, event.key(), Qt::NoModifier);
         QKeyEvent release(QEvent::KeyRelease, event.key(), Qt::NoModifier);
@@ -338,7 +389,15 @@ void TFormScriptParamSyntax::HandleKeyPress(QChar key)
 {
     const EditorPos caret = m_editor ? editorCaret(*m_editor) : EditorPos{};
     const char16_t k = key.unicode();
-    if (k == ')' || k == ']') {
+    // Inside a string argument every character is text: brackets, commas and
+    // the rest neither close nor move the hint. Strings end with their line,
+    // so an odd number of quotes before the caret means the caret is in one.
+    const bool inString = m_editor
+                          && editorLineText(*m_editor, caret.line).left(caret.column - 1).count(QLatin1Char('\'')) % 2 == 1;
+    if (inString && k >= ' ' && k != '\'') {
+        if (caret.line == m_endPos.line)
+            ++m_endPos.column;
+    } else if (k == ')' || k == ']') {
         emit sendClose();
     } else if (k == 8) {
         if (caret.line == m_endPos.line)

@@ -33,17 +33,24 @@ public:
     // Images of the categories; the shared script-function images by default.
     void setImages(QList<QIcon> images) { m_images = std::move(images); }
 
+    // What opened the list: a letter typed at the start of a word, a dot
+    // after a name, or the person asking for it (Ctrl+Space).
+    enum class Opening { Typed, AfterDot, Requested };
+
     // Shows the list 20 pixels below the point, or above it when it would
     // pass the bottom of the point's screen, without activating it. The list
-    // is narrowed to the word left of the caret; when no row is left it is not
-    // shown and asks to be closed. When the person asked for it (Ctrl+Space),
-    // the exact or else the first matching row is chosen.
-    void Open(QPoint point, const QList<script::Suggestion> &suggestions, bool requested = false);
+    // is narrowed to the word left of the caret and marks its best row (the
+    // exact or else the first matching one); when no row is left it is not
+    // shown and asks to be closed. When the person asked for it, a row is
+    // marked even for an empty word, and the marked row counts as chosen.
+    void Open(QPoint point, const QList<script::Suggestion> &suggestions, Opening opening = Opening::Typed);
     // A key the editor received while the list shows; true when consumed.
     bool HandleKeyDown(const QKeyEvent &event);
     bool HandleKeyPress(QChar key);
     // The identifier characters directly left of the editor's caret.
     QString GetCurrentSearchWord() const;
+    // Whether a row's text is the word, ignoring case.
+    bool isKnownName(const QString &word) const;
     void WheelUp();
     void WheelDown();
 
@@ -64,6 +71,10 @@ private:
     bool accept(bool onBlank);
     int focusedRow() const;
     int firstShownRow() const;
+    // Whether the list takes a key that moves in it: a list that opened by
+    // itself for a word takes them only while its marked row completes the
+    // word or the person moved in it; otherwise they move the editor's caret.
+    bool takesMovingKeys() const;
 
     QPointer<QsciScintilla> m_editor;
     QTreeView *m_list;
@@ -76,6 +87,7 @@ private:
     // for with Ctrl+Space), not merely matched by the typed word: only such a
     // row is accepted by a blank, so typing code never inserts a template.
     bool m_chosen = false;
+    Opening m_opening = Opening::Typed;
 };
 
 class TFormScriptParamSyntax : public QWidget

@@ -199,6 +199,8 @@ bool ScriptEditorAssist::keyPress(QKeyEvent &event)
         return true;
     if (m_hint->isOpen())
         m_hint->HandleKeyDown(event);
+    if (event.key() == Qt::Key_Backspace && event.modifiers() == Qt::NoModifier && takeBackTemplateBrackets())
+        return true;
     if (event.key() == Qt::Key_Escape) {
         if (!CloseDialogs() && m_hideErrors)
             m_hideErrors();
@@ -255,13 +257,13 @@ void ScriptEditorAssist::requestCompletion()
     const QList<script::Suggestion> list = suggestions(caret.line, caret.column);
     if (list.isEmpty())
         return;
-    showProposal(list, true);
+    showProposal(list, TFormScriptCodeProposal::Opening::Requested);
 }
 
-void ScriptEditorAssist::showProposal(const QList<script::Suggestion> &list, bool requested)
+void ScriptEditorAssist::showProposal(const QList<script::Suggestion> &list, TFormScriptCodeProposal::Opening opening)
 {
     m_proposal->setEditor(m_editor);
-    m_proposal->Open(caretScreenPoint(), list, requested);
+    m_proposal->Open(caretScreenPoint(), list, opening);
     if (!m_proposal->isVisible())
         return;
     m_proposalTracker = std::make_unique<PressTracker>(m_proposal.get(),
@@ -284,7 +286,8 @@ void ScriptEditorAssist::openCodeProposal()
     const QList<script::Suggestion> list = suggestions(caret.line, caret.column);
     if (list.isEmpty())
         return;
-    showProposal(list, false);
+    showProposal(list, c1 == QLatin1Char('.') ? TFormScriptCodeProposal::Opening::AfterDot
+                                              : TFormScriptCodeProposal::Opening::Typed);
 }
 
 void ScriptEditorAssist::closeCodeProposal()
@@ -304,9 +307,12 @@ void ScriptEditorAssist::insertProposal(const QString &text, const QString &temp
     if (!m_editor)
         return;
     const EditorPos caret = editorCaret(*m_editor);
-    const ProposalInsertion ins = proposalInsertion(editorLineText(*m_editor, caret.line), caret.column - 1, text,
-                                                    templateText, int(mode), editorLineEnd(*m_editor));
-    replaceEditorRange(*m_editor, {ins.wordStart + 1, caret.line}, caret, ins.text);
+    const QString line = editorLineText(*m_editor, caret.line);
+    // A caret inside a name the list knows completes the whole name.
+    const bool wholeWord = m_proposal->isKnownName(identifierAround(line, caret.column - 1));
+    const ProposalInsertion ins = proposalInsertion(line, caret.column - 1, text, templateText, int(mode),
+                                                    editorLineEnd(*m_editor), wholeWord);
+    replaceEditorRange(*m_editor, {ins.wordStart + 1, caret.line}, {ins.wordEnd + 1, caret.line}, ins.text);
     const EditorPos target{ins.caretColumn + 1, caret.line + ins.caretLineOffset};
     if (target != EditorPos{ins.wordStart + 1, caret.line})
         setEditorCaret(*m_editor, target);
@@ -337,6 +343,25 @@ bool ScriptEditorAssist::stepOverTemplateCloser(QChar typed)
     m_editor->SendScintilla(QsciScintillaBase::SCI_INDICATORCLEARRANGE, at, 1L);
     m_editor->SendScintilla(QsciScintillaBase::SCI_GOTOPOS,
                             m_editor->SendScintilla(QsciScintillaBase::SCI_POSITIONAFTER, at));
+    return true;
+}
+
+bool ScriptEditorAssist::takeBackTemplateBrackets()
+{
+    if (m_editor->hasSelectedText())
+        return false;
+    const EditorPos caret = editorCaret(*m_editor);
+    const QChar left = GetCharAt(*m_editor, {caret.column - 1, caret.line});
+    const QChar right = GetCharAt(*m_editor, caret);
+    if (!((left == QLatin1Char('(') && right == QLatin1Char(')'))
+          || (left == QLatin1Char('[') && right == QLatin1Char(']'))))
+        return false;
+    const long at = m_editor->SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS);
+    if (m_editor->SendScintilla(QsciScintillaBase::SCI_INDICATORVALUEAT, TemplateCloserIndicator, at) == 0)
+        return false;
+    const long from = m_editor->SendScintilla(QsciScintillaBase::SCI_POSITIONBEFORE, at);
+    m_editor->SendScintilla(QsciScintillaBase::SCI_DELETERANGE, from, at + 1 - from);
+    closeParamHint();
     return true;
 }
 

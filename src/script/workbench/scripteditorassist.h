@@ -72,7 +72,10 @@ private:
     bool stepOverTemplateCloser(QChar typed);
     void post(void (ScriptEditorAssist::*handler)());
     QPoint caretScreenPoint() const;
-    void showProposal(const QList<script::Suggestion> &list, bool requested);
+    void showProposal(const QList<script::Suggestion> &list, TFormScriptCodeProposal::Opening opening);
+    // BackSpace right after the opening bracket of a template's empty pair
+    // takes back both brackets; true when it did.
+    bool takeBackTemplateBrackets();
     QList<script::Suggestion> suggestions(int line, int column) const;
 
     QPointer<QsciScintilla> m_editor;

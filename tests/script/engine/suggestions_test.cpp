@@ -1,5 +1,10 @@
 #include "testhost.h"
 
+#include "script/engine/compiler.h"
+
+#include <QRegularExpression>
+#include <QStringList>
+
 #include <gtest/gtest.h>
 
 using namespace script;
@@ -105,6 +110,24 @@ TEST_F(Suggestions, ListTheStandardRoutinesWithTheirParameters)
     }
     ASSERT_NE(find(list, QStringLiteral("with")), nullptr);
     EXPECT_EQ(find(list, QStringLiteral("with"))->category, 18);
+}
+
+TEST_F(Suggestions, TheEnginesOwnRoutinesNameEveryParameter)
+{
+    const QList<Suggestion> list = atEnd(QStringLiteral("var x := 1;\n"));
+    const QRegularExpression numbered(QStringLiteral("^A[0-9]+$"));
+    for (const Compiler::BuiltinInfo &builtin : Compiler::builtinList()) {
+        const Suggestion *s = find(list, builtin.name);
+        ASSERT_NE(s, nullptr) << builtin.name.toStdString();
+        for (const SuggestionParam &p : s->params)
+            EXPECT_FALSE(numbered.match(p.name).hasMatch()) << builtin.name.toStdString() << ' ' << p.name.toStdString();
+    }
+    const Suggestion *copy = find(list, QStringLiteral("Copy"));
+    ASSERT_NE(copy, nullptr);
+    QStringList names;
+    for (const SuggestionParam &p : copy->params)
+        names << p.name;
+    EXPECT_EQ(names, QStringList({"S", "Index", "Count"}));
 }
 
 TEST_F(Suggestions, NeverFailOnBrokenText)

@@ -69,6 +69,8 @@ TEST(ProposalEntries, FillingSkipsAndTemplates)
         suggestion(QStringLiteral("TStringList"), 3),
         suggestion(QStringLiteral("Add"), 7, QStringLiteral("Integer"), {param("s", "String")}),
         suggestion(QStringLiteral("Clear"), 8),
+        suggestion(QStringLiteral("Insert"), 9, {}, {param("Index", "Integer"), param("s", "String")}),
+        suggestion(QStringLiteral("Create"), 10, {}, {param("Owner", "TObject")}),
         suggestion(QStringLiteral("Items"), 12, QStringLiteral("String"), {param("Index", "Integer")}),
         suggestion(QStringLiteral("begin"), 18),
         suggestion(QStringLiteral("IF"), 18),
@@ -97,6 +99,8 @@ TEST(ProposalEntries, FillingSkipsAndTemplates)
                         "18|declare|||0|0",
                         "7|Add|(s: varchar2) return number|(|)|2|0",
                         "8|Clear|||0|0",
+                        "10|Create|(Owner: TObject)|(|)|2|0",
+                        "9|Insert|(Index: number; s: varchar2)|(|)|2|0",
                         "12|Items|(Index: number) : varchar2||0|0",
                         "3|TStringList|||0|0",
                     }));
@@ -160,9 +164,15 @@ TEST(ProposalFilter, EmptyPrefixAndExactWord)
     const ProposalFilter all = filterProposals(entries, QString());
     EXPECT_EQ(all.shown, QList<bool>({true, true, true, true}));
     EXPECT_EQ(all.exact, -1);
+    EXPECT_EQ(all.best, -1);
     const ProposalFilter add = filterProposals(entries, QStringLiteral("ADD"));
     EXPECT_EQ(add.shown, QList<bool>({true, true, true, false}));
     EXPECT_EQ(add.exact, 2);
+    EXPECT_EQ(add.best, 2);
+    // An unfinished word marks the first row it matches.
+    const ProposalFilter ad = filterProposals(entries, QStringLiteral("aD"));
+    EXPECT_EQ(ad.exact, -1);
+    EXPECT_EQ(ad.best, 0);
     const ProposalFilter none = filterProposals(entries, QStringLiteral("x"));
     EXPECT_EQ(none.shown, QList<bool>({false, false, false, false}));
 }
@@ -180,24 +190,32 @@ TEST(ProposalInsertion, Table)
         int mode;
         const char *inserted;
         int wordStart;
+        int wordEnd;
         int lineOffset;
         int column;
+        bool wholeWord = false; // the identifier characters right of the caret belong to the word
     };
     const Case cases[] = {
-        {"beginAtLineEnd", "  be", 4, "begin", beginTemplate, tmEmptyLine, "begin\n    \n  end;", 2, 1, 4},
-        {"beginBeforeText", "  be x", 4, "begin", beginTemplate, tmEmptyLine, "begin", 2, 0, 7},
-        {"bracketTemplate", "x := Ad", 7, "Add", QStringLiteral("(|)"), tmNotBeginWith, "Add()", 5, 0, 9},
-        {"bracketAlreadyThere", "x := Ad  (1)", 7, "Add", QStringLiteral("(|)"), tmNotBeginWith, "Add", 5, 0, 8},
-        {"alwaysModeIgnoresExtra", "Ad", 2, "Add", QStringLiteral("(|)"), tmAlways, "Add", 0, 0, 3},
-        {"ifOnBlank", "if", 2, "if", QStringLiteral(" | then"), tmEmptyLine, "if  then", 0, 0, 3},
-        {"afterDot", "sl.", 3, "Add", QString(), tmAlways, "Add", 3, 0, 6},
+        {"beginAtLineEnd", "  be", 4, "begin", beginTemplate, tmEmptyLine, "begin\n    \n  end;", 2, 4, 1, 4},
+        {"beginBeforeText", "  be x", 4, "begin", beginTemplate, tmEmptyLine, "begin", 2, 4, 0, 7},
+        {"bracketTemplate", "x := Ad", 7, "Add", QStringLiteral("(|)"), tmNotBeginWith, "Add()", 5, 7, 0, 9},
+        {"bracketAlreadyThere", "x := Ad  (1)", 7, "Add", QStringLiteral("(|)"), tmNotBeginWith, "Add", 5, 7, 0, 8},
+        {"alwaysModeIgnoresExtra", "Ad", 2, "Add", QStringLiteral("(|)"), tmAlways, "Add", 0, 2, 0, 3},
+        {"ifOnBlank", "if", 2, "if", QStringLiteral(" | then"), tmEmptyLine, "if  then", 0, 2, 0, 3},
+        {"afterDot", "sl.", 3, "Add", QString(), tmAlways, "Add", 3, 3, 0, 6},
+        // Inside a whole word taken, what follows the word decides the template.
+        {"insideAWord", "x := UpperCase(s);", 8, "UpperCase", QStringLiteral("(|)"), tmNotBeginWith, "UpperCase", 5,
+         14, 0, 14, true},
+        {"insideAWordKeepingItsRest", "x := UpperCase(s);", 8, "Upper", QStringLiteral("(|)"), tmNotBeginWith,
+         "Upper()", 5, 8, 0, 11},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         const ProposalInsertion r = proposalInsertion(QString::fromLatin1(c.line), c.caret, QString::fromLatin1(c.text),
-                                                      c.extra, c.mode, QStringLiteral("\n"));
+                                                      c.extra, c.mode, QStringLiteral("\n"), c.wholeWord);
         EXPECT_EQ(r.text, QString::fromLatin1(c.inserted));
         EXPECT_EQ(r.wordStart, c.wordStart);
+        EXPECT_EQ(r.wordEnd, c.wordEnd);
         EXPECT_EQ(r.caretLineOffset, c.lineOffset);
         EXPECT_EQ(r.caretColumn, c.column);
     }

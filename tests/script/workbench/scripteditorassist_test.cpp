@@ -4,6 +4,7 @@
 #include "script/workbench/synhighlighterp2s.h"
 
 #include <Qsci/qsciscintilla.h>
+#include <Qsci/qsciscintillabase.h>
 
 #include <QApplication>
 #include <QIcon>
@@ -241,6 +242,8 @@ TEST_F(EditorAssistTest, ReturnAfterATypedWordAlwaysEndsTheLine)
         {"beginAddsNoEnd", QStringLiteral("begin"), true},
         {"declare", QStringLiteral("declare"), true},
         {"declareUpperCase", QStringLiteral("DECLARE"), true},
+        {"var", QStringLiteral("var"), true},
+        {"is", QStringLiteral("procedure Go is"), true},
         {"ownRoutine", QStringLiteral("Twice"), true},
         {"call", QStringLiteral("LogAdd('a');"), false},
         {"nothingMatches", QStringLiteral("x := Zzq"), false},
@@ -488,3 +491,88 @@ TEST_F(EditorAssistTest, TheScriptsOwnNamesComeFirstWithTheirPictures)
 }
 
 } // namespace
+
+// Completion typed key by key gives the intended line byte for byte. Steps in
+// angle brackets are keys ("<C-Space>" is Ctrl+Space); the others are typed.
+TEST_F(EditorAssistTest, CompletionTypedKeyByKeyGivesTheIntendedLine)
+{
+    struct Case
+    {
+        const char *name;
+        QString lines; // "^" at the caret
+        QStringList steps;
+        QString after; // the lines afterwards, "^" at the caret
+    };
+    const Case cases[] = {
+        {"memberGetsBracketsOnRequest", QStringLiteral("  names^"), {".Ad", "<C-Space>", "<Return>"},
+         QStringLiteral("  names.Add(^)")},
+        {"memberListMarksItsBestRowForReturn", QStringLiteral("  names^"), {".Ad", "<Return>"},
+         QStringLiteral("  names.Add(^)")},
+        {"memberTypedOnAfterTheBrackets", QStringLiteral("  names^"), {".Ad", "<Return>", "'y');"},
+         QStringLiteral("  names.Add('y');^")},
+        {"tabAcceptsTheBestRow", QStringLiteral("  names^"), {".Cle", "<Tab>", ";"}, QStringLiteral("  names.Clear;^")},
+        {"tabAfterALetterAcceptsTheBestRow", QStringLiteral("  x := ^"), {"StrToIn", "<Tab>"},
+         QStringLiteral("  x := StrToInt(^)")},
+        {"requestInsideAWordReplacesIt", QStringLiteral("  x := Upp^erCase(s);"), {"<C-Space>", "<Return>"},
+         QStringLiteral("  x := UpperCase^(s);")},
+        {"backspaceTakesBackTheBrackets", QStringLiteral("  s := UpperC^"), {"<C-Space>", "<Return>", "<BackSpace>"},
+         QStringLiteral("  s := UpperCase^")},
+        {"endAfterACompleteWordGoesToTheEditor", QStringLiteral("  s := ^(n)"), {"IntToStr", "<End>", ";"},
+         QStringLiteral("  s := IntToStr(n);^")},
+        {"downAfterACompleteWordGoesToTheEditor", QStringLiteral("  s := IntToStr(^\n  x := 1;"), {"n", "<Down>", ")"},
+         QStringLiteral("  s := IntToStr(n\n  x := 1;)^")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        assist->CloseDialogs();
+        const QString head = QStringLiteral("var names: TStringList;\nvar s: String;\nvar x, n: Integer;\nbegin\n");
+        setText(head + c.lines + QStringLiteral("\nend."));
+        for (const QString &step : c.steps) {
+            if (step == QLatin1String("<C-Space>"))
+                choose();
+            else if (step == QLatin1String("<Return>"))
+                key(Qt::Key_Return);
+            else if (step == QLatin1String("<Tab>"))
+                key(Qt::Key_Tab);
+            else if (step == QLatin1String("<BackSpace>"))
+                key(Qt::Key_Backspace);
+            else if (step == QLatin1String("<End>"))
+                key(Qt::Key_End);
+            else if (step == QLatin1String("<Down>"))
+                key(Qt::Key_Down);
+            else
+                type(step);
+        }
+        const int caret = int(editor->SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS));
+        EXPECT_EQ(editor->text().insert(caret, QLatin1Char('^')).toStdString(), (head + c.after + QStringLiteral("\nend.")).toStdString());
+    }
+}
+
+TEST_F(EditorAssistTest, HintsOfTheEnginesOwnRoutinesNameTheirParameters)
+{
+    const std::pair<const char *, const char *> routines[] = {{"Copy", "S in varchar2"},
+                                                              {"Pos", "SubStr in varchar2"},
+                                                              {"Length", "S in variant"}};
+    for (const auto &[name, first] : routines) {
+        SCOPED_TRACE(name);
+        assist->CloseDialogs();
+        setText(QStringLiteral("var s: String;\nbegin\n  s := ^\nend."));
+        type(QString::fromLatin1(name) + QLatin1Char('('));
+        ASSERT_TRUE(processUntil([&] { return assist->hintOpen(); }));
+        ASSERT_FALSE(assist->paramHint().Parameters().isEmpty());
+        EXPECT_EQ(assist->paramHint().Parameters().first(), QString::fromLatin1(first));
+    }
+}
+
+TEST_F(EditorAssistTest, TheHintStaysWhileAStringArgumentIsTyped)
+{
+    setText(QStringLiteral("var s: String;\nbegin\n  s := ^\nend."));
+    type(QStringLiteral("Copy("));
+    ASSERT_TRUE(processUntil([&] { return assist->hintOpen(); }));
+    for (QChar c : QStringLiteral("'Hello, world. (x) [y] #1 & 50%', ")) {
+        type(QString(c));
+        ASSERT_TRUE(assist->hintOpen()) << "after " << QString(c).toStdString();
+    }
+    // Past the string the second parameter is the current one.
+    EXPECT_TRUE(assist->paramHint().currentText().split(QStringLiteral(", ")).value(1).startsWith(QChar(HintBoldSwitch)));
+}
