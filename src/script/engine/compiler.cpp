@@ -1080,7 +1080,7 @@ void Compiler::parseConstSection()
             type = parseType();
         if (!accept("=") && !accept(":="))
             error(QStringLiteral("\"=\" expected"));
-        // a typed constant array or set: a read-only variable that holds the listed values from its declaration on
+        // a typed constant array, set or record: a read-only variable that holds the listed values from its declaration on
         const auto declareReadOnly = [&](const Type *variableType, const Token &valueAt, ExprPtr value) {
             Symbol &s = declare(name, Symbol::Kind::Variable, at);
             s.type = variableType;
@@ -1091,7 +1091,8 @@ void Compiler::parseConstSection()
             expect(";");
         };
         const Token valueAt = m_tok;
-        if (type && (type->kind == TypeKind::StaticArray || type->kind == TypeKind::DynArray || type->kind == TypeKind::Set)) {
+        if (type && (type->kind == TypeKind::StaticArray || type->kind == TypeKind::DynArray || type->kind == TypeKind::Set
+                     || type->kind == TypeKind::Record)) {
             declareReadOnly(type, valueAt, parseValueFor(type));
             continue;
         }

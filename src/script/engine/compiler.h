@@ -271,6 +271,7 @@ private:
     const Type *m_expectedRoutine = nullptr; // the procedural type an assignment's value should have
     ExprPtr typeBound(const Token &at, const QString &key, const Type *t);
     qint64 sizeOfType(const Type *t) const;
+    qint64 alignmentOfType(const Type *t) const;
     ExprPtr parseBuiltinFunction(const Token &at, const QString &key, bool *handled,
                                  std::vector<ExprPtr> *given = nullptr);
     ExprPtr foldConstant(ExprPtr e, const Token &at);

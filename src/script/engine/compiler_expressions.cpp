@@ -1555,28 +1555,84 @@ ExprPtr Compiler::typeBound(const Token &at, const QString &key, const Type *t)
     errorAt(at, QStringLiteral("\"%1\" needs an ordinal type or a static array").arg(at.text));
 }
 
-// The bytes a value of the type takes: 64-bit integers, floats and references, one byte
-// for booleans and enumerations, the sum of a record's fields, the elements of a static array.
+// The bytes a value of the type takes, as compiled Pascal lays it out: an integer type
+// the fewest of 1, 2, 4 or 8 bytes that hold its range (Integer 4, Int64 8), a float 8,
+// a Char 2, Boolean and enumerations 1, texts, dynamic arrays, objects and routines a
+// pointer (a method of an object two), a set one bit per element from the byte of its
+// first one, a static array its elements, a record its fields each at its alignment,
+// padded to the record's alignment.
 qint64 Compiler::sizeOfType(const Type *t) const
 {
+    constexpr qint64 pointerSize = qint64(sizeof(void *));
     switch (t->kind) {
+    case TypeKind::Integer: {
+        if (t->low > t->high)
+            return 8;
+        for (const qint64 bytes : {1, 2, 4}) {
+            const qint64 bits = bytes * 8;
+            const bool fitsSigned = t->low >= -(qint64(1) << (bits - 1)) && t->high < (qint64(1) << (bits - 1));
+            const bool fitsUnsigned = t->low >= 0 && t->high < (qint64(1) << bits);
+            if (fitsSigned || fitsUnsigned)
+                return bytes;
+        }
+        return 8;
+    }
+    case TypeKind::Float:
+        return 8;
+    case TypeKind::String:
+        return t == m_char ? 2 : pointerSize;
     case TypeKind::Boolean:
-    case TypeKind::Enum:
         return 1;
+    case TypeKind::Enum:
+    {
+        const qint64 last = t->enumValues.isEmpty() ? 0 : *std::max_element(t->enumValues.begin(), t->enumValues.end());
+        return last < 256 ? 1 : last < 65536 ? 2 : 4;
+    }
     case TypeKind::Variant:
-        return 16;
-    case TypeKind::Set:
-        return t->isWideSet() ? SetMembers::MaxElements / 8 : 8;
+        return 8 + 2 * pointerSize;
+    case TypeKind::Set: {
+        const qint64 bytes = (t->high >> 3) - (t->low >> 3) + 1;
+        return bytes == 3 ? 4 : std::max<qint64>(1, bytes);
+    }
     case TypeKind::Record: {
         qint64 size = 0;
-        for (const FieldInfo &field : t->fields)
-            size += sizeOfType(field.type);
-        return size;
+        for (const FieldInfo &field : t->fields) {
+            const qint64 align = alignmentOfType(field.type);
+            size = (size + align - 1) / align * align + sizeOfType(field.type);
+        }
+        const qint64 align = alignmentOfType(t);
+        return (size + align - 1) / align * align;
     }
     case TypeKind::StaticArray:
         return (t->high - t->low + 1) * sizeOfType(t->element);
+    case TypeKind::Routine:
+        return t->ofObject ? 2 * pointerSize : pointerSize;
     default:
+        return pointerSize;
+    }
+}
+
+// Where a field of the type starts in a record: at a multiple of its own size for the
+// simple types, of its element's for a static array, of its largest field's for a record.
+qint64 Compiler::alignmentOfType(const Type *t) const
+{
+    switch (t->kind) {
+    case TypeKind::Record: {
+        qint64 align = 1;
+        for (const FieldInfo &field : t->fields)
+            align = std::max(align, alignmentOfType(field.type));
+        return align;
+    }
+    case TypeKind::StaticArray:
+        return alignmentOfType(t->element);
+    case TypeKind::Variant:
         return 8;
+    case TypeKind::Routine:
+        return qint64(sizeof(void *));
+    default: {
+        const qint64 size = sizeOfType(t);
+        return size == 1 || size == 2 || size == 4 || size == 8 ? size : 1;
+    }
     }
 }
 

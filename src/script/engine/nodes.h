@@ -934,6 +934,22 @@ struct ArrayOfConstExpr : Expr
     }
 };
 
+// `(X: 1; Y: 2)`: a record of the named field values, the others at their initial values.
+struct RecordValueExpr : Expr
+{
+    std::vector<ExprPtr> fields; // one per field of the record: its value, or nullptr
+    void evalInto(Frame &f, Value &target) override
+    {
+        Value record;
+        initValue(record, type);
+        for (size_t i = 0; i < fields.size(); ++i) {
+            if (fields[i])
+                fields[i]->evalInto(f, record.a->items[i]);
+        }
+        target.a = std::move(record.a);
+    }
+};
+
 // `[a, b]` as a dynamic array of a typed element.
 struct ArrayLiteralExpr : Expr
 {
