@@ -328,6 +328,8 @@ bool Compiler::assignableTo(const Type *to, const Type *from) const
                || f == TypeKind::ArrayOfConst || f == TypeKind::Nil; // nil: the empty array
     case TypeKind::ArrayOfConst:
         return f == TypeKind::ArrayOfConst;
+    case TypeKind::ClassRef:
+        return f == TypeKind::Nil || (f == TypeKind::ClassRef && from->cls->inheritsFrom(to->cls));
     case TypeKind::Routine:
         return f == TypeKind::Nil
                || (f == TypeKind::Routine && to->ofObject == from->ofObject && from->signature
@@ -801,6 +803,19 @@ ExprPtr Compiler::parseComparison()
         }
         if (acceptWord("is")) {
             const Token tat = m_tok;
+            if (left->type->kind == TypeKind::Class && m_tok.kind == TokenKind::Identifier && !peek().is(".")
+                && !typeByName(m_tok.key)) {
+                // a class reference on the right: the class it holds when the test runs
+                ExprPtr classRef = parseAdditive();
+                if (classRef->type->kind != TypeKind::ClassRef)
+                    errorAt(tat, QStringLiteral("\"is\" needs an object and a class"));
+                auto is = node<IsClassRefExpr>(at);
+                is->type = p.typeBoolean;
+                is->operand = std::move(left);
+                is->classRef = std::move(classRef);
+                left = std::move(is);
+                continue;
+            }
             const QString name = expectIdentifier();
             const Type *t = typeByName(name.toLower());
             if (!t || t->kind != TypeKind::Class || left->type->kind != TypeKind::Class)
@@ -1277,6 +1292,11 @@ ExprPtr Compiler::parseIdentifier(const Token &at)
                 if (t->kind == TypeKind::Class) {
                     if (const Symbol *classVar = findClassVar(t->cls, member.toLower()))
                         return makeVariable(mat, *classVar);
+                    const QString memberKey = member.toLower();
+                    if ((memberKey == QLatin1String("classname") || memberKey == QLatin1String("classparent")
+                         || memberKey == QLatin1String("inheritsfrom"))
+                        && !t->cls->findMethod(memberKey))
+                        return parseSuffixes(parseClassRefMember(mat, makeClassRefConstant(at, t->cls), member));
                     std::vector<RoutineInfo *> classMethods;
                     for (const ClassInfo *c = t->cls; c; c = c->parent) {
                         for (RoutineInfo *m : c->methods) {
@@ -1302,6 +1322,8 @@ ExprPtr Compiler::parseIdentifier(const Token &at)
                     return parseSuffixes(makeCall(mat, constructors, nullptr, false, t->cls));
                 }
             }
+            if (t->kind == TypeKind::Class && !t->cls->isInterface)
+                return makeClassRefConstant(at, t->cls); // the class as a value, for a class reference
             errorAt(at, QStringLiteral("Expression expected"));
         }
         }
@@ -1337,6 +1359,16 @@ ExprPtr Compiler::parseMember(const Token &at, ExprPtr object, const QString &me
             e->type = p.typeString;
             e->operand = std::move(object);
             return e;
+        }
+        if ((key == QLatin1String("classtype") || key == QLatin1String("classparent") || key == QLatin1String("inheritsfrom"))
+            && !cls->findMethod(key)) {
+            // the object's class as a class reference, and what a class reference tells of it
+            auto classType = node<ClassTypeExpr>(at);
+            classType->type = classRefType(cls);
+            classType->operand = std::move(object);
+            if (key == QLatin1String("classtype"))
+                return classType;
+            return parseClassRefMember(at, std::move(classType), member);
         }
         if (key == QLatin1String("message") && cls->inheritsFrom(p.exceptionClass)) {
             auto e = node<ExceptionMessageExpr>(at);
@@ -1415,6 +1447,8 @@ ExprPtr Compiler::parseMember(const Token &at, ExprPtr object, const QString &me
             }
         }
         errorAt(at, QStringLiteral("There is no accessible member with name \"%1\"").arg(member));
+    case TypeKind::ClassRef:
+        return parseClassRefMember(at, std::move(object), member);
     case TypeKind::Variant: {
         auto e = node<VariantMemberExpr>(at);
         e->type = p.typeVariant;
@@ -1519,6 +1553,75 @@ StmtPtr Compiler::makePropertyWrite(const Token &at, ExprPtr object, const Prope
     auto s = node<ExprStmt>(at);
     s->expr = makeCall(at, {property.writer}, std::move(object), true, nullptr, &indexes);
     return s;
+}
+
+const Type *Compiler::classRefType(const ClassInfo *cls)
+{
+    if (const Type *known = m_classRefTypes.value(cls))
+        return known;
+    Type *t = newType(TypeKind::ClassRef, QStringLiteral("class of ") + cls->name);
+    t->cls = const_cast<ClassInfo *>(cls);
+    m_classRefTypes.insert(cls, t);
+    return t;
+}
+
+ExprPtr Compiler::makeClassRefConstant(const Token &at, const ClassInfo *cls)
+{
+    Value v;
+    v.i = refOfClass(cls);
+    return makeConstant(at, classRefType(cls), v);
+}
+
+ExprPtr Compiler::parseClassRefMember(const Token &at, ExprPtr classRef, const QString &member)
+{
+    const QString key = member.toLower();
+    const ClassInfo *cls = classRef->type->cls;
+    if (key == QLatin1String("classname")) {
+        auto e = node<ClassRefNameExpr>(at);
+        e->type = p.typeString;
+        e->operand = std::move(classRef);
+        return e;
+    }
+    if (key == QLatin1String("classparent")) {
+        auto e = node<ClassParentExpr>(at);
+        e->type = classRefType(p.rootClass);
+        e->operand = std::move(classRef);
+        return e;
+    }
+    if (key == QLatin1String("inheritsfrom")) {
+        std::vector<ExprPtr> args = parseArguments();
+        if (args.size() != 1)
+            errorAt(at, QStringLiteral("Wrong number of arguments for \"InheritsFrom\""));
+        auto e = node<InheritsFromExpr>(at);
+        e->type = p.typeBoolean;
+        e->left = std::move(classRef);
+        e->right = coerce(std::move(args[0]), classRefType(p.rootClass), at);
+        return e;
+    }
+    std::vector<RoutineInfo *> classMethods;
+    for (const ClassInfo *c = cls; c; c = c->parent) {
+        for (RoutineInfo *m : c->methods) {
+            if (m->key == key && m->isClassMethod)
+                classMethods.push_back(m);
+        }
+    }
+    if (!classMethods.empty()) {
+        ExprPtr call = makeCall(at, classMethods, nullptr, false, nullptr);
+        static_cast<CallExpr &>(*call).classRef = std::move(classRef);
+        return call;
+    }
+    std::vector<RoutineInfo *> constructors;
+    for (const ClassInfo *c = cls; c && constructors.empty(); c = c->parent) {
+        for (RoutineInfo *m : c->methods) {
+            if (m->key == key && m->isConstructor)
+                constructors.push_back(m);
+        }
+    }
+    if (constructors.empty())
+        errorAt(at, QStringLiteral("There is no constructor or class method \"%1\" in class \"%2\"").arg(member, cls->name));
+    ExprPtr call = makeCall(at, constructors, nullptr, false, cls);
+    static_cast<CallExpr &>(*call).classRef = std::move(classRef);
+    return call;
 }
 
 // Low, High or SizeOf of a type, as a constant of that type (Low, High) or an integer (SizeOf).
@@ -1738,6 +1841,10 @@ ExprPtr Compiler::parseBuiltinFunction(const Token &at, const QString &key, bool
             e->operand = std::move(arg);
             return e;
         }
+        if (arg->type->kind == TypeKind::ClassRef) {
+            Value none;
+            return makeBinary(at, QStringLiteral("<>"), std::move(arg), makeConstant(at, p.typeNil, none));
+        }
         if (arg->type->kind != TypeKind::Class && arg->type->kind != TypeKind::Nil)
             errorAt(at, QStringLiteral("\"Assigned\" needs an object"));
         auto e = node<AssignedExpr>(at);
@@ -1915,6 +2022,16 @@ ExprPtr Compiler::makeBinary(const Token &at, const QString &op, ExprPtr left, E
 
     const bool variant = lk == TypeKind::Variant || rk == TypeKind::Variant;
     const bool objects = (lk == TypeKind::Class || lk == TypeKind::Nil) && (rk == TypeKind::Class || rk == TypeKind::Nil);
+    const bool classRefs = (lk == TypeKind::ClassRef || rk == TypeKind::ClassRef)
+                           && (lk == TypeKind::ClassRef || lk == TypeKind::Nil) && (rk == TypeKind::ClassRef || rk == TypeKind::Nil);
+    if (comparison && classRefs) {
+        // the same class, or both nil
+        if (cmp != Compare::Eq && cmp != Compare::Ne)
+            incompatible();
+        if (cmp == Compare::Eq)
+            return binary(node<EqIntExpr>(at), p.typeBoolean, nullptr);
+        return binary(node<NeIntExpr>(at), p.typeBoolean, nullptr);
+    }
     if (comparison) {
         if (objects) {
             if (cmp != Compare::Eq && cmp != Compare::Ne)

@@ -682,6 +682,7 @@ StmtPtr Compiler::makeAssignment(const Token &at, ExprPtr target, ExprPtr value)
     case TypeKind::Boolean:
     case TypeKind::Enum:
     case TypeKind::Set:
+    case TypeKind::ClassRef:
         if (const auto *loc = locOf<LocalLoc>(*target)) {
             auto s = node<AssignLocalIntStmt>(at);
             s->slot = loc->slot;

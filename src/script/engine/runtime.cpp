@@ -165,6 +165,9 @@ void copyValue(Value &target, const Value &source, const Type *type)
     case TypeKind::Nil:
         target.o = source.o;
         break;
+    case TypeKind::ClassRef:
+        target.i = source.i; // the class
+        break;
     case TypeKind::Routine:
         target.i = source.i; // the routine
         target.o = source.o; // and for a method its object
@@ -239,6 +242,7 @@ QVariant valueToVariant(const Value &cell, const Type *type)
     }
     case TypeKind::Record:
     case TypeKind::Routine:
+    case TypeKind::ClassRef:
     case TypeKind::Void:
         break;
     }
@@ -478,6 +482,14 @@ ScriptObject &checkedObject(Frame &f, const Node &at, const ObjRef &o)
         f.ctx->raise(at, QStringLiteral("Exception"),
                      QStringLiteral("Object of class \"%1\" was already freed").arg(o->cls->name));
     return *o;
+}
+
+const ClassInfo &checkedClass(Frame &f, const Node &at, qint64 ref)
+{
+    const ClassInfo *cls = classOfRef(ref);
+    if (!cls)
+        f.ctx->raise(at, QStringLiteral("Exception"), QStringLiteral("Class reference is nil"));
+    return *cls;
 }
 
 // ---- run context
@@ -768,6 +780,7 @@ void Expr::evalInto(Frame &f, Value &target)
     case TypeKind::Boolean:
     case TypeKind::Enum:
     case TypeKind::Set:
+    case TypeKind::ClassRef:
         target.i = evalInt(f);
         break;
     case TypeKind::Float:
@@ -1327,7 +1340,14 @@ template <class Read> auto CallExpr::run(Frame &f, Read read)
     if (callee) {
         r = procedureTarget(f, holder, self);
     } else if (constructs) {
-        holder = makeObject(*f.ctx, constructClass);
+        const ClassInfo *cls = constructClass;
+        if (classRef) {
+            // the class the reference holds, and its own version of a virtual constructor
+            cls = &checkedClass(f, *this, classRef->evalInt(f));
+            if (r->vtableIndex >= 0)
+                r = cls->vtable[size_t(r->vtableIndex)];
+        }
+        holder = makeObject(*f.ctx, cls);
         self = holder.get();
     } else if (routine->owner && !routine->isClassMethod) {
         if (object) {
@@ -1344,6 +1364,9 @@ template <class Read> auto CallExpr::run(Frame &f, Read read)
             r = self->cls->vtable[size_t(r->vtableIndex)];
         else if (r->owner->isInterface)
             r = interfaceTarget(f, self);
+    } else if (classRef && r->vtableIndex >= 0) {
+        // a virtual class method through a class reference: the version of the class it holds
+        r = checkedClass(f, *this, classRef->evalInt(f)).vtable[size_t(r->vtableIndex)];
     }
     VarProxies proxies;
     if (r->host) {
