@@ -273,8 +273,8 @@ private:
     qint64 sizeOfType(const Type *t) const;
     qint64 alignmentOfType(const Type *t) const;
     // Class references: the type `class of` a class names (one per class), a class as a value.
-    const Type *classRefType(const ClassInfo *cls);
-    ExprPtr makeClassRefConstant(const Token &at, const ClassInfo *cls);
+    const Type *classRefType(ClassInfo *cls);
+    ExprPtr makeClassRefConstant(const Token &at, ClassInfo *cls);
     // A member of a class reference: ClassName, ClassParent, InheritsFrom, a class method or a constructor.
     ExprPtr parseClassRefMember(const Token &at, ExprPtr classRef, const QString &member);
     ExprPtr parseBuiltinFunction(const Token &at, const QString &key, bool *handled,

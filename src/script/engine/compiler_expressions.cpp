@@ -1364,7 +1364,7 @@ ExprPtr Compiler::parseMember(const Token &at, ExprPtr object, const QString &me
             && !cls->findMethod(key)) {
             // the object's class as a class reference, and what a class reference tells of it
             auto classType = node<ClassTypeExpr>(at);
-            classType->type = classRefType(cls);
+            classType->type = classRefType(t->cls);
             classType->operand = std::move(object);
             if (key == QLatin1String("classtype"))
                 return classType;
@@ -1555,17 +1555,17 @@ StmtPtr Compiler::makePropertyWrite(const Token &at, ExprPtr object, const Prope
     return s;
 }
 
-const Type *Compiler::classRefType(const ClassInfo *cls)
+const Type *Compiler::classRefType(ClassInfo *cls)
 {
     if (const Type *known = m_classRefTypes.value(cls))
         return known;
     Type *t = newType(TypeKind::ClassRef, QStringLiteral("class of ") + cls->name);
-    t->cls = const_cast<ClassInfo *>(cls);
+    t->cls = cls;
     m_classRefTypes.insert(cls, t);
     return t;
 }
 
-ExprPtr Compiler::makeClassRefConstant(const Token &at, const ClassInfo *cls)
+ExprPtr Compiler::makeClassRefConstant(const Token &at, ClassInfo *cls)
 {
     Value v;
     v.i = refOfClass(cls);
@@ -1575,7 +1575,7 @@ ExprPtr Compiler::makeClassRefConstant(const Token &at, const ClassInfo *cls)
 ExprPtr Compiler::parseClassRefMember(const Token &at, ExprPtr classRef, const QString &member)
 {
     const QString key = member.toLower();
-    const ClassInfo *cls = classRef->type->cls;
+    ClassInfo *cls = classRef->type->cls;
     if (key == QLatin1String("classname")) {
         auto e = node<ClassRefNameExpr>(at);
         e->type = p.typeString;
