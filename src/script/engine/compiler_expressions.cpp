@@ -1605,11 +1605,14 @@ ExprPtr Compiler::parseClassRefMember(const Token &at, ExprPtr classRef, const Q
                 classMethods.push_back(m);
         }
     }
-    if (!classMethods.empty()) {
-        ExprPtr call = makeCall(at, classMethods, nullptr, false, nullptr);
-        static_cast<CallExpr &>(*call).classRef = std::move(classRef);
+    const auto throughReference = [&](ExprPtr call) {
+        auto &c = static_cast<CallExpr &>(*call);
+        c.callee = std::move(classRef);
+        c.throughClassRef = true;
         return call;
-    }
+    };
+    if (!classMethods.empty())
+        return throughReference(makeCall(at, classMethods, nullptr, false, nullptr));
     std::vector<RoutineInfo *> constructors;
     for (const ClassInfo *c = cls; c && constructors.empty(); c = c->parent) {
         for (RoutineInfo *m : c->methods) {
@@ -1619,9 +1622,7 @@ ExprPtr Compiler::parseClassRefMember(const Token &at, ExprPtr classRef, const Q
     }
     if (constructors.empty())
         errorAt(at, QStringLiteral("There is no constructor or class method \"%1\" in class \"%2\"").arg(member, cls->name));
-    ExprPtr call = makeCall(at, constructors, nullptr, false, cls);
-    static_cast<CallExpr &>(*call).classRef = std::move(classRef);
-    return call;
+    return throughReference(makeCall(at, constructors, nullptr, false, cls));
 }
 
 // Low, High or SizeOf of a type, as a constant of that type (Low, High) or an integer (SizeOf).

@@ -1033,12 +1033,14 @@ struct CallExpr : Expr
     bool dispatch = false;     // a virtual method called through its object
     bool constructs = false;   // a constructor called on its class: makes the object
     const ClassInfo *constructClass = nullptr;
-    // a constructor or class method called through a class reference: the reference, whose
-    // class is made and picks the virtual constructor or class method
-    ExprPtr classRef;
-    ExprPtr callee; // a call through a procedural value; `routine` is then its type's signature
+    // a call through a procedural value; `routine` is then its type's signature. With
+    // `throughClassRef`: a constructor or class method called through the class reference
+    // `callee`, whose class is made and picks the virtual version
+    ExprPtr callee;
+    bool throughClassRef = false;
     const RoutineInfo *interfaceTarget(Frame &f, const ScriptObject *self) const;
     const RoutineInfo *procedureTarget(Frame &f, ObjRef &holder, ScriptObject *&self) const;
+    const RoutineInfo *classRefTarget(Frame &f, ObjRef &holder, ScriptObject *&self) const;
 
     // Runs the call; `read` takes the result cell, the object for a constructor.
     template <class Read> auto run(Frame &f, Read read);

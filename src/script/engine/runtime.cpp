@@ -1322,6 +1322,20 @@ Q_NEVER_INLINE const RoutineInfo *CallExpr::procedureTarget(Frame &f, ObjRef &ho
     return r;
 }
 
+// A constructor or class method called through a class reference: the version of a
+// virtual one of the class the reference holds (nil raises); a constructor makes an
+// object of that class.
+Q_NEVER_INLINE const RoutineInfo *CallExpr::classRefTarget(Frame &f, ObjRef &holder, ScriptObject *&self) const
+{
+    const ClassInfo &cls = checkedClass(f, *this, callee->evalInt(f));
+    const RoutineInfo *r = routine->vtableIndex >= 0 ? cls.vtable[size_t(routine->vtableIndex)] : routine;
+    if (constructs) {
+        holder = makeObject(*f.ctx, &cls);
+        self = holder.get();
+    }
+    return r;
+}
+
 // The method that implements the interface method `routine` in the object's class. The
 // tree is shared by runs on several threads, so the answer is looked up, not kept.
 Q_NEVER_INLINE const RoutineInfo *CallExpr::interfaceTarget(Frame &f, const ScriptObject *self) const
@@ -1338,16 +1352,9 @@ template <class Read> auto CallExpr::run(Frame &f, Read read)
     ScriptObject *self = nullptr;
     const RoutineInfo *r = routine;
     if (callee) {
-        r = procedureTarget(f, holder, self);
+        r = throughClassRef ? classRefTarget(f, holder, self) : procedureTarget(f, holder, self);
     } else if (constructs) {
-        const ClassInfo *cls = constructClass;
-        if (classRef) {
-            // the class the reference holds, and its own version of a virtual constructor
-            cls = &checkedClass(f, *this, classRef->evalInt(f));
-            if (r->vtableIndex >= 0)
-                r = cls->vtable[size_t(r->vtableIndex)];
-        }
-        holder = makeObject(*f.ctx, cls);
+        holder = makeObject(*f.ctx, constructClass);
         self = holder.get();
     } else if (routine->owner && !routine->isClassMethod) {
         if (object) {
@@ -1364,9 +1371,6 @@ template <class Read> auto CallExpr::run(Frame &f, Read read)
             r = self->cls->vtable[size_t(r->vtableIndex)];
         else if (r->owner->isInterface)
             r = interfaceTarget(f, self);
-    } else if (classRef && r->vtableIndex >= 0) {
-        // a virtual class method through a class reference: the version of the class it holds
-        r = checkedClass(f, *this, classRef->evalInt(f)).vtable[size_t(r->vtableIndex)];
     }
     VarProxies proxies;
     if (r->host) {
