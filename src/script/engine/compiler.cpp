@@ -451,6 +451,10 @@ void Compiler::setUpBuiltins()
     };
     addConstructor(p.rootClass, QStringLiteral("Create"), {});
     addType(rootType->name, rootType);
+    Type *rootRef = newType(TypeKind::ClassRef, QStringLiteral("TClass"));
+    rootRef->cls = p.rootClass;
+    m_classRefTypes.insert(p.rootClass, rootRef);
+    addType(rootRef->name, rootRef);
 
     // the usual ancestor of classes that implement interfaces, and the root interfaces
     Type *interfacedType = newType(TypeKind::Class, QStringLiteral("TInterfacedObject"));
@@ -1080,7 +1084,7 @@ void Compiler::parseConstSection()
             type = parseType();
         if (!accept("=") && !accept(":="))
             error(QStringLiteral("\"=\" expected"));
-        // a typed constant array or set: a read-only variable that holds the listed values from its declaration on
+        // a typed constant array, set or record: a read-only variable that holds the listed values from its declaration on
         const auto declareReadOnly = [&](const Type *variableType, const Token &valueAt, ExprPtr value) {
             Symbol &s = declare(name, Symbol::Kind::Variable, at);
             s.type = variableType;
@@ -1091,7 +1095,8 @@ void Compiler::parseConstSection()
             expect(";");
         };
         const Token valueAt = m_tok;
-        if (type && (type->kind == TypeKind::StaticArray || type->kind == TypeKind::DynArray || type->kind == TypeKind::Set)) {
+        if (type && (type->kind == TypeKind::StaticArray || type->kind == TypeKind::DynArray || type->kind == TypeKind::Set
+                     || type->kind == TypeKind::Record)) {
             declareReadOnly(type, valueAt, parseValueFor(type));
             continue;
         }
@@ -1121,7 +1126,7 @@ void Compiler::parseTypeSection()
         const QString name = expectIdentifier();
         expect("=");
         const Type *t = nullptr;
-        if (m_tok.isWord("class")) {
+        if (m_tok.isWord("class") && !peek().isWord("of")) {
             // declared first, so that the class may name itself
             t = parseClass(name);
         } else if (m_tok.isWord("interface")) {
@@ -1140,6 +1145,21 @@ void Compiler::parseTypeSection()
 
 const Type *Compiler::parseType(const QString &name)
 {
+    if (m_tok.isWord("class") && peek().isWord("of")) {
+        // a class reference, `class of TAnimal`: holds TAnimal or one of its descendants
+        advance();
+        advance();
+        const Token at = m_tok;
+        const QString className = expectIdentifier();
+        const Type *classType = typeByName(className.toLower());
+        if (!classType || classType->kind != TypeKind::Class || classType->cls->isInterface)
+            errorAt(at, QStringLiteral("Class expected but \"%1\" found").arg(className));
+        if (name.isEmpty())
+            return classRefType(classType->cls);
+        Type *t = newType(TypeKind::ClassRef, name);
+        t->cls = classType->cls;
+        return t;
+    }
     if (m_tok.isWord("array")) {
         advance();
         if (accept("[")) {

@@ -271,6 +271,12 @@ private:
     const Type *m_expectedRoutine = nullptr; // the procedural type an assignment's value should have
     ExprPtr typeBound(const Token &at, const QString &key, const Type *t);
     qint64 sizeOfType(const Type *t) const;
+    qint64 alignmentOfType(const Type *t) const;
+    // Class references: the type `class of` a class names (one per class), a class as a value.
+    const Type *classRefType(ClassInfo *cls);
+    ExprPtr makeClassRefConstant(const Token &at, ClassInfo *cls);
+    // A member of a class reference: ClassName, ClassParent, InheritsFrom, a class method or a constructor.
+    ExprPtr parseClassRefMember(const Token &at, ExprPtr classRef, const QString &member);
     ExprPtr parseBuiltinFunction(const Token &at, const QString &key, bool *handled,
                                  std::vector<ExprPtr> *given = nullptr);
     ExprPtr foldConstant(ExprPtr e, const Token &at);
@@ -295,6 +301,7 @@ private:
     const Type *m_replaceFlags = nullptr; // the flags of StringReplace
     const Type *m_char = nullptr;         // Char: a text of one character
     const Type *m_byte = nullptr;         // Byte: 0 to 255
+    QHash<const ClassInfo *, const Type *> m_classRefTypes; // `class of` each class, made when first named
     const Type *m_floatFormat = nullptr;  // the formats of FloatToStrF
 
     const ScriptEngine &m_engine;

@@ -328,6 +328,8 @@ bool Compiler::assignableTo(const Type *to, const Type *from) const
                || f == TypeKind::ArrayOfConst || f == TypeKind::Nil; // nil: the empty array
     case TypeKind::ArrayOfConst:
         return f == TypeKind::ArrayOfConst;
+    case TypeKind::ClassRef:
+        return f == TypeKind::Nil || (f == TypeKind::ClassRef && from->cls->inheritsFrom(to->cls));
     case TypeKind::Routine:
         return f == TypeKind::Nil
                || (f == TypeKind::Routine && to->ofObject == from->ofObject && from->signature
@@ -801,6 +803,19 @@ ExprPtr Compiler::parseComparison()
         }
         if (acceptWord("is")) {
             const Token tat = m_tok;
+            if (left->type->kind == TypeKind::Class && m_tok.kind == TokenKind::Identifier && !peek().is(".")
+                && !typeByName(m_tok.key)) {
+                // a class reference on the right: the class it holds when the test runs
+                ExprPtr classRef = parseAdditive();
+                if (classRef->type->kind != TypeKind::ClassRef)
+                    errorAt(tat, QStringLiteral("\"is\" needs an object and a class"));
+                auto is = node<IsClassRefExpr>(at);
+                is->type = p.typeBoolean;
+                is->operand = std::move(left);
+                is->classRef = std::move(classRef);
+                left = std::move(is);
+                continue;
+            }
             const QString name = expectIdentifier();
             const Type *t = typeByName(name.toLower());
             if (!t || t->kind != TypeKind::Class || left->type->kind != TypeKind::Class)
@@ -1277,6 +1292,11 @@ ExprPtr Compiler::parseIdentifier(const Token &at)
                 if (t->kind == TypeKind::Class) {
                     if (const Symbol *classVar = findClassVar(t->cls, member.toLower()))
                         return makeVariable(mat, *classVar);
+                    const QString memberKey = member.toLower();
+                    if ((memberKey == QLatin1String("classname") || memberKey == QLatin1String("classparent")
+                         || memberKey == QLatin1String("inheritsfrom"))
+                        && !t->cls->findMethod(memberKey))
+                        return parseSuffixes(parseClassRefMember(mat, makeClassRefConstant(at, t->cls), member));
                     std::vector<RoutineInfo *> classMethods;
                     for (const ClassInfo *c = t->cls; c; c = c->parent) {
                         for (RoutineInfo *m : c->methods) {
@@ -1302,6 +1322,8 @@ ExprPtr Compiler::parseIdentifier(const Token &at)
                     return parseSuffixes(makeCall(mat, constructors, nullptr, false, t->cls));
                 }
             }
+            if (t->kind == TypeKind::Class && !t->cls->isInterface)
+                return makeClassRefConstant(at, t->cls); // the class as a value, for a class reference
             errorAt(at, QStringLiteral("Expression expected"));
         }
         }
@@ -1337,6 +1359,16 @@ ExprPtr Compiler::parseMember(const Token &at, ExprPtr object, const QString &me
             e->type = p.typeString;
             e->operand = std::move(object);
             return e;
+        }
+        if ((key == QLatin1String("classtype") || key == QLatin1String("classparent") || key == QLatin1String("inheritsfrom"))
+            && !cls->findMethod(key)) {
+            // the object's class as a class reference, and what a class reference tells of it
+            auto classType = node<ClassTypeExpr>(at);
+            classType->type = classRefType(t->cls);
+            classType->operand = std::move(object);
+            if (key == QLatin1String("classtype"))
+                return classType;
+            return parseClassRefMember(at, std::move(classType), member);
         }
         if (key == QLatin1String("message") && cls->inheritsFrom(p.exceptionClass)) {
             auto e = node<ExceptionMessageExpr>(at);
@@ -1415,6 +1447,8 @@ ExprPtr Compiler::parseMember(const Token &at, ExprPtr object, const QString &me
             }
         }
         errorAt(at, QStringLiteral("There is no accessible member with name \"%1\"").arg(member));
+    case TypeKind::ClassRef:
+        return parseClassRefMember(at, std::move(object), member);
     case TypeKind::Variant: {
         auto e = node<VariantMemberExpr>(at);
         e->type = p.typeVariant;
@@ -1521,6 +1555,76 @@ StmtPtr Compiler::makePropertyWrite(const Token &at, ExprPtr object, const Prope
     return s;
 }
 
+const Type *Compiler::classRefType(ClassInfo *cls)
+{
+    if (const Type *known = m_classRefTypes.value(cls))
+        return known;
+    Type *t = newType(TypeKind::ClassRef, QStringLiteral("class of ") + cls->name);
+    t->cls = cls;
+    m_classRefTypes.insert(cls, t);
+    return t;
+}
+
+ExprPtr Compiler::makeClassRefConstant(const Token &at, ClassInfo *cls)
+{
+    Value v;
+    v.i = refOfClass(cls);
+    return makeConstant(at, classRefType(cls), v);
+}
+
+ExprPtr Compiler::parseClassRefMember(const Token &at, ExprPtr classRef, const QString &member)
+{
+    const QString key = member.toLower();
+    ClassInfo *cls = classRef->type->cls;
+    if (key == QLatin1String("classname")) {
+        auto e = node<ClassRefNameExpr>(at);
+        e->type = p.typeString;
+        e->operand = std::move(classRef);
+        return e;
+    }
+    if (key == QLatin1String("classparent")) {
+        auto e = node<ClassParentExpr>(at);
+        e->type = classRefType(p.rootClass);
+        e->operand = std::move(classRef);
+        return e;
+    }
+    if (key == QLatin1String("inheritsfrom")) {
+        std::vector<ExprPtr> args = parseArguments();
+        if (args.size() != 1)
+            errorAt(at, QStringLiteral("Wrong number of arguments for \"InheritsFrom\""));
+        auto e = node<InheritsFromExpr>(at);
+        e->type = p.typeBoolean;
+        e->left = std::move(classRef);
+        e->right = coerce(std::move(args[0]), classRefType(p.rootClass), at);
+        return e;
+    }
+    std::vector<RoutineInfo *> classMethods;
+    for (const ClassInfo *c = cls; c; c = c->parent) {
+        for (RoutineInfo *m : c->methods) {
+            if (m->key == key && m->isClassMethod)
+                classMethods.push_back(m);
+        }
+    }
+    const auto throughReference = [&](ExprPtr call) {
+        auto &c = static_cast<CallExpr &>(*call);
+        c.callee = std::move(classRef);
+        c.throughClassRef = true;
+        return call;
+    };
+    if (!classMethods.empty())
+        return throughReference(makeCall(at, classMethods, nullptr, false, nullptr));
+    std::vector<RoutineInfo *> constructors;
+    for (const ClassInfo *c = cls; c && constructors.empty(); c = c->parent) {
+        for (RoutineInfo *m : c->methods) {
+            if (m->key == key && m->isConstructor)
+                constructors.push_back(m);
+        }
+    }
+    if (constructors.empty())
+        errorAt(at, QStringLiteral("There is no constructor or class method \"%1\" in class \"%2\"").arg(member, cls->name));
+    return throughReference(makeCall(at, constructors, nullptr, false, cls));
+}
+
 // Low, High or SizeOf of a type, as a constant of that type (Low, High) or an integer (SizeOf).
 ExprPtr Compiler::typeBound(const Token &at, const QString &key, const Type *t)
 {
@@ -1555,28 +1659,84 @@ ExprPtr Compiler::typeBound(const Token &at, const QString &key, const Type *t)
     errorAt(at, QStringLiteral("\"%1\" needs an ordinal type or a static array").arg(at.text));
 }
 
-// The bytes a value of the type takes: 64-bit integers, floats and references, one byte
-// for booleans and enumerations, the sum of a record's fields, the elements of a static array.
+// The bytes a value of the type takes, as compiled Pascal lays it out: an integer type
+// the fewest of 1, 2, 4 or 8 bytes that hold its range (Integer 4, Int64 8), a float 8,
+// a Char 2, Boolean and enumerations 1, texts, dynamic arrays, objects and routines a
+// pointer (a method of an object two), a set one bit per element from the byte of its
+// first one, a static array its elements, a record its fields each at its alignment,
+// padded to the record's alignment.
 qint64 Compiler::sizeOfType(const Type *t) const
 {
+    constexpr qint64 pointerSize = qint64(sizeof(void *));
     switch (t->kind) {
+    case TypeKind::Integer: {
+        if (t->low > t->high)
+            return 8;
+        for (const qint64 bytes : {1, 2, 4}) {
+            const qint64 bits = bytes * 8;
+            const bool fitsSigned = t->low >= -(qint64(1) << (bits - 1)) && t->high < (qint64(1) << (bits - 1));
+            const bool fitsUnsigned = t->low >= 0 && t->high < (qint64(1) << bits);
+            if (fitsSigned || fitsUnsigned)
+                return bytes;
+        }
+        return 8;
+    }
+    case TypeKind::Float:
+        return 8;
+    case TypeKind::String:
+        return t == m_char ? 2 : pointerSize;
     case TypeKind::Boolean:
-    case TypeKind::Enum:
         return 1;
+    case TypeKind::Enum:
+    {
+        const qint64 last = t->enumValues.isEmpty() ? 0 : *std::max_element(t->enumValues.begin(), t->enumValues.end());
+        return last < 256 ? 1 : last < 65536 ? 2 : 4;
+    }
     case TypeKind::Variant:
-        return 16;
-    case TypeKind::Set:
-        return t->isWideSet() ? SetMembers::MaxElements / 8 : 8;
+        return 8 + 2 * pointerSize;
+    case TypeKind::Set: {
+        const qint64 bytes = (t->high >> 3) - (t->low >> 3) + 1;
+        return bytes == 3 ? 4 : std::max<qint64>(1, bytes);
+    }
     case TypeKind::Record: {
         qint64 size = 0;
-        for (const FieldInfo &field : t->fields)
-            size += sizeOfType(field.type);
-        return size;
+        for (const FieldInfo &field : t->fields) {
+            const qint64 align = alignmentOfType(field.type);
+            size = (size + align - 1) / align * align + sizeOfType(field.type);
+        }
+        const qint64 align = alignmentOfType(t);
+        return (size + align - 1) / align * align;
     }
     case TypeKind::StaticArray:
         return (t->high - t->low + 1) * sizeOfType(t->element);
+    case TypeKind::Routine:
+        return t->ofObject ? 2 * pointerSize : pointerSize;
     default:
+        return pointerSize;
+    }
+}
+
+// Where a field of the type starts in a record: at a multiple of its own size for the
+// simple types, of its element's for a static array, of its largest field's for a record.
+qint64 Compiler::alignmentOfType(const Type *t) const
+{
+    switch (t->kind) {
+    case TypeKind::Record: {
+        qint64 align = 1;
+        for (const FieldInfo &field : t->fields)
+            align = std::max(align, alignmentOfType(field.type));
+        return align;
+    }
+    case TypeKind::StaticArray:
+        return alignmentOfType(t->element);
+    case TypeKind::Variant:
         return 8;
+    case TypeKind::Routine:
+        return qint64(sizeof(void *));
+    default: {
+        const qint64 size = sizeOfType(t);
+        return size == 1 || size == 2 || size == 4 || size == 8 ? size : 1;
+    }
     }
 }
 
@@ -1681,6 +1841,10 @@ ExprPtr Compiler::parseBuiltinFunction(const Token &at, const QString &key, bool
             e->type = p.typeBoolean;
             e->operand = std::move(arg);
             return e;
+        }
+        if (arg->type->kind == TypeKind::ClassRef) {
+            Value none;
+            return makeBinary(at, QStringLiteral("<>"), std::move(arg), makeConstant(at, p.typeNil, none));
         }
         if (arg->type->kind != TypeKind::Class && arg->type->kind != TypeKind::Nil)
             errorAt(at, QStringLiteral("\"Assigned\" needs an object"));
@@ -1859,6 +2023,16 @@ ExprPtr Compiler::makeBinary(const Token &at, const QString &op, ExprPtr left, E
 
     const bool variant = lk == TypeKind::Variant || rk == TypeKind::Variant;
     const bool objects = (lk == TypeKind::Class || lk == TypeKind::Nil) && (rk == TypeKind::Class || rk == TypeKind::Nil);
+    const bool classRefs = (lk == TypeKind::ClassRef || rk == TypeKind::ClassRef)
+                           && (lk == TypeKind::ClassRef || lk == TypeKind::Nil) && (rk == TypeKind::ClassRef || rk == TypeKind::Nil);
+    if (comparison && classRefs) {
+        // the same class, or both nil
+        if (cmp != Compare::Eq && cmp != Compare::Ne)
+            incompatible();
+        if (cmp == Compare::Eq)
+            return binary(node<EqIntExpr>(at), p.typeBoolean, nullptr);
+        return binary(node<NeIntExpr>(at), p.typeBoolean, nullptr);
+    }
     if (comparison) {
         if (objects) {
             if (cmp != Compare::Eq && cmp != Compare::Ne)

@@ -602,6 +602,31 @@ ExprPtr Compiler::parseValueFor(const Type *type)
         expect(")");
         return list;
     }
+    if (type->kind == TypeKind::Record && m_tok.is("(") && peek().kind == TokenKind::Identifier && peek(2).is(":")) {
+        // a record's values by field name, `(X: 1; Y: 2)`; fields left out keep their initial values
+        auto record = node<RecordValueExpr>(m_tok);
+        record->type = type;
+        record->fields.resize(type->fields.size());
+        advance();
+        while (!m_tok.is(")")) {
+            const Token fieldAt = m_tok;
+            const QString fieldName = expectIdentifier();
+            const auto field = std::find_if(type->fields.begin(), type->fields.end(), [&](const FieldInfo &candidate) {
+                return candidate.name.compare(fieldName, Qt::CaseInsensitive) == 0;
+            });
+            if (field == type->fields.end())
+                errorAt(fieldAt, QStringLiteral("Unknown field \"%1\" in \"%2\"").arg(fieldName, type->name));
+            if (record->fields[size_t(field->index)])
+                errorAt(fieldAt, QStringLiteral("Field \"%1\" is given twice").arg(field->name));
+            expect(":");
+            const Token valueAt = m_tok;
+            record->fields[size_t(field->index)] = coerce(parseValueFor(field->type), field->type, valueAt);
+            if (!accept(";"))
+                break;
+        }
+        expect(")");
+        return record;
+    }
     const Type *expected = std::exchange(m_expectedRoutine, type->kind == TypeKind::Routine ? type : nullptr);
     try {
         ExprPtr value = parseExpression();
@@ -657,6 +682,7 @@ StmtPtr Compiler::makeAssignment(const Token &at, ExprPtr target, ExprPtr value)
     case TypeKind::Boolean:
     case TypeKind::Enum:
     case TypeKind::Set:
+    case TypeKind::ClassRef:
         if (const auto *loc = locOf<LocalLoc>(*target)) {
             auto s = node<AssignLocalIntStmt>(at);
             s->slot = loc->slot;

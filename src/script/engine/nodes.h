@@ -172,6 +172,18 @@ template <class Derived> struct CellExpr : Expr
 
 ScriptObject &checkedObject(Frame &f, const Node &at, const ObjRef &o);
 
+// A class-reference cell's value and back: the class's address, 0 for nil.
+inline const ClassInfo *classOfRef(qint64 ref)
+{
+    return reinterpret_cast<const ClassInfo *>(static_cast<quintptr>(ref));
+}
+inline qint64 refOfClass(const ClassInfo *cls)
+{
+    return qint64(reinterpret_cast<quintptr>(cls));
+}
+// The class a class reference holds; nil raises, as an object that is not there does.
+const ClassInfo &checkedClass(Frame &f, const Node &at, qint64 ref);
+
 // Raises unless index `i` lies in the `count` elements from `low` on.
 inline void checkIndex(Frame &f, const Node &at, qint64 i, qint64 low, qint64 count)
 {
@@ -910,6 +922,47 @@ struct ClassNameExpr : UnaryExpr
     QString evalStr(Frame &f) override { return checkedObject(f, *this, operand->evalObj(f)).cls->name; }
 };
 
+// `obj is c` with a class reference: whether the object is of the class c holds or a descendant.
+struct IsClassRefExpr : UnaryExpr
+{
+    ExprPtr classRef;
+    qint64 evalInt(Frame &f) override
+    {
+        const ObjRef o = operand->evalObj(f);
+        const ClassInfo *cls = classOfRef(classRef->evalInt(f));
+        return o && cls && o->cls->inheritsFrom(cls);
+    }
+};
+
+// `obj.ClassType`: the class of the object, as a class reference.
+struct ClassTypeExpr : UnaryExpr
+{
+    qint64 evalInt(Frame &f) override { return refOfClass(checkedObject(f, *this, operand->evalObj(f)).cls); }
+};
+
+// `c.ClassName` of a class reference.
+struct ClassRefNameExpr : UnaryExpr
+{
+    QString evalStr(Frame &f) override { return checkedClass(f, *this, operand->evalInt(f)).name; }
+};
+
+// `c.ClassParent`: the parent of the class a class reference holds, nil for the root class.
+struct ClassParentExpr : UnaryExpr
+{
+    qint64 evalInt(Frame &f) override { return refOfClass(checkedClass(f, *this, operand->evalInt(f)).parent); }
+};
+
+// `c.InheritsFrom(d)`: whether the class c holds is d's or a descendant of it.
+struct InheritsFromExpr : BinaryExpr
+{
+    qint64 evalInt(Frame &f) override
+    {
+        const ClassInfo &cls = checkedClass(f, *this, left->evalInt(f));
+        const ClassInfo *other = classOfRef(right->evalInt(f));
+        return other && cls.inheritsFrom(other);
+    }
+};
+
 // A member call on a variant: there is no COM connector on this platform.
 struct VariantMemberExpr : Expr
 {
@@ -931,6 +984,22 @@ struct ArrayOfConstExpr : Expr
         for (size_t i = 0; i < items.size(); ++i)
             data->items[i].v = items[i]->evalVar(f);
         target.a = std::move(data);
+    }
+};
+
+// `(X: 1; Y: 2)`: a record of the named field values, the others at their initial values.
+struct RecordValueExpr : Expr
+{
+    std::vector<ExprPtr> fields; // one per field of the record: its value, or nullptr
+    void evalInto(Frame &f, Value &target) override
+    {
+        Value record;
+        initValue(record, type);
+        for (size_t i = 0; i < fields.size(); ++i) {
+            if (fields[i])
+                fields[i]->evalInto(f, record.a->items[i]);
+        }
+        target.a = std::move(record.a);
     }
 };
 
@@ -964,9 +1033,14 @@ struct CallExpr : Expr
     bool dispatch = false;     // a virtual method called through its object
     bool constructs = false;   // a constructor called on its class: makes the object
     const ClassInfo *constructClass = nullptr;
-    ExprPtr callee; // a call through a procedural value; `routine` is then its type's signature
+    // a call through a procedural value; `routine` is then its type's signature. With
+    // `throughClassRef`: a constructor or class method called through the class reference
+    // `callee`, whose class is made and picks the virtual version
+    ExprPtr callee;
+    bool throughClassRef = false;
     const RoutineInfo *interfaceTarget(Frame &f, const ScriptObject *self) const;
     const RoutineInfo *procedureTarget(Frame &f, ObjRef &holder, ScriptObject *&self) const;
+    const RoutineInfo *classRefTarget(Frame &f, ObjRef &holder, ScriptObject *&self) const;
 
     // Runs the call; `read` takes the result cell, the object for a constructor.
     template <class Read> auto run(Frame &f, Read read);

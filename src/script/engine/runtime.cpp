@@ -165,6 +165,9 @@ void copyValue(Value &target, const Value &source, const Type *type)
     case TypeKind::Nil:
         target.o = source.o;
         break;
+    case TypeKind::ClassRef:
+        target.i = source.i; // the class
+        break;
     case TypeKind::Routine:
         target.i = source.i; // the routine
         target.o = source.o; // and for a method its object
@@ -239,6 +242,7 @@ QVariant valueToVariant(const Value &cell, const Type *type)
     }
     case TypeKind::Record:
     case TypeKind::Routine:
+    case TypeKind::ClassRef:
     case TypeKind::Void:
         break;
     }
@@ -478,6 +482,14 @@ ScriptObject &checkedObject(Frame &f, const Node &at, const ObjRef &o)
         f.ctx->raise(at, QStringLiteral("Exception"),
                      QStringLiteral("Object of class \"%1\" was already freed").arg(o->cls->name));
     return *o;
+}
+
+const ClassInfo &checkedClass(Frame &f, const Node &at, qint64 ref)
+{
+    const ClassInfo *cls = classOfRef(ref);
+    if (!cls)
+        f.ctx->raise(at, QStringLiteral("Exception"), QStringLiteral("Class reference is nil"));
+    return *cls;
 }
 
 // ---- run context
@@ -768,6 +780,7 @@ void Expr::evalInto(Frame &f, Value &target)
     case TypeKind::Boolean:
     case TypeKind::Enum:
     case TypeKind::Set:
+    case TypeKind::ClassRef:
         target.i = evalInt(f);
         break;
     case TypeKind::Float:
@@ -1309,6 +1322,20 @@ Q_NEVER_INLINE const RoutineInfo *CallExpr::procedureTarget(Frame &f, ObjRef &ho
     return r;
 }
 
+// A constructor or class method called through a class reference: the version of a
+// virtual one of the class the reference holds (nil raises); a constructor makes an
+// object of that class.
+Q_NEVER_INLINE const RoutineInfo *CallExpr::classRefTarget(Frame &f, ObjRef &holder, ScriptObject *&self) const
+{
+    const ClassInfo &cls = checkedClass(f, *this, callee->evalInt(f));
+    const RoutineInfo *r = routine->vtableIndex >= 0 ? cls.vtable[size_t(routine->vtableIndex)] : routine;
+    if (constructs) {
+        holder = makeObject(*f.ctx, &cls);
+        self = holder.get();
+    }
+    return r;
+}
+
 // The method that implements the interface method `routine` in the object's class. The
 // tree is shared by runs on several threads, so the answer is looked up, not kept.
 Q_NEVER_INLINE const RoutineInfo *CallExpr::interfaceTarget(Frame &f, const ScriptObject *self) const
@@ -1325,7 +1352,7 @@ template <class Read> auto CallExpr::run(Frame &f, Read read)
     ScriptObject *self = nullptr;
     const RoutineInfo *r = routine;
     if (callee) {
-        r = procedureTarget(f, holder, self);
+        r = throughClassRef ? classRefTarget(f, holder, self) : procedureTarget(f, holder, self);
     } else if (constructs) {
         holder = makeObject(*f.ctx, constructClass);
         self = holder.get();

@@ -20,7 +20,8 @@
 
 namespace script {
 
-enum class TypeKind { Void, Integer, Float, String, Boolean, Variant, Enum, Record, StaticArray, DynArray, ArrayOfConst, Class, Nil, Set, Routine };
+// ClassRef: a class reference (`class of T`), the class in the cell's `i`, nil as 0.
+enum class TypeKind { Void, Integer, Float, String, Boolean, Variant, Enum, Record, StaticArray, DynArray, ArrayOfConst, Class, Nil, Set, Routine, ClassRef };
 
 struct ClassInfo;
 struct RoutineInfo;
@@ -43,7 +44,7 @@ struct Type
     qint64 high = -1;
     const Type *indexType = nullptr; // static arrays indexed by an enumeration or Boolean: that type
     std::vector<FieldInfo> fields; // records
-    ClassInfo *cls = nullptr;      // classes
+    ClassInfo *cls = nullptr;      // classes; class references: the class they name
     QStringList enumNames;         // enumerations, in order
     QList<qint64> enumValues;
     const RoutineInfo *signature = nullptr; // procedural types: the parameters and result

@@ -124,6 +124,18 @@ void addMembers(QList<Suggestion> &out, const ClassInfo *cls)
     }
 }
 
+// What a class reference offers: the constructors and class methods of its class and ancestors.
+void addClassReferenceMembers(QList<Suggestion> &out, const ClassInfo *cls)
+{
+    for (const ClassInfo *c = cls; c; c = c->parent) {
+        for (const RoutineInfo *m : c->methods) {
+            if ((m->isConstructor || m->isClassMethod) && !m->name.startsWith(QLatin1Char('_'))
+                && m->visibility != Visibility::Private)
+                out.append(routineSuggestion(*m));
+        }
+    }
+}
+
 // The identifiers of "a.b.c." right before the word being typed at `offset`;
 // empty when the position does not follow a ".".
 QStringList chainBefore(const QString &text, int offset)
@@ -363,6 +375,8 @@ QList<Suggestion> ScriptEngine::suggest(const QString &text, int line, int colum
                 }
             } else if (t->kind == TypeKind::Class) {
                 addMembers(out, t->cls);
+            } else if (t->kind == TypeKind::ClassRef && t->cls) {
+                addClassReferenceMembers(out, t->cls);
             } else if (t->kind == TypeKind::Record) {
                 for (const FieldInfo &f : t->fields) {
                     Suggestion s;

@@ -55,6 +55,20 @@ TEST_F(Suggestions, AfterADotListTheMembersOfTheClass)
     EXPECT_EQ(find(list, QStringLiteral("PrintLn")), nullptr);
 }
 
+TEST_F(Suggestions, AfterADotOfAClassReferenceListItsConstructorsAndClassMethods)
+{
+    const QList<Suggestion> list = atEnd(QStringLiteral("type TShape = class\n"
+                                                        "  constructor Make(n: Integer);\n"
+                                                        "  class function Count: Integer;\n"
+                                                        "  function Area: Float;\n"
+                                                        "end;\n"
+                                                        "var k: class of TShape;\n"
+                                                        "k."));
+    EXPECT_NE(find(list, QStringLiteral("Make")), nullptr);
+    EXPECT_NE(find(list, QStringLiteral("Count")), nullptr);
+    EXPECT_EQ(find(list, QStringLiteral("Area")), nullptr);
+}
+
 TEST_F(Suggestions, InAnUnfinishedRoutineListItsLocalsAndParameters)
 {
     const QList<Suggestion> list = atEnd(QStringLiteral("var outer: integer;\n"

@@ -231,7 +231,7 @@ TEST_F(TextLibrariesTest, EveryInternalElementIsCallable)
         {"Pi", "LogAdd(FloatToStr(Pi));", {q("3.14159265358979")}},
         {"Ceil", "LogAdd(Ceil(1.2) + Floor(1.8));", {q("3")}},
         {"Floor", "LogAdd(Floor(-1.5));", {q("-2")}},
-        {"SizeOf", "LogAdd(SizeOf(Integer));", {q("8")}},
+        {"SizeOf", "LogAdd(SizeOf(Integer));", {q("4")}},
         {"FreeAndNil", "var L := TStringList.Create; FreeAndNil(L); LogAdd(L = nil);", {q("-1")}},
         {"Halt", "LogAdd('before'); Halt; LogAdd('after');", {q("before")}},
     };

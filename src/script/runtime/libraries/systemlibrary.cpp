@@ -72,7 +72,7 @@ constexpr TScriptElementText Descriptions[] = {
     {"MaxInt", "The largest Integer: 2147483647."},
     {"Ceil", "The nearest integer at or above X; beyond 64 bits raises EInvalidOp."},
     {"Floor", "The nearest integer at or below X; beyond 64 bits raises EInvalidOp."},
-    {"SizeOf", "The bytes of the value or type X: 8 for integers, floats and references, 1 for booleans and enumerations."},
+    {"SizeOf", "The bytes of the value or type X: Integer 4, Int64 and floats 8, Char 2, Boolean 1; texts, arrays and objects a pointer; records with their fields aligned."},
     {"FreeAndNil", "Sets the variable Obj to nil, then frees the object it held."},
     {"Halt", "Ends the run as finished: no except or finally part runs; ExitCode is ignored."},
     {"ParamStr", "The program's command-line argument at index: 0 is the program's path, beyond the count the empty text."},
