@@ -183,8 +183,9 @@ TEST_F(SearchResultManyHits, SelectingTheWholePageAnswersAtOnce)
         EXPECT_TRUE(page->acCopyModuleNames->isEnabled());
         // The work is linear in the rows: well under a second in a release build,
         // a few in a sanitizer build on a busy machine, where the selection's ranges
-        // taken each against all others took more than a minute.
-        EXPECT_LT(took, 4000);
+        // taken each against all others took more than a minute. The bound only
+        // tells those two apart, so a loaded machine cannot fail it.
+        EXPECT_LT(took, 20000);
     }
     page->acCopyModuleNames->trigger();
     EXPECT_EQ(QApplication::clipboard()->text(), names.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
