@@ -43,7 +43,7 @@ public:
 // dialog of the platform has no such view and is left as it is.
 void showModuleColumns(QFileDialog &dialog)
 {
-    if (dialog.findChild<TIconProviderHolder *>(QString(), Qt::FindDirectChildrenOnly))
+    if (dynamic_cast<const TModuleFileIconProvider *>(dialog.iconProvider()))
         return;
     auto *view = dialog.findChild<QTreeView *>(QStringLiteral("treeView"));
     if (!view)

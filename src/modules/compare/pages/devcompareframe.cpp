@@ -24,6 +24,7 @@
 #include "shell/settings/qvarsettings.h"
 #include "shell/framework/helptopics.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
@@ -1432,13 +1433,16 @@ void TFrameDevCompare::FitNameColumn()
     QHeaderView *header = m_tree->header();
     const int room = width - header->sectionSize(dccChange)
                      - (m_tree->isColumnHidden(dccChange2) ? 0 : header->sectionSize(dccChange2));
+    // The view's hint (public through the base class) covers the shown rows,
+    // indentation included.
+    const QAbstractItemView *view = m_tree;
     int values = 0;
     for (int c : {dccValueOld, dccValueBase, dccValueNew})
         if (!m_tree->isColumnHidden(c))
-            values += std::max(30, m_tree->sizeHintForColumn(c));
+            values += std::max(30, view->sizeHintForColumn(c));
     const int limit = std::max(room / 2, room - values);
     m_autoResize = true;
-    header->resizeSection(dccName, std::max(share, std::min(m_tree->sizeHintForColumn(dccName), limit)));
+    header->resizeSection(dccName, std::max(share, std::min(view->sizeHintForColumn(dccName), limit)));
     m_autoResize = false;
 }
 
