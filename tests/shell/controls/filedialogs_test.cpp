@@ -67,6 +67,11 @@ TEST_F(FileDialogs, OpenDialog)
 // type and date texts whole.
 TEST_F(FileDialogs, DetailViewShowsModuleKindsAndWholeSizesAndDates)
 {
+    {
+        QFile module(m_dir.file(QStringLiteral("a.fmb")));
+        ASSERT_TRUE(module.open(QIODevice::WriteOnly));
+        module.write(QByteArray(469, 'x'));
+    }
     InitOpenDialog(m_dialog, {TFileType::ftFormsModule}, true);
     m_dialog.selectNameFilter(QStringLiteral("All Files (*.*)"));
     m_dialog.setViewMode(QFileDialog::Detail);
