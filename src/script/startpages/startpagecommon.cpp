@@ -14,6 +14,7 @@
 #include <QList>
 #include <QMetaObject>
 #include <QPointer>
+#include <QScrollArea>
 #include <QTextDocument>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -153,6 +154,12 @@ THTMLPanel *CreateStartPageHTMLPanel(TApplicationFrame *page)
     panel->setFrameShape(QFrame::NoFrame);
     panel->document()->setDefaultStyleSheet(TFormSharedComponents::RichTextCSSStyle());
     layout->addWidget(panel);
+    // The panel wraps its text and scrolls by itself: it takes the tab's width
+    // rather than the page's minimum width, which in a narrow window would put
+    // the text's right part and the panel's scroll bar out of sight.
+    page->ClientWidget()->setMinimumWidth(0);
+    if (auto *scroll = page->findChild<QScrollArea *>(QString(), Qt::FindDirectChildrenOnly))
+        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     QObject::disconnect(panel, &QTextBrowser::anchorClicked, nullptr, nullptr);
     QPointer<TApplicationFrame> target(page);
     QObject::connect(panel, &QTextBrowser::anchorClicked, page, [target](const QUrl &url) {

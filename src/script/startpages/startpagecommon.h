@@ -42,8 +42,10 @@ std::optional<QString> ScriptLinkTarget(const QString &link);
 // the page as it is with an error panel.
 void OpenScriptFromStartPage(TApplicationFrame *page, const QString &fileName);
 
-// The HTML panel of the tutorial and getting-started pages, filling the page:
-// the page's font, a vertical scroll bar when needed, the shared style sheet.
+// The HTML panel of the tutorial and getting-started pages, filling the page at
+// the tab's width (in a tab narrower than the page's minimum width the text
+// wraps and nothing scrolls sideways): the page's font, a vertical scroll bar
+// when needed, the shared style sheet.
 // "script:" links open the script; any other link goes to the page's link
 // handler.
 THTMLPanel *CreateStartPageHTMLPanel(TApplicationFrame *page);

@@ -66,17 +66,24 @@ QString categoryHeader(const TDemoScriptCategory &category)
         + QStringLiteral("<br><br>");
 }
 
+// One script of the list. The widgets' rich text floats no text, so the title
+// and the "Open Script" button stand in two cells of one row, the button's
+// right-aligned; the table's bottom margin keeps the features line off the next
+// script's title.
 QString scriptEntry(const TDemoScript &script, const QString &filter)
 {
-    return QStringLiteral("<div class=\"grayhover\"><span class=\"subheader\">")
+    return QStringLiteral("<table class=\"grayhover\" width=\"100%\" cellspacing=\"0\" cellpadding=\"0\" "
+                          "style=\"margin-bottom:16px\"><tr><td><span class=\"subheader\">")
         + highlighted(QFileInfo(script.Filename).fileName(), filter) + QStringLiteral(" </span>")
         + QStringLiteral("<span class=\"mgray\">(Version ") + script.Version.toHtmlEscaped() + QStringLiteral(" from ")
-        + script.VersionDate.toHtmlEscaped() + QStringLiteral(")</span>") + QStringLiteral("<a href=\"script:")
-        + script.Filename.toHtmlEscaped() + QStringLiteral("\" class=\"button\" style=\"float:right\">Open Script</a>")
-        + QStringLiteral("<br/>") + highlighted(script.Description, filter) + QStringLiteral("<br>")
-        + QStringLiteral("<table><tr>") + QStringLiteral("<td class=\"mgray\">Features:</td>")
-        + QStringLiteral("<td class=\"mgray\">") + highlighted(script.Features, filter) + QStringLiteral("</td>")
-        + QStringLiteral("</tr></table>") + QStringLiteral("</div>");
+        + script.VersionDate.toHtmlEscaped() + QStringLiteral(")</span></td>")
+        + QStringLiteral("<td align=\"right\" valign=\"top\" style=\"padding-left:12px\"><a href=\"script:")
+        + script.Filename.toHtmlEscaped() + QStringLiteral("\" class=\"button\">Open Script</a></td></tr>")
+        + QStringLiteral("<tr><td colspan=\"2\">") + highlighted(script.Description, filter)
+        + QStringLiteral("</td></tr><tr><td colspan=\"2\"><table cellspacing=\"0\" cellpadding=\"2\"><tr>")
+        + QStringLiteral("<td class=\"mgray\">Features:</td>") + QStringLiteral("<td class=\"mgray\">")
+        + highlighted(script.Features, filter) + QStringLiteral("</td>")
+        + QStringLiteral("</tr></table></td></tr></table>") + crlf;
 }
 
 } // namespace

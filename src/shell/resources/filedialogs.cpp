@@ -2,9 +2,60 @@
 
 #include <QDialog>
 #include <QFileDialog>
+#include <QFileIconProvider>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QObject>
 #include <QStringList>
+#include <QTreeView>
 
 namespace {
+
+// Names a file's kind as the program knows it ("Forms Module", "Forms Menu",
+// "Reports Module" ...) where the platform's file types know no module kinds.
+// The dialog's file model asks from its own thread: the kind comes from the
+// name alone.
+class TModuleFileIconProvider : public QFileIconProvider
+{
+public:
+    QString type(const QFileInfo &info) const override
+    {
+        if (!info.isDir()) {
+            const QString name = FileTypeDisplayName(info.fileName());
+            if (!name.isEmpty())
+                return name;
+        }
+        return QFileIconProvider::type(info);
+    }
+};
+
+// Keeps a dialog's icon provider for as long as the dialog's file model lives:
+// the model, made before it, goes first.
+class TIconProviderHolder : public QObject
+{
+public:
+    using QObject::QObject;
+    TModuleFileIconProvider provider;
+};
+
+// The detail view of a dialog drawn by Qt: the module kind in the type column,
+// size, type and date as wide as their texts, the name taking the rest. A
+// dialog of the platform has no such view and is left as it is.
+void showModuleColumns(QFileDialog &dialog)
+{
+    if (dynamic_cast<const TModuleFileIconProvider *>(dialog.iconProvider()))
+        return;
+    auto *view = dialog.findChild<QTreeView *>(QStringLiteral("treeView"));
+    if (!view)
+        return;
+    auto *holder = new TIconProviderHolder(&dialog);
+    dialog.setIconProvider(&holder->provider);
+    QHeaderView *header = view->header();
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(0, QHeaderView::Stretch);
+    for (int column = 1; column < header->count(); ++column)
+        header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+}
 
 QStringList qtFilters(const QList<TFileDialogFilter> &filters)
 {
@@ -23,6 +74,7 @@ void InitOpenDialog(QFileDialog &od, const TFileTypes &filetypes, bool allfiles)
     od.setFileMode(multiSelect ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
     od.setWindowTitle(QStringLiteral("Select file ..."));
     SetDialogNameFilters(od, qtFilters(OpenDialogFilters(filetypes, allfiles)));
+    showModuleColumns(od);
 }
 
 void InitSaveDialog(QFileDialog &sd, const TFileTypes &filetypes, bool allfiles)
@@ -33,6 +85,7 @@ void InitSaveDialog(QFileDialog &sd, const TFileTypes &filetypes, bool allfiles)
     sd.setWindowTitle(QStringLiteral("Save file as .. "));
     sd.selectFile(QString());
     SetDialogNameFilters(sd, qtFilters(SaveDialogFilters(filetypes, allfiles)));
+    showModuleColumns(sd);
 }
 
 void SetDialogNameFilters(QFileDialog &dialog, const QStringList &filters, qsizetype selected)
@@ -58,6 +111,16 @@ void FollowFilterSuffix(QFileDialog &dialog, const QString &fallback)
     dialog.setDefaultSuffix(suffixOf(dialog.selectedNameFilter()));
     QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
                      [&dialog, suffixOf](const QString &filter) { dialog.setDefaultSuffix(suffixOf(filter)); });
+}
+
+QString FileTypeDisplayName(const QString &fileName)
+{
+    const TFileType kind = GetFileTypeOfFile(fileName);
+    if (kind == TFileType::ftUnknown)
+        return QString();
+    // The kind's own entry comes last, after a "Default" entry of its masks.
+    const QList<TFileDialogFilter> filters = OpenDialogFilters({kind}, false);
+    return filters.isEmpty() ? QString() : filters.constLast().Name;
 }
 
 bool ExecuteFileDialog(QFileDialog &dialog)

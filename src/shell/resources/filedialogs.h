@@ -9,6 +9,8 @@ class QFileDialog;
 // Prepares an open dialog for a set of file kinds: title "Select file ...", the file
 // must exist (several files when the dialog allowed several before), one filter per
 // kind with "Default" first when useful, "All Files (*.*)" last with allfiles.
+// Qt's own dialog lists each file's kind by its name ("Forms Module") and sizes
+// its size, type and date columns to their texts (the save dialog likewise).
 void InitOpenDialog(QFileDialog &od, const TFileTypes &filetypes, bool allfiles);
 // Prepares a save dialog: title "Save file as .. ", a prompt before overwriting, no
 // file name, the save filters of the kinds, the first filter chosen.
@@ -22,5 +24,9 @@ void SetDialogNameFilters(QFileDialog &dialog, const QStringList &filters, qsize
 // an extension gets the extension of the filter chosen when it is confirmed (a
 // filter of all files gives fallback). Call it after the filters are set.
 void FollowFilterSuffix(QFileDialog &dialog, const QString &fallback);
+// The name of a file's kind as the dialogs' filters call it ("Forms Module",
+// "Forms PLSQL Library", "Reports Module" ...); empty for a kind the program
+// does not know.
+QString FileTypeDisplayName(const QString &fileName);
 // Runs the dialog; true when the user confirmed.
 bool ExecuteFileDialog(QFileDialog &dialog);

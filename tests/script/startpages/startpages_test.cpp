@@ -20,11 +20,16 @@
 #include <QComboBox>
 #include <QFileInfo>
 #include <QGroupBox>
+#include <QPoint>
 #include <QPointer>
+#include <QRect>
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QTextDocument>
 #include <QUrl>
+
+#include <functional>
 
 using startpagestest::StartPagesTest;
 using startpagestest::waitUntil;
@@ -94,15 +99,17 @@ TEST_F(StartPagesTest, EveryStartPageHasItsTitlesAndLooks)
         const char *title;
         const char *subtitle;
         bool white;
+        int minimumWidth;
     } pages[] = {
         {[this] { return showPage<TFrameScriptParamRCU>(); }, "Recently used scripts",
-         "Here you can find and open scripts that you have recently used.", true},
+         "Here you can find and open scripts that you have recently used.", true, 700},
         {[this] { return showPage<TFrameScriptParamTemplates>(); }, "New Script Wizard",
-         "The Script Wizard helps you to quickly configure and build the frame of a new script.", true},
+         "The Script Wizard helps you to quickly configure and build the frame of a new script.", true, 700},
+        // The two text pages wrap their text to the tab's width instead.
         {[this] { return showPage<TFrameScriptTutorials>(); }, "Tutorial Scripts",
-         "Learn from the demo and tutorial scripts listed here.", false},
+         "Learn from the demo and tutorial scripts listed here.", false, 0},
         {[this] { return showPage<TFrameScriptGettingStarted>(); }, "Getting started with scripting",
-         "Find out how to learn scripting and open yourself to a world of amazing possibilities!", false},
+         "Find out how to learn scripting and open yourself to a world of amazing possibilities!", false, 0},
     };
     for (const auto &p : pages) {
         SCOPED_TRACE(p.title);
@@ -111,7 +118,7 @@ TEST_F(StartPagesTest, EveryStartPageHasItsTitlesAndLooks)
         EXPECT_EQ(page->SubTitle(), QLatin1String(p.subtitle));
         EXPECT_EQ(page->IsWhite(), p.white);
         EXPECT_TRUE(page->ShowSidebar());
-        EXPECT_GE(page->ClientWidget()->minimumWidth(), 700);
+        EXPECT_GE(page->ClientWidget()->minimumWidth(), p.minimumWidth);
         EXPECT_GE(page->ClientWidget()->minimumHeight(), 320);
         EXPECT_TRUE(panelTexts(page).isEmpty()) << panelTexts(page).join(QLatin1Char('\n')).toStdString();
     }
@@ -453,6 +460,33 @@ TEST_F(StartPagesTest, OtherLinksGoToThePagesLinkHandler)
     SetFrameUrlOpener({});
     EXPECT_EQ(opened, QStringList{QStringLiteral("https://forum.example.com/quelvar")});
     EXPECT_TRUE(panelTexts(page).isEmpty());
+}
+
+// In a window narrower than the pages' minimum width the text pages wrap their
+// text to the tab: the panel with its scroll bar stays in sight and nothing
+// scrolls sideways.
+TEST_F(StartPagesTest, TheTextPagesWrapToANarrowTab)
+{
+    const std::function<TApplicationFrame *()> pages[] = {
+        [this] { return showPage<TFrameScriptGettingStarted>(); },
+        [this] { return showPage<TFrameScriptTutorials>(); },
+    };
+    m_window->resize(640, 600);
+    m_window->show();
+    for (const auto &make : pages) {
+        TApplicationFrame *page = make();
+        SCOPED_TRACE(page->Title().toStdString());
+        shelltest::processUntil([] { return false; }, 3);
+        auto *panel = page->findChild<THTMLPanel *>();
+        ASSERT_NE(panel, nullptr);
+        ASSERT_LT(page->width(), 700);
+        const QRect shown = panel->rect().translated(panel->mapTo(page, QPoint(0, 0)));
+        EXPECT_LE(shown.right(), page->rect().right());
+        EXPECT_LE(panel->document()->size().width(), panel->viewport()->width() + 1);
+        for (const QScrollBar *bar : page->findChildren<QScrollBar *>())
+            if (bar->orientation() == Qt::Horizontal)
+                EXPECT_FALSE(bar->isVisible());
+    }
 }
 
 TEST_F(StartPagesTest, GettingStartedOpensTheShippedFirstTutorial)

@@ -6,13 +6,20 @@
 #include "core/system/quelvarexception.h"
 #include "core/text/stringcollection.h"
 #include "script/startpages/tutorialscripts.h"
+#include "shared_resources/formsharedcomponents.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextLayout>
 
 #include <gtest/gtest.h>
 
@@ -103,13 +110,48 @@ TEST_F(TutorialList, TheListHtmlIsBuiltPieceByPiece)
     EXPECT_TRUE(html.endsWith(QStringLiteral("<br><br></body>\r\n</html>\r\n")));
     EXPECT_TRUE(html.contains(QStringLiteral(
         "<div class=\"funkyheader\"><span class=\"subheader\">Basics &amp; more</span><br>First &lt;steps&gt;</div><br><br>"
-        "<div class=\"grayhover\"><span class=\"subheader\">Simple.p2s </span><span class=\"mgray\">(Version 1.0 from "
-        "2026-01-02)</span><a href=\"script:/base/Scripts/Simple.p2s\" class=\"button\" style=\"float:right\">Open "
-        "Script</a><br/>Renames a module<br><table><tr><td class=\"mgray\">Features:</td><td class=\"mgray\">"
-        "API_LoadModule</td></tr></table></div>")))
+        "<table class=\"grayhover\" width=\"100%\" cellspacing=\"0\" cellpadding=\"0\" style=\"margin-bottom:16px\">"
+        "<tr><td><span class=\"subheader\">Simple.p2s </span><span class=\"mgray\">(Version 1.0 from 2026-01-02)</span>"
+        "</td><td align=\"right\" valign=\"top\" style=\"padding-left:12px\"><a href=\"script:/base/Scripts/Simple.p2s\" "
+        "class=\"button\">Open Script</a></td></tr><tr><td colspan=\"2\">Renames a module</td></tr><tr><td "
+        "colspan=\"2\"><table cellspacing=\"0\" cellpadding=\"2\"><tr><td class=\"mgray\">Features:</td><td "
+        "class=\"mgray\">API_LoadModule</td></tr></table></td></tr></table>\r\n")))
         << html.toStdString();
     // A category without scripts has no header.
     EXPECT_FALSE(html.contains(QStringLiteral(">Empty<")));
+}
+
+// Laid out as the page shows it: "Open Script" stands apart from the version
+// text, and a script's features line keeps a gap to the next script's title.
+TEST_F(TutorialList, TheEntriesAreLaidOutApart)
+{
+    const TDemoScriptList list = load(listXml);
+    QTextDocument document;
+    document.setDefaultStyleSheet(TFormSharedComponents::RichTextCSSStyle());
+    document.setHtml(DemoScriptListHTML(list, QString()));
+    document.setTextWidth(700);
+    const auto blockOf = [&document](const QString &text) {
+        const QTextCursor found = document.find(text);
+        EXPECT_FALSE(found.isNull()) << text.toStdString();
+        return found.block();
+    };
+    const auto rectOf = [&document](const QTextBlock &block) {
+        return document.documentLayout()->blockBoundingRect(block);
+    };
+    const QTextBlock version = blockOf(QStringLiteral("(Version 1.0 from 2026-01-02)"));
+    const QTextBlock button = blockOf(QStringLiteral("Open Script"));
+    EXPECT_TRUE(version.text().endsWith(QLatin1String("2026-01-02)"))) << version.text().toStdString();
+    EXPECT_EQ(button.text(), QLatin1String("Open Script"));
+    // The x of a place in a block, in the document.
+    const auto xAt = [&rectOf](const QTextBlock &block, int position) {
+        return rectOf(block).left() - block.layout()->boundingRect().left()
+            + block.layout()->lineAt(0).cursorToX(position);
+    };
+    const QFontMetrics metrics(document.defaultFont());
+    EXPECT_GE(xAt(button, 0), xAt(version, int(version.text().size())) + metrics.averageCharWidth());
+    const QTextBlock features = blockOf(QStringLiteral("API_LoadModule"));
+    const QTextBlock nextTitle = blockOf(QStringLiteral("Bare.p2s"));
+    EXPECT_GE(rectOf(nextTitle).top() - rectOf(features).bottom(), metrics.height() / 2);
 }
 
 TEST_F(TutorialList, AFilterShowsMatchingScriptsWithEveryOccurrenceMarked)
@@ -119,11 +161,11 @@ TEST_F(TutorialList, AFilterShowsMatchingScriptsWithEveryOccurrenceMarked)
     EXPECT_FALSE(html.contains(QStringLiteral("Basics"))) << html.toStdString();
     EXPECT_FALSE(html.contains(QStringLiteral("Simple.p2s")));
     EXPECT_TRUE(html.contains(QStringLiteral("Files and XML")));
-    EXPECT_TRUE(html.contains(QStringLiteral("Writes an <span class=\"hl\">XML</span> file<br>")));
+    EXPECT_TRUE(html.contains(QStringLiteral("Writes an <span class=\"hl\">XML</span> file</td>")));
     EXPECT_TRUE(html.contains(QStringLiteral("T<span class=\"hl\">XML</span>Parser, Save<span class=\"hl\">XML</span>")));
     // The folder of the file name is no match and keeps its link unmarked.
     EXPECT_TRUE(html.contains(QStringLiteral("href=\"script:/base/Scripts/sub/Export.p2s\"")));
-    EXPECT_EQ(html.count(QStringLiteral("<div class=\"grayhover\">")), 1);
+    EXPECT_EQ(html.count(QStringLiteral("class=\"grayhover\"")), 1);
 }
 
 TEST_F(TutorialList, EveryTextIsEscapedAndTheFilterMatchesThePlainText)
@@ -135,7 +177,7 @@ TEST_F(TutorialList, EveryTextIsEscapedAndTheFilterMatchesThePlainText)
     EXPECT_TRUE(html.contains(QStringLiteral("a&lt;b&gt;.p2s </span>"))) << html.toStdString();
     EXPECT_TRUE(html.contains(QStringLiteral("href=\"script:/base/Scripts/a&lt;b&gt;.p2s\"")));
     EXPECT_TRUE(html.contains(QStringLiteral("(Version &quot;1&quot; from d)")));
-    EXPECT_TRUE(html.contains(QStringLiteral("Uses &lt;b&gt; &amp;amp;<br>")));
+    EXPECT_TRUE(html.contains(QStringLiteral("Uses &lt;b&gt; &amp;amp;</td>")));
     EXPECT_FALSE(html.contains(QStringLiteral("<b>")));
 
     html = DemoScriptListHTML(list, QStringLiteral("<b>"));
@@ -143,7 +185,7 @@ TEST_F(TutorialList, EveryTextIsEscapedAndTheFilterMatchesThePlainText)
     EXPECT_TRUE(html.contains(QStringLiteral("a<span class=\"hl\">&lt;b&gt;</span>.p2s")));
     // "lt;" stands only in the escaped text: no match.
     html = DemoScriptListHTML(list, QStringLiteral("lt;"));
-    EXPECT_FALSE(html.contains(QStringLiteral("grayhover\">"))) << html.toStdString();
+    EXPECT_FALSE(html.contains(QStringLiteral("grayhover\""))) << html.toStdString();
 }
 
 TEST(GettingStarted, HeadingNamesTheRunningProgramsVersion)

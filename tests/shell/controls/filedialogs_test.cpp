@@ -5,12 +5,18 @@
 #include "shell/resources/filedialogs.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QFontMetrics>
+#include <QHeaderView>
 #include <QLineEdit>
+#include <QModelIndex>
+#include <QTest>
+#include <QTreeView>
 
 namespace {
 
@@ -55,6 +61,43 @@ TEST_F(FileDialogs, OpenDialog)
     EXPECT_EQ(shownFiles(), QStringList{"a.fmb"});
     m_dialog.selectNameFilter(QStringLiteral("All Files (*.*)"));
     EXPECT_EQ(shownFiles().size(), 6);
+}
+
+// The dialog's detail view names each file's module kind and shows the size,
+// type and date texts whole.
+TEST_F(FileDialogs, DetailViewShowsModuleKindsAndWholeSizesAndDates)
+{
+    {
+        QFile module(m_dir.file(QStringLiteral("a.fmb")));
+        ASSERT_TRUE(module.open(QIODevice::WriteOnly));
+        module.write(QByteArray(469, 'x'));
+    }
+    InitOpenDialog(m_dialog, {TFileType::ftFormsModule}, true);
+    m_dialog.selectNameFilter(QStringLiteral("All Files (*.*)"));
+    m_dialog.setViewMode(QFileDialog::Detail);
+    m_dialog.resize(700, 400);
+    m_dialog.show();
+    auto *model = m_dialog.findChild<QFileSystemModel *>();
+    auto *view = m_dialog.findChild<QTreeView *>(QStringLiteral("treeView"));
+    ASSERT_TRUE(model && view);
+    const QModelIndex folder = model->index(m_dir.path());
+    const auto typeOf = [&](const char *name) { return model->type(model->index(m_dir.file(QLatin1String(name)))); };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model->rowCount(folder) == 6 && !typeOf("f.txt").isEmpty(); }, 20000));
+    const struct
+    {
+        const char *file;
+        const char *type;
+    } kinds[] = {{"a.fmb", "Forms Module"}, {"b.fmx", "Forms Module Executable"},
+                 {"c.rdf", "Reports Module"}, {"f.txt", "Text"}};
+    for (const auto &k : kinds)
+        EXPECT_EQ(typeOf(k.file), QLatin1String(k.type)) << k.file;
+    QCoreApplication::processEvents();
+    const QFontMetrics metrics(view->font());
+    for (int row = 0; row < model->rowCount(folder); ++row)
+        for (const int column : {1, 2, 3}) {
+            const QString text = model->index(row, column, folder).data().toString();
+            EXPECT_GE(view->header()->sectionSize(column), metrics.horizontalAdvance(text)) << text.toStdString();
+        }
 }
 
 TEST_F(FileDialogs, OpenDialogKeepsMultiSelection)

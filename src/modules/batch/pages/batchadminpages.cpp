@@ -263,6 +263,9 @@ void TFrameBatchAdmin::createLayout()
     vt->setSelectionBehavior(QAbstractItemView::SelectRows);
     vt->setUniformRowHeights(false);
     vt->setWordWrap(true);
+    // Full paths of one folder share their start: a name too long for its cell
+    // loses its middle, so the file name at its end stays in view.
+    vt->setTextElideMode(Qt::ElideMiddle);
     vt->setItemDelegate(new TBatchRowDelegate(vt));
     vt->header()->setSectionsClickable(true);
     vt->header()->setSortIndicatorShown(true);

@@ -24,6 +24,7 @@
 #include "shell/settings/qvarsettings.h"
 #include "shell/framework/helptopics.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
@@ -327,6 +328,11 @@ void TFrameDevCompare::createLayout()
         updateSidebarButtons();
     });
     connect(m_tree, &QTreeView::collapsed, this, [this] { updateSidebarButtons(); });
+    // Rows shown by an expansion may have longer names.
+    connect(m_tree, &QTreeView::expanded, this, [this] {
+        FitNameColumn();
+        FitValueColumns();
+    });
     connect(m_tree->header(), &QHeaderView::sectionResized, this,
             [this](int column, int oldWidth, int newWidth) { ValueColumnResized(column, oldWidth, newWidth); });
 }
@@ -752,6 +758,9 @@ void TFrameDevCompare::BuildTree()
     else
         m_tree->expandAll();
     m_tree->setUpdatesEnabled(true);
+    // The names are known now: the name column takes the width they need.
+    FitNameColumn();
+    FitValueColumns();
     updateSidebarButtons();
 }
 
@@ -1416,8 +1425,24 @@ void TFrameDevCompare::FitNameColumn()
     // The name column keeps its share of the tree's width until the person sizes it.
     if (!m_tree || !m_model || m_nameSizedByPerson)
         return;
+    // It takes at least its share of the width, and more when its names need it
+    // and there is room: the value columns keep what their values need, and at
+    // least half of the width left by the change columns.
+    const int width = m_tree->viewport()->width();
+    const int share = width * (m_model->Flat() ? 30 : 20) / 100;
+    QHeaderView *header = m_tree->header();
+    const int room = width - header->sectionSize(dccChange)
+                     - (m_tree->isColumnHidden(dccChange2) ? 0 : header->sectionSize(dccChange2));
+    // The view's hint (public through the base class) covers the shown rows,
+    // indentation included.
+    const QAbstractItemView *view = m_tree;
+    int values = 0;
+    for (int c : {dccValueOld, dccValueBase, dccValueNew})
+        if (!m_tree->isColumnHidden(c))
+            values += std::max(30, view->sizeHintForColumn(c));
+    const int limit = std::max(room / 2, room - values);
     m_autoResize = true;
-    m_tree->header()->resizeSection(dccName, m_tree->viewport()->width() * (m_model->Flat() ? 30 : 20) / 100);
+    header->resizeSection(dccName, std::max(share, std::min(view->sizeHintForColumn(dccName), limit)));
     m_autoResize = false;
 }
 

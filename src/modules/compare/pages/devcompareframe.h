@@ -140,6 +140,9 @@ public:
     void followPathLink(const QString &link);
     // Fits the value columns to the room left by the other columns.
     void FitValueColumns();
+    // Gives the name column its share of the width (20 %, flat 30 %), or the
+    // width its names need when the value columns keep room; a column sized by
+    // the person keeps its size.
     void FitNameColumn();
     // A value column's resize by the person: its weight and its neighbours'.
     void ValueColumnResized(int column, int oldWidth, int newWidth);

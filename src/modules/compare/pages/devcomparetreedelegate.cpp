@@ -231,11 +231,20 @@ QSize TDevCompareTreeDelegate::sizeHint(const QStyleOptionViewItem &option, cons
     // A canvas row adds its picture.
     QSize size = QStyledItemDelegate::sizeHint(option, index);
     size.setHeight(DefaultRowHeight() + CanvasPictureSize(index).height());
+    // The name column is as wide as its name is painted (images, bold parts).
+    if (index.column() == dccName)
+        if (const TOracleModuleComparerBase *node = m_model->nodeAt(index)) {
+            try {
+                size.setWidth(paintName(nullptr, QRect(0, 0, 0, size.height()), node, m_model->Flat()));
+            } catch (const std::exception &) {
+                // A node that cannot tell its name any more keeps the plain hint.
+            }
+        }
     return size;
 }
 
-void TDevCompareTreeDelegate::paintName(QPainter &p, const QRect &rect, const TOracleModuleComparerBase *node,
-                                        bool flat) const
+int TDevCompareTreeDelegate::paintName(QPainter *p, const QRect &rect, const TOracleModuleComparerBase *node,
+                                       bool flat) const
 {
     const TImageList &images = FormSharedComponents().ImageListFormsReports();
     QFont font = m_tree->font();
@@ -259,27 +268,31 @@ void TDevCompareTreeDelegate::paintName(QPainter &p, const QRect &rect, const TO
                 partFont.setBold(true);
                 const int image = part->ImageIndex();
                 if (image >= 0) {
-                    images.Draw(p, x, rect.top() + (rect.height() - images.Height()) / 2, image);
+                    if (p)
+                        images.Draw(*p, x, rect.top() + (rect.height() - images.Height()) / 2, image);
                     x += images.Width() + 4;
                     text = part->DisplayName();
                 } else {
                     text = QStringLiteral(".") + part->DisplayName();
                 }
             }
-            p.setFont(partFont);
-            p.setPen(colour);
             const int width = QFontMetrics(partFont).horizontalAdvance(text);
-            p.drawText(QRect(x, rect.top(), std::max(0, rect.right() - x), rect.height()),
-                       Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
+            if (p) {
+                p->setFont(partFont);
+                p->setPen(colour);
+                p->drawText(QRect(x, rect.top(), std::max(0, rect.right() - x), rect.height()),
+                            Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
+            }
             x += width + 2;
-            if (x > rect.right())
+            if (p && x > rect.right())
                 break;
         }
-        return;
+        return x - rect.left();
     }
     int x = rect.left() + 2;
     if (!flat && node->ImageIndex() >= 0) {
-        images.Draw(p, x, rect.top() + (rect.height() - images.Height()) / 2, node->ImageIndex());
+        if (p)
+            images.Draw(*p, x, rect.top() + (rect.height() - images.Height()) / 2, node->ImageIndex());
         x += images.Width() + 4;
     }
     QColor colour = m_tree->palette().text().color();
@@ -291,11 +304,16 @@ void TDevCompareTreeDelegate::paintName(QPainter &p, const QRect &rect, const TO
     }
     if (node->IsChanged())
         colour = Qt::red;
-    p.setFont(font);
-    p.setPen(colour);
-    const QRect text(x, rect.top(), std::max(0, rect.right() - x), rect.height());
-    p.drawText(text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-               QFontMetrics(font).elidedText(m_model->cellText(node, dccName), Qt::ElideRight, text.width()));
+    const QString name = m_model->cellText(node, dccName);
+    const QFontMetrics metrics(font);
+    if (p) {
+        p->setFont(font);
+        p->setPen(colour);
+        const QRect text(x, rect.top(), std::max(0, rect.right() - x), rect.height());
+        p->drawText(text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                    metrics.elidedText(name, Qt::ElideRight, text.width()));
+    }
+    return x + metrics.horizontalAdvance(name) + 2 - rect.left();
 }
 
 QString DevCompareCellLine(const QString &value)
@@ -401,7 +419,7 @@ void TDevCompareTreeDelegate::paint(QPainter *painter, const QStyleOptionViewIte
     try {
         switch (index.column()) {
         case dccName:
-            paintName(p, line, node, m_model->Flat());
+            paintName(&p, line, node, m_model->Flat());
             break;
         case dccChange:
             paintChanges(p, line, node->Changes());

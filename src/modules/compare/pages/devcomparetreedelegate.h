@@ -82,7 +82,9 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void paintName(QPainter &p, const QRect &rect, const TOracleModuleComparerBase *node, bool flat) const;
+    // Paints a row's name into rect and returns how wide the name is from rect's
+    // left; with no painter it only measures (the name column's width hint).
+    int paintName(QPainter *p, const QRect &rect, const TOracleModuleComparerBase *node, bool flat) const;
     void paintValue(QPainter &p, const QRect &rect, const QModelIndex &index,
                     const TOracleModuleComparerBase *node) const;
     void paintChanges(QPainter &p, const QRect &rect, TOracleModuleComparerChanges changes) const;

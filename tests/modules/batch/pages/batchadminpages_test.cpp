@@ -110,6 +110,18 @@ TEST_F(BatchPageTest, TheFileNameAndTheResultShareTheRoom)
     EXPECT_GT(header->sectionSize(TFrameBatchAdmin::colResult), room / 4);
 }
 
+// Full paths too long for their cell lose their middle: every row still shows
+// its own file name, not only the folders all rows share.
+TEST_F(BatchPageTest, LongPathsKeepTheirFileNameInView)
+{
+    module->setShowFullPaths(true);
+    TFrameBatchAdmin *page = runVersionCheck(threeFiles());
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->vt->textElideMode(), Qt::ElideMiddle);
+    QTreeWidgetItem *row = page->vt->topLevelItem(0);
+    EXPECT_TRUE(row->text(TFrameBatchAdmin::colFilename).startsWith(page->ItemOf(row)->Filename()));
+}
+
 TEST_F(BatchPageTest, FiltersShowOnlyTheirOutcomes)
 {
     TFrameBatchAdmin *page = runVersionCheck(threeFiles());

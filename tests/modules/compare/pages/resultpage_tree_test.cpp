@@ -5,10 +5,18 @@
 #include "core/plsql/highlightmarkers.h"
 #include "model/compare/comparenodes.h"
 #include "modules/compare/pages/devcomparetreedelegate.h"
+#include "shared_resources/formsharedcomponents.h"
 #include "shell/framework/htmlpanel.h"
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QFont>
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QRect>
+#include <QTreeView>
+
+#include <algorithm>
 
 namespace comparepagestest {
 namespace {
@@ -213,13 +221,50 @@ TEST_F(ResultPageRows, TheNameColumnKeepsItsShareOfTheTreeUntilThePersonSizesIt)
     for (const int width : {700, 1300, 900}) {
         page->resize(width, 600);
         QCoreApplication::processEvents();
-        EXPECT_EQ(header->sectionSize(dccName), page->vt()->viewport()->width() * percent / 100) << width;
+        EXPECT_GE(header->sectionSize(dccName), page->vt()->viewport()->width() * percent / 100) << width;
     }
     // Sized by the person, it keeps that size.
     header->resizeSection(dccName, 333);
     page->resize(1200, 600);
     QCoreApplication::processEvents();
     EXPECT_EQ(header->sectionSize(dccName), 333);
+}
+
+// The name column is wide enough for every shown name, painted bold after its
+// image, while the value columns have room; in a narrow page the value columns
+// keep at least half of the width.
+TEST_F(ResultPageRows, TheNameColumnFitsItsNamesWhenThereIsRoom)
+{
+    TFrameDevCompare *page = compareFiles(QString::fromUtf8(comparetest::kOldForm),
+                                          QString::fromUtf8(comparetest::kNewForm));
+    ASSERT_NE(page, nullptr);
+    page->show();
+    QTreeView *tree = page->vt();
+    QHeaderView *header = tree->header();
+    const TDevCompareTreeModel &model = *page->treeModel();
+    ASSERT_FALSE(model.Flat());
+    QFont bold = tree->font();
+    bold.setBold(true);
+    const QFontMetrics metrics(bold);
+    const int imageWidth = FormSharedComponents().ImageListFormsReports().Width();
+    page->resize(800, 600);
+    QCoreApplication::processEvents();
+    const int columnEnd = header->sectionViewportPosition(dccName) + header->sectionSize(dccName);
+    int widest = 0;
+    for (const QModelIndex &index : model.allRows()) {
+        const QRect cell = tree->visualRect(index);
+        if (!cell.isValid())
+            continue;
+        const QString name = model.cellText(model.nodeAt(index), dccName);
+        const int end = cell.left() + 2 + imageWidth + 4 + metrics.horizontalAdvance(name);
+        EXPECT_LE(end, columnEnd) << name.toStdString();
+        widest = std::max(widest, end);
+    }
+    EXPECT_GT(widest, tree->viewport()->width() * 20 / 100) << "the names need more than the share";
+    page->resize(360, 600);
+    QCoreApplication::processEvents();
+    const int room = tree->viewport()->width() - header->sectionSize(dccChange);
+    EXPECT_LE(header->sectionSize(dccName), std::max(tree->viewport()->width() * 20 / 100, room / 2));
 }
 
 TEST_F(ResultPageRows, QuickPathListsEveryAncestorAsALink)
