@@ -320,6 +320,19 @@ void TUtf8FileWriter::Write(QStringView text)
     writeBytes(text.toUtf8());
 }
 
+void TUtf8FileWriter::WriteUtf8(QByteArrayView bytes)
+{
+    if (bytes.isEmpty())
+        return;
+    if (!m_pending.isEmpty())
+        throw TextError(QStringLiteral("The text holds an unpaired surrogate and cannot be written as UTF-8"));
+    if (!m_started) {
+        m_started = true;
+        writeBytes(utf8Mark);
+    }
+    writeTextFile(m_file->fileName(), [&] { m_file->write(bytes); });
+}
+
 void TUtf8FileWriter::Commit()
 {
     if (!m_pending.isEmpty())

@@ -2,6 +2,7 @@
 
 #include "core/system/filewriting.h"
 
+#include <QByteArrayView>
 #include <QString>
 #include <QStringView>
 
@@ -22,6 +23,10 @@ public:
 
     // Appends text; a surrogate pair may be split between two calls.
     void Write(QStringView text);
+    // Appends bytes that are UTF-8 already (a piece may end inside a character
+    // that the next piece completes); raises TextError while a text written
+    // before ends in half a surrogate pair.
+    void WriteUtf8(QByteArrayView bytes);
     void Commit();
 
 private:

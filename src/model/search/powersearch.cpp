@@ -543,6 +543,8 @@ void TOraclePowerSearch::prepareSteps()
                     RunInMainThread([item] { item->ResetItem(); });
                 item->m_prefetched = prefetched(index);
                 item->ProcessItem();
+                if (m_onFileSearched)
+                    m_onFileSearched(item);
             },
             QStringLiteral("Processing ") + item->Filename(), 100);
         ++index;

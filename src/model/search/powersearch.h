@@ -125,6 +125,11 @@ public:
     // a page finds in it). A run whose result is only reported keeps the hit lines alone.
     bool keepsFileTexts() const { return m_keepFileTexts; }
     void setKeepFileTexts(bool keep) { m_keepFileTexts = keep; }
+    // Called on the run's thread as soon as each file of a run is searched, in
+    // the order of the list: a run that only writes a report writes the file's
+    // part of it here and may then let go of the file's result (ReleaseResult).
+    using FileSearched = std::function<void(TOraclePowerSearchModule *item)>;
+    void setOnFileSearched(FileSearched handler) { m_onFileSearched = std::move(handler); }
 
     // Built at the start of each run.
     const QString &QuickSearchText() const { return m_quickSearchText; }
@@ -174,6 +179,7 @@ private:
     QRegularExpression m_expression;
     int m_scanThreads = -1;
     bool m_keepFileTexts = true;
+    FileSearched m_onFileSearched;
     QStringList m_pendingFiles;
     std::unique_ptr<WorkAhead<TPowerSearchScanResult>> m_prefetch;
 };

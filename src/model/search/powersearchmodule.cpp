@@ -375,6 +375,15 @@ void TOraclePowerSearchModule::ResetItem()
     SetState(pisNone, QString(), QString());
 }
 
+void TOraclePowerSearchModule::ReleaseResult()
+{
+    if (m_loader)
+        m_loader->SetOnModuleChanged(nullptr);
+    m_loader.reset();
+    // Its keys are the released tree's properties.
+    m_propertyHits.clear();
+}
+
 bool TOraclePowerSearchModule::BinarySearch(QByteArray *bytesRead) const
 {
     return TPowerSearchByteScan(m_owner->QuickSearchWords(), m_owner->byteScanReadsModules())

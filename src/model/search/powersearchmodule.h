@@ -115,6 +115,9 @@ public:
 
     void ProcessItem();
     void ResetItem();
+    // Lets go of the file's result tree once it is no longer needed (its report
+    // was written): the state, the counts and the texts of the row stay.
+    void ReleaseResult();
     // Asks the next run to search the file again. It keeps its state and results
     // until the run gets to it and resets it then, so a run stopped before that
     // leaves them as they were.

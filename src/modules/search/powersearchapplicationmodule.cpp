@@ -11,6 +11,7 @@
 #include "modules/search/pages/powersearchparampages.h"
 #include "modules/search/pages/powersearchresultpage.h"
 #include "modules/search/pages/propertysearchpages.h"
+#include "modules/search/powersearchreportstream.h"
 #include "shell/framework/applicationframe.h"
 #include "shell/framework/applicationmanager.h"
 #include "shell/settings/qvarsettings.h"
@@ -21,6 +22,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <memory>
 
 namespace powersearchmodule {
 
@@ -384,15 +386,30 @@ void TPowerSearchApplicationModule::runWithReport(const QString &out, TOutputFor
     m_search->SearchProperties().Assign(*m_searchProperties);
     // The report writes the hit lines: the whole texts of the files need not stay.
     m_search->setKeepFileTexts(false);
+    // Reports but the workbook are written as the files are searched, each
+    // file's result let go of once its part is written.
+    std::unique_ptr<TPowerSearchReportStream> stream;
+    if (TPowerSearchReportStream::Streams(format)) {
+        WriteCommandLineReport(out, [&](const QString &) {
+            stream = std::make_unique<TPowerSearchReportStream>(*this, format);
+        });
+        m_search->setOnFileSearched([&stream](TOraclePowerSearchModule *item) { stream->FileSearched(item); });
+    }
     try {
         m_search->Run();
     } catch (const ERegularExpression &e) {
+        m_search->setOnFileSearched(nullptr);
         // Refused before any file was loaded: a parameter to correct.
         throw InvalidParameterException(e.message());
     } catch (const PowerSearchException &e) {
+        m_search->setOnFileSearched(nullptr);
         throw InvalidParameterException(e.message());
     }
-    ExportReportAs(*this, out, format);
+    m_search->setOnFileSearched(nullptr);
+    if (stream)
+        WriteCommandLineReport(out, [&](const QString &file) { stream->WriteTo(file); });
+    else
+        ExportReportAs(*this, out, format);
     const auto &modules = m_search->Modules();
     if (std::any_of(modules.begin(), modules.end(),
                     [](const TOraclePowerSearchModule *item) { return item->ItemState() == pisError; }))

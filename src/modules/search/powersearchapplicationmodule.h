@@ -99,8 +99,8 @@ public:
 
     void ExportToHTML(const QString &filenm);
     void ExportToTEXT(const QString &filenm);
-    void ExportToXML(const QString &filenm) { RunExportToFile(filenm, tofXML); }
-    void ExportToJSON(const QString &filenm) { RunExportToFile(filenm, tofJSON); }
+    void ExportToXML(const QString &filenm);
+    void ExportToJSON(const QString &filenm);
     void ExportToExcel(const QString &filenm) { RunExportToFile(filenm, tofExcel); }
 
     TOraclePowerSearch *Search() const { return m_search.get(); }
@@ -173,7 +173,6 @@ private:
     void runWithReport(const QString &out, TOutputFormat format);
     void startInteractive(bool &exitAfter);
     void showResultPage(TApplicationFrame *oldFrame);
-    void exportText(const QString &filenm, bool html);
 
     std::unique_ptr<TOraclePowerSearch> m_search;
     std::unique_ptr<TOraclePowerSearchProperties> m_searchProperties;

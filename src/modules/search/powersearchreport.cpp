@@ -3,6 +3,7 @@
 // text exports through part templates.
 
 #include "modules/search/powersearchapplicationmodule.h"
+#include "modules/search/powersearchreportstream.h"
 
 #include "core/plsql/highlightmarkers.h"
 #include "core/system/conversions.h"
@@ -16,15 +17,25 @@
 #include "model/tree/moduleproperty.h"
 #include "reporting/exportbuilder/exportbuilder.h"
 #include "reporting/templates/reportingsysteminfo.h"
+#include "reporting/templates/reportspill.h"
 #include "reporting/templates/templatemanager.h"
 #include "shared_resources/formsharedcomponents.h"
 #include "shell/settings/qvarsettings.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QFileInfo>
+#include <QByteArray>
 #include <QList>
+#include <QStringView>
+
+#include <pugixml.hpp>
 
 #include <algorithm>
+#include <exception>
+#include <memory>
+#include <string>
 
 namespace powersearchreport {
 
@@ -390,73 +401,66 @@ private:
     bool m_html;
 };
 
-} // namespace powersearchreport
-
-TJson TPowerSearchApplicationModule::GetReportData()
+// The head of the report data: everything but the files.
+TJson reportHeaderJSON(TPowerSearchApplicationModule &module)
 {
-    using namespace powersearchreport;
+    const TOraclePowerSearch &search = *module.Search();
     TJson json = TJson::object();
     const TReportingSystemInfo info;
     json["SystemInfo"] = TTemplateManager::ObjectToJSON(&info);
-    json["SearchTerm"] = powersearchreport::utf8(m_search->GetDisplaySearchText());
-    const auto &modules = m_search->Modules();
+    json["SearchTerm"] = utf8(search.GetDisplaySearchText());
+    const auto &modules = search.Modules();
     json["SearchModuleCount"] = searchedFileCount(modules);
     json["SearchModuleHits"] =
         std::count_if(modules.begin(), modules.end(), [](const TOraclePowerSearchModule *m) { return m->FindHits() > 0; });
-    json["SearchTotalHits"] = m_search->GetFindHits();
-    json["SearchMode"] = powersearchreport::utf8(reportModeText(SearchMode()));
-    if (SearchMode() == psSearchReplace)
-        json["SearchReplace"] = powersearchreport::utf8(ReplaceWith());
-    TJson array = TJson::array();
-    for (const TOraclePowerSearchModule *modobj : modules) {
-        if (!FilterModule(modobj, nullptr))
-            continue;
-        TJson entry = TJson::object();
-        entry["ModuleValue"] = powersearchreport::utf8(modobj->DisplayText());
-        entry["ModuleInfo"] = moduleInfoJSON(modobj);
-        const TPowerSearchLoader *loader = modobj->ModuleLoader();
-        entry["ModuleObject"] = loader && loader->ModuleObject() ? searchItemToJSON(modobj, loader->ModuleObject(), 0)
-                                                                 : searchFileToJSON(modobj);
-        array.push_back(std::move(entry));
-    }
-    json["Modules"] = std::move(array);
+    json["SearchTotalHits"] = search.GetFindHits();
+    json["SearchMode"] = utf8(reportModeText(module.SearchMode()));
+    if (module.SearchMode() == psSearchReplace)
+        json["SearchReplace"] = utf8(module.ReplaceWith());
     return json;
 }
 
-void TPowerSearchApplicationModule::ExportToHTML(const QString &filenm)
+// One file's entry of the report data's "Modules".
+TJson moduleEntryJSON(const TOraclePowerSearchModule *modobj)
 {
-    exportText(filenm, true);
+    TJson entry = TJson::object();
+    entry["ModuleValue"] = utf8(modobj->DisplayText());
+    entry["ModuleInfo"] = moduleInfoJSON(modobj);
+    const TPowerSearchLoader *loader = modobj->ModuleLoader();
+    entry["ModuleObject"] = loader && loader->ModuleObject() ? searchItemToJSON(modobj, loader->ModuleObject(), 0)
+                                                             : searchFileToJSON(modobj);
+    return entry;
 }
 
-void TPowerSearchApplicationModule::ExportToTEXT(const QString &filenm)
+void loadTextTemplate(TExportBuilder &builder, const TPowerSearchApplicationModule &module, bool html)
 {
-    exportText(filenm, false);
-}
-
-void TPowerSearchApplicationModule::exportText(const QString &filenm, bool html)
-{
-    using namespace powersearchreport;
-    TExportBuilder builder;
-    if (!m_templateFilename.isEmpty())
-        builder.LoadTemplate(m_templateFilename);
+    if (!module.TemplateFilename().isEmpty())
+        builder.LoadTemplate(module.TemplateFilename());
     else
         builder.LoadDefaultTemplate(html ? QStringLiteral("PowerSearch.htm") : QStringLiteral("PowerSearch.txt"));
+}
 
+// The values of the head and foot parts of an HTML or text report.
+// writingMs: the part of the run's time that went into writing the report's
+// parts as the files were searched, which is no search time.
+TExportBuilderParameters textHeader(TPowerSearchApplicationModule &module, bool html, qint64 writingMs)
+{
+    const TOraclePowerSearch &search = *module.Search();
     TExportBuilderParameters header;
-    const ExportModeTexts mode = exportModeTexts(SearchMode());
-    const QStringList options = activeOptions(*m_search);
+    const ExportModeTexts mode = exportModeTexts(module.SearchMode());
+    const QStringList options = activeOptions(search);
     header.AddParameter(QStringLiteral("BASEDIRECTORY"), GetExportHTMLBaseLocation(), html);
-    header.AddParameter(QStringLiteral("TITLE"), Title(), html);
-    header.AddParameter(QStringLiteral("FILTERMODE"), filterModeText(m_filterMode), html);
+    header.AddParameter(QStringLiteral("TITLE"), module.Title(), html);
+    header.AddParameter(QStringLiteral("FILTERMODE"), filterModeText(module.FilterMode()), html);
     header.AddParameter(QStringLiteral("CURRENTDATE"),
                         StringCollection->DateTimeShortOracle(QDateTime::currentDateTime()), html);
-    header.AddParameter(QStringLiteral("MODULECOUNT"), QString::number(powersearchreport::searchedFileCount(m_search->Modules())), html);
-    header.AddParameter(QStringLiteral("FINDHITS"), QString::number(m_search->GetFindHits()), html);
-    header.AddParameter(QStringLiteral("EXECTIME"), StringCollection->MillisecondsToString(m_search->GetExecutionTime()),
+    header.AddParameter(QStringLiteral("MODULECOUNT"), QString::number(searchedFileCount(search.Modules())), html);
+    header.AddParameter(QStringLiteral("FINDHITS"), QString::number(search.GetFindHits()), html);
+    header.AddParameter(QStringLiteral("EXECTIME"), StringCollection->MillisecondsToString(int(std::max<qint64>(0, search.GetExecutionTime() - writingMs))),
                         html);
-    header.AddParameter(QStringLiteral("DBCONNECTION"), StripConnectStringPassword(DBConnection()), html);
-    header.AddParameter(QStringLiteral("SEARCHTEXT"), SearchText(), html);
-    header.AddParameter(QStringLiteral("REPLACEWITH"), ReplaceWith(), html);
+    header.AddParameter(QStringLiteral("DBCONNECTION"), StripConnectStringPassword(module.DBConnection()), html);
+    header.AddParameter(QStringLiteral("SEARCHTEXT"), module.SearchText(), html);
+    header.AddParameter(QStringLiteral("REPLACEWITH"), module.ReplaceWith(), html);
     header.AddParameter(QStringLiteral("MODE"), mode.text, html);
     header.AddParameter(QStringLiteral("MODECONST"), mode.constant, html);
     QString optionHtml;
@@ -464,15 +468,167 @@ void TPowerSearchApplicationModule::exportText(const QString &filenm, bool html)
         optionHtml += name + QStringLiteral("<br/>");
     header.AddParameter(QStringLiteral("OPTIONS"), options.join(QStringLiteral(", ")), html);
     header.AddParameter(QStringLiteral("OPTIONSHTML"), optionHtml);
+    return header;
+}
 
-    builder.AddPart(QStringLiteral("HEADER"), header);
-    RowWriter rows(builder, html);
-    for (const TOraclePowerSearchModule *modobj : m_search->Modules()) {
-        if (!FilterModule(modobj, nullptr))
-            continue;
-        const TPowerSearchLoader *loader = modobj->ModuleLoader();
-        rows.writeFile(modobj, loader ? loader->ModuleObject() : nullptr, 0);
+// The text of the whole document around its files' entries: what comes
+// before the first entry and what comes after the last, cut where a marker
+// entry stands. Without entries the document is all head.
+struct DocumentFrame
+{
+    QByteArray head;
+    QByteArray foot;
+};
+
+const std::string EntryMarker = "QuelvarReportEntriesGoHere";
+
+DocumentFrame cutAtMarker(const QByteArray &document, const QByteArray &markerText, bool wholeLine)
+{
+    qsizetype at = document.lastIndexOf(markerText);
+    if (at < 0)
+        throw PowerSearchException(QStringLiteral("The report's frame lost its place for the files"));
+    qsizetype end = at + markerText.size();
+    if (wholeLine) {
+        at = document.lastIndexOf('\n', at) + 1;
+        const qsizetype lineEnd = document.indexOf('\n', end);
+        end = lineEnd < 0 ? document.size() : lineEnd + 1;
     }
-    builder.AddPart(QStringLiteral("FOOTER"), header);
-    builder.SaveToFile(filenm, html ? emUnicode : emAutodetect);
+    return {document.left(at), document.mid(end)};
+}
+
+DocumentFrame documentFrame(TPowerSearchApplicationModule &module, TOutputFormat format, bool anyEntry)
+{
+    TJson json = reportHeaderJSON(module);
+    json["Modules"] = anyEntry ? TJson::array({EntryMarker}) : TJson::array();
+    if (format == tofJSON) {
+        const QByteArray document = TTemplateManager::JSONToString(json).toUtf8();
+        if (!anyEntry)
+            return {document, QByteArray()};
+        return cutAtMarker(document, QByteArray::fromStdString(TJson(EntryMarker).dump()), false);
+    }
+    const QByteArray document = TTemplateManager::XMLToBytes(*TTemplateManager::JSONToXML(json));
+    if (!anyEntry)
+        return {document, QByteArray()};
+    return cutAtMarker(document, QByteArray::fromStdString("<item>" + EntryMarker + "</item>"), true);
+}
+
+} // namespace powersearchreport
+
+bool TPowerSearchReportStream::Streams(TOutputFormat format)
+{
+    return format == tofHTML || format == tofTXT || format == tofJSON || format == tofXML;
+}
+
+TPowerSearchReportStream::TPowerSearchReportStream(TPowerSearchApplicationModule &module, TOutputFormat format)
+    : m_module(module), m_format(format)
+{
+    if (!Streams(format))
+        throw PowerSearchException(QStringLiteral("This report is not written as it goes"));
+    if (format == tofHTML || format == tofTXT) {
+        m_builder = std::make_unique<TExportBuilder>();
+        powersearchreport::loadTextTemplate(*m_builder, module, format == tofHTML);
+        m_rows = std::make_unique<powersearchreport::RowWriter>(*m_builder, format == tofHTML);
+    }
+}
+
+TPowerSearchReportStream::~TPowerSearchReportStream() = default;
+
+void TPowerSearchReportStream::addFile(const TOraclePowerSearchModule *modobj)
+{
+    using namespace powersearchreport;
+    if (!m_module.FilterModule(modobj, nullptr))
+        return;
+    if (m_rows) {
+        const TPowerSearchLoader *loader = modobj->ModuleLoader();
+        m_rows->writeFile(modobj, loader ? loader->ModuleObject() : nullptr, 0);
+        m_parts.Append(QStringView(m_builder->TakeText()));
+    } else if (m_format == tofJSON) {
+        if (m_written > 0)
+            m_parts.Append(QByteArrayView(","));
+        m_parts.Append(QByteArrayView(TTemplateManager::JSONToString(moduleEntryJSON(modobj)).toUtf8()));
+    } else {
+        // The document's root is at depth 0 and its "Modules" at 1: the entries are at 2.
+        m_parts.Append(QByteArrayView(TTemplateManager::JSONItemToXMLBytes(moduleEntryJSON(modobj), 2)));
+    }
+    ++m_written;
+}
+
+void TPowerSearchReportStream::addFilesBefore(const TOraclePowerSearchModule *item)
+{
+    const auto &modules = m_module.Search()->Modules();
+    while (m_next < modules.size() && modules[m_next] != item)
+        addFile(modules[m_next++]);
+}
+
+void TPowerSearchReportStream::FileSearched(TOraclePowerSearchModule *item)
+{
+    if (m_error)
+        return;
+    QElapsedTimer timer;
+    timer.start();
+    const auto counted = qScopeGuard([&] { m_writingMs += timer.elapsed(); });
+    try {
+        addFilesBefore(item);
+        const auto &modules = m_module.Search()->Modules();
+        if (m_next < modules.size()) {
+            addFile(item);
+            ++m_next;
+            item->ReleaseResult();
+        }
+    } catch (...) {
+        m_error = std::current_exception();
+    }
+}
+
+void TPowerSearchReportStream::WriteTo(const QString &fn)
+{
+    using namespace powersearchreport;
+    if (m_error)
+        std::rethrow_exception(m_error);
+    addFilesBefore(nullptr);
+    if (m_rows) {
+        const bool html = m_format == tofHTML;
+        const TExportBuilderParameters header = textHeader(m_module, html, m_writingMs);
+        m_builder->AddPart(QStringLiteral("HEADER"), header);
+        const QString head = m_builder->TakeText();
+        m_builder->AddPart(QStringLiteral("FOOTER"), header);
+        const QString foot = m_builder->TakeText();
+        SaveSpilledReportText(fn, html ? emUnicode : emAutodetect, head, m_parts, foot);
+        return;
+    }
+    const DocumentFrame frame = documentFrame(m_module, m_format, m_written > 0);
+    WriteSpilledReportFile(fn, frame.head, m_parts, frame.foot);
+}
+
+TJson TPowerSearchApplicationModule::GetReportData()
+{
+    using namespace powersearchreport;
+    TJson json = reportHeaderJSON(*this);
+    TJson array = TJson::array();
+    for (const TOraclePowerSearchModule *modobj : m_search->Modules()) {
+        if (FilterModule(modobj, nullptr))
+            array.push_back(moduleEntryJSON(modobj));
+    }
+    json["Modules"] = std::move(array);
+    return json;
+}
+
+void TPowerSearchApplicationModule::ExportToHTML(const QString &filenm)
+{
+    TPowerSearchReportStream(*this, tofHTML).WriteTo(filenm);
+}
+
+void TPowerSearchApplicationModule::ExportToTEXT(const QString &filenm)
+{
+    TPowerSearchReportStream(*this, tofTXT).WriteTo(filenm);
+}
+
+void TPowerSearchApplicationModule::ExportToXML(const QString &filenm)
+{
+    TPowerSearchReportStream(*this, tofXML).WriteTo(filenm);
+}
+
+void TPowerSearchApplicationModule::ExportToJSON(const QString &filenm)
+{
+    TPowerSearchReportStream(*this, tofJSON).WriteTo(filenm);
 }

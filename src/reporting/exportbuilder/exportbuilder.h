@@ -131,6 +131,9 @@ public:
     void AddLine(const QDateTime &dt);
 
     QString GetText() const { return fStringBuilder; }
+    // The text built so far, which the builder lets go of: a report written in
+    // pieces takes each piece as it is made.
+    QString TakeText() { return std::exchange(fStringBuilder, QString()); }
     void SaveToFile(const QString &fname, TSaveEncodingMode encoding) const;
     // SaveToFile with emUnicode for a text too large to hold whole: the text
     // built so far and all added later go to fname in pieces (GetText keeps

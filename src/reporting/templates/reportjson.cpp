@@ -15,6 +15,7 @@
 #include <pugixml.hpp>
 
 #include <cctype>
+#include <sstream>
 
 namespace {
 
@@ -209,17 +210,20 @@ void fillObject(pugi::xml_node node, const TJson &object)
     }
 }
 
+void fillItem(pugi::xml_node item, const TJson &element)
+{
+    if (element.is_object())
+        fillObject(item, element);
+    else if (element.is_array())
+        fillArray(item, element);
+    else if (!element.is_null())
+        item.text().set(scalarText(element).c_str());
+}
+
 void fillArray(pugi::xml_node node, const TJson &array)
 {
-    for (const TJson &element : array) {
-        pugi::xml_node item = node.append_child("item");
-        if (element.is_object())
-            fillObject(item, element);
-        else if (element.is_array())
-            fillArray(item, element);
-        else if (!element.is_null())
-            item.text().set(scalarText(element).c_str());
-    }
+    for (const TJson &element : array)
+        fillItem(node.append_child("item"), element);
 }
 
 } // namespace
@@ -257,6 +261,16 @@ TJson TTemplateManager::ArrayToJSON(const QVariant &list)
     for (const QVariant &item : items)
         result.push_back(elementToJSON(item));
     return result;
+}
+
+QByteArray TTemplateManager::JSONItemToXMLBytes(const TJson &element, unsigned depth)
+{
+    pugi::xml_document doc;
+    pugi::xml_node item = doc.append_child("item");
+    fillItem(item, element);
+    std::ostringstream out;
+    item.print(out, "  ", pugi::format_indent, pugi::encoding_utf8, depth);
+    return QByteArray::fromStdString(out.str());
 }
 
 std::unique_ptr<pugi::xml_document> TTemplateManager::JSONToXML(const TJson &json)

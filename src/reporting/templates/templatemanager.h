@@ -81,6 +81,9 @@ public:
     static std::unique_ptr<pugi::xml_document> JSONToXML(const TJson &json);
     static std::unique_ptr<pugi::xml_document> ObjectToXML(const QObject *obj);
     static QString JSONToString(const TJson &json);
+    // One element of an array of the report data as JSONToXML writes it inside
+    // the document: its "item" element, indented at depth, with its line break.
+    static QByteArray JSONItemToXMLBytes(const TJson &element, unsigned depth);
     // The document as UTF-8 text with its declaration, indented.
     static QByteArray XMLToBytes(const pugi::xml_document &doc);
 
