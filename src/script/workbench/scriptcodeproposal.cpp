@@ -78,6 +78,7 @@ void TFormScriptCodeProposal::Open(QPoint point, const QList<script::Suggestion>
 {
     m_suggestions = suggestions;
     m_opening = opening;
+    m_closing = false;
     QPoint topLeft(point.x(), point.y() + 20);
     const QScreen *screen = QGuiApplication::screenAt(point);
     if (!screen)
@@ -152,7 +153,7 @@ void TFormScriptCodeProposal::filter()
     }
     // Nothing left to propose: the list goes rather than stand empty.
     if (firstShown < 0)
-        emit sendClose();
+        askToClose();
 }
 
 int TFormScriptCodeProposal::firstShownRow() const
@@ -203,8 +204,14 @@ bool TFormScriptCodeProposal::accept(bool onBlank)
         accepted = true;
         emit selectItem(e.text, e.templateText, e.templateMode);
     }
-    emit sendClose();
+    askToClose();
     return accepted;
+}
+
+void TFormScriptCodeProposal::askToClose()
+{
+    m_closing = true;
+    emit sendClose();
 }
 
 bool TFormScriptCodeProposal::isKnownName(const QString &word) const
@@ -239,7 +246,7 @@ bool TFormScriptCodeProposal::HandleKeyDown(const QKeyEvent &event)
             m_searchString = word.left(word.size() - 1);
             filter();
         } else {
-            emit sendClose();
+            askToClose();
         }
         return false;
     }
@@ -253,7 +260,7 @@ bool TFormScriptCodeProposal::HandleKeyDown(const QKeyEvent &event)
             accept(false);
             return true;
         }
-        emit sendClose();
+        askToClose();
         return false;
     }
     case Qt::Key_Tab:
@@ -261,13 +268,13 @@ bool TFormScriptCodeProposal::HandleKeyDown(const QKeyEvent &event)
         if (focusedRow() >= 0)
             accept(false);
         else
-            emit sendClose();
+            askToClose();
         return true;
     case Qt::Key_End:
     case Qt::Key_Home:
         // In a list that opened by itself they are the line's keys.
         if (m_opening == Opening::Typed) {
-            emit sendClose();
+            askToClose();
             return false;
         }
         [[fallthrough]];
@@ -276,7 +283,7 @@ bool TFormScriptCodeProposal::HandleKeyDown(const QKeyEvent &event)
     case Qt::Key_Up:
     case Qt::Key_Down: {
         if (!takesMovingKeys()) {
-            emit sendClose();
+            askToClose();
             return false;
         }
         // The list moves its focus; the editor's caret stays.
@@ -289,7 +296,7 @@ bool TFormScriptCodeProposal::HandleKeyDown(const QKeyEvent &event)
     }
     case Qt::Key_Right:
         if (m_editor && !isIdentifierChar(GetCharAt(*m_editor, editorCaret(*m_editor))))
-            emit sendClose();
+            askToClose();
         return false;
     default:
         return false;
@@ -307,7 +314,7 @@ bool TFormScriptCodeProposal::HandleKeyPress(QChar key)
         filter();
         return false;
     }
-    emit sendClose();
+    askToClose();
     return false;
 }
 

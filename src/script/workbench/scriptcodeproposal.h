@@ -44,6 +44,9 @@ public:
     // shown and asks to be closed. When the person asked for it, a row is
     // marked even for an empty word, and the marked row counts as chosen.
     void Open(QPoint point, const QList<script::Suggestion> &suggestions, Opening opening = Opening::Typed);
+    // Whether the list shows and has not asked to be closed: a key that comes
+    // before the close is carried out goes to the editor, not to the list.
+    bool isOpen() const { return isVisible() && !m_closing; }
     // A key the editor received while the list shows; true when consumed.
     bool HandleKeyDown(const QKeyEvent &event);
     bool HandleKeyPress(QChar key);
@@ -69,6 +72,8 @@ private:
     void fill();
     void filter();
     bool accept(bool onBlank);
+    // Asks the editor to close the list; until it does, the list takes no keys.
+    void askToClose();
     int focusedRow() const;
     int firstShownRow() const;
     // Whether the list takes a key that moves in it: a list that opened by
@@ -88,6 +93,7 @@ private:
     // row is accepted by a blank, so typing code never inserts a template.
     bool m_chosen = false;
     Opening m_opening = Opening::Typed;
+    bool m_closing = false;
 };
 
 class TFormScriptParamSyntax : public QWidget

@@ -175,7 +175,7 @@ bool ScriptEditorAssist::eventFilter(QObject *watched, QEvent *event)
         }
         return false;
     case QEvent::Wheel:
-        if (m_proposal->isVisible()) {
+        if (m_proposal->isOpen()) {
             if (static_cast<QWheelEvent *>(event)->angleDelta().y() > 0)
                 m_proposal->WheelDown();
             else
@@ -195,7 +195,7 @@ bool ScriptEditorAssist::keyPress(QKeyEvent &event)
         return true;
     }
     // Key down: the windows see every key first.
-    if (m_proposal->isVisible() && m_proposal->HandleKeyDown(event))
+    if (m_proposal->isOpen() && m_proposal->HandleKeyDown(event))
         return true;
     if (m_hint->isOpen())
         m_hint->HandleKeyDown(event);
@@ -221,7 +221,7 @@ bool ScriptEditorAssist::keyPress(QKeyEvent &event)
     if (k.isNull())
         return false;
     if (stepOverTemplateCloser(k)) {
-        if (m_proposal->isVisible())
+        if (m_proposal->isOpen())
             m_proposal->HandleKeyPress(k);
         if (m_hint->isOpen())
             m_hint->HandleKeyPress(k);
@@ -229,7 +229,7 @@ bool ScriptEditorAssist::keyPress(QKeyEvent &event)
     }
     bool consumed = false;
     const bool letter = (k >= QLatin1Char('A') && k <= QLatin1Char('Z')) || (k >= QLatin1Char('a') && k <= QLatin1Char('z'));
-    if (m_proposal->isVisible()) {
+    if (m_proposal->isOpen()) {
         consumed = m_proposal->HandleKeyPress(k);
         if (k == QLatin1Char('.'))
             post(&ScriptEditorAssist::openCodeProposal);
@@ -264,7 +264,7 @@ void ScriptEditorAssist::showProposal(const QList<script::Suggestion> &list, TFo
 {
     m_proposal->setEditor(m_editor);
     m_proposal->Open(caretScreenPoint(), list, opening);
-    if (!m_proposal->isVisible())
+    if (!m_proposal->isOpen())
         return;
     m_proposalTracker = std::make_unique<PressTracker>(m_proposal.get(),
                                                        [this] { post(&ScriptEditorAssist::closeCodeProposal); });
@@ -431,7 +431,7 @@ void ScriptEditorAssist::openParamHint()
         m_hint->setEditor(m_editor);
         m_hint->Open(caretScreenPoint(), openBracket, callEnd, s);
         m_hintTracker = std::make_unique<PressTracker>(nullptr, [this] { post(&ScriptEditorAssist::closeParamHint); });
-        if (m_proposal->isVisible())
+        if (m_proposal->isOpen())
             m_proposal->raise();
     }
 }

@@ -548,6 +548,21 @@ TEST_F(EditorAssistTest, CompletionTypedKeyByKeyGivesTheIntendedLine)
     }
 }
 
+// A fast typist: a sign that closes the list and the Return after it come
+// before the editor carried out the close. The Return ends the line; the list
+// that was asked to close accepts nothing.
+TEST_F(EditorAssistTest, KeysBeforeTheListsCloseIsCarriedOutGoToTheEditor)
+{
+    setText(QStringLiteral("var names: TStringList;\nbegin\n  names.Free;\n  ^\nend."));
+    type(QStringLiteral("end"));
+    ASSERT_TRUE(assist->proposalShowing());
+    for (const Qt::Key k : {Qt::Key_Semicolon, Qt::Key_Return})
+        QTest::keyClick(editor.get(), k);
+    settle();
+    type(QStringLiteral("x"));
+    EXPECT_EQ(editor->text().toStdString(), "var names: TStringList;\nbegin\n  names.Free;\n  end;\nx\nend.");
+}
+
 TEST_F(EditorAssistTest, HintsOfTheEnginesOwnRoutinesNameTheirParameters)
 {
     const std::pair<const char *, const char *> routines[] = {{"Copy", "S in varchar2"},
