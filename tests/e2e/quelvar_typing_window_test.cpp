@@ -179,6 +179,47 @@ TEST_F(QuelvarTypingWindow, AScriptTypedLineByLineWithReturnCompilesAndRunsAsWri
     closeAndExpectEnd(quelvar, display, window);
 }
 
+// A script written with CR LF stays CR LF when lines are typed into it with
+// Return, and a line left empty after an indented one keeps no blanks.
+TEST_F(QuelvarTypingWindow, ACrLfScriptEditedWithReturnStaysCrLfThroughout)
+{
+    const QString script =
+        m_work.write(QStringLiteral("crlf.p2s"), "begin\r\n  LogAdd('one');\r\nend.\r\n");
+    const e2etest::VirtualDisplay display;
+    ASSERT_FALSE(display.name().isEmpty()) << "Xvfb did not start";
+    QProcess quelvar;
+    start(quelvar, display, {script});
+    const QString window = display.waitForWindow(MainWindowTitle);
+    ASSERT_FALSE(window.isEmpty()) << "no main window appeared";
+    ASSERT_TRUE(waitForLog(quelvar, "TFrameScript.create").contains("TFrameScript.create"));
+
+    // After "  LogAdd('one');": Return, a typed line, Return twice (an empty
+    // line between), another typed line.
+    display.click(window, 300, 300);
+    display.key(window, QStringLiteral("ctrl+Home"));
+    display.key(window, QStringLiteral("Down"));
+    display.key(window, QStringLiteral("End"));
+    display.key(window, QStringLiteral("Return"));
+    display.type(window, QStringLiteral("LogAdd('two');"), 100);
+    display.key(window, QStringLiteral("Return"));
+    display.key(window, QStringLiteral("Return"));
+    display.type(window, QStringLiteral("LogAdd('three');"), 100);
+    display.key(window, QStringLiteral("ctrl+s"));
+    const QByteArray expected = "begin\r\n  LogAdd('one');\r\n  LogAdd('two');\r\n\r\n  LogAdd('three');\r\nend.\r\n";
+    QByteArray saved;
+    for (int round = 0; round < 300; ++round) {
+        saved = testsupport::readAll(script);
+        if (saved.contains("three"))
+            break;
+        quelvar.waitForFinished(100);
+    }
+    display.shot(QStringLiteral("window-crlf-script.png"));
+    EXPECT_EQ(saved, expected);
+    EXPECT_EQ(saved.count('\n'), saved.count("\r\n")) << "a bare line feed in " << saved.toStdString();
+
+    closeAndExpectEnd(quelvar, display, window);
+}
+
 TEST_F(QuelvarTypingWindow, CompletionTypedKeyByKeyGivesTheIntendedLines)
 {
     // Each case works on its own line of the script: the caret goes to the
