@@ -329,10 +329,7 @@ void TFrameDevCompare::createLayout()
     });
     connect(m_tree, &QTreeView::collapsed, this, [this] { updateSidebarButtons(); });
     // Rows shown by an expansion may have longer names.
-    connect(m_tree, &QTreeView::expanded, this, [this] {
-        FitNameColumn();
-        FitValueColumns();
-    });
+    connect(m_tree, &QTreeView::expanded, this, [this] { FitColumnsSoon(); });
     connect(m_tree->header(), &QHeaderView::sectionResized, this,
             [this](int column, int oldWidth, int newWidth) { ValueColumnResized(column, oldWidth, newWidth); });
 }
@@ -1418,6 +1415,18 @@ void TFrameDevCompare::ExportTo(const QString &kind, const QString &filename)
 int TFrameDevCompare::columnWeight(int column) const
 {
     return column >= dccValueOld && column <= dccValueNew ? m_weights[column - dccValueOld] : 0;
+}
+
+void TFrameDevCompare::FitColumnsSoon()
+{
+    if (m_columnFitPending)
+        return;
+    m_columnFitPending = true;
+    QTimer::singleShot(0, this, [this] {
+        m_columnFitPending = false;
+        FitNameColumn();
+        FitValueColumns();
+    });
 }
 
 void TFrameDevCompare::FitNameColumn()

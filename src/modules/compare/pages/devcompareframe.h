@@ -144,6 +144,9 @@ public:
     // width its names need when the value columns keep room; a column sized by
     // the person keeps its size.
     void FitNameColumn();
+    // Fits the name and value columns once the current event-loop turn is over,
+    // however many rows it expanded: Expand All expands every row one by one.
+    void FitColumnsSoon();
     // A value column's resize by the person: its weight and its neighbours'.
     void ValueColumnResized(int column, int oldWidth, int newWidth);
     int columnWeight(int column) const;
@@ -237,6 +240,7 @@ private:
     QList<const TOracleModuleBase *> m_followItems;
     bool m_autoResize = false;
     bool m_nameSizedByPerson = false;
+    bool m_columnFitPending = false;
     int m_weights[3] = {150, 150, 150};
     void showNames();
     void followSavedNames();
