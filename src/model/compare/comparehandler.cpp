@@ -9,6 +9,8 @@
 #include "oracleapi/api/formsapi.h"
 #include "oracleapi/palette/palettecache.h"
 
+#include <QThread>
+
 std::unique_ptr<TFormsAPI> TOracleModuleCompareServices::CreateAPI()
 {
     auto api = std::make_unique<TFormsAPI>();
@@ -60,6 +62,10 @@ void TOracleModuleComparerBaseHandler::startRun(bool async, bool clear)
         m_paletteCache = std::make_shared<TFormsPaletteCache>();
         m_pictureCache = std::make_shared<TCanvasPictureCache>();
     }
+    // The worker frees what it replaces where no viewer hears of it: the pictures of
+    // the run before go here, on the thread that shows them.
+    if (async)
+        dropCanvases();
     m_cancelRequested = false;
     m_cancelled = false;
     PrepareCompareTasks();
@@ -181,7 +187,10 @@ void TOracleModuleComparerBaseHandler::FreeResultTree()
     const bool owned = m_ownsRoot;
     m_root = nullptr;
     m_ownsRoot = false;
-    // The canvas nodes point into the tree.
+    // The canvas nodes point into the tree. Receivers on another thread could not let
+    // go before the pictures are freed: a run started on this thread frees them first.
+    if (!m_canvases.empty() && QThread::currentThread() == thread())
+        emit CanvasesAboutToBeDropped();
     m_canvases.clear();
     m_editedLoaders.clear();
     // Emptied first: each node of the tree would otherwise take its items out of the
@@ -191,6 +200,20 @@ void TOracleModuleComparerBaseHandler::FreeResultTree()
     // At the program's end the tree goes with the process.
     if (owned && !LeaveMemoryToSystem())
         delete root;
+}
+
+void TOracleModuleComparerBaseHandler::dropCanvases()
+{
+    // The compared pictures point to the loaders' pictures: they go first.
+    if (!m_canvases.empty() && QThread::currentThread() == thread())
+        emit CanvasesAboutToBeDropped();
+    m_canvases.clear();
+    m_editedLoaders.clear();
+    // The index may list the nodes of a canvas of one side.
+    m_index.clear();
+    m_indexMade = false;
+    for (const auto &loader : m_loaders)
+        loader->DropCanvases();
 }
 
 void TOracleModuleComparerBaseHandler::CopyOptionsFrom(const TOracleModuleComparerBaseHandler &other)

@@ -161,6 +161,12 @@ public:
     // the current event, so that the many edits of one merge draw once.
     void RedrawEditedCanvases();
 
+Q_SIGNALS:
+    // The compared pictures are about to be freed (a new run, the result let go of):
+    // whoever shows one lets go of it now. Said on the handler's own thread only; a
+    // run started there frees them before its steps run on a worker.
+    void CanvasesAboutToBeDropped();
+
 protected:
     friend class TOracleModuleComparerProgress;
     friend class TOracleModuleComparerFile;
@@ -196,6 +202,9 @@ private:
     };
 
     void startRun(bool async, bool clear);
+    // Frees the compared pictures and the pictures the loaders drew, telling whoever
+    // shows them first; the result tree stays.
+    void dropCanvases();
     void registerRelay(TOracleModuleComparerProgress *relay);
     void unregisterRelay(TOracleModuleComparerProgress *relay);
     void taskUpdate(int percent, const QString &text);

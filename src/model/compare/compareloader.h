@@ -10,6 +10,7 @@
 #include <vector>
 
 class TCanvasPictureCache;
+class QThread;
 class TFormsAPI;
 class TFormsPaletteCache;
 class TOracleModuleChangeList;
@@ -72,6 +73,12 @@ public:
     // While on, the source reads each image graphic's picture once (see
     // TOracleModuleLoader::SetKeepGraphicImages).
     virtual void SetKeepGraphicImages(bool) {}
+    // Gives the loader to the thread that shows its module from now on, where it tells
+    // of what it frees; called on the thread the loader was made on.
+    virtual void MoveToThread(QThread *) {}
+    // Frees the rendered canvases, telling whoever shows them first (see
+    // TOracleModuleLoader::DropCanvases).
+    virtual void DropCanvases() {}
     // Lets go of the rendered canvases' pictures; the canvases stay.
     virtual void ReleasePictures() {}
     // The cache the loads read their palettes through, shared by a run's loaders.

@@ -38,6 +38,8 @@ public:
     TOracleCanvasSource *CanvasSource() override { return &m_loader; }
     void SetKeepGraphicImages(bool keep) override { m_loader.SetKeepGraphicImages(keep); }
     void ReleasePictures() override;
+    void DropCanvases() override { m_loader.DropCanvases(); }
+    void MoveToThread(QThread *thread) override { m_loader.moveToThread(thread); }
     void SetPaletteCache(std::shared_ptr<TFormsPaletteCache> cache) override
     {
         m_loader.SetPaletteCache(std::move(cache));

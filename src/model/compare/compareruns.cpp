@@ -609,8 +609,11 @@ bool TOracleModuleComparerDirectories::sameBytes(TOracleModuleComparerFile *file
 void TOracleModuleComparerDirectories::runNestedCompare(TOracleModuleComparerFile *file)
 {
     auto nested = std::make_unique<TOracleModuleComparerFiles>(nullptr, file->ParentDirectory(), Services());
-    // Created on the run's thread, read and freed on the handler's.
+    // Created on the run's thread, read and freed on the handler's; so are its loaders,
+    // which tell the viewers of their pictures there when they free them.
     nested->moveToThread(thread());
+    for (const auto &loader : nested->ModuleLoaders())
+        loader->MoveToThread(thread());
     TOracleModuleComparerFiles *compare = nested.get();
     m_fileCompares.push_back(std::move(nested));
     for (int p = omotOld; p <= omotBase; ++p)

@@ -118,7 +118,8 @@ TOracleModuleLoader::~TOracleModuleLoader()
         m_taskList->Stop();
     m_taskList.reset();
     m_moduleInfo.reset();
-    m_canvases.clear();
+    // Whoever shows a picture lets go of it before it goes.
+    forgetCanvases();
     if (m_changeList)
         m_changeList->Remove(this);
     m_isChanged = false;

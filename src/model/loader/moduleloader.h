@@ -113,6 +113,9 @@ public:
     // picture's identity: after edits. A picture that cannot be drawn (the module is
     // freed, the API layer fails) keeps its last drawing, marked out of date.
     void RedrawCanvases();
+    // Frees the rendered canvases now, saying CanvasesAboutToBeDropped first when
+    // called on the loader's thread: before a load that runs on a worker.
+    void DropCanvases() { forgetCanvases(); }
     // Renders a canvas object of the module that has no picture yet (one an edit
     // added, a merge say), with its tab pages, after the others, and says so with
     // CanvasesChanged. Nothing when it has its pictures, is no canvas of this module,

@@ -3,6 +3,7 @@
 #include "core/system/quelvarexception.h"
 #include "model/canvas/modulecanvas.h"
 #include "model/compare/comparecanvas.h"
+#include "model/compare/comparehandler.h"
 #include "model/loader/moduleloader.h"
 #include "modules/viewers/canvasviewer.h"
 #include "modules/viewers/viewerpageparts.h"
@@ -368,6 +369,7 @@ void TFrameDiffCanvasShow::showNames()
 void TFrameDiffCanvasShow::ShowModuleCanvas(const TOracleModuleComparerCanvas *canvas)
 {
     m_moduleCanvas = canvas;
+    followDrops();
     if (!canvas)
         return;
     const int front = showSides(false);
@@ -383,6 +385,36 @@ void TFrameDiffCanvasShow::ShowModuleCanvas(const TOracleModuleComparerCanvas *c
     showNames();
     tabInit();
     zoomChanged();
+}
+
+void TFrameDiffCanvasShow::followDrops()
+{
+    for (const QMetaObject::Connection &connection : m_dropConnections)
+        disconnect(connection);
+    m_dropConnections.clear();
+    const TOracleModuleComparerCanvas *canvas = m_moduleCanvas;
+    if (!canvas)
+        return;
+    // A new run of the compare frees its compared pictures, a new load of a side the
+    // side's pictures.
+    if (TOracleModuleComparerBaseHandler *compare = canvas->Comparer())
+        m_dropConnections.push_back(connect(compare, &TOracleModuleComparerBaseHandler::CanvasesAboutToBeDropped,
+                                            this, [this] { dropCanvas(); }));
+    for (const TOracleModuleCanvas *side : {canvas->CanvasOld(), canvas->CanvasBase(), canvas->CanvasNew()})
+        if (auto *loader = side ? dynamic_cast<TOracleModuleLoader *>(side->ModuleLoader()) : nullptr)
+            m_dropConnections.push_back(connect(loader, &TOracleModuleLoader::CanvasesAboutToBeDropped, this,
+                                                [this] { dropCanvas(); }));
+}
+
+void TFrameDiffCanvasShow::dropCanvas()
+{
+    // The page lets go at once: the pictures it pointed to are gone.
+    m_moduleCanvas = nullptr;
+    followDrops();
+    for (TFrameCanvasViewer *viewer : {cvOld, cvBase, cvNew})
+        viewer->setModuleCanvas(nullptr);
+    if (!Closing())
+        CloseForced();
 }
 
 TFrameCanvasViewer *TFrameDiffCanvasShow::ActiveViewer() const

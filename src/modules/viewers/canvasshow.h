@@ -8,6 +8,8 @@
 #include <QWidget>
 #include <QtGlobal>
 
+#include <vector>
+
 class QAction;
 class QLabel;
 class QMenu;
@@ -152,8 +154,14 @@ private:
     int showSides(bool again);
     // The canvas's name in the titles and the sides' module files.
     void showNames();
+    // Hears when the compare or a side's loader is about to free the pictures shown.
+    void followDrops();
+    // Lets go of the compared canvas and its sides at once (they are freed) and
+    // closes the page.
+    void dropCanvas();
 
     const TOracleModuleComparerCanvas *m_moduleCanvas = nullptr;
+    std::vector<QMetaObject::Connection> m_dropConnections;
     // The difference picture the tabs show.
     quint64 m_shownRevision = 0;
     QTabWidget *pcCanvases = nullptr;

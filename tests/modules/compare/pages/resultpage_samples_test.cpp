@@ -17,6 +17,7 @@
 #include "modules/compare/pages/devcomparetreedelegate.h"
 #include "modules/viewers/canvasshow.h"
 #include "modules/viewers/canvasviewer.h"
+#include "modules/viewers/viewerroutes.h"
 #include "oracleapi/api/formsapi.h"
 #include "oracleapi/metadata/formsconstants.h"
 #include "shell/controls/vistabutton.h"
@@ -28,6 +29,7 @@
 #include <QFontMetrics>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QRect>
 #include <QTabWidget>
@@ -729,6 +731,37 @@ TEST_F(ResultPageSamples, AChangedCanvasShowsItsPictureAndOpensTheDifferenceView
     ASSERT_TRUE(pictureRow(*page, QStringLiteral("MAIN_CANVAS")).isValid());
     expectPictureBelowTheTexts(*page, pictureRow(*page, QStringLiteral("MAIN_CANVAS")));
     EXPECT_FALSE(pictureRow(*page, QStringLiteral("DETAIL_TABS_PAGE_LINES")).isValid());
+}
+
+// Comparing again frees the pictures of the run before: the difference viewer and a
+// side's canvas viewer let go of them before they go, and close; brought to the front
+// and painted after the reload, they read nothing freed.
+TEST_F(ResultPageSamples, ComparingAgainClosesThePictureViewersOfTheRunBefore)
+{
+    TFrameDevCompare *page = compareWithEditedCopy();
+    ASSERT_NE(page, nullptr);
+    const QModelIndex main = mainCanvasPictureRow(*page);
+    ASSERT_TRUE(main.isValid());
+    TOracleModuleComparerCanvas *canvas = pictureAt(*page, main);
+    ASSERT_NE(canvas->CanvasNew(), nullptr);
+    page->OpenRowViewer(main);
+    pagestest::processPending();
+    const QPointer<TFrameDiffCanvasShow> diff = diffCanvasViewer();
+    ASSERT_TRUE(diff);
+    const QPointer<TFrameCanvasShow> side = dynamic_cast<TFrameCanvasShow *>(ShowCanvasViewer(module, canvas->CanvasNew()));
+    ASSERT_TRUE(side);
+
+    page->Reload();
+    EXPECT_TRUE(diff.isNull() || diff->ModuleCanvas() == nullptr) << "the difference viewer kept a freed picture";
+    EXPECT_TRUE(side.isNull() || side->ModuleCanvas() == nullptr) << "the canvas viewer kept a freed picture";
+    for (TCanvasPageBase *viewer : {static_cast<TCanvasPageBase *>(diff.data()), static_cast<TCanvasPageBase *>(side.data())})
+        if (viewer) {
+            viewer->TriggerDoShow();
+            viewer->ActiveViewer()->grab();
+        }
+    waitForRun(page);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return diff.isNull() && side.isNull(); }, 5000));
+    EXPECT_TRUE(mainCanvasPictureRow(*page).isValid());
 }
 
 // A folder compare draws only the pictures that can differ as it runs; a file opened
