@@ -202,46 +202,60 @@ bool TEditorViewerFrame::search(bool backward, bool fromEdge)
     if (!editor->SearchNext()) {
         if (fromEdge)
             editor->setCursorPosition(line, index);
-        ViewerBeep();
         return false;
     }
     editor->setFocus();
     return true;
 }
 
+bool TEditorViewerFrame::searchOrBeep(bool backward, bool fromEdge)
+{
+    const bool found = search(backward, fromEdge);
+    if (!found && !m_findString.isEmpty())
+        ViewerBeep();
+    return found;
+}
+
+void TEditorViewerFrame::findAgain(bool backward)
+{
+    if (!FindAgainWrapping(*this, m_findDialog, m_findString, backward,
+                           [this, backward](bool fromEdge) { return search(backward, fromEdge); }))
+        ViewerBeep();
+}
+
 bool TEditorViewerFrame::FindFromStart(const QString &text, bool caseSensitive, bool wholeWords, TFrameFindDialog *)
 {
     storeFind(text, caseSensitive, wholeWords);
-    return search(false, true);
+    return searchOrBeep(false, true);
 }
 
 void TEditorViewerFrame::FindNext()
 {
-    search(false, false);
+    findAgain(false);
 }
 
 bool TEditorViewerFrame::FindNextText(const QString &text, bool caseSensitive, bool wholeWords, TFrameFindDialog *)
 {
     storeFind(text, caseSensitive, wholeWords);
-    return search(false, false);
+    return searchOrBeep(false, false);
 }
 
 void TEditorViewerFrame::FindPrevious()
 {
-    search(true, false);
+    findAgain(true);
 }
 
 bool TEditorViewerFrame::FindPreviousText(const QString &text, bool caseSensitive, bool wholeWords,
                                           TFrameFindDialog *)
 {
     storeFind(text, caseSensitive, wholeWords);
-    return search(true, false);
+    return searchOrBeep(true, false);
 }
 
 bool TEditorViewerFrame::FindFromEnd(const QString &text, bool caseSensitive, bool wholeWords, TFrameFindDialog *)
 {
     storeFind(text, caseSensitive, wholeWords);
-    return search(true, true);
+    return searchOrBeep(true, true);
 }
 
 void TEditorViewerFrame::FindDialogClosed(TFrameFindDialog *bar)

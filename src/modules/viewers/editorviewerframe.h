@@ -84,6 +84,11 @@ private:
     // Whether the text was found.
     // From the caret, or with fromEdge from the start (the end when backward).
     bool search(bool backward, bool fromEdge);
+    // The same, beeping when a request finds nothing.
+    bool searchOrBeep(bool backward, bool fromEdge);
+    // F3 and Shift+F3: the stored request from the caret, wrapping once; a wrap
+    // or a miss shows in the find bar when one is open, else in a panel.
+    void findAgain(bool backward);
     void storeFind(const QString &text, bool caseSensitive, bool wholeWords);
 
     QVBoxLayout *m_barDock = nullptr;

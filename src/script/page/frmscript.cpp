@@ -1547,27 +1547,12 @@ void TFrameScript::findAgain(bool backwards)
 {
     if (!findTarget())
         return;
-    if (find(FindOrigin::Caret, backwards) || m_findString.isEmpty()) {
-        if (TFrameFindDialog *bar = openFindBar())
-            bar->ShowOutcome(true, QString());
-        return;
-    }
-    const bool found = find(backwards ? FindOrigin::End : FindOrigin::Start, backwards);
-    const QString note = !found      ? QStringLiteral("Not found")
-                         : backwards ? QStringLiteral("Continued from the end")
-                                     : QStringLiteral("Continued from the start");
+    const bool found = FindAgainWrapping(*this, openFindBar(), m_findString, backwards, [&](bool fromEdge) {
+        const FindOrigin edge = backwards ? FindOrigin::End : FindOrigin::Start;
+        return find(fromEdge ? edge : FindOrigin::Caret, backwards);
+    });
     if (!found)
         QApplication::beep();
-    // An open bar shows the outcome where it shows its own; otherwise a panel does.
-    if (TFrameFindDialog *bar = openFindBar()) {
-        bar->ShowOutcome(found, found ? note : QString());
-        return;
-    }
-    const QString searched = QLatin1Char('\'') + m_findString + QLatin1Char('\'');
-    if (found)
-        ShowFrameMessage(fmtSuccess, note, QStringLiteral("Searching for ") + searched, 3500);
-    else
-        ShowFrameMessage(fmtWarning, note, searched + QStringLiteral(" was not found"), 3500);
 }
 
 TFrameFindDialog *TFrameScript::openFindBar() const

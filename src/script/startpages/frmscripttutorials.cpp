@@ -96,6 +96,13 @@ bool TFrameScriptTutorials::FindPreviousText(const QString &text, bool caseSensi
     return true;
 }
 
+bool TFrameScriptTutorials::FindFromEnd(const QString &text, bool caseSensitive, bool wholeWords, TFrameFindDialog *)
+{
+    // A filter has no miss to report.
+    setFilter(text, caseSensitive, wholeWords);
+    return true;
+}
+
 void TFrameScriptTutorials::FindNext()
 {
     showList();

@@ -473,3 +473,30 @@ TFrameGotoDialog *OpenFrameGotoDialog(TApplicationFrame *page)
 {
     return openBar(page, &IApplicationFrameExtensionGoto::ShowGotoDialog);
 }
+
+bool FindAgainWrapping(TApplicationFrame &page, TFrameFindDialog *bar, const QString &text, bool backwards,
+                       const std::function<bool(bool fromEdge)> &search)
+{
+    // The bar may go while the page searches.
+    const QPointer<TFrameFindDialog> shown(bar);
+    if (search(false) || text.isEmpty()) {
+        if (shown)
+            shown->ShowOutcome(true, QString());
+        return true;
+    }
+    const bool found = search(true);
+    const QString note = !found      ? QStringLiteral("Not found")
+                         : backwards ? QStringLiteral("Continued from the end")
+                                     : QStringLiteral("Continued from the start");
+    // An open bar shows the outcome where it shows its own; otherwise a panel does.
+    if (shown) {
+        shown->ShowOutcome(found, found ? note : QString());
+        return found;
+    }
+    const QString searched = QLatin1Char('\'') + text + QLatin1Char('\'');
+    if (found)
+        page.ShowFrameMessage(fmtSuccess, note, QStringLiteral("Searching for ") + searched, 3500);
+    else
+        page.ShowFrameMessage(fmtWarning, note, searched + QStringLiteral(" was not found"), 3500);
+    return found;
+}

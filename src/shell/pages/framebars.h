@@ -220,3 +220,12 @@ protected:
 TFrameFindDialog *OpenFrameFindDialog(TApplicationFrame *page);
 TFrameReplaceDialog *OpenFrameReplaceDialog(TApplicationFrame *page);
 TFrameGotoDialog *OpenFrameGotoDialog(TApplicationFrame *page);
+
+// F3 and Shift+F3 of a page with the request it keeps: search(false) searches
+// from the caret, search(true) from the start (from the end when backwards).
+// A search from the caret that misses goes on once from the edge; a wrap or a
+// miss shows in bar when one is open, else in a panel of page. False after a
+// miss, for the page to beep; an empty text (the page asks for one instead)
+// is no miss.
+bool FindAgainWrapping(TApplicationFrame &page, TFrameFindDialog *bar, const QString &text, bool backwards,
+                       const std::function<bool(bool fromEdge)> &search);

@@ -800,3 +800,9 @@ bool TFrameBatchAdmin::FindPreviousText(const QString &text, bool caseSensitive,
     m_find.take(text, caseSensitive, wholeWords);
     return find(false, false);
 }
+
+bool TFrameBatchAdmin::FindFromEnd(const QString &text, bool caseSensitive, bool wholeWords, TFrameFindDialog *)
+{
+    m_find.take(text, caseSensitive, wholeWords);
+    return find(false, true);
+}

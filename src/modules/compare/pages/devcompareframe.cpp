@@ -1086,6 +1086,12 @@ bool TFrameDevCompare::FindPreviousText(const QString &text, bool caseSensitive,
     return find(false, false);
 }
 
+bool TFrameDevCompare::FindFromEnd(const QString &text, bool caseSensitive, bool wholeWords, TFrameFindDialog *)
+{
+    m_find.take(text, caseSensitive, wholeWords);
+    return find(false, true);
+}
+
 void TFrameDevCompare::FindNext()
 {
     find(true, false);
@@ -1113,6 +1119,17 @@ QModelIndex TFrameDevCompare::firstVisibleRow() const
     while (first.isValid() && m_tree->isRowHidden(first.row(), first.parent()))
         first = m_tree->indexBelow(first);
     return first;
+}
+
+QModelIndex TFrameDevCompare::lastVisibleRow() const
+{
+    // The last row in pre-order: the last top row's last row, level by level.
+    QModelIndex last = m_model->index(m_model->rowCount() - 1, 0);
+    while (last.isValid() && enterRow(last))
+        last = m_model->index(m_model->rowCount(last) - 1, 0, last);
+    if (last.isValid() && rowHidden(last))
+        last = nextVisible(last, false);
+    return last;
 }
 
 bool TFrameDevCompare::rowHidden(const QModelIndex &index) const
@@ -1181,8 +1198,8 @@ bool TFrameDevCompare::find(bool forward, bool fromStart)
     }
     QModelIndex at;
     if (fromStart) {
-        // The first visible row is tested too.
-        at = firstVisibleRow();
+        // The first visible row (the last one backwards) is tested too.
+        at = forward ? firstVisibleRow() : lastVisibleRow();
         if (at.isValid() && rowMatches(at)) {
             m_tree->setCurrentIndex(at);
             m_tree->selectionModel()->select(at, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);

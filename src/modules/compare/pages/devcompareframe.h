@@ -70,6 +70,7 @@ public:
     bool FindNextText(const QString &text, bool caseSensitive, bool wholeWords, TFrameFindDialog *bar) override;
     void FindPrevious() override;
     bool FindPreviousText(const QString &text, bool caseSensitive, bool wholeWords, TFrameFindDialog *bar) override;
+    bool FindFromEnd(const QString &text, bool caseSensitive, bool wholeWords, TFrameFindDialog *bar) override;
     void FindDialogClosed(TFrameFindDialog *bar) override;
     bool HasDialogs() const { return !m_findDialog.isNull(); }
     TFrameFindDialog *FindDialog() const { return m_findDialog; }
@@ -200,6 +201,8 @@ private:
     bool find(bool forward, bool fromStart);
     bool rowMatches(const QModelIndex &index) const;
     QModelIndex firstVisibleRow() const;
+    // The last row of the whole tree that no filter hides; its shown files get their rows.
+    QModelIndex lastVisibleRow() const;
     QModelIndex nextVisible(const QModelIndex &index, bool forward) const;
     // The row after (or before) index in pre-order over the whole tree, entering
     // every shown row; a shown file's rows are made as the walk enters it.

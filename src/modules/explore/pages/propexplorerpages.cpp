@@ -1263,3 +1263,9 @@ bool TFramePropExplorer::FindPreviousText(const QString &text, bool caseSensitiv
     m_find.take(text, caseSensitive, wholeWords);
     return find(false, false);
 }
+
+bool TFramePropExplorer::FindFromEnd(const QString &text, bool caseSensitive, bool wholeWords, TFrameFindDialog *)
+{
+    m_find.take(text, caseSensitive, wholeWords);
+    return find(false, true);
+}

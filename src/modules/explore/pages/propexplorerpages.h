@@ -162,6 +162,7 @@ public:
     bool FindNextText(const QString &text, bool caseSensitive, bool wholeWords, TFrameFindDialog *bar) override;
     void FindPrevious() override;
     bool FindPreviousText(const QString &text, bool caseSensitive, bool wholeWords, TFrameFindDialog *bar) override;
+    bool FindFromEnd(const QString &text, bool caseSensitive, bool wholeWords, TFrameFindDialog *bar) override;
     void FindDialogClosed(TFrameFindDialog *bar) override;
 
     // Back at the front (its tab chosen, the program active again): tells once

@@ -1735,6 +1735,12 @@ bool TFramePowerSearch::FindPreviousText(const QString &text, bool caseSensitive
     return find(false, true);
 }
 
+bool TFramePowerSearch::FindFromEnd(const QString &text, bool caseSensitive, bool wholeWords, TFrameFindDialog *)
+{
+    m_find.take(text, caseSensitive, wholeWords);
+    return find(true, true);
+}
+
 void TFramePowerSearch::FindNext()
 {
     find(false, false);
@@ -1767,7 +1773,8 @@ bool TFramePowerSearch::find(bool fromStart, bool backwards)
     collect(QModelIndex());
     if (rows.isEmpty())
         return false;
-    qsizetype start = fromStart ? 0 : rows.indexOf(m_tree->currentIndex());
+    // From the end the last row itself is tested too.
+    qsizetype start = fromStart ? (backwards ? rows.size() : 0) : rows.indexOf(m_tree->currentIndex());
     if (start < 0)
         start = 0;
     const auto matches = [&](qsizetype i) {

@@ -142,8 +142,10 @@ public:
     bool FindNextText(const QString &text, bool caseSensitive, bool wholeWords, TFrameFindDialog *bar) override;
     void FindPrevious() override;
     bool FindPreviousText(const QString &text, bool caseSensitive, bool wholeWords, TFrameFindDialog *bar) override;
+    bool FindFromEnd(const QString &text, bool caseSensitive, bool wholeWords, TFrameFindDialog *bar) override;
     void FindDialogClosed(TFrameFindDialog *bar) override;
-    // The find itself; false (and a beep) without a match.
+    // The find itself, from the current row or with fromStart from the first row
+    // (the last when backwards); false (and a beep) without a match.
     bool find(bool fromStart, bool backwards);
 
     // Copy of the visible rows' texts, for tests and the clipboard.

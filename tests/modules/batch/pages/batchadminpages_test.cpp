@@ -2,6 +2,7 @@
 // modules of the simulated 12c home.
 
 #include "batch_pages_test_support.h"
+#include "../../../shell/pages/findbar_test_support.h"
 
 #include "core/tasks/tasklist.h"
 #include "modules/batch/batchadminmodule.h"
@@ -233,6 +234,15 @@ TEST_F(BatchPageTest, FindBarHasNoObjectNamesChoiceAndShowsTheLastFindAgain)
     ASSERT_TRUE(again);
     EXPECT_EQ(again->cbFind->currentText(), QStringLiteral("broken.fmb"));
     EXPECT_TRUE(again->cbCaseSensitive->isChecked());
+}
+
+TEST_F(BatchPageTest, FindBackwardFromTheFirstHitWrapsToTheLast)
+{
+    TFrameBatchAdmin *page = runVersionCheck(threeFiles());
+    ASSERT_TRUE(page);
+    findbartest::expectBackwardFindWrapsToTheLastHit(page, QStringLiteral("ers.fmb"), false, [page] {
+        return QString::number(quintptr(page->vt->currentItem()));
+    });
 }
 
 TEST_F(BatchPageTest, ASecondRunClosesTheEarlierResultPage)

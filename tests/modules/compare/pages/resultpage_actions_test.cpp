@@ -2,6 +2,7 @@
 // the merge editor, the end of a run without changes, cancelled and failed runs.
 
 #include "comparepages_test_support.h"
+#include "../../../shell/pages/findbar_test_support.h"
 
 #include "model/compare/comparenodes.h"
 #include "model/tree/moduleproperty.h"
@@ -110,6 +111,16 @@ TEST_F(ResultPageActions, FindWithAndWithoutObjectNamesOnly)
     // From the start, the first visible row is tested too.
     page->FindFromStart(QStringLiteral("emp.fmb"), false, true, nullptr);
     EXPECT_EQ(focused(), QStringLiteral("emp.fmb"));
+}
+
+TEST_F(ResultPageActions, FindBackwardFromTheFirstHitWrapsToTheLast)
+{
+    TFrameDevCompare *page = standardCompare();
+    ASSERT_NE(page, nullptr);
+    findbartest::expectBackwardFindWrapsToTheLastHit(page, QStringLiteral("emp"), true, [page] {
+        const TOracleModuleComparerBase *node = page->treeModel()->nodeAt(page->vt()->currentIndex());
+        return node ? node->GetPath(true, false, QStringLiteral("/")) : QString();
+    });
 }
 
 TEST_F(ResultPageActions, FindBarIsDockedOnceAndEscapeClosesIt)

@@ -4,6 +4,7 @@
 #include "explore_pages_test_support.h"
 
 #include "../../../shell/pages/pages_test_support.h"
+#include "../../../shell/pages/findbar_test_support.h"
 
 #include "model/canvas/modulecanvas.h"
 #include "model/tree/moduleobject.h"
@@ -178,6 +179,15 @@ TEST_F(ExplorerPageTest, FindFromTheBeginningCanStopOnTheFirstRow)
     QTreeWidgetItem *root = page->vt->topLevelItem(0);
     page->FindFromStart(root->text(0), true, true, nullptr);
     EXPECT_EQ(page->vt->currentItem(), root);
+}
+
+TEST_F(ExplorerPageTest, FindBackwardFromTheFirstHitWrapsToTheLast)
+{
+    TFramePropExplorer *page = open(sample(QStringLiteral("orders.fmb")));
+    page->vt->expandAll();
+    findbartest::expectBackwardFindWrapsToTheLastHit(page, QStringLiteral("order"), true, [page] {
+        return QString::number(quintptr(page->vt->currentItem()));
+    });
 }
 
 TEST_F(ExplorerPageTest, FindBarIsRelabelledAndRemembersItsState)

@@ -1,4 +1,5 @@
 #include "searchpages_test_support.h"
+#include "../../../shell/pages/findbar_test_support.h"
 
 #include "model/loader/moduleloader.h"
 #include "model/search/powersearchmodule.h"
@@ -298,6 +299,17 @@ TEST_F(SearchResultPageTest, FindWithObjectNamesOnlySkipsPropertiesAndLines)
     }
     page->FindNext();
     EXPECT_EQ(page->Tree()->currentIndex().data().toString(), QString());
+}
+
+TEST_F(SearchResultPageTest, FindBackwardFromTheFirstHitWrapsToTheLast)
+{
+    TFramePowerSearch *page = runSearch(QStringLiteral("order_total"));
+    ASSERT_NE(page, nullptr);
+    page->Tree()->expandAll();
+    findbartest::expectBackwardFindWrapsToTheLastHit(page, QStringLiteral("order_total"), false, [page] {
+        const QModelIndex current = page->Tree()->currentIndex();
+        return current.data().toString() + QLatin1Char('@') + QString::number(quintptr(current.internalPointer()));
+    });
 }
 
 TEST_F(SearchResultPageTest, CopyAndMoveFilesWithAClash)

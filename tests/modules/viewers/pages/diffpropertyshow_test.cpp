@@ -8,11 +8,18 @@
 #include "modules/viewers/diffeditor.h"
 #include "shell/controls/vistabutton.h"
 
+#include "modules/viewers/editorviewerframe.h"
+#include "shell/controls/zemusynedit.h"
+#include "shell/pages/framebars.h"
+
 #include "viewerpages_test_support.h"
+#include "../../../shell/pages/findbar_test_support.h"
 
 #include <QAction>
 #include <QFrame>
 #include <QTest>
+
+#include <functional>
 
 namespace {
 
@@ -322,6 +329,68 @@ TEST_F(DiffPropertyShowTest, APageClosedDuringALongComparisonEndsWithoutWaitingF
     page->free();
     TSilentCompare::waitForAllWorkers();
     SUCCEED();
+}
+
+// Both text viewers wrap a backward find once from the end, through their find
+// bar and through Shift+F3 without one, which tells the wrap in a panel; F3
+// that finds nothing anywhere says so.
+TEST_F(DiffPropertyShowTest, BothViewersWrapFindsOnceAndTellAMiss)
+{
+    const QString text = QStringLiteral("alpha beta\ngamma alpha\n");
+    struct Opened
+    {
+        TEditorViewerFrame *page;
+        TZEMUSynEdit *editor;
+    };
+    struct Case
+    {
+        const char *name;
+        std::function<Opened()> open;
+    };
+    const Case cases[] = {
+        {"property viewer",
+         [&] {
+             TFramePropertyShow *page = ShowPropertyViewer(module, loadText(QStringLiteral("p.sql"), text), 0);
+             return Opened{page, page->Editor()};
+         }},
+        {"difference viewer",
+         [&] {
+             TFrameDiffPropertyShow *page = openTexts(text, text);
+             return Opened{page, page->LastEditor()};
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Opened opened = c.open();
+        TEditorViewerFrame *page = opened.page;
+        TZEMUSynEdit *editor = opened.editor;
+        ASSERT_NE(editor, nullptr);
+        const auto caret = [editor] {
+            int line = 0;
+            int index = 0;
+            editor->getCursorPosition(&line, &index);
+            return QString::number(line) + QLatin1Char(':') + QString::number(index);
+        };
+        findbartest::expectBackwardFindWrapsToTheLastHit(page, QStringLiteral("alpha"), false, caret);
+        ASSERT_EQ(page->FindDialog(), nullptr);
+
+        editor->setCursorPosition(0, 0);
+        page->ClearMessages();
+        page->FindPrevious();
+        EXPECT_TRUE(caret().startsWith(QStringLiteral("1:"))) << caret().toStdString();
+        EXPECT_EQ(editor->selectedText(), QStringLiteral("alpha"));
+        EXPECT_EQ(panelTitles(*page), QStringList{QStringLiteral("Continued from the end")});
+
+        page->FindNextText(QStringLiteral("zeta"), false, false, nullptr);
+        page->ClearMessages();
+        const int beeps = ViewerBeepCount();
+        page->FindNext();
+        EXPECT_EQ(ViewerBeepCount(), beeps + 1);
+        EXPECT_EQ(panelTitles(*page), QStringList{QStringLiteral("Not found")});
+        page->free();
+        TSilentCompare::waitForAllWorkers();
+        loaders.clear();
+    }
 }
 
 } // namespace
