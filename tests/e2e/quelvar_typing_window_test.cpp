@@ -2,7 +2,7 @@
 // script typed line by line with Return (no Escape) compiles and runs as
 // written, and Return pressed again and again in the find bar of the script
 // editor, the property viewer and the difference viewer walks the hits while
-// the text stays as it was.
+// the text stays as it was. Questions and completion take typing key by key.
 #include "quelvar_window_fixture.h"
 
 #include <QByteArray>
@@ -217,6 +217,54 @@ TEST_F(QuelvarTypingWindow, ACrLfScriptEditedWithReturnStaysCrLfThroughout)
     EXPECT_EQ(saved, expected);
     EXPECT_EQ(saved.count('\n'), saved.count("\r\n")) << "a bare line feed in " << saved.toStdString();
 
+    closeAndExpectEnd(quelvar, display, window);
+}
+
+// Each question of a script takes what is typed into it at once, key by key,
+// and Return answers with it: the script logs the typed answers, never the
+// defaults.
+TEST_F(QuelvarTypingWindow, EveryQuestionAnswersWhatIsTypedIntoIt)
+{
+    const struct
+    {
+        const char *question;
+        const char *call;
+        const char *typed;
+    } questions[] = {
+        {"Open which file?", "AskFilename('Open which file?', 'out.txt')", "mine.txt"},
+        {"Save as?", "AskSaveFilename('Save as?', 'out.txt')", "/tmp/saved.txt"},
+        {"Which folder?", "AskDirectory('Which folder?', '/tmp')", "/var/data"},
+        {"Your name?", "AskString('Your name?', 'dflt')", "bob"},
+    };
+    QByteArray text;
+    for (const auto &q : questions)
+        text += QByteArray("LogAdd('answer=' + ") + q.call + ");\r\n";
+    const QString script = m_work.write(QStringLiteral("ask.p2s"), text);
+    const QString runLog = m_work.file(QStringLiteral("ask.log"));
+    const e2etest::VirtualDisplay display;
+    ASSERT_FALSE(display.name().isEmpty()) << "Xvfb did not start";
+    QProcess quelvar;
+    start(quelvar, display,
+          {QStringLiteral("SCRIPT"), QStringLiteral("RUN=") + script, QStringLiteral("LOG=") + runLog,
+           QStringLiteral("SHOWSCRIPTLOG")});
+    for (const auto &q : questions) {
+        SCOPED_TRACE(q.question);
+        const QByteArray asked = QByteArray("TScriptApplicationModule.ask ") + q.question;
+        ASSERT_TRUE(waitForLog(quelvar, asked.constData()).contains(asked)) << quelvar.readAllStandardError().toStdString();
+        const QString dialog = display.waitForWindow(QStringLiteral("^User Input Required"));
+        ASSERT_FALSE(dialog.isEmpty()) << "no question window appeared";
+        display.type(dialog, QString::fromLatin1(q.typed), 100);
+        display.key(dialog, QStringLiteral("Return"));
+    }
+    QByteArray written;
+    for (int round = 0; round < 300 && !written.contains("Script execution finished"); ++round) {
+        quelvar.waitForFinished(100);
+        written = testsupport::readAll(runLog);
+    }
+    for (const auto &q : questions)
+        EXPECT_TRUE(written.contains(QByteArray("answer=") + q.typed)) << q.typed << '\n' << written.toStdString();
+    const QString window = display.waitForWindow(MainWindowTitle);
+    ASSERT_FALSE(window.isEmpty()) << "no main window appeared";
     closeAndExpectEnd(quelvar, display, window);
 }
 
