@@ -187,31 +187,31 @@ void TOracleModuleComparerBaseHandler::FreeResultTree()
     const bool owned = m_ownsRoot;
     m_root = nullptr;
     m_ownsRoot = false;
+    // Emptied first: each node of the tree would otherwise take its items out of the
+    // index one by one as it is destroyed. It is made again from the next tree.
+    forgetCanvasesAndIndex();
+    // At the program's end the tree goes with the process.
+    if (owned && !LeaveMemoryToSystem())
+        delete root;
+}
+
+void TOracleModuleComparerBaseHandler::forgetCanvasesAndIndex()
+{
     // The canvas nodes point into the tree. Receivers on another thread could not let
     // go before the pictures are freed: a run started on this thread frees them first.
     if (!m_canvases.empty() && QThread::currentThread() == thread())
         emit CanvasesAboutToBeDropped();
     m_canvases.clear();
     m_editedLoaders.clear();
-    // Emptied first: each node of the tree would otherwise take its items out of the
-    // index one by one as it is destroyed. It is made again from the next tree.
     m_index.clear();
     m_indexMade = false;
-    // At the program's end the tree goes with the process.
-    if (owned && !LeaveMemoryToSystem())
-        delete root;
 }
 
 void TOracleModuleComparerBaseHandler::dropCanvases()
 {
-    // The compared pictures point to the loaders' pictures: they go first.
-    if (!m_canvases.empty() && QThread::currentThread() == thread())
-        emit CanvasesAboutToBeDropped();
-    m_canvases.clear();
-    m_editedLoaders.clear();
-    // The index may list the nodes of a canvas of one side.
-    m_index.clear();
-    m_indexMade = false;
+    // The compared pictures point to the loaders' pictures: they go first. The
+    // index may list the nodes of a canvas of one side.
+    forgetCanvasesAndIndex();
     for (const auto &loader : m_loaders)
         loader->DropCanvases();
 }

@@ -205,6 +205,8 @@ private:
     // Frees the compared pictures and the pictures the loaders drew, telling whoever
     // shows them first; the result tree stays.
     void dropCanvases();
+    // Tells that the compared pictures go, lets go of them and empties the index.
+    void forgetCanvasesAndIndex();
     void registerRelay(TOracleModuleComparerProgress *relay);
     void unregisterRelay(TOracleModuleComparerProgress *relay);
     void taskUpdate(int percent, const QString &text);
