@@ -449,19 +449,17 @@ void TOraclePowerSearchModule::stoppedWhileSearching()
 void TOraclePowerSearchModule::processSteps()
 {
     SetState(pisProcessing, DisplayText(), DisplayGrayText());
-    // A folder the file list could not look into is named with the reason.
-    if (const QString problem = FolderListingProblem(m_filename); !problem.isEmpty()) {
-        m_prefetched.reset();
-        m_processed = true;
-        SetState(pisError, QStringLiteral("Error"),
-                 QStringLiteral("(folder cannot be listed, its files not searched: %1)").arg(problem));
-        return;
-    }
-    // A pipe, a socket or a device named as a file to search is never opened.
+    // A pipe, a socket or a device named as a file to search is never opened; a
+    // folder the file list could not look into is named with the reason. A regular
+    // file, the usual case, is looked at once.
     if (!NotRegularFileProblem(m_filename).isEmpty()) {
         m_prefetched.reset();
         m_processed = true;
-        SetState(pisError, QStringLiteral("Error"), QStringLiteral("(not a regular file, not read)"));
+        if (const QString problem = FolderListingProblem(m_filename); !problem.isEmpty())
+            SetState(pisError, QStringLiteral("Error"),
+                     QStringLiteral("(folder cannot be listed, its files not searched: %1)").arg(problem));
+        else
+            SetState(pisError, QStringLiteral("Error"), QStringLiteral("(not a regular file, not read)"));
         return;
     }
     QByteArray scanned;

@@ -82,15 +82,16 @@ void TPowerSearchTextLoader::load(const QString &filename, const QByteArray *byt
     m_root.reset();
     m_freed = false;
     m_status = powersearch::LoadStatus::Unknown;
-    // Only a regular file is opened: a pipe or a device could block for good.
-    if (!NotRegularFileProblem(filename).isEmpty()) {
+    // Only a regular file is opened: a pipe or a device could block for good. Bytes
+    // handed in were read from a regular file already (the reader opens nothing else).
+    if (!bytes && !NotRegularFileProblem(filename).isEmpty()) {
         m_type = type;
         m_status = powersearch::LoadStatus::Failed;
         throw NotRegularFileException(filename);
     }
-    const QFileInfo info(filename);
     // Executables and other binary files are passed over unread.
-    if (info.isFile() && (IsCompiledExecutableFile(filename) || powersearchtext::isBinary(filename, bytes))) {
+    if ((bytes || QFileInfo(filename).isFile())
+        && (IsCompiledExecutableFile(filename) || powersearchtext::isBinary(filename, bytes))) {
         m_type = type;
         m_status = powersearch::LoadStatus::NotSearchable;
         return;
