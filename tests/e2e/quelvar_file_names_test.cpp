@@ -98,8 +98,11 @@ public:
             results.insert(it.key(), QByteArray::number(outcome.exitCode) + ' ' + outcome.errors.toUtf8() + ' '
                                          + normalised(testsupport::readAll(path(report)), folder));
         }
+        // The conversion runs before the file is looked for (the operands of + are
+        // evaluated in no fixed order).
+        const int converted = brevant({QStringLiteral("8"), in + QStringLiteral("customers.fmb")});
         results.insert(QStringLiteral("8 brevant"),
-                       QByteArray::number(brevant({QStringLiteral("8"), in + QStringLiteral("customers.fmb")}))
+                       QByteArray::number(converted)
                            + (QFile::exists(path(in + QStringLiteral("customers.fmt"))) ? " written" : " missing"));
         QStringList written = QDir(path(folder)).entryList({QStringLiteral("*.fmx"), QStringLiteral("*.mmx"),
                                                             QStringLiteral("*.plx")}, QDir::Files);

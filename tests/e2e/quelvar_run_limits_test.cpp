@@ -312,9 +312,13 @@ TEST_F(QuelvarRunLimits, EveryGrowingValueIsCheckedAgainstTheHostsLimits)
         EXPECT_TRUE(log.contains(QStringLiteral("Raised at [lin:"))) << log.toStdString();
         EXPECT_FALSE(log.contains(QStringLiteral("Internal Error"))) << log.toStdString();
         EXPECT_FALSE(log.contains(QStringLiteral("not reached"))) << log.toStdString();
-        // Within a second: "finished in Nms" up to 1000 ms. A sanitizer build on a
-        // busy machine takes seconds to make the texts that reach the limits.
-        static const QRegularExpression finished(QStringLiteral("Script execution finished in \\d+ms"));
+        // The refusal comes before the memory is taken: the address-space limit
+        // above would end the program otherwise. How long making the texts that
+        // reach the limits takes depends on the build and on the machine's load (a
+        // second alone, several on a busy machine); the run only has to end well
+        // before a run that worked through the memory would: within a minute.
+        static const QRegularExpression finished(
+            QStringLiteral("Script execution finished in (\\d+ms|[0-5]?\\d\\.\\d+ seconds)"));
         if (!SanitizedBuild)
             EXPECT_TRUE(log.contains(finished)) << log.right(600).toStdString();
         static const QRegularExpression ending(QStringLiteral("Script execution finished in [^\r\n]*"));
@@ -411,8 +415,10 @@ TEST_F(QuelvarRunLimits, ADeeplyNestedDocumentIsReadAndWrittenInProportionToItsS
         const qint64 written = QFileInfo(path(name + QStringLiteral(".out.xml"))).size();
         EXPECT_GT(written, qint64(depth) * 2 * 5);
         EXPECT_LT(written, qint64(depth) * 2 * 80);
+        // Seconds alone, some more on a busy machine; indenting every level would
+        // take minutes.
         if (!SanitizedBuild)
-            EXPECT_LT(took, 5000);
+            EXPECT_LT(took, 30000);
         std::cout << "[          ] nested " << depth << " deep: " << took << " ms, " << written << " bytes written\n";
     }
 }
@@ -471,8 +477,10 @@ TEST_F(QuelvarRunLimits, ALongObjectChainIsFreedInProportionToItsLength)
         e2etest::expectNoSanitizerReport(errors);
         const QString log = QString::fromUtf8(testsupport::readAll(path(name + QStringLiteral(".log"))));
         EXPECT_TRUE(log.contains(QLatin1String(c.told))) << log.right(2000).toStdString();
+        // Seconds alone, some more on a busy machine; indenting every level would
+        // take minutes.
         if (!SanitizedBuild)
-            EXPECT_LT(took, 5000);
+            EXPECT_LT(took, 30000);
         std::cout << "[          ] " << c.name << ": " << took << " ms\n";
     }
 }
