@@ -26,6 +26,14 @@
 # columns "-start/load" give each whole run's time less the start against the
 # load, the share that the load and the report take.
 #
+# The memory table gives the peak resident memory (/usr/bin/time's maximum
+# resident set size) of a whole run for each report format at 10,000 objects,
+# and each against the JSON report's peak.
+#
+# The script ends with one line per goal: "goal NAME: RATIO (limit LIMIT)":
+# explore-json and explore-html, the larger whole run / load of the two sizes;
+# explore-report-memory, the largest peak of any format / the JSON report's peak.
+#
 # Usage: bench/explore_vs_xmllint.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -80,6 +88,8 @@ start_ms=$(best_ms start_only)
 printf '%-8s %9s %10s %10s %9s %9s %11s %10s %10s %12s %12s %9s %17s %16s\n' \
   objects plain_ms jsonload_ms htmload_ms json_ms htm_ms xmllint_ms json/load htm/load json/xmllint htm/xmllint \
   start_ms json-start/load htm-start/load
+worst_json=0
+worst_htm=0
 for size in 1000 10000; do
   dir="$work/$size"
   mkdir -p "$dir"
@@ -102,7 +112,32 @@ for size in 1000 10000; do
     "$(ratio "$json_ms" "$json_load_ms")" "$(ratio "$htm_ms" "$htm_load_ms")" \
     "$(ratio "$json_ms" "$lint_ms")" "$(ratio "$htm_ms" "$lint_ms")" "$start_ms" \
     "$(ratio "$json_net" "$json_load_ms")" "$(ratio "$htm_net" "$htm_load_ms")"
+  worst_json=$(awk -v x="$worst_json" -v y="$(ratio "$json_ms" "$json_load_ms")" 'BEGIN { print (y > x ? y : x) }')
+  worst_htm=$(awk -v x="$worst_htm" -v y="$(ratio "$htm_ms" "$htm_load_ms")" 'BEGIN { print (y > x ? y : x) }')
+done
+
+# Peak memory of a whole run per report format, on the largest form.
+peak_kb() {
+  /usr/bin/time -f '%M' -o "$work/peak" "$@" >/dev/null 2>&1 || { echo "failed: $*" >&2; exit 1; }
+  tail -n 1 "$work/peak"
+}
+module="$work/10000/synth_0001.fmb"
+echo
+printf '%-8s %12s %14s %9s\n' format peak_mb /json_peak seconds
+json_kb=""
+worst_kb=0
+for format in json htm txt xml xlsx; do
+  start=$(now_ns)
+  kb=$(peak_kb "$quelvar" EXPLORE "MODULE=$module" "OUT=$work/10000/m.$format")
+  end=$(now_ns)
+  [ -n "$json_kb" ] || json_kb=$kb
+  worst_kb=$(( kb > worst_kb ? kb : worst_kb ))
+  printf '%-8s %12.1f %14s %9.2f\n' "$format" "$(awk -v k="$kb" 'BEGIN { print k / 1024 }')" \
+    "$(ratio "$kb" "$json_kb")" "$(awk -v ns=$((end - start)) 'BEGIN { print ns / 1e9 }')"
 done
 echo "x/load = whole EXPLORE run / the same module load alone (goal: at most 1.5)"
 echo "x-start/load = (whole EXPLORE run - program start alone) / the same module load alone"
 echo "x/xmllint = whole EXPLORE run / xmllint --format on the XML form (below 1: we are faster)"
+echo "goal explore-json: $worst_json (limit 1.5)"
+echo "goal explore-html: $worst_htm (limit 1.5)"
+echo "goal explore-report-memory: $(ratio "$worst_kb" "$json_kb") (limit 3)"

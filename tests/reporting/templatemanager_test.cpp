@@ -4,6 +4,7 @@
 
 #include "reporting/reportingerrors.h"
 #include "reporting/templates/reportingsysteminfo.h"
+#include "reporting/templates/reportxmlstream.h"
 #include "reporting/templates/templatemanager.h"
 
 #include "core/text/stringcollection.h"
@@ -13,6 +14,8 @@
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
+
+#include <string>
 
 namespace {
 
@@ -216,6 +219,42 @@ TEST(ReportXml, objectsBecomeElementsAndScalarsAttributes)
         texts.push_back(item.text().get());
     EXPECT_EQ(texts, (std::vector<std::string>{"1", "s", "", ""}));
     EXPECT_STREQ(nums.last_child().child("item").text().get(), "True");
+}
+
+// The XML written element by element is the text of the whole document, byte
+// for byte: escapes in attributes and in texts, empty objects and arrays,
+// null and empty items, texts that are not plain ASCII.
+TEST(ReportXml, elementsAppendedOneByOneMatchTheWholeDocument)
+{
+    const char *const cases[] = {
+        R"({})",
+        R"({"A":"","B":null,"C":0,"D":-2.25})",
+        R"({"Esc":"&<>\"' \t\n\r\u0001 \u00e9\u20ac \ud83d\ude00 \uffff","Key with space":"x","1st":"y"})",
+        R"({"Sub":{},"Arr":[],"Items":["", null, "a<b>&c\t", 7, {}, [], [[]], {"K":[{"L":"\n"}]}]})",
+        R"({"ModuleObject":{"Index":0,"Name":"F","bold":true,"children":[{"Index":1,"Lines":[{"Pos":1,"Text":"a & b"}],
+            "HasLines":true}],"HasChildren":true}})",
+    };
+    const std::string declaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    for (const char *text : cases) {
+        const TJson json = TJson::parse(text);
+        std::string streamed = declaration;
+        AppendJSONAsXMLElement(streamed, "Root", json, 0);
+        EXPECT_EQ(streamed, TTemplateManager::XMLToBytes(*TTemplateManager::JSONToXML(json)).toStdString()) << text;
+
+        // The same element opened, its own child elements added by hand, and closed.
+        std::string opened = declaration;
+        TJson scalars = TJson::object();
+        TJson structured = TJson::object();
+        for (const auto &item : json.items())
+            (item.value().is_structured() ? structured : scalars)[item.key()] = item.value();
+        AppendJSONAsXMLStartTag(opened, "Root", scalars, 0);
+        for (const auto &item : structured.items())
+            AppendJSONAsXMLElement(opened, item.key(), item.value(), 1);
+        AppendXMLEndTag(opened, "Root", 0);
+        if (!structured.empty()) {
+            EXPECT_EQ(opened, streamed) << text;
+        }
+    }
 }
 
 TEST_F(TemplateManagerTest, jsonIsSavedWithoutByteOrderMark)

@@ -11,6 +11,8 @@
 #include "model/tree/transientvalues.h"
 #include "reporting/exportbuilder/exportbuilder.h"
 #include "reporting/templates/reportingsysteminfo.h"
+#include "reporting/templates/reportspill.h"
+#include "reporting/templates/reportxmlstream.h"
 #include "shell/settings/qvarsettings.h"
 
 #include <QBuffer>
@@ -19,6 +21,8 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
+
+#include <pugixml.hpp>
 
 #include <algorithm>
 #include <cstdint>
@@ -29,11 +33,14 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
 
 const QString crlf = QStringLiteral("\r\n");
+// The characters of text rows built before they go on to the report's spill.
+constexpr qsizetype textPieceSize = 1 << 16;
 const char utf8Mark[] = "\xEF\xBB\xBF";
 const QString unnamedItem = QStringLiteral("<?\?\?>");
 
@@ -387,7 +394,7 @@ public:
         }
     }
 
-    // Called after each row written to htmlOut, to pass on what has piled up.
+    // Called after each row, to pass on what has piled up.
     std::function<void()> onRow;
 
     void addItem(const TOracleModuleBase *item, int level)
@@ -470,6 +477,8 @@ private:
         for (int slot = 0; slot < rowSlotCount; ++slot)
             p.AddParameter(QLatin1String(rowSlotNames[slot]), r.text[slot], r.encode[slot]);
         m_builder.AddPart(QStringLiteral("CONTENTROW"), p);
+        if (onRow)
+            onRow();
     }
 
     const QString &levelClass(int level)
@@ -643,12 +652,13 @@ void TPropExplorerExporter::ExportToEXCEL(const QString &filenm)
 
 void TPropExplorerExporter::writeReportJson(const QString &filenm, bool xml)
 {
-    TTemplateManager &manager = templateManager();
+    // The shipped templates' folder is no part of these reports; the manager must run all the same.
+    templateManager();
     try {
         SaveCanvasSnapshots(filenm);
-        // A JSON report is written item by item; an XML one is converted from the whole document.
+        // Both are written item by item: a large module never stands in memory as one document.
         if (xml)
-            manager.SaveJSONAsXML(GetReportData(true), filenm);
+            writeReportXmlFile(filenm, true);
         else
             writeReportJsonFile(filenm, true);
     } catch (...) {
@@ -693,11 +703,20 @@ void TPropExplorerExporter::exportText(const QString &filenm, bool html)
     header.AddParameter(QStringLiteral("FILTERMODE"), filterModeText(), html);
 
     if (!html) {
-        // A text report's encoding depends on the whole text.
+        // A text report's encoding depends on the whole text: the rows wait in
+        // a spill (on disk once they grow) until the end says what they hold.
         builder.AddPart(QStringLiteral("HEADER"), header);
-        PropExplorerAddRows(builder, root, m_filterMode, false);
+        const QString head = builder.TakeText();
+        TReportSpill spill;
+        TTreeRows rows(builder, m_filterMode, false);
+        rows.onRow = [&builder, &spill] {
+            if (builder.GetText().size() >= textPieceSize)
+                spill.Append(QStringView(builder.TakeText()));
+        };
+        rows.addItem(root, 0);
+        spill.Append(QStringView(builder.TakeText()));
         builder.AddPart(QStringLiteral("FOOTER"), header);
-        builder.SaveToFile(filenm, emAutodetect);
+        SaveSpilledReportText(filenm, emAutodetect, head, spill, builder.TakeText());
         return;
     }
 
@@ -1185,6 +1204,37 @@ void writeItemObject(TChunkedReportFile &out, const TOracleModuleBase *item, TOr
     out += R"(],"HasChildren":true})";
 }
 
+// The report object of itemObject appended to out as XML, as the whole
+// document's writer writes it at the given depth: written item by item.
+void writeItemXml(TChunkedReportFile &out, std::string &piece, const TOracleModuleBase *item,
+                  TOraclePropertyFilterMode mode, int depth, std::string_view element, unsigned xmlDepth)
+{
+    ThrowIfReportInterrupted();
+    QList<const TOracleModuleBase *> children;
+    TOracleTransientValues transient;
+    TJson head = itemHead(item, mode, depth, children, transient);
+    piece.clear();
+    const bool isProperty = dynamic_cast<const TOracleModuleProperty *>(item) != nullptr;
+    if (isProperty || children.isEmpty()) {
+        if (!isProperty)
+            head["HasChildren"] = false;
+        AppendJSONAsXMLElement(piece, element, head, xmlDepth);
+        out.append(piece.data(), piece.size());
+        return;
+    }
+    // "HasChildren" follows "children" in the object, but as an attribute it is in the start tag.
+    head["HasChildren"] = true;
+    AppendJSONAsXMLStartTag(piece, element, head, xmlDepth);
+    AppendJSONAsXMLStartTag(piece, "children", TJson::object(), xmlDepth + 1);
+    out.append(piece.data(), piece.size());
+    for (const TOracleModuleBase *child : children)
+        writeItemXml(out, piece, child, mode, depth + 1, "item", xmlDepth + 2);
+    piece.clear();
+    AppendXMLEndTag(piece, "children", xmlDepth + 1);
+    AppendXMLEndTag(piece, element, xmlDepth);
+    out.append(piece.data(), piece.size());
+}
+
 } // namespace
 
 namespace {
@@ -1251,4 +1301,26 @@ void TPropExplorerExporter::writeReportJsonFile(const QString &filenm, bool with
     writeItemObject(json, &root, m_filterMode, 0);
     json += '}';
     json.commit();
+}
+
+void TPropExplorerExporter::writeReportXmlFile(const QString &filenm, bool withCanvases) const
+{
+    const TOracleModuleFile &root = reportRoot();
+    // The document around the module object, cut at the line of a stand-in
+    // element where the module object goes: it is the last element of the root.
+    static const std::string standIn = "QuelvarModuleObjectGoesHere";
+    TJson frame = reportHead(withCanvases);
+    frame[standIn] = TJson::object();
+    const QByteArray document = TTemplateManager::XMLToBytes(*TTemplateManager::JSONToXML(frame));
+    const QByteArray standInLine = QByteArray("  <") + QByteArray::fromStdString(standIn) + " />\n";
+    const qsizetype at = document.lastIndexOf(standInLine);
+    if (at < 0)
+        throw EPropExplorerError(QStringLiteral("The report's frame lost its place for the module"));
+    TChunkedReportFile xml(filenm);
+    xml.append(document.constData(), size_t(at));
+    std::string piece;
+    writeItemXml(xml, piece, &root, m_filterMode, 0, "ModuleObject", 1);
+    const QByteArray foot = document.sliced(at + standInLine.size());
+    xml.append(foot.constData(), size_t(foot.size()));
+    xml.commit();
 }

@@ -113,6 +113,8 @@ private:
     TJson reportHead(bool withCanvases) const;
     // GetReportData written as compact JSON, item by item.
     void writeReportJsonFile(const QString &filenm, bool withCanvases) const;
+    // GetReportData written as XML, item by item, as the whole document would be written.
+    void writeReportXmlFile(const QString &filenm, bool withCanvases) const;
     QString filterModeText() const;
     // wanted, or the first of its free names ("_2", "_3" before ".png") when a
     // file, another canvas's name of planned or a picture of this export has it.

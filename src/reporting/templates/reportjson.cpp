@@ -1,6 +1,7 @@
 // Report data from objects (their Q_PROPERTYs) and report data as XML.
 
 #include "reporting/reportingerrors.h"
+#include "reporting/templates/reportxmlstream.h"
 #include "reporting/templates/templatemanager.h"
 
 #include "core/text/stringcollection.h"
@@ -14,8 +15,11 @@
 
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <cctype>
 #include <sstream>
+#include <string>
+#include <string_view>
 
 namespace {
 
@@ -175,6 +179,15 @@ std::string xmlName(const std::string &key)
     return name;
 }
 
+// Whether xmlSafe hands the text back as it is: printable ASCII, tab, line feed, carriage return.
+bool plainXmlAscii(std::string_view utf8)
+{
+    return std::all_of(utf8.begin(), utf8.end(), [](char c) {
+        const auto u = static_cast<unsigned char>(c);
+        return (u >= 0x20 && u < 0x80) || c == '\t' || c == '\n' || c == '\r';
+    });
+}
+
 std::string scalarText(const TJson &v)
 {
     switch (v.type()) {
@@ -182,8 +195,10 @@ std::string scalarText(const TJson &v)
         return v.get<bool>() ? "True" : "False";
     case TJson::value_t::null:
         return {};
-    case TJson::value_t::string:
-        return xmlSafe(v.get_ref<const std::string &>());
+    case TJson::value_t::string: {
+        const std::string &text = v.get_ref<const std::string &>();
+        return plainXmlAscii(text) ? text : xmlSafe(text);
+    }
     case TJson::value_t::number_integer:
     case TJson::value_t::number_unsigned:
     case TJson::value_t::number_float:
@@ -226,7 +241,141 @@ void fillArray(pugi::xml_node node, const TJson &array)
         fillItem(node.append_child("item"), element);
 }
 
+// The text of a scalar as the document writer escapes it: in an attribute
+// value "&", "<", the quote and tab, line feed and carriage return (as
+// "&#09;", "&#10;", "&#13;"); in element text "&", "<" and ">".
+void appendEscaped(std::string &out, std::string_view text, bool attribute)
+{
+    size_t from = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        const char *escape = nullptr;
+        switch (c) {
+        case '&': escape = "&amp;"; break;
+        case '<': escape = "&lt;"; break;
+        case '>': escape = attribute ? nullptr : "&gt;"; break;
+        case '"': escape = attribute ? "&quot;" : nullptr; break;
+        case '\t': escape = attribute ? "&#09;" : nullptr; break;
+        case '\n': escape = attribute ? "&#10;" : nullptr; break;
+        case '\r': escape = attribute ? "&#13;" : nullptr; break;
+        default: break;
+        }
+        if (!escape)
+            continue;
+        out.append(text.substr(from, i - from));
+        out.append(escape);
+        from = i + 1;
+    }
+    out.append(text.substr(from));
+}
+
+void appendIndent(std::string &out, unsigned depth)
+{
+    out.append(size_t(depth) * 2, ' ');
+}
+
+void appendScalarText(std::string &out, const TJson &v, bool attribute)
+{
+    if (v.is_string()) {
+        const std::string &text = v.get_ref<const std::string &>();
+        if (plainXmlAscii(text)) {
+            appendEscaped(out, text, attribute);
+            return;
+        }
+    }
+    appendEscaped(out, scalarText(v), attribute);
+}
+
+void appendArrayItems(std::string &out, const TJson &array, unsigned depth);
+
+// The start tag of an object's element and its child elements; closed when it has none.
+// Returns whether the element is still open.
+bool appendObjectOpening(std::string &out, std::string_view name, const TJson &object, unsigned depth, bool keepOpen)
+{
+    appendIndent(out, depth);
+    out += '<';
+    out.append(name);
+    bool anyChild = false;
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        if (it.value().is_structured()) {
+            anyChild = true;
+            continue;
+        }
+        out += ' ';
+        out.append(xmlName(it.key()));
+        out.append("=\"");
+        appendScalarText(out, it.value(), true);
+        out += '"';
+    }
+    if (!anyChild && !keepOpen) {
+        out.append(" />\n");
+        return false;
+    }
+    out.append(">\n");
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        const TJson &v = it.value();
+        if (v.is_structured())
+            AppendJSONAsXMLElement(out, xmlName(it.key()), v, depth + 1);
+    }
+    return true;
+}
+
+void appendArrayItems(std::string &out, const TJson &array, unsigned depth)
+{
+    for (const TJson &element : array)
+        AppendJSONAsXMLElement(out, "item", element, depth);
+}
+
 } // namespace
+
+void AppendXMLEndTag(std::string &out, std::string_view name, unsigned depth)
+{
+    appendIndent(out, depth);
+    out.append("</");
+    out.append(name);
+    out.append(">\n");
+}
+
+void AppendJSONAsXMLStartTag(std::string &out, std::string_view name, const TJson &object,
+                                               unsigned depth)
+{
+    if (!object.is_object())
+        throw EReportError(QStringLiteral("Unknown/Unhandled JSON type encountered!"));
+    appendObjectOpening(out, name, object, depth, true);
+}
+
+void AppendJSONAsXMLElement(std::string &out, std::string_view name, const TJson &value,
+                                              unsigned depth)
+{
+    if (value.is_object()) {
+        if (appendObjectOpening(out, name, value, depth, false))
+            AppendXMLEndTag(out, name, depth);
+        return;
+    }
+    appendIndent(out, depth);
+    out += '<';
+    out.append(name);
+    if (value.is_array()) {
+        if (value.empty()) {
+            out.append(" />\n");
+            return;
+        }
+        out.append(">\n");
+        appendArrayItems(out, value, depth + 1);
+        AppendXMLEndTag(out, name, depth);
+        return;
+    }
+    // Only array items are elements of a scalar: a text, or nothing for null.
+    if (value.is_null()) {
+        out.append(" />\n");
+        return;
+    }
+    out += '>';
+    appendScalarText(out, value, false);
+    out.append("</");
+    out.append(name);
+    out.append(">\n");
+}
 
 TJson TTemplateManager::ObjectToJSON(const QObject *obj)
 {

@@ -7,6 +7,7 @@
 #include "model/tree/moduleobject.h"
 #include "model/tree/moduleproperty.h"
 #include "oracleapi/api/formsapi.h"
+#include "reporting/exportbuilder/exportbuilder.h"
 #include "reporting/templates/reportingsysteminfo.h"
 #include "test_support.h"
 
@@ -15,6 +16,8 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QRegularExpression>
+
+#include <pugixml.hpp>
 
 #include <gtest/gtest.h>
 
@@ -263,6 +266,42 @@ TEST_F(ExporterTest, JsonAndXmlReportsListThePicturesWrittenBesideThem)
     plain.ExportTo(bare);
     EXPECT_FALSE(readJson(bare).contains("HasCanvases"));
     EXPECT_FALSE(QFileInfo::exists(out(QStringLiteral("bare_MAIN_CANVAS.png"))));
+}
+
+// Without the line of the report's moment, which two writes of one report do not share.
+QByteArray withoutSystemInfo(QByteArray xml)
+{
+    const qsizetype from = xml.indexOf("\n  <SystemInfo ");
+    if (from >= 0)
+        xml.remove(from, xml.indexOf('\n', from + 1) - from);
+    return xml;
+}
+
+// The XML and text reports, written item by item, are byte for byte what the
+// whole report data and the whole built text give, in every filter mode.
+TEST_F(ExporterTest, ReportsWrittenItemByItemAreTheWholeReports)
+{
+    loadedOrders(QStringLiteral("r.xml"));
+    for (const TOraclePropertyFilterMode mode : {efmAll, efmChangedPropsOnly, efmObjectsOnly}) {
+        SCOPED_TRACE(int(mode));
+        exporter.SetFilterMode(mode);
+        const QString xml = out(QStringLiteral("r.xml"));
+        exporter.ExportTo(xml);
+        const QByteArray whole = TTemplateManager::XMLToBytes(*TTemplateManager::JSONToXML(exporter.GetReportData(true)));
+        const QByteArray written = testsupport::readAll(xml);
+        ASSERT_TRUE(written.contains("  <ModuleObject Index=\"0\""));
+        EXPECT_EQ(withoutSystemInfo(written).toStdString(), withoutSystemInfo(whole).toStdString());
+
+        const QString txt = out(QStringLiteral("r.txt"));
+        exporter.ExportTo(txt);
+        const QString text = QString::fromUtf8(testsupport::readAll(txt));
+        TExportBuilder builder;
+        builder.LoadDefaultTemplate(QStringLiteral("PropExplorer.txt"));
+        PropExplorerAddRows(builder, exporter.ModuleLoader().ModuleObject(), mode, false);
+        const QString rows = builder.GetText();
+        ASSERT_GT(rows.size(), 1000);
+        EXPECT_TRUE(text.contains(rows));
+    }
 }
 
 // Whatever has a picture's name (a folder, a file of the user's, a picture of
