@@ -685,6 +685,8 @@ void TFramePowerSearch::fileChanged(TPowerSearchSignalEventType sigevnt, TOracle
         }
         break;
     case pseDeleted:
+        // The file goes, and the earlier result it kept aside with it.
+        m_staleFiles.remove(modobj);
         if (TPowerSearchRow *row = m_model->fileRow(modobj))
             m_model->removeRow(row);
         break;
