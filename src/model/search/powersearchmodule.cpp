@@ -360,7 +360,7 @@ void TOraclePowerSearchModule::ResetItem()
     m_passedOver = false;
     if (m_loader)
         m_loader->SetOnModuleChanged(nullptr);
-    m_loader.reset();
+    m_retiredLoader = std::move(m_loader);
     m_stamp = FileStamp();
     m_copyStamp = FileStamp();
     // The next run searches the source again, not the copy this run saved.
@@ -373,6 +373,11 @@ void TOraclePowerSearchModule::ResetItem()
     m_objectsSearched = 0;
     m_propertiesSearched = 0;
     SetState(pisNone, QString(), QString());
+}
+
+void TOraclePowerSearchModule::ReleaseRetiredResult()
+{
+    m_retiredLoader.reset();
 }
 
 void TOraclePowerSearchModule::ReleaseResult()

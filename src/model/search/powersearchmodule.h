@@ -114,7 +114,13 @@ public:
     QString GetStateImageFilename() const;
 
     void ProcessItem();
+    // Readies the file for another search. The earlier result tree is kept aside
+    // (not freed) until ReleaseRetiredResult: a page may keep showing rows on it
+    // and let go of many files' rows in one step instead of one file at a time.
+    // The next reset frees a tree still kept aside.
     void ResetItem();
+    // Frees the result tree the last reset kept aside.
+    void ReleaseRetiredResult();
     // Lets go of the file's result tree once it is no longer needed (its report
     // was written): the state, the counts and the texts of the row stay.
     void ReleaseResult();
@@ -188,6 +194,8 @@ private:
     // Edits this item makes while it searches are its own: no signals for them.
     bool m_searching = false;
     std::unique_ptr<TPowerSearchLoader> m_loader;
+    // The result tree of the search before the last reset, until released.
+    std::unique_ptr<TPowerSearchLoader> m_retiredLoader;
     // The byte scan of the file, when the engine's workers made it ahead of this item.
     std::optional<TPowerSearchScanResult> m_prefetched;
     // Made on first use: most files of a run never need it.

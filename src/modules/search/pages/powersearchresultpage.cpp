@@ -57,6 +57,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPersistentModelIndex>
+#include <QPoint>
 #include <QResizeEvent>
 #include <QSet>
 #include <QSignalBlocker>
@@ -82,6 +83,18 @@ constexpr qint64 PendingSliceMs = 40;
 // Rows removed in more runs of neighbours than this go in one reset of the rows:
 // each removal costs the tree and the sorting proxy a pass over what they hold.
 constexpr qsizetype RemovalRunsBeforeReset = 32;
+// The rows of files a refresh searched again are replaced together, at most
+// about this often, and never sooner after the last replacement than a few times
+// what it took: each replacement costs the tree a pass over every row it shows.
+constexpr int StaleRowsMinIntervalMs = 200;
+constexpr qint64 StaleRowsCostFactor = 3;
+// More files than this have their old rows replaced with the tree's open rows
+// let go of first: each removal otherwise passes over all of them.
+constexpr qsizetype StaleFilesBeforeCollapse = 2;
+// A replacement adds the new rows in the same step, for up to this long: rows
+// added a slice at a time would have the tree lay out every row after each
+// slice, and the run waits for the window's turn before each file it searches again.
+constexpr qint64 StaleRowsInsertMs = 400;
 
 } // namespace
 
@@ -253,6 +266,9 @@ void TFramePowerSearch::DoInit()
     m_pendingTimer->setSingleShot(true);
     m_pendingTimer->setInterval(0);
     connect(m_pendingTimer, &QTimer::timeout, this, &TFramePowerSearch::insertPendingRows);
+    m_staleTimer = new QTimer(this);
+    m_staleTimer->setSingleShot(true);
+    connect(m_staleTimer, &QTimer::timeout, this, &TFramePowerSearch::replaceStaleRows);
     createActions();
     buildLayout();
 
@@ -302,6 +318,7 @@ void TFramePowerSearch::DoCleanup()
     m_pending.clear();
     if (m_model)
         m_model->clear();
+    releaseStaleFiles();
     TApplicationFrame::DoCleanup();
 }
 
@@ -546,6 +563,7 @@ void TFramePowerSearch::searchStarted()
 
 void TFramePowerSearch::searchEnded()
 {
+    replaceStaleRows();
     updateButtons();
     if (m_initialFinish) {
         // A refresh ended: the actions follow once the run has let go of the files.
@@ -587,6 +605,7 @@ void TFramePowerSearch::searchEnded()
 
 void TFramePowerSearch::searchStopped()
 {
+    replaceStaleRows();
     // What the run found stays on the page; the task panel says that it was stopped.
     if (!m_initialFinish) {
         m_initialFinish = true;
@@ -643,14 +662,31 @@ void TFramePowerSearch::fileChanged(TPowerSearchSignalEventType sigevnt, TOracle
             m_model->rowChanged(row);
         break;
     case pseCompleted:
-        showFileResults(modobj);
+        if (const auto stale = m_staleFiles.find(modobj); stale != m_staleFiles.end()) {
+            stale.value() = true;
+            scheduleStaleRows();
+        } else {
+            showFileResults(modobj);
+        }
         break;
     case pseReseted:
+        // The run searches the file again. Its rows stay on the earlier result,
+        // which the file keeps aside, until the next replacement takes them with
+        // those of the other files searched meanwhile. A result kept aside by an
+        // earlier reset goes before this reset replaces it.
+        if (m_staleFiles.contains(modobj))
+            replaceStaleRows();
         dropPendingRows(modobj);
-        if (TPowerSearchRow *row = m_model->fileRow(modobj))
-            m_model->removeChildren(row);
+        if (TPowerSearchRow *row = m_model->fileRow(modobj); row && !row->Children.empty()) {
+            m_staleFiles.insert(modobj, false);
+            scheduleStaleRows();
+        } else {
+            modobj->ReleaseRetiredResult();
+        }
         break;
     case pseDeleted:
+        // The file goes, and the earlier result it kept aside with it.
+        m_staleFiles.remove(modobj);
         if (TPowerSearchRow *row = m_model->fileRow(modobj))
             m_model->removeRow(row);
         break;
@@ -712,9 +748,14 @@ void TFramePowerSearch::queueChildren(TPowerSearchRow *row, TOracleModuleBase *i
 
 void TFramePowerSearch::insertPendingRows()
 {
+    insertPendingRowsFor(PendingSliceMs);
+}
+
+void TFramePowerSearch::insertPendingRowsFor(qint64 sliceMs)
+{
     QElapsedTimer clock;
     clock.start();
-    while (!m_pending.empty() && clock.elapsed() < PendingSliceMs) {
+    while (!m_pending.empty() && clock.elapsed() < sliceMs) {
         TPendingRows &entry = m_pending.front();
         // A row removed meanwhile takes the rows that were to come below it along.
         TPowerSearchRow *parent = m_model->rowById(entry.parentId);
@@ -759,6 +800,12 @@ void TFramePowerSearch::forgetPendingItem(TOracleModuleBase *item)
 
 void TFramePowerSearch::showFileResults(TOraclePowerSearchModule *file)
 {
+    queueFileResults(file);
+    insertPendingRows();
+}
+
+void TFramePowerSearch::queueFileResults(TOraclePowerSearchModule *file)
+{
     TPowerSearchRow *row = m_model->fileRow(file);
     if (!row)
         row = m_model->addFileRow(file);
@@ -775,7 +822,82 @@ void TFramePowerSearch::showFileResults(TOraclePowerSearchModule *file)
         }
     }
     m_model->rowChanged(row);
-    insertPendingRows();
+}
+
+void TFramePowerSearch::scheduleStaleRows()
+{
+    if (m_staleTimer->isActive())
+        return;
+    const qint64 gap = std::max<qint64>(StaleRowsMinIntervalMs, StaleRowsCostFactor * m_staleCostMs);
+    const qint64 sinceLast = m_staleClock.isValid() ? m_staleClock.elapsed() : 0;
+    m_staleTimer->start(int(std::clamp<qint64>(gap - sinceLast, 0, gap)));
+}
+
+void TFramePowerSearch::replaceStaleRows()
+{
+    m_staleTimer->stop();
+    if (m_staleFiles.isEmpty())
+        return;
+    QElapsedTimer clock;
+    clock.start();
+    const QHash<TOraclePowerSearchModule *, bool> stale = std::exchange(m_staleFiles, {});
+    std::vector<TPowerSearchRow *> rows;
+    for (auto it = stale.cbegin(); it != stale.cend(); ++it)
+        if (TPowerSearchRow *row = m_model->fileRow(it.key()); row && !row->Children.empty())
+            rows.push_back(row);
+    if (qsizetype(rows.size()) > StaleFilesBeforeCollapse) {
+        // Every removal makes the sorting proxy go through each row the tree holds
+        // open, and the tree holds open nearly every row with rows below it. The
+        // tree lets go of them first and opens those still there again after, and
+        // the row at the top comes back by row id. The selection follows the
+        // removals itself: a refresh leaves it on the file rows, a few ranges.
+        const quint64 topId = [this] {
+            const TPowerSearchRow *top = m_model->rowAt(m_filter->mapToSource(m_tree->indexAt(QPoint(0, 0))));
+            return top ? top->Id : quint64(0);
+        }();
+        const quint64 topFileId = [this, topId] {
+            const TPowerSearchRow *top = m_model->rowById(topId);
+            const TPowerSearchRow *file = top ? m_model->fileRow(top->File) : nullptr;
+            return file ? file->Id : quint64(0);
+        }();
+        const std::vector<quint64> expanded = expandedRowIds();
+        {
+            const QSignalBlocker quiet(m_tree);
+            m_tree->collapseAll();
+        }
+        for (TPowerSearchRow *row : rows)
+            m_model->removeChildren(row);
+        expandRowsById(expanded);
+        const TPowerSearchRow *top = m_model->rowById(topId);
+        if (!top)
+            top = m_model->rowById(topFileId);
+        if (top)
+            m_tree->scrollTo(m_filter->mapFromSource(m_model->indexOf(top)), QAbstractItemView::PositionAtTop);
+    } else {
+        for (TPowerSearchRow *row : rows)
+            m_model->removeChildren(row);
+    }
+    // No row shows the earlier results any more: the files may free them. Those
+    // the run has searched again show their new results.
+    for (auto it = stale.cbegin(); it != stale.cend(); ++it) {
+        it.key()->ReleaseRetiredResult();
+        if (it.value())
+            queueFileResults(it.key());
+        else if (TPowerSearchRow *row = m_model->fileRow(it.key()))
+            m_model->rowChanged(row);
+    }
+    insertPendingRowsFor(StaleRowsInsertMs);
+    m_staleCostMs = clock.elapsed();
+    m_staleClock.start();
+    postUpdateButtons();
+}
+
+void TFramePowerSearch::releaseStaleFiles()
+{
+    m_staleTimer->stop();
+    for (auto it = m_staleFiles.cbegin(); it != m_staleFiles.cend(); ++it)
+        it.key()->ReleaseRetiredResult();
+    m_staleFiles.clear();
 }
 
 // --- filter, view and sorting ----------------------------------------------------------
@@ -854,6 +976,9 @@ void TFramePowerSearch::rebuild()
 {
     m_pending.clear();
     m_model->clear();
+    // The rows on the results a refresh replaced are gone; the files searched
+    // again meanwhile get their rows below, the others when they complete.
+    releaseStaleFiles();
     m_currentRowId = 0;
     sizeColumns();
     for (TOraclePowerSearchModule *file : m_module->Search()->Modules()) {
@@ -1080,7 +1205,8 @@ bool TFramePowerSearch::awaitsRefresh(const TPowerSearchRow *row) const
 {
     // The rows of a file that a running refresh is about to search again go with
     // its earlier results: no viewer edits them meanwhile.
-    return row && row->File && row->File->RefreshRequested() && engineRunning();
+    return row && row->File
+           && ((row->File->RefreshRequested() && engineRunning()) || m_staleFiles.contains(row->File));
 }
 
 void TFramePowerSearch::OpenHit(const TPowerSearchRow *row)

@@ -6,6 +6,8 @@
 #include "shell/pages/framebars.h"
 #include "shell/resources/diskchangequestion.h"
 
+#include <QElapsedTimer>
+#include <QHash>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -172,9 +174,18 @@ private:
     QString filterSubtitle() const;
     void fileChanged(TPowerSearchSignalEventType sigevnt, TOraclePowerSearchModule *modobj, TOracleModuleBase *itmobj);
     void showFileResults(TOraclePowerSearchModule *file);
+    // The file's result rows queued to be added below its row, its old rows gone.
+    void queueFileResults(TOraclePowerSearchModule *file);
+    // The files a refresh searched again keep their rows on their earlier results
+    // until these are replaced, many files at a time.
+    void scheduleStaleRows();
+    void replaceStaleRows();
+    // Lets the files free their earlier results once no row shows them.
+    void releaseStaleFiles();
     void addChildren(TPowerSearchRow *row, TOracleModuleBase *item);
     void queueChildren(TPowerSearchRow *row, TOracleModuleBase *item);
     void insertPendingRows();
+    void insertPendingRowsFor(qint64 sliceMs);
     void dropPendingRows(const TOraclePowerSearchModule *file);
     void forgetPendingItem(TOracleModuleBase *item);
     void rebuild();
@@ -277,4 +288,11 @@ private:
     };
     std::deque<TPendingRows> m_pending;
     QTimer *m_pendingTimer = nullptr;
+    // The files searched again whose rows still show their earlier results, and
+    // whether the run has completed them since.
+    QHash<TOraclePowerSearchModule *, bool> m_staleFiles;
+    QTimer *m_staleTimer = nullptr;
+    // When the last replacement of such rows ended and how long it took.
+    QElapsedTimer m_staleClock;
+    qint64 m_staleCostMs = 0;
 };
