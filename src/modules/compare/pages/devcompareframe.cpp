@@ -197,6 +197,7 @@ void TFrameDevCompare::createActions()
     connect(acOptionShowQuickPath, &QAction::toggled, this, [this](bool on) { m_pnPath->setVisible(on); });
     connect(acOptionShowEditor, &QAction::toggled, this, [this] { updateEditorVisibility(); });
     connect(acCloseDialogs, &QAction::triggered, this, [this] {
+        StopExpandAll();
         if (m_findDialog)
             m_findDialog->Close();
     });
@@ -236,6 +237,7 @@ void TFrameDevCompare::createLayout()
     m_tree = new QTreeView(ClientWidget());
     m_tree->setObjectName(QStringLiteral("vt"));
     m_model = new TDevCompareTreeModel(m_tree);
+    m_model->setFileHold([this](const TOracleModuleComparerFile *file) { return holdsFile(file); });
     m_tree->setModel(m_model);
     m_delegate = new TDevCompareTreeDelegate(m_tree, m_model);
     m_tree->setItemDelegate(m_delegate);
@@ -292,18 +294,14 @@ void TFrameDevCompare::createLayout()
         m_tree->expand(m_tree->selectionModel()->selectedRows().value(0));
         updateSidebarButtons();
     });
-    connect(m_sbExpandAll, &QToolButton::clicked, this, [this] {
-        const QModelIndex first = m_tree->selectionModel()->selectedRows().value(0);
-        // Every row below is to be shown: the files below get their rows first.
-        m_model->fetchAll(first);
-        m_tree->expandRecursively(first);
-        updateSidebarButtons();
-    });
+    connect(m_sbExpandAll, &QToolButton::clicked, this,
+            [this] { ExpandAll(m_tree->selectionModel()->selectedRows().value(0)); });
     connect(m_sbCollapse, &QToolButton::clicked, this, [this] {
         m_tree->collapse(m_tree->selectionModel()->selectedRows().value(0));
         updateSidebarButtons();
     });
     connect(m_sbCollapseAll, &QToolButton::clicked, this, [this] {
+        StopExpandAll();
         const QModelIndex first = m_tree->selectionModel()->selectedRows().value(0);
         QList<QModelIndex> pending{first};
         while (!pending.isEmpty()) {
@@ -328,6 +326,12 @@ void TFrameDevCompare::createLayout()
         updateSidebarButtons();
     });
     connect(m_tree, &QTreeView::collapsed, this, [this] { updateSidebarButtons(); });
+    // A file shown is the last to be let go of, a file collapsed the first.
+    connect(m_tree, &QTreeView::expanded, this, [this](const QModelIndex &index) { m_model->fileShown(index); });
+    connect(m_tree, &QTreeView::collapsed, this, [this](const QModelIndex &index) { m_model->fileHidden(index); });
+    // A file let go of shows its row closed: an open row would make its rows again.
+    connect(m_model, &TDevCompareTreeModel::fileReleased, this,
+            [this](const QModelIndex &index) { m_tree->collapse(index); });
     // Rows shown by an expansion may have longer names.
     connect(m_tree, &QTreeView::expanded, this, [this] { FitColumnsSoon(); });
     connect(m_tree->header(), &QHeaderView::sectionResized, this,
@@ -371,6 +375,7 @@ void TFrameDevCompare::DoInit()
         auto &routes = DevCompareViewerRoutes();
         if (!routes.showProperty)
             return;
+        viewerOpenedFor(m_editor->CompareObject());
         if (auto *prop = dynamic_cast<TOracleModuleProperty *>(object))
             routes.showProperty(m_module, prop, 0);
         else if (auto *line = dynamic_cast<TOracleModuleLine *>(object))
@@ -451,6 +456,8 @@ void TFrameDevCompare::DoCleanup()
 
 void TFrameDevCompare::DetachFromEngine()
 {
+    StopExpandAll();
+    m_viewedFiles.clear();
     m_detached = true;
     if (m_editor)
         m_editor->setCompareObject(nullptr);
@@ -685,6 +692,9 @@ void TFrameDevCompare::ShowModule()
                 for (QAction *a : m_filterGroup->actions())
                     a->setChecked(false);
         }
+        // The page keeps the files it shows within the budget the run kept them in.
+        if (const auto *directories = dynamic_cast<const TOracleModuleComparerDirectories *>(e))
+            m_model->setKeptByteBudget(directories->keptByteBudget());
         BuildTree();
     } else {
         setSubTitle2(QStringLiteral("Extracted 0 Objects / 0 Properties in %1ms.").arg(e->ExecutionTime()));
@@ -738,6 +748,8 @@ void TFrameDevCompare::BuildTree()
     TOracleModuleComparerBaseHandler *e = engine();
     if (!e || !e->ModuleObject())
         return;
+    StopExpandAll();
+    m_viewedFiles.clear();
     if (m_editor)
         m_editor->setCompareObject(nullptr);
     m_currentRow = 0;
@@ -813,6 +825,7 @@ void TFrameDevCompare::focusChanged()
     if (id == m_currentRow && id != 0)
         return;
     m_currentRow = id;
+    m_model->fileShown(current);
     m_currentItems.clear();
     if (const TOracleModuleComparerBase *node = m_model->nodeAt(current))
         for (int side = omotOld; side <= omotBase; ++side)
@@ -902,14 +915,18 @@ void TFrameDevCompare::OpenRowViewer(const QModelIndex &index)
     TOracleModuleComparerCanvas *canvas = dynamic_cast<TOracleModuleComparerCanvas *>(node);
     if (!canvas && object && engine())
         engine()->TryGetCanvasForObject(object, canvas);
-    if (canvas && DevCompareViewerRoutes().showCanvas)
+    if (canvas && DevCompareViewerRoutes().showCanvas) {
+        viewerOpenedFor(node);
         DevCompareViewerRoutes().showCanvas(m_module, canvas);
+    }
 }
 
 void TFrameDevCompare::ShowPropView(TOracleModuleComparerProperty *prop)
 {
-    if (prop && DevCompareViewerRoutes().showDifference)
+    if (prop && DevCompareViewerRoutes().showDifference) {
+        viewerOpenedFor(prop);
         DevCompareViewerRoutes().showDifference(m_module, prop, 0);
+    }
 }
 
 void TFrameDevCompare::ShowPropLineView(TOracleModuleComparerBase *line)
@@ -917,6 +934,7 @@ void TFrameDevCompare::ShowPropLineView(TOracleModuleComparerBase *line)
     auto *compareLine = dynamic_cast<TOracleModuleComparerLine *>(line);
     if (!compareLine || !DevCompareViewerRoutes().showDifference)
         return;
+    viewerOpenedFor(compareLine);
     const TOracleModuleLine *moduleLine = compareLine->GetAnyLine();
     DevCompareViewerRoutes().showDifference(m_module, compareLine->ParentProperty(),
                                             moduleLine ? moduleLine->Line() : 0);
@@ -1094,12 +1112,20 @@ bool TFrameDevCompare::FindFromEnd(const QString &text, bool caseSensitive, bool
 
 void TFrameDevCompare::FindNext()
 {
-    find(true, false);
+    findAgain(false);
 }
 
 void TFrameDevCompare::FindPrevious()
 {
-    find(false, false);
+    findAgain(true);
+}
+
+void TFrameDevCompare::findAgain(bool backwards)
+{
+    // As the bar does: a miss goes on from the other end once, and the outcome shows
+    // in the bar (or on a panel without one).
+    FindAgainWrapping(*this, m_findDialog, m_find.text, backwards,
+                      [this, backwards](bool fromEdge) { return find(!backwards, fromEdge); });
 }
 
 bool TFrameDevCompare::rowMatches(const QModelIndex &index) const
@@ -1146,8 +1172,11 @@ bool TFrameDevCompare::enterRow(const QModelIndex &index) const
     // below a hidden row nothing is shown, so nothing is made.
     if (rowHidden(index))
         return false;
-    if (m_model->canFetchMore(index))
+    if (m_model->canFetchMore(index)) {
         m_model->fetchMore(index);
+        // A walk over many files keeps no more of them than the budget allows.
+        m_model->releaseBeyondBudget();
+    }
     return m_model->rowCount(index) > 0;
 }
 
@@ -1196,6 +1225,13 @@ bool TFrameDevCompare::find(bool forward, bool fromStart)
                 }
         return false;
     }
+    // A search from the other end right after a miss of the same text stops where
+    // the miss began: the rows after it were searched already.
+    const bool wrapping = fromStart && m_missedFind.valid && m_missedFind.forward == forward
+                          && m_missedFind.text == m_find.text && m_missedFind.caseSensitive == m_find.caseSensitive
+                          && m_missedFind.objectNamesOnly == m_find.objectNamesOnly;
+    const QPersistentModelIndex stopAt = wrapping ? m_missedFind.origin : QPersistentModelIndex();
+    m_missedFind.valid = false;
     QModelIndex at;
     if (fromStart) {
         // The first visible row (the last one backwards) is tested too.
@@ -1212,6 +1248,10 @@ bool TFrameDevCompare::find(bool forward, bool fromStart)
         if (!at.isValid())
             at = firstVisibleRow();
     }
+    if (fromStart && stopAt.isValid() && at == QModelIndex(stopAt)) {
+        QApplication::beep();
+        return false;
+    }
     for (QModelIndex next = nextVisible(at, forward); next.isValid(); next = nextVisible(next, forward)) {
         if (rowMatches(next)) {
             m_tree->setCurrentIndex(next);
@@ -1220,7 +1260,12 @@ bool TFrameDevCompare::find(bool forward, bool fromStart)
             m_tree->setFocus();
             return true;
         }
+        if (stopAt.isValid() && next == QModelIndex(stopAt))
+            break;
     }
+    if (!fromStart && at.isValid())
+        m_missedFind = {QPersistentModelIndex(at), m_find.text, m_find.caseSensitive, m_find.objectNamesOnly, forward,
+                        true};
     QApplication::beep();
     return false;
 }
@@ -1380,6 +1425,8 @@ void TFrameDevCompare::Reload()
         return;
     if (!m_module->CloseAllIfCanExcept(this))
         return;
+    StopExpandAll();
+    m_viewedFiles.clear();
     if (m_editor)
         m_editor->setCompareObject(nullptr);
     m_currentRow = 0;
@@ -1611,4 +1658,108 @@ bool TFrameDevCompare::eventFilter(QObject *watched, QEvent *event)
         }
     }
     return TApplicationFrame::eventFilter(watched, event);
+}
+
+// --- files kept loaded, Expand All
+
+bool TFrameDevCompare::holdsFile(const TOracleModuleComparerFile *file) const
+{
+    if (TDevCompareTreeModel::fileOf(m_model->nodeAt(m_tree->currentIndex())) == file)
+        return true;
+    if (m_editor && TDevCompareTreeModel::fileOf(m_editor->CompareObject()) == file)
+        return true;
+    if (!m_viewedFiles.contains(file) || !m_module)
+        return false;
+    // A viewer opened from the file's rows reads its trees while it is open.
+    for (const TApplicationFrame *frame : m_module->Frames())
+        if (frame != this)
+            return true;
+    return false;
+}
+
+void TFrameDevCompare::viewerOpenedFor(const TOracleModuleComparerBase *node)
+{
+    const TOracleModuleComparerFile *file = TDevCompareTreeModel::fileOf(node);
+    if (file && !m_viewedFiles.contains(file))
+        m_viewedFiles << file;
+}
+
+void TFrameDevCompare::ExpandAll(const QModelIndex &index)
+{
+    StopExpandAll();
+    const QModelIndex first = index.siblingAtColumn(0);
+    if (!first.isValid())
+        return;
+    // Below a folder: the folders open now, the files are queued.
+    QList<QModelIndex> pending{first};
+    while (!pending.isEmpty()) {
+        const QModelIndex row = pending.takeFirst();
+        const auto *file = dynamic_cast<const TOracleModuleComparerFile *>(m_model->nodeAt(row));
+        if (file && file->ParentDirectory()) {
+            m_expandAllPending << QPersistentModelIndex(row);
+            continue;
+        }
+        if (!dynamic_cast<const TOracleModuleComparerDirectory *>(m_model->nodeAt(row))) {
+            // Rows of one file (or of a file compare): everything below at once.
+            m_model->fetchAll(row);
+            m_tree->expandRecursively(row);
+            continue;
+        }
+        m_tree->expand(row);
+        for (int r = m_model->rowCount(row); r-- > 0;)
+            pending.prepend(m_model->index(r, 0, row));
+    }
+    if (m_expandAllPending.isEmpty()) {
+        updateSidebarButtons();
+        return;
+    }
+    m_expandAllPanel = ShowFrameMessage(fmtWarning, QStringLiteral("Expanding all rows .."),
+                                        QStringLiteral("The files open one after the other; Escape stops."), 0);
+    if (m_expandAllPanel) {
+        m_expandAllPanel->AddButton(QStringLiteral("Abort"), 24, [this] { StopExpandAll(); });
+        m_expandAllPanel->relayout();
+    }
+    QTimer::singleShot(0, this, [this, run = m_expandAllRun] {
+        if (run == m_expandAllRun)
+            expandAllStep();
+    });
+}
+
+void TFrameDevCompare::expandAllStep()
+{
+    if (m_expandAllPending.isEmpty())
+        return;
+    const QModelIndex row = m_expandAllPending.takeFirst();
+    if (row.isValid()) {
+        if (m_model->canFetchMore(row))
+            m_model->fetchMore(row);
+        // The files beyond the budget go before the view lays out the new rows.
+        m_model->releaseBeyondBudget();
+        m_tree->expandRecursively(row);
+        FitColumnsSoon();
+    }
+    const int left = int(m_expandAllPending.size());
+    if (ExpandAllStepHook)
+        ExpandAllStepHook(left);
+    if (m_expandAllPending.isEmpty()) {
+        StopExpandAll();
+        return;
+    }
+    // The next file after the events that came meanwhile (keys, paints).
+    QTimer::singleShot(0, this, [this, run = m_expandAllRun] {
+        if (run == m_expandAllRun)
+            expandAllStep();
+    });
+}
+
+void TFrameDevCompare::StopExpandAll()
+{
+    // A step already asked for belongs to the run stopped now.
+    ++m_expandAllRun;
+    m_expandAllPending.clear();
+    if (m_expandAllPanel)
+        m_expandAllPanel->release();
+    m_expandAllPanel = nullptr;
+    if (m_sbExpandAll)
+        updateSidebarButtons();
 }

@@ -8,6 +8,7 @@
 
 #include <QList>
 #include <QMetaObject>
+#include <QPersistentModelIndex>
 #include <QPointer>
 #include <QString>
 
@@ -27,10 +28,12 @@ class TDevCompareTreeDelegate;
 class TDevCompareTreeModel;
 class TFrameDevCompareEditor;
 class THTMLPanel;
+class TApplicationFrameMessage;
 class TOracleModuleBase;
 class TOracleModuleComparerBase;
 class TOracleModuleComparerBaseHandler;
 class TOracleModuleComparerCanvas;
+class TOracleModuleComparerFile;
 class TOracleModuleComparerProgress;
 class TOracleModuleComparerProperty;
 class TOracleModuleLoader;
@@ -163,6 +166,17 @@ public:
     // The loader of a side of a compared file with unsaved changes, else nullptr.
     static TOracleModuleLoader *ChangedLoaderOf(const TOracleModuleComparerBase *node, int column);
 
+    // Expands every row below index. Below a folder the folders open at once and the
+    // files one per turn of the event loop, so that the window answers meanwhile and
+    // the files beyond the byte budget are let go of as later ones open; Escape or the
+    // panel's "Abort" stops it.
+    void ExpandAll(const QModelIndex &index);
+    void StopExpandAll();
+    bool ExpandingAll() const { return !m_expandAllPending.isEmpty(); }
+    // Runs after each file Expand All opened, with the number of files still to open;
+    // for tests, which act between the files.
+    std::function<void(int left)> ExpandAllStepHook;
+
     // Back at the front (its tab chosen, the program active again): marks each
     // compared file that changed on disk since, on its row and on one panel.
     void RecheckFiles();
@@ -199,6 +213,13 @@ private:
     void forgetRows(const QList<TOracleModuleComparerBase *> &nodes);
     void runExport(const QString &kind);
     bool find(bool forward, bool fromStart);
+    void findAgain(bool backwards);
+    // Whether the page must keep the file loaded: it holds the current row or the
+    // editor's node, or a viewer opened from its rows may still show it.
+    bool holdsFile(const TOracleModuleComparerFile *file) const;
+    // A viewer opened from the node's row: its file stays loaded while other pages are open.
+    void viewerOpenedFor(const TOracleModuleComparerBase *node);
+    void expandAllStep();
     bool rowMatches(const QModelIndex &index) const;
     QModelIndex firstVisibleRow() const;
     // The last row of the whole tree that no filter hides; its shown files get their rows.
@@ -254,5 +275,21 @@ private:
     QPointer<TOracleModuleComparerBaseHandler> m_subscribedEngine;
     QPointer<TFrameFindDialog> m_findDialog;
     TResultFindState m_find;
+    // Where a find that found nothing began, so that the search from the other end
+    // that follows stops there instead of going over the same rows again.
+    struct MissedFind
+    {
+        QPersistentModelIndex origin;
+        QString text;
+        bool caseSensitive = false;
+        bool objectNamesOnly = false;
+        bool forward = true;
+        bool valid = false;
+    } m_missedFind;
+    QList<const TOracleModuleComparerFile *> m_viewedFiles;
+    // The file rows Expand All has still to open, in order.
+    QList<QPersistentModelIndex> m_expandAllPending;
+    QPointer<TApplicationFrameMessage> m_expandAllPanel;
+    quint64 m_expandAllRun = 0;
     bool m_detached = false;
 };

@@ -3,7 +3,10 @@
 #include "model/compare/comparecanvas.h"
 #include "model/compare/comparehandler.h"
 #include "model/compare/comparenodes.h"
+#include "model/loader/moduleloader.h"
 #include "model/tree/modulebase.h"
+
+#include <QMetaObject>
 
 #include <algorithm>
 #include <exception>
@@ -66,6 +69,22 @@ QList<TOracleModuleComparerCanvas *> canvasesShowing(const TOracleModuleComparer
     return node->Comparer()->CanvasesShowing(node);
 }
 
+// What a loaded file holds, as the directory run counts it for its budget: its
+// properties with their share of the trees and compare nodes, and its pictures.
+qint64 keptBytesOf(const TOracleModuleComparerFile *file)
+{
+    qint64 bytes = qint64(file->PropertyCount()) * TOracleModuleComparerDirectories::KeptBytesPerProperty;
+    if (const auto *nested = dynamic_cast<const TOracleModuleComparerFiles *>(file->Comparer()))
+        bytes += nested->PictureBytes();
+    return bytes;
+}
+
+// A file whose content is loaded and could be let go of again.
+bool holdsContent(const TOracleModuleComparerFile *file)
+{
+    return fetchedLater(file) && !file->IsContentReleased() && !file->HasLoadError();
+}
+
 } // namespace
 
 TDevCompareTreeModel::TDevCompareTreeModel(QObject *parent)
@@ -92,6 +111,7 @@ void TDevCompareTreeModel::clear()
     m_index.clear();
     m_ids.clear();
     m_sorted = false;
+    m_kept.clear();
     endResetModel();
 }
 
@@ -185,13 +205,166 @@ void TDevCompareTreeModel::build(TOracleModuleComparerBase *root)
     m_index.clear();
     m_ids.clear();
     m_sorted = false;
+    m_kept.clear();
     if (root) {
         if (m_flat)
             addFlat(m_root.get(), root);
         else
             addHierarchical(m_root.get(), root);
+        countKeptFiles(root);
     }
     endResetModel();
+}
+
+void TDevCompareTreeModel::countKeptFiles(TOracleModuleComparerBase *node)
+{
+    const auto *directory = dynamic_cast<const TOracleModuleComparerDirectory *>(node);
+    if (!directory)
+        return;
+    for (const auto &file : directory->Files()) {
+        const Row *row = m_index.value(file.get(), nullptr);
+        // A file that already has rows (a rebuild) is counted as shown below.
+        if (!holdsContent(file.get()) || (row && row->fetched))
+            continue;
+        // A file whose sides have the same bytes was never loaded: it holds nothing.
+        if (const qint64 bytes = keptBytesOf(file.get()); bytes > 0)
+            m_kept.push_back({file.get(), bytes});
+    }
+    for (const auto &sub : directory->Directories())
+        countKeptFiles(sub.get());
+}
+
+const TOracleModuleComparerFile *TDevCompareTreeModel::fileOf(const TOracleModuleComparerBase *node)
+{
+    if (!node)
+        return nullptr;
+    if (const auto *file = dynamic_cast<const TOracleModuleComparerFile *>(node))
+        return file;
+    return node->ParentFile();
+}
+
+void TDevCompareTreeModel::setKeptByteBudget(qint64 bytes)
+{
+    m_keptByteBudget = bytes;
+    askRelease();
+}
+
+qint64 TDevCompareTreeModel::keptBytes() const
+{
+    qint64 bytes = 0;
+    for (const Kept &kept : m_kept)
+        bytes += kept.bytes;
+    return bytes;
+}
+
+QList<const TOracleModuleComparerFile *> TDevCompareTreeModel::keptFiles() const
+{
+    QList<const TOracleModuleComparerFile *> out;
+    for (const Kept &kept : m_kept)
+        out << kept.file;
+    return out;
+}
+
+void TDevCompareTreeModel::forgetKept(const TOracleModuleComparerFile *file)
+{
+    m_kept.erase(std::remove_if(m_kept.begin(), m_kept.end(), [file](const Kept &k) { return k.file == file; }),
+                 m_kept.end());
+}
+
+void TDevCompareTreeModel::keepFile(const TOracleModuleComparerFile *file)
+{
+    forgetKept(file);
+    if (!holdsContent(file))
+        return;
+    if (const qint64 bytes = keptBytesOf(file); bytes > 0)
+        m_kept.push_back({file, bytes});
+}
+
+void TDevCompareTreeModel::fileShown(const QModelIndex &index)
+{
+    const TOracleModuleComparerFile *file = fileOf(nodeAt(index));
+    const auto at = std::find_if(m_kept.begin(), m_kept.end(), [file](const Kept &k) { return k.file == file; });
+    if (!file || at == m_kept.end() || at + 1 == m_kept.end())
+        return;
+    const Kept kept = *at;
+    m_kept.erase(at);
+    m_kept.push_back(kept);
+}
+
+void TDevCompareTreeModel::fileHidden(const QModelIndex &index)
+{
+    const auto *file = dynamic_cast<const TOracleModuleComparerFile *>(nodeAt(index));
+    const auto at = std::find_if(m_kept.begin(), m_kept.end(), [file](const Kept &k) { return k.file == file; });
+    if (!file || at == m_kept.end())
+        return;
+    const Kept kept = *at;
+    m_kept.erase(at);
+    m_kept.insert(m_kept.begin(), kept);
+}
+
+bool TDevCompareTreeModel::canRelease(const TOracleModuleComparerFile *file) const
+{
+    if (!holdsContent(file) || file->IsChanged() || (m_hold && m_hold(file)))
+        return false;
+    // A side with unsaved edits keeps its module.
+    for (int p = omotOld; p <= omotBase; ++p) {
+        const TOracleModuleBase *item = file->GetModuleObjectByPos(p);
+        const auto *loader = item ? dynamic_cast<const TOracleModuleLoader *>(item->ModuleLoader()) : nullptr;
+        if (loader && loader->IsChanged())
+            return false;
+    }
+    return true;
+}
+
+void TDevCompareTreeModel::releaseFile(const TOracleModuleComparerFile *file)
+{
+    forgetKept(file);
+    Row *row = m_index.value(file, nullptr);
+    QModelIndex at;
+    if (row) {
+        at = indexOfRow(row);
+        if (!row->children.empty()) {
+            beginRemoveRows(at, 0, int(row->children.size()) - 1);
+            QList<TOracleModuleComparerBase *> dropped;
+            for (const auto &child : row->children)
+                forget(child.get(), dropped);
+            row->children.clear();
+            endRemoveRows();
+        }
+        row->fetched = false;
+    }
+    // The rows are gone: nothing points into the nodes that go now.
+    const_cast<TOracleModuleComparerFile *>(file)->ReleaseContent();
+    if (row) {
+        rowChanged(at);
+        emit fileReleased(at);
+    }
+}
+
+void TDevCompareTreeModel::releaseBeyondBudget()
+{
+    m_releaseAsked = false;
+    if (m_keptByteBudget < 0)
+        return;
+    qint64 total = keptBytes();
+    // The most recent file stays, however much it holds.
+    for (size_t i = 0; total > m_keptByteBudget && i + 1 < m_kept.size();) {
+        const Kept kept = m_kept[i];
+        if (!canRelease(kept.file)) {
+            ++i;
+            continue;
+        }
+        total -= kept.bytes;
+        releaseFile(kept.file);
+    }
+}
+
+void TDevCompareTreeModel::askRelease()
+{
+    if (m_releaseAsked || m_keptByteBudget < 0)
+        return;
+    m_releaseAsked = true;
+    QMetaObject::invokeMethod(this, [this] { releaseBeyondBudget(); }, Qt::QueuedConnection);
 }
 
 void TDevCompareTreeModel::sortChildren(Row *row)
@@ -280,13 +453,19 @@ void TDevCompareTreeModel::fetchMore(const QModelIndex &parent)
     }
     // A file loaded again may carry new marks (an error when it changed on disk).
     rowChanged(at);
+    if (auto *file = dynamic_cast<const TOracleModuleComparerFile *>(row->node)) {
+        keepFile(file);
+        askRelease();
+    }
     emit rowsFetched(at);
 }
 
 void TDevCompareTreeModel::fetchAll(const QModelIndex &index)
 {
-    if (canFetchMore(index))
+    if (canFetchMore(index)) {
         fetchMore(index);
+        releaseBeyondBudget();
+    }
     for (int r = 0; r < rowCount(index); ++r)
         fetchAll(this->index(r, 0, index));
 }
@@ -336,6 +515,10 @@ QList<TOracleModuleComparerBase *> TDevCompareTreeModel::removeRowAndSubtree(con
     forget(row, nodes);
     parent->children.erase(parent->children.begin() + position);
     endRemoveRows();
+    // A file whose row goes is no longer counted: its node may be freed.
+    for (const TOracleModuleComparerBase *node : nodes)
+        if (const auto *file = dynamic_cast<const TOracleModuleComparerFile *>(node))
+            forgetKept(file);
     return nodes;
 }
 

@@ -5,10 +5,12 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
 class TOracleModuleComparerBase;
+class TOracleModuleComparerFile;
 
 // The columns of the compare result tree.
 enum TDevCompareColumn {
@@ -32,6 +34,11 @@ enum TDevCompareColumn {
 // view expands the file, or the page fetches it): the run may have let go of
 // the file's content, and reading the nodes loads it again. Until then the
 // file's row has no children and says it can fetch them.
+//
+// The files whose content is loaded stay within a byte budget, as in the run:
+// when making a file's rows passes it, the least recently shown files let go of
+// their rows and their content, and their rows say they can fetch them again.
+// Files the run kept without rows count as the least recent of all.
 class TDevCompareTreeModel : public QAbstractItemModel
 {
     Q_OBJECT
@@ -54,6 +61,30 @@ public:
     void sortRows();
     // Makes the rows of every file at or below index that has none yet.
     void fetchAll(const QModelIndex &index);
+
+    // How many bytes the files with loaded content may hold (see the directory
+    // run's budget); negative: no limit, the default.
+    qint64 keptByteBudget() const { return m_keptByteBudget; }
+    void setKeptByteBudget(qint64 bytes);
+    // What the files with loaded content hold now, as the run counts it.
+    qint64 keptBytes() const;
+    // The files with loaded content the model counts, least recently shown first.
+    QList<const TOracleModuleComparerFile *> keptFiles() const;
+    // A file the page must keep loaded now (it shows one of its nodes elsewhere);
+    // such a file is passed over when files are let go of.
+    void setFileHold(std::function<bool(const TOracleModuleComparerFile *)> hold) { m_hold = std::move(hold); }
+    // The file of the row (the row itself or the file above it) was shown: it becomes
+    // the most recent. Rows outside files do nothing.
+    void fileShown(const QModelIndex &index);
+    // The file row was collapsed: the file becomes the first to be let go of.
+    void fileHidden(const QModelIndex &index);
+    // Lets go of the least recently shown files until the rest fit in the budget; the
+    // most recently shown file stays whatever it holds. Making a file's rows asks for
+    // this after the current event (the view may be laying out its rows); a caller that
+    // makes the rows of many files in one go calls it between them.
+    void releaseBeyondBudget();
+    // The compared file a node belongs to (a file is its own); nullptr outside files.
+    static const TOracleModuleComparerFile *fileOf(const TOracleModuleComparerBase *node);
 
     TOracleModuleComparerBase *nodeAt(const QModelIndex &index) const;
     QModelIndex indexOfNode(const TOracleModuleComparerBase *node) const;
@@ -95,6 +126,9 @@ public:
 signals:
     // The rows of parent were made (they were inserted just before).
     void rowsFetched(const QModelIndex &parent);
+    // The file row's rows were let go of with the file's content (they were removed
+    // just before); the row can fetch them again.
+    void fileReleased(const QModelIndex &fileRow);
 
 private:
     struct Row;
@@ -109,6 +143,22 @@ private:
     void forget(Row *row, QList<TOracleModuleComparerBase *> &nodes);
     void sortChildren(Row *row);
     void collect(const Row *row, QList<QModelIndex> &out) const;
+    // The files the run kept loaded, before any has rows: the least recent of all.
+    void countKeptFiles(TOracleModuleComparerBase *node);
+    // Counts the file as loaded and the most recent (again, with what it holds now).
+    void keepFile(const TOracleModuleComparerFile *file);
+    void forgetKept(const TOracleModuleComparerFile *file);
+    // Whether the file may let go of its content now.
+    bool canRelease(const TOracleModuleComparerFile *file) const;
+    // Removes the file's rows and lets go of its content.
+    void releaseFile(const TOracleModuleComparerFile *file);
+    void askRelease();
+
+    struct Kept
+    {
+        const TOracleModuleComparerFile *file = nullptr;
+        qint64 bytes = 0;
+    };
 
     std::unique_ptr<Row> m_root;
     QHash<const TOracleModuleComparerBase *, Row *> m_index;
@@ -117,4 +167,9 @@ private:
     bool m_flat = false;
     bool m_sorted = false;
     QStringList m_captions;
+    qint64 m_keptByteBudget = -1;
+    // Least recently shown first.
+    std::vector<Kept> m_kept;
+    std::function<bool(const TOracleModuleComparerFile *)> m_hold;
+    bool m_releaseAsked = false;
 };

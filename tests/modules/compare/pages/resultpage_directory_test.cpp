@@ -8,8 +8,12 @@
 #include "shell/framework/applicationframemessage.h"
 
 #include <QDir>
+#include <QLabel>
+#include <QPointer>
+#include <QComboBox>
 #include <QToolButton>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 
@@ -108,10 +112,12 @@ TEST_F(ResultPageDirectory, AFileGetsItsRowsWhenExpandedFoundOrListed)
     pagestest::processPending();
 
     // Over the budget every compared file is let go of as the run goes; at its end
-    // the page has the folder and file rows only, and loads nothing again.
+    // the page has the folder and file rows only, and loads nothing again. The page
+    // itself keeps what it opens here.
     page = compareDirectories(0);
     ASSERT_NE(page, nullptr);
     TDevCompareTreeModel &model = *page->treeModel();
+    model.setKeptByteBudget(-1);
     const auto compared = files();
     ASSERT_EQ(compared.size(), 4u);
     const TOracleModuleComparerFile *one = compared.at(QStringLiteral("one.fmb"));
@@ -263,6 +269,8 @@ TEST_F(ResultPageDirectory, ExpandAllMakesTheRowsOfTheFilesBelow)
     TFrameDevCompare *page = compareDirectories(0);
     ASSERT_NE(page, nullptr);
     TDevCompareTreeModel &model = *page->treeModel();
+    // A page without a limit keeps every file it opens.
+    model.setKeptByteBudget(-1);
     const QModelIndex root = model.index(0, 0);
     page->vt()->selectionModel()->select(root, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     pagestest::processPending();
@@ -278,6 +286,221 @@ TEST_F(ResultPageDirectory, ExpandAllMakesTheRowsOfTheFilesBelow)
         if (model.rowCount(row) > 0)
             EXPECT_TRUE(page->vt()->isExpanded(model.index(0, 0, row)) || !model.hasChildren(model.index(0, 0, row)));
     }
+}
+
+// Four more small changed forms, all of one size, for the byte budget of the page.
+class ResultPageBudget : public ResultPageDirectory
+{
+protected:
+    void SetUp() override
+    {
+        ResultPageDirectory::SetUp();
+        for (int i = 1; i <= 4; ++i) {
+            const QString name = QStringLiteral("c/f%1.fmb").arg(i);
+            dir.write(QStringLiteral("old/") + name, kSmallOld.toUtf8());
+            dir.write(QStringLiteral("new/") + name, kSmallNew.toUtf8());
+        }
+    }
+
+    // Runs the compare keeping no file, then gives the page a budget of two small
+    // forms (what one holds is measured by opening f1 alone).
+    TFrameDevCompare *compareWithRoomForTwo()
+    {
+        TFrameDevCompare *page = compareDirectories(0);
+        if (!page)
+            return nullptr;
+        TDevCompareTreeModel &model = *page->treeModel();
+        EXPECT_TRUE(model.keptFiles().isEmpty());
+        model.setKeptByteBudget(-1);
+        page->vt()->expand(row(*page, QStringLiteral("f1.fmb")).parent());
+        page->vt()->expand(row(*page, QStringLiteral("f1.fmb")));
+        pagestest::processPending();
+        EXPECT_EQ(model.keptFiles(), QList<const TOracleModuleComparerFile *>{file(QStringLiteral("f1.fmb"))});
+        oneFile = model.keptBytes();
+        EXPECT_GT(oneFile, 0);
+        page->vt()->collapse(row(*page, QStringLiteral("f1.fmb")));
+        model.releaseBeyondBudget();
+        model.setKeptByteBudget(2 * oneFile);
+        pagestest::processPending();
+        return page;
+    }
+
+    const TOracleModuleComparerFile *file(const QString &name) const { return files().at(name); }
+    QModelIndex row(const TFrameDevCompare &page, const QString &name) const { return rowOf(page, file(name)); }
+
+    void expandFile(TFrameDevCompare &page, const QString &name)
+    {
+        page.vt()->expand(row(page, name).parent());
+        page.vt()->expand(row(page, name));
+        pagestest::processPending();
+    }
+
+    // The first-column texts of a file's rows, in pre-order.
+    static QStringList rowsBelow(const TFrameDevCompare &page, const QModelIndex &parent)
+    {
+        QStringList out;
+        const TDevCompareTreeModel &model = *page.treeModel();
+        std::function<void(const QModelIndex &, int)> walk = [&](const QModelIndex &at, int level) {
+            for (int r = 0; r < model.rowCount(at); ++r) {
+                const QModelIndex child = model.index(r, 0, at);
+                out << QString(2 * level, QLatin1Char(' ')) + model.cellText(model.nodeAt(child), dccName) + QLatin1Char('|')
+                           + model.cellText(model.nodeAt(child), dccValueOld) + QLatin1Char('|')
+                           + model.cellText(model.nodeAt(child), dccValueNew);
+                walk(child, level + 1);
+            }
+        };
+        walk(parent, 0);
+        return out;
+    }
+
+    qint64 oneFile = 0;
+};
+
+// Opening more files than the budget holds lets go of the least recently shown
+// (a collapsed file first); showing a file let go of makes its rows again, the same.
+TEST_F(ResultPageBudget, OpeningMoreFilesThanFitLetsGoOfTheLeastRecentAndShowsThemAgainTheSame)
+{
+    TFrameDevCompare *page = compareWithRoomForTwo();
+    ASSERT_NE(page, nullptr);
+    TDevCompareTreeModel &model = *page->treeModel();
+    const auto f = [this](int i) { return file(QStringLiteral("f%1.fmb").arg(i)); };
+    const auto fileRow = [&](int i) { return row(*page, QStringLiteral("f%1.fmb").arg(i)); };
+
+    expandFile(*page, QStringLiteral("f1.fmb"));
+    expandFile(*page, QStringLiteral("f2.fmb"));
+    const QStringList f2Rows = rowsBelow(*page, fileRow(2));
+    ASSERT_FALSE(f2Rows.isEmpty());
+    EXPECT_EQ(model.keptFiles(), (QList<const TOracleModuleComparerFile *>{f(1), f(2)}));
+    EXPECT_FALSE(f(1)->IsContentReleased());
+
+    // Collapsed, f2 is the first to go, though f1 was shown before it.
+    page->vt()->collapse(fileRow(2));
+    expandFile(*page, QStringLiteral("f3.fmb"));
+    EXPECT_EQ(model.keptFiles(), (QList<const TOracleModuleComparerFile *>{f(1), f(3)}));
+    EXPECT_TRUE(f(2)->IsContentReleased());
+    EXPECT_FALSE(f(1)->IsContentReleased());
+    EXPECT_EQ(model.rowCount(fileRow(2)), 0);
+    EXPECT_TRUE(model.canFetchMore(fileRow(2)));
+    EXPECT_TRUE(model.hasChildren(fileRow(2)));
+    EXPECT_FALSE(page->vt()->isExpanded(fileRow(2)));
+    EXPECT_GT(model.rowCount(fileRow(1)), 0);
+    EXPECT_LE(model.keptBytes(), 2 * oneFile);
+
+    // Shown again: the same rows, and now f1 is the least recent.
+    expandFile(*page, QStringLiteral("f2.fmb"));
+    EXPECT_EQ(rowsBelow(*page, fileRow(2)), f2Rows);
+    EXPECT_EQ(model.keptFiles(), (QList<const TOracleModuleComparerFile *>{f(3), f(2)}));
+    EXPECT_TRUE(f(1)->IsContentReleased());
+    EXPECT_EQ(model.rowCount(fileRow(1)), 0);
+
+    // The file of the current row stays, however long ago it was shown.
+    const QModelIndex inThree = model.index(0, 0, fileRow(3));
+    ASSERT_TRUE(inThree.isValid());
+    page->vt()->setCurrentIndex(inThree);
+    pagestest::processPending();
+    expandFile(*page, QStringLiteral("f4.fmb"));
+    expandFile(*page, QStringLiteral("f1.fmb"));
+    EXPECT_FALSE(f(3)->IsContentReleased());
+    EXPECT_EQ(model.nodeAt(page->vt()->currentIndex())->ParentFile(), f(3));
+    EXPECT_TRUE(f(2)->IsContentReleased());
+    EXPECT_TRUE(f(4)->IsContentReleased());
+}
+
+// A find of a name that is nowhere says so in the bar, and keeps no more files than
+// the budget holds; the search from the start that follows the miss stops where
+// the miss began instead of reading every file again.
+TEST_F(ResultPageBudget, AFindThatFindsNothingSaysSoAndKeepsNoMoreThanTheBudget)
+{
+    TFrameDevCompare *page = compareWithRoomForTwo();
+    ASSERT_NE(page, nullptr);
+    TDevCompareTreeModel &model = *page->treeModel();
+    QPointer<TFrameFindDialog> bar = OpenFrameFindDialog(page);
+    ASSERT_FALSE(bar.isNull());
+    page->vt()->setCurrentIndex(model.index(0, 0));
+    pagestest::processPending();
+    const int before = loads();
+    bar->cbFind->setEditText(QStringLiteral("NOSUCHNAME"));
+    bar->btnFindNext->click();
+    pagestest::processPending();
+    EXPECT_EQ(bar->lblStatus->text(), QStringLiteral("Not found"));
+    EXPECT_TRUE(bar->NotFound());
+    EXPECT_LE(model.keptBytes(), 2 * oneFile);
+    EXPECT_LE(model.keptFiles().size(), 2);
+    // The seven changed files, two sides each, read once (f1, kept since it was
+    // measured, went when one.fmb came).
+    EXPECT_EQ(loads() - before, 14);
+    for (const auto &[name, compared] : files())
+        if (!model.keptFiles().contains(compared))
+            EXPECT_EQ(model.rowCount(rowOf(*page, compared)), 0) << name.toStdString();
+
+    // F3 says it too.
+    bar->lblStatus->clear();
+    page->FindNext();
+    EXPECT_EQ(bar->lblStatus->text(), QStringLiteral("Not found"));
+    EXPECT_LE(model.keptFiles().size(), 2);
+}
+
+// Expand All over the folders opens the files one per turn of the event loop, lets
+// go of the files beyond the budget as later ones open, and stops on Escape.
+TEST_F(ResultPageBudget, ExpandAllOpensTheFilesOneByOneWithinTheBudgetAndStopsOnEscape)
+{
+    TFrameDevCompare *page = compareWithRoomForTwo();
+    ASSERT_NE(page, nullptr);
+    TDevCompareTreeModel &model = *page->treeModel();
+    const QModelIndex root = model.index(0, 0);
+    page->vt()->selectionModel()->select(root, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    pagestest::processPending();
+
+    int steps = 0;
+    bool eventRan = false;
+    bool eventsBetweenFiles = true;
+    bool withinBudget = true;
+    page->ExpandAllStepHook = [&](int) {
+        ++steps;
+        // Over the budget only when the file just opened is the only one kept.
+        withinBudget = withinBudget && (model.keptBytes() <= 2 * oneFile || model.keptFiles().size() == 1);
+        if (steps > 1)
+            eventsBetweenFiles = eventsBetweenFiles && eventRan;
+        eventRan = false;
+        QMetaObject::invokeMethod(page, [&] { eventRan = true; }, Qt::QueuedConnection);
+    };
+    page->sbExpandAll()->click();
+    EXPECT_TRUE(page->ExpandingAll());
+    EXPECT_EQ(steps, 0) << "the files open after the click returns";
+    pagestest::processPending();
+    EXPECT_FALSE(page->ExpandingAll());
+    EXPECT_EQ(steps, int(files().size()));
+    EXPECT_TRUE(eventsBetweenFiles);
+    EXPECT_TRUE(withinBudget);
+    EXPECT_LE(model.keptFiles().size(), 2);
+    for (const auto &[name, compared] : files()) {
+        SCOPED_TRACE(name.toStdString());
+        // Its sides have the same bytes: never loaded, it holds nothing to let go of.
+        if (name == QStringLiteral("same.fmb"))
+            continue;
+        const QModelIndex at = rowOf(*page, compared);
+        if (model.keptFiles().contains(compared)) {
+            EXPECT_TRUE(page->vt()->isExpanded(at));
+            EXPECT_GT(model.rowCount(at), 0);
+        } else {
+            EXPECT_FALSE(page->vt()->isExpanded(at));
+            EXPECT_EQ(model.rowCount(at), 0);
+        }
+    }
+
+    // Escape after the second file: the rest stay closed.
+    page->vt()->collapse(root);
+    page->ExpandAllStepHook = [&](int) {
+        if (++steps == 2)
+            page->acCloseDialogs->trigger();
+    };
+    steps = 0;
+    const int before = loads();
+    page->sbExpandAll()->click();
+    pagestest::processPending();
+    EXPECT_EQ(steps, 2);
+    EXPECT_FALSE(page->ExpandingAll());
+    EXPECT_LE(loads() - before, 4);
 }
 
 } // namespace
