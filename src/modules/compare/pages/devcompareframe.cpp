@@ -1071,35 +1071,41 @@ void TFrameDevCompare::FindDialogClosed(TFrameFindDialog *bar)
 bool TFrameDevCompare::FindFromStart(const QString &text, bool caseSensitive, bool wholeWords, TFrameFindDialog *)
 {
     m_find.take(text, caseSensitive, wholeWords);
-    return find(true, true);
+    return BeepOnMiss(m_find, find(true, true));
 }
 
 bool TFrameDevCompare::FindNextText(const QString &text, bool caseSensitive, bool wholeWords, TFrameFindDialog *)
 {
     m_find.take(text, caseSensitive, wholeWords);
-    return find(true, false);
+    return BeepOnMiss(m_find, find(true, false));
 }
 
 bool TFrameDevCompare::FindPreviousText(const QString &text, bool caseSensitive, bool wholeWords, TFrameFindDialog *)
 {
     m_find.take(text, caseSensitive, wholeWords);
-    return find(false, false);
+    return BeepOnMiss(m_find, find(false, false));
 }
 
 bool TFrameDevCompare::FindFromEnd(const QString &text, bool caseSensitive, bool wholeWords, TFrameFindDialog *)
 {
     m_find.take(text, caseSensitive, wholeWords);
-    return find(false, true);
+    return BeepOnMiss(m_find, find(false, true));
+}
+
+void TFrameDevCompare::findAgain(bool backwards)
+{
+    FindAgainInRows(*this, m_findDialog, m_find, backwards,
+                    [this, backwards](bool fromEdge) { return find(!backwards, fromEdge); });
 }
 
 void TFrameDevCompare::FindNext()
 {
-    find(true, false);
+    findAgain(false);
 }
 
 void TFrameDevCompare::FindPrevious()
 {
-    find(false, false);
+    findAgain(true);
 }
 
 bool TFrameDevCompare::rowMatches(const QModelIndex &index) const
@@ -1221,7 +1227,6 @@ bool TFrameDevCompare::find(bool forward, bool fromStart)
             return true;
         }
     }
-    QApplication::beep();
     return false;
 }
 

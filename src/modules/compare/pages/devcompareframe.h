@@ -199,6 +199,8 @@ private:
     void forgetRows(const QList<TOracleModuleComparerBase *> &nodes);
     void runExport(const QString &kind);
     bool find(bool forward, bool fromStart);
+    // F3 and Shift+F3.
+    void findAgain(bool backwards);
     bool rowMatches(const QModelIndex &index) const;
     QModelIndex firstVisibleRow() const;
     // The last row of the whole tree that no filter hides; its shown files get their rows.
