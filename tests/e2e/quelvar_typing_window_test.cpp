@@ -15,6 +15,7 @@
 #include <QThread>
 
 #include <iterator>
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -266,6 +267,97 @@ TEST_F(QuelvarTypingWindow, EveryQuestionAnswersWhatIsTypedIntoIt)
     const QString window = display.waitForWindow(MainWindowTitle);
     ASSERT_FALSE(window.isEmpty()) << "no main window appeared";
     closeAndExpectEnd(quelvar, display, window);
+}
+
+// A script's parameter screen takes typing at once: the first field has the
+// keys without a click, Tab moves to the next field and Return answers; the
+// script logs both typed values, never the defaults.
+TEST_F(QuelvarTypingWindow, AParameterScreenAnswersWhatIsTypedIntoItsFields)
+{
+    const QString script = m_work.write(QStringLiteral("params.p2s"),
+                                        "var s := TParamScreen.Create;\r\n"
+                                        "var b := s.AddBoard('Run', picNone);\r\n"
+                                        "b.AddParam(parSaveFilename, 'Out', 'Out', 'out.txt');\r\n"
+                                        "b.AddParam(parString, 'Name', 'Name', 'dflt');\r\n"
+                                        "if s.ShowParamScreen('Typed parameters') then LogAdd('answered');\r\n"
+                                        "LogAdd('OUT=[' + s.ParamValue('Out') + '] NAME=[' + s.ParamValue('Name') + ']');\r\n");
+    const QString runLog = m_work.file(QStringLiteral("params.log"));
+    const e2etest::VirtualDisplay display;
+    ASSERT_FALSE(display.name().isEmpty()) << "Xvfb did not start";
+    QProcess quelvar;
+    start(quelvar, display,
+          {QStringLiteral("SCRIPT"), QStringLiteral("RUN=") + script, QStringLiteral("LOG=") + runLog,
+           QStringLiteral("SHOWSCRIPTLOG"), QStringLiteral("SHOWPARAMSCREEN")});
+    const QString screen = display.waitForWindow(QStringLiteral("^Typed parameters$"));
+    ASSERT_FALSE(screen.isEmpty()) << "no parameter screen appeared\n" << testsupport::readAll(log()).toStdString();
+    display.type(screen, QStringLiteral("mine.txt"), 100);
+    display.key(screen, QStringLiteral("Tab"));
+    display.type(screen, QStringLiteral("bob"), 100);
+    display.shot(QStringLiteral("window-typed-parameters.png"));
+    display.key(screen, QStringLiteral("Return"));
+    QByteArray written;
+    for (int round = 0; round < 300 && !written.contains("Script execution finished"); ++round) {
+        quelvar.waitForFinished(100);
+        written = testsupport::readAll(runLog);
+    }
+    EXPECT_TRUE(written.contains("answered")) << written.toStdString();
+    EXPECT_TRUE(written.contains("OUT=[mine.txt] NAME=[bob]")) << written.toStdString();
+    const QString window = display.waitForWindow(MainWindowTitle);
+    ASSERT_FALSE(window.isEmpty()) << "no main window appeared";
+    closeAndExpectEnd(quelvar, display, window);
+}
+
+// The start page's Search and Compare tiles open pages that take typing at
+// once: what is typed right after the click lands in the first box ("Search
+// for", "Old Filename"), and Return there starts the task, whose result page
+// then takes the tab. The files the task needs besides are those an earlier
+// run left in the settings.
+TEST_F(QuelvarTypingWindow, TheSearchAndCompareTilesTakeTypingAtOnceAndReturnStarts)
+{
+    e2etest::copySamples(m_work);
+    const QString form = m_work.file(QStringLiteral("orders.fmb"));
+    copyForm(QStringLiteral("new/orders.fmb"), {});
+    const QString newer = m_work.file(QStringLiteral("new/orders.fmb"));
+    const struct
+    {
+        const char *tile;
+        int x; // of the tile, centred at y 295 in the window of 1062 x 707
+        const char *setting; // where the page keeps what was typed
+        QString typed;
+        const char *resultPage;
+    } tiles[] = {
+        {"search", 870, "PowerSearchSimpleSearch", QStringLiteral("ORDER_ID"), "TFramePowerSearch.create"},
+        {"compare", 530, "DevCompareFilenameOld", form, "TFrameDevCompare.create"},
+    };
+    saveSettings({{settingsKey(), QStringLiteral("PowerSearchLastSearchMode"), RegistryValue::fromInteger(0)},
+                  {settingsKey(), QStringLiteral("PowerSearchSelMode"), RegistryValue::fromInteger(1)},
+                  {settingsKey(), QStringLiteral("PowerSearchFiles"), RegistryValue::fromString(form)},
+                  {settingsKey(), QStringLiteral("DevCompareLastCompareMode"), RegistryValue::fromInteger(0)},
+                  {settingsKey(), QStringLiteral("DevCompareFilenameNew"), RegistryValue::fromString(newer)}});
+    for (const auto &t : tiles) {
+        SCOPED_TRACE(t.tile);
+        QFile::remove(log());
+        const e2etest::VirtualDisplay display;
+        QProcess quelvar;
+        const QString window = startMainWindow(quelvar, display);
+        ASSERT_FALSE(window.isEmpty());
+        ASSERT_TRUE(waitForLog(quelvar, "TFrameNew.create").contains("TFrameNew.create"));
+        display.click(window, t.x, 295);
+        ASSERT_TRUE(waitForLog(quelvar, "TNewApplicationModule.destroy").contains("TNewApplicationModule.destroy"))
+            << testsupport::readAll(log()).toStdString();
+        display.type(window, t.typed, 100);
+        display.shot(QStringLiteral("window-typed-%1-tile.png").arg(QLatin1String(t.tile)));
+        EXPECT_FALSE(testsupport::readAll(log()).contains(t.resultPage)) << "the task started before Return";
+        display.key(window, QStringLiteral("Return"));
+        const QByteArray started = waitForLog(quelvar, t.resultPage);
+        EXPECT_TRUE(started.contains(t.resultPage)) << started.toStdString();
+        display.shot(QStringLiteral("window-typed-%1-result.png").arg(QLatin1String(t.tile)));
+        closeAndExpectEnd(quelvar, display, window);
+        // The start kept the typed text as what the box held.
+        const std::optional<RegistryValue> kept = storedValue(QLatin1String(t.setting));
+        ASSERT_TRUE(kept.has_value());
+        EXPECT_EQ(kept->text, t.typed);
+    }
 }
 
 TEST_F(QuelvarTypingWindow, CompletionTypedKeyByKeyGivesTheIntendedLines)

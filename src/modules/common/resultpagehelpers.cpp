@@ -4,6 +4,7 @@
 #include "shell/framework/applicationframe.h"
 #include "shell/pages/framebars.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLatin1Char>
@@ -67,6 +68,23 @@ void ResultFindBarClosed(QPointer<TFrameFindDialog> &docked, TFrameFindDialog *b
         docked = nullptr;
     if (rows->isVisible())
         rows->setFocus();
+}
+
+bool FindAgainInRows(TApplicationFrame &page, TFrameFindDialog *bar, const TResultFindState &state, bool backwards,
+                     const std::function<bool(bool fromEdge)> &search)
+{
+    if (state.text.isEmpty()) {
+        OpenFrameFindDialog(&page);
+        return false;
+    }
+    return BeepOnMiss(state, FindAgainWrapping(page, bar, state.text, backwards, search));
+}
+
+bool BeepOnMiss(const TResultFindState &state, bool found)
+{
+    if (!found && !state.text.isEmpty())
+        QApplication::beep();
+    return found;
 }
 
 qsizetype NextMatchingRow(qsizetype count, qsizetype start, bool forward, const std::function<bool(qsizetype)> &matches)

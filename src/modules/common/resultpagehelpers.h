@@ -42,6 +42,17 @@ bool DockResultFindBar(TApplicationFrame *page, QPointer<TFrameFindDialog> &dock
                        const TResultFindState &state, TFindBarWholeWords wholeWords);
 // The bar was closed: a docked bar is forgotten and rows takes the focus when it is shown.
 void ResultFindBarClosed(QPointer<TFrameFindDialog> &docked, TFrameFindDialog *bar, QWidget *rows);
+// F3 and Shift+F3 of a result page: the find kept in state again, from the
+// current row on; search(false) searches from the current row, search(true)
+// from the first row (the last one when backwards). A search that misses goes
+// on once from that edge; the wrap or a miss shows in the docked bar when one
+// is open, else in a panel of the page, and a miss beeps. Without a find text
+// the page's find bar opens instead. Whether a row was found.
+bool FindAgainInRows(TApplicationFrame &page, TFrameFindDialog *bar, const TResultFindState &state, bool backwards,
+                     const std::function<bool(bool fromEdge)> &search);
+// Beeps when a find for the text in state found nothing (an empty text is no
+// miss: the page asks for one instead); found.
+bool BeepOnMiss(const TResultFindState &state, bool found);
 
 // Asks before an action of a result page throws away unsaved edits (a refresh, a
 // removal, a reload); true to go on. "No" and closing the box keep the edits.

@@ -765,10 +765,8 @@ bool TFrameBatchAdmin::find(bool forward, bool fromStart)
         start = forward ? -1 : visible.size();
     const qsizetype found = NextMatchingRow(visible.size(), start, forward,
                                             [&](qsizetype i) { return m_find.foundIn(rowText(visible[i])); });
-    if (found < 0) {
-        QApplication::beep();
+    if (found < 0)
         return false;
-    }
     selectOnly(visible[found]);
     return true;
 }
@@ -776,33 +774,39 @@ bool TFrameBatchAdmin::find(bool forward, bool fromStart)
 bool TFrameBatchAdmin::FindFromStart(const QString &text, bool caseSensitive, bool wholeWords, TFrameFindDialog *)
 {
     m_find.take(text, caseSensitive, wholeWords);
-    return find(true, true);
+    return BeepOnMiss(m_find, find(true, true));
+}
+
+void TFrameBatchAdmin::findAgain(bool backwards)
+{
+    FindAgainInRows(*this, m_findDialog, m_find, backwards,
+                    [this, backwards](bool fromEdge) { return find(!backwards, fromEdge); });
 }
 
 void TFrameBatchAdmin::FindNext()
 {
-    find(true, false);
+    findAgain(false);
 }
 
 bool TFrameBatchAdmin::FindNextText(const QString &text, bool caseSensitive, bool wholeWords, TFrameFindDialog *)
 {
     m_find.take(text, caseSensitive, wholeWords);
-    return find(true, false);
+    return BeepOnMiss(m_find, find(true, false));
 }
 
 void TFrameBatchAdmin::FindPrevious()
 {
-    find(false, false);
+    findAgain(true);
 }
 
 bool TFrameBatchAdmin::FindPreviousText(const QString &text, bool caseSensitive, bool wholeWords, TFrameFindDialog *)
 {
     m_find.take(text, caseSensitive, wholeWords);
-    return find(false, false);
+    return BeepOnMiss(m_find, find(false, false));
 }
 
 bool TFrameBatchAdmin::FindFromEnd(const QString &text, bool caseSensitive, bool wholeWords, TFrameFindDialog *)
 {
     m_find.take(text, caseSensitive, wholeWords);
-    return find(false, true);
+    return BeepOnMiss(m_find, find(false, true));
 }

@@ -107,7 +107,10 @@ private:
     void forgetItemRow(QTreeWidgetItem *row);
     void applyFilter();
     void sortItemRows(int column, Qt::SortOrder order);
+    // Selects the next row whose texts hold the find text; false when none does.
     bool find(bool forward, bool fromStart);
+    // F3 and Shift+F3.
+    void findAgain(bool backwards);
     void selectOnly(QTreeWidgetItem *row);
     void postButtonUpdate();
     bool running() const;

@@ -1089,25 +1089,31 @@ void TFrameDevCompare::FindDialogClosed(TFrameFindDialog *bar)
 bool TFrameDevCompare::FindFromStart(const QString &text, bool caseSensitive, bool wholeWords, TFrameFindDialog *)
 {
     m_find.take(text, caseSensitive, wholeWords);
-    return find(true, true);
+    return BeepOnMiss(m_find, find(true, true));
 }
 
 bool TFrameDevCompare::FindNextText(const QString &text, bool caseSensitive, bool wholeWords, TFrameFindDialog *)
 {
     m_find.take(text, caseSensitive, wholeWords);
-    return find(true, false);
+    return BeepOnMiss(m_find, find(true, false));
 }
 
 bool TFrameDevCompare::FindPreviousText(const QString &text, bool caseSensitive, bool wholeWords, TFrameFindDialog *)
 {
     m_find.take(text, caseSensitive, wholeWords);
-    return find(false, false);
+    return BeepOnMiss(m_find, find(false, false));
 }
 
 bool TFrameDevCompare::FindFromEnd(const QString &text, bool caseSensitive, bool wholeWords, TFrameFindDialog *)
 {
     m_find.take(text, caseSensitive, wholeWords);
-    return find(false, true);
+    return BeepOnMiss(m_find, find(false, true));
+}
+
+void TFrameDevCompare::findAgain(bool backwards)
+{
+    FindAgainInRows(*this, m_findDialog, m_find, backwards,
+                    [this, backwards](bool fromEdge) { return find(!backwards, fromEdge); });
 }
 
 void TFrameDevCompare::FindNext()
@@ -1118,14 +1124,6 @@ void TFrameDevCompare::FindNext()
 void TFrameDevCompare::FindPrevious()
 {
     findAgain(true);
-}
-
-void TFrameDevCompare::findAgain(bool backwards)
-{
-    // As the bar does: a miss goes on from the other end once, and the outcome shows
-    // in the bar (or on a panel without one).
-    FindAgainWrapping(*this, m_findDialog, m_find.text, backwards,
-                      [this, backwards](bool fromEdge) { return find(!backwards, fromEdge); });
 }
 
 bool TFrameDevCompare::rowMatches(const QModelIndex &index) const
@@ -1248,10 +1246,8 @@ bool TFrameDevCompare::find(bool forward, bool fromStart)
         if (!at.isValid())
             at = firstVisibleRow();
     }
-    if (fromStart && stopAt.isValid() && at == QModelIndex(stopAt)) {
-        QApplication::beep();
+    if (fromStart && stopAt.isValid() && at == QModelIndex(stopAt))
         return false;
-    }
     for (QModelIndex next = nextVisible(at, forward); next.isValid(); next = nextVisible(next, forward)) {
         if (rowMatches(next)) {
             m_tree->setCurrentIndex(next);
@@ -1266,7 +1262,6 @@ bool TFrameDevCompare::find(bool forward, bool fromStart)
     if (!fromStart && at.isValid())
         m_missedFind = {QPersistentModelIndex(at), m_find.text, m_find.caseSensitive, m_find.objectNamesOnly, forward,
                         true};
-    QApplication::beep();
     return false;
 }
 

@@ -213,6 +213,7 @@ private:
     void forgetRows(const QList<TOracleModuleComparerBase *> &nodes);
     void runExport(const QString &kind);
     bool find(bool forward, bool fromStart);
+    // F3 and Shift+F3.
     void findAgain(bool backwards);
     // Whether the page must keep the file loaded: it holds the current row or the
     // editor's node, or a viewer opened from its rows may still show it.

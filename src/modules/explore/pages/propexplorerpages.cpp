@@ -1205,10 +1205,8 @@ bool TFramePropExplorer::find(bool forward, bool fromStart)
 {
     // The visible nodes in display order.
     const QList<QTreeWidgetItem *> visible = VisibleTreeRows(vt, false);
-    if (visible.isEmpty()) {
-        QApplication::beep();
+    if (visible.isEmpty())
         return false;
-    }
     qsizetype start = -1;
     if (!fromStart) {
         start = visible.indexOf(vt->currentItem());
@@ -1220,10 +1218,8 @@ bool TFramePropExplorer::find(bool forward, bool fromStart)
     // From the beginning the first node itself may match.
     const qsizetype found =
         NextMatchingRow(visible.size(), start, forward, [&](qsizetype i) { return matches(ItemOf(visible[i])); });
-    if (found < 0) {
-        QApplication::beep();
+    if (found < 0)
         return false;
-    }
     selectOnly(visible[found]);
     return true;
 }
@@ -1231,41 +1227,39 @@ bool TFramePropExplorer::find(bool forward, bool fromStart)
 bool TFramePropExplorer::FindFromStart(const QString &text, bool caseSensitive, bool wholeWords, TFrameFindDialog *)
 {
     m_find.take(text, caseSensitive, wholeWords);
-    return find(true, true);
+    return BeepOnMiss(m_find, find(true, true));
+}
+
+void TFramePropExplorer::findAgain(bool backwards)
+{
+    FindAgainInRows(*this, m_findDialog, m_find, backwards,
+                    [this, backwards](bool fromEdge) { return find(!backwards, fromEdge); });
 }
 
 void TFramePropExplorer::FindNext()
 {
-    if (m_find.text.isEmpty()) {
-        OpenFrameFindDialog(this);
-        return;
-    }
-    find(true, false);
+    findAgain(false);
 }
 
 bool TFramePropExplorer::FindNextText(const QString &text, bool caseSensitive, bool wholeWords, TFrameFindDialog *)
 {
     m_find.take(text, caseSensitive, wholeWords);
-    return find(true, false);
+    return BeepOnMiss(m_find, find(true, false));
 }
 
 void TFramePropExplorer::FindPrevious()
 {
-    if (m_find.text.isEmpty()) {
-        OpenFrameFindDialog(this);
-        return;
-    }
-    find(false, false);
+    findAgain(true);
 }
 
 bool TFramePropExplorer::FindPreviousText(const QString &text, bool caseSensitive, bool wholeWords, TFrameFindDialog *)
 {
     m_find.take(text, caseSensitive, wholeWords);
-    return find(false, false);
+    return BeepOnMiss(m_find, find(false, false));
 }
 
 bool TFramePropExplorer::FindFromEnd(const QString &text, bool caseSensitive, bool wholeWords, TFrameFindDialog *)
 {
     m_find.take(text, caseSensitive, wholeWords);
-    return find(false, true);
+    return BeepOnMiss(m_find, find(false, true));
 }

@@ -190,6 +190,8 @@ private:
     void focusChanged();
     void updatePathBar();
     bool find(bool forward, bool fromStart);
+    // F3 and Shift+F3.
+    void findAgain(bool backwards);
     bool matches(const TOracleModuleBase *item) const;
     void selectOnly(QTreeWidgetItem *node);
     void openViewer(QTreeWidgetItem *node);

@@ -1846,35 +1846,41 @@ bool TFramePowerSearch::ShowFindDialog(TFrameFindDialog *bar)
 bool TFramePowerSearch::FindFromStart(const QString &text, bool caseSensitive, bool wholeWords, TFrameFindDialog *)
 {
     m_find.take(text, caseSensitive, wholeWords);
-    return find(true, false);
+    return BeepOnMiss(m_find, find(true, false));
 }
 
 bool TFramePowerSearch::FindNextText(const QString &text, bool caseSensitive, bool wholeWords, TFrameFindDialog *)
 {
     m_find.take(text, caseSensitive, wholeWords);
-    return find(false, false);
+    return BeepOnMiss(m_find, find(false, false));
 }
 
 bool TFramePowerSearch::FindPreviousText(const QString &text, bool caseSensitive, bool wholeWords, TFrameFindDialog *)
 {
     m_find.take(text, caseSensitive, wholeWords);
-    return find(false, true);
+    return BeepOnMiss(m_find, find(false, true));
 }
 
 bool TFramePowerSearch::FindFromEnd(const QString &text, bool caseSensitive, bool wholeWords, TFrameFindDialog *)
 {
     m_find.take(text, caseSensitive, wholeWords);
-    return find(true, true);
+    return BeepOnMiss(m_find, find(true, true));
+}
+
+void TFramePowerSearch::findAgain(bool backwards)
+{
+    FindAgainInRows(*this, m_findDialog, m_find, backwards,
+                    [this, backwards](bool fromEdge) { return find(fromEdge, backwards); });
 }
 
 void TFramePowerSearch::FindNext()
 {
-    find(false, false);
+    findAgain(false);
 }
 
 void TFramePowerSearch::FindPrevious()
 {
-    find(false, true);
+    findAgain(true);
 }
 
 void TFramePowerSearch::FindDialogClosed(TFrameFindDialog *bar)
@@ -1914,10 +1920,8 @@ bool TFramePowerSearch::find(bool fromStart, bool backwards)
         return m_find.foundIn(item->DisplayName()) || m_find.foundIn(HighlightMarkersToPlainText(item->DisplayValueHL()));
     };
     const qsizetype found = NextMatchingRow(rows.size(), start, !backwards, matches);
-    if (found < 0) {
-        QApplication::beep();
+    if (found < 0)
         return false;
-    }
     m_tree->selectionModel()->setCurrentIndex(rows[found], QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     m_tree->scrollTo(rows[found], QAbstractItemView::PositionAtCenter);
     m_tree->setFocus();

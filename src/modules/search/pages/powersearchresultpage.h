@@ -149,6 +149,8 @@ public:
     // The find itself, from the current row or with fromStart from the first row
     // (the last when backwards); false (and a beep) without a match.
     bool find(bool fromStart, bool backwards);
+    // F3 and Shift+F3.
+    void findAgain(bool backwards);
 
     // Copy of the visible rows' texts, for tests and the clipboard.
     QStringList VisibleRowTexts() const;

@@ -245,6 +245,15 @@ TEST_F(BatchPageTest, FindBackwardFromTheFirstHitWrapsToTheLast)
     });
 }
 
+TEST_F(BatchPageTest, FindAgainWithoutTheBarWrapsAndTellsAMiss)
+{
+    TFrameBatchAdmin *page = runVersionCheck(threeFiles());
+    ASSERT_TRUE(page);
+    findbartest::expectFindAgainWithoutTheBarWrapsAndTellsAMiss(page, QStringLiteral("ers.fmb"), false, [page] {
+        return QString::number(quintptr(page->vt->currentItem()));
+    });
+}
+
 TEST_F(BatchPageTest, ASecondRunClosesTheEarlierResultPage)
 {
     QPointer<TFrameBatchAdmin> first = runVersionCheck(threeFiles());

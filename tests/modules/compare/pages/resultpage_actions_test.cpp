@@ -123,6 +123,16 @@ TEST_F(ResultPageActions, FindBackwardFromTheFirstHitWrapsToTheLast)
     });
 }
 
+TEST_F(ResultPageActions, FindAgainWithoutTheBarWrapsAndTellsAMiss)
+{
+    TFrameDevCompare *page = standardCompare();
+    ASSERT_NE(page, nullptr);
+    findbartest::expectFindAgainWithoutTheBarWrapsAndTellsAMiss(page, QStringLiteral("emp"), true, [page] {
+        const TOracleModuleComparerBase *node = page->treeModel()->nodeAt(page->vt()->currentIndex());
+        return node ? node->GetPath(true, false, QStringLiteral("/")) : QString();
+    });
+}
+
 TEST_F(ResultPageActions, FindBarIsDockedOnceAndEscapeClosesIt)
 {
     TFrameDevCompare *page = standardCompare();

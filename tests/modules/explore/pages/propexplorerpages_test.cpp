@@ -190,6 +190,15 @@ TEST_F(ExplorerPageTest, FindBackwardFromTheFirstHitWrapsToTheLast)
     });
 }
 
+TEST_F(ExplorerPageTest, FindAgainWithoutTheBarWrapsAndTellsAMiss)
+{
+    TFramePropExplorer *page = open(sample(QStringLiteral("orders.fmb")));
+    page->vt->expandAll();
+    findbartest::expectFindAgainWithoutTheBarWrapsAndTellsAMiss(page, QStringLiteral("order"), true, [page] {
+        return QString::number(quintptr(page->vt->currentItem()));
+    });
+}
+
 TEST_F(ExplorerPageTest, FindBarIsRelabelledAndRemembersItsState)
 {
     TFramePropExplorer *page = open(sample(QStringLiteral("orders.fmb")));

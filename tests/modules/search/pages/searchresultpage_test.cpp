@@ -312,6 +312,17 @@ TEST_F(SearchResultPageTest, FindBackwardFromTheFirstHitWrapsToTheLast)
     });
 }
 
+TEST_F(SearchResultPageTest, FindAgainWithoutTheBarWrapsAndTellsAMiss)
+{
+    TFramePowerSearch *page = runSearch(QStringLiteral("order_total"));
+    ASSERT_NE(page, nullptr);
+    page->Tree()->expandAll();
+    findbartest::expectFindAgainWithoutTheBarWrapsAndTellsAMiss(page, QStringLiteral("order_total"), false, [page] {
+        const QModelIndex current = page->Tree()->currentIndex();
+        return current.data().toString() + QLatin1Char('@') + QString::number(quintptr(current.internalPointer()));
+    });
+}
+
 TEST_F(SearchResultPageTest, CopyAndMoveFilesWithAClash)
 {
     TFramePowerSearch *page = runSearch(QStringLiteral("order_total"));
