@@ -516,7 +516,8 @@ TEST_F(CompareReportTest, TheCommandLoadsEachFileOnceUnderAnyBudget)
         const auto *root = static_cast<const TOracleModuleComparerDirectory *>(module->ModuleComparer()->ModuleObject());
         EXPECT_EQ(releasedFiles(*root), 3) << c.out;
         EXPECT_EQ(releasedLoads.size(), 6) << c.out << ": " << releasedLoads.join(QLatin1Char(' ')).toStdString();
-        EXPECT_EQ(releasedLoads, keptLoads) << c.out;
+        EXPECT_EQ(releasedLoads.join(QLatin1Char(' ')).toStdString(), keptLoads.join(QLatin1Char(' ')).toStdString())
+            << c.out;
         EXPECT_FALSE(kept.isEmpty()) << c.out;
         if (c.sameBytes)
             EXPECT_EQ(released.toStdString(), kept.toStdString()) << c.out;
