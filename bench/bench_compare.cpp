@@ -7,10 +7,13 @@
 //
 //   bench_compare --home HOME --pool POOL [benchmark options]   2-way and 3-way runs under Google Benchmark
 //   bench_compare --home HOME --pool POOL --write DIR           writes DIR/old, DIR/new and DIR/base
-//   bench_compare --home HOME --pool POOL --write DIR --changed PERCENT
+//   bench_compare --home HOME --pool POOL --write DIR --changed PERCENT [--distinct]
 //                                                               writes DIR/old (the pool's modules) and
 //                                                               DIR/new, in which the first PERCENT of every
-//                                                               hundred modules are edited
+//                                                               hundred modules are edited; with --distinct
+//                                                               each module gets an item width of its own on
+//                                                               both sides first, so that copies of one
+//                                                               module are as many different files
 //   bench_compare --home HOME [--kept-bytes BUDGET] --run OLD NEW [BASE] [N [THREADS]]
 //                                                               compares the folders N times (3 by
 //                                                               default), with THREADS workers comparing
@@ -64,8 +67,10 @@ void copyFile(const QString &from, const QString &to)
         throw std::runtime_error("cannot copy " + from.toStdString() + " to " + to.toStdString());
 }
 
-// A copy of the module with a few item widths changed, saved through a loader.
-void writeEdited(const QString &from, const QString &to, int seed)
+// A copy of the module saved through a loader: with stamp >= 0 one item width is made
+// the module's own (no two stamps give the same file), with seed >= 0 a few item widths
+// are changed on top.
+void writeEdited(const QString &from, const QString &to, int seed, int stamp = -1)
 {
     copyFile(from, to);
     TOracleModuleLoader loader;
@@ -74,7 +79,15 @@ void writeEdited(const QString &from, const QString &to, int seed)
     for (TOracleModuleObject *object : loader.GetAllObjects())
         if (object->ObjectType() == ootD2FFO_ITEM && object->GetProperty(D2FP_WIDTH))
             items.push_back(object);
-    for (int e = 0; e < 2 && !items.empty(); ++e) {
+    if (items.empty())
+        throw std::runtime_error("no item with a width in " + from.toStdString());
+    if (stamp >= 0) {
+        // Item stamp % n widened by 10 + stamp / n: each stamp its own pair.
+        const size_t n = items.size();
+        TOracleModuleProperty *width = items[size_t(stamp) % n]->GetProperty(D2FP_WIDTH);
+        width->SetValue(nullptr, width->Value().toInt() + 10 + int(size_t(stamp) / n));
+    }
+    for (int e = 0; seed >= 0 && e < 2; ++e) {
         TOracleModuleProperty *width = items[size_t(seed * 7 + e * 13) % items.size()]->GetProperty(D2FP_WIDTH);
         width->SetValue(nullptr, width->Value().toInt() + 1 + e);
     }
@@ -109,8 +122,9 @@ void writeTrees(const QString &pool, const QString &root)
 }
 
 // Folders d0..d9/e0..e9 as above: old holds the pool's modules, new the same with the
-// first `percent` of every hundred edited. Nothing is on one side only.
-void writeChangedTrees(const QString &pool, const QString &root, int percent)
+// first `percent` of every hundred edited. Nothing is on one side only. With distinct,
+// every module is stamped with a width of its own on both sides before the edits.
+void writeChangedTrees(const QString &pool, const QString &root, int percent, bool distinct)
 {
     const QStringList modules = QDir(pool).entryList({QStringLiteral("*.fmb")}, QDir::Files, QDir::Name);
     if (modules.isEmpty())
@@ -118,9 +132,14 @@ void writeChangedTrees(const QString &pool, const QString &root, int percent)
     for (qsizetype m = 0; m < modules.size(); ++m) {
         const QString original = pool + QLatin1Char('/') + modules[m];
         const QString rel = QStringLiteral("/d%1/e%2/").arg(m % 10).arg((m / 10) % 10) + modules[m];
-        copyFile(original, root + QStringLiteral("/old") + rel);
-        if (int(m % 100) < percent)
-            writeEdited(original, root + QStringLiteral("/new") + rel, int(m));
+        const int stamp = distinct ? int(m) : -1;
+        const bool edited = int(m % 100) < percent;
+        if (distinct)
+            writeEdited(original, root + QStringLiteral("/old") + rel, -1, stamp);
+        else
+            copyFile(original, root + QStringLiteral("/old") + rel);
+        if (edited || distinct)
+            writeEdited(original, root + QStringLiteral("/new") + rel, edited ? int(m) : -1, stamp);
         else
             copyFile(original, root + QStringLiteral("/new") + rel);
     }
@@ -201,6 +220,7 @@ int main(int argc, char **argv)
     QString pool;
     QString writeTo;
     int changedPercent = -1;
+    bool distinct = false;
     QStringList runArgs;
     std::vector<char *> rest{argv[0]};
     for (int i = 1; i < argc; ++i) {
@@ -216,6 +236,8 @@ int main(int argc, char **argv)
             continue;
         else if (!std::strcmp(argv[i], "--changed") && i + 1 < argc)
             changedPercent = std::clamp(std::atoi(argv[++i]), 0, 100);
+        else if (!std::strcmp(argv[i], "--distinct"))
+            distinct = true;
         else if (!std::strcmp(argv[i], "--run"))
             for (++i; i < argc; ++i)
                 runArgs << QString::fromLocal8Bit(argv[i]);
@@ -223,7 +245,7 @@ int main(int argc, char **argv)
             rest.push_back(argv[i]);
     }
     if (home.isEmpty() || (runArgs.isEmpty() && pool.isEmpty()) || (!runArgs.isEmpty() && runArgs.size() < 2)) {
-        std::fprintf(stderr, "usage: bench_compare --home HOME (--pool POOL [--write DIR [--changed PERCENT]] | --run "
+        std::fprintf(stderr, "usage: bench_compare --home HOME (--pool POOL [--write DIR [--changed PERCENT [--distinct]]] | --run "
                              "OLD NEW [BASE] [N [THREADS]])\n");
         return 2;
     }
@@ -237,7 +259,7 @@ int main(int argc, char **argv)
         }
         if (!writeTo.isEmpty()) {
             if (changedPercent >= 0)
-                benchcompare::writeChangedTrees(pool, writeTo, changedPercent);
+                benchcompare::writeChangedTrees(pool, writeTo, changedPercent, distinct);
             else
                 benchcompare::writeTrees(pool, writeTo);
             return 0;

@@ -22,14 +22,18 @@ trap 'rm -rf "$work" "$registry"' EXIT
 export FORMS_PATH=$samples
 
 # Changed copies of the sample order form, each with two item widths changed through
-# our module loader: $1 of them into the trees $2/old and $2/new.
+# our module loader: $1 of them into the trees $2/old and $2/new. With $3 "distinct"
+# every copy also gets an item width of its own on both sides, so that no two copies
+# are the same files (and no picture of one is that of another), as in a real estate.
 sample_trees() {
   rm -rf "$work/pool"
   mkdir -p "$work/pool"
   for ((i = 0; i < $1; i++)); do
     cp "$samples/orders.fmb" "$(printf '%s/pool/orders_%04d.fmb' "$work" "$i")"
   done
-  "$bench" --home "$home" --pool "$work/pool" --write "$2" --changed 100
+  local distinct=()
+  [ "${3:-}" = distinct ] && distinct=(--distinct)
+  "$bench" --home "$home" --pool "$work/pool" --write "$2" --changed 100 "${distinct[@]}"
   rm -rf "$work/pool"
 }
 

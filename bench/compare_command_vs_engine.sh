@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Times the directory compare as a user runs it against the compare engine alone, on
-# the same folders: FORMS changed copies of the sample order form (100 by default),
-# each with two item widths changed through our module loader.
+# the same folders: FORMS changed copies of the sample order form (300 by default),
+# each with two item widths changed through our module loader and an item width of its
+# own on both sides, so that the forms are as many different files, as in an estate.
 #
 # The command is "quelvar COMPARE DIRECTORY1=old DIRECTORY2=new OUT=r.txt": its process
 # start, the compare with the options it takes when given none (letter case and white
@@ -14,13 +15,13 @@
 # Usage: bench/compare_command_vs_engine.sh [FORMS [RUNS]]
 set -euo pipefail
 cd "$(dirname "$0")/.."
-forms=${1:-100}
+forms=${1:-300}
 runs=${2:-3}
 
 . bench/compare_command_common.sh
 
-echo "Writing $forms changed copies of the sample order form ..."
-sample_trees "$forms" "$work/trees"
+echo "Writing $forms distinct changed copies of the sample order form ..."
+sample_trees "$forms" "$work/trees" distinct
 
 # The command's wall-clock time in ms, from the shell's clock.
 command_ms() {

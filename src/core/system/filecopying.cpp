@@ -1,6 +1,7 @@
 #include "core/system/filecopying.h"
 
 #include "core/system/filedoorsupport.h"
+#include "core/system/scratchcopying.h"
 #include "core/system/fileopening.h"
 #include "core/system/filewriting.h"
 
@@ -44,7 +45,9 @@ qsizetype readPiece(const QString &source, int fd, QByteArray &buffer)
     }
 }
 
-void copyNew(const QString &source, int in, const QString &target, const struct stat &st)
+// Writes the new file target from the source; synced to the disk unless it is a
+// working copy of the program's own.
+void copyNew(const QString &source, int in, const QString &target, const struct stat &st, bool sync = true)
 {
     const QByteArray name = QFile::encodeName(target);
     const int out = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, st.st_mode & 0777);
@@ -60,7 +63,7 @@ void copyNew(const QString &source, int in, const QString &target, const struct 
         ::fchmod(out, st.st_mode & 07777);
         const struct timespec times[2] = {st.st_atim, st.st_mtim};
         ::futimens(out, times);
-        if (::fsync(out) != 0 && errno != EINVAL)
+        if (sync && ::fsync(out) != 0 && errno != EINVAL)
             raiseWrite(target, errno);
     } catch (...) {
         ::unlink(name.constData());
@@ -104,6 +107,15 @@ void CopyFileChecked(const QString &source, const QString &target, ExistingTarge
     if (::stat(QFile::encodeName(target).constData(), &old) == 0 && old.st_dev == st.st_dev && old.st_ino == st.st_ino)
         throw FileWriteError(FileWriteError::Action::Write, target, QStringLiteral("It is the file being copied"));
     copyReplacing(source, in.get(), target, st);
+}
+
+void CopyFileToScratch(const QString &source, const QString &target)
+{
+    const Descriptor in(OpenFileHandle(source, FileHandleAccess::Read));
+    struct stat st {};
+    if (::fstat(in.get(), &st) != 0)
+        throw FileReadError(source, systemText(errno));
+    copyNew(source, in.get(), target, st, false);
 }
 
 void MoveFileChecked(const QString &source, const QString &target, ExistingTarget existing)

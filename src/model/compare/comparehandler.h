@@ -359,6 +359,10 @@ public:
     static constexpr qint64 DefaultKeptByteBudget = 100'000'000;
     // What the kept files hold now, in bytes.
     qint64 keptBytes() const { return m_keptBytes; }
+    // Called with a compared file whose content the run is about to let go of under the
+    // byte budget, while its nodes and pictures are still there: a report to be written
+    // from the run takes what it needs of them now rather than loading the file again.
+    std::function<void(TOracleModuleComparerFile *file)> OnReleasingContent;
 
 protected:
     friend class TOracleModuleComparerFile;

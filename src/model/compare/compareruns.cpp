@@ -651,6 +651,8 @@ void TOracleModuleComparerDirectories::keepOrRelease(TOracleModuleComparerFile *
         m_keptBytes += bytes;
         return;
     }
+    if (OnReleasingContent)
+        OnReleasingContent(file);
     file->ReleaseContent();
 }
 

@@ -16,6 +16,7 @@
 #include "oracleapi/api/oraclefiletype.h"
 #include "oracleapi/metadata/apiexceptions.h"
 #include "oracleapi/reports/reportsapi.h"
+#include "reporting/exportbuilder/exportbuilder.h"
 #include "shell/framework/applicationframe.h"
 #include "shell/framework/applicationmanager.h"
 #include "shell/settings/qvarsettings.h"
@@ -23,6 +24,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+
+#include <exception>
 
 namespace {
 
@@ -98,6 +101,10 @@ TApplicationFrame *TDevCompareApplicationModule::GetStartFrame()
 void TDevCompareApplicationModule::initEngine(bool directories, bool threeWay)
 {
     m_moduleComparer.reset();
+    // The kept rows name the files of the engine that goes.
+    m_keptFileReports.clear();
+    m_keptRowsBuilder.reset();
+    m_keptReportFormat = tofAutodetect;
     if (directories) {
         auto engine = std::make_unique<TOracleModuleComparerDirectories>(nullptr, nullptr, m_services);
         engine->SetDirectoryOld(m_directoryOld);
@@ -319,11 +326,27 @@ bool TDevCompareApplicationModule::isParameterPage(const TApplicationFrame *fram
     return frame && frame->property("DevCompareParameterPage").toBool();
 }
 
-void TDevCompareApplicationModule::RunCompare()
+void TDevCompareApplicationModule::RunCompare(TOutputFormat reportFormat)
 {
     prepareEngine();
     // A report lists the canvases whose pictures differ but shows no picture.
     m_moduleComparer->SetCanvasDrawing(TComparerCanvasDrawing::MarksOnly);
+    // The rows of every unchanged object and property of each file would make the kept
+    // rows the whole report: such a report reads the released files again instead.
+    if (auto *directories = dynamic_cast<TOracleModuleComparerDirectories *>(m_moduleComparer.get());
+        directories && reportFormat != tofAutodetect && !m_showUnchangedObjAndProps) {
+        m_keptReportFormat = reportFormat;
+        directories->OnReleasingContent = [this](TOracleModuleComparerFile *file) {
+            // Rows that cannot be written now are written from the file read again, which
+            // raises whatever stopped them where the report is written.
+            try {
+                keepFileReport(file);
+            } catch (const std::exception &) {
+                m_keptFileReports.erase(file);
+                m_keptRowsBuilder.reset();
+            }
+        };
+    }
     m_moduleComparer->Compare();
 }
 
@@ -471,7 +494,7 @@ void TDevCompareApplicationModule::RunFromCLI(const TCLIParser &parser, bool &ex
     // A file of a file compare that does not load (damaged, of another kind,
     // refused by the library) is the user's input to mend, not a fault.
     try {
-        RunCompare();
+        RunCompare(format);
     } catch (const OracleApiError &e) {
         if (!isFileCompare())
             throw;

@@ -10,6 +10,7 @@
 
 #include <memory>
 #include <optional>
+#include <unordered_map>
 
 class TApplicationFrame;
 class TExportBuilder;
@@ -18,6 +19,7 @@ class TOracleModuleComparerBase;
 class TOracleModuleComparerCanvas;
 class TOracleModuleProperty;
 class TOracleModuleComparerBaseHandler;
+class TOracleModuleComparerFile;
 class TOracleModuleComparerProperty;
 class TOracleModuleCompareServices;
 
@@ -108,8 +110,11 @@ public:
     // The interactive run; nullptr when the parameters are invalid.
     TApplicationFrame *RunCompare(TApplicationFrame *oldFrame);
     // The command line's run: the engine prepared for CompareMode runs on the
-    // calling thread; its failures are raised.
-    void RunCompare();
+    // calling thread; its failures are raised. Given the format of the report to be
+    // written after it, a directory run keeps that report's rows of each file whose
+    // content it lets go of under its byte budget, so that the report reads none of
+    // them again.
+    void RunCompare(TOutputFormat reportFormat = tofAutodetect);
     void Init2WayCompare();
     void Init3WayCompare();
     void InitDirectory2WayCompare();
@@ -158,6 +163,28 @@ private:
     bool closeResultPages(TApplicationFrame *keep);
     bool isParameterPage(const TApplicationFrame *frame) const;
 
+    // The report rows of a file a directory run lets go of, written while the run still
+    // has them: the text or HTML rows, or the data node, of the format asked for, with
+    // what they were written with.
+    struct KeptFileReport
+    {
+        int level = 0;
+        TOutputFormat format = tofAutodetect;
+        TOraclePropertyFilterMode filterMode = efmAll;
+        bool caseInsensitive = false;
+        QString templateFilename;
+        QString rows;
+        TJson data;
+    };
+    // Keeps the report rows of the file (the run is about to let go of its content).
+    void keepFileReport(const TOracleModuleComparerFile *file);
+    // The kept rows of a node that is a released file, when they were written at that
+    // level with the report's present settings and no side of the file changed on disk
+    // since; else nullptr, and the report reads the file again.
+    const KeptFileReport *keptFileReport(const TOracleModuleComparerBase *n, int level, TOutputFormat format) const;
+    // Loads the report's template (TEMPLATE or the default of the mode) into eb.
+    void loadTextTemplate(TExportBuilder &eb, bool htmlencode) const;
+
     TJson nodeJSON(const TOracleModuleComparerBase *n, int level) const;
     QList<TOracleModuleComparerBase *> reportChildren(const TOracleModuleComparerBase *n) const;
     void exportText(const QString &filenm, bool htmlencode);
@@ -187,4 +214,9 @@ private:
     std::unique_ptr<TOracleModuleComparerBaseHandler> m_moduleComparer;
     std::shared_ptr<TOracleModuleCompareServices> m_services;
     std::optional<qint64> m_keptByteBudget;
+    // The format whose rows the run keeps of released files; tofAutodetect: none.
+    TOutputFormat m_keptReportFormat = tofAutodetect;
+    std::unordered_map<const TOracleModuleComparerFile *, KeptFileReport> m_keptFileReports;
+    // Writes the kept text and HTML rows (with the report's template).
+    std::unique_ptr<TExportBuilder> m_keptRowsBuilder;
 };

@@ -26,6 +26,7 @@
 
 #include <array>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <typeinfo>
 #include <utility>
@@ -477,6 +478,8 @@ TJson TDevCompareApplicationModule::nodeJSON(const TOracleModuleComparerBase *n,
 {
     // A stop asked for while the report is made ends it here: no report is written.
     ThrowIfReportInterrupted();
+    if (const KeptFileReport *kept = keptFileReport(n, level, tofJSON))
+        return kept->data;
     ReportedContent content(n);
     const bool threeWay = isThreeWay();
     const auto *property = dynamic_cast<const TOracleModuleComparerProperty *>(n);
@@ -554,6 +557,79 @@ TJson TDevCompareApplicationModule::nodeJSON(const TOracleModuleComparerBase *n,
     return json;
 }
 
+// --- rows kept of the files a run lets go of
+
+namespace {
+
+// The level of a file's row in the report: one below each folder above it.
+int fileReportLevel(const TOracleModuleComparerFile *file)
+{
+    int level = 0;
+    for (const TOracleModuleComparerBase *folder = file->ParentDirectory(); folder; folder = folder->Parent())
+        ++level;
+    return level;
+}
+
+// The formats that write their rows from the report data.
+TOutputFormat keptFormatKind(TOutputFormat format)
+{
+    return format == tofXML || format == tofExcel ? tofJSON : format;
+}
+
+} // namespace
+
+void TDevCompareApplicationModule::keepFileReport(const TOracleModuleComparerFile *file)
+{
+    KeptFileReport kept;
+    kept.level = fileReportLevel(file);
+    kept.format = keptFormatKind(m_keptReportFormat);
+    kept.filterMode = m_filterMode;
+    kept.caseInsensitive = m_caseInsensitive;
+    kept.templateFilename = m_templateFilename;
+    switch (kept.format) {
+    case tofHTML:
+    case tofTXT: {
+        const bool htmlencode = kept.format == tofHTML;
+        if (!m_keptRowsBuilder) {
+            auto eb = std::make_unique<TExportBuilder>();
+            loadTextTemplate(*eb, htmlencode);
+            m_keptRowsBuilder = std::move(eb);
+        }
+        exportObject(*m_keptRowsBuilder, file, htmlencode, kept.level);
+        kept.rows = m_keptRowsBuilder->TakeText();
+        break;
+    }
+    case tofJSON:
+        kept.data = nodeJSON(file, kept.level);
+        break;
+    default:
+        return;
+    }
+    m_keptFileReports.insert_or_assign(file, std::move(kept));
+}
+
+const TDevCompareApplicationModule::KeptFileReport *
+TDevCompareApplicationModule::keptFileReport(const TOracleModuleComparerBase *n, int level, TOutputFormat format) const
+{
+    if (m_keptFileReports.empty())
+        return nullptr;
+    const auto *file = dynamic_cast<const TOracleModuleComparerFile *>(n);
+    if (!file || !file->IsContentReleased())
+        return nullptr;
+    const auto it = m_keptFileReports.find(file);
+    if (it == m_keptFileReports.end())
+        return nullptr;
+    const KeptFileReport &kept = it->second;
+    if (kept.level != level || kept.format != keptFormatKind(format) || kept.filterMode != m_filterMode
+        || kept.caseInsensitive != m_caseInsensitive || kept.templateFilename != m_templateFilename
+        || m_showUnchangedObjAndProps)
+        return nullptr;
+    // A file changed since the run is read again, which names the change.
+    if (file->SideChangedOnDisk() >= 0)
+        return nullptr;
+    return &kept;
+}
+
 // --- file exports through the framework
 
 void TDevCompareApplicationModule::ExportToXML(const QString &filenm)
@@ -586,10 +662,8 @@ void TDevCompareApplicationModule::ExportToTEXT(const QString &filenm)
     exportText(filenm, false);
 }
 
-void TDevCompareApplicationModule::exportText(const QString &filenm, bool htmlencode)
+void TDevCompareApplicationModule::loadTextTemplate(TExportBuilder &eb, bool htmlencode) const
 {
-    TOracleModuleComparerBaseHandler &engine = comparer();
-    TExportBuilder eb;
     if (!m_templateFilename.isEmpty()) {
         eb.LoadTemplate(m_templateFilename);
     } else {
@@ -598,6 +672,13 @@ void TDevCompareApplicationModule::exportText(const QString &filenm, bool htmlen
         eb.LoadDefaultTemplate(QStringLiteral("DevCompare") + kind + ways
                                + (htmlencode ? QStringLiteral(".htm") : QStringLiteral(".txt")));
     }
+}
+
+void TDevCompareApplicationModule::exportText(const QString &filenm, bool htmlencode)
+{
+    TOracleModuleComparerBaseHandler &engine = comparer();
+    TExportBuilder eb;
+    loadTextTemplate(eb, htmlencode);
     const auto header = [&](const QString &part) {
         if (isFileCompare())
             exportHeaderFooter(eb, part, htmlencode);
@@ -715,6 +796,10 @@ void TDevCompareApplicationModule::exportObject(TExportBuilder &eb, const TOracl
     const bool lineRow = isLineRow(obj);
     if (!m_showUnchangedObjAndProps && !obj->Changes() && !obj->Changes2() && !lineRow)
         return;
+    if (const KeptFileReport *kept = keptFileReport(obj, level, htmlencode ? tofHTML : tofTXT)) {
+        eb.Add(kept->rows);
+        return;
+    }
     ReportedContent content(obj);
     TExportBuilderParameters params;
     const QString name = obj->DisplayName();

@@ -1,10 +1,10 @@
 #include "oracleapi/convert/toolrunfolder.h"
 
 #include "core/system/environment.h"
-#include "core/system/filecopying.h"
 #include "core/system/filedeleting.h"
 #include "core/system/fileopening.h"
 #include "core/system/filewriting.h"
+#include "core/system/scratchcopying.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,7 +21,7 @@ QString ToolRunFolder::copyIn(const QString &file) const
         return {};
     const QString copy = filePath(info.fileName());
     try {
-        CopyFileChecked(file, copy, ExistingTarget::Refuse);
+        CopyFileToScratch(file, copy);
     } catch (const FileAccessError &) {
         return {};
     }

@@ -2,7 +2,7 @@
 
 #include "core/plsql/plsqltext.h"
 #include "core/system/environment.h"
-#include "core/system/filecopying.h"
+#include "core/system/scratchcopying.h"
 #include "core/system/filedeleting.h"
 #include "core/system/fileopening.h"
 #include "core/system/filewriting.h"
@@ -128,7 +128,7 @@ void TOracleFormsColorAPI::loadForm(const QString &filename, bool inProcess)
     if (!work.dir.isValid())
         throw FormsAPIException(QStringLiteral("Error loading Forms module!"), 1);
     try {
-        CopyFileChecked(filename, copy, ExistingTarget::Refuse);
+        CopyFileToScratch(filename, copy);
     } catch (const FileAccessError &) {
         throw FormsAPIException(QStringLiteral("Error loading Forms module!"), 1);
     }

@@ -5,6 +5,7 @@
 #include "core/system/filedeleting.h"
 #include "core/system/fileopening.h"
 #include "core/system/filewriting.h"
+#include "core/system/scratchcopying.h"
 #include "test_support.h"
 #include "unprivileged_run.h"
 
@@ -107,6 +108,7 @@ TEST(FileDoor, APipeOrADeviceIsRefusedAtOnceByEveryWay)
             },
             [&] { ::close(OpenFileHandle(special, FileHandleAccess::Read)); },
             [&] { CopyFileChecked(special, dir.file(QStringLiteral("copy"))); },
+            [&] { CopyFileToScratch(special, dir.file(QStringLiteral("copy"))); },
         };
         for (const auto &read : reads) {
             try {
@@ -262,6 +264,27 @@ TEST(FileDoor, ATreeWithOneKeptFileIsNotDeletedAtAll)
     EXPECT_EQ(testsupport::readAll(outside), "kept");
     EXPECT_THROW(DeleteTreeChecked(outside), FileWriteError);
     EXPECT_THROW(DeleteTreeChecked(QStringLiteral("/")), FileWriteError);
+}
+
+// A working copy holds the source's bytes, mode and times, as a copy does, and
+// replaces nothing: an existing target stays as it was.
+TEST(FileDoor, AWorkingCopyIsTheSourceAndReplacesNothing)
+{
+    const testsupport::TempDir dir;
+    const QString source = dir.write(QStringLiteral("source.fmb"), "module bytes");
+    filedoortest::setMode(source, 0640);
+    const QString copy = dir.file(QStringLiteral("copy.fmb"));
+    CopyFileToScratch(source, copy);
+    EXPECT_EQ(testsupport::readAll(copy), "module bytes");
+    EXPECT_EQ(filedoortest::statOf(copy).st_mode & 07777, 0640u);
+    EXPECT_EQ(filedoortest::statOf(copy).st_mtim.tv_sec, filedoortest::statOf(source).st_mtim.tv_sec);
+    EXPECT_EQ(filedoortest::statOf(copy).st_mtim.tv_nsec, filedoortest::statOf(source).st_mtim.tv_nsec);
+    const QString target = dir.write(QStringLiteral("target.fmb"), "target");
+    EXPECT_THROW(CopyFileToScratch(source, target), FileWriteError);
+    EXPECT_EQ(testsupport::readAll(target), "target");
+    const QString missing = dir.file(QStringLiteral("missing.fmb"));
+    EXPECT_THROW(CopyFileToScratch(missing, dir.file(QStringLiteral("none.fmb"))), FileReadError);
+    EXPECT_FALSE(QFileInfo::exists(dir.file(QStringLiteral("none.fmb"))));
 }
 
 // A copy refuses to empty its own source; a move without replacing refuses an

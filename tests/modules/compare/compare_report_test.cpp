@@ -11,6 +11,7 @@
 #include <QRegularExpression>
 
 #include <functional>
+#include <mutex>
 
 #include <pugixml.hpp>
 
@@ -452,6 +453,75 @@ TEST_F(CompareReportTest, FilesARunLetGoOfReportAsKeptOnes)
     for (qsizetype i = 0; i < kept.size(); ++i)
         EXPECT_EQ(released[i].toStdString(), kept[i].toStdString());
     EXPECT_TRUE(kept[0].contains(QStringLiteral("a.fmb"))) << kept[0].toStdString();
+}
+
+// The command's folder compare writes the rows of the files it let go of from what its
+// run kept of them: under a budget that keeps no file, each file is loaded once, by the
+// run, and every format writes what a run that kept every file writes.
+TEST_F(CompareReportTest, TheCommandLoadsEachFileOnceUnderAnyBudget)
+{
+    for (const char *name : {"a.fmb", "b.fmb", "sub/c.fmb"}) {
+        write(QStringLiteral("left/") + QLatin1String(name), QLatin1String(kOldForm));
+        write(QStringLiteral("right/") + QLatin1String(name), QLatin1String(kNewForm));
+    }
+    const std::function<int(const TOracleModuleComparerDirectory &)> releasedFiles =
+        [&](const TOracleModuleComparerDirectory &folder) {
+            int released = 0;
+            for (const auto &file : folder.Files())
+                released += file->IsContentReleased() ? 1 : 0;
+            for (const auto &sub : folder.Directories())
+                released += releasedFiles(*sub);
+            return released;
+        };
+    const struct
+    {
+        const char *out;
+        QStringList options;
+        // A workbook is a zip archive with times in it: its loads are checked alone.
+        bool sameBytes;
+    } cases[] = {
+        {"r.txt", {}, true},
+        {"r.htm", {}, true},
+        {"r.json", {}, true},
+        {"r.xml", {}, true},
+        {"r.xlsx", {}, false},
+        {"r.txt", {QStringLiteral("FILTER=OBJECTS")}, true},
+        {"r.htm", {QStringLiteral("FILTER=CHANGED"), QStringLiteral("ADJOININGLINES=1")}, true},
+    };
+    for (const auto &c : cases) {
+        const QString out = dir.file(QLatin1String(c.out));
+        const auto run = [&](qint64 budget, QStringList &loads) {
+            module->setKeptByteBudget(budget);
+            {
+                std::lock_guard lock(services->mutex);
+                services->loaded.clear();
+            }
+            runFromCLI(QStringList{QStringLiteral("DIRECTORY1=") + dir.file(QStringLiteral("left")),
+                                   QStringLiteral("DIRECTORY2=") + dir.file(QStringLiteral("right")),
+                                   QStringLiteral("OUT=") + out}
+                       + c.options);
+            loads = services->loadedFiles();
+            loads.sort();
+            QString report = QString::fromUtf8(testsupport::readAll(out));
+            // The date is the one part that may differ between two runs.
+            static const QRegularExpression date(QStringLiteral(R"(\d\d[-./]\w+[-./]\d{2,4}[ T]?[\d:]*)"));
+            report.replace(date, QStringLiteral("DATE"));
+            QFile::remove(out);
+            return report;
+        };
+        QStringList keptLoads;
+        const QString kept = run(-1, keptLoads);
+        QStringList releasedLoads;
+        const QString released = run(0, releasedLoads);
+        const auto *root = static_cast<const TOracleModuleComparerDirectory *>(module->ModuleComparer()->ModuleObject());
+        EXPECT_EQ(releasedFiles(*root), 3) << c.out;
+        EXPECT_EQ(releasedLoads.size(), 6) << c.out << ": " << releasedLoads.join(QLatin1Char(' ')).toStdString();
+        EXPECT_EQ(releasedLoads.join(QLatin1Char(' ')).toStdString(), keptLoads.join(QLatin1Char(' ')).toStdString())
+            << c.out;
+        EXPECT_FALSE(kept.isEmpty()) << c.out;
+        if (c.sameBytes)
+            EXPECT_EQ(released.toStdString(), kept.toStdString()) << c.out;
+    }
 }
 
 // A file replaced on disk after the run compared and let go of it is not read again
