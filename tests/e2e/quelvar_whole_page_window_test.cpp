@@ -83,6 +83,19 @@ protected:
         return helpOpenings() > before ? clock.elapsed() : -1;
     }
 
+    // The file names the clipboard holds, waiting up to a minute for the program to
+    // have taken the keys that copy them.
+    QStringList copiedNames(QProcess &quelvar, const e2etest::VirtualDisplay &display)
+    {
+        QByteArray copied;
+        for (int round = 0; round < 600 && copied.isEmpty(); ++round) {
+            copied = display.clipboard(m_work.file(QStringLiteral("clipboard.txt")));
+            if (copied.isEmpty() && quelvar.waitForFinished(100))
+                break;
+        }
+        return QString::fromUtf8(copied).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    }
+
     // Waits until the debug log holds the text more than count times; the time it took.
     qint64 waitForMore(QProcess &quelvar, const char *text, qsizetype count)
     {
@@ -139,9 +152,7 @@ TEST_F(QuelvarWholePageWindow, ActionsOnEveryRowKeepTheWindowAnswering)
         display.click(window, FirstRowX, FirstRowY);
         display.key(window, QStringLiteral("ctrl+a"));
         display.key(window, QStringLiteral("ctrl+y"));
-        const QStringList names = QString::fromUtf8(display.clipboard(m_work.file(QStringLiteral("clipboard.txt"))))
-                                      .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
-        EXPECT_EQ(names.size(), files);
+        EXPECT_EQ(copiedNames(quelvar, display).size(), files);
 
         const qsizetype doneBefore = testsupport::readAll(log()).count(c.done);
         QElapsedTimer actionClock;
