@@ -580,6 +580,7 @@ void TFramePowerSearch::searchEnded()
     showSubtitle();
     // The summary goes to the debug log too, where a run can be checked without the screen.
     ConsoleLog(className() + QStringLiteral(".searchEnded: ") + SubTitle2());
+    logRowsShownOnce();
     int warnings = 0;
     int errors = 0;
     for (const TOraclePowerSearchModule *file : engine->Modules()) {
@@ -779,6 +780,18 @@ void TFramePowerSearch::insertPendingRowsFor(qint64 sliceMs)
     }
     if (!m_pending.empty())
         m_pendingTimer->start();
+    logRowsShownOnce();
+}
+
+void TFramePowerSearch::logRowsShownOnce()
+{
+    // The debug log tells when the first run's rows are all on the page, for runs
+    // checked without the screen.
+    if (m_rowsShownLogged || !m_initialFinish || !m_pending.empty())
+        return;
+    m_rowsShownLogged = true;
+    ConsoleLog(className() + QStringLiteral(".rowsShown: ") + QString::number(m_model->rowCount())
+               + QStringLiteral(" top rows"));
 }
 
 void TFramePowerSearch::dropPendingRows(const TOraclePowerSearchModule *file)
@@ -938,6 +951,8 @@ void TFramePowerSearch::setFilterMode(TPowerSearchFilterMode mode)
     m_filter->invalidate();
     selectRowsById(kept);
     postUpdateButtons();
+    ConsoleLog(className() + QStringLiteral(".filtered: ") + QString::number(m_filter->rowCount())
+               + QStringLiteral(" top rows shown"));
 }
 
 QString TFramePowerSearch::filterSubtitle() const
@@ -1287,6 +1302,8 @@ void TFramePowerSearch::RemoveSelected()
     selectRowsById({{}, nextCurrent});
     postUpdateButtons();
     postFocusChanged();
+    ConsoleLog(className() + QStringLiteral(".removed: ") + QString::number(m_filter->rowCount())
+               + QStringLiteral(" top rows left"));
 }
 
 std::vector<TPowerSearchRow *> TFramePowerSearch::selectedRowList() const

@@ -188,6 +188,7 @@ private:
     void queueChildren(TPowerSearchRow *row, TOracleModuleBase *item);
     void insertPendingRows();
     void insertPendingRowsFor(qint64 sliceMs);
+    void logRowsShownOnce();
     void dropPendingRows(const TOraclePowerSearchModule *file);
     void forgetPendingItem(TOracleModuleBase *item);
     void rebuild();
@@ -272,6 +273,7 @@ private:
     quint64 m_currentRowId = 0;
     bool m_initialFinish = false;
     bool m_firstHitsLogged = false;
+    bool m_rowsShownLogged = false;
     // What the first run searched, without its hits (they follow the edits).
     QString m_runSummary;
     bool m_autoResize = false;
