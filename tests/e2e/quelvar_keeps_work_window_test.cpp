@@ -76,6 +76,10 @@ protected:
         return last;
     }
 
+    // The program's search holds at the middle file until it is stopped: Abort is
+    // pressed while files are left, however fast the build searches.
+    void holdSearchHalfway(int files) { m_env.insert(QStringLiteral("QUELVAR_TEST_HOLD_SEARCH"), QString::number(files / 2)); }
+
     // Folder "many" of the work folder with the files, each a copy of the form.
     QString manyForms(const QString &form, int files)
     {
@@ -172,6 +176,7 @@ TEST_F(QuelvarKeepsWorkWindow, AbortKeepsTheHitsFoundSoFar)
 {
     const int files = 300;
     const QString folder = manyForms(sample(), files);
+    holdSearchHalfway(files);
     const e2etest::VirtualDisplay display;
     ASSERT_FALSE(display.name().isEmpty()) << "Xvfb did not start";
     QProcess quelvar;
@@ -203,6 +208,7 @@ TEST_F(QuelvarKeepsWorkWindow, AbortWhileAGreatManyHitsComeInAnswersAtOnce)
         source.replace(at, line.size(), lines.chopped(1));
     });
     const QString folder = manyForms(m_work.file(QStringLiteral("hits.fmb")), files);
+    holdSearchHalfway(files);
     const e2etest::VirtualDisplay display;
     ASSERT_FALSE(display.name().isEmpty()) << "Xvfb did not start";
     QProcess quelvar;

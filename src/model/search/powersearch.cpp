@@ -491,6 +491,26 @@ void TOraclePowerSearch::RunAsync()
     m_tasklist->StartAsync();
 }
 
+namespace {
+
+// Window tests hold a run still going with QUELVAR_TEST_HOLD_SEARCH=N: the step of
+// file N (counted from 0) waits there until the run is stopped, for at most a
+// minute, so that a stop is pressed while files are left, however fast the build.
+void holdForTestIfAsked(int index)
+{
+    static const int holdAt = qEnvironmentVariableIsSet("QUELVAR_TEST_HOLD_SEARCH")
+                                  ? qEnvironmentVariableIntValue("QUELVAR_TEST_HOLD_SEARCH")
+                                  : -1;
+    if (index != holdAt)
+        return;
+    for (int waited = 0; waited < 6000; ++waited) {
+        TTaskList::ThrowIfStepStopped();
+        QThread::msleep(10);
+    }
+}
+
+} // namespace
+
 void TOraclePowerSearch::prepareSteps()
 {
     m_tasklist->Clear();
@@ -541,6 +561,7 @@ void TOraclePowerSearch::prepareSteps()
                 // thread before the results go.
                 if (item->RefreshRequested())
                     RunInMainThread([item] { item->ResetItem(); });
+                holdForTestIfAsked(index);
                 item->m_prefetched = prefetched(index);
                 item->ProcessItem();
                 if (m_onFileSearched)
