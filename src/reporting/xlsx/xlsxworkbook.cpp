@@ -455,7 +455,8 @@ void appendRowXml(pugi::xml_document &doc, std::string &out, int r, const TXlsxR
 // A zip package written entry by entry through the one write rule: each
 // entry's data is deflated into the file as it comes, so no entry (nor the
 // package) stands in memory whole. Entries carry their sizes and checksum in
-// a descriptor after their data.
+// a descriptor after their data. The file writer's errors reach the caller as
+// they are.
 class TXlsxZipStream
 {
 public:
@@ -568,11 +569,7 @@ public:
         put16(directory, 0);
         raw(directory.data(), directory.size());
         flushBuffer();
-        try {
-            m_file.commit();
-        } catch (const FileWriteError &e) {
-            throw EReportError(e.message());
-        }
+        m_file.commit();
     }
 
 private:
@@ -636,11 +633,7 @@ private:
     {
         if (m_buffer.empty())
             return;
-        try {
-            m_file.write(QByteArrayView(m_buffer.data(), qsizetype(m_buffer.size())));
-        } catch (const FileWriteError &e) {
-            throw EReportError(e.message());
-        }
+        m_file.write(QByteArrayView(m_buffer.data(), qsizetype(m_buffer.size())));
         m_buffer.clear();
     }
 
