@@ -213,6 +213,48 @@ TEST(XlsxWorkbook, savingTwiceWritesTheSameWorkbook)
     EXPECT_TRUE(QFileInfo(dir.file(QStringLiteral("second.xlsx"))).permissions().testFlag(QFileDevice::ReadOther));
 }
 
+// A sheet of many rows is written row by row into the package: every cell
+// reads back as it was set, whatever its text, across the pieces the rows are
+// compressed in; the formats, merged cells and a sheet without rows stay.
+TEST(XlsxWorkbook, aLargeSheetReadsBackCellByCell)
+{
+    testsupport::TempDir dir;
+    auto wb = TXlsxWorkbook::FromDescription(TJson::parse(
+        R"({"sheets":[{"name":"S","merge":["A1:C1"],"cells":{"A1":{"text":"head","bold":true}}},
+                      {"name":"T","cells":{"B2":7}}, {"name":"Empty"}]})"));
+    const QStringList texts = {QStringLiteral("plain"),
+                               QStringLiteral("  leading blanks"),
+                               QStringLiteral("trailing blank "),
+                               QStringLiteral("<tag> & \"quoted\" 'single'"),
+                               QStringLiteral("line one\nline two"),
+                               QString::fromUtf8("\u00e9t\u00e9 \u65e5\u672c \U0001F600"),
+                               QStringLiteral("=1+1")};
+    constexpr int rows = 20000;
+    for (int r = 1; r <= rows; ++r) {
+        for (int c = 0; c < 3; ++c)
+            wb->SetCellText(0, r, c, texts[(r + c) % texts.size()] + QString::number(r));
+    }
+    const QString file = dir.file(QStringLiteral("large.xlsx"));
+    wb->Save(file);
+
+    TXlsxWorkbook again;
+    again.Load(file);
+    ASSERT_EQ(again.SheetCount(), 3);
+    EXPECT_TRUE(again.Rows(2).empty());
+    ASSERT_EQ(again.Rows(0).size(), size_t(rows + 1));
+    EXPECT_EQ(again.CellText(0, 0, 0), QStringLiteral("head"));
+    EXPECT_EQ(again.Rows(0).at(0).cells.at(0).style, wb->Rows(0).at(0).cells.at(0).style);
+    ASSERT_EQ(again.MergedRanges(0).size(), 1u);
+    EXPECT_EQ(again.MergedRanges(0).front().col2, 2);
+    EXPECT_EQ(again.CellText(1, 1, 1), QStringLiteral("7"));
+    int differing = 0;
+    for (int r = 1; r <= rows; ++r) {
+        for (int c = 0; c < 3; ++c)
+            differing += again.CellText(0, r, c) != wb->CellText(0, r, c);
+    }
+    EXPECT_EQ(differing, 0);
+}
+
 // A workbook is written by the one write rule: a read-only file is refused and
 // kept as it was (no rename over it), and a pipe is never opened as a workbook.
 TEST(XlsxWorkbook, aReadOnlyWorkbookIsKeptAndAPipeIsNotRead)

@@ -641,13 +641,12 @@ void TPropExplorerExporter::ExportToXML(const QString &filenm)
 void TPropExplorerExporter::ExportToEXCEL(const QString &filenm)
 {
     TTemplateManager &manager = templateManager();
-    const QString json = TTemplateManager::JSONToString(GetReportData(false));
     // A workbook named as the template fills the workbook export; a text
     // template serves the HTML and text exports only.
     if (QFileInfo(m_template).suffix().compare(QLatin1String("xlsx"), Qt::CaseInsensitive) == 0)
-        manager.SaveReportXLSFromFile(json, m_template, filenm);
+        manager.SaveReportXLSDataFromFile(GetReportData(false), m_template, filenm);
     else
-        manager.SaveReportXLS(ttExplorer, json, filenm, m_reportTemplate);
+        manager.SaveReportXLSData(ttExplorer, GetReportData(false), filenm, m_reportTemplate);
 }
 
 void TPropExplorerExporter::writeReportJson(const QString &filenm, bool xml)

@@ -68,6 +68,9 @@ public:
     void SaveReportXLS(TTemplateType typ, const QString &json, const QString &filnam, const QString &tmpname) const;
     // The same from a workbook template file of the user's own.
     void SaveReportXLSFromFile(const QString &json, const QString &templateFile, const QString &filnam) const;
+    // The same from report data already in memory: no JSON text is made and read again.
+    void SaveReportXLSData(TTemplateType typ, TJson data, const QString &filnam, const QString &tmpname) const;
+    void SaveReportXLSDataFromFile(TJson data, const QString &templateFile, const QString &filnam) const;
     // UTF-8 without byte-order mark.
     void SaveAsJSON(const QString &json, const QString &filnam) const;
     void SaveAsJSON(const QObject *data, const QString &filnam) const;

@@ -168,11 +168,18 @@ QString TXlsxReportFiller::collectTemplate()
 void TXlsxReportFiller::fill(TJson data)
 {
     const QString tmpl = collectTemplate();
-    dropCommandChars(data);
-    TSynMustacheRenderOptions options;
-    options.escapeVariables = false; // cells hold text, not HTML
-    const QString rendered = QString::fromStdString(
-        TSynMustache::Parse(tmpl.toStdString())->Render(data, nullptr, &workbookHelpers(), options));
+    QString rendered;
+    {
+        // The data and the rendered UTF-8 text are let go as soon as they are used:
+        // a large report must not hold all three forms at once.
+        TJson context = std::move(data);
+        dropCommandChars(context);
+        TSynMustacheRenderOptions options;
+        options.escapeVariables = false; // cells hold text, not HTML
+        std::string utf8 = TSynMustache::Parse(tmpl.toStdString())->Render(context, nullptr, &workbookHelpers(), options);
+        context = TJson();
+        rendered = QString::fromStdString(utf8);
+    }
 
     // The last block first: rows inserted below a block never move one still to come.
     qsizetype from = rendered.size() - 1;
@@ -277,16 +284,27 @@ void TXlsxReportFiller::expandBlock(const QString &text, qsizetype start, qsizet
 void TTemplateManager::SaveReportXLS(TTemplateType typ, const QString &json, const QString &filnam,
                                      const QString &tmpname) const
 {
-    QString templateFile;
-    if (!GetTemplateFilename(typ, tmpname, templateFile, tofExcel, false))
-        throw EReportError(QStringLiteral("template not found"));
-    SaveReportXLSFromFile(json, templateFile, filnam);
+    SaveReportXLSData(typ, ParseReportJSON(json), filnam, tmpname);
 }
 
 void TTemplateManager::SaveReportXLSFromFile(const QString &json, const QString &templateFile,
                                              const QString &filnam) const
 {
-    TJson data = ParseReportJSON(json);
+    SaveReportXLSDataFromFile(ParseReportJSON(json), templateFile, filnam);
+}
+
+void TTemplateManager::SaveReportXLSData(TTemplateType typ, TJson data, const QString &filnam,
+                                         const QString &tmpname) const
+{
+    QString templateFile;
+    if (!GetTemplateFilename(typ, tmpname, templateFile, tofExcel, false))
+        throw EReportError(QStringLiteral("template not found"));
+    SaveReportXLSDataFromFile(std::move(data), templateFile, filnam);
+}
+
+void TTemplateManager::SaveReportXLSDataFromFile(TJson data, const QString &templateFile,
+                                                 const QString &filnam) const
+{
     TXlsxWorkbook workbook;
     workbook.Load(templateFile);
     TXlsxReportFiller(workbook).fill(std::move(data));

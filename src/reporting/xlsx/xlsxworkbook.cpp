@@ -6,9 +6,15 @@
 #include "reporting/reportingerrors.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
+#include <QDate>
+#include <QDateTime>
+#include <QTime>
 
 #include <zip.h>
+#include <zlib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <sstream>
 
@@ -394,7 +400,258 @@ void TXlsxWorkbook::parseSheet(Sheet &s)
         ws.remove_child(merges);
 }
 
-void TXlsxWorkbook::writeSheet(Sheet &s)
+namespace {
+
+// The comment that holds the rows' place in a sheet's frame.
+const char *const rowsPlaceholder = "QuelvarSheetRowsGoHere";
+
+class TXlsxStringWriter : public pugi::xml_writer
+{
+public:
+    explicit TXlsxStringWriter(std::string &out) : m_out(out) {}
+    void write(const void *data, size_t size) override { m_out.append(static_cast<const char *>(data), size); }
+
+private:
+    std::string &m_out;
+};
+
+// One row as the whole sheet's document writes it.
+void appendRowXml(pugi::xml_document &doc, std::string &out, int r, const TXlsxRow &row)
+{
+    doc.reset();
+    pugi::xml_node rowNode = doc.append_child("row");
+    rowNode.append_attribute("r").set_value(r + 1);
+    for (const auto &[name, value] : row.attributes)
+        rowNode.append_attribute(name.c_str()).set_value(value.c_str());
+    for (const auto &[col, cell] : row.cells) {
+        pugi::xml_node c = rowNode.append_child("c");
+        c.append_attribute("r").set_value(TXlsxWorkbook::CellReference(r, col).c_str());
+        if (!cell.style.empty() && cell.style != "0")
+            c.append_attribute("s").set_value(cell.style.c_str());
+        if (cell.type == "inlineStr") {
+            c.append_attribute("t").set_value("inlineStr");
+            pugi::xml_node t = c.append_child("is").append_child("t");
+            if (!cell.text.empty() && (std::isspace(static_cast<unsigned char>(cell.text.front()))
+                                       || std::isspace(static_cast<unsigned char>(cell.text.back()))))
+                t.append_attribute("xml:space").set_value("preserve");
+            t.text().set(cell.text.c_str());
+            continue;
+        }
+        if (!cell.type.empty())
+            c.append_attribute("t").set_value(cell.type.c_str());
+        if (!cell.formula.empty() || !cell.formulaAttributes.empty()) {
+            pugi::xml_node f = c.append_child("f");
+            for (const auto &[name, value] : cell.formulaAttributes)
+                f.append_attribute(name.c_str()).set_value(value.c_str());
+            f.text().set(cell.formula.c_str());
+        }
+        if (!cell.value.empty())
+            c.append_child("v").text().set(cell.value.c_str());
+    }
+    TXlsxStringWriter writer(out);
+    doc.save(writer, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
+}
+
+// A zip package written entry by entry through the one write rule: each
+// entry's data is deflated into the file as it comes, so no entry (nor the
+// package) stands in memory whole. Entries carry their sizes and checksum in
+// a descriptor after their data. The file writer's errors reach the caller as
+// they are.
+class TXlsxZipStream
+{
+public:
+    explicit TXlsxZipStream(const QString &fn) : m_file(fn), m_fileName(fn)
+    {
+        const QDateTime now = QDateTime::currentDateTime();
+        const QDate d = now.date();
+        const QTime t = now.time();
+        m_dosTime = static_cast<quint16>((t.hour() << 11) | (t.minute() << 5) | (t.second() / 2));
+        m_dosDate = static_cast<quint16>((std::max(d.year() - 1980, 0) << 9) | (d.month() << 5) | d.day());
+        m_buffer.reserve(bufferSize);
+    }
+    ~TXlsxZipStream()
+    {
+        if (m_deflating)
+            deflateEnd(&m_z);
+    }
+    TXlsxZipStream(const TXlsxZipStream &) = delete;
+    TXlsxZipStream &operator=(const TXlsxZipStream &) = delete;
+
+    void beginEntry(const std::string &name)
+    {
+        Entry e;
+        e.name = name;
+        e.offset = m_written;
+        std::string header;
+        put32(header, 0x04034b50);
+        put16(header, 20);     // version needed: deflate
+        put16(header, flags);
+        put16(header, 8);      // deflate
+        put16(header, m_dosTime);
+        put16(header, m_dosDate);
+        put32(header, 0);      // crc, sizes: in the descriptor
+        put32(header, 0);
+        put32(header, 0);
+        put16(header, static_cast<quint16>(name.size()));
+        put16(header, 0);
+        header += name;
+        raw(header.data(), header.size());
+        m_entries.push_back(std::move(e));
+        m_z = z_stream{};
+        // Raw deflate at the fastest level: sheets of many rows are large and repetitive.
+        if (deflateInit2(&m_z, 1, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+            fail();
+        m_deflating = true;
+        m_crc = crc32(0L, Z_NULL, 0);
+    }
+
+    void write(const char *data, size_t size)
+    {
+        Entry &e = m_entries.back();
+        e.size += size;
+        m_crc = crc32_z(m_crc, reinterpret_cast<const Bytef *>(data), size);
+        m_z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data));
+        m_z.avail_in = static_cast<uInt>(size);
+        pump(Z_NO_FLUSH);
+    }
+    void write(const std::string &s) { write(s.data(), s.size()); }
+
+    void endEntry()
+    {
+        m_z.next_in = nullptr;
+        m_z.avail_in = 0;
+        pump(Z_FINISH);
+        deflateEnd(&m_z);
+        m_deflating = false;
+        Entry &e = m_entries.back();
+        e.crc = m_crc;
+        e.compressed = m_written - e.offset - 30 - e.name.size();
+        std::string descriptor;
+        put32(descriptor, 0x08074b50);
+        put32(descriptor, e.crc);
+        put32(descriptor, checked(e.compressed));
+        put32(descriptor, checked(e.size));
+        raw(descriptor.data(), descriptor.size());
+    }
+
+    void commit()
+    {
+        const quint64 directoryAt = m_written;
+        std::string directory;
+        for (const Entry &e : m_entries) {
+            put32(directory, 0x02014b50);
+            put16(directory, 20); // made by
+            put16(directory, 20); // needed
+            put16(directory, flags);
+            put16(directory, 8);
+            put16(directory, m_dosTime);
+            put16(directory, m_dosDate);
+            put32(directory, e.crc);
+            put32(directory, checked(e.compressed));
+            put32(directory, checked(e.size));
+            put16(directory, static_cast<quint16>(e.name.size()));
+            put16(directory, 0); // extra
+            put16(directory, 0); // comment
+            put16(directory, 0); // disk
+            put16(directory, 0); // internal attributes
+            put32(directory, 0); // external attributes
+            put32(directory, checked(e.offset));
+            directory += e.name;
+        }
+        const quint64 directorySize = directory.size();
+        put32(directory, 0x06054b50);
+        put16(directory, 0);
+        put16(directory, 0);
+        put16(directory, static_cast<quint16>(m_entries.size()));
+        put16(directory, static_cast<quint16>(m_entries.size()));
+        put32(directory, checked(directorySize));
+        put32(directory, checked(directoryAt));
+        put16(directory, 0);
+        raw(directory.data(), directory.size());
+        flushBuffer();
+        m_file.commit();
+    }
+
+private:
+    struct Entry
+    {
+        std::string name;
+        quint64 offset = 0;
+        quint64 size = 0;
+        quint64 compressed = 0;
+        quint32 crc = 0;
+    };
+
+    static constexpr quint16 flags = 0x0808; // sizes after the data, UTF-8 names
+    static constexpr size_t bufferSize = 1 << 18;
+
+    [[noreturn]] void fail() const { throw EReportError(QStringLiteral("Cannot write file \"%1\"").arg(m_fileName)); }
+
+    // The package has no 64-bit extensions: a part or package beyond 4 GB is refused.
+    quint32 checked(quint64 v) const
+    {
+        if (v > 0xFFFFFFFFull)
+            fail();
+        return static_cast<quint32>(v);
+    }
+
+    static void put16(std::string &out, quint16 v)
+    {
+        out += static_cast<char>(v & 0xFF);
+        out += static_cast<char>(v >> 8);
+    }
+    static void put32(std::string &out, quint32 v)
+    {
+        put16(out, static_cast<quint16>(v & 0xFFFF));
+        put16(out, static_cast<quint16>(v >> 16));
+    }
+
+    void pump(int flush)
+    {
+        char out[1 << 16];
+        do {
+            m_z.next_out = reinterpret_cast<Bytef *>(out);
+            m_z.avail_out = sizeof(out);
+            const int rc = deflate(&m_z, flush);
+            if (rc == Z_STREAM_ERROR)
+                fail();
+            raw(out, sizeof(out) - m_z.avail_out);
+            if (flush == Z_FINISH && rc == Z_STREAM_END)
+                break;
+        } while (m_z.avail_out == 0 || (flush == Z_FINISH));
+    }
+
+    void raw(const char *data, size_t size)
+    {
+        m_written += size;
+        m_buffer.append(data, size);
+        if (m_buffer.size() >= bufferSize)
+            flushBuffer();
+    }
+
+    void flushBuffer()
+    {
+        if (m_buffer.empty())
+            return;
+        m_file.write(QByteArrayView(m_buffer.data(), qsizetype(m_buffer.size())));
+        m_buffer.clear();
+    }
+
+    FileWriter m_file;
+    QString m_fileName;
+    std::string m_buffer;
+    std::vector<Entry> m_entries;
+    quint64 m_written = 0;
+    z_stream m_z{};
+    bool m_deflating = false;
+    quint32 m_crc = 0;
+    quint16 m_dosTime = 0;
+    quint16 m_dosDate = 0;
+};
+
+} // namespace
+
+std::string TXlsxWorkbook::sheetFrame(Sheet &s, size_t &rowsAt)
 {
     pugi::xml_node ws = partXml(s.path).child("worksheet");
     pugi::xml_node data = ws.child("sheetData");
@@ -404,10 +661,6 @@ void TXlsxWorkbook::writeSheet(Sheet &s)
         data.remove_child(data.first_child());
     int minRow = -1, maxRow = -1, minCol = -1, maxCol = -1;
     for (const auto &[r, row] : s.rows) {
-        pugi::xml_node rowNode = data.append_child("row");
-        rowNode.append_attribute("r").set_value(r + 1);
-        for (const auto &[name, value] : row.attributes)
-            rowNode.append_attribute(name.c_str()).set_value(value.c_str());
         for (const auto &[col, cell] : row.cells) {
             if (minRow < 0 || r < minRow)
                 minRow = r;
@@ -415,31 +668,10 @@ void TXlsxWorkbook::writeSheet(Sheet &s)
             if (minCol < 0 || col < minCol)
                 minCol = col;
             maxCol = std::max(maxCol, col);
-            pugi::xml_node c = rowNode.append_child("c");
-            c.append_attribute("r").set_value(CellReference(r, col).c_str());
-            if (!cell.style.empty() && cell.style != "0")
-                c.append_attribute("s").set_value(cell.style.c_str());
-            if (cell.type == "inlineStr") {
-                c.append_attribute("t").set_value("inlineStr");
-                pugi::xml_node t = c.append_child("is").append_child("t");
-                if (!cell.text.empty() && (std::isspace(static_cast<unsigned char>(cell.text.front()))
-                                           || std::isspace(static_cast<unsigned char>(cell.text.back()))))
-                    t.append_attribute("xml:space").set_value("preserve");
-                t.text().set(cell.text.c_str());
-                continue;
-            }
-            if (!cell.type.empty())
-                c.append_attribute("t").set_value(cell.type.c_str());
-            if (!cell.formula.empty() || !cell.formulaAttributes.empty()) {
-                pugi::xml_node f = c.append_child("f");
-                for (const auto &[name, value] : cell.formulaAttributes)
-                    f.append_attribute(name.c_str()).set_value(value.c_str());
-                f.text().set(cell.formula.c_str());
-            }
-            if (!cell.value.empty())
-                c.append_child("v").text().set(cell.value.c_str());
         }
     }
+    if (!s.rows.empty())
+        data.append_child(pugi::node_comment).set_value(rowsPlaceholder);
     if (pugi::xml_node dimension = ws.child("dimension")) {
         std::string ref = minRow < 0 ? "A1" : CellReference(minRow, minCol);
         if (minRow >= 0 && (maxRow != minRow || maxCol != minCol))
@@ -463,69 +695,59 @@ void TXlsxWorkbook::writeSheet(Sheet &s)
             merges.append_child("mergeCell").append_attribute("ref").set_value(ref.c_str());
         }
     }
+    std::string frame;
+    TXlsxStringWriter writer(frame);
+    partXml(s.path).save(writer, "", pugi::format_raw, pugi::encoding_utf8);
+    data.remove_children();
+    const std::string mark = std::string("<!--") + rowsPlaceholder + "-->";
+    rowsAt = s.rows.empty() ? std::string::npos : frame.find(mark);
+    if (rowsAt != std::string::npos)
+        frame.erase(rowsAt, mark.size());
+    return frame;
 }
 
 void TXlsxWorkbook::Save(const QString &fn)
 {
-    // Each sheet's part is written afresh from its cells.
-    for (const std::unique_ptr<Sheet> &s : m_sheets)
-        writeSheet(*s);
-    for (const auto &[name, doc] : m_xml) {
-        if (!m_entries.count(name))
-            continue;
-        std::ostringstream out;
-        doc->save(out, "", pugi::format_raw, pugi::encoding_utf8);
-        m_entries[name] = out.str();
-    }
-    // The package is made in memory and written by the one write rule, which
-    // keeps a read-only file and another user's file as what they are.
-    zip_error_t error;
-    zip_error_init(&error);
-    zip_source_t *buffer = zip_source_buffer_create(nullptr, 0, 0, &error);
-    zip_t *zip = buffer ? zip_open_from_source(buffer, ZIP_TRUNCATE, &error) : nullptr;
-    zip_error_fini(&error);
-    if (!zip) {
-        if (buffer)
-            zip_source_free(buffer);
-        fail(QStringLiteral("Cannot write file \"%1\"").arg(fn));
-    }
-    // Kept past zip_close, which would free it, to be read back.
-    zip_source_keep(buffer);
-    const auto discard = [&] {
-        zip_discard(zip);
-        zip_source_free(buffer);
-        fail(QStringLiteral("Cannot write file \"%1\"").arg(fn));
-    };
+    TXlsxZipStream zip(fn);
+    std::string piece;
+    pugi::xml_document rowDoc;
     for (const std::string &name : m_entryOrder) {
         auto entry = m_entries.find(name);
         if (entry == m_entries.end())
             continue;
-        zip_source_t *source = zip_source_buffer(zip, entry->second.data(), entry->second.size(), 0);
-        const zip_int64_t index = source ? zip_file_add(zip, name.c_str(), source, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8) : -1;
-        if (index < 0) {
-            if (source)
-                zip_source_free(source);
-            discard();
+        zip.beginEntry(name);
+        const auto sheetOf = std::find_if(m_sheets.begin(), m_sheets.end(),
+                                          [&](const std::unique_ptr<Sheet> &s) { return s->path == name; });
+        if (sheetOf != m_sheets.end()) {
+            // A sheet's part is written afresh from its cells, row by row.
+            Sheet &s = **sheetOf;
+            size_t rowsAt = std::string::npos;
+            const std::string frame = sheetFrame(s, rowsAt);
+            if (rowsAt == std::string::npos) {
+                zip.write(frame);
+            } else {
+                zip.write(frame.data(), rowsAt);
+                for (const auto &[r, row] : s.rows) {
+                    appendRowXml(rowDoc, piece, r, row);
+                    if (piece.size() >= (1 << 16)) {
+                        zip.write(piece);
+                        piece.clear();
+                    }
+                }
+                zip.write(piece);
+                piece.clear();
+                zip.write(frame.data() + rowsAt, frame.size() - rowsAt);
+            }
+        } else if (auto doc = m_xml.find(name); doc != m_xml.end()) {
+            std::ostringstream out;
+            doc->second->save(out, "", pugi::format_raw, pugi::encoding_utf8);
+            zip.write(out.str());
+        } else {
+            zip.write(entry->second);
         }
-        // Sheets of many rows are large and repetitive: fast compression loses little.
-        zip_set_file_compression(zip, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 1);
+        zip.endEntry();
     }
-    if (zip_close(zip) != 0)
-        discard();
-    QByteArray bytes;
-    bool read = zip_source_open(buffer) == 0;
-    if (read) {
-        zip_source_seek(buffer, 0, SEEK_END);
-        const zip_int64_t size = zip_source_tell(buffer);
-        zip_source_seek(buffer, 0, SEEK_SET);
-        bytes.resize(qsizetype(size < 0 ? 0 : size));
-        read = size >= 0 && zip_source_read(buffer, bytes.data(), zip_uint64_t(bytes.size())) == size;
-        zip_source_close(buffer);
-    }
-    zip_source_free(buffer);
-    if (!read)
-        fail(QStringLiteral("Cannot write file \"%1\"").arg(fn));
-    WriteWholeFile(fn, bytes);
+    zip.commit();
 }
 
 TXlsxWorkbook::Sheet &TXlsxWorkbook::sheet(int index)

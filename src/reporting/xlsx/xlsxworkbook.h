@@ -52,7 +52,8 @@ public:
 
     // Raises EReportError when the file is no workbook.
     void Load(const QString &fn);
-    // Written through a temporary file beside fn.
+    // Written through a temporary file beside fn, part by part: a sheet's rows
+    // are compressed into the file as they are written out.
     void Save(const QString &fn);
 
     // A workbook made from a readable description:
@@ -101,7 +102,9 @@ private:
     pugi::xml_document &partXml(const std::string &name);
     void parsePackage();
     void parseSheet(Sheet &s);
-    void writeSheet(Sheet &s);
+    // The sheet's part without its rows, and the rows' place in it (npos
+    // when the sheet has none).
+    std::string sheetFrame(Sheet &s, size_t &rowsAt);
     std::string relsPathOf(const std::string &part) const;
 
     std::vector<std::string> m_entryOrder;
