@@ -93,6 +93,17 @@ protected:
             text += QByteArray(pattern).replace("%1", QByteArray::number(i)) + "\r\n";
         return text;
     }
+
+    // The script's run log once it says the run finished, waiting up to 30 s.
+    QByteArray runLogOnceFinished(QProcess &quelvar, const QString &runLog)
+    {
+        QByteArray written;
+        for (int round = 0; round < 300 && !written.contains("Script execution finished"); ++round) {
+            quelvar.waitForFinished(100);
+            written = testsupport::readAll(runLog);
+        }
+        return written;
+    }
 };
 
 TEST_F(QuelvarTypingWindow, AScriptTypedLineByLineWithReturnCompilesAndRunsAsWritten)
@@ -257,11 +268,7 @@ TEST_F(QuelvarTypingWindow, EveryQuestionAnswersWhatIsTypedIntoIt)
         display.type(dialog, QString::fromLatin1(q.typed), 100);
         display.key(dialog, QStringLiteral("Return"));
     }
-    QByteArray written;
-    for (int round = 0; round < 300 && !written.contains("Script execution finished"); ++round) {
-        quelvar.waitForFinished(100);
-        written = testsupport::readAll(runLog);
-    }
+    const QByteArray written = runLogOnceFinished(quelvar, runLog);
     for (const auto &q : questions)
         EXPECT_TRUE(written.contains(QByteArray("answer=") + q.typed)) << q.typed << '\n' << written.toStdString();
     const QString window = display.waitForWindow(MainWindowTitle);
@@ -295,11 +302,7 @@ TEST_F(QuelvarTypingWindow, AParameterScreenAnswersWhatIsTypedIntoItsFields)
     display.type(screen, QStringLiteral("bob"), 100);
     display.shot(QStringLiteral("window-typed-parameters.png"));
     display.key(screen, QStringLiteral("Return"));
-    QByteArray written;
-    for (int round = 0; round < 300 && !written.contains("Script execution finished"); ++round) {
-        quelvar.waitForFinished(100);
-        written = testsupport::readAll(runLog);
-    }
+    const QByteArray written = runLogOnceFinished(quelvar, runLog);
     EXPECT_TRUE(written.contains("answered")) << written.toStdString();
     EXPECT_TRUE(written.contains("OUT=[mine.txt] NAME=[bob]")) << written.toStdString();
     const QString window = display.waitForWindow(MainWindowTitle);

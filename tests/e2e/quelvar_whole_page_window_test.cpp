@@ -39,20 +39,6 @@ constexpr qint64 AnswerLimitMs = SanitizedBuild ? 5000 : 1000;
 class QuelvarWholePageWindow : public QuelvarWindow
 {
 protected:
-    // "xdg-open" on the PATH, writing each URL it is given as a line of opened.txt.
-    void replaceTheOpener()
-    {
-        const QString bin = m_work.file(QStringLiteral("bin"));
-        ASSERT_TRUE(QDir().mkpath(bin));
-        const QString script = m_work.write(QStringLiteral("bin/xdg-open"),
-                                            QStringLiteral("#!/bin/sh\necho \"$1\" >> '%1'\n").arg(opened()).toUtf8());
-        ASSERT_TRUE(QFile::setPermissions(script, QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                                      | QFileDevice::ExeOwner));
-        m_env.insert(QStringLiteral("PATH"), bin + QLatin1Char(':') + m_env.value(QStringLiteral("PATH")));
-    }
-
-    QString opened() const { return m_work.file(QStringLiteral("opened.txt")); }
-
     qsizetype helpOpenings() const { return testsupport::readAll(opened()).count('\n'); }
 
     // A folder of the work folder with the text files, each with a hit on every line.

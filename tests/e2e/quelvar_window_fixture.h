@@ -12,6 +12,7 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QFileDevice>
 #include <QFileInfo>
 #include <QList>
 #include <QProcess>
@@ -56,6 +57,20 @@ protected:
     }
 
     QString log() const { return m_work.file(QStringLiteral("debug.log")); }
+
+    // "xdg-open" on the PATH, writing each URL it is given as a line of opened.txt.
+    void replaceTheOpener()
+    {
+        const QString bin = m_work.file(QStringLiteral("bin"));
+        ASSERT_TRUE(QDir().mkpath(bin));
+        const QString script = m_work.write(QStringLiteral("bin/xdg-open"),
+                                            QStringLiteral("#!/bin/sh\necho \"$1\" >> '%1'\n").arg(opened()).toUtf8());
+        ASSERT_TRUE(QFile::setPermissions(script, QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                      | QFileDevice::ExeOwner));
+        m_env.insert(QStringLiteral("PATH"), bin + QLatin1Char(':') + m_env.value(QStringLiteral("PATH")));
+    }
+
+    QString opened() const { return m_work.file(QStringLiteral("opened.txt")); }
 
     // Copies the sample order form to the path below the work folder and, when there
     // is a change, changes the copy through its text form with it.
