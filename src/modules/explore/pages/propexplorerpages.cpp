@@ -29,6 +29,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -71,8 +72,37 @@ TPropExplorerCanvasViewerRoute &canvasViewerRoute()
     return route;
 }
 
-const int itemRole = Qt::UserRole + 1;
-const int idRole = Qt::UserRole + 2;
+// A row of the tree: it holds its item and id only and answers what it shows
+// from the item when asked, so that a large module's rows stay small.
+class TExplorerNode : public QTreeWidgetItem
+{
+public:
+    TExplorerNode(const TFramePropExplorer *page, const TOracleModuleBase *item, quint64 id)
+        : QTreeWidgetItem(UserType), m_page(page), m_item(item), m_id(id)
+    {
+    }
+
+    const TOracleModuleBase *item() const { return m_item; }
+    quint64 id() const { return m_id; }
+    // The item changed: the views draw the row again.
+    void refresh() { emitDataChanged(); }
+
+    QVariant data(int column, int role) const override
+    {
+        const QVariant shown = m_page->RowData(m_item, column, role);
+        return shown.isValid() ? shown : QTreeWidgetItem::data(column, role);
+    }
+
+private:
+    const TFramePropExplorer *m_page;
+    const TOracleModuleBase *m_item;
+    quint64 m_id;
+};
+
+const TExplorerNode *explorerNode(const QTreeWidgetItem *node)
+{
+    return node && node->type() == QTreeWidgetItem::UserType ? static_cast<const TExplorerNode *>(node) : nullptr;
+}
 
 const TOracleModuleCanvas *canvasOf(const TOracleModuleBase *item)
 {
@@ -401,7 +431,7 @@ void TFramePropExplorer::DoInit()
         showFileName();
         if (TOracleModuleFile *root = m_module->ModuleLoader()->ModuleObject())
             if (QTreeWidgetItem *node = m_objectNodes.value(root))
-                node->setText(colName, root->DisplayName());
+                styleNode(node);
         RefreshApiInfo();
     });
     // The loader drew the pictures again after edits: the picture rows take their
@@ -473,17 +503,13 @@ void TFramePropExplorer::createLayout()
     layout->addWidget(pathBar);
 
     connect(btnExpand, &QToolButton::clicked, this, [this] {
-        if (QTreeWidgetItem *node = firstSelected())
-            node->setExpanded(true);
-        updateButtons();
-    });
-    connect(btnExpandAll, &QToolButton::clicked, this, [this] {
         if (QTreeWidgetItem *node = firstSelected()) {
+            makeChildren(node);
             node->setExpanded(true);
-            vt->expandRecursively(vt->indexFromItem(node));
         }
         updateButtons();
     });
+    connect(btnExpandAll, &QToolButton::clicked, this, [this] { ExpandAll(firstSelected()); });
     connect(btnCollapse, &QToolButton::clicked, this, [this] {
         if (QTreeWidgetItem *node = firstSelected())
             node->setExpanded(false);
@@ -511,11 +537,16 @@ void TFramePropExplorer::createLayout()
         updateButtons();
         focusChanged();
     });
-    connect(vt, &QTreeWidget::itemExpanded, this, [this] {
+    connect(vt, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem *node) {
+        makeChildren(node);
+        if (m_quietExpand)
+            return;
         updateButtons();
         RefreshApiInfo();
     });
     connect(vt, &QTreeWidget::itemCollapsed, this, [this] {
+        if (m_quietExpand)
+            return;
         updateButtons();
         RefreshApiInfo();
     });
@@ -575,7 +606,9 @@ void TFramePropExplorer::createActions()
     connect(actCopy, &QAction::triggered, this, [this] { Copy(); });
     actEscape = action(QStringLiteral("Close find bar"), QKeySequence(Qt::Key_Escape));
     connect(actEscape, &QAction::triggered, this, [this] {
-        if (m_findDialog)
+        if (ExpandingAll())
+            StopExpandAll();
+        else if (m_findDialog)
             m_findDialog->Close();
     });
 
@@ -612,6 +645,7 @@ void TFramePropExplorer::createActions()
 
 void TFramePropExplorer::DoCleanup()
 {
+    StopExpandAll();
     cancelLoad();
     if (m_findDialog)
         m_findDialog->Close();
@@ -673,8 +707,10 @@ void TFramePropExplorer::ShowModule()
                          .arg(root->PropertyCount())
                          .arg(loader->ExecutionTime()));
         buildTree();
-        if (vt->topLevelItemCount() > 0)
+        if (vt->topLevelItemCount() > 0) {
+            makeChildren(vt->topLevelItem(0));
             vt->topLevelItem(0)->setExpanded(true);
+        }
         m_loaded = true;
         RefreshApiInfo();
         actShowApiInfo->setChecked(m_module->ShowProgrammerInfo());
@@ -719,63 +755,133 @@ void TFramePropExplorer::ShowModule()
 
 TOracleModuleBase *TFramePropExplorer::ItemOf(const QTreeWidgetItem *node) const
 {
-    if (!node)
-        return nullptr;
-    return static_cast<TOracleModuleBase *>(node->data(colName, itemRole).value<void *>());
+    const TExplorerNode *row = explorerNode(node);
+    return row ? const_cast<TOracleModuleBase *>(row->item()) : nullptr;
+}
+
+const QFont &TFramePropExplorer::rowFont(int kind) const
+{
+    auto found = m_rowFonts.find(kind);
+    if (found == m_rowFonts.end()) {
+        QFont font = vt->font();
+        font.setBold(kind & 1);
+        font.setItalic(kind & 2);
+        found = m_rowFonts.insert(kind, font);
+    }
+    return *found;
+}
+
+const QIcon &TFramePropExplorer::iconOf(int image) const
+{
+    auto found = m_icons.find(image);
+    if (found == m_icons.end())
+        found = m_icons.insert(image, image >= 0 ? QIcon(QPixmap::fromImage(
+                                                       FormSharedComponents().ImageListFormsReports().Image(image)))
+                                                 : QIcon());
+    return *found;
 }
 
 QTreeWidgetItem *TFramePropExplorer::newNode(const TOracleModuleBase *item, QTreeWidgetItem *parentNode)
 {
-    auto *node = parentNode ? new QTreeWidgetItem(parentNode) : new QTreeWidgetItem(vt);
-    node->setData(colName, itemRole, QVariant::fromValue(const_cast<void *>(static_cast<const void *>(item))));
     const quint64 id = m_nextNodeId++;
-    node->setData(colName, idRole, id);
+    auto *node = new TExplorerNode(this, item, id);
+    // The children are made when the node is first expanded; till then the node
+    // shows that it has some.
+    if (mayHaveChildren(item))
+        node->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
+    if (parentNode)
+        parentNode->addChild(node);
+    else
+        vt->addTopLevelItem(node);
+    if (!m_module->FilterObject(item))
+        node->setHidden(true);
     m_nodeIds.insert(id, node);
     m_objectNodes.insert(item, node);
-    styleNode(node);
     return node;
 }
 
 void TFramePropExplorer::styleNode(QTreeWidgetItem *node) const
 {
-    const TOracleModuleBase *item = ItemOf(node);
-    const bool canvas = canvasOf(item) != nullptr;
-    node->setText(colName, canvas ? QString() : item->DisplayName());
-    // The value's origin as its picture; the sign it stands for is the hint.
-    const int valueImage = item->ImageIndexValue();
-    node->setIcon(colDefault, valueImage >= 0 ? QIcon(QPixmap::fromImage(
-                                                    FormSharedComponents().ImageListFormsReports().Image(valueImage)))
-                                              : QIcon());
-    node->setToolTip(colDefault, item->ImageValueText());
-    node->setText(colValue, HighlightMarkersToPlainText(item->DisplayValueHL()));
-    const int image = item->ImageIndex();
-    if (image >= 0)
-        node->setIcon(colName, QIcon(QPixmap::fromImage(FormSharedComponents().ImageListFormsReports().Image(image))));
-    QFont font = vt->font();
+    if (auto *row = const_cast<TExplorerNode *>(explorerNode(node)))
+        row->refresh();
+}
+
+QVariant TFramePropExplorer::RowData(const TOracleModuleBase *item, int column, int role) const
+{
+    switch (role) {
+    case Qt::DisplayRole:
+        if (column == colName)
+            return canvasOf(item) ? QString() : item->DisplayName();
+        if (column == colValue)
+            return HighlightMarkersToPlainText(item->DisplayValueHL());
+        return QString();
+    case Qt::DecorationRole:
+        // The value's origin as its picture; the sign it stands for is the hint.
+        if (column == colName)
+            return iconOf(item->ImageIndex());
+        if (column == colDefault)
+            return iconOf(item->ImageIndexValue());
+        return QVariant();
+    case Qt::ToolTipRole:
+        return column == colDefault ? QVariant(item->ImageValueText()) : QVariant();
+    default:
+        break;
+    }
+    // The look of the row, the same in each cell.
     const bool isObject = dynamic_cast<const TOracleModuleObject *>(item) != nullptr;
-    const bool isNode = dynamic_cast<const TOracleModuleNode *>(item) != nullptr;
     const bool isLine = dynamic_cast<const TOracleModuleLine *>(item) != nullptr;
-    font.setBold(isObject || isNode);
-    font.setItalic(isLine);
-    QBrush foreground = isLine ? QBrush(vt->palette().color(QPalette::Disabled, QPalette::Text)) : QBrush();
-    if (item->IsChanged())
-        foreground = QBrush(Qt::red);
-    QColor background = vt->palette().color(QPalette::Base);
-    if (isObject)
-        background = QColor(background.red() * 97 / 100, background.green() * 97 / 100, background.blue() * 97 / 100);
-    for (int column = 0; column < 3; ++column) {
-        node->setFont(column, font);
-        node->setForeground(column, foreground);
-        node->setBackground(column, background);
+    switch (role) {
+    case Qt::FontRole: {
+        const bool isNode = dynamic_cast<const TOracleModuleNode *>(item) != nullptr;
+        return rowFont(((isObject || isNode) ? 1 : 0) | (isLine ? 2 : 0));
+    }
+    case Qt::ForegroundRole:
+        if (item->IsChanged())
+            return QBrush(Qt::red);
+        if (isLine)
+            return QBrush(vt->palette().color(QPalette::Disabled, QPalette::Text));
+        return QVariant();
+    case Qt::BackgroundRole: {
+        const QColor base = vt->palette().color(QPalette::Base);
+        if (!isObject)
+            return QBrush(base);
+        return QBrush(QColor(base.red() * 97 / 100, base.green() * 97 / 100, base.blue() * 97 / 100));
+    }
+    default:
+        return QVariant();
     }
 }
 
-void TFramePropExplorer::addSubtree(const TOracleModuleBase *item, QTreeWidgetItem *parentNode)
+const TOracleModuleBase *TFramePropExplorer::displayParent(const TOracleModuleBase *item) const
 {
+    if (const TOracleModuleCanvas *canvas = canvasOf(item))
+        return canvas->TabObject() ? static_cast<const TOracleModuleBase *>(canvas->TabObject())
+                                   : static_cast<const TOracleModuleBase *>(canvas->CanvasObject());
+    const TOracleModuleBase *parent = item->Parent();
     // Grouping objects without an API object of their own give their children
-    // to the parent's node.
+    // to their parent's row.
+    for (;;) {
+        const auto *obj = dynamic_cast<const TOracleModuleObject *>(parent);
+        if (!obj || !obj->IsDummyObject())
+            return parent;
+        parent = parent->Parent();
+    }
+}
+
+bool TFramePropExplorer::mayHaveChildren(const TOracleModuleBase *item) const
+{
+    // A picture row shows its canvas; the canvas's own row holds what it contains.
+    if (item->IsView())
+        return false;
+    return item->HasChildObjects() || dynamic_cast<const TOracleModuleObject *>(item) != nullptr;
+}
+
+QList<TOracleModuleBase *> TFramePropExplorer::displayChildren(const TOracleModuleBase *item) const
+{
     QList<TOracleModuleBase *> children;
-    std::function<void(const TOracleModuleBase *)> collect = [&](const TOracleModuleBase *parent) {
+    if (item->IsView())
+        return children;
+    const std::function<void(const TOracleModuleBase *)> collect = [&](const TOracleModuleBase *parent) {
         for (TOracleModuleBase *child : parent->GetAllChildObjects()) {
             const auto *obj = dynamic_cast<const TOracleModuleObject *>(child);
             if (obj && obj->IsDummyObject())
@@ -784,10 +890,6 @@ void TFramePropExplorer::addSubtree(const TOracleModuleBase *item, QTreeWidgetIt
                 children.append(child);
         }
     };
-    QTreeWidgetItem *node = newNode(item, parentNode);
-    // A picture row shows its canvas; the canvas's own row holds what it contains.
-    if (item->IsView())
-        return;
     collect(item);
     // Rendered canvases hang below the canvas object they show, a tab page's picture
     // below its tab page (a tab canvas shows itself only through its pages).
@@ -797,19 +899,135 @@ void TFramePropExplorer::addSubtree(const TOracleModuleBase *item, QTreeWidgetIt
                 children.append(canvas.get());
     std::stable_sort(children.begin(), children.end(),
                      [](const TOracleModuleBase *a, const TOracleModuleBase *b) { return a->CompareTo(b, false) < 0; });
+    return children;
+}
+
+void TFramePropExplorer::makeChildren(QTreeWidgetItem *node)
+{
+    // Only a node whose children are not made yet shows the sign regardless.
+    if (!node || node->childIndicatorPolicy() != QTreeWidgetItem::ShowIndicator)
+        return;
+    const QList<TOracleModuleBase *> children = displayChildren(ItemOf(node));
     for (const TOracleModuleBase *child : children)
-        addSubtree(child, node);
+        if (!m_objectNodes.contains(child))
+            newNode(child, node);
+    node->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicatorWhenChildless);
+}
+
+QTreeWidgetItem *TFramePropExplorer::MakeNodeOf(const TOracleModuleBase *item)
+{
+    if (!item)
+        return nullptr;
+    if (QTreeWidgetItem *node = m_objectNodes.value(item))
+        return node;
+    const TOracleModuleBase *parent = displayParent(item);
+    QTreeWidgetItem *parentNode = parent ? MakeNodeOf(parent) : nullptr;
+    makeChildren(parentNode);
+    return m_objectNodes.value(item);
+}
+
+void TFramePropExplorer::MakeAllNodes()
+{
+    QList<QTreeWidgetItem *> pending;
+    for (int i = 0; i < vt->topLevelItemCount(); ++i)
+        pending << vt->topLevelItem(i);
+    while (!pending.isEmpty()) {
+        QTreeWidgetItem *node = pending.takeLast();
+        makeChildren(node);
+        for (int i = 0; i < node->childCount(); ++i)
+            pending << node->child(i);
+    }
+}
+
+QList<const TOracleModuleBase *> TFramePropExplorer::shownItemsInOrder() const
+{
+    QList<const TOracleModuleBase *> items;
+    const TOracleModuleFile *root = m_module->ModuleLoader()->ModuleObject();
+    if (!root)
+        return items;
+    // A row filtered out hides the rows below it.
+    QList<const TOracleModuleBase *> pending{root};
+    while (!pending.isEmpty()) {
+        const TOracleModuleBase *item = pending.takeLast();
+        if (!m_module->FilterObject(item))
+            continue;
+        items << item;
+        const QList<TOracleModuleBase *> children = displayChildren(item);
+        for (qsizetype i = children.size(); i-- > 0;)
+            pending << children.at(i);
+    }
+    return items;
 }
 
 void TFramePropExplorer::buildTree()
 {
+    StopExpandAll();
+    m_rowFonts.clear();
     vt->clear();
     m_objectNodes.clear();
     m_nodeIds.clear();
     m_currentNode = nullptr;
     if (TOracleModuleFile *root = m_module->ModuleLoader()->ModuleObject())
-        addSubtree(root, nullptr);
-    applyFilter();
+        newNode(root, nullptr);
+}
+
+// --- Expand All
+
+void TFramePropExplorer::ExpandAll(QTreeWidgetItem *node)
+{
+    StopExpandAll();
+    if (!node)
+        return;
+    m_expandTop = node;
+    m_expandPending = {node};
+    m_expandPanel = ShowFrameMessage(fmtWarning, QStringLiteral("Expanding all rows .."),
+                                     QStringLiteral("The rows are made one part after the other; Escape stops."), 0);
+    if (m_expandPanel) {
+        m_expandPanel->AddButton(QStringLiteral("Abort"), 24, [this] { StopExpandAll(); });
+        m_expandPanel->relayout();
+    }
+    QTimer::singleShot(0, this, [this, run = m_expandRun] { expandAllStep(run); });
+}
+
+void TFramePropExplorer::expandAllStep(quint64 run)
+{
+    if (run != m_expandRun || m_expandPending.isEmpty())
+        return;
+    // The rows are made for a slice of time, then the events that came meanwhile
+    // (keys, paints) are answered before the next slice.
+    QElapsedTimer slice;
+    slice.start();
+    while (!m_expandPending.isEmpty() && slice.elapsed() < 40) {
+        QTreeWidgetItem *node = m_expandPending.takeLast();
+        makeChildren(node);
+        for (int i = node->childCount(); i-- > 0;)
+            if (node->child(i)->childIndicatorPolicy() == QTreeWidgetItem::ShowIndicator || node->child(i)->childCount() > 0)
+                m_expandPending << node->child(i);
+    }
+    if (!m_expandPending.isEmpty()) {
+        QTimer::singleShot(0, this, [this, run] { expandAllStep(run); });
+        return;
+    }
+    // Every row is made: the tree lays them out once.
+    QTreeWidgetItem *top = m_expandTop;
+    m_quietExpand = true;
+    top->setExpanded(true);
+    vt->expandRecursively(vt->indexFromItem(top));
+    m_quietExpand = false;
+    StopExpandAll();
+}
+
+void TFramePropExplorer::StopExpandAll()
+{
+    // A step already asked for belongs to the run stopped now.
+    ++m_expandRun;
+    m_expandPending.clear();
+    m_expandTop = nullptr;
+    if (m_expandPanel)
+        m_expandPanel->release();
+    m_expandPanel = nullptr;
+    if (btnExpandAll)
+        updateButtons();
 }
 
 void TFramePropExplorer::forgetSubtree(QTreeWidgetItem *node)
@@ -817,7 +1035,8 @@ void TFramePropExplorer::forgetSubtree(QTreeWidgetItem *node)
     for (int i = 0; i < node->childCount(); ++i)
         forgetSubtree(node->child(i));
     m_objectNodes.remove(ItemOf(node));
-    m_nodeIds.remove(node->data(colName, idRole).toULongLong());
+    if (const TExplorerNode *row = explorerNode(node))
+        m_nodeIds.remove(row->id());
     if (m_currentNode == node)
         m_currentNode = nullptr;
 }
@@ -827,14 +1046,19 @@ void TFramePropExplorer::moduleChanged(TOracleModuleBase *item, int changetype)
     QTreeWidgetItem *node = m_objectNodes.value(item);
     switch (changetype) {
     case omctAdded:
+        // A parent whose children are not made yet makes the new one with them.
         if (!node && item->Parent())
-            if (QTreeWidgetItem *parentNode = m_objectNodes.value(item->Parent())) {
-                addSubtree(item, parentNode);
+            if (QTreeWidgetItem *parentNode = m_objectNodes.value(displayParent(item))) {
+                if (parentNode->childIndicatorPolicy() == QTreeWidgetItem::ShowIndicator)
+                    makeChildren(parentNode);
+                else
+                    newNode(item, parentNode);
                 parentNode->setExpanded(true);
             }
         break;
     case omctDeleted:
         if (node) {
+            StopExpandAll();
             forgetSubtree(node);
             delete node;
             focusChanged();
@@ -885,6 +1109,8 @@ QTreeWidgetItem *TFramePropExplorer::firstSelected() const
     const QList<QTreeWidgetItem *> selected = vt->selectedItems();
     if (selected.isEmpty())
         return nullptr;
+    if (selected.size() == 1)
+        return selected.constFirst();
     // The first in tree order.
     for (QTreeWidgetItemIterator it(vt); *it; ++it)
         if ((*it)->isSelected())
@@ -895,7 +1121,8 @@ QTreeWidgetItem *TFramePropExplorer::firstSelected() const
 void TFramePropExplorer::updateButtons()
 {
     QTreeWidgetItem *node = firstSelected();
-    const bool hasChildren = node && node->childCount() > 0;
+    const bool hasChildren =
+        node && (node->childCount() > 0 || node->childIndicatorPolicy() == QTreeWidgetItem::ShowIndicator);
     btnExpand->setEnabled(hasChildren && !node->isExpanded());
     btnExpandAll->setEnabled(hasChildren);
     btnCollapse->setEnabled(hasChildren && node->isExpanded());
@@ -922,7 +1149,7 @@ void TFramePropExplorer::updatePathBar()
     QStringList links;
     for (QTreeWidgetItem *n = node; n; n = n->parent()) {
         const TOracleModuleBase *item = ItemOf(n);
-        links.prepend(RowPathLink(n->data(colName, idRole).toULongLong(), item->ImageIndex(), item->DisplayName()));
+        links.prepend(RowPathLink(explorerNode(n)->id(), item->ImageIndex(), item->DisplayName()));
     }
     m_pathHtml = links.join(QStringLiteral(" &gt; "));
     pathBar->setHtml(m_pathHtml);
@@ -1032,6 +1259,7 @@ bool TFramePropExplorer::eventFilter(QObject *watched, QEvent *event)
         }
         if (key->key() == Qt::Key_Right && key->modifiers() == Qt::NoModifier) {
             if (current) {
+                makeChildren(current);
                 current->setExpanded(true);
                 for (int i = 0; i < current->childCount(); ++i)
                     if (!current->child(i)->isHidden()) {
@@ -1162,6 +1390,7 @@ bool TFramePropExplorer::CanClose()
             throw SystemException(QStringLiteral("Unhandled dialog return."));
         }
     }
+    StopExpandAll();
     cancelLoad();
     m_objectNodes.clear();
     m_nodeIds.clear();
@@ -1203,24 +1432,27 @@ bool TFramePropExplorer::matches(const TOracleModuleBase *item) const
 
 bool TFramePropExplorer::find(bool forward, bool fromStart)
 {
-    // The visible nodes in display order.
-    const QList<QTreeWidgetItem *> visible = VisibleTreeRows(vt, false);
-    if (visible.isEmpty())
+    // The rows not filtered out in display order, also those not made yet.
+    const QList<const TOracleModuleBase *> shown = shownItemsInOrder();
+    if (shown.isEmpty())
         return false;
     qsizetype start = -1;
     if (!fromStart) {
-        start = visible.indexOf(vt->currentItem());
+        start = shown.indexOf(ItemOf(vt->currentItem()));
         if (start < 0)
             start = 0;
     } else if (!forward) {
-        start = visible.size();
+        start = shown.size();
     }
     // From the beginning the first node itself may match.
     const qsizetype found =
-        NextMatchingRow(visible.size(), start, forward, [&](qsizetype i) { return matches(ItemOf(visible[i])); });
+        NextMatchingRow(shown.size(), start, forward, [&](qsizetype i) { return matches(shown[i]); });
     if (found < 0)
         return false;
-    selectOnly(visible[found]);
+    QTreeWidgetItem *node = MakeNodeOf(shown[found]);
+    if (!node)
+        return false;
+    selectOnly(node);
     return true;
 }
 

@@ -3,11 +3,16 @@
 #include "core/system/filestamp.h"
 #include "modules/common/resultpagehelpers.h"
 #include "shell/framework/applicationframe.h"
+#include "shell/framework/applicationframemessage.h"
 #include "shell/pages/framebars.h"
 
+#include <QFont>
 #include <QHash>
+#include <QIcon>
+#include <QList>
 #include <QPointer>
 #include <QString>
+#include <QVariant>
 
 #include <functional>
 
@@ -139,9 +144,26 @@ public:
     bool SaveModuleAs();
     bool SaveModule();
     void ExportTo(QAction *exportAction, const QString &filename);
+    // What an item's row shows in a column for a role; nothing for a role the
+    // row does not answer.
+    QVariant RowData(const TOracleModuleBase *item, int column, int role) const;
     // The item of a tree node, nullptr for none.
     TOracleModuleBase *ItemOf(const QTreeWidgetItem *node) const;
+    // The node made for an item so far: a node's children are made when it is
+    // first expanded (or shown by a find or a path), nullptr before.
     QTreeWidgetItem *NodeOf(const TOracleModuleBase *item) const { return m_objectNodes.value(item); }
+    // The item's node, made with the nodes of its ancestors when not made yet;
+    // nullptr for an item the tree does not show.
+    QTreeWidgetItem *MakeNodeOf(const TOracleModuleBase *item);
+    // Makes the nodes of every row at once, without expanding them.
+    void MakeAllNodes();
+    // How many nodes the tree holds now.
+    int NodeCount() const { return int(m_objectNodes.size()); }
+    // Expands a node and everything below it, a slice of rows at a time so that
+    // the window answers; Escape or the message's Abort stops it.
+    void ExpandAll(QTreeWidgetItem *node);
+    void StopExpandAll();
+    bool ExpandingAll() const { return !m_expandPending.isEmpty(); }
     // The path bar's text for the focused node.
     QString PathBarHtml() const { return m_pathHtml; }
     // Follows a path-bar link: the node's stable id.
@@ -179,8 +201,21 @@ private:
     void createActions();
     void createLayout();
     void buildTree();
-    void addSubtree(const TOracleModuleBase *item, QTreeWidgetItem *parentNode);
+    // The rows below an item in display order: grouping objects give their
+    // children to the item, pictures hang below the canvas they show.
+    QList<TOracleModuleBase *> displayChildren(const TOracleModuleBase *item) const;
+    // The item whose row holds the item's row, nullptr for the root.
+    const TOracleModuleBase *displayParent(const TOracleModuleBase *item) const;
+    bool mayHaveChildren(const TOracleModuleBase *item) const;
+    // Makes the children of a node whose children are not made yet.
+    void makeChildren(QTreeWidgetItem *node);
+    // The items of the rows not filtered out, in display order.
+    QList<const TOracleModuleBase *> shownItemsInOrder() const;
+    void expandAllStep(quint64 run);
     QTreeWidgetItem *newNode(const TOracleModuleBase *item, QTreeWidgetItem *parentNode);
+    const QIcon &iconOf(int image) const;
+    // The font of a bold (1) or italic (2) row, one shared by every such row.
+    const QFont &rowFont(int kind) const;
     void styleNode(QTreeWidgetItem *node) const;
     void forgetSubtree(QTreeWidgetItem *node);
     void applyFilter();
@@ -213,4 +248,13 @@ private:
     TResultFindState m_find;
     bool m_focusPosted = false;
     bool m_loaded = false;
+    // One icon per picture, shared by every row showing it.
+    mutable QHash<int, QIcon> m_icons;
+    mutable QHash<int, QFont> m_rowFonts;
+    // Expand All: the nodes still to expand and the run the queued steps belong to.
+    QList<QTreeWidgetItem *> m_expandPending;
+    QTreeWidgetItem *m_expandTop = nullptr;
+    quint64 m_expandRun = 0;
+    bool m_quietExpand = false;
+    QPointer<TApplicationFrameMessage> m_expandPanel;
 };
