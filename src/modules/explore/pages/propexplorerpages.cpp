@@ -101,7 +101,8 @@ private:
 
 const TExplorerNode *explorerNode(const QTreeWidgetItem *node)
 {
-    return node && node->type() == QTreeWidgetItem::UserType ? static_cast<const TExplorerNode *>(node) : nullptr;
+    // Also nullptr while a node is being destroyed and the view still asks about it.
+    return dynamic_cast<const TExplorerNode *>(node);
 }
 
 const TOracleModuleCanvas *canvasOf(const TOracleModuleBase *item)

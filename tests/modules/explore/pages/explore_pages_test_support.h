@@ -93,19 +93,23 @@ protected:
         return page;
     }
 
-    // The first node showing a display name, in tree order.
-    static QTreeWidgetItem *nodeNamed(const TFramePropExplorer *page, const QString &name)
+    // The first node showing a display name, in tree order; every row's node is
+    // made first.
+    static QTreeWidgetItem *nodeNamed(TFramePropExplorer *page, const QString &name)
     {
+        page->MakeAllNodes();
         for (QTreeWidgetItemIterator it(page->vt); *it; ++it)
             if ((*it)->text(TFramePropExplorer::colName) == name)
                 return *it;
         return nullptr;
     }
 
-    // The first node whose item is of type T and passes the check.
+    // The first node whose item is of type T and passes the check; every row's
+    // node is made first.
     template <class T>
-    static QTreeWidgetItem *firstNodeOf(const TFramePropExplorer *page, const std::function<bool(const T *)> &check = {})
+    static QTreeWidgetItem *firstNodeOf(TFramePropExplorer *page, const std::function<bool(const T *)> &check = {})
     {
+        page->MakeAllNodes();
         for (QTreeWidgetItemIterator it(page->vt); *it; ++it)
             if (const T *item = dynamic_cast<const T *>(page->ItemOf(*it)))
                 if (!check || check(item))

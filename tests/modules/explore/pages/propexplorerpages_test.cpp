@@ -23,6 +23,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QEvent>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -32,6 +33,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QProcess>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
@@ -47,8 +49,9 @@ using namespace explorepagestest;
 namespace {
 
 // Counts the nodes not hidden themselves nor below a hidden node.
-int visibleCount(const TFramePropExplorer *page, const std::function<bool(const TOracleModuleBase *)> &kind)
+int visibleCount(TFramePropExplorer *page, const std::function<bool(const TOracleModuleBase *)> &kind)
 {
+    page->MakeAllNodes();
     int count = 0;
     for (QTreeWidgetItemIterator it(page->vt); *it; ++it) {
         bool shown = !(*it)->isHidden();
@@ -110,6 +113,7 @@ TEST_F(ExplorerPageTest, TheDefaultColumnShowsTheValuePictureWithItsSignAsHint)
     TFramePropExplorer *page = open(sample(QStringLiteral("orders.fmb")));
     ASSERT_TRUE(page);
     int checked = 0;
+    page->MakeAllNodes();
     for (QTreeWidgetItemIterator it(page->vt); *it; ++it) {
         const TOracleModuleBase *item = page->ItemOf(*it);
         if (!item)
@@ -719,6 +723,7 @@ TEST_F(ExplorerPageTest, PictureRowsAreLeavesThatEnterOpens)
     TFramePropExplorer *page = open(sample(QStringLiteral("orders.fmb")));
     ASSERT_TRUE(page);
     int pictures = 0;
+    page->MakeAllNodes();
     for (QTreeWidgetItemIterator it(page->vt); *it; ++it)
         if (const auto *canvas = dynamic_cast<const TOracleModuleCanvas *>(page->ItemOf(*it))) {
             ++pictures;
@@ -738,4 +743,124 @@ TEST_F(ExplorerPageTest, PictureRowsAreLeavesThatEnterOpens)
     pressKey(page, Qt::Key_Return);
     SetPropExplorerViewerRoutes({}, {});
     EXPECT_EQ(opened, page->ItemOf(node));
+}
+
+namespace {
+
+int nodeCount(const TFramePropExplorer *page)
+{
+    int count = 0;
+    for (QTreeWidgetItemIterator it(page->vt); *it; ++it)
+        ++count;
+    return count;
+}
+
+} // namespace
+
+// A large module shows at once: the page makes the nodes of the rows shown and
+// makes the others when they are expanded, found or expanded all.
+class ExplorerLargeModuleTest : public ExplorerPageTest
+{
+protected:
+    // A generated form of about the number of objects.
+    QString largeForm(int objects)
+    {
+        QProcess generator;
+        generator.start(QStringLiteral(QUELVAR_BINARY_DIR "/standin/bin/standin_samples"),
+                        {QStringLiteral("--out"), out(QStringLiteral("large")), QStringLiteral("--saved-by"),
+                         QStringLiteral("122010400"), QStringLiteral("--synthetic"), QStringLiteral("1"),
+                         QString::number(objects), QStringLiteral("--seed"), QStringLiteral("3")});
+        EXPECT_TRUE(generator.waitForFinished(120000));
+        EXPECT_EQ(generator.exitCode(), 0) << generator.readAllStandardError().toStdString();
+        return out(QStringLiteral("large/synth_0001.fmb"));
+    }
+
+    // The rows the page shows once loaded: the module's row and its children.
+    static int topRows(const TFramePropExplorer *page)
+    {
+        const QTreeWidgetItem *root = page->vt->topLevelItem(0);
+        return root ? 1 + root->childCount() : 0;
+    }
+};
+
+TEST_F(ExplorerLargeModuleTest, OpeningMakesOnlyTheTopRows)
+{
+    TFramePropExplorer *page = open(largeForm(600));
+    ASSERT_TRUE(page);
+    const TOracleModuleFile *root = module->ModuleLoader()->ModuleObject();
+    ASSERT_TRUE(root);
+    ASSERT_GE(root->ObjectCount(), 600);
+    EXPECT_TRUE(page->vt->topLevelItem(0)->isExpanded());
+    EXPECT_EQ(nodeCount(page), topRows(page));
+    EXPECT_EQ(page->NodeCount(), topRows(page));
+    EXPECT_LT(page->NodeCount(), 100);
+    // Rows with children not made yet still show that they can be expanded.
+    int expandable = 0;
+    for (int i = 0; i < page->vt->topLevelItem(0)->childCount(); ++i)
+        if (page->vt->topLevelItem(0)->child(i)->childIndicatorPolicy() == QTreeWidgetItem::ShowIndicator)
+            ++expandable;
+    EXPECT_GT(expandable, 0);
+}
+
+TEST_F(ExplorerLargeModuleTest, ExpandingAndFindingMakeOnlyThePathsTheyShow)
+{
+    TFramePropExplorer *page = open(largeForm(600));
+    ASSERT_TRUE(page);
+    const int atStart = page->NodeCount();
+    // A row expanded by hand gets its children, no more.
+    QTreeWidgetItem *first = nullptr;
+    for (int i = 0; i < page->vt->topLevelItem(0)->childCount() && !first; ++i)
+        if (page->vt->topLevelItem(0)->child(i)->childIndicatorPolicy() == QTreeWidgetItem::ShowIndicator)
+            first = page->vt->topLevelItem(0)->child(i);
+    ASSERT_TRUE(first);
+    first->setExpanded(true);
+    EXPECT_GT(first->childCount(), 0);
+    EXPECT_EQ(page->NodeCount(), atStart + first->childCount());
+    // A find reaches rows not made yet and makes the path to the row it stops on.
+    const int beforeFind = page->NodeCount();
+    ASSERT_TRUE(page->FindFromStart(QStringLiteral("ITEM_"), false, false, nullptr));
+    QTreeWidgetItem *found = page->vt->currentItem();
+    ASSERT_TRUE(found);
+    EXPECT_TRUE(page->ItemOf(found)->DisplayName().startsWith(QLatin1String("ITEM_")));
+    EXPECT_EQ(page->NodeOf(page->ItemOf(found)), found);
+    EXPECT_GT(page->NodeCount(), beforeFind);
+    EXPECT_LT(page->NodeCount(), beforeFind + 1000);
+    // A search for what no row holds makes nothing.
+    const int afterFind = page->NodeCount();
+    EXPECT_FALSE(page->FindNextText(QStringLiteral("no such text anywhere"), false, false, nullptr));
+    EXPECT_EQ(page->NodeCount(), afterFind);
+}
+
+TEST_F(ExplorerLargeModuleTest, ExpandAllMakesEveryRowAndEscapeStopsIt)
+{
+    TFramePropExplorer *page = open(largeForm(600));
+    ASSERT_TRUE(page);
+    QTreeWidgetItem *top = page->vt->topLevelItem(0);
+    const int atStart = page->NodeCount();
+    // Escape before the first part of the rows is made stops the run.
+    page->ExpandAll(top);
+    EXPECT_TRUE(page->ExpandingAll());
+    page->actEscape->trigger();
+    EXPECT_FALSE(page->ExpandingAll());
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(page->NodeCount(), atStart);
+    EXPECT_FALSE(messageTitles(page).contains(QStringLiteral("Expanding all rows ..")));
+
+    page->vt->setCurrentItem(top);
+    top->setSelected(true);
+    page->btnExpandAll->click();
+    EXPECT_TRUE(messageTitles(page).contains(QStringLiteral("Expanding all rows ..")));
+    ASSERT_TRUE(waitFor([&] { return !page->ExpandingAll(); }));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(messageTitles(page).contains(QStringLiteral("Expanding all rows ..")));
+    const int expanded = nodeCount(page);
+    EXPECT_EQ(expanded, page->NodeCount());
+    for (QTreeWidgetItemIterator it(page->vt); *it; ++it)
+        if ((*it)->childCount() > 0)
+            EXPECT_TRUE((*it)->isExpanded()) << (*it)->text(0).toStdString();
+    // Every row is there: making all nodes adds none.
+    page->MakeAllNodes();
+    EXPECT_EQ(page->NodeCount(), expanded);
+    EXPECT_GT(expanded, 10 * atStart);
 }

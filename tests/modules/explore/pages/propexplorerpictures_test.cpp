@@ -45,7 +45,7 @@ protected:
     }
 
     // The picture row of a canvas.
-    static QTreeWidgetItem *pictureNode(const TFramePropExplorer *page, const QString &name)
+    static QTreeWidgetItem *pictureNode(TFramePropExplorer *page, const QString &name)
     {
         return firstNodeOf<TOracleModuleCanvas>(
             page, [&](const TOracleModuleCanvas *c) { return c->DisplayName() == name; });
@@ -57,7 +57,7 @@ protected:
     }
 
     // The row of a module object (not of a picture) of the type and name.
-    static QTreeWidgetItem *objectNode(const TFramePropExplorer *page, TOracleObjectType type, const QString &name)
+    static QTreeWidgetItem *objectNode(TFramePropExplorer *page, TOracleObjectType type, const QString &name)
     {
         return firstNodeOf<TOracleModuleObject>(page, [&](const TOracleModuleObject *o) {
             return !o->IsView() && o->ObjectType() == type && o->DisplayName() == name;
@@ -85,7 +85,7 @@ protected:
     }
 
     // The item ID's Back Color, which the main canvas's drawing uses: red, its own.
-    static TOracleModuleProperty *idBackColor(const TFramePropExplorer *page)
+    static TOracleModuleProperty *idBackColor(TFramePropExplorer *page)
     {
         QTreeWidgetItem *node = objectNode(page, ootD2FFO_ITEM, QStringLiteral("ID"));
         const auto *item = node ? dynamic_cast<const TOracleModuleObject *>(page->ItemOf(node)) : nullptr;
@@ -147,7 +147,7 @@ TEST_F(ExplorerPicturesTest, PictureRowFollowsAnEditOnceTheEventLoopTurns)
     TOracleModuleProperty *color = idBackColor(page);
     ASSERT_TRUE(color);
     ASSERT_EQ(color->DisplayValue(), QStringLiteral("red"));
-    runMenuEntry(page, page->NodeOf(color), &TFramePropExplorer::actInheritProperty);
+    runMenuEntry(page, page->MakeNodeOf(color), &TFramePropExplorer::actInheritProperty);
     ASSERT_EQ(color->DisplayValue(), QStringLiteral("gray"));
     EXPECT_FALSE(messageTitles(page).contains(QStringLiteral("Error")));
     // A second edit in the same turn.
