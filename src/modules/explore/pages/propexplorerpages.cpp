@@ -57,6 +57,7 @@
 #include <algorithm>
 #include <functional>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -784,18 +785,24 @@ const QIcon &TFramePropExplorer::iconOf(int image) const
 
 QTreeWidgetItem *TFramePropExplorer::newNode(const TOracleModuleBase *item, QTreeWidgetItem *parentNode)
 {
-    const quint64 id = m_nextNodeId++;
-    auto *node = new TExplorerNode(this, item, id);
-    // The children are made when the node is first expanded; till then the node
-    // shows that it has some.
-    if (mayHaveChildren(item))
-        node->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
+    QTreeWidgetItem *node = newDetachedNode(item);
     if (parentNode)
         parentNode->addChild(node);
     else
         vt->addTopLevelItem(node);
     if (!m_module->FilterObject(item))
         node->setHidden(true);
+    return node;
+}
+
+QTreeWidgetItem *TFramePropExplorer::newDetachedNode(const TOracleModuleBase *item)
+{
+    const quint64 id = m_nextNodeId++;
+    auto *node = new TExplorerNode(this, item, id);
+    // The children are made when the node is first expanded; till then the node
+    // shows that it has some.
+    if (mayHaveChildren(item))
+        node->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
     m_nodeIds.insert(id, node);
     m_objectNodes.insert(item, node);
     return node;
@@ -909,9 +916,17 @@ void TFramePropExplorer::makeChildren(QTreeWidgetItem *node)
     if (!node || node->childIndicatorPolicy() != QTreeWidgetItem::ShowIndicator)
         return;
     const QList<TOracleModuleBase *> children = displayChildren(ItemOf(node));
+    // The children join the tree in one insertion; rows filtered out are hidden
+    // once they are in it.
+    QList<QTreeWidgetItem *> made;
+    made.reserve(children.size());
     for (const TOracleModuleBase *child : children)
         if (!m_objectNodes.contains(child))
-            newNode(child, node);
+            made << newDetachedNode(child);
+    node->addChildren(made);
+    for (QTreeWidgetItem *child : std::as_const(made))
+        if (!m_module->FilterObject(ItemOf(child)))
+            child->setHidden(true);
     node->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicatorWhenChildless);
 }
 

@@ -213,6 +213,8 @@ private:
     QList<const TOracleModuleBase *> shownItemsInOrder() const;
     void expandAllStep(quint64 run);
     QTreeWidgetItem *newNode(const TOracleModuleBase *item, QTreeWidgetItem *parentNode);
+    // A node not in the tree yet, known by its item and id.
+    QTreeWidgetItem *newDetachedNode(const TOracleModuleBase *item);
     const QIcon &iconOf(int image) const;
     // The font of a bold (1) or italic (2) row, one shared by every such row.
     const QFont &rowFont(int kind) const;
