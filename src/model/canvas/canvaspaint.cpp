@@ -2,9 +2,13 @@
 
 #include "model/canvas/canvascolors.h"
 
+#include <QImage>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPen>
+#include <QPoint>
+#include <QRect>
+#include <QTransform>
 
 #include <algorithm>
 
@@ -194,6 +198,23 @@ void drawOutline(QPainter &p, const QPolygonF &points, bool closed, const QColor
     else
         p.drawPolyline(points);
     p.restore();
+}
+
+void drawPictureInBands(QPainter &p, const QPoint &at, const QImage &picture)
+{
+    // Qt draws up to this many rows on the calling thread.
+    constexpr int bandRows = 64;
+    const QTransform &transform = p.transform();
+    const bool wholePixels = transform.type() <= QTransform::TxTranslate && transform.dx() == qRound(transform.dx())
+                             && transform.dy() == qRound(transform.dy());
+    if (!wholePixels || picture.height() <= bandRows || picture.devicePixelRatio() != 1.0) {
+        p.drawImage(at, picture);
+        return;
+    }
+    for (int top = 0; top < picture.height(); top += bandRows) {
+        const int rows = std::min(bandRows, picture.height() - top);
+        p.drawImage(QPoint(at.x(), at.y() + top), picture, QRect(0, top, picture.width(), rows));
+    }
 }
 
 } // namespace canvaspaint

@@ -6,7 +6,9 @@
 #include <QRect>
 #include <QString>
 
+class QImage;
 class QPainter;
+class QPoint;
 
 // The border a filled rectangle gets.
 enum TOracleCanvasBevel { cbvNone, cbvSunken, cbvRaised, cbvPlain };
@@ -50,5 +52,14 @@ QList<qreal> dashCells(const QString &pattern, int cellLength);
 // An anti-aliased poly-line of the width in the colour, dashed by the pattern text.
 void drawOutline(QPainter &p, const QPolygonF &points, bool closed, const QColor &color, int width,
                  const QString &pattern);
+
+// Draws the picture with its top left at the point, as QPainter::drawImage does, in
+// bands of a few dozen rows. Qt hands a draw of many rows to threads of its own and
+// waits for them; a compare draws thousands of such pictures one after the other, and
+// on a busy or single processor every hand-over waits for the processor again. A band
+// is drawn on the calling thread. With no transform but a move by whole pixels the
+// pixels are those of one drawImage (each is blended on its own); with any other
+// transform the picture is drawn in one call.
+void drawPictureInBands(QPainter &p, const QPoint &at, const QImage &picture);
 
 } // namespace canvaspaint

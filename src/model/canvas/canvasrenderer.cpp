@@ -2,6 +2,7 @@
 
 #include "model/canvas/canvasbuffers.h"
 #include "model/canvas/canvascolors.h"
+#include "model/canvas/canvaspaint.h"
 #include "model/tree/modulehost.h"
 #include "oracleapi/metadata/formsconstants.h"
 #include "oracleapi/metadata/formsmetadata.h"
@@ -431,7 +432,7 @@ void TOracleCanvasRenderer::drawFrame(const Graphic &g)
             wp.fillRect(titleBox.intersected(local), Qt::transparent);
         }
     }
-    m_painter->drawImage(r.topLeft(), work);
+    canvaspaint::drawPictureInBands(*m_painter, r.topLeft(), work);
     if (!title.isEmpty())
         drawTextCentred(titleFont.font, titleFont.color, QRectF(titleBox.translated(r.topLeft())), title);
 }

@@ -4,6 +4,7 @@
 
 #include "model/canvas/canvasbuffers.h"
 #include "model/canvas/canvascolors.h"
+#include "model/canvas/canvaspaint.h"
 #include "model/canvas/canvasrenderer.h"
 #include "oracleapi/metadata/formsconstants.h"
 
@@ -104,7 +105,7 @@ void TOracleCanvasRenderer::drawTabStrip()
         contentAt = QPoint(widest + 7, 7);
 
     QPainter p(&strip);
-    p.drawImage(contentAt, m_image);
+    canvaspaint::drawPictureInBands(p, contentAt, m_image);
     drawBumpEdge(p, QRect(contentAt - QPoint(2, 2), content + QSize(4, 4)));
 
     // 5. The row of tabs.

@@ -357,6 +357,12 @@ public:
     // the run writes anew; on failure the old output is put back.
     // In process through the library; returns the counterpart.
     QString API_ConvertFileInt(const QString &filename);
+    // In process through the library, for a working copy in a private folder of the
+    // program's own (which goes with all in it): the library writes the counterpart
+    // beside the copy, where it is read: nothing is copied again, and no output is
+    // moved or written safely a second time. Returns the counterpart; raises as
+    // API_ConvertFileInt does.
+    QString API_ConvertWorkingCopy(const QString &copy);
     // With the home's Forms compiler (object libraries in process); returns the output.
     QString API_ConvertFileExt(const QString &filename);
     // Module to XML or back with the home's XML scripts (9i and later).

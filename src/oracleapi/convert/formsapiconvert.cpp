@@ -170,6 +170,27 @@ QString TFormsAPI::API_ConvertFileInt(const QString &filename)
     return target;
 }
 
+QString TFormsAPI::API_ConvertWorkingCopy(const QString &copy)
+{
+    const moduleconvert::Conversion conversion = moduleconvert::conversionOf(copy);
+    const QString target = GetConversionTargetName(copy);
+    if (!QFileInfo(copy).isFile())
+        RaiseFormsAPIError(QStringLiteral("failed to convert file"), D2FS_FAIL);
+    const QByteArray name = fileNameBytes(copy);
+    d2fstatus status;
+    {
+        FormsAPILocker lock(FormsAPILock());
+        status = EntryAs<d2fctxcf_ConvertFile_t>(FormsEntry::d2fctxcf_ConvertFile)(
+            Context(), name.constData(), moduleconvert::moduleKindOf(conversion.type),
+            conversion.toText ? BINTOTEXT : TEXTTOBIN);
+    }
+    if (status != D2FS_SUCCESS)
+        RaiseFormsAPIError(QStringLiteral("failed to convert file"), status);
+    if (!QFileInfo(target).isFile())
+        RaiseFormsAPIError(QStringLiteral("failed to convert file"), D2FS_FAIL);
+    return target;
+}
+
 QString TFormsAPI::API_ConvertFileExt(const QString &filename)
 {
     if (!QFileInfo(filename).isFile())

@@ -134,7 +134,8 @@ void TOracleFormsColorAPI::loadForm(const QString &filename, bool inProcess)
     }
     // The working copy may carry the read-only mode of the original.
     QFile::setPermissions(copy, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    readText(inProcess ? api().API_ConvertFileInt(copy) : api().API_ConvertFile(copy));
+    // A reader converts the copy where it lies: the folder is this read's own.
+    readText(inProcess ? api().API_ConvertWorkingCopy(copy) : api().API_ConvertFile(copy));
 
     fColCount = 0;
     for (int cell = 0; cell < 256; ++cell) {

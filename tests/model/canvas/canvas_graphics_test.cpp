@@ -6,7 +6,13 @@
 #include "model/canvas/canvasunits.h"
 
 #include <QFontInfo>
+#include <QImage>
+#include <QPaintEngine>
 #include <QPainter>
+#include <QPoint>
+#include <QTransform>
+
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -138,6 +144,116 @@ TEST(CanvasGraphics, DashPatternsInCells)
     };
     for (const auto &[pattern, cells] : cases)
         EXPECT_EQ(canvaspaint::dashCells(QLatin1String(pattern), 2), cells) << pattern;
+}
+
+// A picture with every alpha and colour mix, so that blending shows any difference.
+QImage mixedPicture(int width, int height)
+{
+    QImage picture(width, height, QImage::Format_ARGB32);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            picture.setPixel(x, y, qRgba((x * 7) & 255, (y * 5) & 255, ((x + y) * 3) & 255, (x * y + 17) & 255));
+    return picture;
+}
+
+// Drawn in bands, a picture gives the pixels of one drawImage: tall and short
+// pictures, moves by whole pixels and transforms that draw it in one call.
+TEST(CanvasGraphics, PicturesDrawnInBandsAreThoseDrawnWhole)
+{
+    struct Case
+    {
+        const char *name;
+        QSize picture;
+        QPoint at;
+        QTransform transform;
+    };
+    const Case cases[] = {
+        {"taller than a band", {90, 300}, {5, 7}, {}},
+        {"rows not a multiple of a band", {64, 130}, {0, 0}, {}},
+        {"shorter than a band", {40, 20}, {3, 3}, {}},
+        {"moved by whole pixels", {50, 200}, {-4, 11}, QTransform::fromTranslate(6, -9)},
+        {"moved by half a pixel", {50, 200}, {1, 1}, QTransform::fromTranslate(0.5, 0.5)},
+        {"scaled", {50, 150}, {2, 2}, QTransform::fromScale(1.5, 0.75)},
+        {"partly outside the target", {120, 400}, {-30, -50}, {}},
+    };
+    for (const Case &c : cases) {
+        const QImage picture = mixedPicture(c.picture.width(), c.picture.height());
+        QImage whole = mixedPicture(160, 320).mirrored(true, false);
+        QImage banded = whole.copy();
+        {
+            QPainter p(&whole);
+            p.setTransform(c.transform);
+            p.drawImage(c.at, picture);
+        }
+        {
+            QPainter p(&banded);
+            p.setTransform(c.transform);
+            canvaspaint::drawPictureInBands(p, c.at, picture);
+        }
+        EXPECT_EQ(banded, whole) << c.name;
+    }
+}
+
+// A paint engine that only notes the rows of each picture drawn.
+class RowCountingEngine : public QPaintEngine
+{
+public:
+    bool begin(QPaintDevice *) override { return true; }
+    bool end() override { return true; }
+    void updateState(const QPaintEngineState &) override {}
+    void drawPixmap(const QRectF &, const QPixmap &, const QRectF &) override {}
+    void drawImage(const QRectF &, const QImage &, const QRectF &source, Qt::ImageConversionFlags) override
+    {
+        rows.push_back(int(source.height()));
+    }
+    Type type() const override { return QPaintEngine::User; }
+
+    std::vector<int> rows;
+};
+
+class RowCountingDevice : public QPaintDevice
+{
+public:
+    QPaintEngine *paintEngine() const override { return &engine; }
+    int metric(PaintDeviceMetric metric) const override
+    {
+        switch (metric) {
+        case PdmWidth:
+        case PdmHeight:
+            return 1000;
+        case PdmDpiX:
+        case PdmDpiY:
+        case PdmPhysicalDpiX:
+        case PdmPhysicalDpiY:
+            return 96;
+        case PdmDevicePixelRatio:
+            return 1;
+        case PdmDevicePixelRatioScaled:
+            return int(devicePixelRatioFScale());
+        default:
+            return 32;
+        }
+    }
+
+    mutable RowCountingEngine engine;
+};
+
+// No draw of a picture in bands hands Qt more rows than it draws on the calling thread
+// (Qt spreads a draw of 96 rows or more over threads of its own).
+TEST(CanvasGraphics, PicturesAreDrawnInBandsOfFewerRowsThanQtSpreadsOverThreads)
+{
+    RowCountingDevice device;
+    {
+        QPainter p(&device);
+        canvaspaint::drawPictureInBands(p, QPoint(3, 4), mixedPicture(30, 1000));
+    }
+    ASSERT_FALSE(device.engine.rows.empty());
+    int total = 0;
+    for (int rows : device.engine.rows) {
+        EXPECT_LT(rows, 96);
+        total += rows;
+    }
+    EXPECT_EQ(total, 1000);
 }
 
 // A canvas of 100 x 100 pixels with one graphic; answers the graphic's handle.

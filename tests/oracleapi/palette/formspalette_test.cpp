@@ -14,6 +14,9 @@
 #include <memory>
 #include <vector>
 
+#include <sys/inotify.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 using standinfixture::StandinTest;
@@ -60,6 +63,30 @@ QString colorBlock(int cell, const QByteArray &name, int red, int green, int blu
 QStringList workingFiles(const QString &base)
 {
     return QDir(GetTempDirectory()).entryList({base + QStringLiteral("_*")}, QDir::AllEntries | QDir::NoDotAndDotDot);
+}
+
+// The folders made right in the folder while the work runs, as inotify reports them.
+QStringList foldersMadeIn(const QString &folder, const std::function<void()> &work)
+{
+    const int fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (fd < 0 || inotify_add_watch(fd, QFile::encodeName(folder).constData(), IN_CREATE) < 0) {
+        ADD_FAILURE() << "cannot watch " << folder.toStdString();
+        if (fd >= 0)
+            close(fd);
+        return {};
+    }
+    work();
+    QStringList made;
+    alignas(inotify_event) char buffer[16384];
+    for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;)
+        for (ssize_t at = 0; at < n;) {
+            const auto *event = reinterpret_cast<const inotify_event *>(buffer + at);
+            if ((event->mask & IN_ISDIR) && event->len > 0)
+                made.append(QFile::decodeName(event->name));
+            at += ssize_t(sizeof(inotify_event)) + ssize_t(event->len);
+        }
+    close(fd);
+    return made;
 }
 
 } // namespace palettetest
@@ -361,4 +388,30 @@ TEST_F(FormsPaletteTest, TheCacheReadsAFileWrittenAgain)
     // The same bytes as the other file now: one palette for both.
     EXPECT_EQ(cache.palette(*api, second), after);
     EXPECT_EQ(cache.readCount(), 2);
+}
+
+// A read converts its working copy where it lies, in the one private folder named after
+// the module: the text is not converted in a second folder and moved over.
+TEST_F(FormsPaletteTest, ReadingMakesOneWorkingFolder)
+{
+    TOracleFormsColorAPI read(*api);
+    const QStringList made = palettetest::foldersMadeIn(GetTempDirectory(), [&] { read.ReadForm(form); });
+    ASSERT_EQ(made.size(), 1) << made.join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(made.first().startsWith(QLatin1String("orders_"))) << made.first().toStdString();
+    EXPECT_EQ(read.Count(), 8);
+    EXPECT_EQ(palettetest::workingFiles(QStringLiteral("orders")), QStringList());
+}
+
+// A working copy converts beside itself to the text any conversion gives; a copy the
+// library cannot read raises and leaves no counterpart.
+TEST_F(FormsPaletteTest, AWorkingCopyConvertsWhereItLies)
+{
+    const QString copy = copySample(QStringLiteral("12c"), QStringLiteral("orders.fmb"), QStringLiteral("work.fmb"));
+    const QString text = api->API_ConvertWorkingCopy(copy);
+    EXPECT_EQ(QFileInfo(text).absoluteFilePath(), QFileInfo(copy).absolutePath() + QStringLiteral("/work.fmt"));
+    EXPECT_EQ(testsupport::readAll(text), textOf(form));
+
+    const QString broken = m_work.write(QStringLiteral("broken.fmb"), QByteArray("no module"));
+    EXPECT_THROW(api->API_ConvertWorkingCopy(broken), FormsAPIException);
+    EXPECT_FALSE(QFile::exists(m_work.file(QStringLiteral("broken.fmt"))));
 }
