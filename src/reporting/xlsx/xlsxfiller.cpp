@@ -382,15 +382,15 @@ void TXlsxReportFiller::takeStreamed(QStringView piece)
             }
             if (m_command) {
                 // An argument runs to its end mark.
-                const qsizetype j = piece.indexOf(QChar(argumentEnd), i);
-                const qsizetype endAt = piece.indexOf(QChar(blockEnd), i);
-                const qsizetype stop = j < 0 ? endAt : (endAt < 0 ? j : std::min(j, endAt));
-                if (stop < 0) {
+                qsizetype stop = i;
+                while (stop < piece.size() && piece.at(stop) != QChar(argumentEnd) && piece.at(stop) != QChar(blockEnd))
+                    ++stop;
+                if (stop == piece.size()) {
                     m_argument += piece.mid(i);
                     return;
                 }
                 m_argument += piece.mid(i, stop - i);
-                if (stop == endAt) {
+                if (piece.at(stop) == QChar(blockEnd)) {
                     // The block's end closes the argument.
                     finishStreamedBlock();
                     return;
