@@ -119,6 +119,55 @@ TEST(Mustache, addedTagsAreEscapedWhenAsked)
     EXPECT_EQ(render("{{@5:v}}|{{$f v}}", R"({"v":"<a>"})"), "<a>  |$f:<a>");
 }
 
+// Markers in the data become their values when a tag reaches them, in
+// sections, variables and dotted paths; other values stay as they are.
+TEST(Mustache, markersAreExpandedWhereTheTemplateReachesThem)
+{
+    TSynMustacheRenderOptions options;
+    int expansions = 0;
+    options.expand = [&expansions](const TJson &found, TJson &made) {
+        if (!found.is_object() || !found.contains("lazy"))
+            return false;
+        ++expansions;
+        const int n = found["lazy"].get<int>();
+        made = TJson::array();
+        for (int i = 1; i <= n; ++i)
+            made.push_back({{"n", i}, {"sub", {{"lazy", i}}}});
+        return true;
+    };
+    const std::string json = R"({"list":{"lazy":2},"none":{"lazy":0},"plain":{"x":1}})";
+    EXPECT_EQ(render("{{#list}}[{{n}}:{{#sub}}{{n}}{{/sub}}]{{/list}}", json, options), "[1:1][2:12]");
+    EXPECT_EQ(render("{{list.1.n}}|{{list.1.sub.0.n}}|{{list.5.n}}|{{plain.x}}", json, options), "2|1||1");
+    EXPECT_EQ(render("{{^none}}empty{{/none}}{{#none}}not{{/none}}", json, options), "empty");
+    EXPECT_GT(expansions, 0);
+}
+
+// The output handed on in pieces and the rest returned make the text of one
+// rendering, whatever the size of the pieces.
+TEST(Mustache, flushedPiecesMakeTheWholeText)
+{
+    const std::string tmpl = "{{#rows}}<{{n}}>{{#-last}}end{{/-last}}{{/rows}}";
+    std::string json = R"({"rows":[)";
+    for (int i = 0; i < 500; ++i)
+        json += (i ? ",{\"n\":" : "{\"n\":") + std::to_string(i) + "}";
+    json += "]}";
+    const std::string whole = render(tmpl, json);
+    for (const size_t size : {size_t(1), size_t(7), size_t(1000), size_t(1) << 20}) {
+        TSynMustacheRenderOptions options;
+        options.flushSize = size;
+        std::string pieces;
+        int count = 0;
+        options.flush = [&](std::string &out) {
+            EXPECT_GE(out.size(), size);
+            pieces += out;
+            ++count;
+        };
+        pieces += render(tmpl, json, options);
+        EXPECT_EQ(pieces, whole) << size;
+        EXPECT_EQ(count > 0, size < whole.size()) << size;
+    }
+}
+
 TEST(Mustache, addedHelperIsCalled)
 {
     const TSynMustacheHelpers helpers = TSynMustache::HelperAdd(

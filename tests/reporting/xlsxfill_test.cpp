@@ -176,6 +176,112 @@ TEST_F(XlsxFillTest, twoFillingsAtOnceKeepTheirOwnCursor)
     EXPECT_EQ(text(*b, "A3"), QString());
 }
 
+// A template whose last block is written row by row as its text comes gives
+// the workbook that the whole text filled at once gives (a no-op delete
+// command in the partials makes the filling take the whole text first).
+struct StreamedFillCase
+{
+    const char *name;
+    const char *description;
+    const char *json;
+};
+
+class XlsxStreamedFill : public XlsxFillTest, public testing::WithParamInterface<StreamedFillCase>
+{
+protected:
+    std::unique_ptr<TXlsxWorkbook> fillFrom(const TJson &description, const QString &json, const QString &out)
+    {
+        makeTemplate(description.dump().c_str());
+        manager.SaveReportXLS(ttBatch, json, base.file(out), QStringLiteral("Default"));
+        auto result = std::make_unique<TXlsxWorkbook>();
+        result->Load(base.file(out));
+        return result;
+    }
+
+    static void expectSameWorkbook(const TXlsxWorkbook &a, const TXlsxWorkbook &b)
+    {
+        ASSERT_EQ(a.SheetCount(), b.SheetCount());
+        for (int s = 0; s < a.SheetCount(); ++s) {
+            const auto &rowsA = a.Rows(s);
+            const auto &rowsB = b.Rows(s);
+            ASSERT_EQ(rowsA.size(), rowsB.size()) << s;
+            for (auto ra = rowsA.begin(), rb = rowsB.begin(); ra != rowsA.end(); ++ra, ++rb) {
+                ASSERT_EQ(ra->first, rb->first);
+                ASSERT_EQ(ra->second.cells.size(), rb->second.cells.size()) << "row " << ra->first;
+                for (auto ca = ra->second.cells.begin(), cb = rb->second.cells.begin(); ca != ra->second.cells.end();
+                     ++ca, ++cb) {
+                    EXPECT_EQ(ca->first, cb->first) << "row " << ra->first;
+                    EXPECT_EQ(ca->second.style, cb->second.style) << "row " << ra->first << " col " << ca->first;
+                    EXPECT_EQ(a.CellText(s, ra->first, ca->first), b.CellText(s, rb->first, cb->first))
+                        << "row " << ra->first << " col " << ca->first;
+                }
+            }
+            const auto &mergesA = a.MergedRanges(s);
+            const auto &mergesB = b.MergedRanges(s);
+            ASSERT_EQ(mergesA.size(), mergesB.size()) << s;
+            for (size_t i = 0; i < mergesA.size(); ++i) {
+                EXPECT_EQ(mergesA[i].row1, mergesB[i].row1) << i;
+                EXPECT_EQ(mergesA[i].col1, mergesB[i].col1) << i;
+                EXPECT_EQ(mergesA[i].row2, mergesB[i].row2) << i;
+                EXPECT_EQ(mergesA[i].col2, mergesB[i].col2) << i;
+            }
+        }
+    }
+};
+
+TEST_P(XlsxStreamedFill, givesTheWorkbookOfTheWholeText)
+{
+    const StreamedFillCase &c = GetParam();
+    QString json = QString::fromUtf8(c.json);
+    if (json.isEmpty()) {
+        // Enough rows to be written out of memory on the way several times.
+        QStringList modules;
+        for (int i = 0; i < 5000; ++i)
+            modules << QStringLiteral(R"({"Name":"m%1","Bold":%2})").arg(i).arg(i % 7 == 0 ? "true" : "false");
+        json = QStringLiteral(R"({"Title":"T","Modules":[%1]})").arg(modules.join(QLatin1Char(',')));
+    }
+    const TJson streamed = TJson::parse(c.description);
+    TJson whole = streamed;
+    bool hasPartials = false;
+    for (TJson &sheet : whole["sheets"]) {
+        if (sheet["name"] == "Partials") {
+            sheet["cells"]["Z99"] = "{{excel_delrows 0}}";
+            hasPartials = true;
+        }
+    }
+    if (!hasPartials)
+        whole["sheets"].push_back({{"name", "Partials"}, {"cells", {{"A1", "{{excel_delrows 0}}"}}}});
+    const auto a = fillFrom(streamed, json, QStringLiteral("streamed.xlsx"));
+    const auto b = fillFrom(whole, json, QStringLiteral("whole.xlsx"));
+    expectSameWorkbook(*a, *b);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Templates, XlsxStreamedFill,
+    testing::Values(
+        StreamedFillCase{"textAfterTheLastNewRowLandsInTheRowMovedBelow",
+                         R"({"sheets":[{"name":"Report","merge":["A3:B3"],"cells":{
+                             "A1":"{{Title}}","A2":"{{#Modules}}{{Name}}{{excel_newrow .}}{{/Modules}}tail{{excel_bold .}}",
+                             "A3":{"text":"after","fill":"FFEE00"},"C3":{"text":"c","italic":true},"B5":7}}]})",
+                         threeModules},
+        StreamedFillCase{"textBlocksAboveAndInOtherSheets",
+                         R"({"sheets":[{"name":"Cover","cells":{"A1":"{{Title}}","B2":"x{{Title}}"}},
+                             {"name":"Report","cells":{"A1":"{{Title}}","C1":"{{Title}}!","A3":{"text":"{{#Modules}}{{Name}}{{excel_nextcol .}}{{excel_colspan 2}}{{#Bold}}{{excel_bold .}}{{/Bold}}{{excel_style \"hot\"}}{{excel_newrow .}}{{/Modules}}","bold":true},"A4":"below"}},
+                             {"name":"Styles","cells":{"A1":{"text":"hot","fill":"FF0000"}}}]})",
+                         ""},
+        StreamedFillCase{"anEarlierBlockWithRowsMakesTheWholeTextFillIt",
+                         R"({"sheets":[{"name":"Report","cells":{
+                             "A1":"{{#Modules}}{{Name}}{{excel_newrow .}}{{/Modules}}","A2":"{{#Modules}}{{Name}}-{{excel_newrow .}}{{/Modules}}"}}]})",
+                         threeModules},
+        StreamedFillCase{"anEarlierBlockInTheSameRow",
+                         R"({"sheets":[{"name":"Report","cells":{
+                             "A2":"{{Title}}","B2":"{{#Modules}}{{excel_setcol \"A\"}}{{Name}}{{excel_newrow .}}{{/Modules}}"}}]})",
+                         threeModules},
+        StreamedFillCase{"noNewRowAtAll", R"({"sheets":[{"name":"Report","cells":{
+                             "A1":"{{Title}}","A2":"{{Title}}{{excel_nextcol .}}{{Title}}","A3":"kept","B2":"b"}}]})",
+                         threeModules}),
+    [](const testing::TestParamInfo<StreamedFillCase> &info) { return std::string(info.param.name); });
+
 TEST(XlsxWorkbook, cellReferencesAndColumnLetters)
 {
     int row = 0, col = 0;

@@ -638,15 +638,31 @@ void TPropExplorerExporter::ExportToXML(const QString &filenm)
     writeReportJson(filenm, true);
 }
 
+namespace {
+
+TJson lazyItemObject(const TOracleModuleBase *item, TOraclePropertyFilterMode mode, int depth);
+bool expandChildrenMarker(const TJson &found, TJson &made, TOraclePropertyFilterMode mode);
+
+} // namespace
+
 void TPropExplorerExporter::ExportToEXCEL(const QString &filenm)
 {
     TTemplateManager &manager = templateManager();
+    // The data of GetReportData(false), each item's children made when the
+    // workbook reaches them: a large module never stands in memory as one document.
+    const TOracleModuleFile &root = reportRoot();
+    TJson data = reportHead(false);
+    data["ModuleObject"] = lazyItemObject(&root, m_filterMode, 0);
+    const TOraclePropertyFilterMode mode = m_filterMode;
+    const TReportDataExpander expand = [mode](const TJson &found, TJson &made) {
+        return expandChildrenMarker(found, made, mode);
+    };
     // A workbook named as the template fills the workbook export; a text
     // template serves the HTML and text exports only.
     if (QFileInfo(m_template).suffix().compare(QLatin1String("xlsx"), Qt::CaseInsensitive) == 0)
-        manager.SaveReportXLSDataFromFile(GetReportData(false), m_template, filenm);
+        manager.SaveReportXLSDataFromFile(std::move(data), m_template, filenm, expand);
     else
-        manager.SaveReportXLSData(ttExplorer, GetReportData(false), filenm, m_reportTemplate);
+        manager.SaveReportXLSData(ttExplorer, std::move(data), filenm, m_reportTemplate, expand);
 }
 
 void TPropExplorerExporter::writeReportJson(const QString &filenm, bool xml)
@@ -926,6 +942,57 @@ TJson itemObject(const TOracleModuleBase *item, TOraclePropertyFilterMode mode, 
     o["children"] = std::move(list);
     o["HasChildren"] = true;
     return o;
+}
+
+// The key of the marker that stands in place of an item's "children" in report
+// data made as the template reaches it: [the item, the children's depth].
+const char *const childrenMarker = "\x01" "children of";
+
+// itemObject with the children left as a marker for expandChildrenMarker: the
+// workbook report makes one item's children at a time, as it writes them.
+TJson lazyItemObject(const TOracleModuleBase *item, TOraclePropertyFilterMode mode, int depth)
+{
+    ThrowIfReportInterrupted();
+    QList<const TOracleModuleBase *> children;
+    TJson o;
+    {
+        TOracleTransientValues transient;
+        o = itemHead(item, mode, depth, children, transient);
+    }
+    if (dynamic_cast<const TOracleModuleProperty *>(item))
+        return o;
+    if (children.isEmpty()) {
+        o["HasChildren"] = false;
+        return o;
+    }
+    TJson place = TJson::array();
+    place.push_back(static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(item)));
+    place.push_back(depth + 1);
+    TJson marker = TJson::object();
+    marker[childrenMarker] = std::move(place);
+    o["children"] = std::move(marker);
+    o["HasChildren"] = true;
+    return o;
+}
+
+// The children list of a marker of lazyItemObject; false for any other value.
+bool expandChildrenMarker(const TJson &found, TJson &made, TOraclePropertyFilterMode mode)
+{
+    if (!found.is_object() || found.size() != 1)
+        return false;
+    const auto place = found.find(childrenMarker);
+    if (place == found.end())
+        return false;
+    const auto *item = reinterpret_cast<const TOracleModuleBase *>(
+        static_cast<std::uintptr_t>(place->at(0).get<std::uint64_t>()));
+    const int depth = place->at(1).get<int>();
+    // The item's values read for its children are deferred again once they are made.
+    TOracleTransientValues transient;
+    const QList<const TOracleModuleBase *> children = reportChildren(item, mode, transient);
+    made = TJson::array();
+    for (const TOracleModuleBase *child : children)
+        made.push_back(lazyItemObject(child, mode, depth));
+    return true;
 }
 
 std::string dumped(const TJson &json)

@@ -145,6 +145,10 @@ void TSynMustacheRenderer::renderRange(const TSynMustache &tmpl, int from, int t
             throw ESynMustache(QStringLiteral("Kind=%1 not implemented yet")
                                    .arg(QString::fromStdString(SynMustacheTagKindName(tag.kind))));
         }
+        if (m_options.flush && m_out.size() >= m_options.flushSize) {
+            m_options.flush(m_out);
+            m_out.clear();
+        }
     }
 }
 
@@ -347,25 +351,44 @@ TSynMustacheRenderer::Value TSynMustacheRenderer::lookup(const std::string &name
         auto first = current.find(dot == std::string::npos ? name : name.substr(0, dot));
         if (first == current.end())
             continue;
-        const TJson *v = &*first;
+        const TJson *v = expanded(&*first, result);
         while (dot != std::string::npos && v) {
             const size_t next = name.find('.', dot + 1);
             const std::string part = name.substr(dot + 1, next == std::string::npos ? std::string::npos : next - dot - 1);
             dot = next;
+            const TJson *step = nullptr;
             if (v->is_object()) {
                 auto f = v->find(part);
-                v = f == v->end() ? nullptr : &*f;
+                step = f == v->end() ? nullptr : &*f;
             } else if (v->is_array() && !part.empty() && part.find_first_not_of("0123456789") == std::string::npos) {
                 const size_t k = std::stoul(part);
-                v = k < v->size() ? &(*v)[k] : nullptr;
-            } else {
-                v = nullptr;
+                step = k < v->size() ? &(*v)[k] : nullptr;
             }
+            if (step && v == &result.owned) {
+                // The path goes on inside a value made for this tag: the part it needs is kept, the rest let go.
+                TJson kept = std::move(*const_cast<TJson *>(step));
+                result.owned = std::move(kept);
+                step = &result.owned;
+            }
+            v = step ? expanded(step, result) : nullptr;
         }
-        result.ptr = v;
+        if (!v)
+            result.owned = TJson();
+        result.ptr = v == &result.owned ? nullptr : v;
         return result;
     }
     return result;
+}
+
+const TJson *TSynMustacheRenderer::expanded(const TJson *found, Value &result)
+{
+    if (!m_options.expand)
+        return found;
+    TJson made;
+    if (!m_options.expand(*found, made))
+        return found;
+    result.owned = std::move(made);
+    return &result.owned;
 }
 
 TSynMustacheRenderer::Value TSynMustacheRenderer::evaluateItem(const std::string &text)

@@ -50,6 +50,8 @@ private:
     std::string functionMarker(const std::string &text);
 
     Value lookup(const std::string &name);
+    // found, or the value the options' expand makes of it, kept in result.
+    const TJson *expanded(const TJson *found, Value &result);
     bool callHelper(const std::string &name, Value &result);
     Value evaluateArgument(const std::string &text);
     Value evaluateItem(const std::string &text);

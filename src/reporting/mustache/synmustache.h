@@ -64,6 +64,15 @@ struct TSynMustacheRenderOptions
 {
     bool escapeVariables = true;
     bool escapeAddedTags = false;
+    // Asked about every value a name finds: true puts made in its place for
+    // the tag. Large data can stand as small markers that become their values
+    // only when the template reaches them, one part at a time.
+    std::function<bool(const TJson &found, TJson &made)> expand;
+    // Handed the output at the end of a tag once it holds flushSize bytes or
+    // more; the rendering goes on in an empty output, and Render returns what
+    // was not handed on.
+    std::function<void(std::string &out)> flush;
+    size_t flushSize = size_t(1) << 20;
 };
 
 class TSynMustache

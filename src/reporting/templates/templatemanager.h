@@ -16,7 +16,12 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
+
+// Makes a report value of a marker the data holds in its place: true with made
+// set for a marker, false for any other value.
+using TReportDataExpander = std::function<bool(const TJson &found, TJson &made)>;
 
 namespace pugi {
 class xml_document;
@@ -69,8 +74,12 @@ public:
     // The same from a workbook template file of the user's own.
     void SaveReportXLSFromFile(const QString &json, const QString &templateFile, const QString &filnam) const;
     // The same from report data already in memory: no JSON text is made and read again.
-    void SaveReportXLSData(TTemplateType typ, TJson data, const QString &filnam, const QString &tmpname) const;
-    void SaveReportXLSDataFromFile(TJson data, const QString &templateFile, const QString &filnam) const;
+    // expand: the markers data holds for parts made when the template reaches them
+    // (see TSynMustacheRenderOptions::expand); the workbook then fills as they come.
+    void SaveReportXLSData(TTemplateType typ, TJson data, const QString &filnam, const QString &tmpname,
+                           const TReportDataExpander &expand = {}) const;
+    void SaveReportXLSDataFromFile(TJson data, const QString &templateFile, const QString &filnam,
+                                   const TReportDataExpander &expand = {}) const;
     // UTF-8 without byte-order mark.
     void SaveAsJSON(const QString &json, const QString &filnam) const;
     void SaveAsJSON(const QObject *data, const QString &filnam) const;

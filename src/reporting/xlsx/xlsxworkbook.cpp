@@ -4,6 +4,7 @@
 #include "core/system/filewriting.h"
 #include "reporting/mustache/mustacherenderer.h"
 #include "reporting/reportingerrors.h"
+#include "reporting/templates/reportspill.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -25,6 +26,19 @@ struct TXlsxWorkbook::Sheet
     std::string relationId;
     std::map<int, TXlsxRow> rows;
     std::vector<TXlsxRange> merges;
+    // Rows written out ahead of the save: every row before writtenBefore,
+    // as the sheet's XML, and the corners of their cells (-1 while none).
+    std::unique_ptr<TReportSpill> written;
+    int writtenBefore = 0;
+    int writtenMinRow = -1;
+    int writtenMaxRow = -1;
+    int writtenMinCol = -1;
+    int writtenMaxCol = -1;
+    // The rows after a row stream's first row, and the number of merged
+    // ranges, as they were when the stream began.
+    std::map<int, TXlsxRow> setAside;
+    size_t mergesAtStreamStart = 0;
+    bool streaming = false;
 };
 
 namespace {
@@ -659,7 +673,7 @@ std::string TXlsxWorkbook::sheetFrame(Sheet &s, size_t &rowsAt)
         data = ws.append_child("sheetData");
     while (data.first_child())
         data.remove_child(data.first_child());
-    int minRow = -1, maxRow = -1, minCol = -1, maxCol = -1;
+    int minRow = s.writtenMinRow, maxRow = s.writtenMaxRow, minCol = s.writtenMinCol, maxCol = s.writtenMaxCol;
     for (const auto &[r, row] : s.rows) {
         for (const auto &[col, cell] : row.cells) {
             if (minRow < 0 || r < minRow)
@@ -670,7 +684,8 @@ std::string TXlsxWorkbook::sheetFrame(Sheet &s, size_t &rowsAt)
             maxCol = std::max(maxCol, col);
         }
     }
-    if (!s.rows.empty())
+    const bool hasRows = !s.rows.empty() || s.written;
+    if (hasRows)
         data.append_child(pugi::node_comment).set_value(rowsPlaceholder);
     if (pugi::xml_node dimension = ws.child("dimension")) {
         std::string ref = minRow < 0 ? "A1" : CellReference(minRow, minCol);
@@ -700,7 +715,7 @@ std::string TXlsxWorkbook::sheetFrame(Sheet &s, size_t &rowsAt)
     partXml(s.path).save(writer, "", pugi::format_raw, pugi::encoding_utf8);
     data.remove_children();
     const std::string mark = std::string("<!--") + rowsPlaceholder + "-->";
-    rowsAt = s.rows.empty() ? std::string::npos : frame.find(mark);
+    rowsAt = hasRows ? frame.find(mark) : std::string::npos;
     if (rowsAt != std::string::npos)
         frame.erase(rowsAt, mark.size());
     return frame;
@@ -727,6 +742,8 @@ void TXlsxWorkbook::Save(const QString &fn)
                 zip.write(frame);
             } else {
                 zip.write(frame.data(), rowsAt);
+                if (s.written)
+                    s.written->ForEachPiece([&zip](QByteArrayView bytes) { zip.write(bytes.data(), size_t(bytes.size())); });
                 for (const auto &[r, row] : s.rows) {
                     appendRowXml(rowDoc, piece, r, row);
                     if (piece.size() >= (1 << 16)) {
@@ -793,7 +810,83 @@ TXlsxCell &TXlsxWorkbook::cell(int index, int row, int col)
 {
     if (row < 0 || col < 0)
         fail(QStringLiteral("Cell outside the sheet: row %1, column %2").arg(row).arg(col));
-    return sheet(index).rows[row].cells[col];
+    Sheet &s = sheet(index);
+    if (row < s.writtenBefore)
+        fail(QStringLiteral("Row %1 is already written").arg(row + 1));
+    return s.rows[row].cells[col];
+}
+
+void TXlsxWorkbook::requireAllRows(const Sheet &s)
+{
+    if (s.written || s.streaming)
+        fail(QStringLiteral("The rows of sheet \"%1\" are being written").arg(QString::fromStdString(s.name)));
+}
+
+void TXlsxWorkbook::WriteOutRowsBefore(int index, int row)
+{
+    Sheet &s = sheet(index);
+    if (row <= s.writtenBefore)
+        return;
+    if (!s.written)
+        s.written = std::make_unique<TReportSpill>();
+    std::string piece;
+    pugi::xml_document rowDoc;
+    auto it = s.rows.begin();
+    for (; it != s.rows.end() && it->first < row; ++it) {
+        const int r = it->first;
+        for (const auto &[col, cellData] : it->second.cells) {
+            if (s.writtenMinRow < 0 || r < s.writtenMinRow)
+                s.writtenMinRow = r;
+            s.writtenMaxRow = std::max(s.writtenMaxRow, r);
+            if (s.writtenMinCol < 0 || col < s.writtenMinCol)
+                s.writtenMinCol = col;
+            s.writtenMaxCol = std::max(s.writtenMaxCol, col);
+        }
+        appendRowXml(rowDoc, piece, r, it->second);
+        if (piece.size() >= (1 << 16)) {
+            s.written->Append(QByteArrayView(piece.data(), qsizetype(piece.size())));
+            piece.clear();
+        }
+    }
+    s.written->Append(QByteArrayView(piece.data(), qsizetype(piece.size())));
+    s.rows.erase(s.rows.begin(), it);
+    s.writtenBefore = row;
+}
+
+void TXlsxWorkbook::BeginRowStream(int index, int row)
+{
+    Sheet &s = sheet(index);
+    requireAllRows(s);
+    s.setAside.clear();
+    s.setAside.insert(s.rows.upper_bound(row), s.rows.end());
+    s.rows.erase(s.rows.upper_bound(row), s.rows.end());
+    s.mergesAtStreamStart = s.merges.size();
+    s.streaming = true;
+}
+
+void TXlsxWorkbook::EndRowStream(int index, int row, int count)
+{
+    Sheet &s = sheet(index);
+    if (!s.streaming)
+        fail(QStringLiteral("No rows are being written to sheet \"%1\"").arg(QString::fromStdString(s.name)));
+    s.streaming = false;
+    count = std::max(count, 0);
+    for (auto &[r, data] : s.setAside)
+        s.rows.emplace(r + count, std::move(data));
+    s.setAside.clear();
+    if (count == 0)
+        return;
+    // What InsertRows would have moved before the stream's rows came.
+    auto grow = [&](TXlsxRange &m) {
+        if (m.row1 > row)
+            m.row1 += count;
+        if (m.row2 > row)
+            m.row2 += count;
+        return true;
+    };
+    for (size_t i = 0; i < s.mergesAtStreamStart && i < s.merges.size(); ++i)
+        grow(s.merges[i]);
+    mapSheetReferences(partXml(s.path).child("worksheet"), grow);
 }
 
 QString TXlsxWorkbook::CellText(int index, int row, int col) const
@@ -838,6 +931,7 @@ void TXlsxWorkbook::InsertRows(int index, int row, int count)
     if (count <= 0)
         return;
     Sheet &s = sheet(index);
+    requireAllRows(s);
     std::map<int, TXlsxRow> moved;
     for (auto &[r, data] : s.rows)
         moved.emplace(r > row ? r + count : r, std::move(data));
@@ -859,6 +953,7 @@ void TXlsxWorkbook::DeleteRows(int index, int row, int count)
     if (count <= 0)
         return;
     Sheet &s = sheet(index);
+    requireAllRows(s);
     std::map<int, TXlsxRow> kept;
     for (auto &[r, data] : s.rows) {
         if (r < row)
@@ -881,6 +976,7 @@ void TXlsxWorkbook::DeleteColumns(int index, int col, int count)
     if (count <= 0)
         return;
     Sheet &s = sheet(index);
+    requireAllRows(s);
     for (auto &[r, data] : s.rows) {
         std::map<int, TXlsxCell> kept;
         for (auto &[c, cellData] : data.cells) {

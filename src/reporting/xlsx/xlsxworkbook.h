@@ -76,6 +76,18 @@ public:
     void SetCellText(int sheet, int row, int col, const QString &text);
     void ClearCellText(int sheet, int row, int col);
 
+    // Writing a sheet's rows as they come, for sheets too large to hold: the
+    // rows before row are final. They go out (into a spill until the save)
+    // and are no longer kept; a change to one of them raises.
+    void WriteOutRowsBefore(int sheet, int row);
+    // Rows made below row, one after the other: the rows after row are set
+    // aside until EndRowStream, which brings them back count rows further
+    // down (with the merged ranges and references of the sheet that existed
+    // at the start), as InsertRows(sheet, row, count) at the start would have
+    // moved them. Rows cannot be inserted or deleted meanwhile.
+    void BeginRowStream(int sheet, int row);
+    void EndRowStream(int sheet, int row, int count);
+
     void InsertRows(int sheet, int row, int count);
     void DeleteRows(int sheet, int row, int count);
     void DeleteColumns(int sheet, int col, int count);
@@ -99,6 +111,8 @@ private:
     Sheet &sheet(int index);
     const Sheet &sheet(int index) const;
     TXlsxCell &cell(int sheet, int row, int col);
+    // Raises when rows of the sheet were written out or are being streamed.
+    static void requireAllRows(const Sheet &s);
     pugi::xml_document &partXml(const std::string &name);
     void parsePackage();
     void parseSheet(Sheet &s);
