@@ -142,6 +142,26 @@ TEST(Mustache, markersAreExpandedWhereTheTemplateReachesThem)
     EXPECT_GT(expansions, 0);
 }
 
+// A list or object written whole as one value shows what its markers stand for,
+// made all the way down, never the markers themselves.
+TEST(Mustache, aValueWrittenWholeShowsItsMarkersMade)
+{
+    TSynMustacheRenderOptions options;
+    options.expand = [](const TJson &found, TJson &made) {
+        if (!found.is_object() || !found.contains("lazy"))
+            return false;
+        const int n = found["lazy"].get<int>();
+        made = TJson::array();
+        for (int i = 1; i <= n; ++i)
+            made.push_back({{"n", i}, {"sub", {{"lazy", n - 1}}}});
+        return true;
+    };
+    const std::string made = R"({"a":[{"n":1,"sub":[{"n":1,"sub":[]}]},{"n":2,"sub":[{"n":1,"sub":[]}]}]})";
+    const std::string lazy = R"({"a":{"lazy":2}})";
+    for (const std::string tmpl : {"{{a}}", "{{{a}}}", "{{#a}}{{sub}};{{/a}}", "{{{.}}}"})
+        EXPECT_EQ(render(tmpl, lazy, options), render(tmpl, made)) << tmpl;
+}
+
 // The output handed on in pieces and the rest returned make the text of one
 // rendering, whatever the size of the pieces.
 TEST(Mustache, flushedPiecesMakeTheWholeText)

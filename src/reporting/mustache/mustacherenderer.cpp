@@ -243,7 +243,7 @@ void TSynMustacheRenderer::writeValue(const TJson &value, bool escape)
     if (value.is_string()) {
         text = &value.get_ref<const std::string &>();
     } else {
-        made = MustacheValueText(value);
+        made = valueText(value);
         text = &made;
     }
     if (escape)
@@ -276,7 +276,7 @@ std::string TSynMustacheRenderer::formattedText(const std::string &text)
     if (w <= 0)
         return {};
     const Value v = lookup(name);
-    QString s = QString::fromStdString(MustacheValueText(v.get()));
+    QString s = QString::fromStdString(valueText(v.get()));
     s = right ? s.rightJustified(w, QLatin1Char(' '), true) : s.leftJustified(w, QLatin1Char(' '), true);
     if (right && s.size() > w)
         s = s.left(w);
@@ -292,10 +292,10 @@ std::string TSynMustacheRenderer::functionMarker(const std::string &text)
         end = t.size();
     const std::string word = t.substr(0, end);
     const std::string rest = MustacheTrim(t.substr(end));
-    std::string valueText;
+    std::string shown;
     if (!rest.empty())
-        valueText = MustacheValueText(lookup(rest).get());
-    return "$" + word + ":" + valueText;
+        shown = valueText(lookup(rest).get());
+    return "$" + word + ":" + shown;
 }
 
 const TSynMustacheHelperEvent *TSynMustacheRenderer::findHelper(const std::string &name) const
@@ -389,6 +389,26 @@ const TJson *TSynMustacheRenderer::expanded(const TJson *found, Value &result)
         return found;
     result.owned = std::move(made);
     return &result.owned;
+}
+
+std::string TSynMustacheRenderer::valueText(const TJson &value)
+{
+    if (!m_options.expand || !value.is_structured())
+        return MustacheValueText(value);
+    TJson whole = value;
+    expandAll(whole);
+    return MustacheValueText(whole);
+}
+
+void TSynMustacheRenderer::expandAll(TJson &value)
+{
+    TJson made;
+    if (m_options.expand(value, made))
+        value = std::move(made);
+    if (value.is_structured()) {
+        for (TJson &part : value)
+            expandAll(part);
+    }
 }
 
 TSynMustacheRenderer::Value TSynMustacheRenderer::evaluateItem(const std::string &text)

@@ -52,6 +52,10 @@ private:
     Value lookup(const std::string &name);
     // found, or the value the options' expand makes of it, kept in result.
     const TJson *expanded(const TJson *found, Value &result);
+    // The text of a value written whole: a list or object holding markers is
+    // written with every marker made into its value, as the data stood before.
+    std::string valueText(const TJson &value);
+    void expandAll(TJson &value);
     bool callHelper(const std::string &name, Value &result);
     Value evaluateArgument(const std::string &text);
     Value evaluateItem(const std::string &text);
