@@ -543,6 +543,17 @@ bool TPLSQLLineResume::CanResumeAt(qsizetype lineStart)
     return closer >= 0 && closer + 2 <= lineStart;
 }
 
+qsizetype TPLSQLLineResume::CountLineBreaks(qsizetype to)
+{
+    to = std::min(to, m_text.size());
+    if (to <= m_scanned)
+        return 0;
+    const qsizetype count = unitscan::countOfVisitingAny(
+        m_text, m_scanned, to, u'\n', [this](qsizetype at) { note(at); }, u'/', u'\r', u'\x2028');
+    m_scanned = to;
+    return count;
+}
+
 void TPLSQLLineResume::note(qsizetype at)
 {
     const bool followed = at + 1 < m_text.size();

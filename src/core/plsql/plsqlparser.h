@@ -8,7 +8,6 @@
 // line numbers from 1; searches answer -1 for "not found".
 
 #include "core/text/stringcollection.h"
-#include "core/text/unitscan.h"
 
 #include <QList>
 #include <QRegularExpression>
@@ -392,11 +391,10 @@ public:
     // lineStart: 0 or an offset just after a "\n". The text is read up to the furthest
     // line start asked so far, once.
     bool CanResumeAt(qsizetype lineStart);
-    // Calls visitLineBreak(index) for every "\n" of the text, in order, until it returns
-    // false, and reads on the way what CanResumeAt needs up to there: one pass for a
-    // caller that wants the line starts anyway.
-    template <typename Visit>
-    void ScanLineBreaks(Visit visitLineBreak);
+    // The number of "\n" in the text from where it was read so far up to `to`, reading on
+    // the way what CanResumeAt needs: one pass for a caller that counts lines anyway.
+    // Counts nothing when `to` lies before where it was read so far.
+    qsizetype CountLineBreaks(qsizetype to);
 
 private:
     // Takes in one unit the scans look for, other than "\n".
@@ -415,24 +413,3 @@ private:
     qsizetype m_closer = -1;
 };
 
-template <typename Visit>
-void TPLSQLLineResume::ScanLineBreaks(Visit visitLineBreak)
-{
-    const QStringView rest = m_text.sliced(m_scanned);
-    const qsizetype base = m_scanned;
-    qsizetype stoppedAt = -1;
-    unitscan::forEachIndexOfAny(
-        rest,
-        [&](qsizetype i) {
-            if (rest[i] != u'\n') {
-                note(base + i);
-                return true;
-            }
-            if (visitLineBreak(base + i))
-                return true;
-            stoppedAt = base + i;
-            return false;
-        },
-        u'\n', u'/', u'\r', u'\x2028');
-    m_scanned = stoppedAt >= 0 ? stoppedAt + 1 : m_text.size();
-}

@@ -74,30 +74,69 @@ bool isWordBoundary(const QString &text, qsizetype index)
     return boundaries.contains(text[index]);
 }
 
-// The offsets at which the lines of a text split at "\n" start (the first is 0).
-struct LineStarts
+// Where a shown line of a text starts, and where the line after it starts (-1 when it
+// is the text's last line).
+struct ShownLine
 {
-    std::vector<qsizetype> starts;
-    bool complete = true; // false: lines after the last start were not scanned
+    qsizetype start = 0;
+    qsizetype next = -1;
 };
 
-// The line starts of text; after offset `until`, only those of the next `more` lines
-// (all of them when more < 0). With resume, the same pass reads what it needs.
-LineStarts lineStartsOf(QStringView text, qsizetype until = 0, int more = -1, TPLSQLLineResume *resume = nullptr)
+// Where the line holding index `at` starts.
+qsizetype lineStartAt(QStringView text, qsizetype at)
 {
-    LineStarts lines{{0}};
-    const auto visit = [&](qsizetype i) {
-        if (i >= until && more >= 0 && more-- == 0) {
-            lines.complete = false;
-            return false;
+    return at <= 0 ? 0 : text.lastIndexOf(u'\n', at - 1) + 1;
+}
+
+// A line whose number is known: its 0-based number and an offset within it.
+struct KnownLine
+{
+    int line = 0;
+    qsizetype at = 0;
+};
+
+// The shown lines of text (lines split at "\n"; shown: 0-based, ascending, each within
+// the text). known: lines with an offset in each, ascending. A shown line is found from
+// the line before it, else from the nearest known line at or before it, else walked back
+// to from the known line after it when that is nearer; the line breaks between are
+// counted a block at a time.
+std::vector<ShownLine> shownLinesOf(QStringView text, const std::vector<int> &shown,
+                                    const std::vector<KnownLine> &known = {})
+{
+    std::vector<ShownLine> lines;
+    lines.reserve(shown.size());
+    int line = 0; // the line that starts at `start`
+    qsizetype start = 0;
+    qsizetype next = -2; // where the line after `line` starts; -1: none, -2: not looked for
+    auto ahead = known.begin(); // the first known line after `wanted`
+    for (const int wanted : shown) {
+        const auto atOrBefore = ahead;
+        while (ahead != known.end() && ahead->line <= wanted)
+            ++ahead;
+        if (wanted == line + 1 && next >= 0) {
+            start = next;
+        } else if (wanted > line) {
+            if (ahead != atOrBefore && (ahead - 1)->line > line) {
+                line = (ahead - 1)->line;
+                start = lineStartAt(text, (ahead - 1)->at);
+            }
+            if (wanted > line + 1 && ahead != known.end() && ahead->line - wanted < wanted - line) {
+                // Nearer to the known line after it: walked back to from there.
+                start = lineStartAt(text, ahead->at);
+                for (int back = ahead->line; back > wanted; --back)
+                    start = lineStartAt(text, start - 1);
+            } else if (wanted > line) {
+                const qsizetype lineBreak = unitscan::indexOfNth(text, start, wanted - line, u'\n');
+                if (lineBreak < 0)
+                    break;
+                start = lineBreak + 1;
+            }
         }
-        lines.starts.push_back(i + 1);
-        return true;
-    };
-    if (resume)
-        resume->ScanLineBreaks(visit);
-    else
-        unitscan::forEachIndexOf(text, u'\n', visit);
+        line = wanted;
+        const qsizetype lineBreak = unitscan::indexOfAny(text, start, u'\n');
+        next = lineBreak < 0 ? -1 : lineBreak + 1;
+        lines.push_back({start, next});
+    }
     return lines;
 }
 
@@ -123,45 +162,42 @@ QString markedText(const QString &text, const std::vector<TOraclePowerSearchSear
     return marked;
 }
 
-// Where line `line` of text lies, without its line break and a CR before that.
-TTextSpan lineSpan(const QString &text, const std::vector<qsizetype> &starts, int line)
+// Where a line of text lies, without its line break and a CR before that.
+TTextSpan lineSpan(const QString &text, const ShownLine &line)
 {
-    const qsizetype start = starts[size_t(line)];
-    const qsizetype end = size_t(line) + 1 < starts.size() ? starts[size_t(line) + 1] - 1 : text.size();
-    const bool cr = end > start && text[end - 1] == QLatin1Char('\r');
-    return {0, start, end - start - (cr ? 1 : 0)};
+    const qsizetype end = line.next >= 0 ? line.next - 1 : text.size();
+    const bool cr = end > line.start && text[end - 1] == QLatin1Char('\r');
+    return {0, line.start, end - line.start - (cr ? 1 : 0)};
 }
 
-// The length of the shown lines of text together.
-qsizetype shownLength(const std::vector<qsizetype> &starts, qsizetype textSize, const std::vector<int> &shown)
-{
-    qsizetype length = 0;
-    for (const int line : shown)
-        length += (size_t(line) + 1 < starts.size() ? starts[size_t(line) + 1] : textSize) - starts[size_t(line)];
-    return length;
-}
-
-// The shown lines of text (lines starting at starts), each without its line break and a
+// The shown lines of text (where each lies: lines), each without its line break and a
 // CR before that: the text itself when it shows every line, else the lines copied one
 // after another. spans receives the place of each line in the string returned.
-QString copyLines(const QString &text, const std::vector<qsizetype> &starts, const std::vector<int> &shown,
-                  std::vector<TTextSpan> &spans)
+QString copyLines(const QString &text, const std::vector<ShownLine> &lines, std::vector<TTextSpan> &spans)
 {
-    const bool everyLine = shown.size() == starts.size()
-                           || (shown.size() + 1 == starts.size() && starts.back() == text.size());
+    // Shown lines are ascending and distinct: they are every line when each starts where
+    // the one before ends, from the first line to one that has no further line (a final
+    // line break starts none).
+    bool everyLine = !lines.empty() && lines.front().start == 0
+                     && (lines.back().next < 0 || lines.back().next == text.size());
+    for (size_t i = 1; everyLine && i < lines.size(); ++i)
+        everyLine = lines[i].start == lines[i - 1].next;
     if (everyLine) {
-        for (const int line : shown)
-            spans.push_back(lineSpan(text, starts, line));
+        for (const ShownLine &line : lines)
+            spans.push_back(lineSpan(text, line));
         return text;
     }
-    QString lines;
-    lines.reserve(shownLength(starts, text.size(), shown));
-    for (const int line : shown) {
-        const TTextSpan span = lineSpan(text, starts, line);
-        spans.push_back({0, lines.size(), span.Length});
-        lines += QStringView(text).mid(span.Start, span.Length);
+    qsizetype length = 0;
+    for (const ShownLine &line : lines)
+        length += (line.next >= 0 ? line.next : text.size()) - line.start;
+    QString copied;
+    copied.reserve(length);
+    for (const ShownLine &line : lines) {
+        const TTextSpan span = lineSpan(text, line);
+        spans.push_back({0, copied.size(), span.Length});
+        copied += QStringView(text).mid(span.Start, span.Length);
     }
-    return lines;
+    return copied;
 }
 
 // The 0-based lines shown for the hits, ascending: each hit's lines widened by the
@@ -643,27 +679,57 @@ void TOraclePowerSearchModule::replaceHits(TOracleModuleProperty *prop, Hits &hi
 void TOraclePowerSearchModule::buildHitLines(TOracleModuleProperty *prop, const Hits &hits)
 {
     const QString text = prop->DisplayValue();
-    // Program text is tokenized by the pieces shown; where a piece may start is read in
-    // the pass that finds the line starts.
     const bool sourceCode = prop->IsSourceCode();
-    TPLSQLLineResume resume(text);
-    // Lines past those shown after the last hit are never needed: they are not scanned.
-    const int more = std::clamp(m_owner->AdjoiningLines, 0, std::numeric_limits<int>::max() - 1) + 1;
-    const LineStarts lines = lineStartsOf(text, hits.empty() ? 0 : hits.back().EndPos - 2, hits.empty() ? -1 : more,
-                                          sourceCode ? &resume : nullptr);
-    const std::vector<qsizetype> &starts = lines.starts;
-    const bool multiline = starts.size() > 1;
-    // A final line break ends the last line; it starts no further one.
-    const int lastLine = lines.complete ? int(starts.size()) - (text.endsWith(QLatin1Char('\n')) ? 2 : 1)
-                                        : std::numeric_limits<int>::max();
-    // The 0-based first and last line of every hit.
+    const bool multiline = unitscan::indexOfAny(text, 0, u'\n') >= 0;
+    // The 0-based first and last line of every hit: the line breaks before a hit counted
+    // from the hit before it. Hits in order are counted in one pass that also reads where
+    // the tokenizer may start afresh; hits out of order are counted from the start each.
     std::vector<std::pair<int, int>> hitLines;
-    const auto lineAt = [&starts](qsizetype index) {
-        return int(std::upper_bound(starts.begin(), starts.end(), index) - starts.begin()) - 1;
-    };
-    for (const TOraclePowerSearchSearchResult &hit : hits) {
-        const int first = lineAt(hit.StartPos - 1);
-        hitLines.emplace_back(first, std::max(first, lineAt(hit.EndPos - 2)));
+    // Where each line with a hit start lies: its number and the hit's start.
+    std::vector<KnownLine> known;
+    TPLSQLLineResume resume(text);
+    int lastLine = std::numeric_limits<int>::max();
+    if (multiline) {
+        hitLines.reserve(hits.size());
+        known.reserve(hits.size());
+        const bool inOrder = std::is_sorted(hits.begin(), hits.end(), [](const auto &a, const auto &b) {
+            return a.StartPos < b.StartPos;
+        });
+        qsizetype counted = 0; // the line breaks before `counted` are in `breaks`
+        int breaks = 0;
+        bool withResume = inOrder && sourceCode; // the resume's pass has read up to `counted`
+        const auto lineAt = [&](qsizetype index) {
+            if (index < counted) {
+                counted = 0;
+                breaks = 0;
+                withResume = false;
+            }
+            breaks += int(withResume ? resume.CountLineBreaks(index) : unitscan::countOf(text, counted, index, u'\n'));
+            counted = index;
+            return breaks;
+        };
+        qsizetype furthest = 0; // the last unit of the hit that ends furthest
+        for (const TOraclePowerSearchSearchResult &hit : hits) {
+            const qsizetype first = hit.StartPos - 1;
+            const qsizetype lastUnit = std::max(first, qsizetype(hit.EndPos - 2));
+            const int firstLine = lineAt(first);
+            if (known.empty() || known.back().line != firstLine)
+                known.push_back({firstLine, first});
+            // The hit's own line breaks are counted apart: the pass goes on from its start.
+            hitLines.emplace_back(firstLine, firstLine + int(unitscan::countOf(text, first, lastUnit, u'\n')));
+            furthest = std::max(furthest, lastUnit);
+        }
+        if (!inOrder)
+            std::sort(known.begin(), known.end(),
+                      [](const KnownLine &a, const KnownLine &b) { return a.line < b.line; });
+        // Lines past those shown after the last hit are never needed: the line breaks
+        // after it are counted only when the text ends within the lines shown for it.
+        const int more = std::clamp(m_owner->AdjoiningLines, 0, std::numeric_limits<int>::max() - 1) + 1;
+        if (hits.empty() || unitscan::indexOfNth(text, furthest, qsizetype(more) + 1, u'\n') < 0) {
+            const int total = lineAt(furthest) + int(unitscan::countOf(text, furthest, text.size(), u'\n'));
+            // A final line break ends the last line; it starts no further one.
+            lastLine = total - (text.endsWith(QLatin1Char('\n')) ? 1 : 0);
+        }
     }
     const std::vector<int> shown = selectedLines(std::move(hitLines), m_owner->AdjoiningLines, lastLine);
 
@@ -692,6 +758,7 @@ void TOraclePowerSearchModule::buildHitLines(TOracleModuleProperty *prop, const 
 
     // Every shown line is a range of one plain and one highlighted text that all of them
     // share: a dense result shows hundreds of thousands of lines.
+    const std::vector<ShownLine> lines = shownLinesOf(text, shown, known);
     std::vector<QString> highlighted;
     std::vector<TTextSpan> highlightedSpans;
     highlightedSpans.reserve(shown.size());
@@ -702,50 +769,50 @@ void TOraclePowerSearchModule::buildHitLines(TOracleModuleProperty *prop, const 
         // cannot change how the lines in it are split.
         struct Piece
         {
-            int firstLine;
-            int lastLine;
+            int firstLine; // the line of the text the piece starts with
+            qsizetype start;
+            size_t firstShown; // the piece's shown lines: [firstShown, lastShown]
+            size_t lastShown;
         };
         std::vector<Piece> pieces;
         int previous = -2;
-        for (const int line : shown) {
+        for (size_t k = 0; k < lines.size(); ++k) {
+            const int line = shown[k];
             if (line == previous + 1)
-                pieces.back().lastLine = line;
-            else if (resume.CanResumeAt(starts[size_t(line)]))
-                pieces.push_back({line, line});
+                pieces.back().lastShown = k;
+            else if (resume.CanResumeAt(lines[k].start))
+                pieces.push_back({line, lines[k].start, k, k});
             else if (pieces.empty())
-                pieces.push_back({0, line});
+                pieces.push_back({0, 0, 0, k});
             else
-                pieces.back().lastLine = line;
+                pieces.back().lastShown = k;
             previous = line;
         }
         size_t nextHit = 0;
         std::vector<int> pieceLines;
         for (const Piece &piece : pieces) {
-            const qsizetype pieceStart = starts[size_t(piece.firstLine)];
             const qsizetype pieceEnd =
-                size_t(piece.lastLine) + 1 < starts.size() ? starts[size_t(piece.lastLine) + 1] : text.size();
+                lines[piece.lastShown].next >= 0 ? lines[piece.lastShown].next : text.size();
             const size_t firstHit = nextHit;
             while (nextHit < hits.size() && hits[nextHit].StartPos - 1 < pieceEnd)
                 ++nextHit;
             pieceLines.clear();
-            for (auto line = std::lower_bound(shown.begin(), shown.end(), piece.firstLine);
-                 line != shown.end() && *line <= piece.lastLine;
-                 ++line)
-                pieceLines.push_back(*line - piece.firstLine);
-            tokenizer().AppendLinesHighlighted(QStringView(text).mid(pieceStart, pieceEnd - pieceStart),
-                                               hitMarkers(firstHit, nextHit, pieceStart), pieceLines, highlighted,
+            for (size_t k = piece.firstShown; k <= piece.lastShown; ++k)
+                pieceLines.push_back(shown[k] - piece.firstLine);
+            tokenizer().AppendLinesHighlighted(QStringView(text).mid(piece.start, pieceEnd - piece.start),
+                                               hitMarkers(firstHit, nextHit, piece.start), pieceLines, highlighted,
                                                highlightedSpans);
         }
     } else {
+        // The markers hold no line break: the marked text has the same lines.
         const QString marked = markedText(text, hits);
-        const std::vector<qsizetype> markedStarts = lineStartsOf(marked).starts;
-        highlighted.push_back(copyLines(marked, markedStarts, shown, highlightedSpans));
+        highlighted.push_back(copyLines(marked, shownLinesOf(marked, shown), highlightedSpans));
     }
 
     std::vector<TTextSpan> plainSpans;
-    plainSpans.reserve(shown.size());
-    const QString plain = copyLines(text, starts, shown, plainSpans);
-    for (size_t i = 0; i < shown.size(); ++i) {
+    plainSpans.reserve(lines.size());
+    const QString plain = copyLines(text, lines, plainSpans);
+    for (size_t i = 0; i < lines.size(); ++i) {
         if ((i & 0xFFF) == 0xFFF)
             TTaskList::ThrowIfStepStopped();
         prop->AddLine(TTextSlice(plain, int(plainSpans[i].Start), int(plainSpans[i].Length)),

@@ -731,23 +731,20 @@ TEST(PLSQLLineResume, ResumedLinesHighlightAsInTheWholeText)
         whole.SetText(text);
         const QStringList lines = text.split(QLatin1Char('\n'));
         TPLSQLLineResume resume(text);
-        // The same answers when the line starts come from the finder's own pass first.
+        // The same answers when the line breaks were counted first, in the same pass:
+        // over the whole text, or up to each line start in turn.
         TPLSQLLineResume scanned(text);
-        std::vector<qsizetype> breaks;
-        scanned.ScanLineBreaks([&breaks](qsizetype at) {
-            breaks.push_back(at);
-            return true;
-        });
-        EXPECT_EQ(qsizetype(breaks.size()), lines.size() - 1);
+        EXPECT_EQ(scanned.CountLineBreaks(text.size() + 5), lines.size() - 1);
+        EXPECT_EQ(scanned.CountLineBreaks(text.size()), 0);
+        TPLSQLLineResume stepped(text);
         qsizetype start = 0;
         for (int line = 0; line < lines.size(); ++line) {
             const bool allowed = resume.CanResumeAt(start);
             const bool refused = std::find(c.refused.begin(), c.refused.end(), line) != c.refused.end();
             EXPECT_EQ(allowed, !refused) << "line " << line;
             EXPECT_EQ(scanned.CanResumeAt(start), allowed) << "line " << line << " after the whole pass";
-            if (line > 0 && size_t(line) <= breaks.size()) {
-                EXPECT_EQ(breaks[size_t(line) - 1] + 1, start);
-            }
+            EXPECT_EQ(stepped.CountLineBreaks(start), line > 0 ? 1 : 0) << "line " << line;
+            EXPECT_EQ(stepped.CanResumeAt(start), allowed) << "line " << line << " counted up to its start";
             if (allowed) {
                 TPLSQLParser rest(psPLSQL);
                 rest.SetText(text.mid(start));

@@ -69,3 +69,39 @@ TEST(UnitScan, HasSurrogatesSeesPairedAndLoneOnesAnywhere)
         EXPECT_FALSE(unitscan::hasSurrogates(plain)) << at;
     }
 }
+
+// The counts and the n-th unit against a plain walk, over texts whose line breaks stand
+// at every offset pattern of the sixteen-unit blocks and the tail, from every start.
+TEST(UnitScan, CountOfAndIndexOfNthAgreeWithAWalkOverEveryRange)
+{
+    const std::vector<QString> texts = {
+        QString(),
+        QStringLiteral("\n"),
+        QString(44, u'\n'),
+        QString(44, u'x'),
+        QStringLiteral("a\nb\n\n") + QString(12, u'c') + QStringLiteral("\n\nd\n") + QString(10, u'e')
+            + QStringLiteral("\n\n") + QString(12, u'f') + QStringLiteral("\n"),
+        QStringLiteral("\n") + QString(15, u'x') + QStringLiteral("\n") + QString(15, u'x') + QStringLiteral("\n"),
+    };
+    for (const QString &text : texts) {
+        const auto walkCount = [&text](qsizetype from, qsizetype to) {
+            return qsizetype(std::count(text.begin() + from, text.begin() + to, u'\n'));
+        };
+        for (qsizetype from = 0; from <= text.size(); ++from) {
+            for (qsizetype to = from; to <= text.size(); ++to)
+                EXPECT_EQ(unitscan::countOf(text, from, to, u'\n'), walkCount(from, to)) << from << " " << to;
+            const qsizetype after = walkCount(from, text.size());
+            for (qsizetype n = 0; n <= after + 1; ++n) {
+                qsizetype expected = -1;
+                for (qsizetype i = from, seen = 0; n > 0 && i < text.size(); ++i)
+                    if (text[i] == u'\n' && ++seen == n) {
+                        expected = i;
+                        break;
+                    }
+                EXPECT_EQ(unitscan::indexOfNth(text, from, n, u'\n'), expected) << from << " " << n;
+            }
+        }
+    }
+    EXPECT_EQ(unitscan::countOf(QStringLiteral("a\nb"), -2, 99, u'\n'), 1);
+    EXPECT_EQ(unitscan::indexOfNth(QStringLiteral("a\nb\n"), -2, 2, u'\n'), 3);
+}

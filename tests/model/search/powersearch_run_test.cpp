@@ -19,14 +19,18 @@
 #include <QFile>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QRegularExpression>
 #include <QThread>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <iterator>
+#include <set>
 #include <string>
 #include <tuple>
 #include <utility>
+#include <vector>
 
 #include <sys/stat.h>
 
@@ -303,6 +307,68 @@ TEST_F(TextSearch, HighlightedLinesSplitWhereTheLinesDo)
             EXPECT_EQ(HighlightMarkersToPlainText(line->TextHL()).remove(QStringLiteral("<<*")).remove(QStringLiteral("*>>")),
                       line->Text())
                 << c.name << line->Line();
+    }
+}
+
+// The shown lines of texts with hits at their edges, far apart, spanning lines and near
+// the end (with and without a final line break), for several numbers of adjoining lines:
+// each hit's lines widened by the adjoining ones, within the text, every line's number
+// and text as a plain split of the text at "\n" gives them.
+TEST_F(TextSearch, ShownLinesAreThoseAroundTheHitsAsASplitOfTheTextGivesThem)
+{
+    QString longLines;
+    for (int i = 0; i < 40; ++i)
+        longLines += QStringLiteral("line %1 %2\n").arg(i).arg(QString(i * 7 % 53, u'x'));
+    const QStringList texts = {
+        QStringLiteral("needle\nb\nc\nd\ne\nf\ng\nh"),
+        QStringLiteral("a\nb\nc\nd\ne\nf\ng\nneedle"),
+        QStringLiteral("a\nb\nc\nd\ne\nf\ng\nneedle\n"),
+        QStringLiteral("a\nb\nneedle\n\n\n"),
+        QStringLiteral("\n\n\nneedle"),
+        QStringLiteral("a\r\nnee\r\ndle\r\nb\r\nc\r\nd\r\n"),
+        longLines + QStringLiteral("x needle y\n") + longLines + QStringLiteral("needle\n") + longLines,
+        longLines + QStringLiteral("needle") + longLines.left(100),
+        QStringLiteral("needle needle\nneedle\n") + longLines + QStringLiteral("needle\n"),
+    };
+    engine.SearchMode = psAdvancedSearch;
+    engine.SearchText = QStringLiteral("nee(\\r\\n)?dle");
+    const QRegularExpression expression(engine.SearchText);
+    for (const int adjoining : {0, 1, 2, 5}) {
+        engine.AdjoiningLines = adjoining;
+        for (const char *ext : {"sql", "txt"}) {
+            for (qsizetype t = 0; t < texts.size(); ++t) {
+                const QString &text = texts[t];
+                const QStringList split = text.split(QLatin1Char('\n'));
+                // A final line break ends the last line; it starts no further one.
+                const int lastLine = int(split.size()) - (text.endsWith(QLatin1Char('\n')) ? 2 : 1);
+                std::set<int> expected;
+                for (auto it = expression.globalMatch(text); it.hasNext();) {
+                    const QRegularExpressionMatch match = it.next();
+                    const int first = int(text.left(match.capturedStart()).count(QLatin1Char('\n')));
+                    const int last = int(text.left(match.capturedEnd() - 1).count(QLatin1Char('\n')));
+                    for (int l = std::max(0, first - adjoining); l <= std::min(lastLine, last + adjoining); ++l)
+                        expected.insert(l);
+                }
+                run({write(QStringLiteral("lines%1.").arg(t) + QLatin1String(ext), text)});
+                const TOracleModuleProperty *content = contentOf(engine.Modules().front());
+                ASSERT_NE(content, nullptr) << ext << t;
+                std::vector<int> numbers;
+                for (const auto &line : content->Lines()) {
+                    numbers.push_back(line->Line());
+                    QString plain = split[line->Line()];
+                    if (plain.endsWith(QLatin1Char('\r')))
+                        plain.chop(1);
+                    EXPECT_EQ(line->Text(), plain) << ext << t << " " << adjoining << " " << line->Line();
+                    EXPECT_EQ(HighlightMarkersToPlainText(line->TextHL())
+                                  .remove(QStringLiteral("<<*"))
+                                  .remove(QStringLiteral("*>>")),
+                              plain)
+                        << ext << t << " " << adjoining << " " << line->Line();
+                }
+                EXPECT_EQ(numbers, std::vector<int>(expected.begin(), expected.end()))
+                    << ext << t << " " << adjoining;
+            }
+        }
     }
 }
 
