@@ -145,6 +145,23 @@ TEST(MemStore, SortsByKindAndDirectionAndChangesNothingOnFailure)
     const QList<Case> cases{
         {{QStringLiteral("b"), QStringLiteral("B2"), QStringLiteral("a"), QStringLiteral("_")}, stString, sdAscending,
          {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("B2"), QStringLiteral("_")}},
+        // Texts alike in their first eight units are told apart by the rest; a
+        // prefix sorts first; texts equal but for case keep their order.
+        {{QStringLiteral("prefix1234z"), QStringLiteral("PREFIX1234a"), QStringLiteral("prefix12"),
+          QStringLiteral("prefix123"), QStringLiteral("Prefix12")},
+         stString,
+         sdAscending,
+         {QStringLiteral("prefix12"), QStringLiteral("Prefix12"), QStringLiteral("prefix123"),
+          QStringLiteral("PREFIX1234a"), QStringLiteral("prefix1234z")}},
+        {{QStringLiteral("prefix1234z"), QStringLiteral("Prefix12"), QStringLiteral("PREFIX1234a"),
+          QStringLiteral("prefix12")},
+         stString,
+         sdDescending,
+         {QStringLiteral("prefix1234z"), QStringLiteral("PREFIX1234a"), QStringLiteral("Prefix12"),
+          QStringLiteral("prefix12")}},
+        // Only a to z fold; other letters sort by their code units.
+        {{QString(QChar(0xFF21)), QStringLiteral("\u00e9"), QStringLiteral("z"), QStringLiteral("A")}, stString,
+         sdAscending, {QStringLiteral("A"), QStringLiteral("z"), QStringLiteral("\u00e9"), QString(QChar(0xFF21))}},
         {{1.4, 1.2, 10, QStringLiteral("2")}, stNumeric, sdAscending,
          {QStringLiteral("1.2"), QStringLiteral("1.4"), QStringLiteral("2"), QStringLiteral("10")}},
         {{QVariant(qint64(9007199254740993)), QVariant(qint64(9007199254740992))}, stNumeric, sdAscending,
