@@ -462,8 +462,9 @@ void TFramePowerSearch::buildLayout()
         OpenHit(m_model->rowAt(m_filter->mapToSource(index)));
     });
     connect(m_tree, &QTreeView::clicked, this, [this] { updateButtons(); });
-    connect(m_tree, &QTreeView::expanded, this, [this] { updateButtons(); });
-    connect(m_tree, &QTreeView::collapsed, this, [this] { updateButtons(); });
+    // Many rows open at once when rows come in: the buttons follow once, after.
+    connect(m_tree, &QTreeView::expanded, this, [this] { postUpdateButtons(); });
+    connect(m_tree, &QTreeView::collapsed, this, [this] { postUpdateButtons(); });
     connect(m_tree->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { postUpdateButtons(); });
     connect(m_tree->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { postFocusChanged(); });
     connect(m_tree->header(), &QHeaderView::sectionResized, this, [this](int section, int, int size) {
