@@ -1119,6 +1119,9 @@ void TFramePowerSearch::updateButtons()
     for (QAction *action : {acExportHTML, acExportTXT, acExportXML, acExportXLS, acExportJSON})
         action->setEnabled(!engineRunning());
     acSave->setEnabled(!changedModules().isEmpty() || !changedTextFiles().isEmpty());
+    // The run counts as running until it has let go of the files, after it ended:
+    // the buttons are updated again then, and a refresh is done.
+    logRefreshDone();
 }
 
 TPowerSearchRow *TFramePowerSearch::FocusedRow() const
