@@ -1,7 +1,7 @@
 // Whole-page actions on a search result page of many thousands of hits, with real
-// keys: every row selected with Ctrl+A, then removed with Delete or filtered with
-// "Show Only Warnings". While the action runs and after it the window answers a
-// key at once, and the action leaves the page as it should.
+// keys: every row selected with Ctrl+A, then removed with Delete, filtered with
+// "Show Only Warnings" or searched again with F5. While the action runs and after
+// it the window answers a key at once, and the action leaves the page as it should.
 //
 // The key that tells whether the window answers is F1: the page opens its help
 // through the desktop's opener of files, which is replaced by a script that
@@ -110,6 +110,9 @@ TEST_F(QuelvarWholePageWindow, ActionsOnEveryRowKeepTheWindowAnswering)
         // No file had a warning: no row stays shown. The filter passes over every row.
         {"Show Only Warnings", "ctrl+2", 240, 420, "TFramePowerSearch.filtered: ",
          "TFramePowerSearch.filtered: 0 top rows shown"},
+        // Every file is searched again and its rows replaced; every file stays.
+        {"Refresh", "F5", 120, 420, "TFramePowerSearch.refreshed: ",
+         "TFramePowerSearch.refreshed: 120 top rows shown"},
     };
     const e2etest::VirtualDisplay display;
     ASSERT_FALSE(display.name().isEmpty()) << "Xvfb did not start";

@@ -80,6 +80,10 @@ constexpr quint32 PageGrayTextColor = 17;
 // before the event loop gets its turn.
 constexpr qsizetype PendingBatchRows = 2000;
 constexpr qint64 PendingSliceMs = 40;
+// After each slice the tree lays out every row it shows, which with many rows
+// takes longer than a slice: a slice then lasts as long as the event loop took
+// since the last one, up to this, so adding rows keeps about half the time.
+constexpr qint64 PendingSliceMaxMs = 250;
 // Rows removed in more runs of neighbours than this go in one reset of the rows:
 // each removal costs the tree and the sorting proxy a pass over what they hold.
 constexpr qsizetype RemovalRunsBeforeReset = 32;
@@ -88,6 +92,9 @@ constexpr qsizetype RemovalRunsBeforeReset = 32;
 // what it took: each replacement costs the tree a pass over every row it shows.
 constexpr int StaleRowsMinIntervalMs = 200;
 constexpr qint64 StaleRowsCostFactor = 3;
+// Nor sooner than the refresh had run when the last replacement came: the
+// replacements of a long refresh come at doubling times, a few of them in all,
+// since each costs about the same whether it takes one file or a hundred.
 // More files than this have their old rows replaced with the tree's open rows
 // let go of first: each removal otherwise passes over all of them.
 constexpr qsizetype StaleFilesBeforeCollapse = 2;
@@ -455,8 +462,9 @@ void TFramePowerSearch::buildLayout()
         OpenHit(m_model->rowAt(m_filter->mapToSource(index)));
     });
     connect(m_tree, &QTreeView::clicked, this, [this] { updateButtons(); });
-    connect(m_tree, &QTreeView::expanded, this, [this] { updateButtons(); });
-    connect(m_tree, &QTreeView::collapsed, this, [this] { updateButtons(); });
+    // Many rows open at once when rows come in: the buttons follow once, after.
+    connect(m_tree, &QTreeView::expanded, this, [this] { postUpdateButtons(); });
+    connect(m_tree, &QTreeView::collapsed, this, [this] { postUpdateButtons(); });
     connect(m_tree->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { postUpdateButtons(); });
     connect(m_tree->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { postFocusChanged(); });
     connect(m_tree->header(), &QHeaderView::sectionResized, this, [this](int section, int, int size) {
@@ -568,6 +576,7 @@ void TFramePowerSearch::searchEnded()
     if (m_initialFinish) {
         // A refresh ended: the actions follow once the run has let go of the files.
         postUpdateButtons();
+        logRefreshDone();
         return;
     }
     m_initialFinish = true;
@@ -624,6 +633,7 @@ void TFramePowerSearch::searchStopped()
     }
     updateButtons();
     postUpdateButtons();
+    logRefreshDone();
 }
 
 void TFramePowerSearch::showSubtitle()
@@ -754,6 +764,8 @@ void TFramePowerSearch::insertPendingRows()
 
 void TFramePowerSearch::insertPendingRowsFor(qint64 sliceMs)
 {
+    if (m_lastSliceEnd.isValid())
+        sliceMs = std::clamp(m_lastSliceEnd.elapsed(), sliceMs, std::max(sliceMs, PendingSliceMaxMs));
     QElapsedTimer clock;
     clock.start();
     while (!m_pending.empty() && clock.elapsed() < sliceMs) {
@@ -778,9 +790,14 @@ void TFramePowerSearch::insertPendingRowsFor(qint64 sliceMs)
         if (index.isValid())
             m_tree->expandRecursively(index, 0);
     }
-    if (!m_pending.empty())
+    if (!m_pending.empty()) {
+        m_lastSliceEnd.start();
         m_pendingTimer->start();
+    } else {
+        m_lastSliceEnd.invalidate();
+    }
     logRowsShownOnce();
+    logRefreshDone();
 }
 
 void TFramePowerSearch::logRowsShownOnce()
@@ -792,6 +809,15 @@ void TFramePowerSearch::logRowsShownOnce()
     m_rowsShownLogged = true;
     ConsoleLog(className() + QStringLiteral(".rowsShown: ") + QString::number(m_model->rowCount())
                + QStringLiteral(" top rows"));
+}
+
+void TFramePowerSearch::logRefreshDone()
+{
+    if (!m_refreshLogPending || engineRunning() || !m_pending.empty() || !m_staleFiles.isEmpty())
+        return;
+    m_refreshLogPending = false;
+    ConsoleLog(className() + QStringLiteral(".refreshed: ") + QString::number(m_filter->rowCount())
+               + QStringLiteral(" top rows shown"));
 }
 
 void TFramePowerSearch::dropPendingRows(const TOraclePowerSearchModule *file)
@@ -841,8 +867,12 @@ void TFramePowerSearch::scheduleStaleRows()
 {
     if (m_staleTimer->isActive())
         return;
-    const qint64 gap = std::max<qint64>(StaleRowsMinIntervalMs, StaleRowsCostFactor * m_staleCostMs);
     const qint64 sinceLast = m_staleClock.isValid() ? m_staleClock.elapsed() : 0;
+    const qint64 ageAtLast = m_refreshClock.isValid() && m_staleClock.isValid()
+                                 ? std::max<qint64>(0, m_refreshClock.elapsed() - sinceLast)
+                                 : 0;
+    const qint64 gap =
+        std::max({qint64(StaleRowsMinIntervalMs), StaleRowsCostFactor * m_staleCostMs, ageAtLast});
     m_staleTimer->start(int(std::clamp<qint64>(gap - sinceLast, 0, gap)));
 }
 
@@ -880,6 +910,9 @@ void TFramePowerSearch::replaceStaleRows()
         }
         for (TPowerSearchRow *row : rows)
             m_model->removeChildren(row);
+        showRefreshedResults(stale);
+        // The rows are all in: the tree lays them out once, when it scrolls the
+        // top row back, and paints on that layout.
         expandRowsById(expanded);
         const TPowerSearchRow *top = m_model->rowById(topId);
         if (!top)
@@ -889,7 +922,15 @@ void TFramePowerSearch::replaceStaleRows()
     } else {
         for (TPowerSearchRow *row : rows)
             m_model->removeChildren(row);
+        showRefreshedResults(stale);
     }
+    m_staleCostMs = clock.elapsed();
+    m_staleClock.start();
+    postUpdateButtons();
+}
+
+void TFramePowerSearch::showRefreshedResults(const QHash<TOraclePowerSearchModule *, bool> &stale)
+{
     // No row shows the earlier results any more: the files may free them. Those
     // the run has searched again show their new results.
     for (auto it = stale.cbegin(); it != stale.cend(); ++it) {
@@ -900,9 +941,6 @@ void TFramePowerSearch::replaceStaleRows()
             m_model->rowChanged(row);
     }
     insertPendingRowsFor(StaleRowsInsertMs);
-    m_staleCostMs = clock.elapsed();
-    m_staleClock.start();
-    postUpdateButtons();
 }
 
 void TFramePowerSearch::releaseStaleFiles()
@@ -1059,14 +1097,14 @@ void TFramePowerSearch::postFocusChanged()
 
 void TFramePowerSearch::updateButtons()
 {
-    const QModelIndexList selected = SelectedRows(*m_tree->selectionModel());
-    const QModelIndex first = selected.isEmpty() ? QModelIndex() : selected.first();
+    const TPowerSearchRow *firstRow = firstSelectedRow();
+    const QModelIndex first = firstRow ? m_filter->mapFromSource(m_model->indexOf(firstRow)) : QModelIndex();
     const bool hasChildren = first.isValid() && m_filter->rowCount(first) > 0;
     m_btExpand->setEnabled(hasChildren && !m_tree->isExpanded(first));
     m_btCollapse->setEnabled(hasChildren && m_tree->isExpanded(first));
     m_btExpandAll->setEnabled(true);
     m_btCollapseAll->setEnabled(true);
-    const bool rowsEditable = !selected.isEmpty() && !engineRunning();
+    const bool rowsEditable = firstRow && !engineRunning();
     for (QAction *action : {acRemoveItem, acRefreshItem, acCopyModuleNames, acCopyModuleFiles,
              acMoveSelectedModuleFiles, acSearchInSelected})
         action->setEnabled(rowsEditable);
@@ -1081,6 +1119,9 @@ void TFramePowerSearch::updateButtons()
     for (QAction *action : {acExportHTML, acExportTXT, acExportXML, acExportXLS, acExportJSON})
         action->setEnabled(!engineRunning());
     acSave->setEnabled(!changedModules().isEmpty() || !changedTextFiles().isEmpty());
+    // The run counts as running until it has let go of the files, after it ended:
+    // the buttons are updated again then, and a refresh is done.
+    logRefreshDone();
 }
 
 TPowerSearchRow *TFramePowerSearch::FocusedRow() const
@@ -1237,9 +1278,27 @@ void TFramePowerSearch::OpenHit(const TPowerSearchRow *row)
 QList<TOraclePowerSearchModule *> TFramePowerSearch::SelectedFiles() const
 {
     QSet<const TOraclePowerSearchModule *> selected;
-    for (const QModelIndex &index : SelectedRows(*m_tree->selectionModel()))
-        if (const TPowerSearchRow *row = m_model->rowAt(m_filter->mapToSource(index)))
-            selected.insert(row->File);
+    // A range below a row holds rows of that row's file alone: its parent tells
+    // the file. Only the file rows are looked at one by one.
+    const QItemSelection ranges = m_tree->selectionModel()->selection();
+    const bool wholeRows = std::all_of(ranges.begin(), ranges.end(),
+        [](const QItemSelectionRange &range) { return range.width() >= TPowerSearchResultModel::colCount; });
+    if (wholeRows) {
+        for (const QItemSelectionRange &range : ranges) {
+            if (const QModelIndex parent = range.parent(); parent.isValid()) {
+                if (const TPowerSearchRow *row = m_model->rowAt(m_filter->mapToSource(parent)))
+                    selected.insert(row->File);
+                continue;
+            }
+            for (int r = range.top(); r <= range.bottom(); ++r)
+                if (const TPowerSearchRow *row = m_model->rowAt(m_filter->mapToSource(m_filter->index(r, 0))))
+                    selected.insert(row->File);
+        }
+    } else {
+        for (const QModelIndex &index : SelectedRows(*m_tree->selectionModel()))
+            if (const TPowerSearchRow *row = m_model->rowAt(m_filter->mapToSource(index)))
+                selected.insert(row->File);
+    }
     // Every file row is a top-level row with the file's other rows below it: the
     // files come in the order of their rows.
     QList<TOraclePowerSearchModule *> files;
@@ -1313,6 +1372,20 @@ std::vector<TPowerSearchRow *> TFramePowerSearch::selectedRowList() const
         if (TPowerSearchRow *row = m_model->rowAt(m_filter->mapToSource(index)))
             rows.push_back(row);
     return rows;
+}
+
+const TPowerSearchRow *TFramePowerSearch::firstSelectedRow() const
+{
+    const QItemSelection ranges = m_tree->selectionModel()->selection();
+    if (ranges.isEmpty())
+        return nullptr;
+    const QItemSelectionRange &range = ranges.first();
+    if (range.width() < TPowerSearchResultModel::colCount) {
+        // A row selected by parts of its columns: the whole list tells.
+        const QModelIndexList rows = SelectedRows(*m_tree->selectionModel());
+        return rows.isEmpty() ? nullptr : m_model->rowAt(m_filter->mapToSource(rows.first()));
+    }
+    return m_model->rowAt(m_filter->mapToSource(m_filter->index(range.top(), 0, range.parent())));
 }
 
 TFramePowerSearch::TKeptSelection TFramePowerSearch::letGoOfSelection()
@@ -1480,11 +1553,18 @@ void TFramePowerSearch::RefreshSelected()
     // them their part of the selection: the selection keeps the selected file
     // rows alone now, in a few ranges, instead of following each file's rows
     // through all its ranges as they go. The focus on a hit moves to its file.
-    TKeptSelection kept = letGoOfSelection();
-    std::erase_if(kept.rowIds, [this](quint64 id) {
-        const TPowerSearchRow *row = m_model->rowById(id);
-        return !row || row->Item;
-    });
+    TKeptSelection kept;
+    if (const TPowerSearchRow *current = FocusedRow())
+        kept.currentId = current->Id;
+    const QItemSelection ranges = m_tree->selectionModel()->selection();
+    for (const QItemSelectionRange &range : ranges) {
+        if (range.parent().isValid())
+            continue;
+        for (int r = range.top(); r <= range.bottom(); ++r)
+            if (const TPowerSearchRow *row = m_model->rowAt(m_filter->mapToSource(m_filter->index(r, 0))))
+                kept.rowIds.push_back(row->Id);
+    }
+    m_tree->selectionModel()->clear();
     if (const TPowerSearchRow *current = m_model->rowById(kept.currentId); current && current->Item
         && files.contains(current->File))
         if (const TPowerSearchRow *fileRow = m_model->fileRow(current->File))
@@ -1494,6 +1574,10 @@ void TFramePowerSearch::RefreshSelected()
     // leaves the files it did not get to as they were.
     for (TOraclePowerSearchModule *file : files)
         file->RequestRefresh();
+    m_refreshClock.start();
+    m_staleClock.invalidate();
+    m_staleCostMs = 0;
+    m_refreshLogPending = true;
     runTask(QStringLiteral("Re-processed selected items"), QStringLiteral("The selected items have been reprocessed."),
         1500);
 }

@@ -182,6 +182,9 @@ private:
     // until these are replaced, many files at a time.
     void scheduleStaleRows();
     void replaceStaleRows();
+    // Lets the files of a replacement free their earlier results and adds the
+    // rows of those searched again.
+    void showRefreshedResults(const QHash<TOraclePowerSearchModule *, bool> &stale);
     // Lets the files free their earlier results once no row shows them.
     void releaseStaleFiles();
     void addChildren(TPowerSearchRow *row, TOracleModuleBase *item);
@@ -189,6 +192,9 @@ private:
     void insertPendingRows();
     void insertPendingRowsFor(qint64 sliceMs);
     void logRowsShownOnce();
+    // Tells the debug log, once per refresh, when the run has ended and every
+    // row it searched again shows its new results.
+    void logRefreshDone();
     void dropPendingRows(const TOraclePowerSearchModule *file);
     void forgetPendingItem(TOracleModuleBase *item);
     void rebuild();
@@ -227,6 +233,9 @@ private:
 
     // The rows of the selection, in its order.
     std::vector<TPowerSearchRow *> selectedRowList() const;
+    // The first row of the selection; nullptr when none is selected. Asks the
+    // selection for its first range only, not for every selected row.
+    const TPowerSearchRow *firstSelectedRow() const;
     // The selection and the focused row named by row ids, which outlive a change
     // of the filter or of the rows where model indexes do not.
     struct TKeptSelection
@@ -292,6 +301,8 @@ private:
     };
     std::deque<TPendingRows> m_pending;
     QTimer *m_pendingTimer = nullptr;
+    // When the last slice of rows ended while more rows waited.
+    QElapsedTimer m_lastSliceEnd;
     // The files searched again whose rows still show their earlier results, and
     // whether the run has completed them since.
     QHash<TOraclePowerSearchModule *, bool> m_staleFiles;
@@ -299,4 +310,7 @@ private:
     // When the last replacement of such rows ended and how long it took.
     QElapsedTimer m_staleClock;
     qint64 m_staleCostMs = 0;
+    // When the refresh began, and whether its end is still to be logged.
+    QElapsedTimer m_refreshClock;
+    bool m_refreshLogPending = false;
 };

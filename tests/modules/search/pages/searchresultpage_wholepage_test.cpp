@@ -313,3 +313,43 @@ TEST_F(SearchResultWholePage, ARefreshOfAWholeSelectionKeepsTheFileRowsSelected)
 }
 
 } // namespace
+
+// Hit rows selected below some files, without their file rows: the files come
+// from the rows the selection holds, in the order of the tree, and the actions
+// that take them are enabled; a refresh of them leaves the same rows.
+TEST_F(SearchResultWholePage, HitRowsSelectedBelowFilesNameTheirFiles)
+{
+    TFramePowerSearch *page = searchFiles(6, 5, 2, false);
+    ASSERT_NE(page, nullptr);
+    const QStringList before = rows(page);
+    QTreeView *tree = page->Tree();
+    const QAbstractItemModel *model = tree->model();
+    const int lastColumn = model->columnCount() - 1;
+    // Below the fifth file all its hits, below the second its last two: two
+    // ranges, the later file first.
+    QItemSelection selection;
+    const QModelIndex fifth = model->index(4, 0);
+    const QModelIndex second = model->index(1, 0);
+    selection.select(model->index(0, 0, fifth), model->index(model->rowCount(fifth) - 1, lastColumn, fifth));
+    selection.select(model->index(3, 0, second), model->index(4, lastColumn, second));
+    tree->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+    processPending();
+
+    const QList<TOraclePowerSearchModule *> files = page->SelectedFiles();
+    ASSERT_EQ(files.size(), 2);
+    EXPECT_EQ(QDir(dir.path()).relativeFilePath(files[0]->Filename()), QStringLiteral("hit001.sql"));
+    EXPECT_EQ(QDir(dir.path()).relativeFilePath(files[1]->Filename()), QStringLiteral("hit004.sql"));
+    EXPECT_TRUE(page->acRefreshItem->isEnabled());
+    EXPECT_TRUE(page->acRemoveItem->isEnabled());
+    EXPECT_TRUE(page->acCopyModuleNames->isEnabled());
+
+    page->acRefreshItem->trigger();
+    ASSERT_TRUE(processUntil([&] { return !module->Search()->Tasklist()->Running() && !page->RowsPending(); }));
+    processPending();
+    EXPECT_EQ(rows(page), before);
+    // Nothing selected: nothing to refresh.
+    tree->selectionModel()->clear();
+    processPending();
+    EXPECT_TRUE(page->SelectedFiles().isEmpty());
+    EXPECT_FALSE(page->acRefreshItem->isEnabled());
+}
