@@ -119,6 +119,22 @@ TEST_F(ReportRows, HtmlRowsEscapeModuleTextAndListTheLinesOfMultiLineValues)
                                    "<dt>0003:</dt><dd>end;&nbsp;</dd>\r\n</dl>\r\n"));
 }
 
+// Tokens with options next to plain ones in HTML rows: each takes its own
+// slot's value, whether that value is made once per image or per level.
+TEST_F(ReportRows, HtmlRowTokensWithOptionsTakeTheirSlotsValues)
+{
+    const QString html = rows(QStringLiteral("{#OBJECTIMAGE PREFIX=[ NULLVALUE=none}|{#OBJECTIMAGEURL}|"
+                                             "{#ROWLEVELCLASS POSTFIX=!}|{#PROPINHURL NULLVALUE=-}\r\n"),
+                              efmObjectsOnly, true);
+    EXPECT_EQ(html, QStringLiteral("[<img src=\"frmrdf_93.gif\" />|frmrdf_93.gif|lvl0!|-\r\n"
+                                   "[<img src=\"frmrdf_4.gif\" />|frmrdf_4.gif|lvl1!|-\r\n"
+                                   "none||lvl2!|-\r\n"
+                                   "[<img src=\"frmrdf_5.gif\" />|frmrdf_5.gif|lvl3!|-\r\n"
+                                   "[<img src=\"frmrdf_1.gif\" />|frmrdf_1.gif|lvl1!|-\r\n"
+                                   "none||lvl2!|-\r\n"))
+        << html.toStdString();
+}
+
 // HTML rows write an object's name and a property's value escaped as
 // TextToHTML escapes them, whether the text needs no escape (written as it
 // is), has a character to escape anywhere, or starts or ends with a blank.
