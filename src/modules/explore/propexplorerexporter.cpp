@@ -13,6 +13,7 @@
 #include "reporting/templates/reportingsysteminfo.h"
 #include "reporting/templates/reportspill.h"
 #include "reporting/templates/reportxmlstream.h"
+#include "shared_resources/formsharedcomponents.h"
 #include "shell/settings/qvarsettings.h"
 
 #include <QBuffer>
@@ -276,10 +277,65 @@ void appendUtf8(TTextBuffer &out, QStringView s)
     out.done(at);
 }
 
-// TextToHTML of the text, as UTF-8.
+// Whether a UTF-16 unit leaves TextToHTML's text as it is: "&", "<", ">",
+// '"', tabs, carriage returns and the leading-blank mark U+1AFE are escaped.
+bool plainHtmlUnit(char16_t u)
+{
+    switch (u) {
+    case u'&':
+    case u'<':
+    case u'>':
+    case u'"':
+    case u'\t':
+    case u'\r':
+    case 0x1AFE:
+        return false;
+    default:
+        return true;
+    }
+}
+
+// The text as UTF-8 when TextToHTML leaves it as it is (no character to
+// escape, neither end a blank or control character); false, with nothing
+// written, otherwise.
+bool appendPlainHtml(TTextBuffer &out, QStringView s)
+{
+    const qsizetype n = s.size();
+    if (n == 0)
+        return true;
+    const char16_t *units = s.utf16();
+    if (units[0] <= 32 || units[n - 1] <= 32)
+        return false;
+    // Nothing written through room() is kept before done().
+    char *at = out.room(size_t(n) * 3);
+    for (qsizetype i = 0; i < n;) {
+        const char16_t u = units[i];
+        if (u < 0x80) {
+            if (!plainHtmlUnit(u))
+                return false;
+            *at++ = char(u);
+            ++i;
+            continue;
+        }
+        qsizetype end = i;
+        while (end < n && units[end] >= 0x80) {
+            if (units[end] == 0x1AFE)
+                return false;
+            ++end;
+        }
+        at = writeUtf8Run(at, s.sliced(i, end - i));
+        i = end;
+    }
+    out.done(at);
+    return true;
+}
+
+// TextToHTML of the text, as UTF-8: most texts need no escape and are
+// written in one pass.
 void appendHtml(TTextBuffer &out, const QString &s)
 {
-    appendUtf8(out, TextToHTML(s));
+    if (!appendPlainHtml(out, s))
+        appendUtf8(out, TextToHTML(s));
 }
 
 // The row tokens the explorer fills, in the order of TRowValues::text.
@@ -299,11 +355,15 @@ enum TRowSlot {
 const char *const rowSlotNames[rowSlotCount] = {"ROWLEVELCLASS", "OBJECTNAME", "OBJECTIMAGE",  "OBJECTIMAGEURL", "ROWCLASS",
                                                 "PROPVAL",       "PROPINHIMAGE", "PROPINHURL", "PROPINH"};
 
-// The values of one row, each with whether it is escaped as HTML.
+// The values of one row, each with whether it is escaped as HTML. A slot
+// with bytes has them ready as UTF-8 (escaped where it is to be): written
+// as they are where the token has no options.
 struct TRowValues
 {
     QString text[rowSlotCount];
     bool encode[rowSlotCount] = {};
+    std::string_view bytes[rowSlotCount];
+    bool hasBytes[rowSlotCount] = {};
 };
 
 // A "CONTENTROW" part without text columns written as UTF-8 straight into a
@@ -333,9 +393,15 @@ public:
                                   piece.token.fNotNullValue.isEmpty() && piece.token.fcharactercase == csNone;
                 }
             }
+            if (piece.slot >= 0 && !piece.plain)
+                m_textNeeded[piece.slot] = true;
             m_pieces.push_back(std::move(piece));
         }
     }
+
+    // Whether a token of the slot has options, which need its value as text
+    // even where the row has its bytes ready.
+    bool textNeeded(int slot) const { return m_textNeeded[slot]; }
 
     void write(TTextBuffer &out, const TRowValues &row) const
     {
@@ -346,6 +412,11 @@ public:
             }
             const QString &value = row.text[piece.slot];
             const bool encode = row.encode[piece.slot];
+            if (piece.plain && row.hasBytes[piece.slot]) {
+                const std::string_view bytes = row.bytes[piece.slot];
+                out.append(bytes.data(), bytes.size());
+                continue;
+            }
             if (piece.plain) {
                 if (encode)
                     appendHtml(out, value);
@@ -370,6 +441,7 @@ private:
         TExportBuilderToken token;
     };
     std::vector<TPiece> m_pieces;
+    bool m_textNeeded[rowSlotCount] = {};
 };
 
 // The rows of one export-builder export of the tree. HTML rows go as UTF-8
@@ -429,20 +501,21 @@ private:
     {
         ThrowIfReportInterrupted();
         TRowValues &r = m_row;
-        r.text[rsRowLevelClass] = levelClass(level);
+        const TLevelClass &levelName = levelClass(level);
+        setSlot(rsRowLevelClass, levelName.text, levelName.bytes);
         r.text[rsObjectName] =
             m_html ? item->DisplayName() : QString(2 * level, QLatin1Char(' ')) + item->DisplayName();
         r.encode[rsObjectName] = m_html;
-        const QString image = item->ImageFilename();
-        r.text[rsObjectImage] = imageTag(image);
-        r.text[rsObjectImageUrl] = image;
+        const TImage &image = imageOf(item->ImageIndex());
+        setSlot(rsObjectImage, image.tag, image.tagBytes);
+        setSlot(rsObjectImageUrl, image.file, image.fileBytes);
         r.text[rsRowClass] = rowClass;
-        QString inhImage;
         QString inhText;
         QString value = item->DisplayValue();
         bool encodeValue = m_html;
+        const TImage *inhImage = &m_noImage;
         if (property) {
-            inhImage = property->ImageValueFilename();
+            inhImage = &imageOf(property->ImageIndexValue());
             inhText = property->ImageValueText();
             QStringList lines;
             if (property->HasLines()) {
@@ -463,8 +536,8 @@ private:
         }
         r.text[rsPropVal] = value;
         r.encode[rsPropVal] = encodeValue;
-        r.text[rsPropInhImage] = imageTag(inhImage);
-        r.text[rsPropInhUrl] = inhImage;
+        setSlot(rsPropInhImage, inhImage->tag, inhImage->tagBytes);
+        setSlot(rsPropInhUrl, inhImage->file, inhImage->fileBytes);
         r.text[rsPropInh] = inhText;
         r.encode[rsPropInh] = m_html;
         if (m_htmlRow) {
@@ -481,39 +554,63 @@ private:
             onRow();
     }
 
-    const QString &levelClass(int level)
+    // A slot of a value that is never escaped: HTML rows written straight
+    // take its UTF-8, made once, and its text only where a token needs it.
+    void setSlot(TRowSlot slot, const QString &text, const std::string &bytes)
     {
-        while (qsizetype(m_levelClasses.size()) <= level)
-            m_levelClasses.push_back(QStringLiteral("lvl") + QString::number(m_levelClasses.size()));
+        if (m_htmlRow) {
+            m_row.bytes[slot] = bytes;
+            m_row.hasBytes[slot] = true;
+            if (!m_htmlRow->textNeeded(slot))
+                return;
+        }
+        m_row.text[slot] = text;
+    }
+
+    struct TLevelClass
+    {
+        QString text;
+        std::string bytes;
+    };
+
+    const TLevelClass &levelClass(int level)
+    {
+        while (qsizetype(m_levelClasses.size()) <= level) {
+            const QString name = QStringLiteral("lvl") + QString::number(m_levelClasses.size());
+            m_levelClasses.push_back({name, name.toStdString()});
+        }
         return m_levelClasses[size_t(level)];
     }
 
-    // The rows name few distinct images, and rows in a row mostly the same
-    // ones: each tag is made once, and those of the last two images asked
-    // for (a row's object image and its inheritance image) are at hand.
-    QString imageTag(const QString &file)
+    // An image's file and its tag, as text and as UTF-8.
+    struct TImage
     {
-        for (const TImageTag &recent : m_recentImages)
-            if (recent.known && recent.file == file)
-                return recent.tag;
-        auto known = m_imageTags.constFind(file);
-        if (known == m_imageTags.constEnd())
-            known = m_imageTags.insert(file, explorerImageTag(file));
-        m_recentImages[m_nextRecent] = {true, file, *known};
-        m_nextRecent = 1 - m_nextRecent;
-        return *known;
-    }
-
-    QHash<QString, QString> m_imageTags;
-    struct TImageTag
-    {
-        bool known = false;
         QString file;
         QString tag;
+        std::string fileBytes;
+        std::string tagBytes;
     };
-    TImageTag m_recentImages[2];
-    int m_nextRecent = 0;
-    std::vector<QString> m_levelClasses;
+
+    // The rows name few distinct images, by their index in the shared
+    // image list: each file name and tag is made once.
+    const TImage &imageOf(int index)
+    {
+        if (index < 0)
+            return m_noImage;
+        if (size_t(index) >= m_images.size())
+            m_images.resize(size_t(index) + 1);
+        std::optional<TImage> &image = m_images[size_t(index)];
+        if (!image) {
+            const QString file = FormSharedComponents().GetImageFilename(index);
+            const QString tag = explorerImageTag(file);
+            image = TImage{file, tag, file.toStdString(), tag.toStdString()};
+        }
+        return *image;
+    }
+
+    std::vector<std::optional<TImage>> m_images;
+    const TImage m_noImage;
+    std::vector<TLevelClass> m_levelClasses;
     TExportBuilder &m_builder;
     TOraclePropertyFilterMode m_mode;
     bool m_html;
@@ -1026,6 +1123,12 @@ public:
         done(at);
     }
     void value(const QString &s) { value(QStringView(s)); }
+    // A value written before as JSON text.
+    void rawValue(std::string_view json)
+    {
+        char *at = room(json.size());
+        done(std::copy_n(json.data(), json.size(), at));
+    }
     // Where the next byte goes: values written between two marks can be
     // written again by copyValue without escaping them a second time.
     size_t mark() const { return m_out.size(); }
@@ -1193,10 +1296,36 @@ private:
     bool m_first = true;
 };
 
+// The file names of the shared images as JSON strings, each written once:
+// a report names few distinct images, by their index in the shared list.
+class TJsonImages
+{
+public:
+    std::string_view quoted(int index)
+    {
+        if (index < 0)
+            return emptyString;
+        if (size_t(index) >= m_quoted.size())
+            m_quoted.resize(size_t(index) + 1);
+        std::optional<std::string> &text = m_quoted[size_t(index)];
+        if (!text) {
+            TTextBuffer json(64);
+            TJsonText(json).value(FormSharedComponents().GetImageFilename(index));
+            text.emplace(json.data(), json.size());
+        }
+        return *text;
+    }
+
+private:
+    static constexpr std::string_view emptyString = "\"\"";
+    std::vector<std::optional<std::string>> m_quoted;
+};
+
 // The keys of itemHead as JSON text, the object left open for the keys that
 // follow; a property's object is closed.
-void writeItemHead(TTextBuffer &out, const TOracleModuleBase *item, TOraclePropertyFilterMode mode, int depth,
-                   QList<const TOracleModuleBase *> &children, TOracleTransientValues &transient)
+void writeItemHead(TTextBuffer &out, TJsonImages &images, const TOracleModuleBase *item,
+                   TOraclePropertyFilterMode mode, int depth, QList<const TOracleModuleBase *> &children,
+                   TOracleTransientValues &transient)
 {
     TJsonText o(out);
     o.open();
@@ -1206,8 +1335,10 @@ void writeItemHead(TTextBuffer &out, const TOracleModuleBase *item, TOraclePrope
     const size_t nameFrom = o.mark();
     o.value(name);
     o.indentedCopy("NameIndented", 2 * depth, nameFrom, o.mark());
-    o.item("IMG", item->ImageFilename());
-    o.item("ValueIMG", item->ImageValueFilename());
+    o.key("IMG");
+    o.rawValue(images.quoted(item->ImageIndex()));
+    o.key("ValueIMG");
+    o.rawValue(images.quoted(item->ImageIndexValue()));
     o.item("ValueIMGTXT", item->ImageValueText());
     if (const auto *property = dynamic_cast<const TOracleModuleProperty *>(item)) {
         o.item("bold", false);
@@ -1249,11 +1380,12 @@ void writeItemHead(TTextBuffer &out, const TOracleModuleBase *item, TOraclePrope
 
 // The report object of itemObject appended to out as compact JSON, written
 // item by item: a large module never stands in memory as one document.
-void writeItemObject(TChunkedReportFile &out, const TOracleModuleBase *item, TOraclePropertyFilterMode mode, int depth)
+void writeItemObject(TChunkedReportFile &out, TJsonImages &images, const TOracleModuleBase *item,
+                     TOraclePropertyFilterMode mode, int depth)
 {
     QList<const TOracleModuleBase *> children;
     TOracleTransientValues transient;
-    writeItemHead(out.buffer(), item, mode, depth, children, transient);
+    writeItemHead(out.buffer(), images, item, mode, depth, children, transient);
     out.flushFull();
     if (dynamic_cast<const TOracleModuleProperty *>(item))
         return;
@@ -1265,7 +1397,7 @@ void writeItemObject(TChunkedReportFile &out, const TOracleModuleBase *item, TOr
     for (qsizetype i = 0; i < children.size(); ++i) {
         if (i > 0)
             out += ',';
-        writeItemObject(out, children.at(i), mode, depth + 1);
+        writeItemObject(out, images, children.at(i), mode, depth + 1);
     }
     out += R"(],"HasChildren":true})";
 }
@@ -1364,7 +1496,8 @@ void TPropExplorerExporter::writeReportJsonFile(const QString &filenm, bool with
     TChunkedReportFile json(filenm);
     json.append(head.data(), head.size() - 1);
     json += R"(,"ModuleObject":)";
-    writeItemObject(json, &root, m_filterMode, 0);
+    TJsonImages images;
+    writeItemObject(json, images, &root, m_filterMode, 0);
     json += '}';
     json.commit();
 }

@@ -7,6 +7,7 @@
 
 #include "model/tree/moduleobject.h"
 #include "model/tree/moduleproperty.h"
+#include "core/text/stringcollection.h"
 #include "reporting/exportbuilder/exportbuilder.h"
 
 #include <QString>
@@ -116,6 +117,58 @@ TEST_F(ReportRows, HtmlRowsEscapeModuleTextAndListTheLinesOfMultiLineValues)
                                    "<dl class=\"mlprop\"><dt>0001:</dt><dd>begin&nbsp;</dd>\r\n"
                                    "<dt>0002:</dt><dd>&nbsp;&nbsp;a := 'x&amp;y';&nbsp;</dd>\r\n"
                                    "<dt>0003:</dt><dd>end;&nbsp;</dd>\r\n</dl>\r\n"));
+}
+
+// Tokens with options next to plain ones in HTML rows: each takes its own
+// slot's value, whether that value is made once per image or per level.
+TEST_F(ReportRows, HtmlRowTokensWithOptionsTakeTheirSlotsValues)
+{
+    const QString html = rows(QStringLiteral("{#OBJECTIMAGE PREFIX=[ NULLVALUE=none}|{#OBJECTIMAGEURL}|"
+                                             "{#ROWLEVELCLASS POSTFIX=!}|{#PROPINHURL NULLVALUE=-}\r\n"),
+                              efmObjectsOnly, true);
+    EXPECT_EQ(html, QStringLiteral("[<img src=\"frmrdf_93.gif\" />|frmrdf_93.gif|lvl0!|-\r\n"
+                                   "[<img src=\"frmrdf_4.gif\" />|frmrdf_4.gif|lvl1!|-\r\n"
+                                   "none||lvl2!|-\r\n"
+                                   "[<img src=\"frmrdf_5.gif\" />|frmrdf_5.gif|lvl3!|-\r\n"
+                                   "[<img src=\"frmrdf_1.gif\" />|frmrdf_1.gif|lvl1!|-\r\n"
+                                   "none||lvl2!|-\r\n"))
+        << html.toStdString();
+}
+
+// HTML rows write an object's name and a property's value escaped as
+// TextToHTML escapes them, whether the text needs no escape (written as it
+// is), has a character to escape anywhere, or starts or ends with a blank.
+TEST_F(ReportRows, HtmlRowsEscapeNamesAndValuesAsTextToHtml)
+{
+    const struct
+    {
+        QString value;
+        QString html;
+    } cases[] = {
+        {QStringLiteral("EMP_1"), QStringLiteral("EMP_1")},
+        {QStringLiteral("a&b<c>\"d\""), QStringLiteral("a&amp;b&lt;c&gt;&quot;d&quot;")},
+        {QStringLiteral("&lead"), QStringLiteral("&amp;lead")},
+        {QStringLiteral("trail>"), QStringLiteral("trail&gt;")},
+        {QStringLiteral(" two"), QStringLiteral("&nbsp;two")},
+        {QStringLiteral("two "), TextToHTML(QStringLiteral("two "))},
+        {QStringLiteral("a\tb"), TextToHTML(QStringLiteral("a\tb"))},
+        {QString::fromUtf16(u"Gr\u00FC\u00DFe \u20AC"), QString::fromUtf16(u"Gr\u00FC\u00DFe \u20AC")},
+        {QString::fromUtf16(u"\u00E9<\u00E8"), QString::fromUtf16(u"\u00E9&lt;\u00E8")},
+        {QString::fromUtf16(u"x\u1AFEy"), TextToHTML(QString::fromUtf16(u"x\u1AFEy"))},
+        {QStringLiteral(""), QStringLiteral("")},
+    };
+    for (const auto &c : cases) {
+        FakeModuleHost valueHost;
+        valueHost.statuses[{2, D2FP_NAME}] = opctChanged;
+        TOracleModuleFile file(&valueHost, 1);
+        file.AddNode(ootD2FFO_BLOCK, D2FP_BLOCK)->AddObject(2)->AddProperty(D2FP_NAME, c.value);
+        TExportBuilder builder;
+        builder.AddTextPart(QStringLiteral("CONTENTROW"), QStringLiteral("{#ROWCLASS}:{#PROPVAL}\r\n"));
+        PropExplorerAddRows(builder, &file, efmChangedPropsOnly, true);
+        EXPECT_TRUE(builder.GetText().endsWith(QStringLiteral("prop:") + c.html + QStringLiteral("\r\n")))
+            << c.value.toStdString() << " gives " << builder.GetText().toStdString();
+        EXPECT_EQ(c.html, TextToHTML(c.value)) << c.value.toStdString();
+    }
 }
 
 // Numbered lines of width - 5 characters with five-blank continuations, broken
