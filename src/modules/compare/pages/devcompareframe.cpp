@@ -1704,6 +1704,7 @@ void TFrameDevCompare::ExpandAll(const QModelIndex &index)
         for (int r = m_model->rowCount(row); r-- > 0;)
             pending.prepend(m_model->index(r, 0, row));
     }
+    m_expandAllOpened = 0;
     if (m_expandAllPending.isEmpty()) {
         updateSidebarButtons();
         return;
@@ -1732,11 +1733,13 @@ void TFrameDevCompare::expandAllStep()
         m_model->releaseBeyondBudget();
         m_tree->expandRecursively(row);
         FitColumnsSoon();
+        ++m_expandAllOpened;
     }
     const int left = int(m_expandAllPending.size());
     if (ExpandAllStepHook)
         ExpandAllStepHook(left);
     if (m_expandAllPending.isEmpty()) {
+        ConsoleLog(className() + QStringLiteral(".expandedAll: %1 files opened").arg(m_expandAllOpened));
         StopExpandAll();
         return;
     }

@@ -292,5 +292,7 @@ private:
     QList<QPersistentModelIndex> m_expandAllPending;
     QPointer<TApplicationFrameMessage> m_expandAllPanel;
     quint64 m_expandAllRun = 0;
+    // The files Expand All opened so far.
+    int m_expandAllOpened = 0;
     bool m_detached = false;
 };
