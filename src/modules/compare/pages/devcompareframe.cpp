@@ -1697,7 +1697,7 @@ void TFrameDevCompare::ExpandAll(const QModelIndex &index)
         if (!dynamic_cast<const TOracleModuleComparerDirectory *>(m_model->nodeAt(row))) {
             // Rows of one file (or of a file compare): everything below at once.
             m_model->fetchAll(row);
-            m_tree->expandRecursively(row);
+            expandSubtree(row);
             continue;
         }
         m_tree->expand(row);
@@ -1731,7 +1731,7 @@ void TFrameDevCompare::expandAllStep()
             m_model->fetchMore(row);
         // The files beyond the budget go before the view lays out the new rows.
         m_model->releaseBeyondBudget();
-        m_tree->expandRecursively(row);
+        expandSubtree(row);
         FitColumnsSoon();
         ++m_expandAllOpened;
     }
@@ -1748,6 +1748,26 @@ void TFrameDevCompare::expandAllStep()
         if (run == m_expandAllRun)
             expandAllStep();
     });
+}
+
+void TFrameDevCompare::expandSubtree(const QModelIndex &row)
+{
+    // With the view's layout put off (this call asks for it), each row opened below is
+    // only noted, and the whole subtree is laid out once.
+    m_tree->expandRecursively(row, 0);
+    // Only rows with rows below them are opened: the view keeps a persistent index for
+    // each open row, and every later insertion or removal of rows walks through them.
+    QList<QModelIndex> pending{row};
+    while (!pending.isEmpty()) {
+        const QModelIndex at = pending.takeLast();
+        for (int r = 0, n = m_model->rowCount(at); r < n; ++r) {
+            const QModelIndex child = m_model->index(r, 0, at);
+            if (m_model->rowCount(child) > 0) {
+                m_tree->expand(child);
+                pending << child;
+            }
+        }
+    }
 }
 
 void TFrameDevCompare::StopExpandAll()

@@ -221,6 +221,8 @@ private:
     // A viewer opened from the node's row: its file stays loaded while other pages are open.
     void viewerOpenedFor(const TOracleModuleComparerBase *node);
     void expandAllStep();
+    // Opens the row and every row below it that has rows of its own.
+    void expandSubtree(const QModelIndex &row);
     bool rowMatches(const QModelIndex &index) const;
     QModelIndex firstVisibleRow() const;
     // The last row of the whole tree that no filter hides; its shown files get their rows.
