@@ -6,6 +6,7 @@
 #include "shell/framework/applicationframe.h"
 #include "shell/pages/framebars.h"
 
+#include <QElapsedTimer>
 #include <QList>
 #include <QMetaObject>
 #include <QPersistentModelIndex>
@@ -204,7 +205,8 @@ private:
     void updateActions();
     void postUpdateActions();
     void applyFilter();
-    void applyFilterTo(const QModelIndex &index);
+    // newRows: the rows were just made, none is hidden yet.
+    void applyFilterTo(const QModelIndex &index, bool newRows = false);
     void focusChanged();
     void showRow(const QModelIndex &index);
     void engineChanged(TOracleModuleComparerBase *cmp, TOracleModuleBase *item, TOracleModuleComparerChange changetype);
@@ -268,6 +270,9 @@ private:
     bool m_autoResize = false;
     bool m_nameSizedByPerson = false;
     bool m_columnFitPending = false;
+    // When the columns were last fitted; a fit put off while Expand All runs.
+    QElapsedTimer m_lastColumnFit;
+    bool m_columnFitAfterExpandAll = false;
     int m_weights[3] = {150, 150, 150};
     void showNames();
     void followSavedNames();
