@@ -40,6 +40,8 @@ constexpr int ExpandAllButtonX = 20;
 constexpr int ExpandAllButtonY = 157;
 // A second for the window to answer; a sanitizer build on a busy machine is given more.
 constexpr qint64 KeyAnswerLimitMs = SanitizedBuild ? 5000 : 1000;
+// The pause between an answer and the next key.
+constexpr qint64 KeyPauseMs = 500;
 // How many changed forms the folders hold: a sanitizer build, many times slower at
 // reading forms, has fewer.
 constexpr int ChangedForms = SanitizedBuild ? 40 : 300;
@@ -206,6 +208,13 @@ TEST_F(QuelvarComparePageWindow, DISABLED_ExpandAllOnManyChangedFormsKeepsTheWin
             display.shot(QStringLiteral("window-compare-expand-all.png"));
             shot = true;
         }
+        // The next key half a second later, as a person presses them: each help opened
+        // starts a process from the page's, which costs the window's thread time of its own.
+        QElapsedTimer pause;
+        pause.start();
+        while (pause.elapsed() < KeyPauseMs && !logged("TFrameDevCompare.expandedAll"))
+            if (quelvar.waitForFinished(20))
+                break;
     }
     const qint64 expandTook = expandClock.elapsed();
     const qint64 pageKb = peakKbOf(quelvar);
