@@ -318,8 +318,10 @@ void TFrameDevCompare::createLayout()
     connect(m_tree, &QTreeView::expanded, this, [this] { updateSidebarButtons(); });
     // A file's rows made when first needed take the filter like every other row.
     connect(m_model, &TDevCompareTreeModel::rowsFetched, this, [this](const QModelIndex &parent) {
-        if (m_module && m_model->rowCount(parent) > 0)
-            applyFilterTo(parent);
+        // The rows are new, none hidden yet: only those the filter hides are told.
+        if (m_module)
+            for (int r = 0; r < m_model->rowCount(parent); ++r)
+                applyFilterTo(m_model->index(r, 0, parent), true);
         if (const auto *file = dynamic_cast<const TOracleModuleComparerFile *>(m_model->nodeAt(parent)))
             if (file->IsMarkedChangedOnDisk())
                 showChangedOnDisk(file->ChangedOnDiskFile());
@@ -791,12 +793,17 @@ void TFrameDevCompare::setFilterMode(TOraclePropertyFilterMode mode)
     applyFilter();
 }
 
-void TFrameDevCompare::applyFilterTo(const QModelIndex &index)
+void TFrameDevCompare::applyFilterTo(const QModelIndex &index, bool newRows)
 {
     for (int r = 0; r < m_model->rowCount(index); ++r)
-        applyFilterTo(m_model->index(r, 0, index));
-    if (index.isValid())
-        m_tree->setRowHidden(index.row(), index.parent(), !m_module->FilterObject(m_model->nodeAt(index)));
+        applyFilterTo(m_model->index(r, 0, index), newRows);
+    if (!index.isValid())
+        return;
+    // The view keeps a persistent index for each row it is told about: new rows, which
+    // are all shown, are told only when they are hidden.
+    const bool hide = !m_module->FilterObject(m_model->nodeAt(index));
+    if (hide || !newRows)
+        m_tree->setRowHidden(index.row(), index.parent(), hide);
 }
 
 void TFrameDevCompare::applyFilter()
@@ -1478,11 +1485,19 @@ int TFrameDevCompare::columnWeight(int column) const
 
 void TFrameDevCompare::FitColumnsSoon()
 {
+    // Measuring the shown rows costs about what opening a file does: while Expand All
+    // opens file after file the columns are fitted at most once a second, and once
+    // more when it ends.
+    if (ExpandingAll() && m_lastColumnFit.isValid() && m_lastColumnFit.elapsed() < 1000) {
+        m_columnFitAfterExpandAll = true;
+        return;
+    }
     if (m_columnFitPending)
         return;
     m_columnFitPending = true;
     QTimer::singleShot(0, this, [this] {
         m_columnFitPending = false;
+        m_lastColumnFit.start();
         FitNameColumn();
         FitValueColumns();
     });
@@ -1697,13 +1712,14 @@ void TFrameDevCompare::ExpandAll(const QModelIndex &index)
         if (!dynamic_cast<const TOracleModuleComparerDirectory *>(m_model->nodeAt(row))) {
             // Rows of one file (or of a file compare): everything below at once.
             m_model->fetchAll(row);
-            m_tree->expandRecursively(row);
+            expandSubtree(row);
             continue;
         }
         m_tree->expand(row);
         for (int r = m_model->rowCount(row); r-- > 0;)
             pending.prepend(m_model->index(r, 0, row));
     }
+    m_expandAllOpened = 0;
     if (m_expandAllPending.isEmpty()) {
         updateSidebarButtons();
         return;
@@ -1730,13 +1746,15 @@ void TFrameDevCompare::expandAllStep()
             m_model->fetchMore(row);
         // The files beyond the budget go before the view lays out the new rows.
         m_model->releaseBeyondBudget();
-        m_tree->expandRecursively(row);
+        expandSubtree(row);
         FitColumnsSoon();
+        ++m_expandAllOpened;
     }
     const int left = int(m_expandAllPending.size());
     if (ExpandAllStepHook)
         ExpandAllStepHook(left);
     if (m_expandAllPending.isEmpty()) {
+        ConsoleLog(className() + QStringLiteral(".expandedAll: %1 files opened").arg(m_expandAllOpened));
         StopExpandAll();
         return;
     }
@@ -1747,6 +1765,26 @@ void TFrameDevCompare::expandAllStep()
     });
 }
 
+void TFrameDevCompare::expandSubtree(const QModelIndex &row)
+{
+    // With the view's layout put off (this call asks for it), each row opened below is
+    // only noted, and the whole subtree is laid out once.
+    m_tree->expandRecursively(row, 0);
+    // Only rows with rows below them are opened: the view keeps a persistent index for
+    // each open row, and every later insertion or removal of rows walks through them.
+    QList<QModelIndex> pending{row};
+    while (!pending.isEmpty()) {
+        const QModelIndex at = pending.takeLast();
+        for (int r = 0, n = m_model->rowCount(at); r < n; ++r) {
+            const QModelIndex child = m_model->index(r, 0, at);
+            if (m_model->rowCount(child) > 0) {
+                m_tree->expand(child);
+                pending << child;
+            }
+        }
+    }
+}
+
 void TFrameDevCompare::StopExpandAll()
 {
     // A step already asked for belongs to the run stopped now.
@@ -1755,6 +1793,10 @@ void TFrameDevCompare::StopExpandAll()
     if (m_expandAllPanel)
         m_expandAllPanel->release();
     m_expandAllPanel = nullptr;
+    if (m_columnFitAfterExpandAll) {
+        m_columnFitAfterExpandAll = false;
+        FitColumnsSoon();
+    }
     if (m_sbExpandAll)
         updateSidebarButtons();
 }

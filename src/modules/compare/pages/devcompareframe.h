@@ -6,6 +6,7 @@
 #include "shell/framework/applicationframe.h"
 #include "shell/pages/framebars.h"
 
+#include <QElapsedTimer>
 #include <QList>
 #include <QMetaObject>
 #include <QPersistentModelIndex>
@@ -204,7 +205,8 @@ private:
     void updateActions();
     void postUpdateActions();
     void applyFilter();
-    void applyFilterTo(const QModelIndex &index);
+    // newRows: the rows were just made, none is hidden yet.
+    void applyFilterTo(const QModelIndex &index, bool newRows = false);
     void focusChanged();
     void showRow(const QModelIndex &index);
     void engineChanged(TOracleModuleComparerBase *cmp, TOracleModuleBase *item, TOracleModuleComparerChange changetype);
@@ -221,6 +223,8 @@ private:
     // A viewer opened from the node's row: its file stays loaded while other pages are open.
     void viewerOpenedFor(const TOracleModuleComparerBase *node);
     void expandAllStep();
+    // Opens the row and every row below it that has rows of its own.
+    void expandSubtree(const QModelIndex &row);
     bool rowMatches(const QModelIndex &index) const;
     QModelIndex firstVisibleRow() const;
     // The last row of the whole tree that no filter hides; its shown files get their rows.
@@ -266,6 +270,9 @@ private:
     bool m_autoResize = false;
     bool m_nameSizedByPerson = false;
     bool m_columnFitPending = false;
+    // When the columns were last fitted; a fit put off while Expand All runs.
+    QElapsedTimer m_lastColumnFit;
+    bool m_columnFitAfterExpandAll = false;
     int m_weights[3] = {150, 150, 150};
     void showNames();
     void followSavedNames();
@@ -292,5 +299,7 @@ private:
     QList<QPersistentModelIndex> m_expandAllPending;
     QPointer<TApplicationFrameMessage> m_expandAllPanel;
     quint64 m_expandAllRun = 0;
+    // The files Expand All opened so far.
+    int m_expandAllOpened = 0;
     bool m_detached = false;
 };

@@ -16,6 +16,9 @@ struct TDevCompareTreeModel::Row
     TOracleModuleComparerBase *node = nullptr;
     Row *parent = nullptr;
     quint64 id = 0;
+    // Where the row stands among its parent's children, kept as they are placed so
+    // that the view's many index and parent questions do not walk the siblings.
+    int at = 0;
     // False while the rows below are still to be made.
     bool fetched = true;
     std::vector<std::unique_ptr<Row>> children;
@@ -24,6 +27,8 @@ struct TDevCompareTreeModel::Row
     {
         if (!parent)
             return 0;
+        if (size_t(at) < parent->children.size() && parent->children[size_t(at)].get() == this)
+            return at;
         for (size_t i = 0; i < parent->children.size(); ++i)
             if (parent->children[i].get() == this)
                 return int(i);
@@ -122,6 +127,7 @@ TDevCompareTreeModel::Row *TDevCompareTreeModel::addRow(Row *parent, TOracleModu
     row->parent = parent;
     row->id = m_nextId++;
     Row *raw = row.get();
+    raw->at = int(parent->children.size());
     parent->children.push_back(std::move(row));
     m_index.insert(node, raw);
     m_ids.insert(raw->id, raw);
@@ -367,6 +373,12 @@ void TDevCompareTreeModel::askRelease()
     QMetaObject::invokeMethod(this, [this] { releaseBeyondBudget(); }, Qt::QueuedConnection);
 }
 
+void TDevCompareTreeModel::renumber(Row *row)
+{
+    for (size_t i = 0; i < row->children.size(); ++i)
+        row->children[i]->at = int(i);
+}
+
 void TDevCompareTreeModel::sortChildren(Row *row)
 {
     const bool flat = m_flat;
@@ -378,6 +390,7 @@ void TDevCompareTreeModel::sortChildren(Row *row)
                              return false;
                          return ma->CompareTo(mb, flat) < 0;
                      });
+    renumber(row);
     for (const auto &child : row->children)
         sortChildren(child.get());
 }
@@ -447,6 +460,7 @@ void TDevCompareTreeModel::fetchMore(const QModelIndex &parent)
         beginInsertRows(at, 0, int(staging.children.size()) - 1);
         for (auto &child : staging.children) {
             child->parent = row;
+            child->at = int(row->children.size());
             row->children.push_back(std::move(child));
         }
         endInsertRows();
@@ -514,6 +528,7 @@ QList<TOracleModuleComparerBase *> TDevCompareTreeModel::removeRowAndSubtree(con
     beginRemoveRows(index.parent(), position, position);
     forget(row, nodes);
     parent->children.erase(parent->children.begin() + position);
+    renumber(parent);
     endRemoveRows();
     // A file whose row goes is no longer counted: its node may be freed.
     for (const TOracleModuleComparerBase *node : nodes)
@@ -536,6 +551,7 @@ QModelIndex TDevCompareTreeModel::addSubtree(const QModelIndex &parent, TOracleM
     beginInsertRows(parent, first, first + int(staging.children.size()) - 1);
     for (auto &child : staging.children) {
         child->parent = parentRow;
+        child->at = int(parentRow->children.size());
         parentRow->children.push_back(std::move(child));
     }
     endInsertRows();

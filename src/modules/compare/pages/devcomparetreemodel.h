@@ -142,6 +142,8 @@ private:
     void addFlatChildren(Row *row, TOracleModuleComparerBase *node);
     void forget(Row *row, QList<TOracleModuleComparerBase *> &nodes);
     void sortChildren(Row *row);
+    // Gives the row's children their places again after they moved.
+    static void renumber(Row *row);
     void collect(const Row *row, QList<QModelIndex> &out) const;
     // The files the run kept loaded, before any has rows: the least recent of all.
     void countKeptFiles(TOracleModuleComparerBase *node);

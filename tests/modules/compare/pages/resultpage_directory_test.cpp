@@ -286,6 +286,19 @@ TEST_F(ResultPageDirectory, ExpandAllMakesTheRowsOfTheFilesBelow)
         if (model.rowCount(row) > 0)
             EXPECT_TRUE(page->vt()->isExpanded(model.index(0, 0, row)) || !model.hasChildren(model.index(0, 0, row)));
     }
+    // Inside the files, every row with rows below is open, down to the last level, and
+    // a row without any is not marked open (the view would hold on to each such row).
+    int inside = 0;
+    for (const QModelIndex &at : model.allRows()) {
+        const TOracleModuleComparerBase *node = model.nodeAt(at);
+        const TOracleModuleComparerFile *file = TDevCompareTreeModel::fileOf(node);
+        if (!file || file == node)
+            continue;
+        ++inside;
+        EXPECT_EQ(page->vt()->isExpanded(at), model.rowCount(at) > 0)
+            << model.cellText(node, dccName).toStdString();
+    }
+    EXPECT_GT(inside, 0);
 }
 
 // Four more small changed forms, all of one size, for the byte budget of the page.
