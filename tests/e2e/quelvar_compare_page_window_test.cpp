@@ -49,23 +49,6 @@ constexpr int ChangedForms = SanitizedBuild ? 40 : 300;
 class QuelvarComparePageWindow : public QuelvarWindow
 {
 protected:
-    qsizetype helpOpenings() const { return testsupport::readAll(opened()).count('\n'); }
-
-    // Presses F1 and waits until the page opened its help; the milliseconds from the
-    // key to the answer, -1 when none came within a minute.
-    qint64 answerToAKey(QProcess &quelvar, const e2etest::VirtualDisplay &display, const QString &window)
-    {
-        const qsizetype before = helpOpenings();
-        QElapsedTimer clock;
-        clock.start();
-        display.key(window, QStringLiteral("F1"));
-        while (helpOpenings() <= before && clock.elapsed() < 60000) {
-            if (quelvar.waitForFinished(5))
-                return -1;
-        }
-        return helpOpenings() > before ? clock.elapsed() : -1;
-    }
-
     // The folders old and new of the work folder with the forms, each a copy of the
     // sample order form with an item width of its own on both sides (no two forms are
     // the same files) and two more widths changed in the new one. The forms are

@@ -39,8 +39,6 @@ constexpr qint64 AnswerLimitMs = SanitizedBuild ? 5000 : 1000;
 class QuelvarWholePageWindow : public QuelvarWindow
 {
 protected:
-    qsizetype helpOpenings() const { return testsupport::readAll(opened()).count('\n'); }
-
     // A folder of the work folder with the text files, each with a hit on every line.
     QString textFilesWithHits(const QString &name, int files, int linesPerFile)
     {
@@ -52,21 +50,6 @@ protected:
         for (int f = 0; f < files; ++f)
             m_work.write(name + QStringLiteral("/unit%1.sql").arg(f, 3, 10, QLatin1Char('0')), text);
         return folder;
-    }
-
-    // Presses F1 and waits until the page opened its help; the milliseconds from the
-    // key to the answer, -1 when none came within a minute.
-    qint64 answerToAKey(QProcess &quelvar, const e2etest::VirtualDisplay &display, const QString &window)
-    {
-        const qsizetype before = helpOpenings();
-        QElapsedTimer clock;
-        clock.start();
-        display.key(window, QStringLiteral("F1"));
-        while (helpOpenings() <= before && clock.elapsed() < 60000) {
-            if (quelvar.waitForFinished(5))
-                return -1;
-        }
-        return helpOpenings() > before ? clock.elapsed() : -1;
     }
 
     // The file names the clipboard holds, waiting up to a minute for the program to

@@ -11,6 +11,7 @@
 
 #include <QByteArray>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDevice>
 #include <QFileInfo>
@@ -71,6 +72,24 @@ protected:
     }
 
     QString opened() const { return m_work.file(QStringLiteral("opened.txt")); }
+    // How many URLs the opener of replaceTheOpener was given so far.
+    qsizetype helpOpenings() const { return testsupport::readAll(opened()).count('\n'); }
+
+    // Presses F1 and waits until the page opened its help (through replaceTheOpener's
+    // opener); the milliseconds from the key to the answer, -1 when none came within
+    // a minute or the program ended.
+    qint64 answerToAKey(QProcess &quelvar, const e2etest::VirtualDisplay &display, const QString &window)
+    {
+        const qsizetype before = helpOpenings();
+        QElapsedTimer clock;
+        clock.start();
+        display.key(window, QStringLiteral("F1"));
+        while (helpOpenings() <= before && clock.elapsed() < 60000) {
+            if (quelvar.waitForFinished(5))
+                return -1;
+        }
+        return helpOpenings() > before ? clock.elapsed() : -1;
+    }
 
     // Copies the sample order form to the path below the work folder and, when there
     // is a change, changes the copy through its text form with it.

@@ -503,6 +503,9 @@ private:
     // The bytes the library is given for a module's file name (or, with db, its
     // name in the database).
     static QByteArray fileNameBytes(const QString &filename, bool db = false);
+    // Has the library convert a module file of the library's module kind into its
+    // counterpart beside it (to its text form when toText); raises when it fails.
+    void convertWhereItLies(const QString &path, qint32 moduleKind, bool toText);
 
     int l_apiversion = -1;
     int fLastErrorCode = 0;

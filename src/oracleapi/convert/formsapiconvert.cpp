@@ -155,19 +155,23 @@ QString TFormsAPI::API_ConvertFileInt(const QString &filename)
     if (input.isEmpty())
         RaiseFormsAPIError(QStringLiteral("failed to convert file"), D2FS_FAIL);
 
-    const QByteArray name = fileNameBytes(input);
+    convertWhereItLies(input, moduleconvert::moduleKindOf(conversion.type), conversion.toText);
+    if (!MoveOutputOver(work.filePath(QFileInfo(target).fileName()), target))
+        RaiseFormsAPIError(QStringLiteral("failed to convert file"), D2FS_FAIL);
+    return target;
+}
+
+void TFormsAPI::convertWhereItLies(const QString &path, qint32 moduleKind, bool toText)
+{
+    const QByteArray name = fileNameBytes(path);
     d2fstatus status;
     {
         FormsAPILocker lock(FormsAPILock());
         status = EntryAs<d2fctxcf_ConvertFile_t>(FormsEntry::d2fctxcf_ConvertFile)(
-            Context(), name.constData(), moduleconvert::moduleKindOf(conversion.type),
-            conversion.toText ? BINTOTEXT : TEXTTOBIN);
+            Context(), name.constData(), moduleKind, toText ? BINTOTEXT : TEXTTOBIN);
     }
     if (status != D2FS_SUCCESS)
         RaiseFormsAPIError(QStringLiteral("failed to convert file"), status);
-    if (!MoveOutputOver(work.filePath(QFileInfo(target).fileName()), target))
-        RaiseFormsAPIError(QStringLiteral("failed to convert file"), D2FS_FAIL);
-    return target;
 }
 
 QString TFormsAPI::API_ConvertWorkingCopy(const QString &copy)
@@ -176,16 +180,7 @@ QString TFormsAPI::API_ConvertWorkingCopy(const QString &copy)
     const QString target = GetConversionTargetName(copy);
     if (!QFileInfo(copy).isFile())
         RaiseFormsAPIError(QStringLiteral("failed to convert file"), D2FS_FAIL);
-    const QByteArray name = fileNameBytes(copy);
-    d2fstatus status;
-    {
-        FormsAPILocker lock(FormsAPILock());
-        status = EntryAs<d2fctxcf_ConvertFile_t>(FormsEntry::d2fctxcf_ConvertFile)(
-            Context(), name.constData(), moduleconvert::moduleKindOf(conversion.type),
-            conversion.toText ? BINTOTEXT : TEXTTOBIN);
-    }
-    if (status != D2FS_SUCCESS)
-        RaiseFormsAPIError(QStringLiteral("failed to convert file"), status);
+    convertWhereItLies(copy, moduleconvert::moduleKindOf(conversion.type), conversion.toText);
     if (!QFileInfo(target).isFile())
         RaiseFormsAPIError(QStringLiteral("failed to convert file"), D2FS_FAIL);
     return target;
