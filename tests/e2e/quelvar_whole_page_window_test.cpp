@@ -35,6 +35,10 @@ constexpr int FirstRowY = 144;
 // A second for the window to answer; a sanitizer build on a busy machine is given
 // more, a page that works through the rows one at a time holds the window for minutes.
 constexpr qint64 AnswerLimitMs = SanitizedBuild ? 5000 : 1000;
+// An action costs at most twice what showing the rows cost. A sanitizer build checks
+// our code and not Qt's, so a refresh (our search run again) weighs more there
+// against the rows (mostly Qt's layout) than in the build people run.
+constexpr qint64 ActionTimesRows = SanitizedBuild ? 4 : 2;
 
 class QuelvarWholePageWindow : public QuelvarWindow
 {
@@ -149,7 +153,7 @@ TEST_F(QuelvarWholePageWindow, ActionsOnEveryRowKeepTheWindowAnswering)
         EXPECT_GE(afterwards, 0);
         EXPECT_LT(afterwards, AnswerLimitMs);
         // The action costs about what showing the rows cost, not one pass per row.
-        EXPECT_LT(actionTook, 2 * rowsTook + AnswerLimitMs);
+        EXPECT_LT(actionTook, ActionTimesRows * rowsTook + AnswerLimitMs);
         closeAndExpectEnd(quelvar, display, window);
     }
 }
