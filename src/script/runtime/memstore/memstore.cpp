@@ -67,33 +67,6 @@ int compareAsciiUpper(const QString &a, const QString &b)
     return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
 }
 
-// The first eight code units of a text as compareAsciiUpper orders them, in two
-// integers: a text shorter than eight units is padded with zeros, so when the
-// prefixes differ the texts compare the same way, and only equal prefixes need
-// the whole texts. Sorting these small keys side by side in one array touches
-// far less memory than following every text to its own allocation.
-struct TextSortKey
-{
-    quint64 high = 0;
-    quint64 low = 0;
-    int row = 0;
-};
-
-TextSortKey textSortKey(const QString &text, int row)
-{
-    TextSortKey key;
-    key.row = row;
-    const qsizetype n = std::min<qsizetype>(text.size(), 8);
-    for (qsizetype i = 0; i < 8; ++i) {
-        char16_t c = i < n ? text.at(i).unicode() : char16_t(0);
-        if (c >= u'a' && c <= u'z')
-            c = char16_t(c - 32);
-        quint64 &half = i < 4 ? key.high : key.low;
-        half = (half << 16) | c;
-    }
-    return key;
-}
-
 QString cellText(const QVariant &v)
 {
     return script::variantToString(v);
@@ -488,27 +461,11 @@ void TMemStore::SortRows(const QVariant &col, TMemStoreSortType sorttype, TMemSt
     }
     case stString:
     default: {
-        std::vector<QString> texts;
-        std::vector<TextSortKey> keys;
-        texts.reserve(order.size());
+        std::vector<QString> keys;
         keys.reserve(order.size());
-        for (int r = 0; r < fRowCount; ++r) {
-            texts.push_back(cellText(cell(r, k)));
-            keys.push_back(textSortKey(texts.back(), r));
-        }
-        const auto compare = [&texts](const TextSortKey &a, const TextSortKey &b) {
-            if (a.high != b.high)
-                return a.high < b.high ? -1 : 1;
-            if (a.low != b.low)
-                return a.low < b.low ? -1 : 1;
-            return compareAsciiUpper(texts[std::size_t(a.row)], texts[std::size_t(b.row)]);
-        };
-        std::stable_sort(keys.begin(), keys.end(), [&](const TextSortKey &a, const TextSortKey &b) {
-            const int c = compare(a, b);
-            return direction == sdDescending ? c > 0 : c < 0;
-        });
-        for (std::size_t r = 0; r < keys.size(); ++r)
-            order[r] = keys[r].row;
+        for (int r = 0; r < fRowCount; ++r)
+            keys.push_back(cellText(cell(r, k)));
+        sortBy(std::move(keys), compareAsciiUpper);
         break;
     }
     }
