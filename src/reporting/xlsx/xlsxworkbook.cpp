@@ -43,6 +43,17 @@ struct TXlsxWorkbook::Sheet
 
 namespace {
 
+// Moves a range's rows below the row down by count, as inserting rows there does;
+// true, so that it serves as a reference mapper.
+bool moveRangeBelow(TXlsxRange &m, int row, int count)
+{
+    if (m.row1 > row)
+        m.row1 += count;
+    if (m.row2 > row)
+        m.row2 += count;
+    return true;
+}
+
 const char *const mainNamespace = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
 const char *const relNamespace = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
 const char *const packageRelNamespace = "http://schemas.openxmlformats.org/package/2006/relationships";
@@ -877,13 +888,7 @@ void TXlsxWorkbook::EndRowStream(int index, int row, int count)
     if (count == 0)
         return;
     // What InsertRows would have moved before the stream's rows came.
-    auto grow = [&](TXlsxRange &m) {
-        if (m.row1 > row)
-            m.row1 += count;
-        if (m.row2 > row)
-            m.row2 += count;
-        return true;
-    };
+    const auto grow = [&](TXlsxRange &m) { return moveRangeBelow(m, row, count); };
     for (size_t i = 0; i < s.mergesAtStreamStart && i < s.merges.size(); ++i)
         grow(s.merges[i]);
     mapSheetReferences(partXml(s.path).child("worksheet"), grow);
@@ -936,13 +941,7 @@ void TXlsxWorkbook::InsertRows(int index, int row, int count)
     for (auto &[r, data] : s.rows)
         moved.emplace(r > row ? r + count : r, std::move(data));
     s.rows = std::move(moved);
-    auto grow = [&](TXlsxRange &m) {
-        if (m.row1 > row)
-            m.row1 += count;
-        if (m.row2 > row)
-            m.row2 += count;
-        return true;
-    };
+    const auto grow = [&](TXlsxRange &m) { return moveRangeBelow(m, row, count); };
     for (TXlsxRange &m : s.merges)
         grow(m);
     mapSheetReferences(partXml(s.path).child("worksheet"), grow);
