@@ -46,6 +46,8 @@ INSTANTIATE_TEST_SUITE_P(
     Tags, MustacheRender,
     testing::Values(
         RenderCase{"escaped variable", "{{v}}", R"({"v":"a & <b> \"c\" 'd'"})", "a &amp; &lt;b&gt; &quot;c&quot; &#39;d&#39;"},
+        RenderCase{"escapes at both ends and side by side", "[{{v}}]", R"({"v":"<&&>x''"})", "[&lt;&amp;&amp;&gt;x&#39;&#39;]"},
+        RenderCase{"escaped variable with nothing to escape", "[{{v}}|{{e}}]", R"({"v":"plain text","e":""})", "[plain text|]"},
         RenderCase{"unescaped ampersand", "{{&v}}", R"({"v":"<b>"})", "<b>"},
         RenderCase{"unescaped triple", "{{{v}}}!", R"({"v":"<b>"})", "<b>!"},
         RenderCase{"number as JSON text", "{{i}} {{f}}", R"({"i":42,"f":1.5})", "42 1.5"},

@@ -5,6 +5,8 @@
 #include <QString>
 
 #include <exception>
+#include <string>
+#include <string_view>
 
 namespace {
 
@@ -65,27 +67,34 @@ std::string MustacheTrim(const std::string &s)
 
 void MustacheAppendEscaped(std::string &out, const std::string &text)
 {
-    for (char c : text) {
-        switch (c) {
+    // Runs of plain characters are copied whole: most values hold no character to escape.
+    size_t plainFrom = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        std::string_view entity;
+        switch (text[i]) {
         case '&':
-            out += "&amp;";
+            entity = "&amp;";
             break;
         case '<':
-            out += "&lt;";
+            entity = "&lt;";
             break;
         case '>':
-            out += "&gt;";
+            entity = "&gt;";
             break;
         case '"':
-            out += "&quot;";
+            entity = "&quot;";
             break;
         case '\'':
-            out += "&#39;";
+            entity = "&#39;";
             break;
         default:
-            out += c;
+            continue;
         }
+        out.append(text, plainFrom, i - plainFrom);
+        out.append(entity);
+        plainFrom = i + 1;
     }
+    out.append(text, plainFrom, std::string::npos);
 }
 
 TSynMustacheRenderer::TSynMustacheRenderer(const TSynMustache &root, const TSynMustachePartials *partials,
@@ -351,7 +360,7 @@ TSynMustacheRenderer::Value TSynMustacheRenderer::lookup(const std::string &name
         auto first = current.find(dot == std::string::npos ? name : name.substr(0, dot));
         if (first == current.end())
             continue;
-        const TJson *v = expanded(&*first, result);
+        const TJson *v = m_options.expand ? expanded(&*first, result) : &*first;
         while (dot != std::string::npos && v) {
             const size_t next = name.find('.', dot + 1);
             const std::string part = name.substr(dot + 1, next == std::string::npos ? std::string::npos : next - dot - 1);
@@ -370,7 +379,7 @@ TSynMustacheRenderer::Value TSynMustacheRenderer::lookup(const std::string &name
                 result.owned = std::move(kept);
                 step = &result.owned;
             }
-            v = step ? expanded(step, result) : nullptr;
+            v = step && m_options.expand ? expanded(step, result) : step;
         }
         if (!v)
             result.owned = TJson();
