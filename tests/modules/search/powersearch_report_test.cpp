@@ -140,7 +140,7 @@ TEST_F(SearchReportTest, TextExportsOfASmallSearch)
 void expectJsonReportIsTheTree(TPowerSearchApplicationModule &module, const QString &file)
 {
     module.ExportToJSON(file);
-    const QByteArray written = testsupport::readAll(file).toUtf8();
+    const QByteArray written = testsupport::readAll(file);
     const QByteArray tree = TTemplateManager::JSONToString(module.GetReportData()).toUtf8();
     const QByteArray from = "\"SearchTerm\"";
     ASSERT_GE(written.indexOf(from), 0) << written.toStdString();
@@ -168,8 +168,9 @@ TEST_F(SearchReportTest, ARowShowsTheSameValuesWhateverElseItsTemplateShows)
         {"OBJECTNAMEGRAY", "PROPINHIMAGE", "ROWCLASS"},
     };
     for (const bool html : {false, true}) {
-        // The rows of the template that shows every token, between the head's line and the foot.
-        const QStringList all = exportWith(html).split(QLatin1Char('\n')).mid(1);
+        // The rows of the template that shows every token, between the head's line and the foot
+        // (the template's lines end in CR LF).
+        const QStringList all = exportWith(html).remove(QLatin1Char('\r')).split(QLatin1Char('\n')).mid(1);
         for (const QStringList &some : shown) {
             QString row;
             for (const QString &token : some)
@@ -184,7 +185,9 @@ TEST_F(SearchReportTest, ARowShowsTheSameValuesWhateverElseItsTemplateShows)
             else
                 module->ExportToTEXT(out);
             const QStringList rows =
-                StringCollection->LoadStr(out).replace(dir.path(), QStringLiteral("D")).split(QLatin1Char('\n')).mid(1);
+                StringCollection->LoadStr(out).replace(dir.path(), QStringLiteral("D")).remove(QLatin1Char('\r'))
+                    .split(QLatin1Char('\n'))
+                    .mid(1);
             ASSERT_EQ(rows.size(), all.size()) << some.join(QLatin1Char(' ')).toStdString();
             for (qsizetype r = 0; r + 1 < rows.size() && all[r] != QLatin1String("end"); ++r) {
                 const QStringList values = all[r].split(QLatin1Char('|'));
@@ -305,6 +308,7 @@ TEST_F(SearchReportTest, AFailureMessageIsEscapedInEveryHtmlValue)
     EXPECT_EQ(row["ModuleObject"]["Value"], "Error (<b>bad</b> & \"worse\")");
     EXPECT_EQ(row["ModuleObject"]["ValueHTML"],
               "Error <span class=\"graytext\">(&lt;b&gt;bad&lt;/b&gt; &amp; &quot;worse&quot;)</span>");
+    expectJsonReportIsTheTree(*module, dir.file(QStringLiteral("failed.json")));
     const QString html = exportWith(true);
     EXPECT_TRUE(html.contains(QStringLiteral("(&lt;b&gt;bad&lt;/b&gt; &amp; &quot;worse&quot;)"))) << html.toStdString();
     EXPECT_FALSE(html.contains(QStringLiteral("<b>")));
