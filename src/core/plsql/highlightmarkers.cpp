@@ -2,6 +2,8 @@
 
 #include "core/text/stringcollection.h"
 
+#include <QStringView>
+
 namespace highlight_markers {
 
 QLatin1String tokenStartHTML(char16_t c)
@@ -102,15 +104,21 @@ QString HighlightMarkersToPlainText(const QString &s)
         return s;
     QString r;
     r.reserve(s.size() + 16);
-    for (QChar c : s) {
-        const char16_t u = c.unicode();
+    const char16_t *units = QStringView(s).utf16();
+    const qsizetype n = s.size();
+    qsizetype run = 0; // the text from here on is copied as it is, in one piece
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t u = units[i];
+        if (!HighlightMarker::isMarker(u))
+            continue;
+        r.append(reinterpret_cast<const QChar *>(units + run), i - run);
+        run = i + 1;
         if (u == HighlightMarker::HitStart)
             r += QLatin1String("<<*");
         else if (u == HighlightMarker::HitEnd)
             r += QLatin1String("*>>");
-        else if (!HighlightMarker::isMarker(u))
-            r += c;
     }
+    r.append(reinterpret_cast<const QChar *>(units + run), n - run);
     return r;
 }
 
@@ -127,20 +135,31 @@ QString HighlightMarkersToHTML(const QString &s)
     r.reserve(escaped.size() + escaped.size() / 2);
     highlight_markers::NestedMarkup markup(r);
     bool afterBlank = false;
-    for (QChar c : escaped) {
-        const char16_t u = c.unicode();
+    const char16_t *units = QStringView(escaped).utf16();
+    const qsizetype n = escaped.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t u = units[i];
         if (u == HighlightMarker::HitStart || u == HighlightMarker::HitEnd || u == HighlightMarker::TokenEnd
             || !highlight_markers::tokenStartHTML(u).isEmpty()) {
             markup.marker(u);
             continue;
         }
         markup.sync();
-        if (c == u' ' && afterBlank) {
+        if (u != u' ' && u != u'>' && !HighlightMarker::isMarker(u)) {
+            // A run of ordinary text goes in one piece: no marker within it changes
+            // the open elements, and none of it is a blank.
+            qsizetype end = i + 1;
+            while (end < n && units[end] != u' ' && units[end] != u'>' && !HighlightMarker::isMarker(units[end]))
+                ++end;
+            r.append(reinterpret_cast<const QChar *>(units + i), end - i);
+            afterBlank = false;
+            i = end - 1;
+        } else if (u == u' ' && afterBlank) {
             r += QLatin1String("&nbsp;");
         } else {
-            r += c; // ordinary text, and the unused markers between the hit markers
+            r += QChar(u); // a blank, a ">", and the unused markers between the hit markers
             if (!HighlightMarker::isMarker(u))
-                afterBlank = c == u' ' || c == u'>';
+                afterBlank = true;
         }
     }
     markup.finish();

@@ -38,50 +38,60 @@ QString escapeForHtml(const QString &s, bool escapeQuotes)
     r.reserve(s.size() + 16);
     const char16_t *units = QStringView(s).utf16();
     const qsizetype n = s.size();
-    bool leading = true;
-    for (qsizetype i = 0; i < n; ++i) {
+    qsizetype i = 0;
+    for (; i < n && (units[i] == u' ' || units[i] == u'\t'); ++i) {
+        for (int k = units[i] == u'\t' ? C_SPACES_IN_TAB : 1; k > 0; --k)
+            r += QLatin1String("&nbsp;");
+    }
+    // The characters that stay as they are go in runs, not one by one.
+    qsizetype run = i;
+    const auto flushRun = [&](qsizetype end) {
+        if (end > run)
+            r.append(reinterpret_cast<const QChar *>(units + run), end - run);
+    };
+    for (; i < n; ++i) {
         const char16_t c = units[i];
-        if (leading && (c == u' ' || c == u'\t')) {
-            for (int k = c == u'\t' ? C_SPACES_IN_TAB : 1; k > 0; --k)
-                r += QLatin1String("&nbsp;");
-            continue;
-        }
-        leading = false;
         switch (c) {
         case u'&':
+            flushRun(i);
             r += QLatin1String("&amp;");
             break;
         case u'\t':
+            flushRun(i);
             r += QString(C_SPACES_IN_TAB, u' ');
             break;
         case leadingBlankMark:
+            flushRun(i);
             r += QLatin1String("&nbsp;");
             break;
         case u'<':
+            flushRun(i);
             r += QLatin1String("&lt;");
             break;
         case u'>':
+            flushRun(i);
             r += QLatin1String("&gt;");
             break;
         case u'"':
-            if (escapeQuotes)
-                r += QLatin1String("&quot;");
-            else
-                r += QChar(c);
+            if (!escapeQuotes)
+                continue;
+            flushRun(i);
+            r += QLatin1String("&quot;");
             break;
         case u'\r':
             if (i + 1 < n && units[i + 1] == u'\n') {
+                flushRun(i);
                 r += QLatin1String("<br/>");
                 ++i;
-            } else {
-                r += QChar(c);
+                break;
             }
-            break;
+            continue;
         default:
-            r += QChar(c);
-            break;
+            continue;
         }
+        run = i + 1;
     }
+    flushRun(n);
     // Control characters and blanks at either end are dropped.
     qsizetype start = 0;
     qsizetype end = r.size();
@@ -89,9 +99,9 @@ QString escapeForHtml(const QString &s, bool escapeQuotes)
         ++start;
     while (end > start && r[end - 1].unicode() <= 32)
         --end;
-    if (start == 0 && end == r.size())
-        return r;
-    return r.mid(start, end - start);
+    r.truncate(end);
+    r.remove(0, start);
+    return r;
 }
 
 } // namespace textkit

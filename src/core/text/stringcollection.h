@@ -25,6 +25,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
 #include <concepts>
 #include <type_traits>
@@ -312,3 +313,7 @@ void DoneStringCollection();
 QString TextToHTML(const QString &s);
 // The same, leaving double quotes as they are.
 QString TextToHTMLKeepQuotes(const QString &s);
+// Appends text as a JSON string in UTF-8, quotes included, as the JSON
+// library's compact dump writes it (control characters escaped, all else as
+// it is, unpaired surrogates replaced).
+void AppendJSONString(QByteArray &out, QStringView text);

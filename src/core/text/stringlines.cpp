@@ -2,6 +2,7 @@
 
 #include "core/text/stringcollection.h"
 #include "core/text/textkit.h"
+#include "core/text/unitscan.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -11,22 +12,27 @@ using namespace textkit;
 
 QString TStringCollection::AdjustLineBreaks(const QString &S) const
 {
+    // Most values shown in a report are one line: they are returned as they are.
+    qsizetype at = unitscan::indexOfAny(S, 0, u'\r', u'\n', char16_t(QChar::LineSeparator));
+    if (at < 0)
+        return S;
     QString r;
     r.reserve(S.size() + S.size() / 8);
-    for (qsizetype i = 0; i < S.size(); ++i) {
-        const QChar c = S[i];
-        if (c == u'\r' || c == u'\n') {
-            // CR LF and LF CR are one break each.
+    qsizetype copied = 0; // what lies before it is in r
+    while (at >= 0) {
+        r.append(QStringView(S).sliced(copied, at - copied));
+        const QChar c = S[at];
+        // CR LF and LF CR are one break each.
+        if (c != QChar::LineSeparator) {
             const QChar partner = c == u'\r' ? u'\n' : u'\r';
-            if (i + 1 < S.size() && S[i + 1] == partner)
-                ++i;
-            r += QLatin1String("\r\n");
-        } else if (c == QChar::LineSeparator) {
-            r += QLatin1String("\r\n");
-        } else {
-            r += c;
+            if (at + 1 < S.size() && S[at + 1] == partner)
+                ++at;
         }
+        r += QLatin1String("\r\n");
+        copied = at + 1;
+        at = unitscan::indexOfAny(S, copied, u'\r', u'\n', char16_t(QChar::LineSeparator));
     }
+    r.append(QStringView(S).sliced(copied));
     return r;
 }
 

@@ -36,6 +36,7 @@
 #include <exception>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace powersearchreport {
 
@@ -143,104 +144,273 @@ QList<TOracleModuleBase *> reportChildren(const TOracleModuleBase *item)
     return children;
 }
 
-TJson searchItemToJSON(const TOraclePowerSearchModule *modobj, const TOracleModuleBase *item, int level)
+// Builds the report data as a JSON tree.
+class JsonTreeOut
+{
+public:
+    void beginObject() { open(TJson::object()); }
+    void endObject() { m_open.pop_back(); }
+    void beginArray() { open(TJson::array()); }
+    void endArray() { m_open.pop_back(); }
+    void key(const char *name) { m_key = name; }
+    void value(const QString &text) { place(TJson(utf8(text))); }
+    void value(const char *text) { place(TJson(text)); }
+    void value(int number) { place(TJson(number)); }
+    void value(bool flag) { place(TJson(flag)); }
+    void value(TJson json) { place(std::move(json)); }
+
+    TJson take() { return std::move(m_root); }
+
+private:
+    TJson &place(TJson json)
+    {
+        if (m_open.empty()) {
+            m_root = std::move(json);
+            return m_root;
+        }
+        TJson &parent = *m_open.back();
+        if (parent.is_array()) {
+            parent.push_back(std::move(json));
+            return parent.back();
+        }
+        TJson &member = parent[m_key];
+        member = std::move(json);
+        return member;
+    }
+    void open(TJson json) { m_open.push_back(&place(std::move(json))); }
+
+    TJson m_root;
+    // The objects and arrays being filled; each one's place stays put while it is
+    // filled, as only the innermost one gets members.
+    std::vector<TJson *> m_open;
+    const char *m_key = "";
+};
+
+// Writes the report data as compact JSON text, byte for byte what the tree's
+// compact dump gives, without making the tree: a file's entry of dense hits
+// holds hundreds of thousands of values.
+class JsonTextOut
+{
+public:
+    explicit JsonTextOut(QByteArray &out) : m_out(out) {}
+
+    void beginObject() { open('{'); }
+    void endObject() { close('}'); }
+    void beginArray() { open('['); }
+    void endArray() { close(']'); }
+    void key(const char *name)
+    {
+        separate();
+        m_out += '"';
+        m_out += name;
+        m_out += "\":";
+        m_afterKey = true;
+    }
+    void value(const QString &text)
+    {
+        separate();
+        AppendJSONString(m_out, text);
+    }
+    void value(const char *text) { value(QString::fromLatin1(text)); }
+    void value(int number)
+    {
+        separate();
+        m_out += QByteArray::number(number);
+    }
+    void value(bool flag)
+    {
+        separate();
+        m_out += flag ? "true" : "false";
+    }
+    void value(const TJson &json)
+    {
+        separate();
+        m_out += json.dump(-1, ' ', false, TJson::error_handler_t::replace);
+    }
+
+private:
+    void separate()
+    {
+        if (m_afterKey) {
+            m_afterKey = false;
+            return;
+        }
+        if (!m_first.empty()) {
+            if (!m_first.back())
+                m_out += ',';
+            m_first.back() = false;
+        }
+    }
+    void open(char bracket)
+    {
+        separate();
+        m_out += bracket;
+        m_first.push_back(true);
+    }
+    void close(char bracket)
+    {
+        m_first.pop_back();
+        m_out += bracket;
+    }
+
+    QByteArray &m_out;
+    // For each open object or array: whether it has no member yet.
+    std::vector<bool> m_first;
+    bool m_afterKey = false;
+};
+
+template <class Out>
+void writeSearchItem(Out &out, const TOraclePowerSearchModule *modobj, const TOracleModuleBase *item, int level)
 {
     ThrowIfReportInterrupted();
-    TJson json = TJson::object();
-    json["Index"] = level;
+    out.beginObject();
+    out.key("Index");
+    out.value(level);
     const bool root = modobj->ModuleLoader() && item == modobj->ModuleLoader()->ModuleObject();
     if (root) {
-        json["Name"] = utf8(modobj->Filename());
-        json["NameGray"] = utf8(modobj->GetDisplayGrayHits());
-        json["NameIndented"] = utf8(indent(level) + modobj->Filename());
-        json["IMG"] = utf8(item->ImageFilename());
-        json["ValueIMG"] = utf8(modobj->GetStateImageFilename());
-        json["Hits"] = modobj->FindHits();
+        out.key("Name");
+        out.value(modobj->Filename());
+        out.key("NameGray");
+        out.value(modobj->GetDisplayGrayHits());
+        out.key("NameIndented");
+        out.value(indent(level) + modobj->Filename());
+        out.key("IMG");
+        out.value(item->ImageFilename());
+        out.key("ValueIMG");
+        out.value(modobj->GetStateImageFilename());
+        out.key("Hits");
+        out.value(modobj->FindHits());
     } else {
-        json["Name"] = utf8(item->DisplayName());
-        json["NameGray"] = "";
-        json["NameIndented"] = utf8(indent(level) + item->DisplayName());
-        json["IMG"] = utf8(item->ImageFilename());
-        json["ValueIMG"] = utf8(item->ImageValueFilename());
-        json["ValueIMGTXT"] = utf8(item->ImageValueText());
+        const QString name = item->DisplayName();
+        out.key("Name");
+        out.value(name);
+        out.key("NameGray");
+        out.value("");
+        out.key("NameIndented");
+        out.value(indent(level) + name);
+        out.key("IMG");
+        out.value(item->ImageFilename());
+        out.key("ValueIMG");
+        out.value(item->ImageValueFilename());
+        out.key("ValueIMGTXT");
+        out.value(item->ImageValueText());
     }
     if (const auto *prop = dynamic_cast<const TOracleModuleProperty *>(item)) {
-        json["bold"] = false;
-        json["HasChildren"] = false;
+        out.key("bold");
+        out.value(false);
+        out.key("HasChildren");
+        out.value(false);
         if (prop->HasLines()) {
-            json["Value"] = "";
-            json["ValueHTML"] = "";
-            TJson lines = TJson::array();
+            out.key("Value");
+            out.value("");
+            out.key("ValueHTML");
+            out.value("");
+            out.key("Lines");
+            out.beginArray();
             for (const auto &line : prop->Lines()) {
-                TJson entry = TJson::object();
-                entry["Pos"] = line->Line();
-                entry["Text"] = utf8(HighlightMarkersToPlainText(line->TextHL()));
-                entry["HTML"] = utf8(HighlightMarkersToHTML(line->TextHL()));
-                lines.push_back(std::move(entry));
+                const QString text = line->TextHL();
+                out.beginObject();
+                out.key("Pos");
+                out.value(line->Line());
+                out.key("Text");
+                out.value(HighlightMarkersToPlainText(text));
+                out.key("HTML");
+                out.value(HighlightMarkersToHTML(text));
+                out.endObject();
             }
-            json["Lines"] = std::move(lines);
-            json["HasLines"] = true;
+            out.endArray();
+            out.key("HasLines");
+            out.value(true);
         } else {
-            json["Value"] = utf8(HighlightMarkersToPlainText(prop->DisplayValueHL()));
-            json["ValueHTML"] = utf8(HighlightMarkersToHTML(prop->DisplayValueHL()));
-            json["HasLines"] = false;
+            const QString value = prop->DisplayValueHL();
+            out.key("Value");
+            out.value(HighlightMarkersToPlainText(value));
+            out.key("ValueHTML");
+            out.value(HighlightMarkersToHTML(value));
+            out.key("HasLines");
+            out.value(false);
         }
-        return json;
+        out.endObject();
+        return;
     }
+    out.key("Value");
     if (root) {
         const QString text = modobj->DisplayText();
         const QString gray = modobj->DisplayGrayText();
         if (gray.isEmpty()) {
-            json["Value"] = utf8(text);
-            json["ValueHTML"] = utf8(TextToHTML(text));
+            out.value(text);
+            out.key("ValueHTML");
+            out.value(TextToHTML(text));
         } else if (text.isEmpty()) {
             // The gray text is an exception message or a path: escaped like any other.
-            json["Value"] = utf8(gray);
-            json["ValueHTML"] = utf8(grayTextSpan(HighlightMarkersToHTML(gray)));
+            out.value(gray);
+            out.key("ValueHTML");
+            out.value(grayTextSpan(HighlightMarkersToHTML(gray)));
         } else {
-            json["Value"] = utf8(text + QLatin1Char(' ') + gray);
-            json["ValueHTML"] = utf8(TextToHTML(text) + QLatin1Char(' ') + grayTextSpan(HighlightMarkersToHTML(gray)));
+            out.value(text + QLatin1Char(' ') + gray);
+            out.key("ValueHTML");
+            out.value(TextToHTML(text) + QLatin1Char(' ') + grayTextSpan(HighlightMarkersToHTML(gray)));
         }
     } else {
-        json["Value"] = "";
-        json["ValueHTML"] = "";
+        out.value("");
+        out.key("ValueHTML");
+        out.value("");
     }
-    json["HasLines"] = false;
-    json["bold"] = true;
+    out.key("HasLines");
+    out.value(false);
+    out.key("bold");
+    out.value(true);
     const QList<TOracleModuleBase *> children = reportChildren(item);
     if (children.isEmpty()) {
-        json["HasChildren"] = false;
-        return json;
+        out.key("HasChildren");
+        out.value(false);
+        out.endObject();
+        return;
     }
-    TJson array = TJson::array();
+    out.key("children");
+    out.beginArray();
     for (const TOracleModuleBase *child : children)
-        array.push_back(searchItemToJSON(modobj, child, level + 1));
-    json["children"] = std::move(array);
-    json["HasChildren"] = true;
-    return json;
+        writeSearchItem(out, modobj, child, level + 1);
+    out.endArray();
+    out.key("HasChildren");
+    out.value(true);
+    out.endObject();
 }
 
 // The row of a file without a tree (not read, passed over by the byte scan,
 // skipped, failed): its name and outcome, with the fields of a tree's root.
-TJson searchFileToJSON(const TOraclePowerSearchModule *modobj)
+template <class Out>
+void writeSearchFile(Out &out, const TOraclePowerSearchModule *modobj)
 {
-    TJson json = TJson::object();
-    json["Index"] = 0;
-    json["Name"] = utf8(modobj->Filename());
-    json["NameGray"] = utf8(modobj->GetDisplayGrayHits());
-    json["NameIndented"] = utf8(modobj->Filename());
-    json["IMG"] = utf8(modobj->GetImageFilename());
-    json["ValueIMG"] = utf8(modobj->GetStateImageFilename());
-    json["Hits"] = modobj->FindHits();
+    out.beginObject();
+    out.key("Index");
+    out.value(0);
+    out.key("Name");
+    out.value(modobj->Filename());
+    out.key("NameGray");
+    out.value(modobj->GetDisplayGrayHits());
+    out.key("NameIndented");
+    out.value(modobj->Filename());
+    out.key("IMG");
+    out.value(modobj->GetImageFilename());
+    out.key("ValueIMG");
+    out.value(modobj->GetStateImageFilename());
+    out.key("Hits");
+    out.value(modobj->FindHits());
     const QString text = modobj->DisplayText();
     const QString gray = modobj->DisplayGrayText();
     const QString value = text.isEmpty() || gray.isEmpty() ? text + gray : text + QLatin1Char(' ') + gray;
-    json["Value"] = utf8(value);
-    json["ValueHTML"] = utf8(TextToHTML(value));
-    json["HasLines"] = false;
-    json["bold"] = true;
-    json["HasChildren"] = false;
-    return json;
+    out.key("Value");
+    out.value(value);
+    out.key("ValueHTML");
+    out.value(TextToHTML(value));
+    out.key("HasLines");
+    out.value(false);
+    out.key("bold");
+    out.value(true);
+    out.key("HasChildren");
+    out.value(false);
+    out.endObject();
 }
 
 // The files the run searched: those it passed over unread are listed, not counted.
@@ -265,11 +435,53 @@ TJson moduleInfoJSON(const TOraclePowerSearchModule *modobj)
     }
 }
 
-// Adds the rows of one file or item and of everything below it.
+// The row tokens the search report fills.
+enum RowToken {
+    RowLevelClass,
+    ObjectName,
+    ObjectNameGray,
+    ObjectNameAll,
+    PropVal,
+    PropValGray,
+    PropValAll,
+    PropValHtml,
+    PropInhImage,
+    PropInhUrl,
+    PropInh,
+    ObjectImage,
+    ObjectImageUrl,
+    RowClass,
+    RowTokenCount
+};
+
+const QString &rowTokenName(RowToken token)
+{
+    static const QString names[RowTokenCount] = {
+        QStringLiteral("ROWLEVELCLASS"), QStringLiteral("OBJECTNAME"),   QStringLiteral("OBJECTNAMEGRAY"),
+        QStringLiteral("OBJECTNAMEALL"), QStringLiteral("PROPVAL"),      QStringLiteral("PROPVALGRAY"),
+        QStringLiteral("PROPVALALL"),    QStringLiteral("PROPVALHTML"),  QStringLiteral("PROPINHIMAGE"),
+        QStringLiteral("PROPINHURL"),    QStringLiteral("PROPINH"),      QStringLiteral("OBJECTIMAGE"),
+        QStringLiteral("OBJECTIMAGEURL"), QStringLiteral("ROWCLASS"),
+    };
+    return names[token];
+}
+
+const QString ContentRow = QStringLiteral("CONTENTROW");
+
+// Adds the rows of one file or item and of everything below it. Only the
+// values the template's row shows are worked out: a report of dense hits has
+// a row for every hit line, and the text report shows few of them.
 class RowWriter
 {
 public:
-    RowWriter(TExportBuilder &builder, bool html) : m_builder(builder), m_html(html) {}
+    RowWriter(TExportBuilder &builder, bool html) : m_builder(builder), m_html(html)
+    {
+        // Without a row part every value is set, and the first row raises what the
+        // builder says about the missing part.
+        const bool known = m_builder.HasTextPart(ContentRow);
+        for (int t = 0; t < RowTokenCount; ++t)
+            m_used[t] = !known || m_builder.GetTextPart(ContentRow).Token(rowTokenName(RowToken(t)));
+    }
 
     void writeFile(const TOraclePowerSearchModule *modobj, const TOracleModuleBase *root, int level)
     {
@@ -277,25 +489,25 @@ public:
         const QString name = indentOf(level) + modobj->Filename();
         const QString text = modobj->DisplayText();
         const QString gray = modobj->DisplayGrayText();
-        params.AddParameter(QStringLiteral("ROWLEVELCLASS"), QStringLiteral("lvl%1").arg(level));
-        params.AddParameter(QStringLiteral("OBJECTNAME"), name, m_html);
-        params.AddParameter(QStringLiteral("OBJECTNAMEGRAY"), modobj->GetDisplayGrayHits(), m_html);
-        params.AddParameter(QStringLiteral("OBJECTNAMEALL"), name + modobj->GetDisplayGrayHits(), m_html);
-        params.AddParameter(QStringLiteral("PROPVAL"), text, m_html);
-        params.AddParameter(QStringLiteral("PROPVALGRAY"), gray, m_html);
-        params.AddParameter(QStringLiteral("PROPVALALL"), text + gray, m_html);
-        params.AddParameter(QStringLiteral("PROPVALHTML"), text, true);
+        add(params, RowLevelClass, levelClass(level));
+        add(params, ObjectName, name, m_html);
+        add(params, ObjectNameGray, modobj->GetDisplayGrayHits(), m_html);
+        add(params, ObjectNameAll, name + modobj->GetDisplayGrayHits(), m_html);
+        add(params, PropVal, text, m_html);
+        add(params, PropValGray, gray, m_html);
+        add(params, PropValAll, text + gray, m_html);
+        add(params, PropValHtml, text, true);
         const TPowerSearchItemState state = modobj->ItemState();
         const bool marked = state == pisProcessing || state == pisWarning || state == pisError;
         const QString stateImage = marked ? modobj->GetStateImageFilename() : QString();
-        params.AddParameter(QStringLiteral("PROPINHIMAGE"), imageTag(stateImage));
-        params.AddParameter(QStringLiteral("PROPINHURL"), stateImage);
-        params.AddParameter(QStringLiteral("PROPINH"), QString());
-        params.AddParameter(QStringLiteral("OBJECTIMAGE"), imageTag(modobj->GetImageFilename()));
-        params.AddParameter(QStringLiteral("OBJECTIMAGEURL"), modobj->GetImageFilename());
-        params.AddParameter(QStringLiteral("ROWCLASS"), QStringLiteral("obj"));
+        add(params, PropInhImage, imageTag(stateImage));
+        add(params, PropInhUrl, stateImage);
+        add(params, PropInh, QString());
+        add(params, ObjectImage, imageTag(modobj->GetImageFilename()));
+        add(params, ObjectImageUrl, modobj->GetImageFilename());
+        add(params, RowClass, QStringLiteral("obj"));
         if (!root) {
-            m_builder.AddPart(QStringLiteral("CONTENTROW"), params);
+            m_builder.AddPart(ContentRow, params);
             return;
         }
         writeObjectRows(root, params, level);
@@ -304,35 +516,74 @@ public:
 private:
     QString indentOf(int level) const { return m_html ? QString() : indent(level); }
 
-    TExportBuilderParameters itemParameters(const TOracleModuleBase *item, int level) const
+    // "lvl" and the level, made once for each level.
+    const QString &levelClass(int level)
+    {
+        while (qsizetype(m_levelClasses.size()) <= level)
+            m_levelClasses.push_back(QStringLiteral("lvl") + QString::number(m_levelClasses.size()));
+        return m_levelClasses[size_t(level)];
+    }
+
+    void add(TExportBuilderParameters &params, RowToken token, const QString &value, bool htmlencode = false) const
+    {
+        if (m_used[token])
+            params.AddParameter(rowTokenName(token), value, htmlencode);
+    }
+
+    // The same text under two tokens, encoded once.
+    void addTwice(TExportBuilderParameters &params, RowToken first, RowToken second, const QString &value) const
+    {
+        if (!m_used[first] && !m_used[second])
+            return;
+        const QString encoded = m_html ? TextToHTML(value) : value;
+        add(params, first, encoded);
+        add(params, second, encoded);
+    }
+
+    // The values of an item's row; withValue: its value is shown (not for a
+    // property whose lines show it).
+    void setItemParameters(TExportBuilderParameters &params, const TOracleModuleBase *item, int level,
+                           bool withValue)
+    {
+        add(params, RowLevelClass, levelClass(level));
+        if (m_used[ObjectName] || m_used[ObjectNameAll])
+            addTwice(params, ObjectName, ObjectNameAll, indentOf(level) + item->DisplayName());
+        add(params, ObjectNameGray, QString());
+        add(params, PropValGray, QString());
+        if (withValue && (m_used[PropVal] || m_used[PropValAll] || m_used[PropValHtml])) {
+            const QString value = StringCollection->AdjustLineBreaks(item->DisplayValueHL());
+            if (m_used[PropVal] || m_used[PropValAll])
+                addTwice(params, PropVal, PropValAll, HighlightMarkersToPlainText(value));
+            add(params, PropValHtml, m_used[PropValHtml] ? HighlightMarkersToHTML(value) : QString());
+        } else {
+            add(params, PropVal, QString());
+            add(params, PropValAll, QString());
+            add(params, PropValHtml, QString());
+        }
+        if (m_used[ObjectImage] || m_used[ObjectImageUrl]) {
+            const QString image = item->ImageFilename();
+            add(params, ObjectImage, imageTag(image));
+            add(params, ObjectImageUrl, image);
+        }
+    }
+
+    TExportBuilderParameters itemParameters(const TOracleModuleBase *item, int level, bool withValue = true)
     {
         TExportBuilderParameters params;
-        const QString name = indentOf(level) + item->DisplayName();
-        const QString value = HighlightMarkersToPlainText(StringCollection->AdjustLineBreaks(item->DisplayValueHL()));
-        params.AddParameter(QStringLiteral("ROWLEVELCLASS"), QStringLiteral("lvl%1").arg(level));
-        params.AddParameter(QStringLiteral("OBJECTNAME"), name, m_html);
-        params.AddParameter(QStringLiteral("OBJECTNAMEGRAY"), QString(), m_html);
-        params.AddParameter(QStringLiteral("OBJECTNAMEALL"), name, m_html);
-        params.AddParameter(QStringLiteral("PROPVAL"), value, m_html);
-        params.AddParameter(QStringLiteral("PROPVALGRAY"), QString(), m_html);
-        params.AddParameter(QStringLiteral("PROPVALALL"), value, m_html);
-        params.AddParameter(QStringLiteral("PROPVALHTML"),
-                            HighlightMarkersToHTML(StringCollection->AdjustLineBreaks(item->DisplayValueHL())));
-        params.AddParameter(QStringLiteral("PROPINHIMAGE"), QString());
-        params.AddParameter(QStringLiteral("PROPINHURL"), QString());
-        params.AddParameter(QStringLiteral("PROPINH"), QString());
-        params.AddParameter(QStringLiteral("OBJECTIMAGE"), imageTag(item->ImageFilename()));
-        params.AddParameter(QStringLiteral("OBJECTIMAGEURL"), item->ImageFilename());
+        setItemParameters(params, item, level, withValue);
+        add(params, PropInhImage, QString());
+        add(params, PropInhUrl, QString());
+        add(params, PropInh, QString());
         return params;
     }
 
     // The value image and change sign of a property, which its lines show too.
-    static void addValueImage(TExportBuilderParameters &params, const TOracleModuleProperty *prop)
+    void addValueImage(TExportBuilderParameters &params, const TOracleModuleProperty *prop) const
     {
         const QString image = prop->ImageValueFilename();
-        params.AddParameter(QStringLiteral("PROPINHIMAGE"), imageTag(image));
-        params.AddParameter(QStringLiteral("PROPINHURL"), image);
-        params.AddParameter(QStringLiteral("PROPINH"), prop->ImageValueText());
+        add(params, PropInhImage, imageTag(image));
+        add(params, PropInhUrl, image);
+        add(params, PropInh, prop->ImageValueText());
     }
 
     void writeItem(const TOracleModuleBase *item, int level)
@@ -342,36 +593,52 @@ private:
         ThrowIfReportInterrupted();
         if (const auto *node = dynamic_cast<const TOracleModuleNode *>(item)) {
             TExportBuilderParameters params = itemParameters(item, level);
-            params.AddParameter(QStringLiteral("ROWCLASS"), QStringLiteral("nod"));
+            add(params, RowClass, QStringLiteral("nod"));
             const int childLevel = writeNamedRow(item, params, level);
             for (const auto &object : node->Objects())
                 writeItem(object.get(), childLevel);
         } else if (dynamic_cast<const TOracleModuleObject *>(item)) {
             TExportBuilderParameters params = itemParameters(item, level);
-            params.AddParameter(QStringLiteral("ROWCLASS"), QStringLiteral("obj"));
+            add(params, RowClass, QStringLiteral("obj"));
             writeObjectRows(item, params, level);
         } else if (const auto *prop = dynamic_cast<const TOracleModuleProperty *>(item)) {
-            TExportBuilderParameters params = itemParameters(item, level);
-            params.AddParameter(QStringLiteral("ROWCLASS"), QStringLiteral("prop"));
-            if (prop->HasLines()) {
-                params.AddParameter(QStringLiteral("PROPVAL"), QString());
-                params.AddParameter(QStringLiteral("PROPVALALL"), QString());
-                params.AddParameter(QStringLiteral("PROPVALHTML"), QString());
-            } else {
+            const bool hasLines = prop->HasLines();
+            TExportBuilderParameters params = itemParameters(item, level, !hasLines);
+            add(params, RowClass, QStringLiteral("prop"));
+            if (!hasLines)
                 addValueImage(params, prop);
-            }
-            m_builder.AddPart(QStringLiteral("CONTENTROW"), params);
-            for (const auto &line : prop->Lines())
-                writeItem(line.get(), level + 1);
+            m_builder.AddPart(ContentRow, params);
+            writeLines(prop, level + 1);
         } else if (const auto *line = dynamic_cast<const TOracleModuleLine *>(item)) {
             TExportBuilderParameters params = itemParameters(item, level);
             if (const TOracleModuleProperty *owner = line->ParentProperty())
                 addValueImage(params, owner);
             // Lines have a row class of their own, so a template's token never stays unfilled.
-            params.AddParameter(QStringLiteral("ROWCLASS"), QStringLiteral("lin"));
-            m_builder.AddPart(QStringLiteral("CONTENTROW"), params);
+            add(params, RowClass, QStringLiteral("lin"));
+            m_builder.AddPart(ContentRow, params);
         } else {
             throw PowerSearchException(QStringLiteral("unhandled TOracleModuleObjectXXX type!"));
+        }
+    }
+
+    // The rows of a property's lines: what all of them share is set once, and
+    // each line sets its own values over those of the line before.
+    void writeLines(const TOracleModuleProperty *prop, int level)
+    {
+        if (prop->Lines().empty())
+            return;
+        TExportBuilderParameters params;
+        bool first = true;
+        for (const auto &line : prop->Lines()) {
+            ThrowIfReportInterrupted();
+            setItemParameters(params, line.get(), level, true);
+            if (first) {
+                addValueImage(params, prop);
+                // Lines have a row class of their own, so a template's token never stays unfilled.
+                add(params, RowClass, QStringLiteral("lin"));
+                first = false;
+            }
+            m_builder.AddPart(ContentRow, params);
         }
     }
 
@@ -381,7 +648,7 @@ private:
     {
         if (item->DisplayName() == UnnamedObject)
             return level;
-        m_builder.AddPart(QStringLiteral("CONTENTROW"), params);
+        m_builder.AddPart(ContentRow, params);
         return level + 1;
     }
 
@@ -399,6 +666,8 @@ private:
 
     TExportBuilder &m_builder;
     bool m_html;
+    bool m_used[RowTokenCount];
+    std::vector<QString> m_levelClasses;
 };
 
 // The head of the report data: everything but the files.
@@ -421,15 +690,28 @@ TJson reportHeaderJSON(TPowerSearchApplicationModule &module)
 }
 
 // One file's entry of the report data's "Modules".
+template <class Out>
+void writeModuleEntry(Out &out, const TOraclePowerSearchModule *modobj)
+{
+    out.beginObject();
+    out.key("ModuleValue");
+    out.value(modobj->DisplayText());
+    out.key("ModuleInfo");
+    out.value(moduleInfoJSON(modobj));
+    out.key("ModuleObject");
+    const TPowerSearchLoader *loader = modobj->ModuleLoader();
+    if (loader && loader->ModuleObject())
+        writeSearchItem(out, modobj, loader->ModuleObject(), 0);
+    else
+        writeSearchFile(out, modobj);
+    out.endObject();
+}
+
 TJson moduleEntryJSON(const TOraclePowerSearchModule *modobj)
 {
-    TJson entry = TJson::object();
-    entry["ModuleValue"] = utf8(modobj->DisplayText());
-    entry["ModuleInfo"] = moduleInfoJSON(modobj);
-    const TPowerSearchLoader *loader = modobj->ModuleLoader();
-    entry["ModuleObject"] = loader && loader->ModuleObject() ? searchItemToJSON(modobj, loader->ModuleObject(), 0)
-                                                             : searchFileToJSON(modobj);
-    return entry;
+    JsonTreeOut out;
+    writeModuleEntry(out, modobj);
+    return out.take();
 }
 
 void loadTextTemplate(TExportBuilder &builder, const TPowerSearchApplicationModule &module, bool html)
@@ -545,7 +827,10 @@ void TPowerSearchReportStream::addFile(const TOraclePowerSearchModule *modobj)
     } else if (m_format == tofJSON) {
         if (m_written > 0)
             m_parts.Append(QByteArrayView(","));
-        m_parts.Append(QByteArrayView(TTemplateManager::JSONToString(moduleEntryJSON(modobj)).toUtf8()));
+        QByteArray entry;
+        JsonTextOut out(entry);
+        writeModuleEntry(out, modobj);
+        m_parts.Append(QByteArrayView(entry));
     } else {
         // The document's root is at depth 0 and its "Modules" at 1: the entries are at 2.
         m_parts.Append(QByteArrayView(TTemplateManager::JSONItemToXMLBytes(moduleEntryJSON(modobj), 2)));

@@ -83,6 +83,8 @@ TEST(HighlightMarkers, PlainText)
         {u"plain <text>", u"plain <text>"},
         {u"{k}be{h}g{/h}in{/} x", u"be<<*g*>>in x"},
         {u"a\u16a5b", u"ab"},
+        {u"x\u16a5y{h}zz{/h}\u16a5", u"xy<<*zz*>>"},
+        {u"{h}{/h}", u"<<**>>"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(HighlightMarkersToPlainText(markers(QString::fromUtf16(c.in))), QString::fromUtf16(c.out));
@@ -119,6 +121,10 @@ TEST(HighlightMarkers, HTML)
         // an unclosed hit or token ends with the text; empty ones leave nothing
         {u"{s}'a{h}b", u"<span class=\"str\">'a<em class=\"hl\">b</em></span>"},
         {u"a{h}{/h}{k}{/}b", u"ab"},
+        // a blank after an unused marker still follows a blank; a line break's ">" counts as one
+        {u"a \u16a5 b", u"a \u16a5&nbsp;b"},
+        {u"a\r\n b", u"a<br/>&nbsp;b"},
+        {u"{h}ab\u16a5cd{/h} ef", u"<em class=\"hl\">ab\u16a5cd</em> ef"},
     };
     for (const auto &c : cases) {
         const QString html = HighlightMarkersToHTML(markers(QString::fromUtf16(c.in)));

@@ -183,6 +183,11 @@ TEST(DateTexts, TextToHtml)
         {"plain text", "plain text", "plain text"},
         {"a\rb\n", "a\rb", "a\rb"},
         {"a\u00A0b", "a\u00A0b", "a\u00A0b"},
+        {"  SELECT a FROM t WHERE x < 3 AND y > \"z\" -- & more", "&nbsp;&nbsp;SELECT a FROM t WHERE x &lt; 3 AND y &gt; &quot;z&quot; -- &amp; more",
+         "&nbsp;&nbsp;SELECT a FROM t WHERE x &lt; 3 AND y &gt; \"z\" -- &amp; more"},
+        {" \t a\tb ", "&nbsp;&nbsp;&nbsp;&nbsp;a  b", "&nbsp;&nbsp;&nbsp;&nbsp;a  b"},
+        {"a\r\n\r\nb", "a<br/><br/>b", "a<br/><br/>b"},
+        {"<>&", "&lt;&gt;&amp;", "&lt;&gt;&amp;"},
     };
     for (const auto &c : cases) {
         EXPECT_EQ(TextToHTML(c.text), c.html) << c.text.toStdString();

@@ -19,6 +19,10 @@ TEST(StringLines, LineBreaksBecomeCrLf)
         {"LF then CR LF", "a\n\r\nb", "a\r\n\r\nb"},
         {"CR CR", "\r\r", "\r\n\r\n"},
         {"nothing to do", "abc", "abc"},
+        {"break first and last", "\nabc\r", "\r\nabc\r\n"},
+        {"breaks past a block of sixteen", "0123456789abcdefghij\nklmnopqrstuvwxyz0123\r\nend\n\r",
+         "0123456789abcdefghij\r\nklmnopqrstuvwxyz0123\r\nend\r\n"},
+        {"long text without breaks", "0123456789abcdefghijklmnopqrstuvwxyz", "0123456789abcdefghijklmnopqrstuvwxyz"},
     };
     for (const auto &c : cases) {
         EXPECT_EQ(sc().AdjustLineBreaks(c.text), c.expected) << c.name;

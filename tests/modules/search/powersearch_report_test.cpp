@@ -7,6 +7,8 @@
 #include "core/system/systemexception.h"
 #include "core/text/stringcollection.h"
 #include "model/search/powersearchmodule.h"
+#include "reporting/reportingerrors.h"
+#include "reporting/templates/templatemanager.h"
 #include "shell/startup/exitcode.h"
 
 #include <QDir>
@@ -133,6 +135,83 @@ TEST_F(SearchReportTest, TextExportsOfASmallSearch)
     expectGolden(QStringLiteral("export.htm"), exportWith(true));
 }
 
+// The JSON report written as the files come holds the report data's tree byte
+// for byte, from the search term on (the head's date and time may differ).
+void expectJsonReportIsTheTree(TPowerSearchApplicationModule &module, const QString &file)
+{
+    module.ExportToJSON(file);
+    const QByteArray written = testsupport::readAll(file);
+    const QByteArray tree = TTemplateManager::JSONToString(module.GetReportData()).toUtf8();
+    const QByteArray from = "\"SearchTerm\"";
+    ASSERT_GE(written.indexOf(from), 0) << written.toStdString();
+    EXPECT_EQ(written.mid(written.indexOf(from)).toStdString(), tree.mid(tree.indexOf(from)).toStdString());
+}
+
+TEST_F(SearchReportTest, TheJsonReportHoldsTheReportData)
+{
+    search();
+    expectJsonReportIsTheTree(*module, dir.file(QStringLiteral("all.json")));
+    module->SetFilterMode(psfNotFound);
+    expectJsonReportIsTheTree(*module, dir.file(QStringLiteral("none.json")));
+}
+
+TEST_F(SearchReportTest, ARowShowsTheSameValuesWhateverElseItsTemplateShows)
+{
+    search();
+    const QStringList tokens = {"ROWCLASS", "ROWLEVELCLASS", "OBJECTNAME", "OBJECTNAMEGRAY", "OBJECTNAMEALL",
+                                "PROPVAL", "PROPVALGRAY", "PROPVALALL", "PROPVALHTML", "PROPINHIMAGE",
+                                "PROPINHURL", "PROPINH", "OBJECTIMAGE", "OBJECTIMAGEURL"};
+    const QList<QStringList> shown = {
+        {"OBJECTNAMEALL", "PROPINH", "PROPVALALL"},
+        {"PROPVALHTML", "OBJECTIMAGEURL"},
+        {"ROWLEVELCLASS", "PROPVAL", "OBJECTNAME"},
+        {"OBJECTNAMEGRAY", "PROPINHIMAGE", "ROWCLASS"},
+    };
+    for (const bool html : {false, true}) {
+        // The rows of the template that shows every token, between the head's line and the foot
+        // (the template's lines end in CR LF).
+        const QStringList all = exportWith(html).remove(QLatin1Char('\r')).split(QLatin1Char('\n')).mid(1);
+        for (const QStringList &some : shown) {
+            QString row;
+            for (const QString &token : some)
+                row += (row.isEmpty() ? QString() : QStringLiteral("|")) + QStringLiteral("{#") + token + QLatin1Char('}');
+            module->SetTemplateFilename(dir.write(QStringLiteral("some.txt"),
+                                                  ("===#HEADER#===\nhead\n===#HEADER#===\n===#CONTENTROW#===\n" + row
+                                                   + "\n===#CONTENTROW#===\n===#FOOTER#===\nend\n===#FOOTER#===\n")
+                                                      .toUtf8()));
+            const QString out = dir.file(html ? QStringLiteral("some.htm") : QStringLiteral("some.txt.out"));
+            if (html)
+                module->ExportToHTML(out);
+            else
+                module->ExportToTEXT(out);
+            const QStringList rows =
+                StringCollection->LoadStr(out).replace(dir.path(), QStringLiteral("D")).remove(QLatin1Char('\r'))
+                    .split(QLatin1Char('\n'))
+                    .mid(1);
+            ASSERT_EQ(rows.size(), all.size()) << some.join(QLatin1Char(' ')).toStdString();
+            for (qsizetype r = 0; r + 1 < rows.size() && all[r] != QLatin1String("end"); ++r) {
+                const QStringList values = all[r].split(QLatin1Char('|'));
+                QStringList expected;
+                for (const QString &token : some)
+                    expected << values.value(tokens.indexOf(token));
+                EXPECT_EQ(rows[r], expected.join(QLatin1Char('|')))
+                    << (html ? "HTML " : "text ") << some.join(QLatin1Char(' ')).toStdString();
+            }
+        }
+    }
+}
+
+TEST_F(SearchReportTest, ATemplateWithoutRowsIsRefusedAtTheFirstRow)
+{
+    search();
+    module->SetTemplateFilename(
+        dir.write(QStringLiteral("norows.txt"), "===#HEADER#===\nhead\n===#HEADER#===\n===#FOOTER#===\nend\n===#FOOTER#===\n"));
+    const QString out = dir.file(QStringLiteral("norows.out"));
+    expectRaises<EExportBuilderError>([&] { module->ExportToTEXT(out); },
+                                      QStringLiteral("Textpart of the name <\"CONTENTROW\"> not found."));
+    EXPECT_FALSE(QFile::exists(out));
+}
+
 TEST_F(SearchReportTest, TheShippedReportTemplatesRenderTheWholeTree)
 {
     search();
@@ -229,6 +308,7 @@ TEST_F(SearchReportTest, AFailureMessageIsEscapedInEveryHtmlValue)
     EXPECT_EQ(row["ModuleObject"]["Value"], "Error (<b>bad</b> & \"worse\")");
     EXPECT_EQ(row["ModuleObject"]["ValueHTML"],
               "Error <span class=\"graytext\">(&lt;b&gt;bad&lt;/b&gt; &amp; &quot;worse&quot;)</span>");
+    expectJsonReportIsTheTree(*module, dir.file(QStringLiteral("failed.json")));
     const QString html = exportWith(true);
     EXPECT_TRUE(html.contains(QStringLiteral("(&lt;b&gt;bad&lt;/b&gt; &amp; &quot;worse&quot;)"))) << html.toStdString();
     EXPECT_FALSE(html.contains(QStringLiteral("<b>")));
