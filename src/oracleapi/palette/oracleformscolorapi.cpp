@@ -31,6 +31,8 @@ const QString GreenLine = QStringLiteral("   GREEN =");
 const QString BlueLine = QStringLiteral("   BLUE =");
 const QString BlockEnd = QStringLiteral("END");
 const QString Eol = QStringLiteral("\r\n");
+// The scans of the palette blocks start this many lines before the first block.
+constexpr int LinesBeforeBlocks = 10;
 
 // The cell number of a "   CELLID = n" line: up to three characters from the 13th.
 int cellNumber(const QString &line, bool &ok)
@@ -60,6 +62,36 @@ bool seekCell(const QString &line, int cell, bool &inBlock, bool &found)
         return true;
     }
     return false;
+}
+
+// Where the line that many lines before the one holding pos starts (0 when the text
+// has fewer lines before it).
+qsizetype startOfLinesBefore(const QString &text, qsizetype pos, int lines)
+{
+    // The line holding pos starts after the first line break before it.
+    for (qsizetype i = pos - 1; i >= 0; --i)
+        if (text.at(i) == QLatin1Char('\n') && lines-- == 0)
+            return i + 1;
+    return 0;
+}
+
+// The part of a module's text that the scans of the palette blocks read: from a few
+// lines before the first block to the line after the first end line that follows the
+// start of the last block (a block's scan stops at the first end line after it).
+QString paletteLines(const QString &text)
+{
+    const qsizetype first = text.indexOf(BlockStart);
+    if (first < 0)
+        return QString();
+    const qsizetype start = startOfLinesBefore(text, first, LinesBeforeBlocks);
+    qsizetype end = text.size();
+    const QString endLine = QLatin1Char('\n') + BlockEnd + QLatin1Char('\n');
+    if (const qsizetype found = text.indexOf(endLine, text.lastIndexOf(BlockStart)); found >= 0) {
+        const qsizetype next = text.indexOf(QLatin1Char('\n'), found + endLine.size());
+        if (next >= 0)
+            end = next + 1;
+    }
+    return text.mid(start, end - start);
 }
 
 // A private folder in the temporary folder for the working files of one module,
@@ -135,7 +167,8 @@ void TOracleFormsColorAPI::loadForm(const QString &filename, bool inProcess)
     // The working copy may carry the read-only mode of the original.
     QFile::setPermissions(copy, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     // A reader converts the copy where it lies: the folder is this read's own.
-    readText(inProcess ? api().API_ConvertWorkingCopy(copy) : api().API_ConvertFile(copy));
+    // A reader keeps the cells only: a module's text is large, and a run may read many.
+    readText(inProcess ? api().API_ConvertWorkingCopy(copy) : api().API_ConvertFile(copy), inProcess);
 
     fColCount = 0;
     for (int cell = 0; cell < 256; ++cell) {
@@ -144,19 +177,20 @@ void TOracleFormsColorAPI::loadForm(const QString &filename, bool inProcess)
         fColCount = cell + 1;
     }
     rebuildColorNames();
-    // A reader keeps the cells only: a module's text is large, and a run may read many.
     m_textKept = !inProcess;
     if (inProcess)
         fmt.clear();
 }
 
-void TOracleFormsColorAPI::readText(const QString &fmtFile)
+void TOracleFormsColorAPI::readText(const QString &fmtFile, bool paletteOnly)
 {
     QFile file(fmtFile);
     m_utf8 = TryOpenFileForReading(file) && file.read(3) == QByteArray("\xEF\xBB\xBF");
     file.close();
     QString text = TStringCollection().LoadStr(fmtFile);
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    if (paletteOnly)
+        text = formspalette::paletteLines(text);
     fmt = text.split(QLatin1Char('\n'));
     if (!fmt.isEmpty() && fmt.last().isEmpty())
         fmt.removeLast();
@@ -168,7 +202,7 @@ void TOracleFormsColorAPI::readText(const QString &fmtFile)
         fmt_colstart = int(fmt.size());
         return;
     }
-    fmt_colstart = std::max(0, LineNumberAtPos(text, first) - 10);
+    fmt_colstart = std::max(0, LineNumberAtPos(text, first) - formspalette::LinesBeforeBlocks);
 }
 
 void TOracleFormsColorAPI::saveText(const QString &filename) const

@@ -91,8 +91,9 @@ private:
     void writeCell(int cell, const TColorEntry &entry);
     QStringList nameLines(const QByteArray &bytes) const;
     void rebuildColorNames();
-    // Reads a text file into fmt and finds the first palette block.
-    void readText(const QString &fmtFile);
+    // Reads a text file into fmt and finds the first palette block; with paletteOnly,
+    // fmt holds the lines from a few before that block on only.
+    void readText(const QString &fmtFile, bool paletteOnly = false);
     void saveText(const QString &filename) const;
 
     QStringList fmt;
