@@ -75,25 +75,6 @@ qsizetype startOfLinesBefore(const QString &text, qsizetype pos, int lines)
     return 0;
 }
 
-// The part of a module's text that the scans of the palette blocks read: from a few
-// lines before the first block to the line after the first end line that follows the
-// start of the last block (a block's scan stops at the first end line after it).
-QString paletteLines(const QString &text)
-{
-    const qsizetype first = text.indexOf(BlockStart);
-    if (first < 0)
-        return QString();
-    const qsizetype start = startOfLinesBefore(text, first, LinesBeforeBlocks);
-    qsizetype end = text.size();
-    const QString endLine = QLatin1Char('\n') + BlockEnd + QLatin1Char('\n');
-    if (const qsizetype found = text.indexOf(endLine, text.lastIndexOf(BlockStart)); found >= 0) {
-        const qsizetype next = text.indexOf(QLatin1Char('\n'), found + endLine.size());
-        if (next >= 0)
-            end = next + 1;
-    }
-    return text.mid(start, end - start);
-}
-
 // A private folder in the temporary folder for the working files of one module,
 // named after it ("ORDERS_" and a unique part), and the module's base name.
 struct WorkFolder
@@ -110,6 +91,29 @@ struct WorkFolder
 };
 
 } // namespace formspalette
+
+QString PaletteScanText(const QString &text)
+{
+    using namespace formspalette;
+    const qsizetype first = text.indexOf(BlockStart);
+    if (first < 0)
+        return QString();
+    const qsizetype start = startOfLinesBefore(text, first, LinesBeforeBlocks);
+    qsizetype end = text.size();
+    const QString endLine = QLatin1Char('\n') + BlockEnd;
+    for (qsizetype at = text.indexOf(endLine, text.lastIndexOf(BlockStart)); at >= 0;
+         at = text.indexOf(endLine, at + 1)) {
+        qsizetype after = at + endLine.size();
+        if (after < text.size() && text.at(after) == QLatin1Char('\r'))
+            ++after;
+        if (after < text.size() && text.at(after) == QLatin1Char('\n')) {
+            if (const qsizetype next = text.indexOf(QLatin1Char('\n'), after + 1); next >= 0)
+                end = next + 1;
+            break;
+        }
+    }
+    return text.mid(start, end - start);
+}
 
 TOracleFormsColorAPI::TOracleFormsColorAPI(TFormsAPI &api) : m_api(api), m_apiLifetime(api.lifetime()) {}
 
@@ -188,9 +192,9 @@ void TOracleFormsColorAPI::readText(const QString &fmtFile, bool paletteOnly)
     m_utf8 = TryOpenFileForReading(file) && file.read(3) == QByteArray("\xEF\xBB\xBF");
     file.close();
     QString text = TStringCollection().LoadStr(fmtFile);
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     if (paletteOnly)
-        text = formspalette::paletteLines(text);
+        text = PaletteScanText(text);
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     fmt = text.split(QLatin1Char('\n'));
     if (!fmt.isEmpty() && fmt.last().isEmpty())
         fmt.removeLast();

@@ -112,3 +112,9 @@ private:
     // ReadForm keeps no text to save.
     bool m_textKept = true;
 };
+
+// The part of a module's text form that a read of its palette cells scans: from a few
+// lines before the first colour block to the line after the first end line that
+// follows the start of the last block (a block's scan stops at the first end line
+// after it). Whole lines, ending in CR LF or LF; empty without colour blocks.
+QString PaletteScanText(const QString &text);

@@ -415,3 +415,36 @@ TEST_F(FormsPaletteTest, AWorkingCopyConvertsWhereItLies)
     EXPECT_THROW(api->API_ConvertWorkingCopy(broken), FormsAPIException);
     EXPECT_FALSE(QFile::exists(m_work.file(QStringLiteral("broken.fmt"))));
 }
+
+// A palette read scans from a few lines before the first colour block to the line
+// after the end line that stops the last block's scan, whole lines of either ending;
+// everything else of the module's text is left out.
+TEST_F(FormsPaletteTest, AReadScansOnlyThePaletteLines)
+{
+    const QString block = QStringLiteral("DEFINE  VG_COLOR\r\n   CELLID = 0\r\n   RED = 1\r\nEND\r\n");
+    const QString twelve = QStringLiteral("L1\r\nL2\r\nL3\r\nL4\r\nL5\r\nL6\r\nL7\r\nL8\r\nL9\r\nL10\r\nL11\r\nL12\r\n");
+    const QString lastTen = QStringLiteral("L3\r\nL4\r\nL5\r\nL6\r\nL7\r\nL8\r\nL9\r\nL10\r\nL11\r\nL12\r\n");
+    const QString canvas = QStringLiteral("DEFINE  F50CANVAS\r\n   NAME = C\r\nEND\r\n");
+    const auto lf = [](QString text) { return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")); };
+    struct Case
+    {
+        const char *name;
+        QString text;
+        QString scanned;
+    };
+    const Case cases[] = {
+        {"no colour blocks", twelve + canvas, QString()},
+        {"blocks first", block + block + QStringLiteral("\r\n") + canvas, block + block + QStringLiteral("\r\n")},
+        {"blocks after many lines", twelve + block + canvas + canvas, lastTen + block + canvas.left(19)},
+        {"line feeds only", lf(twelve + block + canvas), lf(lastTen + block + canvas.left(19))},
+        // The scan of a block without its end line runs on to the next end line.
+        {"last block unended", block + QStringLiteral("DEFINE  VG_COLOR\r\n   CELLID = 1\r\n") + canvas + canvas,
+         block + QStringLiteral("DEFINE  VG_COLOR\r\n   CELLID = 1\r\n") + canvas + canvas.left(19)},
+        {"an end line with more after it is none", block.chopped(2) + QStringLiteral(" \r\n") + canvas + canvas,
+         block.chopped(2) + QStringLiteral(" \r\n") + canvas + canvas.left(19)},
+        {"end line last", QStringLiteral("X\r\n") + block + QStringLiteral("Y"),
+         QStringLiteral("X\r\n") + block + QStringLiteral("Y")},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(PaletteScanText(c.text), c.scanned) << c.name;
+}
