@@ -12,11 +12,14 @@
 #include "oracleapi/api/formsapi.h"
 #include "oracleapi/metadata/apiexceptions.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <atomic>
+#include <optional>
 
 namespace formspalette {
 
@@ -90,6 +93,48 @@ struct WorkFolder
     QTemporaryDir dir;
 };
 
+// The working files of one palette read (a copy of the module and its text form):
+// in a private folder of their own, removed with them, or, given a private folder
+// that the caller keeps for many reads, there under names no other read of the
+// process takes, deleted when the read ends. A folder made and removed for each read
+// costs a wait for the disk on some systems, which a run reading hundreds of forms
+// pays hundreds of times.
+class WorkFiles
+{
+public:
+    WorkFiles(const QString &module, const QString &sharedFolder)
+    {
+        const QString base = QFileInfo(module).completeBaseName();
+        if (sharedFolder.isEmpty()) {
+            m_own.emplace(module);
+            m_valid = m_own->dir.isValid();
+            m_stem = m_own->dir.filePath(base);
+            return;
+        }
+        static std::atomic<quint64> reads{0};
+        m_stem = QDir(sharedFolder).filePath(base + QLatin1Char('_') + QString::number(++reads));
+        m_valid = QFileInfo(sharedFolder).isDir();
+        m_shared = true;
+    }
+    ~WorkFiles()
+    {
+        if (m_shared)
+            for (const QString &extension : {QStringLiteral(".fmb"), QStringLiteral(".fmt")})
+                DeleteOwnFile(file(extension));
+    }
+    WorkFiles(const WorkFiles &) = delete;
+    WorkFiles &operator=(const WorkFiles &) = delete;
+
+    QString file(const QString &extension) const { return m_stem + extension; }
+    bool isValid() const { return m_valid; }
+
+private:
+    std::optional<WorkFolder> m_own;
+    QString m_stem;
+    bool m_valid = false;
+    bool m_shared = false;
+};
+
 } // namespace formspalette
 
 QString PaletteScanText(const QString &text)
@@ -144,12 +189,12 @@ void TOracleFormsColorAPI::LoadForm(const QString &filename)
     loadForm(filename, false);
 }
 
-void TOracleFormsColorAPI::ReadForm(const QString &filename)
+void TOracleFormsColorAPI::ReadForm(const QString &filename, const QString &workFolder)
 {
-    loadForm(filename, true);
+    loadForm(filename, true, workFolder);
 }
 
-void TOracleFormsColorAPI::loadForm(const QString &filename, bool inProcess)
+void TOracleFormsColorAPI::loadForm(const QString &filename, bool inProcess, const QString &workFolder)
 {
     // Only a form has a colour palette; a menu or library converted as a form
     // would not come back as what it was.
@@ -159,9 +204,9 @@ void TOracleFormsColorAPI::loadForm(const QString &filename, bool inProcess)
                                 1);
     fFilename = filename;
     fColCount = 256;
-    formspalette::WorkFolder work(filename);
+    const formspalette::WorkFiles work(filename, workFolder);
     const QString copy = work.file(QStringLiteral(".fmb"));
-    if (!work.dir.isValid())
+    if (!work.isValid())
         throw FormsAPIException(QStringLiteral("Error loading Forms module!"), 1);
     try {
         CopyFileToScratch(filename, copy);
@@ -170,7 +215,8 @@ void TOracleFormsColorAPI::loadForm(const QString &filename, bool inProcess)
     }
     // The working copy may carry the read-only mode of the original.
     QFile::setPermissions(copy, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    // A reader converts the copy where it lies: the folder is this read's own.
+    // A reader converts the copy where it lies: the folder is this read's own, or the
+    // caller's private one, where the copy's name is this read's own.
     // A reader keeps the cells only: a module's text is large, and a run may read many.
     readText(inProcess ? api().API_ConvertWorkingCopy(copy) : api().API_ConvertFile(copy), inProcess);
 

@@ -41,8 +41,11 @@ public:
     // Reads the palette as LoadForm does, but converts the private copy through the
     // library inside this process and keeps no text: for a reader that only looks
     // colours up, which need not pay for a process of its own. The same failures
-    // raise; the saves then raise too.
-    void ReadForm(const QString &filename);
+    // raise; the saves then raise too. With a work folder (a private folder the
+    // caller keeps for many reads, such as a run's), the working copy and its text
+    // are made there under names of their own and deleted when the read ends, instead
+    // of in a private folder made and removed for this read alone.
+    void ReadForm(const QString &filename, const QString &workFolder = QString());
     // Writes the current palette into a binary form module file; the file is
     // replaced only by a completely converted module. Raises FormsAPIException
     // "Error saving Forms module [<reason>]!" (ErrorCode 1) when it cannot be written.
@@ -80,7 +83,7 @@ public:
     void SetColorBlue(int idx, qint32 value);
 
 private:
-    void loadForm(const QString &filename, bool inProcess);
+    void loadForm(const QString &filename, bool inProcess, const QString &workFolder = QString());
     static void checkIndex(int idx);
     // A cell an edit goes to: one the palette holds, else the edit would be
     // lost at the next save.

@@ -390,6 +390,28 @@ TEST_F(FormsPaletteTest, TheCacheReadsAFileWrittenAgain)
     EXPECT_EQ(cache.readCount(), 2);
 }
 
+// A run's cache reads every file in one private folder of its own, which holds no
+// working file after a read (a failed one included) and goes with the cache.
+TEST_F(FormsPaletteTest, TheCacheReadsInOneWorkingFolderOfItsOwn)
+{
+    auto cache = std::make_unique<TFormsPaletteCache>();
+    const QString other = formWithPalette(QStringLiteral("other"), palettetest::colorBlock(0, "ink", 1, 2, 3));
+    const QString broken = m_work.write(QStringLiteral("broken.fmb"), QByteArray("no module"));
+    const QStringList made = palettetest::foldersMadeIn(GetTempDirectory(), [&] {
+        EXPECT_EQ(cache->palette(*api, form)->Count(), 8);
+        EXPECT_EQ(cache->palette(*api, other)->Count(), 1);
+        EXPECT_EQ(cache->palette(*api, broken)->Count(), 0);
+    });
+    EXPECT_EQ(cache->readCount(), 3);
+    ASSERT_EQ(made.size(), 1) << made.join(QLatin1Char(' ')).toStdString();
+    const QString folder = GetTempDirectory() + made.first();
+    EXPECT_TRUE(QFileInfo(folder).isDir()) << folder.toStdString();
+    EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+    EXPECT_EQ(palettetest::workingFiles(QStringLiteral("orders")), QStringList());
+    cache.reset();
+    EXPECT_FALSE(QFileInfo::exists(folder)) << folder.toStdString();
+}
+
 // A read converts its working copy where it lies, in the one private folder named after
 // the module: the text is not converted in a second folder and moved over.
 TEST_F(FormsPaletteTest, ReadingMakesOneWorkingFolder)
