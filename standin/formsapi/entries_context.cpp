@@ -159,7 +159,8 @@ D2F_EXPORT d2fstatus d2fctxcf_ConvertFile(d2fctx *ctx, const char *file, d2fotyp
     std::string target = standin::replace_extension(file, toText ? standin::text_extension(k)
                                                                  : standin::binary_extension(k));
     auto out = standin::encode(m, toText ? standin::ModuleForm::Text : standin::ModuleForm::Binary);
-    return standin::write_file_atomic(target, out, error) ? S().success : S().fileerror;
+    return standin::write_file_atomic(target, out, error, {}, standin::Durability::Unsynced) ? S().success
+                                                                                              : S().fileerror;
 }
 
 D2F_EXPORT d2fstatus d2fctxbi_BuiltIns(d2fctx *ctx, char ****packages)

@@ -756,7 +756,9 @@ D2F_EXPORT d2fstatus d2fgraex_exportImage(d2fctx *ctx, d2fob graphic, const char
     if (image.empty())
         return S().fail;
     std::string error;
-    return standin::write_file_atomic(file, image.front(), error) ? S().success : S().fileerror;
+    return standin::write_file_atomic(file, image.front(), error, {}, standin::Durability::Unsynced)
+               ? S().success
+               : S().fileerror;
 }
 
 // ---------------------------------------------------------------- compilation of single objects

@@ -84,7 +84,7 @@ bool read_file(const std::string &path, std::string &bytes, std::string &error, 
 }
 
 bool write_file_atomic(const std::string &path, std::string_view bytes, std::string &error,
-                       const std::function<bool(std::string &)> &beforeRename)
+                       const std::function<bool(std::string &)> &beforeRename, Durability durability)
 {
     std::random_device rd;
     std::string temp;
@@ -114,7 +114,11 @@ bool write_file_atomic(const std::string &path, std::string_view bytes, std::str
         }
         done += static_cast<std::size_t>(n);
     }
-    if (::fsync(fd) != 0 || ::close(fd) != 0) {
+    const bool synced = durability == Durability::Unsynced || ::fsync(fd) == 0;
+    const int syncError = errno;
+    if (::close(fd) != 0 || !synced) {
+        if (!synced)
+            errno = syncError;
         error = path + ": " + std::strerror(errno);
         ::unlink(temp.c_str());
         return false;

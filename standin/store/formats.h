@@ -54,10 +54,16 @@ inline constexpr std::uint32_t kMaxSavedBy = 999999999;  // nine decimal digits
 // Whole-file reading with a size limit; the error names the file.
 bool read_file(const std::string &path, std::string &bytes, std::string &error,
                std::size_t limit = kMaxModuleFileSize);
+// Whether a written file is waited for until it reaches the disk before it replaces
+// the target: a saved module is; a file made from one (its text form, an exported
+// image), which the library writes as plain output that can be made again, is not.
+enum class Durability { Synced, Unsynced };
+
 // Writes a temporary file beside path and renames it over path; on failure the
 // target is left as it was and no temporary file remains. beforeRename, when
 // given, may still refuse the save once the temporary file is complete.
 bool write_file_atomic(const std::string &path, std::string_view bytes, std::string &error,
-                       const std::function<bool(std::string &)> &beforeRename = {});
+                       const std::function<bool(std::string &)> &beforeRename = {},
+                       Durability durability = Durability::Synced);
 
 }  // namespace standin

@@ -170,17 +170,23 @@ TEST(StandinStoreFormats, PaletteBlocksRewrittenByThePaletteEditorReadBack)
 
 TEST(StandinStoreFormats, RefusedSaveLeavesTheTargetAndNoTemporaryFile)
 {
-    testsupport::TempDir dir;
-    const QString target = dir.write(QStringLiteral("m.fmb"), QByteArray("old contents"));
-    std::string error;
-    bool saved = write_file_atomic(target.toStdString(), "new contents", error, [](std::string &why) {
-        why = "refused";
-        return false;
-    });
-    EXPECT_FALSE(saved);
-    EXPECT_EQ(error, "refused");
-    EXPECT_EQ(testsupport::readAll(target), QByteArray("old contents"));
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("m.fmb")});
-    EXPECT_TRUE(write_file_atomic(target.toStdString(), "new contents", error)) << error;
-    EXPECT_EQ(testsupport::readAll(target), QByteArray("new contents"));
+    // Files written without waiting for the disk are replaced in one step all the same.
+    for (Durability durability : {Durability::Synced, Durability::Unsynced}) {
+        SCOPED_TRACE(durability == Durability::Synced ? "synced" : "unsynced");
+        testsupport::TempDir dir;
+        const QString target = dir.write(QStringLiteral("m.fmb"), QByteArray("old contents"));
+        std::string error;
+        const auto refuse = [](std::string &why) {
+            why = "refused";
+            return false;
+        };
+        bool saved = write_file_atomic(target.toStdString(), "new contents", error, refuse, durability);
+        EXPECT_FALSE(saved);
+        EXPECT_EQ(error, "refused");
+        EXPECT_EQ(testsupport::readAll(target), QByteArray("old contents"));
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("m.fmb")});
+        EXPECT_TRUE(write_file_atomic(target.toStdString(), "new contents", error, {}, durability)) << error;
+        EXPECT_EQ(testsupport::readAll(target), QByteArray("new contents"));
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("m.fmb")});
+    }
 }

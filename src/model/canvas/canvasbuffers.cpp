@@ -8,8 +8,10 @@
 
 namespace canvasbuffers {
 
-// At most this many blocks, of at most this many bytes together, wait for reuse.
-constexpr std::size_t keptBlocks = 4;
+// At most this many blocks, of at most this many bytes together, wait for reuse. A
+// directory compare lets several pictures go at a time, in a few sizes: with half as
+// many blocks most of them were freed and their memory mapped fresh again.
+constexpr std::size_t keptBlocks = 8;
 constexpr qsizetype keptBytes = 12 << 20;
 // A block serves a picture that needs at least this share of it (in eighths): a small
 // picture kept for long does not hold a large block.

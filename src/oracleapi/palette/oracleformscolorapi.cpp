@@ -12,11 +12,14 @@
 #include "oracleapi/api/formsapi.h"
 #include "oracleapi/metadata/apiexceptions.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <atomic>
+#include <optional>
 
 namespace formspalette {
 
@@ -31,6 +34,8 @@ const QString GreenLine = QStringLiteral("   GREEN =");
 const QString BlueLine = QStringLiteral("   BLUE =");
 const QString BlockEnd = QStringLiteral("END");
 const QString Eol = QStringLiteral("\r\n");
+// The scans of the palette blocks start this many lines before the first block.
+constexpr int LinesBeforeBlocks = 10;
 
 // The cell number of a "   CELLID = n" line: up to three characters from the 13th.
 int cellNumber(const QString &line, bool &ok)
@@ -62,6 +67,17 @@ bool seekCell(const QString &line, int cell, bool &inBlock, bool &found)
     return false;
 }
 
+// Where the line that many lines before the one holding pos starts (0 when the text
+// has fewer lines before it).
+qsizetype startOfLinesBefore(const QString &text, qsizetype pos, int lines)
+{
+    // The line holding pos starts after the first line break before it.
+    for (qsizetype i = pos - 1; i >= 0; --i)
+        if (text.at(i) == QLatin1Char('\n') && lines-- == 0)
+            return i + 1;
+    return 0;
+}
+
 // A private folder in the temporary folder for the working files of one module,
 // named after it ("ORDERS_" and a unique part), and the module's base name.
 struct WorkFolder
@@ -77,7 +93,72 @@ struct WorkFolder
     QTemporaryDir dir;
 };
 
+// The working files of one palette read (a copy of the module and its text form):
+// in a private folder of their own, removed with them, or, given a private folder
+// that the caller keeps for many reads, there under names no other read of the
+// process takes, deleted when the read ends. A folder made and removed for each read
+// costs a wait for the disk on some systems, which a run reading hundreds of forms
+// pays hundreds of times.
+class WorkFiles
+{
+public:
+    WorkFiles(const QString &module, const QString &sharedFolder)
+    {
+        const QString base = QFileInfo(module).completeBaseName();
+        if (sharedFolder.isEmpty()) {
+            m_own.emplace(module);
+            m_valid = m_own->dir.isValid();
+            m_stem = m_own->dir.filePath(base);
+            return;
+        }
+        static std::atomic<quint64> reads{0};
+        m_stem = QDir(sharedFolder).filePath(base + QLatin1Char('_') + QString::number(++reads));
+        m_valid = QFileInfo(sharedFolder).isDir();
+        m_shared = true;
+    }
+    ~WorkFiles()
+    {
+        if (m_shared)
+            for (const QString &extension : {QStringLiteral(".fmb"), QStringLiteral(".fmt")})
+                DeleteOwnFile(file(extension));
+    }
+    WorkFiles(const WorkFiles &) = delete;
+    WorkFiles &operator=(const WorkFiles &) = delete;
+
+    QString file(const QString &extension) const { return m_stem + extension; }
+    bool isValid() const { return m_valid; }
+
+private:
+    std::optional<WorkFolder> m_own;
+    QString m_stem;
+    bool m_valid = false;
+    bool m_shared = false;
+};
+
 } // namespace formspalette
+
+QString PaletteScanText(const QString &text)
+{
+    using namespace formspalette;
+    const qsizetype first = text.indexOf(BlockStart);
+    if (first < 0)
+        return QString();
+    const qsizetype start = startOfLinesBefore(text, first, LinesBeforeBlocks);
+    qsizetype end = text.size();
+    const QString endLine = QLatin1Char('\n') + BlockEnd;
+    for (qsizetype at = text.indexOf(endLine, text.lastIndexOf(BlockStart)); at >= 0;
+         at = text.indexOf(endLine, at + 1)) {
+        qsizetype after = at + endLine.size();
+        if (after < text.size() && text.at(after) == QLatin1Char('\r'))
+            ++after;
+        if (after < text.size() && text.at(after) == QLatin1Char('\n')) {
+            if (const qsizetype next = text.indexOf(QLatin1Char('\n'), after + 1); next >= 0)
+                end = next + 1;
+            break;
+        }
+    }
+    return text.mid(start, end - start);
+}
 
 TOracleFormsColorAPI::TOracleFormsColorAPI(TFormsAPI &api) : m_api(api), m_apiLifetime(api.lifetime()) {}
 
@@ -108,12 +189,12 @@ void TOracleFormsColorAPI::LoadForm(const QString &filename)
     loadForm(filename, false);
 }
 
-void TOracleFormsColorAPI::ReadForm(const QString &filename)
+void TOracleFormsColorAPI::ReadForm(const QString &filename, const QString &workFolder)
 {
-    loadForm(filename, true);
+    loadForm(filename, true, workFolder);
 }
 
-void TOracleFormsColorAPI::loadForm(const QString &filename, bool inProcess)
+void TOracleFormsColorAPI::loadForm(const QString &filename, bool inProcess, const QString &workFolder)
 {
     // Only a form has a colour palette; a menu or library converted as a form
     // would not come back as what it was.
@@ -123,9 +204,9 @@ void TOracleFormsColorAPI::loadForm(const QString &filename, bool inProcess)
                                 1);
     fFilename = filename;
     fColCount = 256;
-    formspalette::WorkFolder work(filename);
+    const formspalette::WorkFiles work(filename, workFolder);
     const QString copy = work.file(QStringLiteral(".fmb"));
-    if (!work.dir.isValid())
+    if (!work.isValid())
         throw FormsAPIException(QStringLiteral("Error loading Forms module!"), 1);
     try {
         CopyFileToScratch(filename, copy);
@@ -134,8 +215,10 @@ void TOracleFormsColorAPI::loadForm(const QString &filename, bool inProcess)
     }
     // The working copy may carry the read-only mode of the original.
     QFile::setPermissions(copy, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    // A reader converts the copy where it lies: the folder is this read's own.
-    readText(inProcess ? api().API_ConvertWorkingCopy(copy) : api().API_ConvertFile(copy));
+    // A reader converts the copy where it lies: the folder is this read's own, or the
+    // caller's private one, where the copy's name is this read's own.
+    // A reader keeps the cells only: a module's text is large, and a run may read many.
+    readText(inProcess ? api().API_ConvertWorkingCopy(copy) : api().API_ConvertFile(copy), inProcess);
 
     fColCount = 0;
     for (int cell = 0; cell < 256; ++cell) {
@@ -144,18 +227,19 @@ void TOracleFormsColorAPI::loadForm(const QString &filename, bool inProcess)
         fColCount = cell + 1;
     }
     rebuildColorNames();
-    // A reader keeps the cells only: a module's text is large, and a run may read many.
     m_textKept = !inProcess;
     if (inProcess)
         fmt.clear();
 }
 
-void TOracleFormsColorAPI::readText(const QString &fmtFile)
+void TOracleFormsColorAPI::readText(const QString &fmtFile, bool paletteOnly)
 {
     QFile file(fmtFile);
     m_utf8 = TryOpenFileForReading(file) && file.read(3) == QByteArray("\xEF\xBB\xBF");
     file.close();
     QString text = TStringCollection().LoadStr(fmtFile);
+    if (paletteOnly)
+        text = PaletteScanText(text);
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     fmt = text.split(QLatin1Char('\n'));
     if (!fmt.isEmpty() && fmt.last().isEmpty())
@@ -168,7 +252,7 @@ void TOracleFormsColorAPI::readText(const QString &fmtFile)
         fmt_colstart = int(fmt.size());
         return;
     }
-    fmt_colstart = std::max(0, LineNumberAtPos(text, first) - 10);
+    fmt_colstart = std::max(0, LineNumberAtPos(text, first) - formspalette::LinesBeforeBlocks);
 }
 
 void TOracleFormsColorAPI::saveText(const QString &filename) const

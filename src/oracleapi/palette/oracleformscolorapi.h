@@ -41,8 +41,11 @@ public:
     // Reads the palette as LoadForm does, but converts the private copy through the
     // library inside this process and keeps no text: for a reader that only looks
     // colours up, which need not pay for a process of its own. The same failures
-    // raise; the saves then raise too.
-    void ReadForm(const QString &filename);
+    // raise; the saves then raise too. With a work folder (a private folder the
+    // caller keeps for many reads, such as a run's), the working copy and its text
+    // are made there under names of their own and deleted when the read ends, instead
+    // of in a private folder made and removed for this read alone.
+    void ReadForm(const QString &filename, const QString &workFolder = QString());
     // Writes the current palette into a binary form module file; the file is
     // replaced only by a completely converted module. Raises FormsAPIException
     // "Error saving Forms module [<reason>]!" (ErrorCode 1) when it cannot be written.
@@ -80,7 +83,7 @@ public:
     void SetColorBlue(int idx, qint32 value);
 
 private:
-    void loadForm(const QString &filename, bool inProcess);
+    void loadForm(const QString &filename, bool inProcess, const QString &workFolder = QString());
     static void checkIndex(int idx);
     // A cell an edit goes to: one the palette holds, else the edit would be
     // lost at the next save.
@@ -91,8 +94,9 @@ private:
     void writeCell(int cell, const TColorEntry &entry);
     QStringList nameLines(const QByteArray &bytes) const;
     void rebuildColorNames();
-    // Reads a text file into fmt and finds the first palette block.
-    void readText(const QString &fmtFile);
+    // Reads a text file into fmt and finds the first palette block; with paletteOnly,
+    // fmt holds the lines from a few before that block on only.
+    void readText(const QString &fmtFile, bool paletteOnly = false);
     void saveText(const QString &filename) const;
 
     QStringList fmt;
@@ -111,3 +115,9 @@ private:
     // ReadForm keeps no text to save.
     bool m_textKept = true;
 };
+
+// The part of a module's text form that a read of its palette cells scans: from a few
+// lines before the first colour block to the line after the first end line that
+// follows the start of the last block (a block's scan stops at the first end line
+// after it). Whole lines, ending in CR LF or LF; empty without colour blocks.
+QString PaletteScanText(const QString &text);

@@ -1,10 +1,12 @@
 #include "oracleapi/palette/palettecache.h"
 
+#include "core/system/environment.h"
 #include "core/tasks/digests.h"
 #include "oracleapi/palette/oracleformscolorapi.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <exception>
 #include <sys/stat.h>
@@ -86,7 +88,7 @@ std::shared_ptr<const TOracleFormsColorAPI> TFormsPaletteCache::byContent(TForms
     // Read without the cache's lock, which a thread holding the library's lock may wait for.
     auto read = std::make_shared<TOracleFormsColorAPI>(api);
     try {
-        read->ReadForm(filename);
+        read->ReadForm(filename, workFolder());
     } catch (const std::exception &) {
         // No usable palette: every colour name falls back on its default.
         read = std::make_shared<TOracleFormsColorAPI>(api);
@@ -104,6 +106,14 @@ std::shared_ptr<const TOracleFormsColorAPI> TFormsPaletteCache::byContent(TForms
         m_distinct.insert(cells, kept);
     m_palettes.insert(key, kept);
     return kept;
+}
+
+QString TFormsPaletteCache::workFolder()
+{
+    std::lock_guard lock(m_mutex);
+    if (!m_workFolder)
+        m_workFolder = std::make_unique<QTemporaryDir>(GetTempDirectory() + QStringLiteral("palettes_XXXXXX"));
+    return m_workFolder->isValid() ? m_workFolder->path() : QString();
 }
 
 int TFormsPaletteCache::readCount() const

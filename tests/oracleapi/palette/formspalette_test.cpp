@@ -390,6 +390,28 @@ TEST_F(FormsPaletteTest, TheCacheReadsAFileWrittenAgain)
     EXPECT_EQ(cache.readCount(), 2);
 }
 
+// A run's cache reads every file in one private folder of its own, which holds no
+// working file after a read (a failed one included) and goes with the cache.
+TEST_F(FormsPaletteTest, TheCacheReadsInOneWorkingFolderOfItsOwn)
+{
+    auto cache = std::make_unique<TFormsPaletteCache>();
+    const QString other = formWithPalette(QStringLiteral("other"), palettetest::colorBlock(0, "ink", 1, 2, 3));
+    const QString broken = m_work.write(QStringLiteral("broken.fmb"), QByteArray("no module"));
+    const QStringList made = palettetest::foldersMadeIn(GetTempDirectory(), [&] {
+        EXPECT_EQ(cache->palette(*api, form)->Count(), 8);
+        EXPECT_EQ(cache->palette(*api, other)->Count(), 1);
+        EXPECT_EQ(cache->palette(*api, broken)->Count(), 0);
+    });
+    EXPECT_EQ(cache->readCount(), 3);
+    ASSERT_EQ(made.size(), 1) << made.join(QLatin1Char(' ')).toStdString();
+    const QString folder = GetTempDirectory() + made.first();
+    EXPECT_TRUE(QFileInfo(folder).isDir()) << folder.toStdString();
+    EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+    EXPECT_EQ(palettetest::workingFiles(QStringLiteral("orders")), QStringList());
+    cache.reset();
+    EXPECT_FALSE(QFileInfo::exists(folder)) << folder.toStdString();
+}
+
 // A read converts its working copy where it lies, in the one private folder named after
 // the module: the text is not converted in a second folder and moved over.
 TEST_F(FormsPaletteTest, ReadingMakesOneWorkingFolder)
@@ -414,4 +436,37 @@ TEST_F(FormsPaletteTest, AWorkingCopyConvertsWhereItLies)
     const QString broken = m_work.write(QStringLiteral("broken.fmb"), QByteArray("no module"));
     EXPECT_THROW(api->API_ConvertWorkingCopy(broken), FormsAPIException);
     EXPECT_FALSE(QFile::exists(m_work.file(QStringLiteral("broken.fmt"))));
+}
+
+// A palette read scans from a few lines before the first colour block to the line
+// after the end line that stops the last block's scan, whole lines of either ending;
+// everything else of the module's text is left out.
+TEST_F(FormsPaletteTest, AReadScansOnlyThePaletteLines)
+{
+    const QString block = QStringLiteral("DEFINE  VG_COLOR\r\n   CELLID = 0\r\n   RED = 1\r\nEND\r\n");
+    const QString twelve = QStringLiteral("L1\r\nL2\r\nL3\r\nL4\r\nL5\r\nL6\r\nL7\r\nL8\r\nL9\r\nL10\r\nL11\r\nL12\r\n");
+    const QString lastTen = QStringLiteral("L3\r\nL4\r\nL5\r\nL6\r\nL7\r\nL8\r\nL9\r\nL10\r\nL11\r\nL12\r\n");
+    const QString canvas = QStringLiteral("DEFINE  F50CANVAS\r\n   NAME = C\r\nEND\r\n");
+    const auto lf = [](QString text) { return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")); };
+    struct Case
+    {
+        const char *name;
+        QString text;
+        QString scanned;
+    };
+    const Case cases[] = {
+        {"no colour blocks", twelve + canvas, QString()},
+        {"blocks first", block + block + QStringLiteral("\r\n") + canvas, block + block + QStringLiteral("\r\n")},
+        {"blocks after many lines", twelve + block + canvas + canvas, lastTen + block + canvas.left(19)},
+        {"line feeds only", lf(twelve + block + canvas), lf(lastTen + block + canvas.left(19))},
+        // The scan of a block without its end line runs on to the next end line.
+        {"last block unended", block + QStringLiteral("DEFINE  VG_COLOR\r\n   CELLID = 1\r\n") + canvas + canvas,
+         block + QStringLiteral("DEFINE  VG_COLOR\r\n   CELLID = 1\r\n") + canvas + canvas.left(19)},
+        {"an end line with more after it is none", block.chopped(2) + QStringLiteral(" \r\n") + canvas + canvas,
+         block.chopped(2) + QStringLiteral(" \r\n") + canvas + canvas.left(19)},
+        {"end line last", QStringLiteral("X\r\n") + block + QStringLiteral("Y"),
+         QStringLiteral("X\r\n") + block + QStringLiteral("Y")},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(PaletteScanText(c.text), c.scanned) << c.name;
 }
