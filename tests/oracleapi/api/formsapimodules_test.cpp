@@ -39,6 +39,7 @@ using modulestest::statusLine;
 
 TEST_F(StandinTest, LoadingAFormTwiceReadsACopy)
 {
+    useOwnTemporaryFolder();
     activate(QStringLiteral("12c"));
     copySamples(QStringLiteral("12c"));
     const QString form = m_work.file(QStringLiteral("customers.fmb"));
@@ -310,6 +311,7 @@ TEST_F(StandinTest, ObjectsOnSeveralThreadsLoadTheSameForm)
 
 TEST_F(StandinTest, PLSQLLibrarySaveReplacesTheTargetOnlyWhenConverted)
 {
+    useOwnTemporaryFolder();
     activate(QStringLiteral("12c"));
     copySamples(QStringLiteral("12c"));
     TFormsAPI api;

@@ -29,6 +29,11 @@ void StandinTest::SetUp()
     m_env.unset("STANDIN_FAIL");
 }
 
+void StandinTest::useOwnTemporaryFolder()
+{
+    m_env.set("TMPDIR", m_temporary.path().toLocal8Bit());
+}
+
 void StandinTest::TearDown()
 {
     CurrentFormsAPIVersion = m_version;

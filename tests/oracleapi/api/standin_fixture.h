@@ -27,6 +27,9 @@ protected:
     // Copies the whole sample application of a version (modules refer to each
     // other) into the test's own folder.
     void copySamples(const QString &key);
+    // Points the temporary folder at one of the test's own, so that a test can check
+    // what is left there while other processes use the machine's temporary folder.
+    void useOwnTemporaryFolder();
 
     // The FormsAPIException that f raises; a failed expectation when it raises none.
     template <typename F>
@@ -42,6 +45,7 @@ protected:
     }
 
     testsupport::TempDir m_work;
+    testsupport::TempDir m_temporary;
 
 private:
     int m_version = -1;
