@@ -629,7 +629,7 @@ std::string dumped(const TJson &json)
 }
 
 // The key of the marker that stands in place of a node's "children" in report
-// data made as the workbook reaches it: [the node, the children's level].
+// data made as the workbook reaches it: [the children's level, the children].
 const char *const childrenMarker = "\x01" "children of";
 
 // The report manager must run for the reports it renders as for those it does not.
@@ -717,9 +717,11 @@ TJson TDevCompareApplicationModule::lazyNodeJSON(const TOracleModuleComparerBase
         json["HasChildren"] = false;
         return json;
     }
+    // The children found here are made from the marker: they are not looked for twice.
     TJson place = TJson::array();
-    place.push_back(static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(n)));
     place.push_back(level + 1);
+    for (const TOracleModuleComparerBase *child : children)
+        place.push_back(static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(child)));
     TJson marker = TJson::object();
     marker[childrenMarker] = std::move(place);
     json["children"] = std::move(marker);
@@ -734,12 +736,13 @@ bool TDevCompareApplicationModule::expandChildrenMarker(const TJson &found, TJso
     const auto place = found.find(childrenMarker);
     if (place == found.end())
         return false;
-    const auto *n = reinterpret_cast<const TOracleModuleComparerBase *>(
-        static_cast<std::uintptr_t>(place->at(0).get<std::uint64_t>()));
-    const int level = place->at(1).get<int>();
+    const TJson &entries = *place;
+    const int level = entries.at(0).get<int>();
     made = TJson::array();
-    for (const TOracleModuleComparerBase *child : reportChildren(n))
-        made.push_back(lazyNodeJSON(child, level));
+    for (size_t i = 1; i < entries.size(); ++i)
+        made.push_back(lazyNodeJSON(reinterpret_cast<const TOracleModuleComparerBase *>(
+                                        static_cast<std::uintptr_t>(entries[i].get<std::uint64_t>())),
+                                    level));
     return true;
 }
 
