@@ -8,8 +8,12 @@
 #include <QString>
 #include <QStringList>
 
+#include <QList>
+
+#include <functional>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <unordered_map>
 
 class TApplicationFrame;
@@ -22,6 +26,7 @@ class TOracleModuleComparerBaseHandler;
 class TOracleModuleComparerFile;
 class TOracleModuleComparerProperty;
 class TOracleModuleCompareServices;
+class TReportPieces;
 
 // The compare feature: two or three module files (or SQL, text and code files),
 // or two or three folder trees of them, compared by one engine per run, with
@@ -94,6 +99,11 @@ public:
     // further files' content (see TOracleModuleComparerDirectories). Unset, a run takes
     // the engine's budget.
     void setKeptByteBudget(qint64 bytes) { m_keptByteBudget = bytes; }
+    // How many bytes of report text an export holds in memory: its rows go on
+    // (to the file, or to a spill that waits for the end) in pieces of a quarter
+    // of that, and a spill beyond it goes to disk. 0 writes every row on by
+    // itself; a limit larger than the report holds the whole report.
+    void setReportHeldBytes(qsizetype bytes) { m_reportHeldBytes = bytes; }
 
     // --- framework
     void RunFromCLI(const TCLIParser &parser, bool &exitAfter) override;
@@ -185,13 +195,30 @@ private:
     // Loads the report's template (TEMPLATE or the default of the mode) into eb.
     void loadTextTemplate(TExportBuilder &eb, bool htmlencode) const;
 
+    // The report data before "Tree".
+    TJson reportHead() const;
     TJson nodeJSON(const TOracleModuleComparerBase *n, int level) const;
+    // A node's keys up to its children; children receives its report children.
+    TJson nodeHead(const TOracleModuleComparerBase *n, int level, QList<TOracleModuleComparerBase *> &children) const;
+    // nodeJSON written as compact JSON or as the XML of the whole document (an
+    // element at xmlDepth), node by node: a large compare never stands in memory
+    // as one document.
+    void writeNodeJSON(TReportPieces &out, const TOracleModuleComparerBase *n, int level) const;
+    void writeNodeXML(TReportPieces &out, const TOracleModuleComparerBase *n, int level, std::string_view element,
+                      unsigned xmlDepth) const;
+    // nodeJSON with the children left as a marker that expandChildrenMarker makes
+    // into the children's nodes when the workbook reaches them; a file the run let
+    // go of is made whole.
+    TJson lazyNodeJSON(const TOracleModuleComparerBase *n, int level) const;
+    bool expandChildrenMarker(const TJson &found, TJson &made) const;
     QList<TOracleModuleComparerBase *> reportChildren(const TOracleModuleComparerBase *n) const;
     void exportText(const QString &filenm, bool htmlencode);
     void exportHeaderFooter(TExportBuilder &eb, const QString &partname, bool htmlencode) const;
     void exportHeaderFooterDir(TExportBuilder &eb, const QString &partname, bool htmlencode) const;
     void addCommonHeader(TExportBuilderParameters &params, bool htmlencode) const;
-    void exportObject(TExportBuilder &eb, const TOracleModuleComparerBase *obj, bool htmlencode, int level) const;
+    // rowsAdded is called before each node's rows: it may take the rows written so far.
+    void exportObject(TExportBuilder &eb, const TOracleModuleComparerBase *obj, bool htmlencode, int level,
+                      const std::function<void()> &rowsAdded = {}) const;
     void setRowValues(TExportBuilderParameters &params, const TOracleModuleComparerBase *obj, bool htmlencode) const;
 
     QString m_filenameOld;
@@ -214,6 +241,7 @@ private:
     std::unique_ptr<TOracleModuleComparerBaseHandler> m_moduleComparer;
     std::shared_ptr<TOracleModuleCompareServices> m_services;
     std::optional<qint64> m_keptByteBudget;
+    qsizetype m_reportHeldBytes = 4 << 20;
     // The format whose rows the run keeps of released files; tofAutodetect: none.
     TOutputFormat m_keptReportFormat = tofAutodetect;
     std::unordered_map<const TOracleModuleComparerFile *, KeptFileReport> m_keptFileReports;

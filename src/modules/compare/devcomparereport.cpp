@@ -6,6 +6,7 @@
 #include "core/system/runinterruption.h"
 #include "core/system/systemexception.h"
 #include "core/text/stringcollection.h"
+#include "core/text/utf8filewriter.h"
 #include "model/compare/comparecanvas.h"
 #include "model/compare/comparehandler.h"
 #include "model/compare/comparenodes.h"
@@ -18,16 +19,27 @@
 #include "model/tree/modulebase.h"
 #include "model/tree/moduleproperty.h"
 #include "reporting/exportbuilder/exportbuilder.h"
+#include "reporting/reportingerrors.h"
 #include "reporting/templates/reportingsysteminfo.h"
+#include "reporting/templates/reportspill.h"
+#include "reporting/templates/reportxmlstream.h"
 #include "shell/settings/qvarsettings.h"
 
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QDateTime>
 #include <QFileInfo>
+#include <QStringView>
+
+#include <pugixml.hpp>
 
 #include <array>
+#include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <typeinfo>
 #include <utility>
 #include <vector>
@@ -330,6 +342,12 @@ public:
         // Any read of a child loads it.
         m_file->Nodes();
     }
+    // Whether the node is a file whose content the run let go of.
+    static bool releases(const TOracleModuleComparerBase *node)
+    {
+        const auto *file = dynamic_cast<const TOracleModuleComparerFile *>(node);
+        return file && file->IsContentReleased();
+    }
     ReportedContent(const ReportedContent &) = delete;
     ReportedContent &operator=(const ReportedContent &) = delete;
     // Called once the file's rows are written; a failure on the way leaves it loaded.
@@ -396,6 +414,14 @@ QString TDevCompareApplicationModule::ChangeKindToHTMLClass2(TOracleModuleCompar
 
 TJson TDevCompareApplicationModule::GetReportData()
 {
+    TJson json = reportHead();
+    if (TOracleModuleComparerBase *root = comparer().ModuleObject())
+        json["Tree"] = nodeJSON(root, 0);
+    return json;
+}
+
+TJson TDevCompareApplicationModule::reportHead() const
+{
     TOracleModuleComparerBaseHandler &engine = comparer();
     TJson json = TJson::object();
     const TReportingSystemInfo systemInfo;
@@ -443,8 +469,6 @@ TJson TDevCompareApplicationModule::GetReportData()
         throw SystemException(QStringLiteral("unhandled compare mode!"));
     }
     json["Title"] = shortNames.join(QStringLiteral("<>")).toStdString();
-    if (engine.ModuleObject())
-        json["Tree"] = nodeJSON(engine.ModuleObject(), 0);
     return json;
 }
 
@@ -481,6 +505,24 @@ TJson TDevCompareApplicationModule::nodeJSON(const TOracleModuleComparerBase *n,
     if (const KeptFileReport *kept = keptFileReport(n, level, tofJSON))
         return kept->data;
     ReportedContent content(n);
+    QList<TOracleModuleComparerBase *> children;
+    TJson json = nodeHead(n, level, children);
+    if (children.isEmpty()) {
+        json["HasChildren"] = false;
+    } else {
+        TJson array = TJson::array();
+        for (const TOracleModuleComparerBase *child : children)
+            array.push_back(nodeJSON(child, level + 1));
+        json["children"] = std::move(array);
+        json["HasChildren"] = true;
+    }
+    content.done();
+    return json;
+}
+
+TJson TDevCompareApplicationModule::nodeHead(const TOracleModuleComparerBase *n, int level,
+                                             QList<TOracleModuleComparerBase *> &children) const
+{
     const bool threeWay = isThreeWay();
     const auto *property = dynamic_cast<const TOracleModuleComparerProperty *>(n);
     const auto *line = dynamic_cast<const TOracleModuleComparerLine *>(n);
@@ -543,18 +585,226 @@ TJson TDevCompareApplicationModule::nodeJSON(const TOracleModuleComparerBase *n,
             json["ValueIMG" + s] = sideImageFilename(n, position).toStdString();
         }
     }
-    const QList<TOracleModuleComparerBase *> children = reportChildren(n);
+    children = reportChildren(n);
+    return json;
+}
+
+// --- reports written as they go
+
+// Report text made node by node: pieces wait in a buffer and go to the spill
+// once they pass a size, so that neither holds the whole report.
+class TReportPieces
+{
+public:
+    TReportPieces(TReportSpill &spill, size_t pieceSize) : m_spill(spill), m_pieceSize(pieceSize) {}
+
+    std::string &text() { return m_text; }
+    void append(std::string_view bytes)
+    {
+        m_text.append(bytes);
+        flushFull();
+    }
+    void flushFull()
+    {
+        if (m_text.size() > m_pieceSize)
+            flush();
+    }
+    void flush()
+    {
+        m_spill.Append(QByteArrayView(m_text.data(), qsizetype(m_text.size())));
+        m_text.clear();
+    }
+
+private:
+    TReportSpill &m_spill;
+    size_t m_pieceSize;
+    std::string m_text;
+};
+
+namespace {
+
+std::string dumped(const TJson &json)
+{
+    return json.dump(-1, ' ', false, TJson::error_handler_t::replace);
+}
+
+// The key of the marker that stands in place of a node's "children" in report
+// data made as the workbook reaches it: [the children's level, the children].
+const char *const childrenMarker = "\x01" "children of";
+
+// The report manager must run for the reports it renders as for those it does not.
+TTemplateManager &reportManager()
+{
+    if (!TemplateManager)
+        throw EReportError(QStringLiteral("The report template manager is not running"));
+    return *TemplateManager;
+}
+
+} // namespace
+
+void TDevCompareApplicationModule::writeNodeJSON(TReportPieces &out, const TOracleModuleComparerBase *n,
+                                                 int level) const
+{
+    ThrowIfReportInterrupted();
+    if (const KeptFileReport *kept = keptFileReport(n, level, tofJSON)) {
+        out.append(dumped(kept->data));
+        return;
+    }
+    ReportedContent content(n);
+    QList<TOracleModuleComparerBase *> children;
+    TJson head = nodeHead(n, level, children);
     if (children.isEmpty()) {
-        json["HasChildren"] = false;
+        head["HasChildren"] = false;
+        out.append(dumped(head));
     } else {
-        TJson array = TJson::array();
-        for (const TOracleModuleComparerBase *child : children)
-            array.push_back(nodeJSON(child, level + 1));
-        json["children"] = std::move(array);
-        json["HasChildren"] = true;
+        // The node's keys, its children, then "HasChildren", as the whole object is written.
+        std::string text = dumped(head);
+        text.back() = ',';
+        text += R"("children":[)";
+        out.append(text);
+        for (qsizetype i = 0; i < children.size(); ++i) {
+            if (i > 0)
+                out.append(",");
+            writeNodeJSON(out, children.at(i), level + 1);
+        }
+        out.append(R"(],"HasChildren":true})");
     }
     content.done();
+}
+
+void TDevCompareApplicationModule::writeNodeXML(TReportPieces &out, const TOracleModuleComparerBase *n, int level,
+                                                std::string_view element, unsigned xmlDepth) const
+{
+    ThrowIfReportInterrupted();
+    std::string &piece = out.text();
+    if (const KeptFileReport *kept = keptFileReport(n, level, tofXML)) {
+        AppendJSONAsXMLElement(piece, element, kept->data, xmlDepth);
+        out.flushFull();
+        return;
+    }
+    ReportedContent content(n);
+    QList<TOracleModuleComparerBase *> children;
+    TJson head = nodeHead(n, level, children);
+    if (children.isEmpty()) {
+        head["HasChildren"] = false;
+        AppendJSONAsXMLElement(piece, element, head, xmlDepth);
+        out.flushFull();
+    } else {
+        // "HasChildren" follows "children" in the object, but as an attribute it is in the start tag.
+        head["HasChildren"] = true;
+        AppendJSONAsXMLStartTag(piece, element, head, xmlDepth);
+        AppendJSONAsXMLStartTag(piece, "children", TJson::object(), xmlDepth + 1);
+        out.flushFull();
+        for (const TOracleModuleComparerBase *child : children)
+            writeNodeXML(out, child, level + 1, "item", xmlDepth + 2);
+        AppendXMLEndTag(out.text(), "children", xmlDepth + 1);
+        AppendXMLEndTag(out.text(), element, xmlDepth);
+        out.flushFull();
+    }
+    content.done();
+}
+
+TJson TDevCompareApplicationModule::lazyNodeJSON(const TOracleModuleComparerBase *n, int level) const
+{
+    ThrowIfReportInterrupted();
+    // A file the run let go of is read again for its rows: its whole node is made at
+    // once and the file let go of again after it.
+    if (keptFileReport(n, level, tofExcel) || ReportedContent::releases(n))
+        return nodeJSON(n, level);
+    QList<TOracleModuleComparerBase *> children;
+    TJson json = nodeHead(n, level, children);
+    if (children.isEmpty()) {
+        json["HasChildren"] = false;
+        return json;
+    }
+    // The children found here are made from the marker: they are not looked for twice.
+    TJson place = TJson::array();
+    place.push_back(level + 1);
+    for (const TOracleModuleComparerBase *child : children)
+        place.push_back(static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(child)));
+    TJson marker = TJson::object();
+    marker[childrenMarker] = std::move(place);
+    json["children"] = std::move(marker);
+    json["HasChildren"] = true;
     return json;
+}
+
+bool TDevCompareApplicationModule::expandChildrenMarker(const TJson &found, TJson &made) const
+{
+    if (!found.is_object() || found.size() != 1)
+        return false;
+    const auto place = found.find(childrenMarker);
+    if (place == found.end())
+        return false;
+    const TJson &entries = *place;
+    const int level = entries.at(0).get<int>();
+    made = TJson::array();
+    for (size_t i = 1; i < entries.size(); ++i)
+        made.push_back(lazyNodeJSON(reinterpret_cast<const TOracleModuleComparerBase *>(
+                                        static_cast<std::uintptr_t>(entries[i].get<std::uint64_t>())),
+                                    level));
+    return true;
+}
+
+void TDevCompareApplicationModule::ExportToJSON(const QString &filenm)
+{
+    GetOrCreateExportOption(QStringLiteral("WithCanvases"), false);
+    reportManager();
+    TJson head = reportHead();
+    TOracleModuleComparerBase *root = comparer().ModuleObject();
+    TReportSpill spill(m_reportHeldBytes);
+    QByteArray text = QByteArray::fromStdString(dumped(head));
+    if (root) {
+        // The head's keys, then "Tree" as the last key: the document is written node by node.
+        text.back() = ',';
+        text += R"("Tree":)";
+        TReportPieces tree(spill, size_t(m_reportHeldBytes / 4));
+        writeNodeJSON(tree, root, 0);
+        tree.flush();
+    }
+    WriteSpilledReportFile(filenm, text, spill, root ? QByteArrayView("}") : QByteArrayView());
+}
+
+void TDevCompareApplicationModule::ExportToXML(const QString &filenm)
+{
+    GetOrCreateExportOption(QStringLiteral("WithCanvases"), false);
+    reportManager();
+    TJson frame = reportHead();
+    TOracleModuleComparerBase *root = comparer().ModuleObject();
+    if (!root) {
+        WriteReportFile(filenm, TTemplateManager::XMLToBytes(*TTemplateManager::JSONToXML(frame)));
+        return;
+    }
+    // The document around the tree, cut at the line of a stand-in element where the
+    // tree goes: it is the last element of the root.
+    static const std::string standIn = "QuelvarCompareTreeGoesHere";
+    frame[standIn] = TJson::object();
+    const QByteArray document = TTemplateManager::XMLToBytes(*TTemplateManager::JSONToXML(frame));
+    const QByteArray standInLine = QByteArray("  <") + QByteArray::fromStdString(standIn) + " />\n";
+    const qsizetype at = document.lastIndexOf(standInLine);
+    if (at < 0)
+        throw SystemException(QStringLiteral("The report's frame lost its place for the compare tree"));
+    TReportSpill spill(m_reportHeldBytes);
+    TReportPieces tree(spill, size_t(m_reportHeldBytes / 4));
+    writeNodeXML(tree, root, 0, "Tree", 1);
+    tree.flush();
+    WriteSpilledReportFile(filenm, QByteArrayView(document).first(at), spill,
+                           QByteArrayView(document).sliced(at + standInLine.size()));
+}
+
+void TDevCompareApplicationModule::ExportToExcel(const QString &filenm)
+{
+    GetOrCreateExportOption(QStringLiteral("WithCanvases"), false);
+    TTemplateManager &manager = reportManager();
+    // Each node's children are made when the workbook reaches them: a large compare
+    // never stands in memory as one document.
+    TJson data = reportHead();
+    if (TOracleModuleComparerBase *root = comparer().ModuleObject())
+        data["Tree"] = lazyNodeJSON(root, 0);
+    const TReportDataExpander expand = [this](const TJson &found, TJson &made) {
+        return expandChildrenMarker(found, made);
+    };
+    manager.SaveReportXLSData(GetTemplateType(), std::move(data), filenm, ReportTemplate(), expand);
 }
 
 // --- rows kept of the files a run lets go of
@@ -630,26 +880,6 @@ TDevCompareApplicationModule::keptFileReport(const TOracleModuleComparerBase *n,
     return &kept;
 }
 
-// --- file exports through the framework
-
-void TDevCompareApplicationModule::ExportToXML(const QString &filenm)
-{
-    GetOrCreateExportOption(QStringLiteral("WithCanvases"), false);
-    RunExportToFile(filenm, tofXML);
-}
-
-void TDevCompareApplicationModule::ExportToJSON(const QString &filenm)
-{
-    GetOrCreateExportOption(QStringLiteral("WithCanvases"), false);
-    RunExportToFile(filenm, tofJSON);
-}
-
-void TDevCompareApplicationModule::ExportToExcel(const QString &filenm)
-{
-    GetOrCreateExportOption(QStringLiteral("WithCanvases"), false);
-    RunExportToFile(filenm, tofExcel);
-}
-
 // --- HTML and text exports
 
 void TDevCompareApplicationModule::ExportToHTML(const QString &filenm)
@@ -685,11 +915,41 @@ void TDevCompareApplicationModule::exportText(const QString &filenm, bool htmlen
         else
             exportHeaderFooterDir(eb, part, htmlencode);
     };
+    TOracleModuleComparerBase *root = engine.ModuleObject();
+    const qsizetype pieceChars = m_reportHeldBytes / 4;
+    if (htmlencode) {
+        // An HTML report is UTF-8 whatever it holds: the rows are written to the
+        // file in pieces as they are made.
+        TUtf8FileWriter file(filenm);
+        const auto writeOn = [&] {
+            ThrowIfReportInterrupted();
+            file.Write(eb.TakeText());
+        };
+        header(QStringLiteral("HEADER"));
+        if (root)
+            exportObject(eb, root, true, 0, [&] {
+                if (eb.GetText().size() > pieceChars)
+                    writeOn();
+            });
+        header(QStringLiteral("FOOTER"));
+        writeOn();
+        ThrowIfReportInterrupted();
+        file.Commit();
+        return;
+    }
+    // A text report's encoding depends on the whole text: the rows wait in a
+    // spill (on disk once they grow) until the end says what they hold.
     header(QStringLiteral("HEADER"));
-    if (engine.ModuleObject())
-        exportObject(eb, engine.ModuleObject(), htmlencode, 0);
+    const QString head = eb.TakeText();
+    TReportSpill spill(m_reportHeldBytes);
+    if (root)
+        exportObject(eb, root, false, 0, [&] {
+            if (eb.GetText().size() > pieceChars)
+                spill.Append(QStringView(eb.TakeText()));
+        });
+    spill.Append(QStringView(eb.TakeText()));
     header(QStringLiteral("FOOTER"));
-    eb.SaveToFile(filenm, htmlencode ? emUnicode : emAutodetect);
+    SaveSpilledReportText(filenm, emAutodetect, head, spill, eb.TakeText());
 }
 
 void TDevCompareApplicationModule::addCommonHeader(TExportBuilderParameters &params, bool htmlencode) const
@@ -790,9 +1050,12 @@ void TDevCompareApplicationModule::setRowValues(TExportBuilderParameters &params
 }
 
 void TDevCompareApplicationModule::exportObject(TExportBuilder &eb, const TOracleModuleComparerBase *obj,
-                                                bool htmlencode, int level) const
+                                                bool htmlencode, int level,
+                                                const std::function<void()> &rowsAdded) const
 {
     ThrowIfReportInterrupted();
+    if (rowsAdded)
+        rowsAdded();
     const bool lineRow = isLineRow(obj);
     if (!m_showUnchangedObjAndProps && !obj->Changes() && !obj->Changes2() && !lineRow)
         return;
@@ -831,24 +1094,24 @@ void TDevCompareApplicationModule::exportObject(TExportBuilder &eb, const TOracl
         params.AddParameter(QStringLiteral("ROWCLASS"), QStringLiteral("dir"));
         eb.AddPart(QStringLiteral("CONTENTROW"), params);
         for (const auto &sub : directory->Directories())
-            exportObject(eb, sub.get(), htmlencode, level + 1);
+            exportObject(eb, sub.get(), htmlencode, level + 1, rowsAdded);
         for (const auto &file : directory->Files())
-            exportObject(eb, file.get(), htmlencode, level + 1);
+            exportObject(eb, file.get(), htmlencode, level + 1, rowsAdded);
     } else if (const auto *object = dynamic_cast<const TOracleModuleComparerObject *>(obj)) {
         params.AddParameter(QStringLiteral("ROWCLASS"), QStringLiteral("obj"));
         const int childLevel = addNamedRow();
         for (const auto &node : object->Nodes())
-            exportObject(eb, node.get(), htmlencode, childLevel);
+            exportObject(eb, node.get(), htmlencode, childLevel, rowsAdded);
         for (const TOracleModuleComparerProperty *property : object->GetFilteredProperties(m_filterMode))
-            exportObject(eb, property, htmlencode, childLevel);
+            exportObject(eb, property, htmlencode, childLevel, rowsAdded);
         for (const TOracleModuleComparerCanvas *canvas : changedCanvasesShowing(object))
-            exportObject(eb, canvas, htmlencode, childLevel);
+            exportObject(eb, canvas, htmlencode, childLevel, rowsAdded);
         content.done();
     } else if (const auto *node = dynamic_cast<const TOracleModuleComparerNode *>(obj)) {
         params.AddParameter(QStringLiteral("ROWCLASS"), QStringLiteral("nod"));
         const int childLevel = addNamedRow();
         for (const auto &child : node->Objects())
-            exportObject(eb, child.get(), htmlencode, childLevel);
+            exportObject(eb, child.get(), htmlencode, childLevel, rowsAdded);
     } else if (const auto *property = dynamic_cast<const TOracleModuleComparerProperty *>(obj)) {
         params.AddParameter(QStringLiteral("ROWCLASS"),
                             property->HasLines() ? QStringLiteral("prop proplines") : QStringLiteral("prop"));
@@ -857,7 +1120,7 @@ void TDevCompareApplicationModule::exportObject(TExportBuilder &eb, const TOracl
         params.AddParameter(QStringLiteral("PROPINHBASE"), inheritanceText(property->PropertyBase()));
         eb.AddPart(QStringLiteral("CONTENTROW"), params);
         for (const auto &changedLine : property->ChangedLines())
-            exportObject(eb, changedLine.get(), htmlencode, level + 1);
+            exportObject(eb, changedLine.get(), htmlencode, level + 1, rowsAdded);
     } else if (lineRow) {
         params.AddParameter(QStringLiteral("ROWCLASS"), QStringLiteral("lin"));
         eb.AddPart(QStringLiteral("CONTENTROW"), params);
