@@ -351,8 +351,10 @@ TEST_F(ExporterTest, HighlightedLinesAreWrittenAsTheirHtml)
         u"\u0001\u16B3x\u16B6",
     };
     int number = int(code->Lines().size());
-    for (const char16_t *highlighted : cases)
-        code->AddLine(QStringLiteral("line %1").arg(number), QString::fromUtf16(highlighted), number++);
+    for (const char16_t *highlighted : cases) {
+        code->AddLine(QStringLiteral("line %1").arg(number), QString::fromUtf16(highlighted), number);
+        ++number;
+    }
 
     const QString json = out(QStringLiteral("r.json"));
     exporter.ExportTo(json);
