@@ -131,6 +131,24 @@ int openInPlace(const QString &fn, const QByteArray &target, int flags)
     return fd;
 }
 
+// commit() waits until the whole file is on disk. So that it waits only for
+// the last pieces of a large file, the disk is told to start writing every
+// few megabytes as soon as they are written, while the rest is still being
+// made: when a write took the file past a multiple of the step, the steps
+// finished since the last such write. commit's flush still waits for all of
+// it, and reports any failure.
+void startWriteBack(int fd, qint64 before, qint64 after)
+{
+    constexpr qint64 step = 8 << 20;
+    const qint64 from = before / step * step;
+    const qint64 to = after / step * step;
+    if (to <= from)
+        return;
+#ifdef SYNC_FILE_RANGE_WRITE
+    ::sync_file_range(fd, off_t(from), off_t(to - from), SYNC_FILE_RANGE_WRITE);
+#endif
+}
+
 } // namespace filewriting
 
 using namespace filedoor;
@@ -220,7 +238,9 @@ void FileWriter::write(QByteArrayView bytes)
         raiseWrite(m_fileName, EBADF);
     if (!writeAll(m_fd, bytes))
         fail(errno);
+    const qint64 before = m_written;
     m_written += bytes.size();
+    startWriteBack(m_fd, before, m_written);
 }
 
 void FileWriter::commit()

@@ -1,14 +1,19 @@
 #include "model/tree/modulebase.h"
 
 #include "core/text/stringcollection.h"
+#include "model/tree/childorder.h"
 #include "model/tree/moduleerror.h"
 #include "model/tree/modulehost.h"
 #include "model/tree/moduleobject.h"
+#include "model/tree/moduleproperty.h"
 #include "shared_resources/formsharedcomponents.h"
 
 #include <QStringView>
 
 #include <algorithm>
+#include <cstddef>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace modulebase {
@@ -106,12 +111,14 @@ QList<TOracleModuleBase *> TOracleModuleBase::GetAllChildObjects() const
     return list;
 }
 
-QList<TOracleModuleBase *> TOracleModuleBase::GetAllChildObjectsSorted() const
+namespace modulebase {
+
+// Sorts a list of children in the order of CompareTo outside the flat mode, with
+// each child's sort facts read once rather than at every comparison: higher
+// sort orders first, then by name where both sort by name, else in the natural
+// order.
+void sortChildren(QList<TOracleModuleBase *> &list)
 {
-    QList<TOracleModuleBase *> list = GetAllChildObjects();
-    // The order of CompareTo outside the flat mode, with each child's sort facts
-    // read once rather than at every comparison: higher sort orders first, then
-    // by name where both sort by name, else in the natural order.
     struct SortKey
     {
         TOracleModuleBase *item;
@@ -145,11 +152,98 @@ QList<TOracleModuleBase *> TOracleModuleBase::GetAllChildObjectsSorted() const
             return modulebase::compareTextAscii(a->name, b->name) < 0;
         return a->position < b->position;
     });
-    for (qsizetype i = 0; i < list.size(); ++i) {
+    for (qsizetype i = 0; i < list.size(); ++i)
         list[i] = order[size_t(i)]->item;
-        if (list[i])
-            list[i]->SetInternalSortAdjust(0);
+}
+
+void resetSortAdjust(const QList<TOracleModuleBase *> &list)
+{
+    for (TOracleModuleBase *child : list)
+        if (child)
+            child->SetInternalSortAdjust(0);
+}
+
+} // namespace modulebase
+
+QList<TOracleModuleBase *> TOracleModuleBase::GetAllChildObjectsSorted() const
+{
+    QList<TOracleModuleBase *> list = GetAllChildObjects();
+    modulebase::sortChildren(list);
+    modulebase::resetSortAdjust(list);
+    return list;
+}
+
+std::size_t TOracleChildOrder::RunHash::operator()(const std::vector<qint32> &run) const
+{
+    std::size_t hash = 14695981039346656037ULL;
+    for (const qint32 number : run)
+        hash = (hash ^ std::size_t(quint32(number))) * 1099511628211ULL;
+    return hash;
+}
+
+QList<TOracleModuleBase *> TOracleChildOrder::sorted(const TOracleModuleBase *item)
+{
+    QList<TOracleModuleBase *> list = item->GetAllChildObjects();
+    // The properties, and the other children in their natural order. Only when
+    // the properties form a sort class of their own, all sorted by name, does
+    // the order of their run stand apart from the other children's.
+    std::vector<TOracleModuleProperty *> properties;
+    QList<TOracleModuleBase *> others;
+    bool apart = true;
+    for (TOracleModuleBase *child : list) {
+        if (!child) {
+            apart = false;
+            break;
+        }
+        if (auto *property = dynamic_cast<TOracleModuleProperty *>(child)) {
+            if (!property->SortByName()
+                || (!properties.empty() && property->SortOrder() != properties.front()->SortOrder()))
+                apart = false;
+            properties.push_back(property);
+        } else {
+            others.append(child);
+        }
     }
+    if (!apart || properties.size() < 2) {
+        modulebase::sortChildren(list);
+        modulebase::resetSortAdjust(list);
+        return list;
+    }
+    const int propertyClass = properties.front()->SortOrder();
+    for (const TOracleModuleBase *other : others)
+        if (other->SortOrder() == propertyClass) {
+            modulebase::sortChildren(list);
+            modulebase::resetSortAdjust(list);
+            return list;
+        }
+    m_run.clear();
+    m_run.push_back(qint32(item->ModuleType()));
+    for (const TOracleModuleProperty *property : properties)
+        m_run.push_back(property->d2xp());
+    auto known = m_propertyOrders.find(m_run);
+    if (known == m_propertyOrders.end()) {
+        // A property's name depends on its number and its module's type alone.
+        QList<TOracleModuleBase *> byName(properties.begin(), properties.end());
+        modulebase::sortChildren(byName);
+        std::vector<qint32> positions;
+        positions.reserve(properties.size());
+        for (TOracleModuleBase *child : byName)
+            positions.push_back(qint32(std::find(properties.begin(), properties.end(), child) - properties.begin()));
+        known = m_propertyOrders.emplace(m_run, std::move(positions)).first;
+    }
+    modulebase::sortChildren(others);
+    // Higher sort classes first: the others above the properties' class, the
+    // properties, then the others below it.
+    list.clear();
+    list.reserve(others.size() + qsizetype(properties.size()));
+    qsizetype next = 0;
+    while (next < others.size() && others.at(next)->SortOrder() > propertyClass)
+        list.append(others.at(next++));
+    for (const qint32 position : known->second)
+        list.append(properties[size_t(position)]);
+    while (next < others.size())
+        list.append(others.at(next++));
+    modulebase::resetSortAdjust(list);
     return list;
 }
 

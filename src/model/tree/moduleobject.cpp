@@ -63,9 +63,11 @@ bool TOracleModuleObject::GetSortByName() const
 
 void TOracleModuleObject::AddChildObjects(QList<TOracleModuleBase *> &list) const
 {
+    const auto &properties = Properties();
+    list.reserve(list.size() + qsizetype(m_nodes.size() + properties.size()));
     for (const auto &node : m_nodes)
         list.append(node.get());
-    for (const auto &property : Properties())
+    for (const auto &property : properties)
         list.append(property.get());
 }
 

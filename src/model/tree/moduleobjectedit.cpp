@@ -280,12 +280,15 @@ QList<TOracleModuleProperty *> TOracleModuleObject::GetFilteredProperties(TOracl
     QList<TOracleModuleProperty *> list;
     switch (filterMode) {
     case efmAll:
-    case efmChangedPropsOnly:
+    case efmChangedPropsOnly: {
         // Deferred properties are default ones: only the full list reads them.
-        for (const auto &property : filterMode == efmAll ? Properties() : m_properties)
+        const auto &properties = filterMode == efmAll ? Properties() : m_properties;
+        list.reserve(qsizetype(properties.size()));
+        for (const auto &property : properties)
             if (filterMode == efmAll || property->ChangeType() != opctDefault)
                 list.append(property.get());
         return list;
+    }
     case efmObjectsOnly:
         return list;
     }

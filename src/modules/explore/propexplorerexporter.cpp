@@ -6,6 +6,7 @@
 #include "core/text/stringcollection.h"
 #include "model/canvas/modulecanvas.h"
 #include "model/loader/moduleloader.h"
+#include "model/tree/childorder.h"
 #include "model/tree/moduleobject.h"
 #include "model/tree/moduleproperty.h"
 #include "model/tree/transientvalues.h"
@@ -27,6 +28,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <exception>
 #include <functional>
@@ -117,6 +119,12 @@ QString htmlLines(const QStringList &lines)
         out += QStringLiteral("<dt>") + lineNumber(i + 1) + QStringLiteral(":</dt><dd>") + TextToHTML(lines.at(i)) +
                QStringLiteral("&nbsp;</dd>") + crlf;
     return out + QStringLiteral("</dl>");
+}
+
+bool hasLineBreak(const QString &value)
+{
+    return std::any_of(value.cbegin(), value.cend(),
+                       [](QChar c) { return c == QLatin1Char('\n') || c == QLatin1Char('\r'); });
 }
 
 QString explorerImageTag(const QString &file)
@@ -338,6 +346,21 @@ void appendHtml(TTextBuffer &out, const QString &s)
         appendUtf8(out, TextToHTML(s));
 }
 
+// htmlLines of the lines as UTF-8.
+void appendHtmlLines(TTextBuffer &out, const QStringList &lines)
+{
+    out += "<dl class=\"mlprop\">";
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        // lineNumber's digits: at least four, zeros before.
+        char number[32];
+        const int digits = std::snprintf(number, sizeof number, "<dt>%04lld:</dt><dd>", static_cast<long long>(i + 1));
+        out.append(number, size_t(digits));
+        appendHtml(out, lines.at(i));
+        out += "&nbsp;</dd>\r\n";
+    }
+    out += "</dl>";
+}
+
 // The row tokens the explorer fills, in the order of TRowValues::text.
 enum TRowSlot {
     rsRowLevelClass,
@@ -487,7 +510,7 @@ public:
             TOracleTransientValues transient;
             transient.enter(object);
             for (TOracleModuleProperty *property : object->GetFilteredProperties(m_mode))
-                addItem(property, below);
+                addRow(property, below, QStringLiteral("prop"), property);
         } else if (const auto *property = dynamic_cast<const TOracleModuleProperty *>(item)) {
             addRow(item, level, QStringLiteral("prop"), property);
         } else {
@@ -514,6 +537,7 @@ private:
         QString value = item->DisplayValue();
         bool encodeValue = m_html;
         const TImage *inhImage = &m_noImage;
+        r.hasBytes[rsPropVal] = false;
         if (property) {
             inhImage = &imageOf(property->ImageIndexValue());
             inhText = property->ImageValueText();
@@ -521,17 +545,25 @@ private:
             if (property->HasLines()) {
                 for (const auto &line : property->Lines())
                     lines << line->Text();
-            } else if (value.contains(QLatin1Char('\n')) || value.contains(QLatin1Char('\r'))) {
+            } else if (hasLineBreak(value)) {
                 lines = valueLines(value);
             }
             if (lines.size() > 1) {
                 encodeValue = false;
-                if (m_html)
+                if (m_html && m_htmlRow && !m_htmlRow->textNeeded(rsPropVal)) {
+                    // Written straight as UTF-8, as htmlLines would make it.
+                    m_valueBytes.clear();
+                    appendHtmlLines(m_valueBytes, lines);
+                    r.bytes[rsPropVal] = std::string_view(m_valueBytes.data(), m_valueBytes.size());
+                    r.hasBytes[rsPropVal] = true;
+                    value.clear();
+                } else if (m_html) {
                     value = htmlLines(lines);
-                else if (m_propvalWidth > 0)
+                } else if (m_propvalWidth > 0) {
                     value = wrappedLines(lines, m_propvalWidth);
-                else
+                } else {
                     value = lines.join(crlf);
+                }
             }
         }
         r.text[rsPropVal] = value;
@@ -618,6 +650,8 @@ private:
     TRowValues m_row;
     std::optional<THtmlRowWriter> m_htmlRow;
     TTextBuffer *m_htmlOut = nullptr;
+    // The UTF-8 of the row's multi-line value.
+    TTextBuffer m_valueBytes{1 << 12};
 };
 
 } // namespace
@@ -737,8 +771,9 @@ void TPropExplorerExporter::ExportToXML(const QString &filenm)
 
 namespace {
 
-TJson lazyItemObject(const TOracleModuleBase *item, TOraclePropertyFilterMode mode, int depth);
-bool expandChildrenMarker(const TJson &found, TJson &made, TOraclePropertyFilterMode mode);
+TJson lazyItemObject(const TOracleModuleBase *item, TOraclePropertyFilterMode mode, int depth,
+                     TOracleChildOrder &order);
+bool expandChildrenMarker(const TJson &found, TJson &made, TOraclePropertyFilterMode mode, TOracleChildOrder &order);
 
 } // namespace
 
@@ -749,10 +784,11 @@ void TPropExplorerExporter::ExportToEXCEL(const QString &filenm)
     // workbook reaches them: a large module never stands in memory as one document.
     const TOracleModuleFile &root = reportRoot();
     TJson data = reportHead(false);
-    data["ModuleObject"] = lazyItemObject(&root, m_filterMode, 0);
+    const auto order = std::make_shared<TOracleChildOrder>();
+    data["ModuleObject"] = lazyItemObject(&root, m_filterMode, 0, *order);
     const TOraclePropertyFilterMode mode = m_filterMode;
-    const TReportDataExpander expand = [mode](const TJson &found, TJson &made) {
-        return expandChildrenMarker(found, made, mode);
+    const TReportDataExpander expand = [mode, order](const TJson &found, TJson &made) {
+        return expandChildrenMarker(found, made, mode, *order);
     };
     // A workbook named as the template fills the workbook export; a text
     // template serves the HTML and text exports only.
@@ -957,12 +993,14 @@ namespace {
 // child replaced by its own children at the end of the list. The default values
 // read for them are deferred again when transient goes, after they were written.
 QList<const TOracleModuleBase *> reportChildren(const TOracleModuleBase *item, TOraclePropertyFilterMode mode,
-                                                TOracleTransientValues &transient)
+                                                TOracleTransientValues &transient, TOracleChildOrder &order)
 {
     QList<const TOracleModuleBase *> children;
     const auto addFiltered = [&](const TOracleModuleBase *parent) {
         transient.enter(parent);
-        for (const TOracleModuleBase *child : parent->GetAllChildObjectsSorted())
+        const QList<TOracleModuleBase *> sorted = order.sorted(parent);
+        children.reserve(children.size() + sorted.size());
+        for (const TOracleModuleBase *child : sorted)
             if (PropExplorerFilterObject(child, mode))
                 children.append(child);
     };
@@ -982,7 +1020,7 @@ QList<const TOracleModuleBase *> reportChildren(const TOracleModuleBase *item, T
 // object; for any other item everything but "children" and "HasChildren",
 // which follow the keys given here. children receives its report children.
 TJson itemHead(const TOracleModuleBase *item, TOraclePropertyFilterMode mode, int depth,
-               QList<const TOracleModuleBase *> &children, TOracleTransientValues &transient)
+               QList<const TOracleModuleBase *> &children, TOracleTransientValues &transient, TOracleChildOrder &order)
 {
     TJson o = newObject(12);
     const QString name = item->DisplayName();
@@ -1017,16 +1055,16 @@ TJson itemHead(const TOracleModuleBase *item, TOraclePropertyFilterMode mode, in
         return o;
     }
     o["bold"] = true;
-    children = reportChildren(item, mode, transient);
+    children = reportChildren(item, mode, transient, order);
     return o;
 }
 
-TJson itemObject(const TOracleModuleBase *item, TOraclePropertyFilterMode mode, int depth)
+TJson itemObject(const TOracleModuleBase *item, TOraclePropertyFilterMode mode, int depth, TOracleChildOrder &order)
 {
     ThrowIfReportInterrupted();
     QList<const TOracleModuleBase *> children;
     TOracleTransientValues transient;
-    TJson o = itemHead(item, mode, depth, children, transient);
+    TJson o = itemHead(item, mode, depth, children, transient, order);
     if (dynamic_cast<const TOracleModuleProperty *>(item))
         return o;
     if (children.isEmpty()) {
@@ -1035,7 +1073,7 @@ TJson itemObject(const TOracleModuleBase *item, TOraclePropertyFilterMode mode, 
     }
     TJson list = TJson::array();
     for (const TOracleModuleBase *child : children)
-        list.push_back(itemObject(child, mode, depth + 1));
+        list.push_back(itemObject(child, mode, depth + 1, order));
     o["children"] = std::move(list);
     o["HasChildren"] = true;
     return o;
@@ -1047,14 +1085,15 @@ const char *const childrenMarker = "\x01" "children of";
 
 // itemObject with the children left as a marker for expandChildrenMarker: the
 // workbook report makes one item's children at a time, as it writes them.
-TJson lazyItemObject(const TOracleModuleBase *item, TOraclePropertyFilterMode mode, int depth)
+TJson lazyItemObject(const TOracleModuleBase *item, TOraclePropertyFilterMode mode, int depth,
+                     TOracleChildOrder &order)
 {
     ThrowIfReportInterrupted();
     QList<const TOracleModuleBase *> children;
     TJson o;
     {
         TOracleTransientValues transient;
-        o = itemHead(item, mode, depth, children, transient);
+        o = itemHead(item, mode, depth, children, transient, order);
     }
     if (dynamic_cast<const TOracleModuleProperty *>(item))
         return o;
@@ -1073,7 +1112,7 @@ TJson lazyItemObject(const TOracleModuleBase *item, TOraclePropertyFilterMode mo
 }
 
 // The children list of a marker of lazyItemObject; false for any other value.
-bool expandChildrenMarker(const TJson &found, TJson &made, TOraclePropertyFilterMode mode)
+bool expandChildrenMarker(const TJson &found, TJson &made, TOraclePropertyFilterMode mode, TOracleChildOrder &order)
 {
     if (!found.is_object() || found.size() != 1)
         return false;
@@ -1085,10 +1124,10 @@ bool expandChildrenMarker(const TJson &found, TJson &made, TOraclePropertyFilter
     const int depth = place->at(1).get<int>();
     // The item's values read for its children are deferred again once they are made.
     TOracleTransientValues transient;
-    const QList<const TOracleModuleBase *> children = reportChildren(item, mode, transient);
+    const QList<const TOracleModuleBase *> children = reportChildren(item, mode, transient, order);
     made = TJson::array();
     for (const TOracleModuleBase *child : children)
-        made.push_back(lazyItemObject(child, mode, depth));
+        made.push_back(lazyItemObject(child, mode, depth, order));
     return true;
 }
 
@@ -1204,10 +1243,188 @@ private:
     // tokens needs the whole text to nest its elements.
     void highlightedHtml(const QString &highlighted)
     {
-        const QString html = HighlightMarkersToHTML(highlighted);
         m_out += '"';
-        done(writeText(room(textRoom(html)), html));
+        if (!writeHighlightedHtml(highlighted)) {
+            const QString html = HighlightMarkersToHTML(highlighted);
+            done(writeText(room(textRoom(html)), html));
+        }
         m_out += '"';
+    }
+
+    // The number of blanks a text starts with when TextToHTML changes no more
+    // of it than those blanks (each "&nbsp;") and its "&", "<", ">" and '"':
+    // no control character at either end, no blank at its end, no tab,
+    // carriage return or leading-blank mark U+1AFE; -1 for any other text.
+    // The lines of program text nearly all are so. Texts with surrogates are
+    // left to the whole HTML too: a marker between the two halves of a pair
+    // would part them here.
+    static qsizetype leadingBlanksOnly(QStringView s)
+    {
+        const char16_t *units = s.utf16();
+        const qsizetype n = s.size();
+        qsizetype blanks = 0;
+        while (blanks < n && units[blanks] == u' ')
+            ++blanks;
+        if (blanks == n || units[blanks] <= 32 || units[n - 1] <= 32)
+            return -1;
+        const bool plain = std::none_of(units, units + n, [](char16_t u) {
+            return u == u'\t' || u == u'\r' || u == 0x1AFE || (u >= 0xD800 && u <= 0xDFFF);
+        });
+        return plain ? blanks : -1;
+    }
+
+    // HighlightMarkersToHTML of a text of which TextToHTML escapes only its
+    // leading blanks and entities, written straight as the JSON string's text without making the
+    // HTML first; false, with nothing written, for any other text. The elements
+    // open and close as that function's nesting has them; a blank after a
+    // blank is "&nbsp;".
+    bool writeHighlightedHtml(QStringView s)
+    {
+        const qsizetype blanks = leadingBlanksOnly(s);
+        if (blanks < 0)
+            return false;
+        using namespace HighlightMarker;
+        const char16_t *units = s.utf16();
+        const qsizetype n = s.size();
+        // Every unit gives at most six bytes of text and, at a marker, the
+        // elements closed and opened there.
+        char *at = room(size_t(n) * 64 + 64);
+        const auto put = [&at](std::string_view text) { at = std::copy_n(text.data(), text.size(), at); };
+        // The blanks a line starts with keep their columns; no element is open yet.
+        for (qsizetype i = 0; i < blanks; ++i)
+            put("&nbsp;");
+        char16_t token = 0;
+        char16_t wantToken = 0;
+        int tokenNumber = 0;
+        int wantTokenNumber = 0;
+        bool hit = false;
+        bool wantHit = false;
+        const auto closeHit = [&] {
+            if (hit)
+                put("</em>");
+            hit = false;
+        };
+        // Before text, the open elements become those the markers ask for:
+        // each token an element of its own, a hit's inside its token's.
+        const auto sync = [&] {
+            if (token != wantToken || (token && tokenNumber != wantTokenNumber)) {
+                closeHit();
+                if (token)
+                    put("</span>");
+                token = wantToken;
+                tokenNumber = wantTokenNumber;
+                if (token)
+                    put(tokenStartJson(token));
+            }
+            if (wantHit && !hit)
+                put(R"(<em class=\"hl\">)");
+            else if (!wantHit)
+                closeHit();
+            hit = wantHit;
+        };
+        bool afterBlank = false;
+        for (qsizetype i = blanks; i < n;) {
+            const char16_t u = units[i];
+            if (u == HitStart) {
+                wantHit = true;
+                ++i;
+                continue;
+            }
+            if (u == HitEnd) {
+                wantHit = false;
+                ++i;
+                continue;
+            }
+            if (u == TokenEnd) {
+                wantToken = 0;
+                ++i;
+                continue;
+            }
+            if (!tokenStartJson(u).empty()) {
+                wantToken = u;
+                ++wantTokenNumber;
+                ++i;
+                continue;
+            }
+            sync();
+            if (u >= 0x80) {
+                // A run beyond ASCII up to the next marker that opens or closes
+                // an element; the markers between are text, and leave the
+                // blank before them as it was.
+                qsizetype end = i;
+                bool marksOnly = true;
+                while (end < n && units[end] >= 0x80 && (!isMarker(units[end]) || unusedMarker(units[end]))) {
+                    marksOnly = marksOnly && isMarker(units[end]);
+                    ++end;
+                }
+                const QByteArray utf8 = s.sliced(i, end - i).toUtf8();
+                at = std::copy_n(utf8.constData(), utf8.size(), at);
+                if (!marksOnly)
+                    afterBlank = false;
+                i = end;
+                continue;
+            }
+            switch (u) {
+            case u' ':
+                put(afterBlank ? "&nbsp;" : " ");
+                break;
+            case u'&':
+                put("&amp;");
+                break;
+            case u'<':
+                put("&lt;");
+                break;
+            case u'>':
+                put("&gt;");
+                break;
+            case u'"':
+                put("&quot;");
+                break;
+            default:
+                if (u < 0x20 || u == u'\\')
+                    at = writeEscaped(at, char(u));
+                else
+                    *at++ = char(u);
+                break;
+            }
+            afterBlank = u == u' ';
+            ++i;
+        }
+        wantHit = false;
+        wantToken = 0;
+        sync();
+        done(at);
+        return true;
+    }
+
+    // A marker that opens or closes no element: HighlightMarkersToHTML keeps it as text.
+    static bool unusedMarker(char16_t u)
+    {
+        using namespace HighlightMarker;
+        return u != HitStart && u != HitEnd && u != TokenEnd && tokenStartJson(u).empty();
+    }
+
+    // The start tag of a token's element, its quotes escaped for JSON; empty
+    // for a unit that starts no token.
+    static std::string_view tokenStartJson(char16_t u)
+    {
+        using namespace HighlightMarker;
+        switch (u) {
+        case Identifier:
+            return R"(<span class=\"idf\">)";
+        case String:
+            return R"(<span class=\"str\">)";
+        case Operator:
+            return R"(<span class=\"op\">)";
+        case Keyword:
+            return R"(<span class=\"kw\">)";
+        case Number:
+            return R"(<span class=\"num\">)";
+        case Comment:
+            return R"(<span class=\"cmt\">)";
+        default:
+            return {};
+        }
     }
 
     // Whether four UTF-16 units (one in each 16-bit lane) are all ASCII that
@@ -1325,7 +1542,7 @@ private:
 // follow; a property's object is closed.
 void writeItemHead(TTextBuffer &out, TJsonImages &images, const TOracleModuleBase *item,
                    TOraclePropertyFilterMode mode, int depth, QList<const TOracleModuleBase *> &children,
-                   TOracleTransientValues &transient)
+                   TOracleTransientValues &transient, TOracleChildOrder &order)
 {
     TJsonText o(out);
     o.open();
@@ -1375,17 +1592,17 @@ void writeItemHead(TTextBuffer &out, TJsonImages &images, const TOracleModuleBas
         return;
     }
     o.item("bold", true);
-    children = reportChildren(item, mode, transient);
+    children = reportChildren(item, mode, transient, order);
 }
 
 // The report object of itemObject appended to out as compact JSON, written
 // item by item: a large module never stands in memory as one document.
-void writeItemObject(TChunkedReportFile &out, TJsonImages &images, const TOracleModuleBase *item,
-                     TOraclePropertyFilterMode mode, int depth)
+void writeItemObject(TChunkedReportFile &out, TJsonImages &images, TOracleChildOrder &order,
+                     const TOracleModuleBase *item, TOraclePropertyFilterMode mode, int depth)
 {
     QList<const TOracleModuleBase *> children;
     TOracleTransientValues transient;
-    writeItemHead(out.buffer(), images, item, mode, depth, children, transient);
+    writeItemHead(out.buffer(), images, item, mode, depth, children, transient, order);
     out.flushFull();
     if (dynamic_cast<const TOracleModuleProperty *>(item))
         return;
@@ -1397,20 +1614,20 @@ void writeItemObject(TChunkedReportFile &out, TJsonImages &images, const TOracle
     for (qsizetype i = 0; i < children.size(); ++i) {
         if (i > 0)
             out += ',';
-        writeItemObject(out, images, children.at(i), mode, depth + 1);
+        writeItemObject(out, images, order, children.at(i), mode, depth + 1);
     }
     out += R"(],"HasChildren":true})";
 }
 
 // The report object of itemObject appended to out as XML, as the whole
 // document's writer writes it at the given depth: written item by item.
-void writeItemXml(TChunkedReportFile &out, std::string &piece, const TOracleModuleBase *item,
+void writeItemXml(TChunkedReportFile &out, std::string &piece, TOracleChildOrder &order, const TOracleModuleBase *item,
                   TOraclePropertyFilterMode mode, int depth, std::string_view element, unsigned xmlDepth)
 {
     ThrowIfReportInterrupted();
     QList<const TOracleModuleBase *> children;
     TOracleTransientValues transient;
-    TJson head = itemHead(item, mode, depth, children, transient);
+    TJson head = itemHead(item, mode, depth, children, transient, order);
     piece.clear();
     const bool isProperty = dynamic_cast<const TOracleModuleProperty *>(item) != nullptr;
     if (isProperty || children.isEmpty()) {
@@ -1426,7 +1643,7 @@ void writeItemXml(TChunkedReportFile &out, std::string &piece, const TOracleModu
     AppendJSONAsXMLStartTag(piece, "children", TJson::object(), xmlDepth + 1);
     out.append(piece.data(), piece.size());
     for (const TOracleModuleBase *child : children)
-        writeItemXml(out, piece, child, mode, depth + 1, "item", xmlDepth + 2);
+        writeItemXml(out, piece, order, child, mode, depth + 1, "item", xmlDepth + 2);
     piece.clear();
     AppendXMLEndTag(piece, "children", xmlDepth + 1);
     AppendXMLEndTag(piece, element, xmlDepth);
@@ -1448,7 +1665,8 @@ void checkFilterMode(TOraclePropertyFilterMode mode)
 TJson PropExplorerItemObject(const TOracleModuleBase *item, TOraclePropertyFilterMode mode, int depth)
 {
     checkFilterMode(mode);
-    return itemObject(item, mode, depth);
+    TOracleChildOrder order;
+    return itemObject(item, mode, depth, order);
 }
 
 const TOracleModuleFile &TPropExplorerExporter::reportRoot() const
@@ -1485,7 +1703,8 @@ TJson TPropExplorerExporter::GetReportData(bool withCanvases) const
 {
     const TOracleModuleFile &root = reportRoot();
     TJson data = reportHead(withCanvases);
-    data["ModuleObject"] = itemObject(&root, m_filterMode, 0);
+    TOracleChildOrder order;
+    data["ModuleObject"] = itemObject(&root, m_filterMode, 0, order);
     return data;
 }
 
@@ -1497,7 +1716,8 @@ void TPropExplorerExporter::writeReportJsonFile(const QString &filenm, bool with
     json.append(head.data(), head.size() - 1);
     json += R"(,"ModuleObject":)";
     TJsonImages images;
-    writeItemObject(json, images, &root, m_filterMode, 0);
+    TOracleChildOrder order;
+    writeItemObject(json, images, order, &root, m_filterMode, 0);
     json += '}';
     json.commit();
 }
@@ -1518,7 +1738,8 @@ void TPropExplorerExporter::writeReportXmlFile(const QString &filenm, bool withC
     TChunkedReportFile xml(filenm);
     xml.append(document.constData(), size_t(at));
     std::string piece;
-    writeItemXml(xml, piece, &root, m_filterMode, 0, "ModuleObject", 1);
+    TOracleChildOrder order;
+    writeItemXml(xml, piece, order, &root, m_filterMode, 0, "ModuleObject", 1);
     const QByteArray foot = document.sliced(at + standInLine.size());
     xml.append(foot.constData(), size_t(foot.size()));
     xml.commit();

@@ -2,6 +2,7 @@
 
 #include "fakemodulehost.h"
 #include "model/diff/modulematch.h"
+#include "model/tree/childorder.h"
 #include "model/tree/moduledirectory.h"
 #include "model/tree/moduleobject.h"
 #include "model/tree/moduleproperty.h"
@@ -9,8 +10,11 @@
 #include "test_support.h"
 
 #include <QFile>
+#include <QStringList>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace treetest {
 
@@ -252,6 +256,51 @@ TEST_F(ModuleTree, ChildrenSortByClassThenNameOrNaturalOrder)
 
     EXPECT_LT(items->CompareTo(empno, false), 0);
     EXPECT_LT(empno->CompareTo(width, false), 0);
+}
+
+// A walk that sorts the children of many items gets each item's children in
+// the order GetAllChildObjectsSorted gives them, also where objects share
+// their run of property numbers and the run's order is looked up.
+TEST_F(ModuleTree, ChildOrderOfAWalkIsTheSortedOrder)
+{
+    TOracleModuleNode *triggers = block->AddNode(ootD2FFO_TRIGGER, D2FP_TRIGGER);
+    addObject(triggers, 30, QStringLiteral("WHEN-NEW-BLOCK-INSTANCE"));
+    addObject(triggers, 31, QStringLiteral("key-next-item"));
+    // Properties in number order, which is not their names' order; ENAME and
+    // ABC share EMPNO's run, SAL has a run of its own, the block another.
+    for (TOracleModuleObject *object : {empno, ename, addObject(items, 22, QStringLiteral("ABC"))})
+        for (const qint32 d2xp : {D2FP_HEIGHT, D2FP_X_POS, D2FP_BACK_COLOR, D2FP_Y_POS})
+            object->AddProperty(d2xp, 1);
+    TOracleModuleObject *sal = addObject(items, 23, QStringLiteral("SAL"));
+    for (const qint32 d2xp : {D2FP_Y_POS, D2FP_HEIGHT, D2FP_WIDTH})
+        sal->AddProperty(d2xp, 2);
+    block->AddProperty(D2FP_WIDTH, 5);
+    block->AddProperty(D2FP_BACK_COLOR, 5);
+
+    TOracleChildOrder order;
+    int itemsWalked = 0;
+    std::function<void(TOracleModuleBase *)> walk = [&](TOracleModuleBase *item) {
+        ++itemsWalked;
+        const QList<TOracleModuleBase *> children = item->GetAllChildObjects();
+        for (TOracleModuleBase *child : children)
+            child->SetInternalSortAdjust(7);
+        const QList<TOracleModuleBase *> sorted = order.sorted(item);
+        for (TOracleModuleBase *child : children)
+            EXPECT_EQ(child->InternalSortAdjust(), 0);
+        EXPECT_EQ(sorted, item->GetAllChildObjectsSorted()) << item->DisplayName().toStdString();
+        for (TOracleModuleBase *child : sorted)
+            walk(child);
+    };
+    // Twice: the second walk finds every run's order known.
+    for (int pass = 0; pass < 2; ++pass)
+        walk(root.get());
+    EXPECT_EQ(itemsWalked, 2 * 36);
+    const QList<TOracleModuleBase *> salChildren = order.sorted(sal);
+    QStringList names;
+    for (const TOracleModuleBase *child : salChildren)
+        names << child->DisplayName();
+    EXPECT_EQ(names, (QStringList{QStringLiteral("Height"), QStringLiteral("Name"), QStringLiteral("Width"),
+                                  QStringLiteral("Y Position")}));
 }
 
 TEST_F(ModuleTree, FlatComparison)

@@ -2,6 +2,7 @@
 
 #include "modules/explore/propexplorerexporter.h"
 
+#include "core/plsql/highlightmarkers.h"
 #include "core/tasks/joinedthread.h"
 #include "model/loader/moduleloader.h"
 #include "model/tree/moduleobject.h"
@@ -21,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -302,6 +304,71 @@ TEST_F(ExporterTest, ReportsWrittenItemByItemAreTheWholeReports)
         ASSERT_GT(rows.size(), 1000);
         EXPECT_TRUE(text.contains(rows));
     }
+}
+
+// The HTML of highlighted lines in a JSON report is HighlightMarkersToHTML's,
+// whether the report writes it straight or makes it whole: tokens, hits that
+// span tokens, blanks in a row, entities, escapes, and the texts whose ends,
+// tabs, line breaks or surrogates TextToHTML changes.
+TEST_F(ExporterTest, HighlightedLinesAreWrittenAsTheirHtml)
+{
+    loadedOrders();
+    TOracleModuleProperty *code = nullptr;
+    std::function<void(TOracleModuleBase *)> find = [&](TOracleModuleBase *item) {
+        for (TOracleModuleBase *child : item->GetAllChildObjects()) {
+            if (code)
+                return;
+            if (auto *property = dynamic_cast<TOracleModuleProperty *>(child); property && property->HasLines())
+                code = property;
+            else
+                find(child);
+        }
+    };
+    find(exporter.ModuleLoader().ModuleObject());
+    ASSERT_NE(code, nullptr);
+    // Identifier, string, operator, keyword, number, comment, token end; hits;
+    // U+16A5 is a marker that opens nothing.
+    const char16_t *const cases[] = {
+        u"\u16B3BEGIN\u16B6 \u16B0x\u16B6 \u16B2:=\u16B6 \u16B41\u16B6\u16B2;\u16B6",
+        u"\u16B3IF\u16B6  \u16B0a\u16B6   \u16B2<\u16B6 \u16B1'x&y\"z>'\u16B6",
+        u"\u16B0ab\u16A0c\u16B6 \u16B3de\u16B6\u16AF f",
+        u"x \u16A0\u16B0yy\u16B6 z",
+        u"a \u16A5 b \u16A5\u16A5 \u16A5c\u16B6",
+        u"\u16B1'a\\b\u0001c\u001F'\u16B6",
+        u"\u16B5-- caf\u00E9 \u00FC\u16A5\u00E0\u16B6 x",
+        u"\u16B0a\u16B6\u16B0b\u16B6\u16B0c",
+        u"\u16A0\u16AF",
+        u"  \u16B3END\u16B6;",
+        u"    \u16B0x\u16B6  \u16A0y\u16AF \u16B2&\u16B6",
+        u" \u0001\u16B3x\u16B6",
+        u"   ",
+        u"\t\u16B3x\u16B6",
+        u"\u16B3x\u16B6\ty",
+        u"\u16B3x\u16B6 ",
+        u"\u16B3x\u16B6\r\ny\u16B6",
+        u"\u16B5--\U0001F600\u16B6",
+        u"\u1AFE\u16B3x\u16B6",
+        u"\u0001\u16B3x\u16B6",
+    };
+    int number = int(code->Lines().size());
+    for (const char16_t *highlighted : cases) {
+        code->AddLine(QStringLiteral("line %1").arg(number), QString::fromUtf16(highlighted), number);
+        ++number;
+    }
+
+    const QString json = out(QStringLiteral("r.json"));
+    exporter.ExportTo(json);
+    const QByteArray written = testsupport::readAll(json);
+    for (const char16_t *highlighted : cases) {
+        const std::string html =
+            TJson(HighlightMarkersToHTML(QString::fromUtf16(highlighted)).toStdString()).dump(-1, ' ', false,
+                                                                                           TJson::error_handler_t::replace);
+        EXPECT_TRUE(written.contains(QByteArray::fromStdString(R"("HTML":)" + html)))
+            << html << " of " << QString::fromUtf16(highlighted).toStdString();
+    }
+    EXPECT_TRUE(written.endsWith(QByteArray::fromStdString(
+        R"(,"ModuleObject":)" +
+        exporter.GetReportData(true)["ModuleObject"].dump(-1, ' ', false, TJson::error_handler_t::replace) + "}")));
 }
 
 // Whatever has a picture's name (a folder, a file of the user's, a picture of

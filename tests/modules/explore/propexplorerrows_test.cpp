@@ -11,6 +11,7 @@
 #include "reporting/exportbuilder/exportbuilder.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <gtest/gtest.h>
 
@@ -117,6 +118,46 @@ TEST_F(ReportRows, HtmlRowsEscapeModuleTextAndListTheLinesOfMultiLineValues)
                                    "<dl class=\"mlprop\"><dt>0001:</dt><dd>begin&nbsp;</dd>\r\n"
                                    "<dt>0002:</dt><dd>&nbsp;&nbsp;a := 'x&amp;y';&nbsp;</dd>\r\n"
                                    "<dt>0003:</dt><dd>end;&nbsp;</dd>\r\n</dl>\r\n"));
+}
+
+// A multi-line value in HTML rows lists its lines numbered and escaped as
+// TextToHTML escapes them, whether the row writes it straight or through a
+// token with options; the row after it has its own value.
+TEST(ReportRowsHtml, MultiLineValuesListTheirLinesEscapedAndTheNextRowHasItsOwnValue)
+{
+    treetest::loadMetadata11g(true);
+    const QStringList lines = {QStringLiteral("begin"),
+                               QStringLiteral("  lead"),
+                               QStringLiteral("trail "),
+                               QStringLiteral("a\tb"),
+                               QStringLiteral("x&<>\"y"),
+                               QString::fromUtf16(u"Gr\u00FC\u00DFe \u20AC"),
+                               QString(),
+                               QString::fromUtf16(u"\u1AFEz"),
+                               QStringLiteral("end;")};
+    FakeModuleHost host;
+    host.extractLines = true;
+    host.statuses[{2, D2FP_TRG_TXT}] = opctChanged;
+    host.statuses[{2, D2FP_NAME}] = opctChanged;
+    TOracleModuleFile file(&host, 1);
+    TOracleModuleObject *trigger = file.AddNode(ootD2FFO_TRIGGER, D2FP_TRIGGER)->AddObject(2);
+    trigger->AddProperty(D2FP_TRG_TXT, lines.join(QLatin1Char('\n')));
+    trigger->AddProperty(D2FP_NAME, QStringLiteral("T<1>"));
+
+    QString listed = QStringLiteral("<dl class=\"mlprop\">");
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        listed += QStringLiteral("<dt>%1:</dt><dd>").arg(i + 1, 4, 10, QLatin1Char('0')) + TextToHTML(lines.at(i)) +
+                  QStringLiteral("&nbsp;</dd>\r\n");
+    listed += QStringLiteral("</dl>");
+    for (const QString &row : {QStringLiteral("{#ROWCLASS}:{#PROPVAL}\r\n"),
+                               QStringLiteral("{#ROWCLASS}:{#PROPVAL NULLVALUE=-}\r\n")}) {
+        TExportBuilder builder;
+        builder.AddTextPart(QStringLiteral("CONTENTROW"), row);
+        PropExplorerAddRows(builder, &file, efmChangedPropsOnly, true);
+        EXPECT_TRUE(builder.GetText().endsWith(QStringLiteral("prop:") + listed +
+                                               QStringLiteral("\r\nprop:T&lt;1&gt;\r\n")))
+            << row.toStdString() << " gives " << builder.GetText().toStdString();
+    }
 }
 
 // Tokens with options next to plain ones in HTML rows: each takes its own
