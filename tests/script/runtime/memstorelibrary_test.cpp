@@ -3,7 +3,9 @@
 
 #include "script/runtime/memstore/memstore.h"
 
+#include <QDate>
 #include <QFile>
+#include <QStringList>
 
 using datalibtest::DataLibraryTest;
 
@@ -249,6 +251,102 @@ TEST(MemStore, CsvRoundTripsQuotedFieldsAndReadsItsEdgeCases)
                      QStringLiteral("Separator must not be empty"));
     expectTableError([&] { kept->CSVText(true, QStringLiteral(","), QString()); }, QStringLiteral("Separator must not be empty"));
     EXPECT_EQ(rowsOf(*kept), QStringList{QStringLiteral("1")});
+}
+
+// Values of every kind a script stores, each with the kind it must read back as.
+const QList<QVariant> &valuesOfEveryKind()
+{
+    static const QList<QVariant> values{
+        QVariant(),
+        TMemStore::nullValue(),
+        QVariant(QStringLiteral("text \u00e4")),
+        QVariant(QString()),
+        QVariant(int(-7)),
+        QVariant(uint(4000000000u)),
+        QVariant(qint64(1) << 40),
+        QVariant(quint64(18000000000000000000ull)),
+        QVariant(2.5),
+        QVariant(true),
+        QVariant(false),
+        QVariant(QDate(2024, 2, 29)),
+        QVariant(QStringList{QStringLiteral("a"), QStringLiteral("b")}),
+    };
+    return values;
+}
+
+void expectSameValue(const QVariant &got, const QVariant &expected, const std::string &where)
+{
+    EXPECT_EQ(got.isValid(), expected.isValid()) << where;
+    EXPECT_EQ(got.typeId(), expected.typeId()) << where;
+    EXPECT_EQ(got, expected) << where;
+}
+
+// Every value keeps its kind and value through each way cells move, within the
+// table and into another one.
+TEST(MemStoreCells, ValuesKeepTheirKindThroughEveryMove)
+{
+    const QList<QVariant> &values = valuesOfEveryKind();
+    const int n = int(values.size());
+    auto t = table({QStringLiteral("v"), QStringLiteral("i")}, {});
+    for (int i = 0; i < n; ++i)
+        t->AddRow({values[i], i});
+    const auto expectRows = [&](const TMemStore &table, const std::string &step) {
+        ASSERT_EQ(table.RowCount(), n) << step;
+        for (int r = 0; r < n; ++r) {
+            const int i = table.GetCell(r, 1).toInt();
+            expectSameValue(table.GetCell(r, 0), values[i], step + " row " + std::to_string(r));
+        }
+    };
+    expectRows(*t, "added");
+    t->SortRows(1, stNumeric, sdDescending);
+    expectRows(*t, "sorted");
+    t->InsertColumn(0, QStringLiteral("x"));
+    t->DeleteColumn(0);
+    expectRows(*t, "column inserted and deleted");
+    t->InsertRow(0, {});
+    t->DeleteRow(1);
+    expectRows(*t, "row inserted as a copy of the next, which was deleted");
+    for (int r = 0; r + 1 < n; r += 2)
+        t->SwapRow(r, r + 1);
+    expectRows(*t, "swapped");
+    expectRows(*t->ExtractRows(0, n - 1), "extracted");
+    auto other = table({QStringLiteral("v"), QStringLiteral("i")}, {});
+    other->AddRowsFromSource(t.get(), 0, n - 1);
+    t->Clear();
+    expectRows(*other, "copied to another table that outlives the source");
+    other->CopyCells(0, 0, 1, n - 1, 0, 0);
+    expectRows(*other, "block copied onto itself");
+    for (int r = 0; r < n; ++r)
+        EXPECT_EQ(other->LookupRow(0, other->GetCell(r, 0)), other->LookupRow(0, values[other->GetCell(r, 1).toInt()]))
+            << r;
+}
+
+// Texts written over again and again, some of them shared by a copied row, read
+// back as last written, as does every value beside them.
+TEST(MemStoreCells, TextsReadBackAfterManyRewrites)
+{
+    auto t = table({QStringLiteral("a"), QStringLiteral("b")}, {});
+    const int rows = 200;
+    for (int r = 0; r < rows; ++r)
+        t->AddRow({QStringLiteral("first %1").arg(r), QVariant(QDate(2000, 1, 1).addDays(r))});
+    const QString filler(500, QLatin1Char('x'));
+    for (int round = 0; round < 20; ++round) {
+        for (int r = 0; r < rows; ++r) {
+            t->SetCell(r, 0, QStringLiteral("%1 %2 %3").arg(round).arg(r).arg(filler));
+            // Values kept aside are given up and taken again as the cell changes kind.
+            t->SetCell(r, 1, round % 2 ? QVariant(QStringLiteral("b%1").arg(r)) : QVariant(QDate(2000, 1, 1).addDays(r)));
+        }
+        t->CopyRow(0, rows - 1); // the last row shares the first row's text
+    }
+    t->SetCell(0, 0, QStringLiteral("changed"));
+    for (int r = 0; r < rows; ++r) {
+        const int from = r == rows - 1 ? 0 : r;
+        const QString expected = r == 0 ? QStringLiteral("changed") : QStringLiteral("19 %1 %2").arg(from).arg(filler);
+        EXPECT_EQ(t->GetCell(r, 0).toString(), expected) << r;
+        EXPECT_EQ(t->GetCell(r, 1), QVariant(QStringLiteral("b%1").arg(from))) << r;
+    }
+    const QString csv = t->CSVText(false, QStringLiteral(","), QStringLiteral("\n"));
+    EXPECT_TRUE(csv.startsWith(QStringLiteral("changed,b0\n19 1 ")));
 }
 
 TEST_F(DataLibraryTest, ScriptsBuildSortSaveAndLoadTables)

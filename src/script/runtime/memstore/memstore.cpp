@@ -14,9 +14,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <numeric>
 #include <optional>
+#include <string_view>
 #include <variant>
 
 namespace {
@@ -50,23 +52,6 @@ QString asciiUpper(QString s)
     return s;
 }
 
-// Compares by UTF-16 code units with a to z folded to upper case; a text
-// that is a prefix of the other sorts first.
-int compareAsciiUpper(const QString &a, const QString &b)
-{
-    const auto fold = [](char16_t c) { return c >= u'a' && c <= u'z' ? char16_t(c - 32) : c; };
-    const qsizetype n = std::min(a.size(), b.size());
-    const QChar *x = a.constData();
-    const QChar *y = b.constData();
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t cx = fold(x[i].unicode());
-        const char16_t cy = fold(y[i].unicode());
-        if (cx != cy)
-            return cx < cy ? -1 : 1;
-    }
-    return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
-}
-
 QString cellText(const QVariant &v)
 {
     return script::variantToString(v);
@@ -82,9 +67,9 @@ using Number = std::variant<qint64, double>;
                             QStringLiteral("EVariantError"));
 }
 
-std::optional<Number> parseNumber(const QString &text)
+std::optional<Number> parseNumber(QStringView text)
 {
-    const QString t = text.trimmed();
+    const QStringView t = text.trimmed();
     bool ok = false;
     const qint64 i = t.toLongLong(&ok);
     if (ok)
@@ -154,7 +139,181 @@ bool valuesEqual(const QVariant &a, const QVariant &b)
     return cellText(a) == cellText(b);
 }
 
+// The values a cell holds in itself, as their meta type's bytes.
+bool isPlainKind(int typeId)
+{
+    switch (typeId) {
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double: return true;
+    default: return false;
+    }
+}
+
+// Past this many unused units the text buffer is rebuilt from the cells once
+// they are half of it.
+constexpr std::size_t deadTextLimit = std::size_t(1) << 16;
+
 } // namespace
+
+// ---- cells
+
+QVariant TMemStore::valueOf(const Cell &c) const
+{
+    switch (c.kind) {
+    case Cell::Null: return nullValue();
+    case Cell::Text: return textOf(c).toString();
+    case Cell::Plain: return QVariant(QMetaType(c.typeId), &c.bits);
+    case Cell::Boxed: return fBoxed[std::size_t(c.bits)];
+    case Cell::Unassigned:
+    default: return QVariant();
+    }
+}
+
+QStringView TMemStore::textOf(const Cell &c) const
+{
+    return c.size == 0 ? QStringView() : QStringView(fText.data() + c.bits, qsizetype(c.size));
+}
+
+QString TMemStore::cellString(const Cell &c) const
+{
+    return c.kind == Cell::Text ? textOf(c).toString() : cellText(valueOf(c));
+}
+
+bool TMemStore::cellEquals(const Cell &c, const QVariant &value) const
+{
+    if (c.kind != Cell::Text)
+        return valuesEqual(valueOf(c), value);
+    // As valuesEqual does for a text, without making one.
+    if (isUnassigned(value) || isNull(value))
+        return false;
+    if (isNumberKind(value)) {
+        if (std::optional<Number> n = parseNumber(textOf(c)))
+            return compareNumbers(*n, toNumber(value)) == 0;
+        return false;
+    }
+    return textOf(c) == cellText(value);
+}
+
+void TMemStore::release(Cell &c)
+{
+    if (c.kind == Cell::Text) {
+        fDeadText += c.size;
+    } else if (c.kind == Cell::Boxed) {
+        fBoxed[std::size_t(c.bits)] = QVariant();
+        fFreeBoxes.push_back(std::uint32_t(c.bits));
+    }
+    c = Cell();
+}
+
+std::uint64_t TMemStore::appendText(QStringView text)
+{
+    if (fDeadText > deadTextLimit && fDeadText * 2 > fText.size())
+        compactText();
+    const std::uint64_t at = fText.size();
+    fText.insert(fText.end(), text.utf16(), text.utf16() + text.size());
+    return at;
+}
+
+void TMemStore::compactText()
+{
+    std::vector<char16_t> kept;
+    kept.reserve(fText.size() - std::min(fDeadText, fText.size()));
+    for (Cell &c : fcells) {
+        if (c.kind != Cell::Text || c.size == 0)
+            continue;
+        const char16_t *from = fText.data() + c.bits;
+        c.bits = kept.size();
+        kept.insert(kept.end(), from, from + c.size);
+    }
+    fText.swap(kept);
+    fDeadText = 0;
+}
+
+void TMemStore::assignText(Cell &c, QStringView text)
+{
+    release(c);
+    c.kind = Cell::Text;
+    c.size = std::uint32_t(text.size());
+    c.bits = text.isEmpty() ? 0 : appendText(text);
+}
+
+void TMemStore::assign(Cell &c, const QVariant &value)
+{
+    const int typeId = value.typeId();
+    if (typeId == QMetaType::QString) {
+        // The value may be this cell's own: its text is taken before the cell lets it go.
+        const QString text = value.toString();
+        assignText(c, text);
+        return;
+    }
+    release(c);
+    if (!value.isValid())
+        return;
+    if (typeId == QMetaType::Nullptr) {
+        c.kind = Cell::Null;
+    } else if (isPlainKind(typeId)) {
+        c.kind = Cell::Plain;
+        c.typeId = std::uint16_t(typeId);
+        std::memcpy(&c.bits, value.constData(), std::size_t(value.metaType().sizeOf()));
+    } else {
+        c.kind = Cell::Boxed;
+        if (fFreeBoxes.empty()) {
+            c.bits = fBoxed.size();
+            fBoxed.push_back(value);
+        } else {
+            c.bits = fFreeBoxes.back();
+            fFreeBoxes.pop_back();
+            fBoxed[std::size_t(c.bits)] = value;
+        }
+    }
+}
+
+void TMemStore::assignCopy(Cell &c, const TMemStore &src, const Cell &from)
+{
+    if (&c == &from)
+        return;
+    if (from.kind == Cell::Text) {
+        if (&src == this) {
+            // Within the table the copy shares the text's range.
+            const Cell shared = from;
+            release(c);
+            c = shared;
+            return;
+        }
+        assignText(c, src.textOf(from));
+        return;
+    }
+    if (from.kind == Cell::Boxed) {
+        const QVariant value = src.fBoxed[std::size_t(from.bits)];
+        assign(c, value);
+        return;
+    }
+    const Cell plain = from;
+    release(c);
+    c = plain;
+}
+
+void TMemStore::truncateRows(int count)
+{
+    const std::size_t keep = std::size_t(count) * fColumns.size();
+    if (count == 0) {
+        std::vector<Cell>().swap(fcells);
+        std::vector<char16_t>().swap(fText);
+        std::vector<QVariant>().swap(fBoxed);
+        std::vector<std::uint32_t>().swap(fFreeBoxes);
+        fDeadText = 0;
+        fRowCount = 0;
+        return;
+    }
+    for (std::size_t i = keep; i < fcells.size(); ++i)
+        release(fcells[i]);
+    fcells.resize(keep);
+    fRowCount = count;
+}
 
 // ---- columns
 
@@ -162,7 +321,7 @@ void TMemStoreColumn::ClearValues()
 {
     const int k = Column();
     for (int r = 0; r < fOwner->RowCount(); ++r)
-        fOwner->cell(r, k) = TMemStore::nullValue();
+        fOwner->setCell(r, k, TMemStore::nullValue());
 }
 
 QVariant TMemStoreColumn::GetRow(int row) const
@@ -239,12 +398,15 @@ TMemStoreColumn &TMemStore::InsertColumn(int idx, const QString &name)
     const std::size_t rows = std::size_t(fRowCount);
     script::RequireHeldElements(qint64(rows * std::size_t(c + 1)));
     fcells.resize(rows * std::size_t(c + 1));
+    // Cells are moved as they are: each slot is written once more below.
     for (std::size_t r = rows; r-- > 0;) {
         for (int k = c; k-- > 0;) {
             const std::size_t to = r * std::size_t(c + 1) + std::size_t(k >= idx ? k + 1 : k);
-            fcells[to] = std::move(fcells[r * std::size_t(c) + std::size_t(k)]);
+            fcells[to] = fcells[r * std::size_t(c) + std::size_t(k)];
         }
-        fcells[r * std::size_t(c + 1) + std::size_t(idx)] = nullValue();
+        Cell null;
+        null.kind = Cell::Null;
+        fcells[r * std::size_t(c + 1) + std::size_t(idx)] = null;
     }
     fColumns.insert(fColumns.begin() + idx, std::make_unique<TMemStoreColumn>(this, name));
     return *fColumns[std::size_t(idx)];
@@ -255,14 +417,17 @@ void TMemStore::DeleteColumn(const QVariant &col)
     const int k = ResolveColumn(col);
     const int c = ColumnCount();
     const std::size_t rows = std::size_t(fRowCount);
+    for (std::size_t r = 0; r < rows; ++r)
+        release(fcells[r * std::size_t(c) + std::size_t(k)]);
     for (std::size_t r = 0; r < rows; ++r) {
         for (int j = 0; j < c; ++j) {
             if (j == k)
                 continue;
             const std::size_t to = r * std::size_t(c - 1) + std::size_t(j > k ? j - 1 : j);
-            fcells[to] = std::move(fcells[r * std::size_t(c) + std::size_t(j)]);
+            fcells[to] = fcells[r * std::size_t(c) + std::size_t(j)];
         }
     }
+    // The slots past the new end hold moved cells: dropped without releasing.
     fcells.resize(rows * std::size_t(c - 1));
     fColumns.erase(fColumns.begin() + k);
 }
@@ -295,9 +460,8 @@ void TMemStore::SetRowCount(int count)
 {
     if (count < 0)
         throw EMemStore(RowOutOfRange);
-    if (count == 0) {
-        std::vector<QVariant>().swap(fcells);
-        fRowCount = 0;
+    if (count <= fRowCount) {
+        truncateRows(count);
         return;
     }
     // A size beyond the script host's limits is refused before any memory is
@@ -337,7 +501,7 @@ int TMemStore::AddRow(const QVariantList &values)
     const int row = fRowCount;
     SetRowCount(row + 1);
     for (int c = 0; c < values.size(); ++c)
-        cell(row, c) = values.at(c);
+        setCell(row, c, values.at(c));
     return row;
 }
 
@@ -378,12 +542,17 @@ int TMemStore::InsertRow(int row, const QVariantList &values)
     SetRowCount(fRowCount + 1);
     // Every row from row on moves down one; the inserted row starts as a copy
     // of the row now below it.
-    for (int r = fRowCount - 1; r > row; --r) {
-        for (int k = 0; k < c; ++k)
-            cell(r, k) = cell(r - 1, k);
+    if (fRowCount - 1 > row)
+        std::memmove(static_cast<void *>(&fcells[index(row + 1, 0)]), &fcells[index(row, 0)],
+                     std::size_t(fRowCount - 1 - row) * std::size_t(c) * sizeof(Cell));
+    for (int k = 0; k < c; ++k) {
+        Cell &slot = fcells[index(row, k)];
+        slot = Cell(); // moved down: the row below owns it now
+        if (k < values.size())
+            assign(slot, values.at(k));
+        else if (row + 1 < fRowCount)
+            assignCopy(slot, *this, fcells[index(row + 1, k)]);
     }
-    for (int k = 0; k < values.size(); ++k)
-        cell(row, k) = values.at(k);
     return row;
 }
 
@@ -400,18 +569,22 @@ void TMemStore::CopyRowFromSource(const TMemStore *src, int srcrow, int dstrow)
     if (src == this && srcrow == dstrow)
         return;
     for (int k = 0; k < src->ColumnCount(); ++k)
-        cell(dstrow, k) = src->cell(srcrow, k);
+        assignCopy(fcells[index(dstrow, k)], *src, src->fcells[src->index(srcrow, k)]);
 }
 
 void TMemStore::DeleteRow(int row)
 {
     checkRow(row);
     const int c = ColumnCount();
-    for (int r = row; r + 1 < fRowCount; ++r) {
-        for (int k = 0; k < c; ++k)
-            cell(r, k) = std::move(cell(r + 1, k));
-    }
-    SetRowCount(fRowCount - 1);
+    for (int k = 0; k < c; ++k)
+        release(fcells[index(row, k)]);
+    if (row + 1 < fRowCount)
+        std::memmove(static_cast<void *>(&fcells[index(row, 0)]), &fcells[index(row + 1, 0)],
+                     std::size_t(fRowCount - 1 - row) * std::size_t(c) * sizeof(Cell));
+    // The last row moved up: its old slots are dropped without releasing.
+    for (int k = 0; k < c; ++k)
+        fcells[index(fRowCount - 1, k)] = Cell();
+    truncateRows(fRowCount - 1);
 }
 
 std::unique_ptr<TMemStore> TMemStore::ExtractRows(int toprow, int bottomrow) const
@@ -424,7 +597,7 @@ void TMemStore::SwapRow(int r1, int r2)
     checkRow(r1);
     checkRow(r2);
     for (int k = 0; k < ColumnCount(); ++k)
-        std::swap(cell(r1, k), cell(r2, k));
+        std::swap(fcells[index(r1, k)], fcells[index(r2, k)]);
 }
 
 void TMemStore::SortRows(const QVariant &col, TMemStoreSortType sorttype, TMemStoreDirection direction)
@@ -446,8 +619,16 @@ void TMemStore::SortRows(const QVariant &col, TMemStoreSortType sorttype, TMemSt
     case stNumeric: {
         std::vector<Number> keys;
         keys.reserve(order.size());
-        for (int r = 0; r < fRowCount; ++r)
-            keys.push_back(toNumber(cell(r, k)));
+        for (int r = 0; r < fRowCount; ++r) {
+            const Cell &c = fcells[index(r, k)];
+            if (c.kind != Cell::Text) {
+                keys.push_back(toNumber(valueOf(c)));
+            } else if (std::optional<Number> n = parseNumber(textOf(c))) {
+                keys.push_back(*n);
+            } else {
+                conversionError(QStringLiteral("Double"));
+            }
+        }
         sortBy(std::move(keys), compareNumbers);
         break;
     }
@@ -455,27 +636,52 @@ void TMemStore::SortRows(const QVariant &col, TMemStoreSortType sorttype, TMemSt
         std::vector<QString> keys;
         keys.reserve(order.size());
         for (int r = 0; r < fRowCount; ++r)
-            keys.push_back(cellText(cell(r, k)));
+            keys.push_back(cellString(fcells[index(r, k)]));
         sortBy(std::move(keys), [](const QString &a, const QString &b) { return StringCollection->CompareStrNat(a, b); });
         break;
     }
     case stString:
     default: {
-        std::vector<QString> keys;
+        // The keys' texts, a to z folded to upper case, are copied next to each other:
+        // the sort then reads a few megabytes rather than the whole table's text, and
+        // compares plain code units; a text that is a prefix of another sorts first.
+        std::vector<QStringView> texts;
+        texts.reserve(order.size());
+        std::vector<QString> made;
+        std::size_t total = 0;
+        for (int r = 0; r < fRowCount; ++r) {
+            const Cell &c = fcells[index(r, k)];
+            if (c.kind == Cell::Text) {
+                texts.push_back(textOf(c));
+            } else {
+                // A QString's characters stay where they are when the vector grows.
+                made.push_back(cellText(valueOf(c)));
+                texts.push_back(made.back());
+            }
+            total += std::size_t(texts.back().size());
+        }
+        std::vector<char16_t> folded(total);
+        std::vector<std::u16string_view> keys;
         keys.reserve(order.size());
-        for (int r = 0; r < fRowCount; ++r)
-            keys.push_back(cellText(cell(r, k)));
-        sortBy(std::move(keys), compareAsciiUpper);
+        std::size_t at = 0;
+        for (QStringView text : texts) {
+            char16_t *out = folded.data() + at;
+            const char16_t *in = text.utf16();
+            for (qsizetype i = 0; i < text.size(); ++i)
+                out[i] = in[i] >= u'a' && in[i] <= u'z' ? char16_t(in[i] - 32) : in[i];
+            keys.emplace_back(out, std::size_t(text.size()));
+            at += std::size_t(text.size());
+        }
+        std::vector<QStringView>().swap(texts);
+        sortBy(std::move(keys), [](std::u16string_view a, std::u16string_view b) { return a.compare(b); });
         break;
     }
     }
     // Move whole rows into their new order.
     const std::size_t c = fColumns.size();
-    std::vector<QVariant> sorted;
-    sorted.reserve(fcells.capacity());
+    std::vector<Cell> sorted(fcells.size());
     for (std::size_t r = 0; r < order.size(); ++r) {
-        for (std::size_t j = 0; j < c; ++j)
-            sorted.push_back(std::move(fcells[std::size_t(order[r]) * c + j]));
+        std::memcpy(static_cast<void *>(&sorted[r * c]), &fcells[std::size_t(order[r]) * c], c * sizeof(Cell));
     }
     fcells.swap(sorted);
 }
@@ -495,7 +701,7 @@ QList<std::pair<QString, qint64>> TMemStore::RowsToStrings(const QVariant &colst
             tag = std::holds_alternative<qint64>(n) ? qint64(qint32(std::get<qint64>(n)))
                                                     : qint64(qint32(std::llround(std::get<double>(n))));
         }
-        entries.append({cellText(cell(r, s)), tag});
+        entries.append({cellString(fcells[index(r, s)]), tag});
     }
     return entries;
 }
@@ -505,7 +711,7 @@ int TMemStore::LookupRow(int col, const QVariant &value) const
     if (col < 0 || col >= ColumnCount())
         throw EMemStore(ColumnOutOfRange);
     for (int r = 0; r < fRowCount; ++r) {
-        if (valuesEqual(cell(r, col), value))
+        if (cellEquals(fcells[index(r, col)], value))
             return r;
     }
     return -1;
@@ -525,7 +731,7 @@ std::unique_ptr<TMemStore> TMemStore::LookupRows(const QVariant &col, const QVar
     for (const auto &column : fColumns)
         table->AddColumn(column->Name());
     for (int r = 0; r < fRowCount; ++r) {
-        if (valuesEqual(cell(r, k), value))
+        if (cellEquals(fcells[index(r, k)], value))
             table->CopyRowFromSource(this, r, table->RowCount());
     }
     return table;
@@ -536,7 +742,7 @@ int TMemStore::LookupRowsCount(const QVariant &col, const QVariant &value) const
     const int k = ResolveColumn(col);
     int count = 0;
     for (int r = 0; r < fRowCount; ++r)
-        count += valuesEqual(cell(r, k), value) ? 1 : 0;
+        count += cellEquals(fcells[index(r, k)], value) ? 1 : 0;
     return count;
 }
 
@@ -559,7 +765,7 @@ std::unique_ptr<TMemStore> TMemStore::ExtractCells(const QVariant &leftcol, int 
     for (int c = l; c <= r; ++c) {
         table->AddColumn(fColumns[std::size_t(c)]->Name());
         for (int row = 0; row < rows; ++row)
-            table->cell(row, c - l) = cell(toprow + row, c);
+            table->assignCopy(table->fcells[table->index(row, c - l)], *this, fcells[index(toprow + row, c)]);
     }
     return table;
 }
@@ -594,7 +800,7 @@ void TMemStore::CopyCellsFromSource(const TMemStore *src, const QVariant &srclef
     std::size_t i = 0;
     for (int s = srctoprow; s <= srcbottomrow; ++s) {
         for (int c = b; c <= e; ++c)
-            cell(dstrow + s - srctoprow, a + c - b) = std::move(block[i++]);
+            setCell(dstrow + s - srctoprow, a + c - b, block[i++]);
     }
 }
 
@@ -613,7 +819,7 @@ QVariant TMemStore::GetCell(int row, const QVariant &column) const
 void TMemStore::SetCell(int row, const QVariant &column, const QVariant &value)
 {
     checkRow(row);
-    cell(row, ResolveColumn(column)) = value;
+    setCell(row, ResolveColumn(column), value);
 }
 
 // ---- CSV
@@ -643,7 +849,7 @@ void checkSeparators(const QString &separator, const QString &lineSeparator)
         throw EMemStore(QStringLiteral("Separator must not be empty"));
 }
 
-void appendField(QString &out, const QString &text, const QString &separator, const QString &lineSeparator)
+void appendField(QString &out, QStringView text, const QString &separator, const QString &lineSeparator)
 {
     // A field with a quote, a line break or the first character of either
     // separator is quoted: with a separator of several characters, "|" before
@@ -673,6 +879,10 @@ QString TMemStore::CSVText(bool includeHeaders, const QString &separator, const 
     checkSeparators(separator, lineSeparator);
     QString out;
     const int c = ColumnCount();
+    // Room for the texts, the separators and a little quoting, so that the text is not
+    // copied again and again as it grows.
+    out.reserve(qsizetype(fText.size() - std::min(fDeadText, fText.size()))
+                + qsizetype(fRowCount + 1) * (qsizetype(c) * (separator.size() + 8) + lineSeparator.size()));
     if (includeHeaders) {
         for (int k = 0; k < c; ++k) {
             if (k > 0)
@@ -685,7 +895,11 @@ QString TMemStore::CSVText(bool includeHeaders, const QString &separator, const 
         for (int k = 0; k < c; ++k) {
             if (k > 0)
                 out += separator;
-            appendField(out, cellText(cell(r, k)), separator, lineSeparator);
+            const Cell &cell = fcells[index(r, k)];
+            if (cell.kind == Cell::Text)
+                appendField(out, textOf(cell), separator, lineSeparator);
+            else
+                appendField(out, cellText(valueOf(cell)), separator, lineSeparator);
         }
         out += lineSeparator;
     }
@@ -753,21 +967,23 @@ void TMemStore::LoadCSVText(const QString &text, bool headersFirstLine, const QS
     // Room for every line's row at once, so that reading does not regrow the array.
     const qsizetype lines = (lfToo ? all.count(QLatin1Char('\n')) : all.count(lineSeparator)) + 1;
     bool reserved = false;
-    const auto storeField = [&](QString field) {
+    const auto storeField = [&](QStringView field) {
         fieldSeen = true;
         if (header) {
-            AddColumn(std::move(field));
+            AddColumn(field.toString());
             return;
         }
         while (i >= ColumnCount())
             AddColumn(QString::number(ColumnCount() + 1));
         if (!reserved) {
             fcells.reserve(std::size_t(lines) * fColumns.size());
+            // The fields' texts take at most the file's.
+            fText.reserve(std::size_t(n));
             reserved = true;
         }
         if (r >= fRowCount)
             SetRowCount(r + 1);
-        cell(r, i) = std::move(field);
+        assignText(fcells[index(r, i)], field);
     };
     while (p < n) {
         if (all.at(p) == sep0 && all.sliced(p).startsWith(separator)) {
@@ -810,12 +1026,12 @@ void TMemStore::LoadCSVText(const QString &text, bool headersFirstLine, const QS
             }
             p = q;
             if (!field.isEmpty())
-                storeField(std::move(field));
+                storeField(field);
         } else {
             qsizetype q = p;
             while (q < n && !(all.at(q) == sep0 && all.sliced(q).startsWith(separator)) && !lineEndAt(q))
                 ++q;
-            storeField(all.sliced(p, q - p).toString());
+            storeField(all.sliced(p, q - p));
             p = q;
         }
     }

@@ -1,7 +1,11 @@
 #pragma once
 
 // A small in-memory table for scripts: named columns and rows of variant
-// cells in one row-major array. Three kinds of missing value stay apart:
+// cells in one row-major array. A cell is 16 bytes: texts live in one UTF-16
+// buffer of the table and the cell holds where; numbers and booleans are held
+// in the cell itself; only values of other kinds are kept as QVariants aside.
+// Loading a file then takes no allocation per cell, and sorting moves cells
+// of 16 bytes. Three kinds of missing value stay apart:
 // cells of added rows are Unassigned (an invalid QVariant), cells a new column
 // gives the existing rows are Null (a QVariant holding nullptr), and a lookup
 // that finds nothing returns Null.
@@ -11,9 +15,11 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 #include <QVariant>
 #include <QVariantList>
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -128,9 +134,8 @@ public:
 
     QVariant GetCell(int row, const QVariant &column) const;
     void SetCell(int row, const QVariant &column, const QVariant &value);
-    // The cell by index, unchecked: callers have checked row and column.
-    const QVariant &cell(int row, int column) const { return fcells[index(row, column)]; }
-    QVariant &cell(int row, int column) { return fcells[index(row, column)]; }
+    // The cell's value by index, unchecked: callers have checked row and column.
+    QVariant cell(int row, int column) const { return valueOf(fcells[index(row, column)]); }
 
     int RowCount() const { return fRowCount; }
     void SetRowCount(int count);
@@ -138,11 +143,50 @@ public:
     void SetColumnCount(int count);
 
 private:
+    friend class TMemStoreColumn;
+
+    // One cell. A zeroed cell is Unassigned. A text cell owns its range of the
+    // text buffer unless it was copied within the table: then both share it.
+    struct Cell
+    {
+        enum Kind : std::uint16_t { Unassigned, Null, Text, Plain, Boxed };
+        std::uint64_t bits = 0; // Text: offset; Plain: the value's bytes; Boxed: slot
+        std::uint32_t size = 0; // Text: length in UTF-16 units
+        std::uint16_t kind = Unassigned;
+        std::uint16_t typeId = 0; // Plain: the value's meta type
+    };
+    static_assert(sizeof(Cell) == 16);
+
     std::size_t index(int row, int column) const { return std::size_t(row) * fColumns.size() + std::size_t(column); }
     void checkRow(int row) const;
     void checkSource(const TMemStore *src) const;
 
-    std::vector<QVariant> fcells;
+    QVariant valueOf(const Cell &c) const;
+    QStringView textOf(const Cell &c) const;
+    // The text a cell shows, as the script's string conversion gives it.
+    QString cellString(const Cell &c) const;
+    bool cellEquals(const Cell &c, const QVariant &value) const;
+    // Gives up what the cell holds, leaving it Unassigned.
+    void release(Cell &c);
+    // Replaces the cell's value; the cell must be one of this table's.
+    void assign(Cell &c, const QVariant &value);
+    void assignText(Cell &c, QStringView text);
+    // Replaces the cell's value by a copy of src's cell from.
+    void assignCopy(Cell &c, const TMemStore &src, const Cell &from);
+    void setCell(int row, int column, const QVariant &value) { assign(fcells[index(row, column)], value); }
+    // Appends text to the buffer, first dropping the ranges no cell uses when
+    // they have grown to half of it.
+    std::uint64_t appendText(QStringView text);
+    void compactText();
+    // Drops every cell from row count on (releasing them) and every text and
+    // boxed value once no row is left.
+    void truncateRows(int count);
+
+    std::vector<Cell> fcells;
+    std::vector<char16_t> fText;
+    std::size_t fDeadText = 0; // units of fText no cell may use any more
+    std::vector<QVariant> fBoxed;
+    std::vector<std::uint32_t> fFreeBoxes;
     int fRowCount = 0;
     std::vector<std::unique_ptr<TMemStoreColumn>> fColumns;
 };
