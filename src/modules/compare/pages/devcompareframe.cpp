@@ -321,9 +321,11 @@ void TFrameDevCompare::createLayout()
     // A file's rows made when first needed take the filter like every other row.
     connect(m_model, &TDevCompareTreeModel::rowsFetched, this, [this](const QModelIndex &parent) {
         // The rows are new, none hidden yet: only those the filter hides are told.
-        if (m_module)
+        if (m_module) {
+            const bool hidden = rowHidden(parent);
             for (int r = 0; r < m_model->rowCount(parent); ++r)
-                applyFilterTo(m_model->index(r, 0, parent), true);
+                applyFilterTo(m_model->index(r, 0, parent), true, hidden);
+        }
         if (const auto *file = dynamic_cast<const TOracleModuleComparerFile *>(m_model->nodeAt(parent)))
             if (file->IsMarkedChangedOnDisk())
                 showChangedOnDisk(file->ChangedOnDiskFile());
@@ -807,15 +809,17 @@ void TFrameDevCompare::setFilterMode(TOraclePropertyFilterMode mode)
     applyFilter();
 }
 
-void TFrameDevCompare::applyFilterTo(const QModelIndex &index, bool newRows)
+void TFrameDevCompare::applyFilterTo(const QModelIndex &index, bool newRows, bool underHidden)
 {
+    // The view keeps a persistent index for each hidden row, and every insertion or
+    // removal of rows walks through them all: a row below a hidden one is hidden with
+    // it and is not marked itself. New rows, which are all shown, are told only when
+    // they are hidden.
+    const bool hide = index.isValid() && !underHidden && !m_module->FilterObject(m_model->nodeAt(index));
     for (int r = 0; r < m_model->rowCount(index); ++r)
-        applyFilterTo(m_model->index(r, 0, index), newRows);
+        applyFilterTo(m_model->index(r, 0, index), newRows, underHidden || hide);
     if (!index.isValid())
         return;
-    // The view keeps a persistent index for each row it is told about: new rows, which
-    // are all shown, are told only when they are hidden.
-    const bool hide = !m_module->FilterObject(m_model->nodeAt(index));
     if (hide || !newRows)
         m_tree->setRowHidden(index.row(), index.parent(), hide);
 }
@@ -1084,7 +1088,7 @@ void TFrameDevCompare::engineChanged(TOracleModuleComparerBase *cmp, TOracleModu
             if (added.isValid()) {
                 m_tree->expand(parentIndex);
                 m_tree->expandRecursively(added);
-                applyFilterTo(added);
+                applyFilterTo(added, false, rowHidden(parentIndex));
             }
         }
     }

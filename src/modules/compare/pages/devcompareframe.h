@@ -221,8 +221,9 @@ private:
     void updateActions();
     void postUpdateActions();
     void applyFilter();
-    // newRows: the rows were just made, none is hidden yet.
-    void applyFilterTo(const QModelIndex &index, bool newRows = false);
+    // newRows: the rows were just made, none is hidden yet; underHidden: a row above
+    // index is hidden.
+    void applyFilterTo(const QModelIndex &index, bool newRows = false, bool underHidden = false);
     void focusChanged();
     void showRow(const QModelIndex &index);
     void engineChanged(TOracleModuleComparerBase *cmp, TOracleModuleBase *item, TOracleModuleComparerChange changetype);
