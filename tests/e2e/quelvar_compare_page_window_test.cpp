@@ -139,12 +139,7 @@ protected:
     qsizetype logged(const char *text) const { return testsupport::readAll(log()).count(text); }
 };
 
-// Off until Expand All ends within twice the rows' time with room to spare: on 300
-// forms it takes 2.0 to 2.3 times the rows' time (opening a form reads both sides again
-// and draws every canvas of them on the window's thread), so a run passes or fails by
-// a second or two. Keys are answered within half a second and the page peaks at 1.1
-// times the command. Run it with --gtest_also_run_disabled_tests to measure the page.
-TEST_F(QuelvarComparePageWindow, DISABLED_ExpandAllOnManyChangedFormsKeepsTheWindowAnsweringAndSmall)
+TEST_F(QuelvarComparePageWindow, ExpandAllOnManyChangedFormsKeepsTheWindowAnsweringAndSmall)
 {
     if (!QFileInfo(QStringLiteral("/usr/bin/time")).isExecutable())
         GTEST_SKIP() << "/usr/bin/time measures the command's memory";

@@ -2,6 +2,7 @@
 
 #include "core/system/runinterruption.h"
 
+#include <cerrno>
 #include <csignal>
 #include <optional>
 #include <set>
@@ -16,10 +17,12 @@
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QStandardPaths>
 #include <QThread>
 #include <QTimer>
 
 #include <sys/prctl.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -342,6 +345,49 @@ bool StartChild(const QString &program, const QStringList &arguments)
         delete process;
         return false;
     }
+    return true;
+}
+
+bool StartDetachedChild(const QString &program, const QStringList &arguments)
+{
+    const QString found = program.contains(QLatin1Char('/')) ? program : QStandardPaths::findExecutable(program);
+    if (found.isEmpty())
+        return false;
+    std::vector<QByteArray> texts;
+    texts.reserve(size_t(arguments.size()) + 1);
+    texts.push_back(QFile::encodeName(found));
+    for (const QString &argument : arguments)
+        texts.push_back(argument.toLocal8Bit());
+    std::vector<char *> argv;
+    for (QByteArray &text : texts)
+        argv.push_back(text.data());
+    argv.push_back(nullptr);
+    posix_spawnattr_t attributes;
+    if (posix_spawnattr_init(&attributes) != 0)
+        return false;
+    // A session of its own, as a desktop program started by us would have; the signal
+    // mask and dispositions the child starts with are the defaults.
+    sigset_t none;
+    sigemptyset(&none);
+    sigset_t all;
+    sigfillset(&all);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setsigdefault(&attributes, &all);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    pid_t child = 0;
+    const int failed = posix_spawn(&child, argv[0], nullptr, &attributes, argv.data(), environ);
+    posix_spawnattr_destroy(&attributes);
+    if (failed != 0)
+        return false;
+    // Reaped once it ended; a child that outlives us is reaped by the system.
+    auto *reaper = new QTimer(QCoreApplication::instance());
+    reaper->setInterval(200);
+    QObject::connect(reaper, &QTimer::timeout, reaper, [reaper, child] {
+        const pid_t ended = waitpid(child, nullptr, WNOHANG);
+        if (ended == child || (ended < 0 && errno != EINTR))
+            reaper->deleteLater();
+    });
+    reaper->start();
     return true;
 }
 

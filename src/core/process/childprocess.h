@@ -50,3 +50,10 @@ int RunAndWait(const QString &program, const QStringList &arguments, int showMod
 // killed. Call it on the application's thread, which reaps the child; elsewhere
 // it raises SystemException.
 bool StartChild(const QString &program, const QStringList &arguments);
+
+// Starts the program with its arguments beside us, in a session of its own, and
+// returns at once (false when it could not be started); it outlives us. The child is
+// made without copying our memory, so that starting it costs the calling thread (the
+// window's) the same whatever our size; it is reaped when it ends. Call it on a thread
+// with an event loop.
+bool StartDetachedChild(const QString &program, const QStringList &arguments);

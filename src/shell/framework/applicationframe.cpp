@@ -2,6 +2,7 @@
 
 #include "core/cli/logger.h"
 #include "core/plsql/highlightmarkers.h"
+#include "core/process/childprocess.h"
 #include "core/system/applicationbasedir.h"
 #include "core/system/messageboxes.h"
 #include "core/system/systemexception.h"
@@ -33,6 +34,7 @@
 #include <QPalette>
 #include <QPlainTextEdit>
 #include <QScrollArea>
+#include <QStandardPaths>
 #include <QTextEdit>
 #include <QTreeView>
 #include <QUrl>
@@ -103,6 +105,16 @@ bool OpenFrameUrl(const QUrl &url)
 {
     if (urlOpener())
         return urlOpener()(url);
+#ifdef Q_OS_LINUX
+    // The desktop's opener gets the URL as the desktop services hand it on, started
+    // without a fork of this process: a fork copies the whole program's memory map on
+    // the window's thread, which a large compare makes slow. In a sandbox the desktop
+    // services go through the portal instead.
+    const bool sandboxed = QFileInfo::exists(QStringLiteral("/.flatpak-info")) || qEnvironmentVariableIsSet("SNAP");
+    if (!sandboxed && !url.isEmpty())
+        if (const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open")); !opener.isEmpty())
+            return StartDetachedChild(opener, {QString::fromLatin1(url.toEncoded())});
+#endif
     return QDesktopServices::openUrl(url);
 }
 

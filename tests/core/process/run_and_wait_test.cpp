@@ -5,6 +5,9 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QList>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -148,4 +151,33 @@ TEST(RunAndWait, WaitsWithoutLimitAndFromWorkerThreads)
     });
     worker.join();
     EXPECT_EQ(inPlainThread, 8);
+}
+
+// A program started detached runs in a session of its own with its arguments as
+// given, and is reaped once it ended: no zombie stays behind.
+TEST(StartDetachedChild, RunsInASessionOfItsOwnAndIsReapedWhenItEnds)
+{
+    testsupport::TempDir dir;
+    const QString written = dir.file("child.txt");
+    // The shell writes its process id, its session id and its argument.
+    ASSERT_TRUE(StartDetachedChild(QStringLiteral("sh"),
+                                   {QStringLiteral("-c"),
+                                    QStringLiteral("echo $$ $(cut -d' ' -f6 /proc/$$/stat) \"$1\" > \"$2.part\" && mv \"$2.part\" \"$2\""),
+                                    QStringLiteral("sh"), QStringLiteral("two words"), written}));
+    QElapsedTimer clock;
+    clock.start();
+    while (!QFileInfo::exists(written) && clock.elapsed() < 30000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    const QList<QByteArray> fields = testsupport::readAll(written).trimmed().split(' ');
+    ASSERT_GE(fields.size(), 4) << testsupport::readAll(written).toStdString();
+    const QByteArray pid = fields[0];
+    EXPECT_EQ(fields[1], pid) << "the child leads a session of its own";
+    EXPECT_EQ(fields.mid(2).join(' '), QByteArray("two words"));
+    const QString stat = QStringLiteral("/proc/%1/stat").arg(QString::fromLatin1(pid));
+    while (QFileInfo::exists(stat) && clock.elapsed() < 30000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_FALSE(QFileInfo::exists(stat)) << "the ended child was not reaped";
+
+    EXPECT_FALSE(StartDetachedChild(dir.file("no such program"), {}));
+    EXPECT_FALSE(StartDetachedChild(QStringLiteral("no-such-program-on-the-path"), {}));
 }

@@ -42,6 +42,7 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPixmap>
+#include <QScopeGuard>
 #include <QStringList>
 #include <QTimer>
 #include <QToolButton>
@@ -198,6 +199,7 @@ void TFrameDevCompare::createActions()
     connect(acOptionShowEditor, &QAction::toggled, this, [this] { updateEditorVisibility(); });
     connect(acCloseDialogs, &QAction::triggered, this, [this] {
         StopExpandAll();
+        StopFind();
         if (m_findDialog)
             m_findDialog->Close();
     });
@@ -319,9 +321,11 @@ void TFrameDevCompare::createLayout()
     // A file's rows made when first needed take the filter like every other row.
     connect(m_model, &TDevCompareTreeModel::rowsFetched, this, [this](const QModelIndex &parent) {
         // The rows are new, none hidden yet: only those the filter hides are told.
-        if (m_module)
+        if (m_module) {
+            const bool hidden = rowHidden(parent);
             for (int r = 0; r < m_model->rowCount(parent); ++r)
-                applyFilterTo(m_model->index(r, 0, parent), true);
+                applyFilterTo(m_model->index(r, 0, parent), true, hidden);
+        }
         if (const auto *file = dynamic_cast<const TOracleModuleComparerFile *>(m_model->nodeAt(parent)))
             if (file->IsMarkedChangedOnDisk())
                 showChangedOnDisk(file->ChangedOnDiskFile());
@@ -336,6 +340,16 @@ void TFrameDevCompare::createLayout()
             [this](const QModelIndex &index) { m_tree->collapse(index); });
     // Rows shown by an expansion may have longer names.
     connect(m_tree, &QTreeView::expanded, this, [this] { FitColumnsSoon(); });
+    // A canvas opened by the person shows its picture, drawn now when the run left it
+    // undrawn; after the current event, as the view is still opening the row.
+    connect(m_tree, &QTreeView::expanded, this, [this](const QModelIndex &index) {
+        if (m_openingRows > 0 || !m_model->picturesToDraw(index))
+            return;
+        QTimer::singleShot(0, this, [this, row = QPersistentModelIndex(index)] {
+            if (row.isValid() && m_tree->isExpanded(row) && m_model->picturesToDraw(row))
+                DrawPicturesOf(row);
+        });
+    });
     connect(m_tree->header(), &QHeaderView::sectionResized, this,
             [this](int column, int oldWidth, int newWidth) { ValueColumnResized(column, oldWidth, newWidth); });
 }
@@ -459,6 +473,7 @@ void TFrameDevCompare::DoCleanup()
 void TFrameDevCompare::DetachFromEngine()
 {
     StopExpandAll();
+    StopFind();
     m_viewedFiles.clear();
     m_detached = true;
     if (m_editor)
@@ -751,6 +766,7 @@ void TFrameDevCompare::BuildTree()
     if (!e || !e->ModuleObject())
         return;
     StopExpandAll();
+    StopFind();
     m_viewedFiles.clear();
     if (m_editor)
         m_editor->setCompareObject(nullptr);
@@ -793,15 +809,17 @@ void TFrameDevCompare::setFilterMode(TOraclePropertyFilterMode mode)
     applyFilter();
 }
 
-void TFrameDevCompare::applyFilterTo(const QModelIndex &index, bool newRows)
+void TFrameDevCompare::applyFilterTo(const QModelIndex &index, bool newRows, bool underHidden)
 {
+    // The view keeps a persistent index for each hidden row, and every insertion or
+    // removal of rows walks through them all: a row below a hidden one is hidden with
+    // it and is not marked itself. New rows, which are all shown, are told only when
+    // they are hidden.
+    const bool hide = index.isValid() && !underHidden && !m_module->FilterObject(m_model->nodeAt(index));
     for (int r = 0; r < m_model->rowCount(index); ++r)
-        applyFilterTo(m_model->index(r, 0, index), newRows);
+        applyFilterTo(m_model->index(r, 0, index), newRows, underHidden || hide);
     if (!index.isValid())
         return;
-    // The view keeps a persistent index for each row it is told about: new rows, which
-    // are all shown, are told only when they are hidden.
-    const bool hide = !m_module->FilterObject(m_model->nodeAt(index));
     if (hide || !newRows)
         m_tree->setRowHidden(index.row(), index.parent(), hide);
 }
@@ -917,6 +935,15 @@ void TFrameDevCompare::OpenRowViewer(const QModelIndex &index)
     if (dynamic_cast<TOracleModuleComparerLine *>(node)) {
         ShowPropLineView(node);
         return;
+    }
+    if (m_model->picturesToDraw(index)) {
+        // The canvas viewer shows the picture the run left undrawn: it is drawn first.
+        const QModelIndex drawn = DrawPicturesOf(index);
+        if (!m_model->picturesToDraw(drawn) && drawn.isValid()) {
+            OpenRowViewer(drawn);
+            return;
+        }
+        node = m_model->nodeAt(drawn);
     }
     auto *object = dynamic_cast<TOracleModuleComparerObject *>(node);
     TOracleModuleComparerCanvas *canvas = dynamic_cast<TOracleModuleComparerCanvas *>(node);
@@ -1061,7 +1088,7 @@ void TFrameDevCompare::engineChanged(TOracleModuleComparerBase *cmp, TOracleModu
             if (added.isValid()) {
                 m_tree->expand(parentIndex);
                 m_tree->expandRecursively(added);
-                applyFilterTo(added);
+                applyFilterTo(added, false, rowHidden(parentIndex));
             }
         }
     }
@@ -1090,6 +1117,8 @@ bool TFrameDevCompare::ShowFindDialog(TFrameFindDialog *bar)
 
 void TFrameDevCompare::FindDialogClosed(TFrameFindDialog *bar)
 {
+    // Escape in the bar closes it and stops a find going on.
+    StopFind();
     ResultFindBarClosed(m_findDialog, bar, m_tree);
 }
 
@@ -1178,7 +1207,12 @@ bool TFrameDevCompare::enterRow(const QModelIndex &index) const
     if (rowHidden(index))
         return false;
     if (m_model->canFetchMore(index)) {
+        if (!m_findMayRead) {
+            m_findReadRefused = true;
+            return false;
+        }
         m_model->fetchMore(index);
+        ++m_findFilesRead;
         // A walk over many files keeps no more of them than the budget allows.
         m_model->releaseBeyondBudget();
     }
@@ -1221,6 +1255,7 @@ QModelIndex TFrameDevCompare::nextVisible(const QModelIndex &index, bool forward
 
 bool TFrameDevCompare::find(bool forward, bool fromStart)
 {
+    StopFind();
     if (m_find.text.isEmpty()) {
         if (QWidget *window = MainForm())
             for (QAction *a : window->actions())
@@ -1237,15 +1272,13 @@ bool TFrameDevCompare::find(bool forward, bool fromStart)
                           && m_missedFind.objectNamesOnly == m_find.objectNamesOnly;
     const QPersistentModelIndex stopAt = wrapping ? m_missedFind.origin : QPersistentModelIndex();
     m_missedFind.valid = false;
+    m_findFilesRead = 0;
     QModelIndex at;
     if (fromStart) {
         // The first visible row (the last one backwards) is tested too.
         at = forward ? firstVisibleRow() : lastVisibleRow();
         if (at.isValid() && rowMatches(at)) {
-            m_tree->setCurrentIndex(at);
-            m_tree->selectionModel()->select(at, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-            m_tree->scrollTo(at);
-            m_tree->setFocus();
+            showFound(at);
             return true;
         }
     } else {
@@ -1255,21 +1288,150 @@ bool TFrameDevCompare::find(bool forward, bool fromStart)
     }
     if (fromStart && stopAt.isValid() && at == QModelIndex(stopAt))
         return false;
-    for (QModelIndex next = nextVisible(at, forward); next.isValid(); next = nextVisible(next, forward)) {
+    QModelIndex resume;
+    const std::optional<bool> found = walkFind(at, forward, stopAt, resume);
+    if (found) {
+        if (!*found && !fromStart && at.isValid())
+            m_missedFind = {QPersistentModelIndex(at), m_find.text, m_find.caseSensitive, m_find.objectNamesOnly,
+                            forward, true};
+        return *found;
+    }
+    // The walk reads files: it goes on in steps, and a miss goes on from the other
+    // end here, as the find bar and F3 do after a miss they are told of.
+    m_findRun.active = true;
+    m_findRun.forward = forward;
+    m_findRun.wrap = !fromStart;
+    m_findRun.wrapped = false;
+    m_findRun.origin = QPersistentModelIndex(at);
+    m_findRun.resume = QPersistentModelIndex(resume);
+    m_findRun.stopAt = stopAt;
+    m_findRun.panel = ShowFrameMessage(fmtWarning, QStringLiteral("Searching .."),
+                                       QStringLiteral("Searching for '") + m_find.text
+                                           + QStringLiteral("' in the files one after the other; Escape stops."),
+                                       0);
+    if (m_findRun.panel) {
+        m_findRun.panel->AddButton(QStringLiteral("Abort"), 24, [this] { StopFind(); });
+        m_findRun.panel->relayout();
+    }
+    QTimer::singleShot(0, this, [this, run = m_findRun.run] { findStep(run); });
+    return true;
+}
+
+std::optional<bool> TFrameDevCompare::walkFind(QModelIndex at, bool forward, const QPersistentModelIndex &stopAt,
+                                               QModelIndex &resume)
+{
+    QElapsedTimer clock;
+    clock.start();
+    m_findFilesRead = 0;
+    // One file is read per step: the walk into a second one waits for the next step.
+    const auto reading = qScopeGuard([this] { m_findMayRead = true; });
+    for (QModelIndex next = at;;) {
+        m_findMayRead = m_findFilesRead == 0;
+        m_findReadRefused = false;
+        const QModelIndex before = next;
+        next = nextVisible(before, forward);
+        if (m_findReadRefused) {
+            resume = before;
+            return std::nullopt;
+        }
+        if (!next.isValid())
+            return false;
         if (rowMatches(next)) {
-            m_tree->setCurrentIndex(next);
-            m_tree->selectionModel()->select(next, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-            m_tree->scrollTo(next);
-            m_tree->setFocus();
+            showFound(next);
             return true;
         }
         if (stopAt.isValid() && next == QModelIndex(stopAt))
-            break;
+            return false;
+        // A long walk over rows made before goes on in the next step too.
+        if (clock.elapsed() > 100) {
+            resume = next;
+            return std::nullopt;
+        }
     }
-    if (!fromStart && at.isValid())
-        m_missedFind = {QPersistentModelIndex(at), m_find.text, m_find.caseSensitive, m_find.objectNamesOnly, forward,
-                        true};
-    return false;
+}
+
+void TFrameDevCompare::findStep(quint64 run)
+{
+    if (run != m_findRun.run || !m_findRun.active)
+        return;
+    QModelIndex at = m_findRun.resume;
+    if (!at.isValid()) {
+        // The rows the find stood on went (a rebuild): it ends without an outcome.
+        StopFind();
+        return;
+    }
+    QModelIndex resume;
+    std::optional<bool> found = walkFind(at, m_findRun.forward, m_findRun.stopAt, resume);
+    if (found && !*found && m_findRun.wrap && !m_findRun.wrapped) {
+        // From the other end, up to where the find began.
+        m_findRun.wrapped = true;
+        m_findRun.stopAt = m_findRun.origin;
+        at = m_findRun.forward ? firstVisibleRow() : lastVisibleRow();
+        if (!at.isValid() || at == QModelIndex(m_findRun.stopAt))
+            found = false;
+        else if (rowMatches(at)) {
+            showFound(at);
+            found = true;
+        } else {
+            found = std::nullopt;
+            resume = at;
+        }
+    }
+    if (FindStepHook)
+        FindStepHook();
+    if (run != m_findRun.run)
+        return;
+    if (found) {
+        findEnded(*found);
+        return;
+    }
+    m_findRun.resume = QPersistentModelIndex(resume);
+    QTimer::singleShot(0, this, [this, run] { findStep(run); });
+}
+
+void TFrameDevCompare::showFound(const QModelIndex &row)
+{
+    m_tree->setCurrentIndex(row);
+    m_tree->selectionModel()->select(row, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    m_tree->scrollTo(row);
+    m_tree->setFocus();
+}
+
+void TFrameDevCompare::findEnded(bool found)
+{
+    const bool wrapped = m_findRun.wrapped;
+    const bool forward = m_findRun.forward;
+    StopFind();
+    const QString note = !found      ? QStringLiteral("Not found")
+                         : !wrapped  ? QString()
+                         : forward   ? QStringLiteral("Continued from the start")
+                                     : QStringLiteral("Continued from the end");
+    ConsoleLog(className() + QStringLiteral(".findEnded: ") + (found ? QStringLiteral("found") : note));
+    if (!found)
+        QApplication::beep();
+    // An open bar shows the outcome where it shows its own; otherwise a panel does.
+    if (m_findDialog) {
+        m_findDialog->ShowOutcome(found, found ? note : QString());
+        return;
+    }
+    const QString searched = QLatin1Char('\'') + m_find.text + QLatin1Char('\'');
+    if (!found)
+        ShowFrameMessage(fmtWarning, note, searched + QStringLiteral(" was not found"), 3500);
+    else if (wrapped)
+        ShowFrameMessage(fmtSuccess, note, QStringLiteral("Searching for ") + searched, 3500);
+}
+
+void TFrameDevCompare::StopFind()
+{
+    // A step already asked for belongs to the find stopped now.
+    ++m_findRun.run;
+    m_findRun.active = false;
+    m_findRun.resume = QPersistentModelIndex();
+    m_findRun.stopAt = QPersistentModelIndex();
+    m_findRun.origin = QPersistentModelIndex();
+    if (m_findRun.panel)
+        m_findRun.panel->release();
+    m_findRun.panel = nullptr;
 }
 
 // --- saving, closing, reloading
@@ -1428,6 +1590,7 @@ void TFrameDevCompare::Reload()
     if (!m_module->CloseAllIfCanExcept(this))
         return;
     StopExpandAll();
+    StopFind();
     m_viewedFiles.clear();
     if (m_editor)
         m_editor->setCompareObject(nullptr);
@@ -1678,6 +1841,11 @@ bool TFrameDevCompare::holdsFile(const TOracleModuleComparerFile *file) const
         return true;
     if (m_editor && TDevCompareTreeModel::fileOf(m_editor->CompareObject()) == file)
         return true;
+    return viewerHoldsFile(file);
+}
+
+bool TFrameDevCompare::viewerHoldsFile(const TOracleModuleComparerFile *file) const
+{
     if (!m_viewedFiles.contains(file) || !m_module)
         return false;
     // A viewer opened from the file's rows reads its trees while it is open.
@@ -1685,6 +1853,85 @@ bool TFrameDevCompare::holdsFile(const TOracleModuleComparerFile *file) const
         if (frame != this)
             return true;
     return false;
+}
+
+namespace {
+
+// The names of the rows from below top down to row, which name the same row again
+// once the rows below top are made anew.
+QStringList namesBelow(const QAbstractItemModel &model, const QModelIndex &top, QModelIndex row)
+{
+    QStringList names;
+    for (; row.isValid() && row != top; row = row.parent())
+        names.prepend(model.data(row.siblingAtColumn(0)).toString());
+    return row == top ? names : QStringList();
+}
+
+// The row the names lead to from top; the deepest one found when some are gone.
+QModelIndex rowOfNames(const QAbstractItemModel &model, QModelIndex top, const QStringList &names)
+{
+    for (const QString &name : names) {
+        QModelIndex next;
+        for (int r = 0, n = model.rowCount(top); r < n && !next.isValid(); ++r)
+            if (model.data(model.index(r, 0, top)).toString() == name)
+                next = model.index(r, 0, top);
+        if (!next.isValid())
+            break;
+        top = next;
+    }
+    return top;
+}
+
+} // namespace
+
+QModelIndex TFrameDevCompare::DrawPicturesOf(const QModelIndex &index)
+{
+    const QModelIndex row = index.siblingAtColumn(0);
+    const TOracleModuleComparerFile *file = TDevCompareTreeModel::fileOf(m_model->nodeAt(row));
+    const QModelIndex fileRow = m_model->indexOfNode(file);
+    if (!fileRow.isValid() || viewerHoldsFile(file) || running())
+        return row;
+    // Where the person is: the open rows, the focus and the row shown, by their names.
+    const QStringList shown = namesBelow(*m_model, fileRow, row);
+    const QModelIndex current = m_tree->currentIndex().siblingAtColumn(0);
+    const bool currentInFile = TDevCompareTreeModel::fileOf(m_model->nodeAt(current)) == file;
+    const QStringList focused = currentInFile ? namesBelow(*m_model, fileRow, current) : QStringList();
+    QList<QStringList> open;
+    QList<QModelIndex> pending{fileRow};
+    while (!pending.isEmpty()) {
+        const QModelIndex at = pending.takeLast();
+        for (int r = 0, n = m_model->rowCount(at); r < n; ++r) {
+            const QModelIndex child = m_model->index(r, 0, at);
+            if (m_tree->isExpanded(child)) {
+                open << namesBelow(*m_model, fileRow, child);
+                pending << child;
+            }
+        }
+    }
+    // Nothing the page shows may point into the nodes that go: the focus and the
+    // editor move to the file's row until the rows are back.
+    if (currentInFile) {
+        m_tree->setCurrentIndex(fileRow);
+        focusChanged();
+    }
+    const QPersistentModelIndex keptFileRow(fileRow);
+    if (!m_model->drawEveryCanvas(fileRow))
+        return currentInFile ? QModelIndex(keptFileRow) : row;
+    ++m_openingRows;
+    m_tree->expand(keptFileRow);
+    for (const QStringList &names : open)
+        if (const QModelIndex again = rowOfNames(*m_model, keptFileRow, names); again != QModelIndex(keptFileRow))
+            m_tree->expand(again);
+    --m_openingRows;
+    const QModelIndex after = rowOfNames(*m_model, keptFileRow, shown);
+    if (currentInFile) {
+        const QModelIndex focus = rowOfNames(*m_model, keptFileRow, focused);
+        m_tree->setCurrentIndex(focus);
+        m_tree->selectionModel()->select(focus, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        focusChanged();
+    }
+    m_tree->viewport()->update();
+    return after;
 }
 
 void TFrameDevCompare::viewerOpenedFor(const TOracleModuleComparerBase *node)
@@ -1767,6 +2014,8 @@ void TFrameDevCompare::expandAllStep()
 
 void TFrameDevCompare::expandSubtree(const QModelIndex &row)
 {
+    ++m_openingRows;
+    const auto opened = qScopeGuard([this] { --m_openingRows; });
     // With the view's layout put off (this call asks for it), each row opened below is
     // only noted, and the whole subtree is laid out once.
     m_tree->expandRecursively(row, 0);

@@ -16,6 +16,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QAction;
 class QActionGroup;
@@ -178,6 +179,21 @@ public:
     // for tests, which act between the files.
     std::function<void(int left)> ExpandAllStepHook;
 
+    // The row of a canvas or tab page whose picture the run left undrawn (it is the
+    // same on every side) was shown by the person: the file's every canvas is drawn,
+    // its rows are made again with the rows that were open open again, and the focus
+    // stays on the same row. The row as it stands afterwards.
+    QModelIndex DrawPicturesOf(const QModelIndex &index);
+
+    // A find whose walk reads files goes on in steps, one file per turn of the event
+    // loop, so that the window answers meanwhile; Escape or the panel's "Abort" stops
+    // it. Its outcome shows when it ends: the row found, or "Not found".
+    bool Finding() const { return m_findRun.active; }
+    void StopFind();
+    // Runs after each step of a find that reads files; for tests, which act between
+    // the steps.
+    std::function<void()> FindStepHook;
+
     // Back at the front (its tab chosen, the program active again): marks each
     // compared file that changed on disk since, on its row and on one panel.
     void RecheckFiles();
@@ -205,8 +221,9 @@ private:
     void updateActions();
     void postUpdateActions();
     void applyFilter();
-    // newRows: the rows were just made, none is hidden yet.
-    void applyFilterTo(const QModelIndex &index, bool newRows = false);
+    // newRows: the rows were just made, none is hidden yet; underHidden: a row above
+    // index is hidden.
+    void applyFilterTo(const QModelIndex &index, bool newRows = false, bool underHidden = false);
     void focusChanged();
     void showRow(const QModelIndex &index);
     void engineChanged(TOracleModuleComparerBase *cmp, TOracleModuleBase *item, TOracleModuleComparerChange changetype);
@@ -214,7 +231,21 @@ private:
     void moveFocusOffHiddenRow();
     void forgetRows(const QList<TOracleModuleComparerBase *> &nodes);
     void runExport(const QString &kind);
+    // Finds the next row that matches, on from the current row (from the first or the
+    // last visible row with fromStart). True when a row was found, or when the search
+    // reads files and goes on in steps (it then shows its own outcome).
     bool find(bool forward, bool fromStart);
+    // Walks on from the row after at until a row matches (true), the walk ends or
+    // reaches stopAt (false), or a file was read and the walk goes on in the next
+    // step (nothing; the walk's next row in resume).
+    std::optional<bool> walkFind(QModelIndex at, bool forward, const QPersistentModelIndex &stopAt,
+                                 QModelIndex &resume);
+    void findStep(quint64 run);
+    // The found row gets the focus.
+    void showFound(const QModelIndex &row);
+    // A find that went on in steps ended: the row found or the miss, with a note when
+    // it went on from the start or the end; a miss beeps.
+    void findEnded(bool found);
     // F3 and Shift+F3.
     void findAgain(bool backwards);
     // Whether the page must keep the file loaded: it holds the current row or the
@@ -223,6 +254,8 @@ private:
     // A viewer opened from the node's row: its file stays loaded while other pages are open.
     void viewerOpenedFor(const TOracleModuleComparerBase *node);
     void expandAllStep();
+    // A viewer opened from the file's rows may still read its trees.
+    bool viewerHoldsFile(const TOracleModuleComparerFile *file) const;
     // Opens the row and every row below it that has rows of its own.
     void expandSubtree(const QModelIndex &row);
     bool rowMatches(const QModelIndex &index) const;
@@ -294,6 +327,26 @@ private:
         bool forward = true;
         bool valid = false;
     } m_missedFind;
+    // A find going on in steps.
+    struct FindRun
+    {
+        quint64 run = 0;
+        bool active = false;
+        bool forward = true;
+        // A miss goes on once from the first (last) row, up to where the find began.
+        bool wrap = false;
+        bool wrapped = false;
+        QPersistentModelIndex origin;
+        // The row the next step tests first.
+        QPersistentModelIndex resume;
+        QPersistentModelIndex stopAt;
+        QPointer<TApplicationFrameMessage> panel;
+    } m_findRun;
+    // The files the walk read since the step began; whether it may read one more, and
+    // whether it came to one it was not to read.
+    mutable int m_findFilesRead = 0;
+    mutable bool m_findMayRead = true;
+    mutable bool m_findReadRefused = false;
     QList<const TOracleModuleComparerFile *> m_viewedFiles;
     // The file rows Expand All has still to open, in order.
     QList<QPersistentModelIndex> m_expandAllPending;
@@ -301,5 +354,8 @@ private:
     quint64 m_expandAllRun = 0;
     // The files Expand All opened so far.
     int m_expandAllOpened = 0;
+    // The page opens rows itself (Expand All, the rows a redraw opens again): the rows
+    // it opens are not shown by the person one by one.
+    int m_openingRows = 0;
     bool m_detached = false;
 };

@@ -1,6 +1,7 @@
 #include "modules/compare/pages/devcomparetreedelegate.h"
 
 #include "core_gui/highlight/drawhighlightedtext.h"
+#include "model/canvas/canvasresample.h"
 #include "model/compare/comparecanvas.h"
 #include "model/compare/comparenodes.h"
 #include "modules/compare/pages/devcompareframe.h"
@@ -17,6 +18,7 @@
 #include <QTimer>
 #include <QTreeView>
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 
@@ -431,9 +433,32 @@ void TDevCompareTreeDelegate::paint(QPainter *painter, const QStyleOptionViewIte
             paintValue(p, line, index, node);
             break;
         }
-        if (const QRect target = CanvasPictureRect(index, cell); !target.isEmpty())
-            static_cast<const TOracleModuleComparerCanvas *>(node)->DrawStretchedTo(p, target);
+        if (const QRect target = CanvasPictureRect(index, cell); !target.isEmpty()) {
+            const QImage &picture = static_cast<const TOracleModuleComparerCanvas *>(node)->Image();
+            if (target.size() == picture.size())
+                p.drawImage(target.topLeft(), picture);
+            else if (!picture.isNull())
+                p.drawImage(target.topLeft(), scaledPicture(picture, target.size()));
+        }
     } catch (const std::exception &) {
     }
     p.restore();
+}
+
+const QImage &TDevCompareTreeDelegate::scaledPicture(const QImage &picture, const QSize &size) const
+{
+    // A picture drawn again has a new key: its old resampling is never found.
+    const qint64 key = picture.cacheKey();
+    const auto found = std::find_if(m_scaled.begin(), m_scaled.end(), [&](const ScaledPicture &scaled) {
+        return scaled.pictureKey == key && scaled.size == size;
+    });
+    if (found != m_scaled.end()) {
+        std::rotate(found, found + 1, m_scaled.end());
+        return m_scaled.back().image;
+    }
+    constexpr size_t Kept = 4;
+    if (m_scaled.size() >= Kept)
+        m_scaled.erase(m_scaled.begin());
+    m_scaled.push_back({key, size, LanczosResample(picture, size)});
+    return m_scaled.back().image;
 }

@@ -4,12 +4,15 @@
 #include "shared_resources/imagelist.h"
 #include "shared_resources/tcolor.h"
 
+#include <QImage>
 #include <QList>
 #include <QPersistentModelIndex>
 #include <QRect>
 #include <QSize>
 #include <QString>
 #include <QStyledItemDelegate>
+
+#include <vector>
 
 class QTreeView;
 class TDevCompareTreeModel;
@@ -89,7 +92,19 @@ private:
                     const TOracleModuleComparerBase *node) const;
     void paintChanges(QPainter &p, const QRect &rect, TOracleModuleComparerChanges changes) const;
 
+    // The picture resampled to the size its row shows it at: resampled once for the
+    // row's cells and its later paints, not for each cell of each paint.
+    const QImage &scaledPicture(const QImage &picture, const QSize &size) const;
+
     QTreeView *m_tree;
     const QObject *m_viewport = nullptr;
     TDevCompareTreeModel *m_model;
+    struct ScaledPicture
+    {
+        qint64 pictureKey = 0;
+        QSize size;
+        QImage image;
+    };
+    // The few pictures painted last, the most recent last.
+    mutable std::vector<ScaledPicture> m_scaled;
 };

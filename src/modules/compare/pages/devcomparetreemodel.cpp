@@ -5,6 +5,7 @@
 #include "model/compare/comparenodes.h"
 #include "model/loader/moduleloader.h"
 #include "model/tree/modulebase.h"
+#include "model/tree/objecttypes.h"
 
 #include <QMetaObject>
 
@@ -308,18 +309,36 @@ void TDevCompareTreeModel::fileHidden(const QModelIndex &index)
     m_kept.insert(m_kept.begin(), kept);
 }
 
-bool TDevCompareTreeModel::canRelease(const TOracleModuleComparerFile *file) const
+bool TDevCompareTreeModel::hasEdits(const TOracleModuleComparerFile *file)
 {
-    if (!holdsContent(file) || file->IsChanged() || (m_hold && m_hold(file)))
-        return false;
+    if (file->IsChanged())
+        return true;
     // A side with unsaved edits keeps its module.
     for (int p = omotOld; p <= omotBase; ++p) {
         const TOracleModuleBase *item = file->GetModuleObjectByPos(p);
         const auto *loader = item ? dynamic_cast<const TOracleModuleLoader *>(item->ModuleLoader()) : nullptr;
         if (loader && loader->IsChanged())
-            return false;
+            return true;
     }
-    return true;
+    return false;
+}
+
+bool TDevCompareTreeModel::canRelease(const TOracleModuleComparerFile *file) const
+{
+    return holdsContent(file) && !hasEdits(file) && !(m_hold && m_hold(file));
+}
+
+void TDevCompareTreeModel::dropFileRows(Row *row)
+{
+    if (!row->children.empty()) {
+        beginRemoveRows(indexOfRow(row), 0, int(row->children.size()) - 1);
+        QList<TOracleModuleComparerBase *> dropped;
+        for (const auto &child : row->children)
+            forget(child.get(), dropped);
+        row->children.clear();
+        endRemoveRows();
+    }
+    row->fetched = false;
 }
 
 void TDevCompareTreeModel::releaseFile(const TOracleModuleComparerFile *file)
@@ -329,15 +348,7 @@ void TDevCompareTreeModel::releaseFile(const TOracleModuleComparerFile *file)
     QModelIndex at;
     if (row) {
         at = indexOfRow(row);
-        if (!row->children.empty()) {
-            beginRemoveRows(at, 0, int(row->children.size()) - 1);
-            QList<TOracleModuleComparerBase *> dropped;
-            for (const auto &child : row->children)
-                forget(child.get(), dropped);
-            row->children.clear();
-            endRemoveRows();
-        }
-        row->fetched = false;
+        dropFileRows(row);
     }
     // The rows are gone: nothing points into the nodes that go now.
     const_cast<TOracleModuleComparerFile *>(file)->ReleaseContent();
@@ -439,9 +450,11 @@ void TDevCompareTreeModel::fetchMore(const QModelIndex &parent)
     // inserted in one step.
     Row staging;
     try {
-        // The page shows the file's canvases, unchanged ones too: they are drawn now.
-        if (auto *file = dynamic_cast<TOracleModuleComparerFile *>(row->node))
-            file->DrawEveryCanvas();
+        // The rows the run kept show what it compared: a file written since is marked so.
+        if (auto *file = dynamic_cast<TOracleModuleComparerFile *>(row->node);
+            file && !file->IsContentReleased() && !file->HasLoadError()
+            && dynamic_cast<const TOracleModuleComparerFiles *>(file->Comparer()))
+            file->MarkIfChangedOnDisk();
         if (m_flat)
             addFlatChildren(&staging, row->node);
         else
@@ -472,6 +485,45 @@ void TDevCompareTreeModel::fetchMore(const QModelIndex &parent)
         askRelease();
     }
     emit rowsFetched(at);
+}
+
+bool TDevCompareTreeModel::picturesToDraw(const QModelIndex &index) const
+{
+    if (m_flat)
+        return false;
+    const auto *object = dynamic_cast<const TOracleModuleComparerObject *>(nodeAt(index));
+    if (!object || dynamic_cast<const TOracleModuleComparerCanvas *>(object)
+        || (object->ObjectType() != ootD2FFO_CANVAS && object->ObjectType() != ootD2FFO_TAB_PAGE))
+        return false;
+    // A tab canvas shows itself through its pages only.
+    if (object->ObjectType() == ootD2FFO_CANVAS)
+        if (const TOracleModuleComparerNode *pages = object->NodeByType(ootD2FFO_TAB_PAGE);
+            pages && !pages->Objects().empty())
+            return false;
+    const TOracleModuleComparerFile *file = fileOf(object);
+    const TOracleModuleComparerBaseHandler *comparer = object->Comparer();
+    if (!file || !holdsContent(file) || !comparer || !comparer->ShowCanvases()
+        || comparer->CanvasDrawing() == TComparerCanvasDrawing::Every)
+        return false;
+    return canvasesShowing(object).isEmpty();
+}
+
+bool TDevCompareTreeModel::drawEveryCanvas(const QModelIndex &index)
+{
+    auto *file = const_cast<TOracleModuleComparerFile *>(fileOf(nodeAt(index)));
+    Row *row = file ? m_index.value(file, nullptr) : nullptr;
+    if (!row || !row->fetched || !holdsContent(file) || hasEdits(file))
+        return false;
+    // Nothing may point into the nodes while the file is read again.
+    forgetKept(file);
+    dropFileRows(row);
+    try {
+        file->DrawEveryCanvas();
+    } catch (const std::exception &) {
+        // The file shows what it can: its error on its row, or the rows it kept.
+    }
+    fetchMore(indexOfRow(row));
+    return true;
 }
 
 void TDevCompareTreeModel::fetchAll(const QModelIndex &index)

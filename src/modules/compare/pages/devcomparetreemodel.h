@@ -86,6 +86,16 @@ public:
     // The compared file a node belongs to (a file is its own); nullptr outside files.
     static const TOracleModuleComparerFile *fileOf(const TOracleModuleComparerBase *node);
 
+    // A file of a folder compare gets the pictures the run draws: those of the canvases
+    // that can differ. The row of a canvas or tab page whose picture was left undrawn
+    // (it shows the same on every side) says so here; its picture comes when the file's
+    // every canvas is drawn, once a person shows the row.
+    bool picturesToDraw(const QModelIndex &index) const;
+    // Draws every canvas of the row's file: the file's rows go, the file is read again
+    // with every picture drawn, and its rows are made again (closed). False when the
+    // file keeps what it holds (it has unsaved edits) or has no rows yet.
+    bool drawEveryCanvas(const QModelIndex &index);
+
     TOracleModuleComparerBase *nodeAt(const QModelIndex &index) const;
     QModelIndex indexOfNode(const TOracleModuleComparerBase *node) const;
     bool hasRow(const TOracleModuleComparerBase *node) const { return m_index.contains(node); }
@@ -154,6 +164,10 @@ private:
     bool canRelease(const TOracleModuleComparerFile *file) const;
     // Removes the file's rows and lets go of its content.
     void releaseFile(const TOracleModuleComparerFile *file);
+    // Removes the rows below the file's row, which can fetch them again.
+    void dropFileRows(Row *row);
+    // A side of the file has edits that are not saved.
+    static bool hasEdits(const TOracleModuleComparerFile *file);
     void askRelease();
 
     struct Kept

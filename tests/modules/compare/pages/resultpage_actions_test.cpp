@@ -7,10 +7,12 @@
 #include "model/compare/comparenodes.h"
 #include "model/tree/moduleproperty.h"
 #include "modules/compare/pages/devcompareparams.h"
+#include "modules/compare/pages/devcomparetreemodel.h"
 #include "shell/framework/applicationframemessage.h"
 #include "shell/framework/htmlpanel.h"
 #include "shell/controls/vistabutton.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPointer>
@@ -83,6 +85,52 @@ TEST_F(ResultPageActions, FiltersFollowTheActionsAndTheSettings)
     QTest::keyClick(page->vt(), Qt::Key_H, Qt::ControlModifier);
     EXPECT_FALSE(page->treeModel()->Flat());
     EXPECT_TRUE(QvarSettings().DevCompareShowHierarchical());
+}
+
+// Each filter shows exactly the rows it keeps whose rows above are kept too; a row
+// below a hidden one is hidden with it and not marked itself, so that the view keeps
+// no mark for it that every insertion or removal of rows must walk through.
+TEST_F(ResultPageActions, FiltersMarkOnlyTheTopmostRowOfWhatTheyHide)
+{
+    TFrameDevCompare *page = standardCompare();
+    ASSERT_NE(page, nullptr);
+    const TDevCompareTreeModel &model = *page->treeModel();
+    const struct
+    {
+        const char *name;
+        QAction *action;
+        TOraclePropertyFilterMode mode;
+    } filters[] = {
+        {"hide default properties", page->acOptionHideDefProp, efmChangedPropsOnly},
+        {"objects only", page->acOptionObjectsOnly, efmObjectsOnly},
+        {"show all", page->acOptionShowAll, efmAll},
+        {"hide default properties again", page->acOptionHideDefProp, efmChangedPropsOnly},
+    };
+    for (const auto &filter : filters) {
+        SCOPED_TRACE(filter.name);
+        filter.action->trigger();
+        ASSERT_EQ(module->FilterMode(), filter.mode);
+        int marked = 0;
+        int hidden = 0;
+        for (const QModelIndex &row : model.allRows()) {
+            bool keptWithAncestors = true;
+            bool ancestorMarked = false;
+            for (QModelIndex i = row; i.isValid(); i = i.parent()) {
+                keptWithAncestors = keptWithAncestors && module->FilterObject(model.nodeAt(i));
+                if (i != row)
+                    ancestorMarked = ancestorMarked || page->vt()->isRowHidden(i.row(), i.parent());
+            }
+            const bool rowMarked = page->vt()->isRowHidden(row.row(), row.parent());
+            EXPECT_EQ(rowMarked || ancestorMarked, !keptWithAncestors)
+                << model.nodeAt(row)->GetPath(true, false, QStringLiteral("/")).toStdString();
+            EXPECT_FALSE(rowMarked && ancestorMarked)
+                << model.nodeAt(row)->GetPath(true, false, QStringLiteral("/")).toStdString();
+            marked += rowMarked;
+            hidden += !keptWithAncestors;
+        }
+        if (filter.mode != efmAll)
+            EXPECT_LT(marked, hidden) << "every hidden row was marked";
+    }
 }
 
 TEST_F(ResultPageActions, FindWithAndWithoutObjectNamesOnly)

@@ -434,7 +434,8 @@ TEST_F(ResultPageBudget, AFindThatFindsNothingSaysSoAndKeepsNoMoreThanTheBudget)
     const int before = loads();
     bar->cbFind->setEditText(QStringLiteral("NOSUCHNAME"));
     bar->btnFindNext->click();
-    pagestest::processPending();
+    // The files are read one per turn of the event loop.
+    EXPECT_TRUE(pagestest::processUntil([&] { return !page->Finding(); }, 1000));
     EXPECT_EQ(bar->lblStatus->text(), QStringLiteral("Not found"));
     EXPECT_TRUE(bar->NotFound());
     EXPECT_LE(model.keptBytes(), 2 * oneFile);
@@ -449,8 +450,61 @@ TEST_F(ResultPageBudget, AFindThatFindsNothingSaysSoAndKeepsNoMoreThanTheBudget)
     // F3 says it too.
     bar->lblStatus->clear();
     page->FindNext();
+    EXPECT_TRUE(pagestest::processUntil([&] { return !page->Finding(); }, 1000));
     EXPECT_EQ(bar->lblStatus->text(), QStringLiteral("Not found"));
     EXPECT_LE(model.keptFiles().size(), 2);
+}
+
+// A find whose walk reads files reads one per turn of the event loop, so that events
+// come between the files; when no bar is open a miss ends on a "Not found" panel; and
+// Escape stops the walk, which reads no file after it.
+TEST_F(ResultPageBudget, AFindThatReadsFilesGoesOnInStepsAndStopsOnEscape)
+{
+    TFrameDevCompare *page = compareWithRoomForTwo();
+    ASSERT_NE(page, nullptr);
+    TDevCompareTreeModel &model = *page->treeModel();
+    page->vt()->setCurrentIndex(model.index(0, 0));
+    pagestest::processPending();
+
+    int steps = 0;
+    bool eventRan = false;
+    bool eventsBetweenFiles = true;
+    bool withinBudget = true;
+    page->FindStepHook = [&] {
+        ++steps;
+        withinBudget = withinBudget && model.keptFiles().size() <= 2;
+        if (steps > 1)
+            eventsBetweenFiles = eventsBetweenFiles && eventRan;
+        eventRan = false;
+        QMetaObject::invokeMethod(page, [&] { eventRan = true; }, Qt::QueuedConnection);
+    };
+    const int before = loads();
+    // The call returns after one file, the walk going on: no miss is told yet.
+    EXPECT_TRUE(page->FindNextText(QStringLiteral("NOSUCHNAME"), false, false, nullptr));
+    EXPECT_TRUE(page->Finding());
+    EXPECT_LE(loads() - before, 2);
+    EXPECT_EQ(messagePanel(*page, QStringLiteral("Not found")), nullptr);
+    EXPECT_TRUE(pagestest::processUntil([&] { return !page->Finding(); }, 1000));
+    EXPECT_GT(steps, 1);
+    EXPECT_TRUE(eventsBetweenFiles);
+    EXPECT_TRUE(withinBudget);
+    EXPECT_EQ(loads() - before, 14);
+    EXPECT_NE(messagePanel(*page, QStringLiteral("Not found")), nullptr);
+    EXPECT_EQ(model.nodeAt(page->vt()->currentIndex()), model.nodeAt(model.index(0, 0)));
+
+    // Escape after the second step: the walk reads nothing more.
+    steps = 0;
+    page->FindStepHook = [&] {
+        if (++steps == 2)
+            page->acCloseDialogs->trigger();
+    };
+    const int again = loads();
+    EXPECT_TRUE(page->FindNextText(QStringLiteral("NOSUCHNAME"), false, false, nullptr));
+    EXPECT_TRUE(pagestest::processUntil([&] { return !page->Finding(); }, 1000));
+    EXPECT_EQ(steps, 2);
+    EXPECT_LE(loads() - again, 6);
+    pagestest::processPending();
+    EXPECT_EQ(steps, 2);
 }
 
 // Expand All over the folders opens the files one per turn of the event loop, lets

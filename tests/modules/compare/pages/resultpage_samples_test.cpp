@@ -764,9 +764,10 @@ TEST_F(ResultPageSamples, ComparingAgainClosesThePictureViewersOfTheRunBefore)
     EXPECT_TRUE(mainCanvasPictureRow(*page).isValid());
 }
 
-// A folder compare draws only the pictures that can differ as it runs; a file opened
-// on its page gets every picture, the unchanged tab pages' too.
-TEST_F(ResultPageSamples, AFileOfAFolderCompareShowsEveryPictureOnceOpened)
+// A folder compare draws only the pictures that can differ, as the command does, also
+// for a file opened on its page or by Expand All; the picture of an unchanged tab page
+// is drawn once the person opens the page's row, and the rows that were open stay open.
+TEST_F(ResultPageSamples, AFileOfAFolderCompareDrawsAnUnchangedPictureWhenItsRowIsOpened)
 {
     writeEditedCopy();
     module->setDirectoryOld(m_work.file(QStringLiteral("old")));
@@ -775,28 +776,62 @@ TEST_F(ResultPageSamples, AFileOfAFolderCompareShowsEveryPictureOnceOpened)
     auto *page = dynamic_cast<TFrameDevCompare *>(module->RunCompare(nullptr));
     ASSERT_NE(page, nullptr);
     waitForRun(page);
-    const QModelIndex file = rowWhere(*page, [](const TOracleModuleComparerBase *n) {
-        return dynamic_cast<const TOracleModuleComparerFile *>(n) && n->DisplayName() == QLatin1String("orders.fmb");
-    });
-    ASSERT_TRUE(file.isValid());
-    ASSERT_TRUE(page->treeModel()->canFetchMore(file));
-    page->treeModel()->fetchMore(file);
-    pagestest::processPending();
+    const auto fileRow = [&] {
+        return rowWhere(*page, [](const TOracleModuleComparerBase *n) {
+            return dynamic_cast<const TOracleModuleComparerFile *>(n) && n->DisplayName() == QLatin1String("orders.fmb");
+        });
+    };
+    ASSERT_TRUE(fileRow().isValid());
+    page->ExpandAll(fileRow());
+    for (int round = 0; round < 500 && page->ExpandingAll(); ++round)
+        pagestest::processPending();
+    ASSERT_FALSE(page->ExpandingAll());
 
     const auto pictureOf = [&](const QString &name) -> const TOracleModuleComparerCanvas * {
         const QModelIndex row = pictureRow(*page, name);
-        return row.isValid() ? pictureAt(*page, row) : nullptr;
+        return row.isValid() ? static_cast<const TOracleModuleComparerCanvas *>(page->treeModel()->nodeAt(row)) : nullptr;
+    };
+    const auto tabPageRow = [&] {
+        return rowWhere(*page, [](const TOracleModuleComparerBase *n) {
+            const auto *object = dynamic_cast<const TOracleModuleComparerObject *>(n);
+            return object && !dynamic_cast<const TOracleModuleComparerCanvas *>(n)
+                   && object->ObjectType() == ootD2FFO_TAB_PAGE && n->DisplayName().endsWith(QLatin1String("PAGE_LINES"));
+        });
     };
     const TOracleModuleComparerCanvas *main = pictureOf(QStringLiteral("MAIN_CANVAS"));
     ASSERT_NE(main, nullptr);
     EXPECT_TRUE(main->Changes() & mcChanged);
+    EXPECT_EQ(pictureOf(QStringLiteral("DETAIL_TABS_PAGE_LINES")), nullptr) << "Expand All drew an unchanged picture";
+    ASSERT_TRUE(tabPageRow().isValid());
+    EXPECT_TRUE(page->treeModel()->picturesToDraw(tabPageRow()));
+    EXPECT_FALSE(page->treeModel()->picturesToDraw(page->treeModel()->indexOfNode(main)));
+    const QModelIndex mainCanvasRow = page->treeModel()->index(0, 0, pictureRow(*page, QStringLiteral("MAIN_CANVAS")).parent());
+    ASSERT_TRUE(page->vt()->isExpanded(mainCanvasRow.parent()));
+
+    // The person closes the tab page's row, puts the focus on it and opens it again.
+    page->vt()->collapse(tabPageRow());
+    page->vt()->setCurrentIndex(tabPageRow());
+    pagestest::processPending();
+    page->vt()->expand(tabPageRow());
+    pagestest::processPending();
+
     const TOracleModuleComparerCanvas *lines = pictureOf(QStringLiteral("DETAIL_TABS_PAGE_LINES"));
-    ASSERT_NE(lines, nullptr) << "no picture row for an unchanged tab page";
+    ASSERT_NE(lines, nullptr) << "no picture row for an unchanged tab page once its row is opened";
     EXPECT_FALSE(lines->Changes() & mcChanged);
     ASSERT_NE(lines->CanvasOld(), nullptr);
     ASSERT_NE(lines->CanvasNew(), nullptr);
     EXPECT_FALSE(lines->CanvasOld()->Image().isNull());
     EXPECT_FALSE(lines->CanvasNew()->Image().isNull());
+    ASSERT_TRUE(tabPageRow().isValid());
+    EXPECT_FALSE(page->treeModel()->picturesToDraw(tabPageRow()));
+    EXPECT_TRUE(page->vt()->isExpanded(tabPageRow()));
+    EXPECT_EQ(page->vt()->currentIndex().siblingAtColumn(0), tabPageRow());
+    EXPECT_EQ(page->currentNode(), page->treeModel()->nodeAt(tabPageRow()));
+    // The rows Expand All had opened are open again.
+    const QModelIndex mainAgain = pictureRow(*page, QStringLiteral("MAIN_CANVAS"));
+    ASSERT_TRUE(mainAgain.isValid());
+    EXPECT_TRUE(page->vt()->isExpanded(mainAgain.parent()));
+    EXPECT_TRUE(page->vt()->isExpanded(fileRow()));
 }
 
 // A picture row is a view of its canvas, made on the canvas's own handle: no
