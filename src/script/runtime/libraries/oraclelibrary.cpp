@@ -267,19 +267,27 @@ public:
         if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
             connection = *static_cast<sqlite3 *const *>(handle.constData());
         if (connection) {
+            m_connection = connection;
             // Called on the halting thread; sqlite3_interrupt may be called from any thread.
             m_listener.SetOnScriptEvent([connection](TScriptApplicationModule *, TScriptEvent event) {
                 if (event == sceHalting)
                     sqlite3_interrupt(connection);
             });
             m_listener.SetScriptModule(module);
-            if (halted())
-                sqlite3_interrupt(connection);
+            // An interrupt reaches only statements running at that moment: a halt that
+            // comes before the statement starts is seen by the database's progress
+            // check, which asks every few thousand steps whether the run was halted.
+            sqlite3_progress_handler(connection, ProgressSteps, &StatementHaltWatch::stopsWhenHalted, this);
         }
     }
     StatementHaltWatch(const StatementHaltWatch &) = delete;
     StatementHaltWatch &operator=(const StatementHaltWatch &) = delete;
-    ~StatementHaltWatch() { m_listener.SetScriptModule(nullptr); }
+    ~StatementHaltWatch()
+    {
+        m_listener.SetScriptModule(nullptr);
+        if (m_connection)
+            sqlite3_progress_handler(m_connection, 0, nullptr, nullptr);
+    }
 
     bool halted() const
     {
@@ -294,8 +302,13 @@ public:
     }
 
 private:
+    static constexpr int ProgressSteps = 4096;
+    // A non-zero answer ends the running statement as an interrupt does.
+    static int stopsWhenHalted(void *watch) { return static_cast<const StatementHaltWatch *>(watch)->halted() ? 1 : 0; }
+
     TScriptApplicationModule *m_module;
     TScriptListener m_listener;
+    sqlite3 *m_connection = nullptr;
 };
 
 } // namespace scriptoracle
