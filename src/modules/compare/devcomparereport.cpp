@@ -775,21 +775,13 @@ void TDevCompareApplicationModule::ExportToXML(const QString &filenm)
         WriteReportFile(filenm, TTemplateManager::XMLToBytes(*TTemplateManager::JSONToXML(frame)));
         return;
     }
-    // The document around the tree, cut at the line of a stand-in element where the
-    // tree goes: it is the last element of the root.
-    static const std::string standIn = "QuelvarCompareTreeGoesHere";
-    frame[standIn] = TJson::object();
-    const QByteArray document = TTemplateManager::XMLToBytes(*TTemplateManager::JSONToXML(frame));
-    const QByteArray standInLine = QByteArray("  <") + QByteArray::fromStdString(standIn) + " />\n";
-    const qsizetype at = document.lastIndexOf(standInLine);
-    if (at < 0)
-        throw SystemException(QStringLiteral("The report's frame lost its place for the compare tree"));
+    // The document around the tree, which is the last element of the root.
+    const TXMLFrame around = XMLFrameAroundLastElement(std::move(frame));
     TReportSpill spill(m_reportHeldBytes);
     TReportPieces tree(spill, size_t(m_reportHeldBytes / 4));
     writeNodeXML(tree, root, 0, "Tree", 1);
     tree.flush();
-    WriteSpilledReportFile(filenm, QByteArrayView(document).first(at), spill,
-                           QByteArrayView(document).sliced(at + standInLine.size()));
+    WriteSpilledReportFile(filenm, around.head, spill, around.foot);
 }
 
 void TDevCompareApplicationModule::ExportToExcel(const QString &filenm)

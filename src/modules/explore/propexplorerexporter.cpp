@@ -1725,22 +1725,13 @@ void TPropExplorerExporter::writeReportJsonFile(const QString &filenm, bool with
 void TPropExplorerExporter::writeReportXmlFile(const QString &filenm, bool withCanvases) const
 {
     const TOracleModuleFile &root = reportRoot();
-    // The document around the module object, cut at the line of a stand-in
-    // element where the module object goes: it is the last element of the root.
-    static const std::string standIn = "QuelvarModuleObjectGoesHere";
-    TJson frame = reportHead(withCanvases);
-    frame[standIn] = TJson::object();
-    const QByteArray document = TTemplateManager::XMLToBytes(*TTemplateManager::JSONToXML(frame));
-    const QByteArray standInLine = QByteArray("  <") + QByteArray::fromStdString(standIn) + " />\n";
-    const qsizetype at = document.lastIndexOf(standInLine);
-    if (at < 0)
-        throw EPropExplorerError(QStringLiteral("The report's frame lost its place for the module"));
+    // The document around the module object, which is the last element of the root.
+    const TXMLFrame frame = XMLFrameAroundLastElement(reportHead(withCanvases));
     TChunkedReportFile xml(filenm);
-    xml.append(document.constData(), size_t(at));
+    xml.append(frame.head.constData(), size_t(frame.head.size()));
     std::string piece;
     TOracleChildOrder order;
     writeItemXml(xml, piece, order, &root, m_filterMode, 0, "ModuleObject", 1);
-    const QByteArray foot = document.sliced(at + standInLine.size());
-    xml.append(foot.constData(), size_t(foot.size()));
+    xml.append(frame.foot.constData(), size_t(frame.foot.size()));
     xml.commit();
 }

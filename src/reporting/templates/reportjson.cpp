@@ -437,3 +437,16 @@ std::unique_ptr<pugi::xml_document> TTemplateManager::JSONToXML(const TJson &jso
         throw EReportError(QStringLiteral("Unknown/Unhandled JSON type encountered!"));
     return doc;
 }
+
+TXMLFrame XMLFrameAroundLastElement(TJson frame)
+{
+    // An empty stand-in element marks the place: the frame's own keys never take its name.
+    static const std::string standIn = "QuelvarReportPartGoesHere";
+    frame[standIn] = TJson::object();
+    const QByteArray document = TTemplateManager::XMLToBytes(*TTemplateManager::JSONToXML(frame));
+    const QByteArray standInLine = QByteArray("  <") + QByteArray::fromStdString(standIn) + " />\n";
+    const qsizetype at = document.lastIndexOf(standInLine);
+    if (at < 0)
+        throw EReportError(QStringLiteral("The report's frame lost the place of its last part"));
+    return {document.first(at), document.sliced(at + standInLine.size())};
+}

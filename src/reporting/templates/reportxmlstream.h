@@ -7,6 +7,8 @@
 
 #include "reporting/mustache/synmustache.h"
 
+#include <QByteArray>
+
 #include <string>
 #include <string_view>
 
@@ -17,3 +19,14 @@ void AppendJSONAsXMLElement(std::string &out, std::string_view name, const TJson
 // element stays open for more child elements, at depth + 1, and its end tag.
 void AppendJSONAsXMLStartTag(std::string &out, std::string_view name, const TJson &object, unsigned depth);
 void AppendXMLEndTag(std::string &out, std::string_view name, unsigned depth);
+
+// The whole document's text of frame with one more element as its root's last,
+// cut where that element stands: what a report writes before and after the
+// element it writes piece by piece in that place. Raises EReportError when the
+// document has no such place.
+struct TXMLFrame
+{
+    QByteArray head;
+    QByteArray foot;
+};
+TXMLFrame XMLFrameAroundLastElement(TJson frame);
