@@ -22,7 +22,7 @@ using comparetest::kOldSide;
 // The report time is the one part that may differ between two writes.
 std::string withoutTimes(const QByteArray &bytes)
 {
-    static const QRegularExpression time(QStringLiteral(R"(\d\d[-./]\w+[-./]\d{2,4}[ T]?[\d:]*( [AP]M)?|\d\d:\d\d [AP]M)"));
+    static const QRegularExpression time(QStringLiteral(R"(\d\d[-./]\w+[-./]\d{2,4}[ T]?[\d:]*( [AP]M)?|\d{1,2}:\d\d [AP]M)"));
     return QString::fromUtf8(bytes).replace(time, QStringLiteral("TIME")).toStdString();
 }
 
