@@ -2,93 +2,10 @@
 
 #include "core/text/stringcollection.h"
 
+#include <QLatin1StringView>
 #include <QStringView>
 
-namespace highlight_markers {
-
-QLatin1String tokenStartHTML(char16_t c)
-{
-    using namespace HighlightMarker;
-    switch (c) {
-    case Identifier: return QLatin1String("<span class=\"idf\">");
-    case String: return QLatin1String("<span class=\"str\">");
-    case Operator: return QLatin1String("<span class=\"op\">");
-    case Keyword: return QLatin1String("<span class=\"kw\">");
-    case Number: return QLatin1String("<span class=\"num\">");
-    case Comment: return QLatin1String("<span class=\"cmt\">");
-    default: return QLatin1String();
-    }
-}
-
-// The markers say which token and whether a hit the text is in; a hit may start
-// in one token and end in another. The elements are opened only before text and
-// always nested: a token's "<span>" outside, a hit's "<em>" inside it, the hit
-// closed and opened again where a token ends or starts within it.
-class NestedMarkup
-{
-public:
-    explicit NestedMarkup(QString &out) : m_out(out) {}
-
-    void marker(char16_t c)
-    {
-        using namespace HighlightMarker;
-        if (c == HitStart)
-            m_wantHit = true;
-        else if (c == HitEnd)
-            m_wantHit = false;
-        else if (c == TokenEnd)
-            m_wantToken = 0;
-        else if (!tokenStartHTML(c).isEmpty()) {
-            m_wantToken = c;
-            ++m_wantTokenNumber;
-        }
-    }
-
-    // Before text: the open elements become those the markers ask for.
-    void sync()
-    {
-        // Each token has an element of its own, even beside one of its kind.
-        if (m_token != m_wantToken || (m_token && m_tokenNumber != m_wantTokenNumber)) {
-            closeHit();
-            if (m_token)
-                m_out += QLatin1String("</span>");
-            m_token = m_wantToken;
-            m_tokenNumber = m_wantTokenNumber;
-            if (m_token)
-                m_out += tokenStartHTML(m_token);
-        }
-        if (m_wantHit && !m_hit)
-            m_out += QLatin1String("<em class=\"hl\">");
-        else if (!m_wantHit)
-            closeHit();
-        m_hit = m_wantHit;
-    }
-
-    void finish()
-    {
-        m_wantHit = false;
-        m_wantToken = 0;
-        sync();
-    }
-
-private:
-    void closeHit()
-    {
-        if (m_hit)
-            m_out += QLatin1String("</em>");
-        m_hit = false;
-    }
-
-    QString &m_out;
-    char16_t m_token = 0;
-    char16_t m_wantToken = 0;
-    int m_tokenNumber = 0;
-    int m_wantTokenNumber = 0;
-    bool m_hit = false;
-    bool m_wantHit = false;
-};
-
-} // namespace highlight_markers
+#include <string_view>
 
 bool HasHighlightMarkers(const QString &s)
 {
@@ -133,14 +50,14 @@ QString HighlightMarkersToHTML(const QString &s)
     // are those of its line breaks.
     QString r;
     r.reserve(escaped.size() + escaped.size() / 2);
-    highlight_markers::NestedMarkup markup(r);
+    const auto put = [&r](std::string_view tag) { r += QLatin1StringView(tag.data(), tag.size()); };
+    highlight_markers::NestedMarkup markup(put);
     bool afterBlank = false;
     const char16_t *units = QStringView(escaped).utf16();
     const qsizetype n = escaped.size();
     for (qsizetype i = 0; i < n; ++i) {
         const char16_t u = units[i];
-        if (u == HighlightMarker::HitStart || u == HighlightMarker::HitEnd || u == HighlightMarker::TokenEnd
-            || !highlight_markers::tokenStartHTML(u).isEmpty()) {
+        if (highlight_markers::opensOrCloses(u)) {
             markup.marker(u);
             continue;
         }

@@ -1293,67 +1293,23 @@ private:
         // The blanks a line starts with keep their columns; no element is open yet.
         for (qsizetype i = 0; i < blanks; ++i)
             put("&nbsp;");
-        char16_t token = 0;
-        char16_t wantToken = 0;
-        int tokenNumber = 0;
-        int wantTokenNumber = 0;
-        bool hit = false;
-        bool wantHit = false;
-        const auto closeHit = [&] {
-            if (hit)
-                put("</em>");
-            hit = false;
-        };
-        // Before text, the open elements become those the markers ask for:
-        // each token an element of its own, a hit's inside its token's.
-        const auto sync = [&] {
-            if (token != wantToken || (token && tokenNumber != wantTokenNumber)) {
-                closeHit();
-                if (token)
-                    put("</span>");
-                token = wantToken;
-                tokenNumber = wantTokenNumber;
-                if (token)
-                    put(tokenStartJson(token));
-            }
-            if (wantHit && !hit)
-                put(R"(<em class=\"hl\">)");
-            else if (!wantHit)
-                closeHit();
-            hit = wantHit;
-        };
+        highlight_markers::NestedMarkup<decltype(put), highlight_markers::JsonHtmlTags> markup(put);
         bool afterBlank = false;
         for (qsizetype i = blanks; i < n;) {
             const char16_t u = units[i];
-            if (u == HitStart) {
-                wantHit = true;
+            if (highlight_markers::opensOrCloses(u)) {
+                markup.marker(u);
                 ++i;
                 continue;
             }
-            if (u == HitEnd) {
-                wantHit = false;
-                ++i;
-                continue;
-            }
-            if (u == TokenEnd) {
-                wantToken = 0;
-                ++i;
-                continue;
-            }
-            if (!tokenStartJson(u).empty()) {
-                wantToken = u;
-                ++wantTokenNumber;
-                ++i;
-                continue;
-            }
-            sync();
+            markup.sync();
             if (u >= 0x80) {
                 // A run beyond ASCII up to the next marker that opens or closes
                 // an element; the markers between are text, and leave the
                 // blank before them as it was.
                 qsizetype end = i;
                 bool marksOnly = true;
-                while (end < n && units[end] >= 0x80 && (!isMarker(units[end]) || unusedMarker(units[end]))) {
+                while (end < n && units[end] >= 0x80 && !highlight_markers::opensOrCloses(units[end])) {
                     marksOnly = marksOnly && isMarker(units[end]);
                     ++end;
                 }
@@ -1390,41 +1346,9 @@ private:
             afterBlank = u == u' ';
             ++i;
         }
-        wantHit = false;
-        wantToken = 0;
-        sync();
+        markup.finish();
         done(at);
         return true;
-    }
-
-    // A marker that opens or closes no element: HighlightMarkersToHTML keeps it as text.
-    static bool unusedMarker(char16_t u)
-    {
-        using namespace HighlightMarker;
-        return u != HitStart && u != HitEnd && u != TokenEnd && tokenStartJson(u).empty();
-    }
-
-    // The start tag of a token's element, its quotes escaped for JSON; empty
-    // for a unit that starts no token.
-    static std::string_view tokenStartJson(char16_t u)
-    {
-        using namespace HighlightMarker;
-        switch (u) {
-        case Identifier:
-            return R"(<span class=\"idf\">)";
-        case String:
-            return R"(<span class=\"str\">)";
-        case Operator:
-            return R"(<span class=\"op\">)";
-        case Keyword:
-            return R"(<span class=\"kw\">)";
-        case Number:
-            return R"(<span class=\"num\">)";
-        case Comment:
-            return R"(<span class=\"cmt\">)";
-        default:
-            return {};
-        }
     }
 
     // Whether four UTF-16 units (one in each 16-bit lane) are all ASCII that
