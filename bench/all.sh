@@ -43,7 +43,7 @@ declare -A full_args=(
 )
 declare -A quick_args=(
   [search_vs_rg]="200 50 1"
-  [search_report_vs_rg]="200 50 1"
+  [search_report_vs_rg]="1000 200 1"
   [search_report_memory]="500"
   [search_page_vs_cli]="200 50 1"
   [compare_command_vs_engine]="150 1"

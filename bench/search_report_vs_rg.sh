@@ -6,7 +6,9 @@
 #   engine's own defaults (inherited properties skipped, wildcards stop at separators);
 # - engine: the power search alone over the same modules (bench_search --count);
 # - rg: "rg --json -j1 -i -F" over the text forms of the modules.
-# The goal: the whole run takes at most 1.25 times the engine's time.
+# The goal: the whole run takes at most 1.25 times the engine's time (goal lines
+# search-report-10pct and search-report-100pct). The program's start is a fixed cost, so
+# the goal holds for sets of a real size: on small sets the start alone is over it.
 #
 # The sets are Forms modules from the simulated installation's generator (MODULES modules
 # of OBJECTS objects; 1,000 of 200 by default) with the word in 10 % and 100 % of them,
@@ -76,6 +78,7 @@ echo "Generating module sets of $modules modules with $objects objects ..." >&2
 
 printf '%-12s %10s %10s %10s %13s %13s %11s\n' set whole_ms engine_ms rg_ms whole/rg engine/rg whole/engine
 failed=0
+goals=()
 for spec in word-10pct:10 word-100pct:1; do
   set=${spec%%:*}
   dir="$work/modules/$set"
@@ -99,8 +102,10 @@ for spec in word-10pct:10 word-100pct:1; do
   fi
   printf '%-12s %10.3f %10.3f %10.3f %13s %13s %11s%s\n' "$set" "$whole_ms" "$engine_ms" "$rg_ms" \
     "$whole_rg" "$engine_rg" "$whole_engine" "$mark"
+  goals+=("goal search-report-${set#word-}: $whole_engine (limit 1.25)")
 done
 
 echo "ratios: time of the whole quelvar run, and of the engine alone, over the time of rg --json -j1 -i -F"
 echo "goal: whole/engine at most 1.25"
+printf '%s\n' "${goals[@]}"
 exit "$failed"
