@@ -29,7 +29,6 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QMetaObject>
@@ -524,7 +523,7 @@ void TFormApplication::openHelpTopic(const QString &topic) const
     // The viewer is started without waiting, and only where a person can see it.
     if (!m_runMode.hasDisplay)
         return;
-    QDesktopServices::openUrl(QUrl::fromLocalFile(QDir::cleanPath(GetApplicationBaseDir() + QStringLiteral("Help/") + topic)));
+    OpenFrameUrl(QUrl::fromLocalFile(QDir::cleanPath(GetApplicationBaseDir() + QStringLiteral("Help/") + topic)));
 }
 
 void TFormApplication::holdCommandRun()

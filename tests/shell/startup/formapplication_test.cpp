@@ -5,11 +5,14 @@
 
 #include "core/system/systemexception.h"
 #include "model/compare/comparetypes.h"
+#include "shell/framework/applicationframe.h"
 #include "shell/settings/qvarsettings.h"
 #include "shell/startup/exitcode.h"
 #include "shell/startup/formapplication.h"
 
 #include <QDir>
+#include <QList>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -106,11 +109,12 @@ protected:
 
     // Runs the application's first start for the command line; returns the
     // exit code, or -1 when the run did not end.
-    int run(const QStringList &arguments, TCommandTable table, bool withInstallation = true)
+    int run(const QStringList &arguments, TCommandTable table, bool withInstallation = true,
+            TRunMode mode = TRunMode{false, true})
     {
         const shelltest::CommandLine commandLine(arguments);
         m_application.emplace(std::move(table), TApplicationVersionInfo{QStringLiteral("Quelvar"), QStringLiteral("4.1.0.1234")},
-                              TRunMode{false, true}, machine(withInstallation, &m_active, &m_activations));
+                              mode, machine(withInstallation, &m_active, &m_activations));
         processUntil([this] { return m_application->finished(); });
         return m_application->finished() ? m_application->exitCode() : -1;
     }
@@ -185,6 +189,22 @@ TEST_F(Dispatch, AnswersWithoutAnInstallation)
         EXPECT_EQ(!m_activations.isEmpty(), c.chosen);
         EXPECT_EQ(m_alive, 0);
     }
+}
+
+// HELP with a display opens the command-line help page through the program's one
+// opener of addresses (the desktop's, started without a fork of this process).
+TEST_F(Dispatch, HelpWithADisplayOpensTheCommandLinePageThroughTheFramesOpener)
+{
+    QList<QUrl> opened;
+    SetFrameUrlOpener([&opened](const QUrl &url) {
+        opened.append(url);
+        return true;
+    });
+    EXPECT_EQ(run({QStringLiteral("HELP")}, tableWith(StandInCommandModule::Succeeds), true, TRunMode{true, true}), 0);
+    SetFrameUrlOpener({});
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_TRUE(opened.first().isLocalFile());
+    EXPECT_TRUE(opened.first().toLocalFile().endsWith(QStringLiteral("/Help/commandline.htm")));
 }
 
 TEST_F(Dispatch, DroppedFilesGoToTheirModulesWithTheSettingsInMemory)
