@@ -54,7 +54,7 @@ declare -A quick_args=(
   [reports_vs_peers]="1"
   [script_vs_peers]="1"
   [script_editor_vs_peers]="1"
-  [search_dense_vs_rg]="1"
+  [search_dense_vs_rg]="3"
   [startup_vs_floor]="5"
 )
 
