@@ -1,16 +1,34 @@
 #include "modules/viewers/diffexport.h"
 
+#include "core/system/fileaccesserror.h"
+#include "core/system/filewriting.h"
+#include "core/text/ansicodepage.h"
 #include "core/text/stringcollection.h"
+#include "core/text/texterror.h"
+#include "core/text/textfileencoding.h"
 #include "model/diff/diffengine.h"
 #include "model/diff/diffexception.h"
 
-#include <QRegularExpression>
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QChar>
+#include <QFileInfo>
+#include <QLatin1String>
 #include <QStringList>
 #include <QStringView>
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <charconv>
+#include <cstddef>
+#include <cstring>
 #include <optional>
+#include <string>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -38,17 +56,6 @@ QString htmlSign(TChangeKind kind)
     return {};
 }
 
-QChar textSign(TChangeKind kind)
-{
-    switch (kind) {
-    case ckAdd: return QLatin1Char('+');
-    case ckDelete: return QLatin1Char('-');
-    case ckModify: return QChar(0x2260);
-    case ckNone: break;
-    }
-    return QLatin1Char(' ');
-}
-
 QString td(const QString &cls, const QString &content)
 {
     if (cls.isEmpty())
@@ -63,47 +70,150 @@ QString dateTimeShortOracle(const QDateTime &dt)
     return TStringCollection().DateTimeShortOracle(dt);
 }
 
-// The chunks of one cell of the text export, each exactly width characters.
-QStringList textChunks(const TDiffItem *item, int width, int tabSize)
+} // namespace
+
+// The lines of the sides as the rows' items: one item per line of each side,
+// split as TDiffItemList splits a text (CR LF, CR or LF ends a line, a final
+// break adds no empty line). The items' texts point into the kept copies of the
+// sides' texts, so no line is copied; with each line goes what the text export
+// needs to know of it.
+struct TDiffExportLines
 {
-    QStringList chunks;
-    const QString tab(std::max(tabSize, 0), QLatin1Char(' '));
-    QString text = item ? item->Text : QString();
-    text.replace(QLatin1Char('\t'), tab);
-    static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));
-    // Most items are one line: only those with a break go through the expression.
-    const bool oneLine = !text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r'));
-    for (QString line : oneLine ? QStringList{text} : text.split(lineBreak)) {
-        // A long line is cut into pieces of width characters, trailing blanks dropped.
-        while (true) {
-            while (!line.isEmpty() && line.back() == QLatin1Char(' '))
-                line.chop(1);
-            if (line.size() <= width) {
-                chunks << line.leftJustified(width, QLatin1Char(' '));
-                break;
-            }
-            QString head = line.left(width);
-            while (!head.isEmpty() && head.back() == QLatin1Char(' '))
-                head.chop(1);
-            chunks << head.leftJustified(width, QLatin1Char(' '));
-            line = line.mid(width);
+    std::vector<QString> Texts;
+    std::vector<std::vector<TDiffItem>> Items;
+    std::vector<std::vector<quint8>> Flags; // diffexportkit::LineFlag bits, per item
+};
+
+namespace diffexportkit {
+
+// What a line holds beyond plain ASCII characters that stand as they are.
+enum LineFlag : quint8 {
+    lfTab = 1,       // a tab, widened to blanks in the text export
+    lfNonAscii = 2,  // a character beyond ASCII
+    lfSurrogate = 4, // half of a surrogate pair (or a lone one)
+};
+
+quint8 flagOf(char16_t c)
+{
+    if (c == u'\t')
+        return lfTab;
+    if (c < 0x80)
+        return 0;
+    return (c & 0xF800) == 0xD800 ? quint8(lfNonAscii | lfSurrogate) : quint8(lfNonAscii);
+}
+
+// The number of lines of the text: one per break (a CR LF pair is one break),
+// and one more when the text does not end with a break.
+std::size_t lineCount(const char16_t *data, qsizetype size)
+{
+    if (size == 0)
+        return 0;
+    std::size_t lfs = 0;
+    std::size_t crs = 0;
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    const __m128i lf = _mm_set1_epi16(short('\n'));
+    const __m128i cr = _mm_set1_epi16(short('\r'));
+    for (; i + 8 <= size; i += 8) {
+        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + i));
+        // Two mask bits per unit.
+        lfs += std::size_t(std::popcount(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(units, lf))))) / 2;
+        crs += std::size_t(std::popcount(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(units, cr))))) / 2;
+    }
+#endif
+    for (; i < size; ++i) {
+        lfs += data[i] == u'\n';
+        crs += data[i] == u'\r';
+    }
+    std::size_t breaks = lfs + crs;
+    if (crs > 0) {
+        for (i = 0; i + 1 < size; ++i)
+            breaks -= data[i] == u'\r' && data[i + 1] == u'\n';
+    }
+    const char16_t last = data[size - 1];
+    return breaks + (last == u'\n' || last == u'\r' ? 0 : 1);
+}
+
+// Splits the text into its lines, each with the flags of its characters. The
+// lines are counted first, so that the items are made once, at their number.
+void splitLines(const QString &text, std::vector<TDiffItem> &items, std::vector<quint8> &flags)
+{
+    const char16_t *const data = reinterpret_cast<const char16_t *>(text.constData());
+    const qsizetype size = text.size();
+    const std::size_t count = lineCount(data, size);
+    items.resize(count);
+    flags.resize(count);
+    std::size_t line = 0;
+    qsizetype start = 0;
+    quint8 lineFlags = 0;
+    const auto addLine = [&](qsizetype end) {
+        TDiffItem &item = items[line];
+        item.Text = QString::fromRawData(text.constData() + start, end - start);
+        item.Line = int(line) + 1;
+        flags[line] = lineFlags;
+        ++line;
+    };
+    // Ends the line at the break at, a CR LF pair as one; gives where the next line starts.
+    const auto endLine = [&](qsizetype at) {
+        addLine(at);
+        qsizetype next = at + 1;
+        if (data[at] == u'\r' && next < size && data[next] == u'\n')
+            ++next;
+        start = next;
+        lineFlags = 0;
+        return next;
+    };
+    const auto flagsOf = [&](qsizetype from, qsizetype to) {
+        quint8 found = 0;
+        for (; from < to; ++from)
+            found |= flagOf(data[from]);
+        return found;
+    };
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    // Eight units at a time: a block without a break adds the flags of its tabs
+    // and characters beyond ASCII (if any) to the line; the first break in a
+    // block ends the line, and the next block starts after it.
+    const __m128i lf = _mm_set1_epi16(short('\n'));
+    const __m128i cr = _mm_set1_epi16(short('\r'));
+    const __m128i tab = _mm_set1_epi16(short('\t'));
+    const __m128i high = _mm_set1_epi16(short(0xFF80));
+    const __m128i zero = _mm_setzero_si128();
+    while (i + 8 <= size) {
+        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + i));
+        const unsigned breaks =
+            unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(units, lf), _mm_cmpeq_epi16(units, cr))));
+        const unsigned others = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(units, tab)))
+                                | (unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(units, high), zero)))
+                                   ^ 0xFFFFu);
+        if (breaks == 0) {
+            if (others != 0)
+                lineFlags |= flagsOf(i, i + 8);
+            i += 8;
+            continue;
+        }
+        // Two mask bits per unit.
+        const int at = std::countr_zero(breaks) / 2;
+        if ((others & ((1u << (2 * at)) - 1)) != 0)
+            lineFlags |= flagsOf(i, i + at);
+        i = endLine(i + at);
+    }
+#endif
+    while (i < size) {
+        const char16_t c = data[i];
+        if (c == u'\n' || c == u'\r') {
+            i = endLine(i);
+        } else {
+            lineFlags |= flagOf(c);
+            ++i;
         }
     }
-    return chunks;
+    if (start < size)
+        addLine(size);
+    Q_ASSERT(line == count);
 }
 
-// Digits of the widest line number, at least five so short texts keep the usual column.
-int lineNumberWidth(const TDiffExportRows &rows)
-{
-    int widest = 0;
-    for (const TDiffItemList &column : rows.Columns)
-        for (const TDiffItem *item : column.Entries())
-            if (item)
-                widest = std::max(widest, item->Line);
-    return std::max(5, int(QString::number(widest).size()));
-}
-
-} // namespace
+} // namespace diffexportkit
 
 TDiffExportRows AlignDiffExportRows(const TDiffExportSource &source)
 {
@@ -111,8 +221,23 @@ TDiffExportRows AlignDiffExportRows(const TDiffExportSource &source)
     if (sides != 2 && sides != 3)
         throw DiffException(QStringLiteral("A difference export needs two or three texts, not %1.").arg(sides));
     TDiffExportRows rows;
-    for (const TDiffExportSide &side : source.Sides)
-        rows.Columns.emplace_back(side.Text);
+    rows.Lines = std::make_shared<TDiffExportLines>();
+    TDiffExportLines &lines = *rows.Lines;
+    lines.Texts.reserve(sides);
+    lines.Items.resize(sides);
+    lines.Flags.resize(sides);
+    for (std::size_t s = 0; s < sides; ++s) {
+        QString text = source.Sides[s].Text;
+        // A text over characters it does not own (raw data) is copied, so the
+        // items never outlive what they point into.
+        if (!text.isEmpty() && !text.data_ptr().d_ptr())
+            text = QString(text.constData(), text.size());
+        lines.Texts.push_back(text);
+        diffexportkit::splitLines(lines.Texts.back(), lines.Items[s], lines.Flags[s]);
+        TDiffItemList &column = rows.Columns.emplace_back();
+        for (TDiffItem &item : lines.Items[s])
+            column.Append(&item);
+    }
     TDiff diff;
     if (sides == 2)
         diff.CompareItems(rows.Columns[0], rows.Columns[1], source.IgnoreCase, false, -1);
@@ -120,7 +245,6 @@ TDiffExportRows AlignDiffExportRows(const TDiffExportSource &source)
         diff.CompareItems(rows.Columns[0], rows.Columns[1], rows.Columns[2], source.IgnoreCase, false, -1);
     return rows;
 }
-
 QString DiffExportHTML(const TDiffExportSource &source)
 {
     const TDiffExportRows rows = AlignDiffExportRows(source);
@@ -199,67 +323,36 @@ QString DiffExportHTML(const TDiffExportSource &source)
     return out.join(CRLF) + CRLF;
 }
 
-// The text of an item as it stands in its cell when it is one line of the
-// cell: no tab, no line break, no wider than the cell once its trailing
-// blanks go. Nothing otherwise (textChunks then cuts it).
-std::optional<QStringView> singleChunk(const TDiffItem *item, int width)
+namespace diffexportkit {
+
+// The geometry of the text export.
+struct TextLayout
 {
-    QStringView text(item->Text);
-    while (!text.isEmpty() && text.back() == QLatin1Char(' '))
-        text.chop(1);
-    if (text.size() > width)
-        return std::nullopt;
-    for (QChar c : text)
-        if (c == QLatin1Char('\t') || c == QLatin1Char('\n') || c == QLatin1Char('\r'))
-            return std::nullopt;
-    return text;
+    int width = 60;       // characters of a cell's text
+    int numberWidth = 5;  // digits of the line number column
+    int tabSize = 2;      // blanks a tab widens to
+};
+
+TextLayout textLayout(const TDiffExportSource &source, const TDiffExportRows &rows)
+{
+    TextLayout layout;
+    layout.width = rows.Columns.size() == 3 ? 40 : 60;
+    // A line number column wide enough for the longest number, so no digit is lost;
+    // at least five digits, so short texts keep the usual column.
+    std::size_t widest = 0;
+    for (const std::vector<TDiffItem> &items : rows.Lines->Items)
+        widest = std::max(widest, items.size());
+    layout.numberWidth = std::max(5, int(QString::number(qulonglong(widest)).size()));
+    layout.tabSize = std::max(source.TabSize, 0);
+    return layout;
 }
 
-// Appends a row whose every cell is one line without building its chunks (most
-// rows are); false, with nothing appended, for any other row.
-bool appendSingleLineRow(QString &out, const TDiffExportRows &rows, int row, int width, int numberWidth,
-                         const QString &gap, const QString &padding)
+// The file lines, the caption and the rule above the rows.
+QString textHeader(const TDiffExportSource &source, const TextLayout &layout)
 {
-    const int editors = int(rows.Columns.size());
-    std::array<QStringView, 3> texts;
-    for (int c = 0; c < editors && c < int(texts.size()); ++c) {
-        const TDiffItem *item = rows.Columns[c].Items(row);
-        if (!item)
-            continue;
-        const std::optional<QStringView> text = singleChunk(item, width);
-        if (!text)
-            return false;
-        texts[size_t(c)] = *text;
-    }
-    if (editors > int(texts.size()))
-        return false;
-    for (int c = 0; c < editors; ++c) {
-        const TDiffItem *item = rows.Columns[c].Items(row);
-        if (!item) {
-            out += gap;
-            continue;
-        }
-        const QString number = QString::number(item->Line);
-        out += textSign(item->Change);
-        out += QStringView(padding).left(1 + std::max<qsizetype>(0, numberWidth - number.size()));
-        out += number;
-        out += QLatin1Char(' ');
-        out += texts[size_t(c)];
-        out += QStringView(padding).left(width - texts[size_t(c)].size() + 1);
-    }
-    out += CRLF;
-    return true;
-}
-
-QString DiffExportText(const TDiffExportSource &source)
-{
-    const TDiffExportRows rows = AlignDiffExportRows(source);
-    const int editors = int(rows.Columns.size());
-    const int width = editors == 3 ? 40 : 60;
-    // A line number column wide enough for the longest number, so no digit is lost.
-    const int numberWidth = lineNumberWidth(rows);
-    const QString blanks(width, QLatin1Char(' '));
-
+    const int editors = int(source.Sides.size());
+    const int width = layout.width;
+    const int numberWidth = layout.numberWidth;
     QString out;
     for (const TDiffExportSide &side : source.Sides) {
         switch (side.Position) {
@@ -281,40 +374,342 @@ QString DiffExportText(const TDiffExportSource &source)
         out += QStringLiteral("- ") + QString(numberWidth, QLatin1Char('-')) + QLatin1Char(' ')
                + QString(width, QLatin1Char('-')) + QLatin1Char(' ');
     out += CRLF;
+    return out;
+}
 
-    const QString continuation(numberWidth + 3, QLatin1Char(' '));
-    const QString gap = QLatin1Char('-') + QString(width + numberWidth + 3, QLatin1Char(' '));
-    // One line a row for most rows: growing the text by doubling would copy it many times.
-    out.reserve(out.size() + qsizetype(rows.Count()) * (editors * (width + numberWidth + 4) + 2));
-    const QString padding(width + 1, QLatin1Char(' '));
-    for (int row = 0; row < rows.Count(); ++row) {
-        if (appendSingleLineRow(out, rows, row, width, numberWidth, gap, padding))
-            continue;
-        std::vector<QStringList> cells;
-        qsizetype lines = 1;
-        for (const TDiffItemList &column : rows.Columns) {
-            cells.push_back(textChunks(column.Items(row), width, source.TabSize));
-            lines = std::max(lines, cells.back().size());
+// The text of one cell as the rows cut it: the item's text with its tabs widened
+// and its trailing blanks dropped, in pieces of width characters. A piece that is
+// cut off drops its own trailing blanks; the rest starts where the cut was.
+class CellPieces
+{
+public:
+    void start(QStringView text)
+    {
+        while (!text.isEmpty() && text.back() == u' ')
+            text.chop(1);
+        m_rest = text;
+    }
+    // The number of pieces, one at least.
+    qsizetype count(int width) const { return std::max<qsizetype>(1, (m_rest.size() + width - 1) / width); }
+    // The next piece; empty once all are taken.
+    QStringView next(int width)
+    {
+        if (m_rest.size() <= width) {
+            const QStringView last = m_rest;
+            m_rest = QStringView();
+            return last;
         }
-        for (qsizetype k = 0; k < lines; ++k) {
-            for (int c = 0; c < editors; ++c) {
-                const TDiffItem *item = rows.Columns[c].Items(row);
+        QStringView head = m_rest.first(width);
+        m_rest = m_rest.sliced(width);
+        while (!head.isEmpty() && head.back() == u' ')
+            head.chop(1);
+        return head;
+    }
+
+private:
+    QStringView m_rest;
+};
+
+char16_t textSign(TChangeKind kind)
+{
+    switch (kind) {
+    case ckAdd: return u'+';
+    case ckDelete: return u'-';
+    case ckModify: return u'\u2260';
+    case ckNone: break;
+    }
+    return u' ';
+}
+
+// Writes the rows below the rule, each row as one line or, where a cell's text is
+// longer than a cell, as many lines as its longest cell takes. Out receives the
+// pieces: ascii(bytes, count), blanks(count), character(unit), text(view, ascii)
+// and lineEnd().
+template <typename Out>
+void writeTextRows(Out &out, const TDiffExportRows &rows, const TextLayout &layout)
+{
+    const std::size_t editors = rows.Columns.size();
+    const TDiffExportLines &lines = *rows.Lines;
+    const int width = layout.width;
+    const int numberWidth = layout.numberWidth;
+    std::array<const TDiffItem *, 3> items{};
+    std::array<CellPieces, 3> pieces;
+    std::array<bool, 3> ascii{};
+    // A line with tabs, widened, per cell.
+    std::array<std::u16string, 3> widened;
+    const std::u16string tab(std::size_t(layout.tabSize), u' ');
+    for (int row = 0; row < rows.Count(); ++row) {
+        qsizetype height = 1;
+        for (std::size_t c = 0; c < editors; ++c) {
+            const TDiffItem *item = rows.Columns[c].Entries()[std::size_t(row)];
+            items[c] = item;
+            if (!item)
+                continue;
+            const quint8 flags = lines.Flags[c][std::size_t(item->Line - 1)];
+            QStringView text(item->Text);
+            if (flags & lfTab) {
+                std::u16string &wide = widened[c];
+                wide.clear();
+                for (const QChar ch : text) {
+                    if (ch == u'\t')
+                        wide += tab;
+                    else
+                        wide += ch.unicode();
+                }
+                text = QStringView(wide);
+            }
+            pieces[c].start(text);
+            height = std::max(height, pieces[c].count(width));
+            ascii[c] = !(flags & lfNonAscii);
+        }
+        for (qsizetype k = 0; k < height; ++k) {
+            for (std::size_t c = 0; c < editors; ++c) {
+                const TDiffItem *item = items[c];
                 if (!item) {
-                    out += gap;
+                    out.ascii("-", 1);
+                    out.blanks(width + numberWidth + 3);
                     continue;
                 }
-                if (k == 0)
-                    out += textSign(item->Change) + QLatin1Char(' ')
-                           + QString::number(item->Line).rightJustified(numberWidth, QLatin1Char(' '))
-                           + QLatin1Char(' ');
-                else
-                    out += continuation;
-                out += (k < cells[c].size() ? cells[c][k] : blanks) + QLatin1Char(' ');
+                if (k == 0) {
+                    std::array<char, 16> digits{};
+                    const auto [end, error] = std::to_chars(digits.data(), digits.data() + digits.size(), item->Line);
+                    const qsizetype count = end - digits.data();
+                    out.character(textSign(item->Change));
+                    out.blanks(1 + std::max<qsizetype>(0, numberWidth - count));
+                    out.ascii(digits.data(), count);
+                    out.blanks(1);
+                } else {
+                    out.blanks(numberWidth + 3);
+                }
+                const QStringView piece = pieces[c].next(width);
+                out.text(piece, ascii[c]);
+                out.blanks(width - piece.size() + 1);
             }
-            out += CRLF;
+            out.lineEnd();
         }
     }
-    return out;
+}
+
+// The document into a text.
+class StringOut
+{
+public:
+    explicit StringOut(QString &text) : m_text(text) {}
+    void ascii(const char *bytes, qsizetype count) { m_text.append(QLatin1String(bytes, count)); }
+    void blanks(qsizetype count)
+    {
+        if (count > 0)
+            m_text.resize(m_text.size() + count, QLatin1Char(' '));
+    }
+    void character(char16_t unit) { m_text.append(QChar(unit)); }
+    void text(QStringView piece, bool) { m_text.append(piece); }
+    void lineEnd() { m_text.append(CRLF); }
+
+private:
+    QString &m_text;
+};
+
+// The document as UTF-8 into a file, through a buffer that goes to the file each
+// time it fills: the whole document is never held.
+class Utf8Out
+{
+public:
+    explicit Utf8Out(FileWriter &file) : m_file(file), m_buffer(qsizetype(256) << 10, Qt::Uninitialized)
+    {
+        m_data = m_buffer.data();
+    }
+    void ascii(const char *bytes, qsizetype count)
+    {
+        std::memcpy(room(count), bytes, std::size_t(count));
+        m_used += count;
+    }
+    void blanks(qsizetype count)
+    {
+        if (count <= 0)
+            return;
+        std::memset(room(count), ' ', std::size_t(count));
+        m_used += count;
+    }
+    void character(char16_t unit) { text(QStringView(&unit, 1), unit < 0x80); }
+    // ascii: every unit of the piece is below 0x80, so each is its own byte.
+    void text(QStringView piece, bool ascii)
+    {
+        const qsizetype count = piece.size();
+        const char16_t *from = piece.utf16();
+        if (ascii) {
+            char *to = room(count);
+            for (qsizetype i = 0; i < count; ++i)
+                to[i] = char(from[i]);
+            m_used += count;
+            return;
+        }
+        char *const begin = room(3 * count);
+        char *to = begin;
+        for (qsizetype i = 0; i < count; ++i) {
+            const char16_t c = from[i];
+            if (c < 0x80) {
+                *to++ = char(c);
+            } else if (c < 0x800) {
+                *to++ = char(0xC0 | (c >> 6));
+                *to++ = char(0x80 | (c & 0x3F));
+            } else if (QChar::isHighSurrogate(c) && i + 1 < count && QChar::isLowSurrogate(from[i + 1])) {
+                const char32_t u = QChar::surrogateToUcs4(c, from[++i]);
+                *to++ = char(0xF0 | (u >> 18));
+                *to++ = char(0x80 | ((u >> 12) & 0x3F));
+                *to++ = char(0x80 | ((u >> 6) & 0x3F));
+                *to++ = char(0x80 | (u & 0x3F));
+            } else if (QChar::isSurrogate(c)) {
+                throw TextError(QStringLiteral("The text holds an unpaired surrogate and cannot be written as UTF-8"));
+            } else {
+                *to++ = char(0xE0 | (c >> 12));
+                *to++ = char(0x80 | ((c >> 6) & 0x3F));
+                *to++ = char(0x80 | (c & 0x3F));
+            }
+        }
+        m_used += to - begin;
+    }
+    void lineEnd() { ascii("\r\n", 2); }
+    void flush()
+    {
+        if (m_used > 0)
+            m_file.write(QByteArrayView(m_data, m_used));
+        m_used = 0;
+    }
+
+private:
+    // Where count bytes may be written, after sending the buffer to the file if
+    // they would not fit.
+    char *room(qsizetype count)
+    {
+        if (m_buffer.size() - m_used < count) {
+            flush();
+            if (m_buffer.size() < count) {
+                m_buffer.resize(count);
+                m_data = m_buffer.data();
+            }
+        }
+        return m_data + m_used;
+    }
+
+    FileWriter &m_file;
+    QByteArray m_buffer;
+    char *m_data = nullptr;
+    qsizetype m_used = 0;
+};
+
+QString textDocument(const TDiffExportSource &source, const TDiffExportRows &rows)
+{
+    const TextLayout layout = textLayout(source, rows);
+    QString document = textHeader(source, layout);
+    // One line a row for most rows: growing the text by doubling would copy it many times.
+    const int editors = int(rows.Columns.size());
+    document.reserve(document.size()
+                     + qsizetype(rows.Count()) * (editors * (layout.width + layout.numberWidth + 4) + 2));
+    StringOut out(document);
+    writeTextRows(out, rows, layout);
+    return document;
+}
+
+// What decides the encoding of the text document.
+struct TextContent
+{
+    bool surrogates = false; // half of a surrogate pair anywhere (a cut may part a pair)
+    bool nonAscii = false;   // a character beyond ASCII in the header or the lines
+    bool modified = false;   // a modified item, whose sign is U+2260
+    bool ascii() const { return !nonAscii && !modified; }
+};
+
+TextContent textContent(const QString &header, const TDiffExportRows &rows)
+{
+    TextContent content;
+    for (const QChar c : header) {
+        content.nonAscii = content.nonAscii || c.unicode() >= 0x80;
+        content.surrogates = content.surrogates || c.isSurrogate();
+    }
+    const TDiffExportLines &lines = *rows.Lines;
+    for (const std::vector<quint8> &flags : lines.Flags) {
+        quint8 all = 0;
+        for (const quint8 f : flags)
+            all |= f;
+        content.nonAscii = content.nonAscii || (all & lfNonAscii);
+        content.surrogates = content.surrogates || (all & lfSurrogate);
+    }
+    for (const std::vector<TDiffItem> &items : lines.Items)
+        for (const TDiffItem &item : items)
+            content.modified = content.modified || item.Change == ckModify;
+    return content;
+}
+
+// How the document goes to the file: as UTF-8 written piece by piece, with or
+// without a byte-order mark, or as a whole text through the core's save where the
+// encoding hangs on more than this module knows of the text.
+enum class TextSaving { Utf8, Utf8WithMark, Whole };
+
+// Whether every ASCII character is its own byte in the code page.
+bool keepsAscii(const CodePageConverter &codePage)
+{
+    if (!codePage.isAsciiCompatible())
+        return false;
+    QString all(0x80, Qt::Uninitialized);
+    QByteArray bytes(0x80, Qt::Uninitialized);
+    for (int c = 0; c < 0x80; ++c) {
+        all[c] = QChar(c);
+        bytes[c] = char(c);
+    }
+    const std::optional<QByteArray> exact = codePage.encodeExact(all);
+    return exact && *exact == bytes;
+}
+
+// The saving of a document the code page gets when it holds every character and
+// its bytes read back in that code page; otherwise otherwise.
+TextSaving codePageSaving(const CodePageConverter &codePage, const TextContent &content, TextSaving otherwise)
+{
+    // ASCII alone: the code page's bytes are those of UTF-8, and read back as ASCII.
+    if (content.ascii() && keepsAscii(codePage))
+        return TextSaving::Utf8;
+    // A sign the code page lacks: the document cannot go in it.
+    if (content.modified && !codePage.encodeExact(QStringView(u"\u2260")))
+        return otherwise;
+    return TextSaving::Whole;
+}
+
+// The saving that gives the bytes TStringCollection::SaveStr writes with
+// emAutodetect: the encoding of a text file already there, else ANSI when the
+// document survives the ANSI code page, else UTF-8 with its mark (UTF-8 without a
+// mark where the ANSI code page is UTF-8). The document starts with "Filename",
+// never with a byte-order mark.
+TextSaving textSaving(const QString &fname, const TextContent &content)
+{
+    // UTF-8 cannot hold a surrogate left alone by a cut: the core refuses it.
+    if (content.surrogates)
+        return TextSaving::Whole;
+    const CodePageConverter &ansi = ThreadAnsiCodePage();
+    const QFileInfo info(fname);
+    if (info.isFile() && info.size() > 0) {
+        if (const std::optional<TTextFileEncoding> found = TextFileEncodingOf(fname)) {
+            switch (*found) {
+            case TTextFileEncoding::Utf8Bom: return TextSaving::Utf8WithMark;
+            case TTextFileEncoding::Utf16Le:
+            case TTextFileEncoding::Utf16Be: return TextSaving::Whole;
+            case TTextFileEncoding::Utf8: return TextSaving::Utf8;
+            case TTextFileEncoding::Legacy:
+                if (ansi.isUtf8())
+                    return codePageSaving(ThreadLegacyCodePage(), content, TextSaving::Utf8);
+                break;
+            case TTextFileEncoding::Ansi: break;
+            }
+        }
+    }
+    if (ansi.isUtf8())
+        return TextSaving::Utf8;
+    return codePageSaving(ansi, content, TextSaving::Utf8WithMark);
+}
+
+} // namespace diffexportkit
+
+QString DiffExportText(const TDiffExportSource &source)
+{
+    return diffexportkit::textDocument(source, AlignDiffExportRows(source));
 }
 
 void SaveDiffExportHTML(const TDiffExportSource &source, const QString &fname)
@@ -325,6 +720,25 @@ void SaveDiffExportHTML(const TDiffExportSource &source, const QString &fname)
 
 void SaveDiffExportText(const TDiffExportSource &source, const QString &fname)
 {
-    const QString document = DiffExportText(source);
-    TStringCollection().SaveStr(document, fname, emAutodetect);
+    using namespace diffexportkit;
+    const TDiffExportRows rows = AlignDiffExportRows(source);
+    const TextLayout layout = textLayout(source, rows);
+    const QString header = textHeader(source, layout);
+    const TextSaving saving = textSaving(fname, textContent(header, rows));
+    if (saving == TextSaving::Whole) {
+        TStringCollection().SaveStr(textDocument(source, rows), fname, emAutodetect);
+        return;
+    }
+    try {
+        FileWriter file(fname);
+        Utf8Out out(file);
+        if (saving == TextSaving::Utf8WithMark)
+            out.ascii("\xEF\xBB\xBF", 3);
+        out.text(header, false);
+        writeTextRows(out, rows, layout);
+        out.flush();
+        file.commit();
+    } catch (const FileWriteError &e) {
+        throw TextFileError(e.message(), fname);
+    }
 }

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <memory>
 #include <vector>
 
 // The place of an editor in the difference viewer.
@@ -36,11 +37,17 @@ struct TDiffExportSource
     int TabSize = 2;
 };
 
+// The lines of the sides as items, which the rows' columns point to.
+struct TDiffExportLines;
+
 // The sides aligned row by row: every list has the same count, nullptr is a gap.
 // Lists follow the order of the source's sides.
 struct TDiffExportRows
 {
     std::vector<TDiffItemList> Columns;
+    // The items of the columns, whose texts share the characters of the sides'
+    // texts (a copy of each text is kept with them).
+    std::shared_ptr<TDiffExportLines> Lines;
     int Count() const { return Columns.empty() ? 0 : Columns.front().Count(); }
 };
 
