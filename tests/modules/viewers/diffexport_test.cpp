@@ -2,11 +2,19 @@
 
 #include "../../harness/test_support.h"
 
+#include "core/text/stringcollection.h"
+#include "core/text/texterror.h"
 #include "model/diff/diffexception.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
+#include <QFile>
 #include <QFileInfo>
 #include <QStringList>
+
+#include <exception>
+#include <functional>
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -211,6 +219,155 @@ TEST_F(DiffExportTest, TextRowsChunksGapsTabsAndWideNumbers)
     EXPECT_TRUE(wide[99999].startsWith(QStringLiteral("  100000 l ")));
     EXPECT_TRUE(wide[0].startsWith(QStringLiteral("       1 l ")));
     EXPECT_EQ(wide[100000], QLatin1Char('-') + QString(69, QLatin1Char(' ')) + QStringLiteral("+ 100001 m") + QString(59, QLatin1Char(' ')) + QLatin1Char(' '));
+}
+
+TEST_F(DiffExportTest, TextRowsOfEmptySidesWideCharactersTabsAndBreaks)
+{
+    // A cell of the two-way export: sign, number column of five, text in sixty.
+    const auto cell = [](QChar sign, int line, const QString &text) {
+        return QString(sign) + QLatin1Char(' ') + QString::number(line).rightJustified(5, QLatin1Char(' '))
+               + QLatin1Char(' ') + text.leftJustified(60, QLatin1Char(' ')) + QLatin1Char(' ');
+    };
+    const QString gap = QLatin1Char('-') + QString(68, QLatin1Char(' '));
+    const QString more = QString(8, QLatin1Char(' '));
+    const QString umlauts61 = QString(61, QChar(0x00E4));
+    struct Case
+    {
+        const char *name;
+        QString oldText;
+        QString newText;
+        int tabSize;
+        QStringList rows;
+    };
+    const Case cases[] = {
+        {"empty old side", QString(), QStringLiteral("a\nb"), 2,
+         {gap + cell(u'+', 1, QStringLiteral("a")), gap + cell(u'+', 2, QStringLiteral("b"))}},
+        {"empty new side", QStringLiteral("a\n"), QString(), 2, {cell(u'-', 1, QStringLiteral("a")) + gap}},
+        {"characters beyond ASCII fill their cell by units", QStringLiteral("zw\u00f6lf \u4e2d"),
+         QStringLiteral("zw\u00f6lf \u4e2d"), 2,
+         {cell(u' ', 1, QStringLiteral("zw\u00f6lf \u4e2d")) + cell(u' ', 1, QStringLiteral("zw\u00f6lf \u4e2d"))}},
+        {"a long line beyond ASCII is cut by units", umlauts61, umlauts61, 2,
+         {cell(u' ', 1, umlauts61.left(60)) + cell(u' ', 1, umlauts61.left(60)),
+          more + umlauts61.right(1).leftJustified(60) + QLatin1Char(' ') + more
+              + umlauts61.right(1).leftJustified(60) + QLatin1Char(' ')}},
+        {"tabs of four", QStringLiteral("\ta\tb"), QStringLiteral("\ta\tb"), 4,
+         {cell(u' ', 1, QStringLiteral("    a    b")) + cell(u' ', 1, QStringLiteral("    a    b"))}},
+        {"tabs of none, trailing ones dropped", QStringLiteral("\ta\t"), QStringLiteral("\ta\t\t"), 0,
+         {cell(QChar(0x2260), 1, QStringLiteral("a")) + cell(QChar(0x2260), 1, QStringLiteral("a"))}},
+        {"a tab widened past the cell", QString(59, QLatin1Char('a')) + QStringLiteral("\tb"),
+         QString(59, QLatin1Char('a')) + QStringLiteral("\tb"), 2,
+         {cell(u' ', 1, QString(59, QLatin1Char('a'))) + cell(u' ', 1, QString(59, QLatin1Char('a'))),
+          more + QStringLiteral(" b").leftJustified(60) + QLatin1Char(' ') + more
+              + QStringLiteral(" b").leftJustified(60) + QLatin1Char(' ')}},
+        {"CR, LF and CR LF end lines alike", QStringLiteral("x\ry\r\n"), QStringLiteral("x\r\ny\n"), 2,
+         {cell(u' ', 1, QStringLiteral("x")) + cell(u' ', 1, QStringLiteral("x")),
+          cell(u' ', 2, QStringLiteral("y")) + cell(u' ', 2, QStringLiteral("y"))}},
+        {"empty lines", QStringLiteral("\n\n"), QStringLiteral("\r\n\r\n"), 2,
+         {cell(u' ', 1, QString()) + cell(u' ', 1, QString()), cell(u' ', 2, QString()) + cell(u' ', 2, QString())}},
+    };
+    for (const Case &c : cases) {
+        TDiffExportSource source = twoWay(c.oldText, c.newText);
+        source.TabSize = c.tabSize;
+        EXPECT_EQ(textRows(DiffExportText(source)), c.rows) << c.name;
+    }
+}
+
+// The saved text export against the core's own save of the document: the same
+// bytes in every encoding the file and the code page call for, or the same
+// refusal. The document goes to the file piece by piece where it is UTF-8.
+TEST_F(DiffExportTest, SavedTextIsTheDocumentAsTheCoreSavesIt)
+{
+    const QString emoji = QString::fromUcs4(U"\U0001F600");
+    QStringList large;
+    // Rows of some 200 bytes: over 256 KiB, more than one write.
+    for (int i = 0; i < 1500; ++i)
+        large << QStringLiteral("zw\u00f6lf \u2192 %1 \t").arg(i) + QString(i % 90, QChar(0x00E9));
+    QStringList changed = large;
+    for (int i = 0; i < changed.size(); i += 7)
+        changed[i] += QStringLiteral(" \u00e4");
+    struct Source
+    {
+        const char *name;
+        TDiffExportSource source;
+        bool large = false;
+    };
+    TDiffExportSource longHeader = twoWay(QStringLiteral("a"), QStringLiteral("b"));
+    longHeader.ObjectPath = QString(140000, QChar(0x00FC));
+    const Source sources[] = {
+        {"ASCII, unchanged", twoWay(QStringLiteral("a\nb"), QStringLiteral("a\nb"))},
+        {"ASCII, a line changed", twoWay(QStringLiteral("a\nb"), QStringLiteral("a\nc\nd"))},
+        {"in the code page, unchanged", twoWay(QStringLiteral("caf\u00e9\nx"), QStringLiteral("caf\u00e9\nx\ny"))},
+        {"in the code page, changed", twoWay(QStringLiteral("caf\u00e9\nx"), QStringLiteral("cafe\nx"))},
+        {"reads as UTF-8 in the code page", twoWay(QStringLiteral("\u00c3\u00a4"), QStringLiteral("\u00c3\u00a4\nz"))},
+        {"beyond the code page", twoWay(QStringLiteral("\u4e2d\t\u6587"), QStringLiteral("\u4e2d\t\u6587\nz"))},
+        {"an empty side", twoWay(QString(), QStringLiteral("a\n\tb"))},
+        {"both sides empty", twoWay(QString(), QString())},
+        {"three sides", threeWay(QStringLiteral("a\nb"), QStringLiteral("a\nB"), QStringLiteral("\u00e4\nb"))},
+        {"a surrogate pair in a cell", twoWay(QStringLiteral("a") + emoji, QStringLiteral("a") + emoji)},
+        {"a surrogate pair cut at the cell's edge",
+         twoWay(QString(59, QLatin1Char('a')) + emoji, QString(59, QLatin1Char('a')) + emoji)},
+        {"longer than one write", twoWay(large.join(QLatin1Char('\n')), changed.join(QLatin1Char('\n'))), true},
+        {"a header longer than one write", longHeader, true},
+    };
+    struct Existing
+    {
+        const char *name;
+        std::optional<QByteArray> bytes; // nothing: no file
+    };
+    const Existing files[] = {
+        {"no file", std::nullopt},
+        {"an empty file", QByteArray()},
+        {"UTF-8 with mark", QByteArray("\xEF\xBB\xBFx")},
+        {"ASCII", QByteArray("x")},
+        {"UTF-8", QByteArray("\xC3\xA4")},
+        {"not UTF-8", QByteArray("\xE4")},
+        {"UTF-16", QByteArray("\xFF\xFEx\0", 4)},
+    };
+    // What a save leaves: the file's bytes, after the refusal's message if any.
+    const auto outcome = [](const QString &fn, const std::function<void()> &save) {
+        QByteArray result;
+        try {
+            save();
+        } catch (const TextError &e) {
+            result = "refused: " + e.message().toUtf8() + "\n";
+        }
+        return result + (QFileInfo::exists(fn) ? testsupport::readAll(fn) : QByteArray("no file"));
+    };
+    const QString fn = dir.file(QStringLiteral("export.txt"));
+    const auto prepare = [&](const Existing &existing) {
+        QFile::remove(fn);
+        if (existing.bytes)
+            dir.write(QStringLiteral("export.txt"), *existing.bytes);
+    };
+    for (const char *codePage : {"utf-8", "1252", "932"}) {
+        const testsupport::ScopedEnvironmentVariable ansi("QUELVAR_ANSI_CODEPAGE", QString::fromLatin1(codePage));
+        for (const Source &s : sources) {
+            for (const Existing &existing : files) {
+                // The large documents only where they stream: to a new file as UTF-8.
+                if (s.large && (existing.bytes || QByteArrayView(codePage) == "932"))
+                    continue;
+                prepare(existing);
+                const QByteArray expected = outcome(fn, [&] {
+                    TStringCollection().SaveStr(DiffExportText(s.source), fn, emAutodetect);
+                });
+                prepare(existing);
+                EXPECT_EQ(outcome(fn, [&] { SaveDiffExportText(s.source, fn); }), expected)
+                    << s.name << ", over " << existing.name << ", code page " << codePage;
+            }
+        }
+    }
+}
+
+TEST_F(DiffExportTest, SavedTextFailureLeavesNoFile)
+{
+    dir.write(QStringLiteral("blocker"), "x");
+    const QString missing = dir.file(QStringLiteral("blocker/out.txt"));
+    for (const char *codePage : {"utf-8", "1252"}) {
+        const testsupport::ScopedEnvironmentVariable ansi("QUELVAR_ANSI_CODEPAGE", QString::fromLatin1(codePage));
+        EXPECT_THROW(SaveDiffExportText(twoWay(QStringLiteral("a"), QStringLiteral("b")), missing), TextFileError)
+            << codePage;
+        EXPECT_FALSE(QFileInfo::exists(missing));
+    }
 }
 
 TEST_F(DiffExportTest, SavedHtmlIsUtf8WithMarkAndFailureLeavesNoFile)
