@@ -472,7 +472,7 @@ void writeTextRows(Out &out, const TDiffExportRows &rows, const TextLayout &layo
                 }
                 if (k == 0) {
                     std::array<char, 16> digits{};
-                    const auto [end, error] = std::to_chars(digits.data(), digits.data() + digits.size(), item->Line);
+                    const char *end = std::to_chars(digits.data(), digits.data() + digits.size(), item->Line).ptr;
                     const qsizetype count = end - digits.data();
                     out.character(textSign(item->Change));
                     out.blanks(1 + std::max<qsizetype>(0, numberWidth - count));
