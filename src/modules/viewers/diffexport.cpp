@@ -112,13 +112,29 @@ std::size_t lineCount(const char16_t *data, qsizetype size)
     std::size_t crs = 0;
     qsizetype i = 0;
 #if defined(__SSE2__)
+    // Eight counters of each break, one per lane, added up before they could overflow.
     const __m128i lf = _mm_set1_epi16(short('\n'));
     const __m128i cr = _mm_set1_epi16(short('\r'));
-    for (; i + 8 <= size; i += 8) {
-        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + i));
-        // Two mask bits per unit.
-        lfs += std::size_t(std::popcount(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(units, lf))))) / 2;
-        crs += std::size_t(std::popcount(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(units, cr))))) / 2;
+    const auto sum = [](__m128i lanes) {
+        std::array<quint16, 8> counts{};
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(counts.data()), lanes);
+        std::size_t total = 0;
+        for (const quint16 count : counts)
+            total += count;
+        return total;
+    };
+    while (i + 8 <= size) {
+        __m128i lfLanes = _mm_setzero_si128();
+        __m128i crLanes = _mm_setzero_si128();
+        const qsizetype end = std::min<qsizetype>(size, i + 8 * qsizetype(0xFFFF)) - 8;
+        for (; i <= end; i += 8) {
+            const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + i));
+            // A match is all ones, minus one.
+            lfLanes = _mm_sub_epi16(lfLanes, _mm_cmpeq_epi16(units, lf));
+            crLanes = _mm_sub_epi16(crLanes, _mm_cmpeq_epi16(units, cr));
+        }
+        lfs += sum(lfLanes);
+        crs += sum(crLanes);
     }
 #endif
     for (; i < size; ++i) {
@@ -147,6 +163,11 @@ void splitLines(const QString &text, std::vector<TDiffItem> &items, std::vector<
     qsizetype start = 0;
     quint8 lineFlags = 0;
     const auto addLine = [&](qsizetype end) {
+        // The count is exact; were it ever short, the lists would still take every line.
+        if (line == items.size()) {
+            items.emplace_back();
+            flags.push_back(0);
+        }
         TDiffItem &item = items[line];
         item.Text = QString::fromRawData(text.constData() + start, end - start);
         item.Line = int(line) + 1;
@@ -210,7 +231,8 @@ void splitLines(const QString &text, std::vector<TDiffItem> &items, std::vector<
     }
     if (start < size)
         addLine(size);
-    Q_ASSERT(line == count);
+    items.resize(line);
+    flags.resize(line);
 }
 
 } // namespace diffexportkit

@@ -173,6 +173,37 @@ TEST_F(DiffExportTest, CaseOptionOnlyWhitespaceAlwaysCounts)
     }
 }
 
+TEST_F(DiffExportTest, LongTextsKeepEveryLine)
+{
+    // Over half a million characters, so that their lines are counted in more than one
+    // batch; lines of eight characters with LF put every break in the same counter.
+    struct Case
+    {
+        const char *name;
+        QString lineBreak;
+        QString last; // after the last break
+    };
+    const Case cases[] = {
+        {"LF", QStringLiteral("\n"), QString()},
+        {"CR LF, a last line without a break", QStringLiteral("\r\n"), QStringLiteral("end")},
+        {"CR", QStringLiteral("\r"), QStringLiteral("end")},
+    };
+    for (const Case &c : cases) {
+        QString text;
+        for (int i = 0; i < 80000; ++i)
+            text += QStringLiteral("%1").arg(i, 7, 10, QLatin1Char('0')) + c.lineBreak;
+        text += c.last;
+        const int count = c.last.isEmpty() ? 80000 : 80001;
+        const TDiffExportRows rows = AlignDiffExportRows(twoWay(text, text));
+        ASSERT_EQ(rows.Count(), count) << c.name;
+        EXPECT_EQ(rows.Columns[1].Items(79999)->Text, QStringLiteral("0079999")) << c.name;
+        EXPECT_EQ(rows.Columns[1].Items(count - 1)->Line, count) << c.name;
+        if (!c.last.isEmpty()) {
+            EXPECT_EQ(rows.Columns[0].Items(80000)->Text, c.last) << c.name;
+        }
+    }
+}
+
 TEST_F(DiffExportTest, TextDocumentHeaderCaptionAndRule)
 {
     const QStringList all = lines(DiffExportText(twoWay(QStringLiteral("a"), QStringLiteral("a"))));
