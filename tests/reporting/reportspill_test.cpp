@@ -92,6 +92,8 @@ std::vector<TextCase> textCases()
         {"code page bytes that are valid UTF-8", "1252", {}, utf8(u"\u00c3\u00a9 \u00c3\u00bc").repeated(100), {}, {}},
         {"code page bytes that are valid UTF-8 but for the last", "1252", {}, utf8(u"\u00c3\u00a9").repeated(100),
          QStringLiteral("\u00e9"), {}},
+        {"code page bytes that would be valid UTF-8 but for the plain middle between them", "1252",
+         QStringLiteral("\u00c3"), ascii, QStringLiteral("\u00a9"), {}},
         {"code page bytes like a UTF-16 mark", "1252", {}, utf8(u"\u00ff\u00fe text \u00e9"), {}, {}},
         {"code page bytes like a UTF-8 mark, from the head into the middle", "1252", QStringLiteral("\u00ef"),
          utf8(u"\u00bb text"), {}, {}},
