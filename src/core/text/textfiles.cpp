@@ -203,21 +203,33 @@ enum class TextForm {
 // page holds the text and its bytes read back in it: the ANSI code page, or
 // the legacy one for a legacy file where the ANSI code page is UTF-8. None
 // where the text goes in Unicode whatever it holds.
-const CodePageConverter *codePageFor(TTextFileEncoding encoding)
+enum class TextCodePage { None, Ansi, Legacy };
+
+TextCodePage codePageFor(TTextFileEncoding encoding)
 {
-    const CodePageConverter &ansi = ThreadAnsiCodePage();
+    const bool ansiIsUtf8 = ThreadAnsiCodePage().isUtf8();
     switch (encoding) {
     case TTextFileEncoding::Utf8Bom:
     case TTextFileEncoding::Utf16Le:
     case TTextFileEncoding::Utf16Be:
-    case TTextFileEncoding::Utf8: return nullptr;
+    case TTextFileEncoding::Utf8: return TextCodePage::None;
     case TTextFileEncoding::Legacy:
-        if (ansi.isUtf8())
-            return &ThreadLegacyCodePage();
+        if (ansiIsUtf8)
+            return TextCodePage::Legacy;
         break;
     case TTextFileEncoding::Ansi: break;
     }
-    return ansi.isUtf8() ? nullptr : &ansi;
+    return ansiIsUtf8 ? TextCodePage::None : TextCodePage::Ansi;
+}
+
+const CodePageConverter &threadConverterOf(TextCodePage codePage)
+{
+    return codePage == TextCodePage::Legacy ? ThreadLegacyCodePage() : ThreadAnsiCodePage();
+}
+
+QByteArray nameOf(TextCodePage codePage)
+{
+    return codePage == TextCodePage::Legacy ? LegacyCodePageName() : AnsiCodePageName();
 }
 
 // The form of a text for a file in the encoding, given whether codePageFor's
@@ -570,8 +582,8 @@ std::optional<TTextFileEncoding> TextFileEncodingOf(const QString &fn)
 QByteArray EncodeTextFile(const QString &s, TTextFileEncoding encoding)
 {
     std::optional<QByteArray> inCodePage;
-    if (const CodePageConverter *codePage = codePageFor(encoding))
-        inCodePage = encodeReadable(*codePage, s);
+    if (const TextCodePage codePage = codePageFor(encoding); codePage != TextCodePage::None)
+        inCodePage = encodeReadable(threadConverterOf(codePage), s);
     switch (textFormFor(encoding, inCodePage.has_value())) {
     case TextForm::CodePage: return *inCodePage;
     case TextForm::Utf8Marked: return systemUtf8(s, false);
@@ -662,10 +674,13 @@ struct TTextFileSaver::Private
 
     QString fn;
     TTextFileEncoding encoding = TTextFileEncoding::Ansi;
-    // The code page the text may go in, while that waits for the scan.
-    const CodePageConverter *codePage = nullptr;
+    // The code page the text may go in, a converter of the saver's own: it
+    // keeps what a piece leaves open for the next.
+    std::optional<CodePageConverter> codePage;
     std::optional<TextForm> form;
     Pass pass = Pass::Scan;
+    // Whether the pass gave the code page a piece yet.
+    bool codePageStarted = false;
 
     // The scan: whether the code page holds every character so far, and how its bytes read back.
     bool holds = true;
@@ -695,6 +710,8 @@ private:
     void writeUtf8(QByteArrayView bytes);
     void writeContent(QByteArrayView bytes, bool startsWithMarkCharacter);
     void writeBytes(QByteArrayView bytes);
+    std::optional<QByteArray> inCodePage(QStringView text, bool last = false);
+    bool asciiAsItIs() const;
 };
 
 void TTextFileSaver::Private::text(QStringView text)
@@ -742,6 +759,33 @@ void TTextFileSaver::Private::end()
 {
     endRun();
     flushPending();
+    // What the code page kept open closes the text.
+    if (!codePage || (pass == Pass::Scan ? !holds : *form != TextForm::CodePage))
+        return;
+    const std::optional<QByteArray> bytes = inCodePage({}, true);
+    if (pass == Pass::Scan) {
+        if (bytes)
+            readBack.feed(*bytes);
+        else
+            holds = false;
+    } else {
+        if (!bytes)
+            throw TextError(QStringLiteral("The text written differs from the text scanned before"));
+        writeContent(*bytes, false);
+    }
+}
+
+std::optional<QByteArray> TTextFileSaver::Private::inCodePage(QStringView text, bool last)
+{
+    const bool first = !std::exchange(codePageStarted, true);
+    return codePage->encodeExactPiece(text, first, last);
+}
+
+// Plain ASCII is its own bytes in a code page that holds it as it is, where
+// nothing before it waits in the converter.
+bool TTextFileSaver::Private::asciiAsItIs() const
+{
+    return codePage->isAsciiCompatible() && (!codePageStarted || codePage->piecesClosed());
 }
 
 void TTextFileSaver::Private::endRun()
@@ -792,7 +836,7 @@ void TTextFileSaver::Private::scanText(QStringView text)
 {
     if (!holds)
         return;
-    const std::optional<QByteArray> bytes = codePage->encodeExact(text);
+    const std::optional<QByteArray> bytes = inCodePage(text);
     if (!bytes) {
         holds = false;
         return;
@@ -804,8 +848,7 @@ void TTextFileSaver::Private::scanUtf8(QByteArrayView bytes)
 {
     if (!holds)
         return;
-    // Plain ASCII is its own bytes in a code page that holds it as it is.
-    if (codePage->isAsciiCompatible() && isAsciiBytes(bytes)) {
+    if (asciiAsItIs() && isAsciiBytes(bytes)) {
         readBack.feed(bytes);
         return;
     }
@@ -821,6 +864,7 @@ void TTextFileSaver::Private::beginWrite()
         form = textFormFor(encoding, holds && readBack.readsBack());
     }
     pass = Pass::Write;
+    codePageStarted = false;
     pendingHigh.clear();
     carried.clear();
     inRun = false;
@@ -836,7 +880,7 @@ void TTextFileSaver::Private::writeText(QStringView text)
 {
     switch (*form) {
     case TextForm::CodePage: {
-        const std::optional<QByteArray> bytes = codePage->encodeExact(text);
+        const std::optional<QByteArray> bytes = inCodePage(text);
         if (!bytes)
             throw TextError(QStringLiteral("The text written differs from the text scanned before"));
         writeContent(*bytes, false);
@@ -858,7 +902,7 @@ void TTextFileSaver::Private::writeUtf8(QByteArrayView bytes)
     // Bytes that are their own encoding go as they are.
     switch (*form) {
     case TextForm::CodePage:
-        if (codePage->isAsciiCompatible() && isAsciiBytes(bytes)) {
+        if (asciiAsItIs() && isAsciiBytes(bytes)) {
             writeContent(bytes, false);
             return;
         }
@@ -911,9 +955,11 @@ TTextFileSaver::TTextFileSaver(const QString &fn, TSaveEncodingMode savemode) : 
     if (savemode != emAutodetect)
         throw TextError(QStringLiteral("Unknown encoding ... "));
     m_d->encoding = autodetectedEncoding(fn);
-    m_d->codePage = codePageFor(m_d->encoding);
-    if (!m_d->codePage)
+    const TextCodePage codePage = codePageFor(m_d->encoding);
+    if (codePage == TextCodePage::None)
         m_d->form = textFormFor(m_d->encoding, false);
+    else
+        m_d->codePage.emplace(nameOf(codePage));
 }
 
 TTextFileSaver::~TTextFileSaver() = default;

@@ -176,6 +176,25 @@ TEST(TextFileSaver, TheEncodingIsTheWholeTextsInEveryCodePageOverEveryFile)
     }
 }
 
+TEST(TextFileSaver, ACodePageWithAShiftStateKeepsItAcrossPieces)
+{
+    // ISO-2022-JP shifts into its double-byte set and back by escapes, UTF-7
+    // into base64 and back: a piece must not close what the next continues.
+    const QByteArray runs[] = {utf8(u"ab\u65e5\u672c\u8a9ecd\u65e5"), utf8(u"\u00e9\u00e8 x \u20ac")};
+    Saves saves;
+    for (const char *codePage : {"ISO-2022-JP", "UTF-7"}) {
+        const testsupport::ScopedEnvironmentVariable env("QUELVAR_ANSI_CODEPAGE", QString::fromLatin1(codePage));
+        for (const QByteArray &run : runs) {
+            for (const QList<QByteArray> &cut : cutsOf(run)) {
+                SCOPED_TRACE(testing::Message() << codePage << ", run " << run.toHex().constData() << " cut in "
+                                                << cut.size() << " at " << (cut.isEmpty() ? 0 : cut.front().size()));
+                saves.expectAlike(QStringLiteral("\u65e5") + QString::fromUtf8(run), {}, emAutodetect,
+                                  runOf(QStringLiteral("\u65e5"), cut, {}));
+            }
+        }
+    }
+}
+
 TEST(TextFileSaver, TextCutAnywhereGivesTheBytesOfTheWholeText)
 {
     const QString texts[] = {
