@@ -82,11 +82,11 @@ QByteArray utf8(const char16_t *text)
 
 // Code pages of each kind: single-byte, UTF-8, multi-byte, and one that does
 // not hold ASCII as it is.
-const char *const codePages[] = {"1252", "UTF-8", "windows-936", "ibm-037"};
+const char *const saverCodePages[] = {"1252", "UTF-8", "windows-936", "ibm-037"};
 
 // The files replaced: none, plain ASCII, in the code page, UTF-8 with and
 // without a mark, UTF-16.
-const QByteArray existingFiles[] = {
+const QByteArray saverExistingFiles[] = {
     {}, "old", "caf\xE9", QByteArray("\xEF\xBB\xBFold", 6), "caf\xC3\xA9", QByteArray("\xFF\xFEo\0", 4),
 };
 
@@ -118,10 +118,9 @@ private:
 
 } // namespace textfilesavertests
 
-using namespace textfilesavertests;
-
 TEST(TextFileSaver, AUtf8RunCutAnywhereGivesTheBytesOfTheWholeText)
 {
+    using namespace textfilesavertests;
     const QByteArray runs[] = {
         "abc",
         utf8(u"caf\u00e9 \u20ac"),
@@ -154,6 +153,7 @@ TEST(TextFileSaver, AUtf8RunCutAnywhereGivesTheBytesOfTheWholeText)
 
 TEST(TextFileSaver, TheEncodingIsTheWholeTextsInEveryCodePageOverEveryFile)
 {
+    using namespace textfilesavertests;
     const QByteArray runs[] = {
         "abc",
         utf8(u"caf\u00e9 \u20ac"),
@@ -164,9 +164,9 @@ TEST(TextFileSaver, TheEncodingIsTheWholeTextsInEveryCodePageOverEveryFile)
         utf8(u"\U0001F600 \u00e9"),
     };
     Saves saves;
-    for (const char *codePage : codePages) {
+    for (const char *codePage : saverCodePages) {
         const testsupport::ScopedEnvironmentVariable env("QUELVAR_ANSI_CODEPAGE", QString::fromLatin1(codePage));
-        for (const QByteArray &existing : existingFiles) {
+        for (const QByteArray &existing : saverExistingFiles) {
             for (const QByteArray &run : runs) {
                 SCOPED_TRACE(testing::Message() << codePage << ", over " << existing.toHex().constData() << ", run "
                                                 << run.toHex().constData());
@@ -178,6 +178,7 @@ TEST(TextFileSaver, TheEncodingIsTheWholeTextsInEveryCodePageOverEveryFile)
 
 TEST(TextFileSaver, ACodePageWithAShiftStateKeepsItAcrossPieces)
 {
+    using namespace textfilesavertests;
     // ISO-2022-JP shifts into its double-byte set and back by escapes, UTF-7
     // into base64 and back: a piece must not close what the next continues.
     const QByteArray runs[] = {utf8(u"ab\u65e5\u672c\u8a9ecd\u65e5"), utf8(u"\u00e9\u00e8 x \u20ac")};
@@ -197,6 +198,7 @@ TEST(TextFileSaver, ACodePageWithAShiftStateKeepsItAcrossPieces)
 
 TEST(TextFileSaver, TextCutAnywhereGivesTheBytesOfTheWholeText)
 {
+    using namespace textfilesavertests;
     const QString texts[] = {
         QStringLiteral("a\U0001F600b"),
         QStringLiteral("\ufeff\u00e9"),
@@ -222,6 +224,7 @@ TEST(TextFileSaver, TextCutAnywhereGivesTheBytesOfTheWholeText)
 
 TEST(TextFileSaver, ScansPlainAsciiUnreadOnlyWhereTheCodePageHoldsItAsItIs)
 {
+    using namespace textfilesavertests;
     const testsupport::TempDir dir;
     struct Case
     {
@@ -249,6 +252,7 @@ TEST(TextFileSaver, ScansPlainAsciiUnreadOnlyWhereTheCodePageHoldsItAsItIs)
 
 TEST(TextFileSaver, NeedsNoScanWhereTheEncodingDoesNotDependOnTheText)
 {
+    using namespace textfilesavertests;
     const testsupport::TempDir dir;
     const testsupport::ScopedEnvironmentVariable env("QUELVAR_ANSI_CODEPAGE", QStringLiteral("UTF-8"));
     EXPECT_FALSE(TTextFileSaver(dir.file(QStringLiteral("new.txt")), emAutodetect).NeedsScan());
@@ -259,6 +263,7 @@ TEST(TextFileSaver, NeedsNoScanWhereTheEncodingDoesNotDependOnTheText)
 
 TEST(TextFileSaver, LeavesTheFileAsItWasWithoutCommit)
 {
+    using namespace textfilesavertests;
     const testsupport::TempDir dir;
     const QString fn = dir.write(QStringLiteral("old.txt"), "old");
     {
