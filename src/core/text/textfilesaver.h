@@ -20,9 +20,10 @@
 // Where the encoding depends on the whole text (emAutodetect choosing a code
 // page: does it hold every character, would its bytes read back as that code
 // page), NeedsScan() says so and every piece goes to Scan first; then the same
-// pieces, in the same order, go to Write. Commit replaces the file; a failure,
-// or no Commit, leaves it as it was. Raises TextFileError, and TextError where
-// an unpaired surrogate would be written as UTF-8.
+// pieces, in the same order, go to Write (elsewhere Scan takes nothing).
+// Commit replaces the file; a failure, or no Commit, leaves it as it was.
+// Raises TextFileError, and TextError where an unpaired surrogate would be
+// written as UTF-8. A saver is used by one thread at a time.
 class TTextFileSaver
 {
 public:
