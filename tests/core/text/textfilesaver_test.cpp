@@ -106,7 +106,8 @@ public:
         }
         const std::optional<QString> wholeFailure =
             failureOf([&] { sc().SaveStr(whole, m_dir.file(wholeName), mode); });
-        const std::optional<QString> piecesFailure = failureOf([&] { saveInPieces(m_dir.file(piecesName), mode, pieces); });
+        const std::optional<QString> piecesFailure =
+            failureOf([&] { saveInPieces(m_dir.file(piecesName), mode, pieces); });
         EXPECT_EQ(piecesFailure, wholeFailure);
         EXPECT_EQ(testsupport::readAll(m_dir.file(piecesName)), testsupport::readAll(m_dir.file(wholeName)));
     }
