@@ -135,6 +135,30 @@ QByteArray CodePageConverter::encode(QStringView text) const
     }
 }
 
+namespace textkit {
+
+// Runs an exact conversion: it stops at the first character without a
+// round-trip mapping, and fallbacks (best fit) are off unless switched on, so
+// what converts decodes back. The converter's own callback and fallback come
+// back afterwards.
+template <typename Convert>
+UErrorCode convertExactly(UConverter *c, Convert convert)
+{
+    UConverterFromUCallback oldAction = nullptr;
+    const void *oldContext = nullptr;
+    UErrorCode error = U_ZERO_ERROR;
+    ucnv_setFromUCallBack(c, UCNV_FROM_U_CALLBACK_STOP, nullptr, &oldAction, &oldContext, &error);
+    const bool fallback = ucnv_usesFallback(c);
+    ucnv_setFallback(c, false);
+    error = convert();
+    UErrorCode restoreError = U_ZERO_ERROR;
+    ucnv_setFromUCallBack(c, oldAction, oldContext, nullptr, nullptr, &restoreError);
+    ucnv_setFallback(c, fallback);
+    return error;
+}
+
+} // namespace textkit
+
 std::optional<QByteArray> CodePageConverter::encodeExact(QStringView text) const
 {
     if (!m_converter)
@@ -142,27 +166,60 @@ std::optional<QByteArray> CodePageConverter::encodeExact(QStringView text) const
     if (text.isEmpty())
         return QByteArray();
     UConverter *c = m_converter.get();
-    UConverterFromUCallback oldAction = nullptr;
-    const void *oldContext = nullptr;
-    UErrorCode error = U_ZERO_ERROR;
-    // Stop at the first character without a round-trip mapping; fallbacks
-    // (best fit) are off unless switched on, so what converts decodes back.
-    ucnv_setFromUCallBack(c, UCNV_FROM_U_CALLBACK_STOP, nullptr, &oldAction, &oldContext, &error);
-    const bool fallback = ucnv_usesFallback(c);
-    ucnv_setFallback(c, false);
     const auto *src = reinterpret_cast<const UChar *>(text.utf16());
     const auto srcLength = static_cast<int32_t>(text.size());
     QByteArray out(UCNV_GET_MAX_BYTES_FOR_STRING(srcLength, ucnv_getMaxCharSize(c)), Qt::Uninitialized);
-    ucnv_resetFromUnicode(c);
-    error = U_ZERO_ERROR;
-    const int32_t n = ucnv_fromUChars(c, out.data(), static_cast<int32_t>(out.size()), src, srcLength, &error);
-    UErrorCode restoreError = U_ZERO_ERROR;
-    ucnv_setFromUCallBack(c, oldAction, oldContext, nullptr, nullptr, &restoreError);
-    ucnv_setFallback(c, fallback);
+    int32_t n = 0;
+    const UErrorCode error = textkit::convertExactly(c, [&] {
+        ucnv_resetFromUnicode(c);
+        UErrorCode status = U_ZERO_ERROR;
+        n = ucnv_fromUChars(c, out.data(), static_cast<int32_t>(out.size()), src, srcLength, &status);
+        return status;
+    });
     if (U_FAILURE(error))
         return std::nullopt;
     out.truncate(n);
     return out;
+}
+
+std::optional<QByteArray> CodePageConverter::encodeExactPiece(QStringView text, bool first, bool last) const
+{
+    if (!m_converter)
+        return std::nullopt;
+    UConverter *c = m_converter.get();
+    if (first)
+        ucnv_resetFromUnicode(c);
+    if (text.isEmpty() && !last)
+        return QByteArray();
+    const auto *src = reinterpret_cast<const UChar *>(text.utf16());
+    const UChar *const srcEnd = src + text.size();
+    // Room for the piece and for what the converter kept from the one before.
+    QByteArray out(UCNV_GET_MAX_BYTES_FOR_STRING(static_cast<int32_t>(text.size()) + 4, ucnv_getMaxCharSize(c)),
+                   Qt::Uninitialized);
+    qsizetype used = 0;
+    const UErrorCode error = textkit::convertExactly(c, [&] {
+        for (;;) {
+            char *target = out.data() + used;
+            UErrorCode status = U_ZERO_ERROR;
+            ucnv_fromUnicode(c, &target, out.data() + out.size(), &src, srcEnd, nullptr, last, &status);
+            used = target - out.data();
+            if (status != U_BUFFER_OVERFLOW_ERROR)
+                return status;
+            out.resize(out.size() * 2);
+        }
+    });
+    if (U_FAILURE(error))
+        return std::nullopt;
+    out.truncate(used);
+    return out;
+}
+
+bool CodePageConverter::piecesClosed() const
+{
+    if (!m_converter)
+        return true;
+    UErrorCode error = U_ZERO_ERROR;
+    return ucnv_fromUCountPending(m_converter.get(), &error) <= 0;
 }
 
 QString CodePageConverter::decode(QByteArrayView bytes) const

@@ -32,6 +32,14 @@ public:
     // best-fit mapping), so that decode gives the text back; nothing when a
     // character is missing, found without converting the rest.
     std::optional<QByteArray> encodeExact(QStringView text) const;
+    // A text given in pieces, encoded as encodeExact encodes it whole: the
+    // converter keeps what a piece leaves open (a shift state, a character that
+    // may combine with the next) for the next piece. The first piece resets it,
+    // the last (which may be empty) closes the text. Nothing once a character
+    // is missing. No other conversion may use the converter in between.
+    std::optional<QByteArray> encodeExactPiece(QStringView text, bool first, bool last) const;
+    // Whether the pieces encoded so far left nothing open in the converter.
+    bool piecesClosed() const;
 
 private:
     struct Close

@@ -4,19 +4,19 @@
 #include "core/system/filewriting.h"
 #include "core/system/fileopening.h"
 #include "core/system/runinterruption.h"
-#include "core/text/ansicodepage.h"
 #include "core/text/texterror.h"
-#include "core/text/textfileencoding.h"
-#include "core/text/utf8filewriter.h"
+#include "core/text/textfilesaver.h"
 #include "reporting/reportingerrors.h"
-#include "reporting/templates/templatemanager.h"
 
-#include <QFileInfo>
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <QStringView>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <optional>
+#include <functional>
 
 #include <unistd.h>
 
@@ -30,45 +30,11 @@ bool isAscii(QByteArrayView bytes)
     return std::all_of(bytes.begin(), bytes.end(), [](char c) { return uchar(c) < 0x80; });
 }
 
-bool isAscii(QStringView text)
-{
-    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
-}
-
 QByteArray utf8Of(QStringView text)
 {
     if (!text.isValidUtf16())
         throw TextError(QStringLiteral("The text holds an unpaired surrogate and cannot be written as UTF-8"));
     return text.toUtf8();
-}
-
-// What a plain ASCII text saved over fn with emAutodetect starts with before
-// its bytes: nothing, or the UTF-8 mark of the file it replaces; none when
-// the text would be written otherwise (as UTF-16, or in a code page that
-// does not hold ASCII as it is).
-std::optional<QByteArray> asciiMarkFor(const QString &fn)
-{
-    const CodePageConverter ansi = AnsiCodePage();
-    if (!ansi.isUtf8() && !ansi.isAsciiCompatible())
-        return std::nullopt;
-    const QFileInfo existing(fn);
-    if (!existing.isFile() || existing.size() == 0)
-        return QByteArray();
-    const std::optional<TTextFileEncoding> found = TextFileEncodingOf(fn);
-    if (!found)
-        return QByteArray();
-    switch (*found) {
-    case TTextFileEncoding::Utf8Bom: return QByteArray("\xEF\xBB\xBF", 3);
-    case TTextFileEncoding::Ansi:
-    case TTextFileEncoding::Utf8: return QByteArray();
-    case TTextFileEncoding::Legacy:
-        if (!ansi.isUtf8() || ThreadLegacyCodePage().isAsciiCompatible())
-            return QByteArray();
-        return std::nullopt;
-    case TTextFileEncoding::Utf16Le:
-    case TTextFileEncoding::Utf16Be: return std::nullopt;
-    }
-    return std::nullopt;
 }
 
 } // namespace reportspill
@@ -168,45 +134,27 @@ void SaveSpilledReportText(const QString &fn, TSaveEncodingMode encoding, const 
                            const TReportSpill &middle, const QString &foot)
 {
     ThrowIfReportInterrupted();
-    if (encoding == emUnicode) {
-        TUtf8FileWriter file(fn);
-        file.Write(head);
-        middle.ForEachPiece([&](QByteArrayView piece) {
-            ThrowIfReportInterrupted();
-            file.WriteUtf8(piece);
-        });
-        file.Write(foot);
+    TTextFileSaver file(fn, encoding);
+    // Where the encoding depends on the whole text, a first pass over the
+    // pieces decides it; plain ASCII is known without reading it again.
+    if (file.NeedsScan()) {
+        file.Scan(head);
+        if (!middle.IsAscii() || !file.ScanAscii(middle.Size())) {
+            middle.ForEachPiece([&](QByteArrayView piece) {
+                ThrowIfReportInterrupted();
+                file.ScanUtf8(piece);
+            });
+        }
+        file.Scan(foot);
+    }
+    file.Write(head);
+    middle.ForEachPiece([&](QByteArrayView piece) {
         ThrowIfReportInterrupted();
-        file.Commit();
-        return;
-    }
-    // Any other mode decides the encoding over the whole text and the file it
-    // replaces. Plain ASCII comes out as its own bytes (behind a mark where the
-    // file replaced has one) in every code page that holds ASCII; anything else
-    // is decided on the whole text.
-    const std::optional<QByteArray> mark =
-        encoding == emAutodetect && middle.IsAscii() && reportspill::isAscii(head) && reportspill::isAscii(foot)
-                && (middle.Size() > 0 || !head.isEmpty() || !foot.isEmpty())
-            ? reportspill::asciiMarkFor(fn)
-            : std::nullopt;
-    if (!mark) {
-        SaveReportText(head + QString::fromUtf8(middle.ReadAll()) + foot, fn, encoding);
-        return;
-    }
-    try {
-        FileWriter file(fn);
-        file.write(*mark);
-        file.write(head.toLatin1());
-        middle.ForEachPiece([&](QByteArrayView piece) {
-            ThrowIfReportInterrupted();
-            file.write(piece);
-        });
-        file.write(foot.toLatin1());
-        ThrowIfReportInterrupted();
-        file.commit();
-    } catch (const FileWriteError &e) {
-        throw TextFileError(e.message(), fn);
-    }
+        file.WriteUtf8(piece);
+    });
+    file.Write(foot);
+    ThrowIfReportInterrupted();
+    file.Commit();
 }
 
 void WriteSpilledReportFile(const QString &fn, QByteArrayView head, const TReportSpill &middle, QByteArrayView foot)

@@ -52,8 +52,10 @@ private:
 
 // Writes the report fn from its head, the spilled middle and its foot, as
 // SaveReportText writes head + middle + foot with the encoding (emUnicode or
-// emAutodetect). A stop asked for meanwhile raises RunInterruptedException
-// and leaves fn as it was.
+// emAutodetect), holding a piece of the middle at a time whatever its text:
+// where the encoding depends on the whole text, the pieces are read twice.
+// A stop asked for meanwhile raises RunInterruptedException and leaves fn as
+// it was.
 void SaveSpilledReportText(const QString &fn, TSaveEncodingMode encoding, const QString &head,
                            const TReportSpill &middle, const QString &foot);
 // Writes the bytes head + middle + foot to fn as WriteReportFile does.
