@@ -1,18 +1,11 @@
 #include "modules/viewers/diffexport.h"
 
-#include "core/system/fileaccesserror.h"
-#include "core/system/filewriting.h"
-#include "core/text/ansicodepage.h"
 #include "core/text/stringcollection.h"
-#include "core/text/texterror.h"
-#include "core/text/textfileencoding.h"
+#include "core/text/textfilesaver.h"
 #include "model/diff/diffengine.h"
 #include "model/diff/diffexception.h"
 
-#include <QByteArray>
-#include <QByteArrayView>
 #include <QChar>
-#include <QFileInfo>
 #include <QLatin1String>
 #include <QStringList>
 #include <QStringView>
@@ -22,8 +15,6 @@
 #include <bit>
 #include <charconv>
 #include <cstddef>
-#include <cstring>
-#include <optional>
 #include <string>
 
 #if defined(__SSE2__)
@@ -90,7 +81,6 @@ namespace diffexportkit {
 enum LineFlag : quint8 {
     lfTab = 1,       // a tab, widened to blanks in the text export
     lfNonAscii = 2,  // a character beyond ASCII
-    lfSurrogate = 4, // half of a surrogate pair (or a lone one)
 };
 
 quint8 flagOf(char16_t c)
@@ -99,7 +89,7 @@ quint8 flagOf(char16_t c)
         return lfTab;
     if (c < 0x80)
         return 0;
-    return (c & 0xF800) == 0xD800 ? quint8(lfNonAscii | lfSurrogate) : quint8(lfNonAscii);
+    return lfNonAscii;
 }
 
 // The number of lines of the text: one per break (a CR LF pair is one break),
@@ -531,92 +521,63 @@ private:
     QString &m_text;
 };
 
-// The document as UTF-8 into a file, through a buffer that goes to the file each
-// time it fills: the whole document is never held.
-class Utf8Out
+// The document in pieces to the saver, which encodes them as the core saves the
+// whole text: once to scan them where the encoding depends on the text, once to
+// write them. The whole document is never held.
+class SaverOut
 {
 public:
-    explicit Utf8Out(FileWriter &file) : m_file(file), m_buffer(qsizetype(256) << 10, Qt::Uninitialized)
-    {
-        m_data = m_buffer.data();
-    }
+    SaverOut(TTextFileSaver &saver, bool scan) : m_saver(saver), m_scan(scan) { m_piece.reserve(PieceSize + 512); }
     void ascii(const char *bytes, qsizetype count)
     {
-        std::memcpy(room(count), bytes, std::size_t(count));
-        m_used += count;
+        m_piece.append(QLatin1String(bytes, count));
+        sendWhenFull();
     }
     void blanks(qsizetype count)
     {
-        if (count <= 0)
-            return;
-        std::memset(room(count), ' ', std::size_t(count));
-        m_used += count;
+        if (count > 0)
+            m_piece.resize(m_piece.size() + count, QLatin1Char(' '));
+        sendWhenFull();
     }
-    void character(char16_t unit) { text(QStringView(&unit, 1), unit < 0x80); }
-    // ascii: every unit of the piece is below 0x80, so each is its own byte.
-    void text(QStringView piece, bool ascii)
+    void character(char16_t unit)
     {
-        const qsizetype count = piece.size();
-        const char16_t *from = piece.utf16();
-        if (ascii) {
-            char *to = room(count);
-            for (qsizetype i = 0; i < count; ++i)
-                to[i] = char(from[i]);
-            m_used += count;
-            return;
-        }
-        char *const begin = room(3 * count);
-        char *to = begin;
-        for (qsizetype i = 0; i < count; ++i) {
-            const char16_t c = from[i];
-            if (c < 0x80) {
-                *to++ = char(c);
-            } else if (c < 0x800) {
-                *to++ = char(0xC0 | (c >> 6));
-                *to++ = char(0x80 | (c & 0x3F));
-            } else if (QChar::isHighSurrogate(c) && i + 1 < count && QChar::isLowSurrogate(from[i + 1])) {
-                const char32_t u = QChar::surrogateToUcs4(c, from[++i]);
-                *to++ = char(0xF0 | (u >> 18));
-                *to++ = char(0x80 | ((u >> 12) & 0x3F));
-                *to++ = char(0x80 | ((u >> 6) & 0x3F));
-                *to++ = char(0x80 | (u & 0x3F));
-            } else if (QChar::isSurrogate(c)) {
-                throw TextError(QStringLiteral("The text holds an unpaired surrogate and cannot be written as UTF-8"));
-            } else {
-                *to++ = char(0xE0 | (c >> 12));
-                *to++ = char(0x80 | ((c >> 6) & 0x3F));
-                *to++ = char(0x80 | (c & 0x3F));
-            }
-        }
-        m_used += to - begin;
+        m_piece.append(QChar(unit));
+        sendWhenFull();
     }
-    void lineEnd() { ascii("\r\n", 2); }
+    void text(QStringView piece, bool)
+    {
+        m_piece.append(piece);
+        sendWhenFull();
+    }
+    void lineEnd()
+    {
+        m_piece.append(CRLF);
+        sendWhenFull();
+    }
     void flush()
     {
-        if (m_used > 0)
-            m_file.write(QByteArrayView(m_data, m_used));
-        m_used = 0;
+        if (m_piece.isEmpty())
+            return;
+        if (m_scan)
+            m_saver.Scan(m_piece);
+        else
+            m_saver.Write(m_piece);
+        // Keeps the piece's room for the next one.
+        m_piece.resize(0);
     }
 
 private:
-    // Where count bytes may be written, after sending the buffer to the file if
-    // they would not fit.
-    char *room(qsizetype count)
+    static constexpr qsizetype PieceSize = qsizetype(128) << 10;
+
+    void sendWhenFull()
     {
-        if (m_buffer.size() - m_used < count) {
+        if (m_piece.size() >= PieceSize)
             flush();
-            if (m_buffer.size() < count) {
-                m_buffer.resize(count);
-                m_data = m_buffer.data();
-            }
-        }
-        return m_data + m_used;
     }
 
-    FileWriter &m_file;
-    QByteArray m_buffer;
-    char *m_data = nullptr;
-    qsizetype m_used = 0;
+    TTextFileSaver &m_saver;
+    bool m_scan;
+    QString m_piece;
 };
 
 QString textDocument(const TDiffExportSource &source, const TDiffExportRows &rows)
@@ -630,101 +591,6 @@ QString textDocument(const TDiffExportSource &source, const TDiffExportRows &row
     StringOut out(document);
     writeTextRows(out, rows, layout);
     return document;
-}
-
-// What decides the encoding of the text document.
-struct TextContent
-{
-    bool surrogates = false; // half of a surrogate pair anywhere (a cut may part a pair)
-    bool nonAscii = false;   // a character beyond ASCII in the header or the lines
-    bool modified = false;   // a modified item, whose sign is U+2260
-    bool ascii() const { return !nonAscii && !modified; }
-};
-
-TextContent textContent(const QString &header, const TDiffExportRows &rows)
-{
-    TextContent content;
-    for (const QChar c : header) {
-        content.nonAscii = content.nonAscii || c.unicode() >= 0x80;
-        content.surrogates = content.surrogates || c.isSurrogate();
-    }
-    const TDiffExportLines &lines = *rows.Lines;
-    for (const std::vector<quint8> &flags : lines.Flags) {
-        quint8 all = 0;
-        for (const quint8 f : flags)
-            all |= f;
-        content.nonAscii = content.nonAscii || (all & lfNonAscii);
-        content.surrogates = content.surrogates || (all & lfSurrogate);
-    }
-    for (const std::vector<TDiffItem> &items : lines.Items)
-        for (const TDiffItem &item : items)
-            content.modified = content.modified || item.Change == ckModify;
-    return content;
-}
-
-// How the document goes to the file: as UTF-8 written piece by piece, with or
-// without a byte-order mark, or as a whole text through the core's save where the
-// encoding hangs on more than this module knows of the text.
-enum class TextSaving { Utf8, Utf8WithMark, Whole };
-
-// Whether every ASCII character is its own byte in the code page.
-bool keepsAscii(const CodePageConverter &codePage)
-{
-    if (!codePage.isAsciiCompatible())
-        return false;
-    QString all(0x80, Qt::Uninitialized);
-    QByteArray bytes(0x80, Qt::Uninitialized);
-    for (int c = 0; c < 0x80; ++c) {
-        all[c] = QChar(c);
-        bytes[c] = char(c);
-    }
-    const std::optional<QByteArray> exact = codePage.encodeExact(all);
-    return exact && *exact == bytes;
-}
-
-// The saving of a document the code page gets when it holds every character and
-// its bytes read back in that code page; otherwise otherwise.
-TextSaving codePageSaving(const CodePageConverter &codePage, const TextContent &content, TextSaving otherwise)
-{
-    // ASCII alone: the code page's bytes are those of UTF-8, and read back as ASCII.
-    if (content.ascii() && keepsAscii(codePage))
-        return TextSaving::Utf8;
-    // A sign the code page lacks: the document cannot go in it.
-    if (content.modified && !codePage.encodeExact(QStringView(u"\u2260")))
-        return otherwise;
-    return TextSaving::Whole;
-}
-
-// The saving that gives the bytes TStringCollection::SaveStr writes with
-// emAutodetect: the encoding of a text file already there, else ANSI when the
-// document survives the ANSI code page, else UTF-8 with its mark (UTF-8 without a
-// mark where the ANSI code page is UTF-8). The document starts with "Filename",
-// never with a byte-order mark.
-TextSaving textSaving(const QString &fname, const TextContent &content)
-{
-    // UTF-8 cannot hold a surrogate left alone by a cut: the core refuses it.
-    if (content.surrogates)
-        return TextSaving::Whole;
-    const CodePageConverter &ansi = ThreadAnsiCodePage();
-    const QFileInfo info(fname);
-    if (info.isFile() && info.size() > 0) {
-        if (const std::optional<TTextFileEncoding> found = TextFileEncodingOf(fname)) {
-            switch (*found) {
-            case TTextFileEncoding::Utf8Bom: return TextSaving::Utf8WithMark;
-            case TTextFileEncoding::Utf16Le:
-            case TTextFileEncoding::Utf16Be: return TextSaving::Whole;
-            case TTextFileEncoding::Utf8: return TextSaving::Utf8;
-            case TTextFileEncoding::Legacy:
-                if (ansi.isUtf8())
-                    return codePageSaving(ThreadLegacyCodePage(), content, TextSaving::Utf8);
-                break;
-            case TTextFileEncoding::Ansi: break;
-            }
-        }
-    }
-    if (ansi.isUtf8())
-        return TextSaving::Utf8;
-    return codePageSaving(ansi, content, TextSaving::Utf8WithMark);
 }
 
 } // namespace diffexportkit
@@ -746,21 +612,16 @@ void SaveDiffExportText(const TDiffExportSource &source, const QString &fname)
     const TDiffExportRows rows = AlignDiffExportRows(source);
     const TextLayout layout = textLayout(source, rows);
     const QString header = textHeader(source, layout);
-    const TextSaving saving = textSaving(fname, textContent(header, rows));
-    if (saving == TextSaving::Whole) {
-        TStringCollection().SaveStr(textDocument(source, rows), fname, emAutodetect);
-        return;
-    }
-    try {
-        FileWriter file(fname);
-        Utf8Out out(file);
-        if (saving == TextSaving::Utf8WithMark)
-            out.ascii("\xEF\xBB\xBF", 3);
+    TTextFileSaver saver(fname, emAutodetect);
+    // The rows are made twice where the encoding depends on the whole text, rather
+    // than held: once to scan them, once to write them.
+    for (const bool scan : {true, false}) {
+        if (scan && !saver.NeedsScan())
+            continue;
+        SaverOut out(saver, scan);
         out.text(header, false);
         writeTextRows(out, rows, layout);
         out.flush();
-        file.commit();
-    } catch (const FileWriteError &e) {
-        throw TextFileError(e.message(), fname);
     }
+    saver.Commit();
 }
