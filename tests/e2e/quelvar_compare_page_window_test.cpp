@@ -38,8 +38,19 @@ constexpr int ComparedFoldersRowX = 200;
 constexpr int ComparedFoldersRowY = 139;
 constexpr int ExpandAllButtonX = 20;
 constexpr int ExpandAllButtonY = 157;
-// A second for the window to answer; a sanitizer build on a busy machine is given more.
+// A second for the window to answer; a sanitizer build on a busy machine is given more
+// (see keyAnswerLimitMs).
 constexpr qint64 KeyAnswerLimitMs = SanitizedBuild ? 5000 : 1000;
+
+// The sanitizer build checks our code many times over and not Qt's layout, so on a
+// loaded machine it opens a form in seconds: its limit grows with the pace of the run,
+// measured by the time the rows took (an eighth of it; on an idle machine the rows of
+// 40 forms take 18 s and the slowest answer 0.1 s, on one running eight tests beside
+// it 54 s and 6.3 s). The release build keeps its one second.
+qint64 keyAnswerLimitMs(qint64 rowsTook)
+{
+    return SanitizedBuild ? std::max(KeyAnswerLimitMs, rowsTook / 8) : KeyAnswerLimitMs;
+}
 // The pause between an answer and the next key.
 constexpr qint64 KeyPauseMs = 500;
 // How many changed forms the folders hold: a sanitizer build, many times slower at
@@ -212,7 +223,7 @@ TEST_F(QuelvarComparePageWindow, ExpandAllOnManyChangedFormsKeepsTheWindowAnswer
 
     EXPECT_FALSE(answers.isEmpty());
     EXPECT_GE(slowest, 0);
-    EXPECT_LT(slowest, KeyAnswerLimitMs);
+    EXPECT_LT(slowest, keyAnswerLimitMs(rowsTook));
     // Opening every form costs about what showing the rows cost.
     EXPECT_LT(expandTook, 2 * rowsTook + KeyAnswerLimitMs);
     // The page keeps the forms it opens within the command's budget.
@@ -220,7 +231,7 @@ TEST_F(QuelvarComparePageWindow, ExpandAllOnManyChangedFormsKeepsTheWindowAnswer
     EXPECT_LE(pageKb, commandKb * 3 / 2);
     const qint64 afterwards = answerToAKey(quelvar, display, window);
     EXPECT_GE(afterwards, 0);
-    EXPECT_LT(afterwards, KeyAnswerLimitMs);
+    EXPECT_LT(afterwards, keyAnswerLimitMs(rowsTook));
     closeAndExpectEnd(quelvar, display, window);
 }
 
