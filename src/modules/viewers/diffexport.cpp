@@ -4,6 +4,7 @@
 #include "core/text/textfilesaver.h"
 #include "model/diff/diffengine.h"
 #include "model/diff/diffexception.h"
+#include "model/diff/difftext.h"
 
 #include <QChar>
 #include <QLatin1String>
@@ -12,14 +13,10 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <charconv>
 #include <cstddef>
 #include <string>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include <vector>
 
 namespace {
 
@@ -66,166 +63,12 @@ QString dateTimeShortOracle(const QDateTime &dt)
 // The lines of the sides as the rows' items: one item per line of each side,
 // split as TDiffItemList splits a text (CR LF, CR or LF ends a line, a final
 // break adds no empty line). The items' texts point into the kept copies of the
-// sides' texts, so no line is copied; with each line goes what the text export
-// needs to know of it.
+// sides' texts, so no line is copied.
 struct TDiffExportLines
 {
     std::vector<QString> Texts;
     std::vector<std::vector<TDiffItem>> Items;
-    std::vector<std::vector<quint8>> Flags; // diffexportkit::LineFlag bits, per item
 };
-
-namespace diffexportkit {
-
-// What a line holds beyond plain ASCII characters that stand as they are.
-enum LineFlag : quint8 {
-    lfTab = 1,       // a tab, widened to blanks in the text export
-    lfNonAscii = 2,  // a character beyond ASCII
-};
-
-quint8 flagOf(char16_t c)
-{
-    if (c == u'\t')
-        return lfTab;
-    if (c < 0x80)
-        return 0;
-    return lfNonAscii;
-}
-
-// The number of lines of the text: one per break (a CR LF pair is one break),
-// and one more when the text does not end with a break.
-std::size_t lineCount(const char16_t *data, qsizetype size)
-{
-    if (size == 0)
-        return 0;
-    std::size_t lfs = 0;
-    std::size_t crs = 0;
-    qsizetype i = 0;
-#if defined(__SSE2__)
-    // Eight counters of each break, one per lane, added up before they could overflow.
-    const __m128i lf = _mm_set1_epi16(short('\n'));
-    const __m128i cr = _mm_set1_epi16(short('\r'));
-    const auto sum = [](__m128i lanes) {
-        std::array<quint16, 8> counts{};
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(counts.data()), lanes);
-        std::size_t total = 0;
-        for (const quint16 count : counts)
-            total += count;
-        return total;
-    };
-    while (i + 8 <= size) {
-        __m128i lfLanes = _mm_setzero_si128();
-        __m128i crLanes = _mm_setzero_si128();
-        const qsizetype end = std::min<qsizetype>(size, i + 8 * qsizetype(0xFFFF)) - 8;
-        for (; i <= end; i += 8) {
-            const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + i));
-            // A match is all ones, minus one.
-            lfLanes = _mm_sub_epi16(lfLanes, _mm_cmpeq_epi16(units, lf));
-            crLanes = _mm_sub_epi16(crLanes, _mm_cmpeq_epi16(units, cr));
-        }
-        lfs += sum(lfLanes);
-        crs += sum(crLanes);
-    }
-#endif
-    for (; i < size; ++i) {
-        lfs += data[i] == u'\n';
-        crs += data[i] == u'\r';
-    }
-    std::size_t breaks = lfs + crs;
-    if (crs > 0) {
-        for (i = 0; i + 1 < size; ++i)
-            breaks -= data[i] == u'\r' && data[i + 1] == u'\n';
-    }
-    const char16_t last = data[size - 1];
-    return breaks + (last == u'\n' || last == u'\r' ? 0 : 1);
-}
-
-// Splits the text into its lines, each with the flags of its characters. The
-// lines are counted first, so that the items are made once, at their number.
-void splitLines(const QString &text, std::vector<TDiffItem> &items, std::vector<quint8> &flags)
-{
-    const char16_t *const data = reinterpret_cast<const char16_t *>(text.constData());
-    const qsizetype size = text.size();
-    const std::size_t count = lineCount(data, size);
-    items.resize(count);
-    flags.resize(count);
-    std::size_t line = 0;
-    qsizetype start = 0;
-    quint8 lineFlags = 0;
-    const auto addLine = [&](qsizetype end) {
-        // The count is exact; were it ever short, the lists would still take every line.
-        if (line == items.size()) {
-            items.emplace_back();
-            flags.push_back(0);
-        }
-        TDiffItem &item = items[line];
-        item.Text = QString::fromRawData(text.constData() + start, end - start);
-        item.Line = int(line) + 1;
-        flags[line] = lineFlags;
-        ++line;
-    };
-    // Ends the line at the break at, a CR LF pair as one; gives where the next line starts.
-    const auto endLine = [&](qsizetype at) {
-        addLine(at);
-        qsizetype next = at + 1;
-        if (data[at] == u'\r' && next < size && data[next] == u'\n')
-            ++next;
-        start = next;
-        lineFlags = 0;
-        return next;
-    };
-    const auto flagsOf = [&](qsizetype from, qsizetype to) {
-        quint8 found = 0;
-        for (; from < to; ++from)
-            found |= flagOf(data[from]);
-        return found;
-    };
-    qsizetype i = 0;
-#if defined(__SSE2__)
-    // Eight units at a time: a block without a break adds the flags of its tabs
-    // and characters beyond ASCII (if any) to the line; the first break in a
-    // block ends the line, and the next block starts after it.
-    const __m128i lf = _mm_set1_epi16(short('\n'));
-    const __m128i cr = _mm_set1_epi16(short('\r'));
-    const __m128i tab = _mm_set1_epi16(short('\t'));
-    const __m128i high = _mm_set1_epi16(short(0xFF80));
-    const __m128i zero = _mm_setzero_si128();
-    while (i + 8 <= size) {
-        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + i));
-        const unsigned breaks =
-            unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(units, lf), _mm_cmpeq_epi16(units, cr))));
-        const unsigned others = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(units, tab)))
-                                | (unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(units, high), zero)))
-                                   ^ 0xFFFFu);
-        if (breaks == 0) {
-            if (others != 0)
-                lineFlags |= flagsOf(i, i + 8);
-            i += 8;
-            continue;
-        }
-        // Two mask bits per unit.
-        const int at = std::countr_zero(breaks) / 2;
-        if ((others & ((1u << (2 * at)) - 1)) != 0)
-            lineFlags |= flagsOf(i, i + at);
-        i = endLine(i + at);
-    }
-#endif
-    while (i < size) {
-        const char16_t c = data[i];
-        if (c == u'\n' || c == u'\r') {
-            i = endLine(i);
-        } else {
-            lineFlags |= flagOf(c);
-            ++i;
-        }
-    }
-    if (start < size)
-        addLine(size);
-    items.resize(line);
-    flags.resize(line);
-}
-
-} // namespace diffexportkit
 
 TDiffExportRows AlignDiffExportRows(const TDiffExportSource &source)
 {
@@ -237,7 +80,6 @@ TDiffExportRows AlignDiffExportRows(const TDiffExportSource &source)
     TDiffExportLines &lines = *rows.Lines;
     lines.Texts.reserve(sides);
     lines.Items.resize(sides);
-    lines.Flags.resize(sides);
     for (std::size_t s = 0; s < sides; ++s) {
         QString text = source.Sides[s].Text;
         // A text over characters it does not own (raw data) is copied, so the
@@ -245,7 +87,14 @@ TDiffExportRows AlignDiffExportRows(const TDiffExportSource &source)
         if (!text.isEmpty() && !text.data_ptr().d_ptr())
             text = QString(text.constData(), text.size());
         lines.Texts.push_back(text);
-        diffexportkit::splitLines(lines.Texts.back(), lines.Items[s], lines.Flags[s]);
+        // The lines as TDiffItemList splits a text, each item's text pointing into the kept copy.
+        const std::vector<QStringView> views = diffcore::splitLines(lines.Texts.back());
+        std::vector<TDiffItem> &items = lines.Items[s];
+        items.resize(views.size());
+        for (std::size_t i = 0; i < views.size(); ++i) {
+            items[i].Text = QString::fromRawData(views[i].data(), views[i].size());
+            items[i].Line = int(i) + 1;
+        }
         TDiffItemList &column = rows.Columns.emplace_back();
         for (TDiffItem &item : lines.Items[s])
             column.Append(&item);
@@ -435,18 +284,16 @@ char16_t textSign(TChangeKind kind)
 
 // Writes the rows below the rule, each row as one line or, where a cell's text is
 // longer than a cell, as many lines as its longest cell takes. Out receives the
-// pieces: ascii(bytes, count), blanks(count), character(unit), text(view, ascii)
+// pieces: ascii(bytes, count), blanks(count), character(unit), text(view)
 // and lineEnd().
 template <typename Out>
 void writeTextRows(Out &out, const TDiffExportRows &rows, const TextLayout &layout)
 {
     const std::size_t editors = rows.Columns.size();
-    const TDiffExportLines &lines = *rows.Lines;
     const int width = layout.width;
     const int numberWidth = layout.numberWidth;
     std::array<const TDiffItem *, 3> items{};
     std::array<CellPieces, 3> pieces;
-    std::array<bool, 3> ascii{};
     // A line with tabs, widened, per cell.
     std::array<std::u16string, 3> widened;
     const std::u16string tab(std::size_t(layout.tabSize), u' ');
@@ -457,9 +304,8 @@ void writeTextRows(Out &out, const TDiffExportRows &rows, const TextLayout &layo
             items[c] = item;
             if (!item)
                 continue;
-            const quint8 flags = lines.Flags[c][std::size_t(item->Line - 1)];
             QStringView text(item->Text);
-            if (flags & lfTab) {
+            if (text.contains(u'\t')) {
                 std::u16string &wide = widened[c];
                 wide.clear();
                 for (const QChar ch : text) {
@@ -472,7 +318,6 @@ void writeTextRows(Out &out, const TDiffExportRows &rows, const TextLayout &layo
             }
             pieces[c].start(text);
             height = std::max(height, pieces[c].count(width));
-            ascii[c] = !(flags & lfNonAscii);
         }
         for (qsizetype k = 0; k < height; ++k) {
             for (std::size_t c = 0; c < editors; ++c) {
@@ -494,7 +339,7 @@ void writeTextRows(Out &out, const TDiffExportRows &rows, const TextLayout &layo
                     out.blanks(numberWidth + 3);
                 }
                 const QStringView piece = pieces[c].next(width);
-                out.text(piece, ascii[c]);
+                out.text(piece);
                 out.blanks(width - piece.size() + 1);
             }
             out.lineEnd();
@@ -514,7 +359,7 @@ public:
             m_text.resize(m_text.size() + count, QLatin1Char(' '));
     }
     void character(char16_t unit) { m_text.append(QChar(unit)); }
-    void text(QStringView piece, bool) { m_text.append(piece); }
+    void text(QStringView piece) { m_text.append(piece); }
     void lineEnd() { m_text.append(CRLF); }
 
 private:
@@ -544,7 +389,7 @@ public:
         m_piece.append(QChar(unit));
         sendWhenFull();
     }
-    void text(QStringView piece, bool)
+    void text(QStringView piece)
     {
         m_piece.append(piece);
         sendWhenFull();
@@ -619,7 +464,7 @@ void SaveDiffExportText(const TDiffExportSource &source, const QString &fname)
         if (scan && !saver.NeedsScan())
             continue;
         SaverOut out(saver, scan);
-        out.text(header, false);
+        out.text(header);
         writeTextRows(out, rows, layout);
         out.flush();
     }
