@@ -17,7 +17,6 @@
 #include <QStringEncoder>
 
 #include <algorithm>
-#include <cstring>
 #include <optional>
 #include <utility>
 
@@ -83,23 +82,6 @@ qsizetype completeUtf8Length(QByteArrayView bytes)
     const uchar first = uchar(bytes[lead - 1]);
     const int length = first >= 0xF0 ? 4 : (first >= 0xE0 ? 3 : (first >= 0xC0 ? 2 : 1));
     return length > continuations + 1 ? lead - 1 : bytes.size();
-}
-
-// Whether every byte is below 0x80, eight bytes at a time: long files and
-// reports pass through here piece by piece.
-bool isAsciiBytes(QByteArrayView bytes)
-{
-    const char *at = bytes.data();
-    qsizetype left = bytes.size();
-    quint64 any = 0;
-    for (; left >= 8; at += 8, left -= 8) {
-        quint64 word = 0;
-        std::memcpy(&word, at, sizeof word);
-        any |= word;
-    }
-    for (; left > 0; ++at, --left)
-        any |= uchar(*at);
-    return (any & 0x8080808080808080ULL) == 0;
 }
 
 // Bytes judged piece by piece as a reader judges a file without a mark: plain

@@ -3,6 +3,7 @@
 #include <QCollator>
 #include <QLocale>
 
+#include <cstring>
 #include <optional>
 
 namespace textkit {
@@ -102,6 +103,23 @@ QStringList splitLines(const QString &s)
     if (start < s.size())
         lines.append(s.mid(start));
     return lines;
+}
+
+// Whether every byte is below 0x80, eight bytes at a time: long files and
+// reports pass through here piece by piece.
+bool isAsciiBytes(QByteArrayView bytes)
+{
+    const char *at = bytes.data();
+    qsizetype left = bytes.size();
+    quint64 any = 0;
+    for (; left >= 8; at += 8, left -= 8) {
+        quint64 word = 0;
+        std::memcpy(&word, at, sizeof word);
+        any |= word;
+    }
+    for (; left > 0; ++at, --left)
+        any |= uchar(*at);
+    return (any & 0x8080808080808080ULL) == 0;
 }
 
 } // namespace textkit

@@ -32,6 +32,10 @@ bool sameTextAscii(QStringView a, QStringView b);
 
 bool inSet(QChar c, const charArray &set);
 
+// Whether every byte is below 0x80, looked at eight bytes at a time: long files and
+// reports pass through here piece by piece.
+bool isAsciiBytes(QByteArrayView bytes);
+
 // Widens bytes that are all below 0x80 into out, which holds as many units; false
 // at the first byte that is not, with out partly written.
 bool widenAscii(QByteArrayView bytes, char16_t *out);

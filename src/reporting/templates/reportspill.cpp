@@ -6,6 +6,7 @@
 #include "core/system/runinterruption.h"
 #include "core/text/texterror.h"
 #include "core/text/textfilesaver.h"
+#include "core/text/textkit.h"
 #include "reporting/reportingerrors.h"
 
 #include <QByteArray>
@@ -24,11 +25,6 @@ namespace reportspill {
 
 // Pieces of a megabyte: a stop is heard between them.
 constexpr qsizetype pieceSize = 1 << 20;
-
-bool isAscii(QByteArrayView bytes)
-{
-    return std::all_of(bytes.begin(), bytes.end(), [](char c) { return uchar(c) < 0x80; });
-}
 
 QByteArray utf8Of(QStringView text)
 {
@@ -57,7 +53,7 @@ void TReportSpill::Append(QByteArrayView bytes)
 {
     if (bytes.isEmpty())
         return;
-    m_ascii = m_ascii && reportspill::isAscii(bytes);
+    m_ascii = m_ascii && textkit::isAsciiBytes(bytes);
     m_size += bytes.size();
     if (m_fd < 0 && m_memory.size() + bytes.size() <= m_memoryLimit) {
         m_memory.append(bytes);
