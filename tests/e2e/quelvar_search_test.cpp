@@ -126,6 +126,20 @@ TEST_F(QuelvarSearch, EveryReportFormatIsWrittenAndReadsBack)
     }
 }
 
+// Finding the editors' default face loads the machine's whole font list; a run
+// whose report draws nothing must not pay for it. A font configuration that
+// cannot be read makes any use of the fonts say so on the error output.
+TEST_F(QuelvarSearch, AReportThatDrawsNothingNeverReadsTheMachinesFonts)
+{
+    m_env.insert(QStringLiteral("FONTCONFIG_FILE"), m_work.file(QStringLiteral("no-such-fonts.conf")));
+    const QString report = m_work.file(QStringLiteral("report.json"));
+    const Outcome outcome = run({samplesOption(), QStringLiteral("FILEMASK=*.fmb"), QStringLiteral("SEARCHTERM=quantity"),
+                                 QStringLiteral("OUT=") + report});
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.errors.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(report));
+    EXPECT_FALSE(outcome.errors.contains(QStringLiteral("Fontconfig"))) << outcome.errors.toStdString();
+}
+
 TEST_F(QuelvarSearch, ReplaceLeavesTheSearchedFilesAsTheyWereAndTheCopiesHoldTheReplacement)
 {
     const QMap<QString, QByteArray> before = digests(m_work.file(QStringLiteral("samples")));

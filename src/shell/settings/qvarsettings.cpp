@@ -168,6 +168,8 @@ void TQvarSettings::ReLoadSettings()
 #define QVAR_READ_DATE(prop, name, dflt) m_##prop = read(key + QStringLiteral(name), double(dflt));
 #define QVAR_READ_TEXT(prop, name, dflt) m_##prop = read(key + QStringLiteral(name), QString(dflt));
 #define QVAR_READ_DB(prop, name, dflt) m_##prop = DecodeDB(read(key + QStringLiteral(name), QString(dflt)));
+    // A family not stored stays null: its getter gives the system's face.
+#define QVAR_READ_FONT(prop, name, dflt) m_##prop = read(key + QStringLiteral(name), QString());
 #define QVAR_READ(kind, prop, name, dflt) QVAR_READ_##kind(prop, name, dflt)
     // The password rule of the connect strings depends on SaveDatabasePasswords,
     // which is read first.
@@ -191,6 +193,7 @@ void TQvarSettings::SaveSettings() const
 #define QVAR_WRITE_DATE QVAR_WRITE_PLAIN
 #define QVAR_WRITE_TEXT QVAR_WRITE_PLAIN
 #define QVAR_WRITE_DB(prop, name) write(batch, key + QStringLiteral(name), EncodeDB(m_##prop));
+#define QVAR_WRITE_FONT(prop, name) write(batch, key + QStringLiteral(name), prop());
 #define QVAR_WRITE(kind, prop, name, dflt) QVAR_WRITE_##kind(prop, name)
     QVAR_SETTINGS_VALUES(QVAR_WRITE)
 #undef QVAR_WRITE

@@ -82,8 +82,18 @@ public:
 #define QVAR_TYPE_DATE TDateTime
 #define QVAR_TYPE_TEXT QString
 #define QVAR_TYPE_DB QString
+#define QVAR_TYPE_FONT QString
+#define QVAR_GET_PLAIN(prop) return m_##prop;
+#define QVAR_GET_BOOL QVAR_GET_PLAIN
+#define QVAR_GET_INT QVAR_GET_PLAIN
+#define QVAR_GET_COLOR QVAR_GET_PLAIN
+#define QVAR_GET_ENUM QVAR_GET_PLAIN
+#define QVAR_GET_DATE QVAR_GET_PLAIN
+#define QVAR_GET_TEXT QVAR_GET_PLAIN
+#define QVAR_GET_DB QVAR_GET_PLAIN
+#define QVAR_GET_FONT(prop) return m_##prop.isNull() ? SystemFixedFontFamily() : m_##prop;
 #define QVAR_ACCESSORS(kind, prop, name, dflt)                                   \
-    QVAR_TYPE_##kind prop() const { return m_##prop; }                            \
+    QVAR_TYPE_##kind prop() const { QVAR_GET_##kind(prop) }                       \
     void set##prop(const QVAR_TYPE_##kind &value) { m_##prop = value; }
     QVAR_SETTINGS_VALUES(QVAR_ACCESSORS)
 #undef QVAR_ACCESSORS

@@ -2,8 +2,11 @@
 
 // The stored values of the settings, one line each:
 //   X(kind, property, "value name", default)
-// Kinds: BOOL, INT, COLOR (TColor), ENUM (ordinal), DATE (TDateTime), TEXT, and
-// DB (a connect string, stored scrambled).
+// Kinds: BOOL, INT, COLOR (TColor), ENUM (ordinal), DATE (TDateTime), TEXT,
+// DB (a connect string, stored scrambled), and FONT (a font family; without a
+// stored value it is the system's fixed-pitch face, looked up when first asked:
+// finding it loads the machine's font list, which a run that draws nothing
+// should not pay for; its default column is unused).
 
 #define QVAR_BATCH_GROUP(X, K)                                   \
     X(BOOL, K##IncSubdir, #K "IncSubdir", true)                  \
@@ -99,7 +102,7 @@
     /* Editor */                                                                             \
     X(COLOR, EditorDefaultFontColor, "EditorDefaultFontColor", 0xFF000008u)                  \
     X(COLOR, EditorEdgeColor, "EditorEdgeColor", 0xFF00000Fu)                                \
-    X(TEXT, EditorDefaultFont, "EditorDefaultFont", SystemFixedFontFamily())                 \
+    X(FONT, EditorDefaultFont, "EditorDefaultFont", QString())                               \
     X(INT, EditorDefaultFontSize, "EditorDefaultFontSize", 8)                                \
     X(INT, EditorTabSize, "EditorTabSize", 4)                                                \
     X(INT, EditorEdgeColumn, "EditorEdgeColumn", 80)                                         \
