@@ -33,6 +33,8 @@
 #include <pugixml.hpp>
 
 #include <algorithm>
+#include <charconv>
+#include <cstring>
 #include <exception>
 #include <memory>
 #include <string>
@@ -158,6 +160,7 @@ public:
     void value(int number) { place(TJson(number)); }
     void value(bool flag) { place(TJson(flag)); }
     void value(TJson json) { place(std::move(json)); }
+    void indentedValue(int level, const QString &text) { value(indent(level) + text); }
 
     TJson take() { return std::move(m_root); }
 
@@ -188,74 +191,141 @@ private:
 
 // Writes the report data as compact JSON text, byte for byte what the tree's
 // compact dump gives, without making the tree: a file's entry of dense hits
-// holds hundreds of thousands of values.
+// holds hundreds of thousands of values. Each member goes straight into the
+// text, with no JSON value or string made for it on the way, and one writer
+// serves every file of a run, so that the text's room and the nesting are
+// made once.
 class JsonTextOut
 {
 public:
-    explicit JsonTextOut(QByteArray &out) : m_out(out) {}
+    // Starts the text of the next item of an array written in pieces, keeping
+    // the room of the last one; follows: it comes after another one.
+    void restart(bool follows)
+    {
+        m_out.resize(0);
+        m_first.clear();
+        m_afterKey = false;
+        if (follows)
+            put(",", 1);
+    }
+    QByteArrayView text() const { return m_out; }
 
     void beginObject() { open('{'); }
     void endObject() { close('}'); }
     void beginArray() { open('['); }
     void endArray() { close(']'); }
+    // name: plain characters, which JSON writes as they stand.
     void key(const char *name)
     {
-        separate();
-        m_out += '"';
-        m_out += name;
-        m_out += "\":";
+        const qsizetype length = qsizetype(std::strlen(name));
+        const bool comma = separate();
+        char *p = grow(length + 3 + (comma ? 1 : 0));
+        if (comma)
+            *p++ = ',';
+        *p++ = '"';
+        std::memcpy(p, name, size_t(length));
+        p += length;
+        *p++ = '"';
+        *p = ':';
         m_afterKey = true;
     }
     void value(const QString &text)
     {
-        separate();
+        comma();
         AppendJSONString(m_out, text);
     }
-    void value(const char *text) { value(QString::fromLatin1(text)); }
+    // The text after level times two blanks, as the indented names show it.
+    void indentedValue(int level, const QString &text)
+    {
+        comma();
+        const qsizetype at = m_out.size();
+        AppendJSONString(m_out, text);
+        const qsizetype blanks = 2 * qsizetype(std::max(level, 0));
+        if (blanks == 0)
+            return;
+        // Blanks are written as they stand: they go between the opening quote
+        // and the text's own characters.
+        const qsizetype end = m_out.size();
+        grow(blanks);
+        char *data = m_out.data();
+        std::memmove(data + at + 1 + blanks, data + at + 1, size_t(end - at - 1));
+        std::memset(data + at + 1, ' ', size_t(blanks));
+    }
+    void value(const char *text)
+    {
+        if (*text == 0) {
+            valueBytes("\"\"", 2);
+            return;
+        }
+        value(QString::fromLatin1(text));
+    }
     void value(int number)
     {
-        separate();
-        m_out += QByteArray::number(number);
+        char digits[16];
+        const auto written = std::to_chars(digits, digits + sizeof digits, number);
+        valueBytes(digits, written.ptr - digits);
     }
-    void value(bool flag)
-    {
-        separate();
-        m_out += flag ? "true" : "false";
-    }
+    void value(bool flag) { flag ? valueBytes("true", 4) : valueBytes("false", 5); }
     void value(const TJson &json)
     {
-        separate();
+        if (json.is_object() && json.empty()) {
+            valueBytes("{}", 2);
+            return;
+        }
+        comma();
         m_out += json.dump(-1, ' ', false, TJson::error_handler_t::replace);
     }
 
 private:
-    void separate()
+    // Whether the member or item about to be written follows another one in
+    // its object or array.
+    bool separate()
     {
         if (m_afterKey) {
             m_afterKey = false;
-            return;
+            return false;
         }
-        if (!m_first.empty()) {
-            if (!m_first.back())
-                m_out += ',';
-            m_first.back() = false;
-        }
+        if (m_first.empty())
+            return false;
+        const bool follows = m_first.back() == 0;
+        m_first.back() = 0;
+        return follows;
+    }
+    void comma()
+    {
+        if (separate())
+            put(",", 1);
+    }
+    // Appends count bytes left to the caller to fill.
+    char *grow(qsizetype count)
+    {
+        const qsizetype at = m_out.size();
+        m_out.resize(at + count);
+        return m_out.data() + at;
+    }
+    void put(const char *bytes, qsizetype count) { std::memcpy(grow(count), bytes, size_t(count)); }
+    void valueBytes(const char *bytes, qsizetype count)
+    {
+        const bool follows = separate();
+        char *p = grow(count + (follows ? 1 : 0));
+        if (follows)
+            *p++ = ',';
+        std::memcpy(p, bytes, size_t(count));
     }
     void open(char bracket)
     {
-        separate();
-        m_out += bracket;
-        m_first.push_back(true);
+        valueBytes(&bracket, 1);
+        m_first.push_back(1);
     }
     void close(char bracket)
     {
         m_first.pop_back();
-        m_out += bracket;
+        put(&bracket, 1);
     }
 
-    QByteArray &m_out;
+    QByteArray m_out;
     // For each open object or array: whether it has no member yet.
-    std::vector<bool> m_first;
+    std::vector<char> m_first;
     bool m_afterKey = false;
 };
 
@@ -273,7 +343,7 @@ void writeSearchItem(Out &out, const TOraclePowerSearchModule *modobj, const TOr
         out.key("NameGray");
         out.value(modobj->GetDisplayGrayHits());
         out.key("NameIndented");
-        out.value(indent(level) + modobj->Filename());
+        out.indentedValue(level, modobj->Filename());
         out.key("IMG");
         out.value(item->ImageFilename());
         out.key("ValueIMG");
@@ -287,7 +357,7 @@ void writeSearchItem(Out &out, const TOraclePowerSearchModule *modobj, const TOr
         out.key("NameGray");
         out.value("");
         out.key("NameIndented");
-        out.value(indent(level) + name);
+        out.indentedValue(level, name);
         out.key("IMG");
         out.value(item->ImageFilename());
         out.key("ValueIMG");
@@ -489,10 +559,14 @@ public:
         const QString name = indentOf(level) + modobj->Filename();
         const QString text = modobj->DisplayText();
         const QString gray = modobj->DisplayGrayText();
+        // What the template's row does not show is not worked out: the hits'
+        // text asks the file whether it is read-only, the image its kind.
+        const QString grayHits =
+            m_used[ObjectNameGray] || m_used[ObjectNameAll] ? modobj->GetDisplayGrayHits() : QString();
         add(params, RowLevelClass, levelClass(level));
         add(params, ObjectName, name, m_html);
-        add(params, ObjectNameGray, modobj->GetDisplayGrayHits(), m_html);
-        add(params, ObjectNameAll, name + modobj->GetDisplayGrayHits(), m_html);
+        add(params, ObjectNameGray, grayHits, m_html);
+        add(params, ObjectNameAll, name + grayHits, m_html);
         add(params, PropVal, text, m_html);
         add(params, PropValGray, gray, m_html);
         add(params, PropValAll, text + gray, m_html);
@@ -503,8 +577,9 @@ public:
         add(params, PropInhImage, imageTag(stateImage));
         add(params, PropInhUrl, stateImage);
         add(params, PropInh, QString());
-        add(params, ObjectImage, imageTag(modobj->GetImageFilename()));
-        add(params, ObjectImageUrl, modobj->GetImageFilename());
+        const QString image = m_used[ObjectImage] || m_used[ObjectImageUrl] ? modobj->GetImageFilename() : QString();
+        add(params, ObjectImage, imageTag(image));
+        add(params, ObjectImageUrl, image);
         add(params, RowClass, QStringLiteral("obj"));
         if (!root) {
             m_builder.AddPart(ContentRow, params);
@@ -825,12 +900,12 @@ void TPowerSearchReportStream::addFile(const TOraclePowerSearchModule *modobj)
         m_rows->writeFile(modobj, loader ? loader->ModuleObject() : nullptr, 0);
         m_parts.Append(QStringView(m_builder->TakeText()));
     } else if (m_format == tofJSON) {
-        if (m_written > 0)
-            m_parts.Append(QByteArrayView(","));
-        QByteArray entry;
-        JsonTextOut out(entry);
-        writeModuleEntry(out, modobj);
-        m_parts.Append(QByteArrayView(entry));
+        if (!m_json)
+            m_json = std::make_unique<JsonTextOut>();
+        // The entries' separator goes with the entry after it, in one piece.
+        m_json->restart(m_written > 0);
+        writeModuleEntry(*m_json, modobj);
+        m_parts.Append(m_json->text());
     } else {
         // The document's root is at depth 0 and its "Modules" at 1: the entries are at 2.
         m_parts.Append(QByteArrayView(TTemplateManager::JSONItemToXMLBytes(moduleEntryJSON(modobj), 2)));

@@ -20,6 +20,7 @@ class TOraclePowerSearchModule;
 class TPowerSearchApplicationModule;
 
 namespace powersearchreport {
+class JsonTextOut;
 class RowWriter;
 }
 
@@ -52,6 +53,8 @@ private:
     TReportSpill m_parts;
     std::unique_ptr<TExportBuilder> m_builder;
     std::unique_ptr<powersearchreport::RowWriter> m_rows;
+    // The writer of a JSON report's entries, which keeps its room from one to the next.
+    std::unique_ptr<powersearchreport::JsonTextOut> m_json;
     // The index in the engine's list of the first file not handed yet.
     qsizetype m_next = 0;
     qsizetype m_written = 0;

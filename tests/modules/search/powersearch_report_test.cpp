@@ -45,6 +45,20 @@ void reportForm(FakeModuleHost &host, TOracleModuleFile &root)
     trigger->DisplayName();
 }
 
+// A module whose block and trigger have names that JSON escapes or writes in
+// several bytes each.
+void escapedNamesForm(FakeModuleHost &host, TOracleModuleFile &root)
+{
+    TOracleModuleNode *blocks = root.AddNode(ootD2FFO_BLOCK, D2FP_BLOCK);
+    TOracleModuleObject *block = addObject(host, blocks, 10, QString::fromUtf8("D\"E\\P\tT \xE2\x82\xAC\xF0\x9F\x98\x80"));
+    addProperty(host, block, D2FP_WHERE_CLAUSE, QStringLiteral("emp_no > 0"), opctChanged);
+    TOracleModuleObject *trigger = addObject(host, block->AddNode(ootD2FFO_TRIGGER, D2FP_TRIGGER), 30,
+                                             QString::fromUtf8("\xC3\x84-\"x\"\\"));
+    addProperty(host, trigger, D2FP_TRG_TXT, QStringLiteral("select 1 from emp;"), opctChanged);
+    block->DisplayName();
+    trigger->DisplayName();
+}
+
 // The expected text of a golden file beside this test, with line breaks as written.
 void expectGolden(const QString &name, const QString &actual)
 {
@@ -153,6 +167,22 @@ TEST_F(SearchReportTest, TheJsonReportHoldsTheReportData)
     expectJsonReportIsTheTree(*module, dir.file(QStringLiteral("all.json")));
     module->SetFilterMode(psfNotFound);
     expectJsonReportIsTheTree(*module, dir.file(QStringLiteral("none.json")));
+}
+
+TEST_F(SearchReportTest, NamesThatJsonEscapesAreIndentedInTheJsonReportAsInTheTree)
+{
+    module->Search()->SetLoaderFactory([this](const QString &fn, TFormsAPI *) {
+        const bool ok = fn == form;
+        return std::make_unique<TreeLoader>(ok ? TreeLoader::Builder(escapedNamesForm) : TreeLoader::Builder(),
+                                            ok ? searchtest::LoadStatus::Success : searchtest::LoadStatus::Failed,
+                                            searchtest::VersionCompatibility::Same);
+    });
+    search();
+    const QString file = dir.file(QStringLiteral("names.json"));
+    expectJsonReportIsTheTree(*module, file);
+    const QByteArray written = testsupport::readAll(file);
+    EXPECT_TRUE(written.contains("\"    D\\\"E\\\\P\\tT \xE2\x82\xAC\xF0\x9F\x98\x80\"")) << written.toStdString();
+    EXPECT_TRUE(written.contains("\"        \xC3\x84-\\\"x\\\"\\\\\"")) << written.toStdString();
 }
 
 TEST_F(SearchReportTest, ARowShowsTheSameValuesWhateverElseItsTemplateShows)
