@@ -8,10 +8,12 @@
 #include "shell/startup/consoleoutput.h"
 
 #include <QApplication>
+#include <QByteArray>
 #include <QDateTime>
 #include <QDir>
 #include <QMessageBox>
 #include <QStandardPaths>
+#include <QString>
 
 #include <cxxabi.h>
 #include <execinfo.h>
@@ -68,14 +70,20 @@ QString writeReportFile(const QString &text)
     const QString folder = TCrashReporter::reportFolder();
     if (!QDir().mkpath(folder))
         return QString();
-    const QString name = folder + QStringLiteral("/crash-")
-        + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz")) + QStringLiteral(".txt");
-    // A new file only: a report never replaces one already there.
+    const QString stem = folder + QStringLiteral("/crash-")
+        + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
+    // A new file only: a report never replaces one already there. Two faults
+    // within one millisecond each get a report: the later one takes a number.
+    const QByteArray bytes = text.toUtf8();
     try {
-        return CreateNewFile(name, text.toUtf8()) ? name : QString();
+        for (int n = 1; n <= 100; ++n) {
+            const QString name = stem + (n == 1 ? QString() : QStringLiteral("-%1").arg(n)) + QStringLiteral(".txt");
+            if (CreateNewFile(name, bytes))
+                return name;
+        }
     } catch (const FileWriteError &) {
-        return QString();
     }
+    return QString();
 }
 
 [[noreturn]] void onTerminate()

@@ -18,6 +18,7 @@
 #include <functional>
 #include <memory>
 #include <stdexcept>
+#include <string>
 
 namespace {
 
@@ -84,6 +85,20 @@ TEST_F(EscapedExceptions, ARefusalIsAMessageAndAFaultACrashReport)
     // Without an exception the delivery's own answer comes back.
     EXPECT_TRUE(DeliverGuarded([] { return true; }));
     EXPECT_FALSE(DeliverGuarded([] { return false; }));
+}
+
+// Faults that follow one another within a millisecond each leave a report of
+// their own: none is lost because the one before took the same time's name.
+TEST_F(EscapedExceptions, FaultsInOneMillisecondEachGetTheirOwnReport)
+{
+    QStringList names;
+    for (int i = 0; i < 20; ++i)
+        names << TCrashReporter::report(std::out_of_range("fault " + std::to_string(i) + " of a burst"));
+    names.removeDuplicates();
+    EXPECT_EQ(names.size(), 20);
+    EXPECT_FALSE(names.contains(QString()));
+    for (int i = 0; i < 20; ++i)
+        EXPECT_TRUE(reported(QStringLiteral("fault %1 of a burst").arg(i))) << i;
 }
 
 } // namespace
