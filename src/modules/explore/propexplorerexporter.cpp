@@ -26,9 +26,12 @@
 
 #include <pugixml.hpp>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <exception>
 #include <functional>
@@ -285,42 +288,51 @@ void appendUtf8(TTextBuffer &out, QStringView s)
     out.done(at);
 }
 
-// Whether a UTF-16 unit leaves TextToHTML's text as it is: "&", "<", ">",
-// '"', tabs, carriage returns and the leading-blank mark U+1AFE are escaped.
-bool plainHtmlUnit(char16_t u)
-{
-    switch (u) {
-    case u'&':
-    case u'<':
-    case u'>':
-    case u'"':
-    case u'\t':
-    case u'\r':
-    case 0x1AFE:
-        return false;
-    default:
-        return true;
-    }
-}
+// The ASCII units below 64 that TextToHTML escapes: "&", "<", ">", '"', tabs
+// and carriage returns. The leading-blank mark U+1AFE is escaped too.
+constexpr std::uint64_t htmlEscapedAscii = (1ULL << '&') | (1ULL << '<') | (1ULL << '>') | (1ULL << '"') |
+                                           (1ULL << '\t') | (1ULL << '\r');
 
-// The text as UTF-8 when TextToHTML leaves it as it is (no character to
-// escape, neither end a blank or control character); false, with nothing
-// written, otherwise.
-bool appendPlainHtml(TTextBuffer &out, QStringView s)
+// The text as UTF-8 at `at` when TextToHTML leaves it as it is (no character
+// to escape, neither end a blank or control character), with room for three
+// bytes a unit there; nullptr otherwise, what was written then not to be kept.
+char *writePlainHtml(char *at, QStringView s)
 {
     const qsizetype n = s.size();
     if (n == 0)
-        return true;
+        return at;
     const char16_t *units = s.utf16();
     if (units[0] <= 32 || units[n - 1] <= 32)
-        return false;
-    // Nothing written through room() is kept before done().
-    char *at = out.room(size_t(n) * 3);
-    for (qsizetype i = 0; i < n;) {
+        return nullptr;
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    // Eight units at `from` written to `to` when all are ASCII that stays as it is.
+    const auto plainBlock = [units](qsizetype from, char *to) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(units + from));
+        const __m128i zero = _mm_setzero_si128();
+        __m128i stop = _mm_cmpeq_epi16(_mm_and_si128(block, _mm_set1_epi16(short(0xFF80))), zero);
+        stop = _mm_xor_si128(stop, _mm_cmpeq_epi16(zero, zero));
+        for (const char16_t escaped : {u'&', u'<', u'>', u'"', u'\t', u'\r'})
+            stop = _mm_or_si128(stop, _mm_cmpeq_epi16(block, _mm_set1_epi16(short(escaped))));
+        if (_mm_movemask_epi8(stop))
+            return false;
+        _mm_storel_epi64(reinterpret_cast<__m128i *>(to), _mm_packus_epi16(block, block));
+        return true;
+    };
+    for (; i + 8 <= n; i += 8, at += 8)
+        if (!plainBlock(i, at))
+            break;
+    // The last units as the last block of eight, over some written already.
+    if (i + 8 > n && i < n && n >= 8 && plainBlock(n - 8, at - (i - (n - 8)))) {
+        at += n - i;
+        i = n;
+    }
+#endif
+    while (i < n) {
         const char16_t u = units[i];
         if (u < 0x80) {
-            if (!plainHtmlUnit(u))
-                return false;
+            if (u < 64 && ((htmlEscapedAscii >> u) & 1))
+                return nullptr;
             *at++ = char(u);
             ++i;
             continue;
@@ -328,13 +340,24 @@ bool appendPlainHtml(TTextBuffer &out, QStringView s)
         qsizetype end = i;
         while (end < n && units[end] >= 0x80) {
             if (units[end] == 0x1AFE)
-                return false;
+                return nullptr;
             ++end;
         }
         at = writeUtf8Run(at, s.sliced(i, end - i));
         i = end;
     }
-    out.done(at);
+    return at;
+}
+
+// The text as UTF-8 when TextToHTML leaves it as it is; false, with nothing
+// written, otherwise.
+bool appendPlainHtml(TTextBuffer &out, QStringView s)
+{
+    // Nothing written through room() is kept before done().
+    char *end = writePlainHtml(out.room(size_t(s.size()) * 3), s);
+    if (!end)
+        return false;
+    out.done(end);
     return true;
 }
 
@@ -346,15 +369,26 @@ void appendHtml(TTextBuffer &out, const QString &s)
         appendUtf8(out, TextToHTML(s));
 }
 
+// "<dt>0001:</dt><dd>" for a line's number: at least four digits, zeros before.
+char *writeLineNumberTerm(char *at, qsizetype number)
+{
+    at = std::copy_n("<dt>", 4, at);
+    char digits[24];
+    int count = 0;
+    for (auto n = static_cast<unsigned long long>(number); n > 0 || count < 4; n /= 10)
+        digits[count++] = char('0' + n % 10);
+    while (count > 0)
+        *at++ = digits[--count];
+    return std::copy_n(":</dt><dd>", 10, at);
+}
+
 // htmlLines of the lines as UTF-8.
 void appendHtmlLines(TTextBuffer &out, const QStringList &lines)
 {
     out += "<dl class=\"mlprop\">";
     for (qsizetype i = 0; i < lines.size(); ++i) {
         // lineNumber's digits: at least four, zeros before.
-        char number[32];
-        const int digits = std::snprintf(number, sizeof number, "<dt>%04lld:</dt><dd>", static_cast<long long>(i + 1));
-        out.append(number, size_t(digits));
+        out.done(writeLineNumberTerm(out.room(48), i + 1));
         appendHtml(out, lines.at(i));
         out += "&nbsp;</dd>\r\n";
     }
@@ -378,12 +412,13 @@ enum TRowSlot {
 const char *const rowSlotNames[rowSlotCount] = {"ROWLEVELCLASS", "OBJECTNAME", "OBJECTIMAGE",  "OBJECTIMAGEURL", "ROWCLASS",
                                                 "PROPVAL",       "PROPINHIMAGE", "PROPINHURL", "PROPINH"};
 
-// The values of one row, each with whether it is escaped as HTML. A slot
-// with bytes has them ready as UTF-8 (escaped where it is to be): written
-// as they are where the token has no options.
+// The values of one row, each with whether it is escaped as HTML. The texts
+// are those of the row's maker, which keeps them while the row is written. A
+// slot with bytes has them ready as UTF-8 (escaped where it is to be):
+// written as they are where the token has no options.
 struct TRowValues
 {
-    QString text[rowSlotCount];
+    const QString *text[rowSlotCount] = {};
     bool encode[rowSlotCount] = {};
     std::string_view bytes[rowSlotCount];
     bool hasBytes[rowSlotCount] = {};
@@ -418,22 +453,151 @@ public:
             }
             if (piece.slot >= 0 && !piece.plain)
                 m_textNeeded[piece.slot] = true;
+            if (piece.slot >= 0)
+                m_allPlain = m_allPlain && piece.plain;
+            else if (piece.literal.empty())
+                continue;
             m_pieces.push_back(std::move(piece));
+        }
+        // Runs of literals and of slots whose values the rows share.
+        for (size_t i = 0; i < m_pieces.size();) {
+            TRun run;
+            run.first = i;
+            while (i < m_pieces.size() && (m_pieces[i].slot < 0 || sharedSlot(m_pieces[i].slot))) {
+                if (m_pieces[i].slot >= 0)
+                    run.sharedSlots.push_back(m_pieces[i].slot);
+                ++i;
+            }
+            run.last = i;
+            if (run.last == run.first)
+                run.last = ++i; // one slot of the row's own text
+            m_runs.push_back(std::move(run));
         }
     }
 
     // Whether a token of the slot has options, which need its value as text
     // even where the row has its bytes ready.
     bool textNeeded(int slot) const { return m_textNeeded[slot]; }
+    // Whether a slot's bytes are the same few for all rows, each kept unchanged
+    // where it was made while the rows are written (level classes, images, row
+    // classes): a run of literals and such slots is written once for each set
+    // of them and copied after.
+    static bool sharedSlot(int slot) { return slot != rsObjectName && slot != rsPropVal && slot != rsPropInh; }
 
-    void write(TTextBuffer &out, const TRowValues &row) const
+    void write(TTextBuffer &out, const TRowValues &row)
     {
+        if (!m_allPlain) {
+            writeWithOptions(out, row);
+            return;
+        }
+        for (TRun &run : m_runs) {
+            const TPiece &piece = m_pieces[run.first];
+            if (run.last == run.first + 1 && piece.slot >= 0 && !sharedSlot(piece.slot)) {
+                writeText(out, row, piece.slot);
+                continue;
+            }
+            const std::string &bytes = runBytes(run, row);
+            out.append(bytes.data(), bytes.size());
+        }
+    }
+
+private:
+    struct TPiece
+    {
+        std::string literal;
+        int slot = -1;
+        bool plain = true;
+        TExportBuilderToken token;
+    };
+
+    // A run of pieces as written for one set of its slots' bytes, told by where they are.
+    struct TRunCopy
+    {
+        std::vector<std::string_view> key;
+        std::string bytes;
+    };
+
+    struct TRun
+    {
+        size_t first = 0;
+        size_t last = 0;
+        std::vector<int> sharedSlots;
+        std::vector<TRunCopy> copies;
+        size_t lastUsed = 0;
+        size_t replace = 0;
+    };
+
+    // The most sets of a run's bytes kept: rows of a report alternate between a few.
+    static constexpr size_t runCopies = 16;
+
+    static bool sameBytes(std::string_view a, std::string_view b) { return a.data() == b.data() && a.size() == b.size(); }
+
+    static bool sameKey(const TRun &run, const TRunCopy &copy, const TRowValues &row)
+    {
+        for (size_t k = 0; k < run.sharedSlots.size(); ++k)
+            if (!sameBytes(copy.key[k], row.bytes[run.sharedSlots[k]]))
+                return false;
+        return true;
+    }
+
+    const std::string &runBytes(TRun &run, const TRowValues &row)
+    {
+        // Rows in a row mostly share their runs: the copy used last is tried first.
+        if (run.lastUsed < run.copies.size() && sameKey(run, run.copies[run.lastUsed], row))
+            return run.copies[run.lastUsed].bytes;
+        for (size_t i = 0; i < run.copies.size(); ++i) {
+            if (sameKey(run, run.copies[i], row)) {
+                run.lastUsed = i;
+                return run.copies[i].bytes;
+            }
+        }
+        TRunCopy made;
+        for (const int slot : run.sharedSlots)
+            made.key.push_back(row.bytes[slot]);
+        for (size_t i = run.first; i < run.last; ++i) {
+            const TPiece &piece = m_pieces[i];
+            if (piece.slot < 0)
+                made.bytes += piece.literal;
+            else
+                made.bytes += row.bytes[piece.slot];
+        }
+        if (run.copies.size() < runCopies) {
+            run.lastUsed = run.copies.size();
+            run.copies.push_back(std::move(made));
+        } else {
+            run.lastUsed = run.replace;
+            run.replace = (run.replace + 1) % runCopies;
+            run.copies[run.lastUsed] = std::move(made);
+        }
+        return run.copies[run.lastUsed].bytes;
+    }
+
+    // A slot of the row's own text (or its bytes).
+    static void writeText(TTextBuffer &out, const TRowValues &row, int slot)
+    {
+        if (row.hasBytes[slot]) {
+            out.append(row.bytes[slot].data(), row.bytes[slot].size());
+            return;
+        }
+        const QString *value = row.text[slot];
+        if (!value)
+            return;
+        if (row.encode[slot])
+            appendHtml(out, *value);
+        else
+            appendUtf8(out, *value);
+    }
+
+    // A part with token options, piece by piece.
+    void writeWithOptions(TTextBuffer &out, const TRowValues &row) const
+    {
+        static const QString none;
         for (const TPiece &piece : m_pieces) {
             if (piece.slot < 0) {
                 out.append(piece.literal.data(), piece.literal.size());
                 continue;
             }
-            const QString &value = row.text[piece.slot];
+            const QString &value = row.text[piece.slot] ? *row.text[piece.slot] : none;
             const bool encode = row.encode[piece.slot];
             if (piece.plain && row.hasBytes[piece.slot]) {
                 const std::string_view bytes = row.bytes[piece.slot];
@@ -455,17 +619,14 @@ public:
         }
     }
 
-private:
-    struct TPiece
-    {
-        std::string literal;
-        int slot = -1;
-        bool plain = true;
-        TExportBuilderToken token;
-    };
     std::vector<TPiece> m_pieces;
+    std::vector<TRun> m_runs;
     bool m_textNeeded[rowSlotCount] = {};
+    bool m_allPlain = true;
 };
+
+// The kinds of rows, by their "ROWCLASS".
+enum TRowKind { rkNode, rkObject, rkProperty, rowKindCount };
 
 // The rows of one export-builder export of the tree. HTML rows go as UTF-8
 // to htmlOut when given and the part has no text columns; all other rows are
@@ -487,6 +648,9 @@ public:
                 m_htmlOut = htmlOut;
             }
         }
+        const QString kinds[rowKindCount] = {QStringLiteral("nod"), QStringLiteral("obj"), QStringLiteral("prop")};
+        for (int kind = 0; kind < rowKindCount; ++kind)
+            m_rowClasses[kind] = {kinds[kind], kinds[kind].toStdString()};
     }
 
     // Called after each row, to pass on what has piled up.
@@ -497,42 +661,50 @@ public:
         if (const auto *node = dynamic_cast<const TOracleModuleNode *>(item)) {
             const bool row = !isUnnamed(node);
             if (row)
-                addRow(item, level, QStringLiteral("nod"));
+                addRow(item, level, rkNode);
             for (const auto &object : node->Objects())
                 addItem(object.get(), row ? level + 1 : level);
         } else if (const auto *object = dynamic_cast<const TOracleModuleObject *>(item)) {
             const bool row = !isUnnamed(object);
             if (row)
-                addRow(item, level, QStringLiteral("obj"));
+                addRow(item, level, rkObject);
             const int below = row ? level + 1 : level;
             for (const auto &node : object->Nodes())
                 addItem(node.get(), below);
             TOracleTransientValues transient;
             transient.enter(object);
             for (TOracleModuleProperty *property : object->GetFilteredProperties(m_mode))
-                addRow(property, below, QStringLiteral("prop"), property);
+                addRow(property, below, rkProperty, property);
         } else if (const auto *property = dynamic_cast<const TOracleModuleProperty *>(item)) {
-            addRow(item, level, QStringLiteral("prop"), property);
+            addRow(item, level, rkProperty, property);
         } else {
             throw EPropExplorerError(QStringLiteral("unhandled TOracleModuleObjectXXX type!"));
         }
     }
 
 private:
-    void addRow(const TOracleModuleBase *item, int level, const QString &rowClass,
+    // A text and its UTF-8, made once for many rows.
+    struct TRowText
+    {
+        QString text;
+        std::string bytes;
+    };
+
+    void addRow(const TOracleModuleBase *item, int level, TRowKind kind,
                 const TOracleModuleProperty *property = nullptr)
     {
         ThrowIfReportInterrupted();
         TRowValues &r = m_row;
-        const TLevelClass &levelName = levelClass(level);
-        setSlot(rsRowLevelClass, levelName.text, levelName.bytes);
-        r.text[rsObjectName] =
+        setSlot(rsRowLevelClass, levelClass(level));
+        // The texts of the row stay here until it is written.
+        const QString name =
             m_html ? item->DisplayName() : QString(2 * level, QLatin1Char(' ')) + item->DisplayName();
+        r.text[rsObjectName] = &name;
         r.encode[rsObjectName] = m_html;
         const TImage &image = imageOf(item->ImageIndex());
-        setSlot(rsObjectImage, image.tag, image.tagBytes);
-        setSlot(rsObjectImageUrl, image.file, image.fileBytes);
-        r.text[rsRowClass] = rowClass;
+        setSlot(rsObjectImage, image.tag);
+        setSlot(rsObjectImageUrl, image.file);
+        setSlot(rsRowClass, m_rowClasses[kind]);
         QString inhText;
         QString value = item->DisplayValue();
         bool encodeValue = m_html;
@@ -566,11 +738,11 @@ private:
                 }
             }
         }
-        r.text[rsPropVal] = value;
+        r.text[rsPropVal] = &value;
         r.encode[rsPropVal] = encodeValue;
-        setSlot(rsPropInhImage, inhImage->tag, inhImage->tagBytes);
-        setSlot(rsPropInhUrl, inhImage->file, inhImage->fileBytes);
-        r.text[rsPropInh] = inhText;
+        setSlot(rsPropInhImage, inhImage->tag);
+        setSlot(rsPropInhUrl, inhImage->file);
+        r.text[rsPropInh] = &inhText;
         r.encode[rsPropInh] = m_html;
         if (m_htmlRow) {
             m_htmlRow->write(*m_htmlOut, r);
@@ -580,7 +752,7 @@ private:
         }
         TExportBuilderParameters p;
         for (int slot = 0; slot < rowSlotCount; ++slot)
-            p.AddParameter(QLatin1String(rowSlotNames[slot]), r.text[slot], r.encode[slot]);
+            p.AddParameter(QLatin1String(rowSlotNames[slot]), *r.text[slot], r.encode[slot]);
         m_builder.AddPart(QStringLiteral("CONTENTROW"), p);
         if (onRow)
             onRow();
@@ -588,61 +760,54 @@ private:
 
     // A slot of a value that is never escaped: HTML rows written straight
     // take its UTF-8, made once, and its text only where a token needs it.
-    void setSlot(TRowSlot slot, const QString &text, const std::string &bytes)
+    void setSlot(TRowSlot slot, const TRowText &value)
     {
+        m_row.text[slot] = &value.text;
         if (m_htmlRow) {
-            m_row.bytes[slot] = bytes;
-            m_row.hasBytes[slot] = true;
-            if (!m_htmlRow->textNeeded(slot))
-                return;
+            m_row.bytes[slot] = value.bytes;
+            m_row.hasBytes[slot] = !m_htmlRow->textNeeded(slot);
         }
-        m_row.text[slot] = text;
     }
 
-    struct TLevelClass
-    {
-        QString text;
-        std::string bytes;
-    };
-
-    const TLevelClass &levelClass(int level)
+    // Kept where it was made: rows point at it.
+    const TRowText &levelClass(int level)
     {
         while (qsizetype(m_levelClasses.size()) <= level) {
             const QString name = QStringLiteral("lvl") + QString::number(m_levelClasses.size());
-            m_levelClasses.push_back({name, name.toStdString()});
+            m_levelClasses.push_back(std::make_unique<TRowText>(TRowText{name, name.toStdString()}));
         }
-        return m_levelClasses[size_t(level)];
+        return *m_levelClasses[size_t(level)];
     }
 
     // An image's file and its tag, as text and as UTF-8.
     struct TImage
     {
-        QString file;
-        QString tag;
-        std::string fileBytes;
-        std::string tagBytes;
+        TRowText file;
+        TRowText tag;
     };
 
     // The rows name few distinct images, by their index in the shared
-    // image list: each file name and tag is made once.
+    // image list: each file name and tag is made once, and kept where it was
+    // made while the list grows, for the rows point at it.
     const TImage &imageOf(int index)
     {
         if (index < 0)
             return m_noImage;
         if (size_t(index) >= m_images.size())
             m_images.resize(size_t(index) + 1);
-        std::optional<TImage> &image = m_images[size_t(index)];
+        std::unique_ptr<TImage> &image = m_images[size_t(index)];
         if (!image) {
             const QString file = FormSharedComponents().GetImageFilename(index);
             const QString tag = explorerImageTag(file);
-            image = TImage{file, tag, file.toStdString(), tag.toStdString()};
+            image = std::make_unique<TImage>(TImage{{file, file.toStdString()}, {tag, tag.toStdString()}});
         }
         return *image;
     }
 
-    std::vector<std::optional<TImage>> m_images;
+    std::vector<std::unique_ptr<TImage>> m_images;
     const TImage m_noImage;
-    std::vector<TLevelClass> m_levelClasses;
+    std::vector<std::unique_ptr<TRowText>> m_levelClasses;
+    TRowText m_rowClasses[rowKindCount];
     TExportBuilder &m_builder;
     TOraclePropertyFilterMode m_mode;
     bool m_html;
