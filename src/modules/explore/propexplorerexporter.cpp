@@ -31,6 +31,7 @@
 #endif
 
 #include <algorithm>
+#include <charconv>
 #include <cstdint>
 #include <cstring>
 #include <exception>
@@ -40,6 +41,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 #include <vector>
 
 namespace {
@@ -347,6 +349,37 @@ char *writePlainHtml(char *at, QStringView s)
         i = end;
     }
     return at;
+}
+
+// Whether the text is ASCII that TextToHTML leaves as it is: the empty text,
+// or no character to escape and neither end a blank or control character.
+bool isPlainHtmlAscii(QStringView s)
+{
+    const qsizetype n = s.size();
+    if (n == 0)
+        return true;
+    const char16_t *units = s.utf16();
+    if (units[0] <= 32 || units[n - 1] <= 32)
+        return false;
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    for (; i + 8 <= n; i += 8) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(units + i));
+        const __m128i zero = _mm_setzero_si128();
+        __m128i stop = _mm_cmpeq_epi16(_mm_and_si128(block, _mm_set1_epi16(short(0xFF80))), zero);
+        stop = _mm_xor_si128(stop, _mm_cmpeq_epi16(zero, zero));
+        for (const char16_t escaped : {u'&', u'<', u'>', u'"', u'\t', u'\r'})
+            stop = _mm_or_si128(stop, _mm_cmpeq_epi16(block, _mm_set1_epi16(short(escaped))));
+        if (_mm_movemask_epi8(stop))
+            return false;
+    }
+#endif
+    for (; i < n; ++i) {
+        const char16_t u = units[i];
+        if (u >= 0x80 || (u < 64 && ((htmlEscapedAscii >> u) & 1)))
+            return false;
+    }
+    return true;
 }
 
 // The text as UTF-8 when TextToHTML leaves it as it is; false, with nothing
@@ -1154,25 +1187,62 @@ void PropExplorerAddRows(TExportBuilder &builder, const TOracleModuleBase *root,
 
 namespace {
 
+// A child of a report item, with the property it is (nullptr for any other
+// item): told once, for the walk asks it at every step.
+struct TReportChild
+{
+    const TOracleModuleBase *item;
+    const TOracleModuleProperty *property;
+};
+using TReportChildren = std::vector<TReportChild>;
+
+// The item as a property, or nullptr. Most items of a report are properties
+// of exactly that class, told by their type alone without a search of the
+// class tree; any other item is cast.
+const TOracleModuleProperty *asProperty(const TOracleModuleBase *item)
+{
+    if (typeid(*item) == typeid(TOracleModuleProperty))
+        return static_cast<const TOracleModuleProperty *>(item);
+    return dynamic_cast<const TOracleModuleProperty *>(item);
+}
+
+// Whether a tree item passes the filter mode, its property told already.
+bool passesFilter(const TOracleModuleBase *item, const TOracleModuleProperty *property, TOraclePropertyFilterMode mode)
+{
+    switch (mode) {
+    case efmAll:
+        return true;
+    case efmChangedPropsOnly:
+        return !property || property->ChangeType() != opctDefault;
+    case efmObjectsOnly:
+        return !property && !dynamic_cast<const TOracleModuleLine *>(item);
+    }
+    return PropExplorerFilterObject(item, mode);
+}
+
 // The direct children of a report item, sorted and filtered, with every "<???>"
 // child replaced by its own children at the end of the list. The default values
 // read for them are deferred again when transient goes, after they were written.
-QList<const TOracleModuleBase *> reportChildren(const TOracleModuleBase *item, TOraclePropertyFilterMode mode,
-                                                TOracleTransientValues &transient, TOracleChildOrder &order)
+TReportChildren reportChildren(const TOracleModuleBase *item, TOraclePropertyFilterMode mode,
+                               TOracleTransientValues &transient, TOracleChildOrder &order)
 {
-    QList<const TOracleModuleBase *> children;
+    TReportChildren children;
     const auto addFiltered = [&](const TOracleModuleBase *parent) {
         transient.enter(parent);
         const QList<TOracleModuleBase *> sorted = order.sorted(parent);
-        children.reserve(children.size() + sorted.size());
-        for (const TOracleModuleBase *child : sorted)
-            if (PropExplorerFilterObject(child, mode))
-                children.append(child);
+        children.reserve(children.size() + size_t(sorted.size()));
+        for (const TOracleModuleBase *child : sorted) {
+            const TOracleModuleProperty *property = asProperty(child);
+            if (passesFilter(child, property, mode))
+                children.push_back({child, property});
+        }
     };
     addFiltered(item);
-    for (qsizetype i = 0; i < children.size();) {
-        if (isUnnamed(children.at(i))) {
-            const TOracleModuleBase *unnamed = children.takeAt(i);
+    for (size_t i = 0; i < children.size();) {
+        // A property always has a name of its own.
+        if (!children[i].property && isUnnamed(children[i].item)) {
+            const TOracleModuleBase *unnamed = children[i].item;
+            children.erase(children.begin() + std::ptrdiff_t(i));
             addFiltered(unnamed);
         } else {
             ++i;
@@ -1185,7 +1255,7 @@ QList<const TOracleModuleBase *> reportChildren(const TOracleModuleBase *item, T
 // object; for any other item everything but "children" and "HasChildren",
 // which follow the keys given here. children receives its report children.
 TJson itemHead(const TOracleModuleBase *item, TOraclePropertyFilterMode mode, int depth,
-               QList<const TOracleModuleBase *> &children, TOracleTransientValues &transient, TOracleChildOrder &order)
+               TReportChildren &children, TOracleTransientValues &transient, TOracleChildOrder &order)
 {
     TJson o = newObject(12);
     const QString name = item->DisplayName();
@@ -1227,18 +1297,18 @@ TJson itemHead(const TOracleModuleBase *item, TOraclePropertyFilterMode mode, in
 TJson itemObject(const TOracleModuleBase *item, TOraclePropertyFilterMode mode, int depth, TOracleChildOrder &order)
 {
     ThrowIfReportInterrupted();
-    QList<const TOracleModuleBase *> children;
+    TReportChildren children;
     TOracleTransientValues transient;
     TJson o = itemHead(item, mode, depth, children, transient, order);
     if (dynamic_cast<const TOracleModuleProperty *>(item))
         return o;
-    if (children.isEmpty()) {
+    if (children.empty()) {
         o["HasChildren"] = false;
         return o;
     }
     TJson list = TJson::array();
-    for (const TOracleModuleBase *child : children)
-        list.push_back(itemObject(child, mode, depth + 1, order));
+    for (const TReportChild &child : children)
+        list.push_back(itemObject(child.item, mode, depth + 1, order));
     o["children"] = std::move(list);
     o["HasChildren"] = true;
     return o;
@@ -1254,7 +1324,7 @@ TJson lazyItemObject(const TOracleModuleBase *item, TOraclePropertyFilterMode mo
                      TOracleChildOrder &order)
 {
     ThrowIfReportInterrupted();
-    QList<const TOracleModuleBase *> children;
+    TReportChildren children;
     TJson o;
     {
         TOracleTransientValues transient;
@@ -1262,7 +1332,7 @@ TJson lazyItemObject(const TOracleModuleBase *item, TOraclePropertyFilterMode mo
     }
     if (dynamic_cast<const TOracleModuleProperty *>(item))
         return o;
-    if (children.isEmpty()) {
+    if (children.empty()) {
         o["HasChildren"] = false;
         return o;
     }
@@ -1289,10 +1359,10 @@ bool expandChildrenMarker(const TJson &found, TJson &made, TOraclePropertyFilter
     const int depth = place->at(1).get<int>();
     // The item's values read for its children are deferred again once they are made.
     TOracleTransientValues transient;
-    const QList<const TOracleModuleBase *> children = reportChildren(item, mode, transient, order);
+    const TReportChildren children = reportChildren(item, mode, transient, order);
     made = TJson::array();
-    for (const TOracleModuleBase *child : children)
-        made.push_back(lazyItemObject(child, mode, depth, order));
+    for (const TReportChild &child : children)
+        made.push_back(lazyItemObject(child.item, mode, depth, order));
     return true;
 }
 
@@ -1360,6 +1430,15 @@ public:
     void htmlItem(const char (&name)[N], const QString &highlighted, const QString &text, size_t from, size_t to)
     {
         key(name);
+        htmlValue(highlighted, text, from, to);
+    }
+    void htmlValue(const QString &highlighted, const QString &text, size_t from, size_t to)
+    {
+        // Plain ASCII text has no marks, and TextToHTML hands it back as it is.
+        if ((highlighted.isSharedWith(text) || highlighted == text) && isPlainHtmlAscii(highlighted)) {
+            copyValue(from, to);
+            return;
+        }
         if (HasHighlightMarkers(highlighted)) {
             highlightedHtml(highlighted);
             return;
@@ -1372,13 +1451,20 @@ public:
             value(html);
     }
     void value(bool b) { m_out += b ? "true" : "false"; }
-    void value(int i) { m_out += std::to_string(i).c_str(); }
+    void value(int i) { done(writeNumber(room(16), i)); }
     template <size_t N, typename T>
     void item(const char (&name)[N], const T &v)
     {
         key(name);
         value(v);
     }
+
+    // The most bytes a text takes: "\u00XX" for a control character, three
+    // bytes of UTF-8 for any other UTF-16 unit.
+    static size_t textRoom(QStringView s) { return size_t(s.size()) * 6; }
+    // The text as a JSON string's content at `at`, which has textRoom bytes.
+    static char *writeString(char *at, QStringView s) { return writeText(at, s); }
+    static char *writeNumber(char *at, int i) { return std::to_chars(at, at + 16, i).ptr; }
 
 private:
     // The text grows by at most `most` bytes, written through the returned
@@ -1399,10 +1485,6 @@ private:
         *at++ = ':';
         return at;
     }
-
-    // The most bytes a text takes: "\u00XX" for a control character, three
-    // bytes of UTF-8 for any other UTF-16 unit.
-    static size_t textRoom(QStringView s) { return size_t(s.size()) * 6; }
 
     // HighlightMarkersToHTML of the text as one value: a hit over several
     // tokens needs the whole text to nest its elements.
@@ -1537,7 +1619,29 @@ private:
     {
         const char16_t *units = s.utf16();
         const qsizetype n = s.size();
-        for (qsizetype i = 0; i < n;) {
+        qsizetype i = 0;
+#if defined(__SSE2__)
+        // Eight units at `from` written to `to` when all are plain ASCII. Units
+        // from 0x8000 on compare as negative: below 0x20, as control characters do.
+        const auto plainBlock = [units](qsizetype from, char *to) {
+            const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(units + from));
+            __m128i stop = _mm_or_si128(_mm_cmplt_epi16(block, _mm_set1_epi16(0x20)),
+                                        _mm_cmpgt_epi16(block, _mm_set1_epi16(0x7F)));
+            stop = _mm_or_si128(stop, _mm_cmpeq_epi16(block, _mm_set1_epi16(short('"'))));
+            stop = _mm_or_si128(stop, _mm_cmpeq_epi16(block, _mm_set1_epi16(short('\\'))));
+            if (_mm_movemask_epi8(stop))
+                return false;
+            _mm_storel_epi64(reinterpret_cast<__m128i *>(to), _mm_packus_epi16(block, block));
+            return true;
+        };
+        for (; i + 8 <= n; i += 8, at += 8)
+            if (!plainBlock(i, at))
+                break;
+        // The last units as the last block of eight, over some written already.
+        if (i + 8 > n && i < n && n >= 8 && plainBlock(n - 8, at - (i - (n - 8))))
+            return at + (n - i);
+#endif
+        while (i < n) {
             std::uint64_t four;
             if (i + 4 <= n && (std::memcpy(&four, units + i, sizeof four), plainJsonAscii(four))) {
                 at = std::copy_n(units + i, 4, at);
@@ -1613,26 +1717,80 @@ public:
             return emptyString;
         if (size_t(index) >= m_quoted.size())
             m_quoted.resize(size_t(index) + 1);
-        std::optional<std::string> &text = m_quoted[size_t(index)];
+        std::unique_ptr<std::string> &text = m_quoted[size_t(index)];
         if (!text) {
             TTextBuffer json(64);
             TJsonText(json).value(FormSharedComponents().GetImageFilename(index));
-            text.emplace(json.data(), json.size());
+            text = std::make_unique<std::string>(json.data(), json.size());
         }
         return *text;
     }
 
 private:
     static constexpr std::string_view emptyString = "\"\"";
-    std::vector<std::optional<std::string>> m_quoted;
+    // Each text stays where it was made while the list grows: callers hold several at once.
+    std::vector<std::unique_ptr<std::string>> m_quoted;
 };
 
-// The keys of itemHead as JSON text, the object left open for the keys that
-// follow; a property's object is closed.
-void writeItemHead(TTextBuffer &out, TJsonImages &images, const TOracleModuleBase *item,
-                   TOraclePropertyFilterMode mode, int depth, QList<const TOracleModuleBase *> &children,
-                   TOracleTransientValues &transient, TOracleChildOrder &order)
+template <size_t N>
+char *putLiteral(char *at, const char (&text)[N])
 {
+    return std::copy_n(text, N - 1, at);
+}
+
+// A property's report object without lines (itemHead's keys) as compact JSON,
+// written in one piece: a report has an object per property.
+void writePropertyObject(TTextBuffer &out, TJsonImages &images, const TOracleModuleProperty &property, int depth)
+{
+    const QString name = property.DisplayName();
+    const QString stateText = property.ImageValueText();
+    const QString value = property.DisplayValue();
+    const std::string_view image = images.quoted(property.ImageIndex());
+    const std::string_view valueImage = images.quoted(property.ImageIndexValue());
+    const size_t indent = size_t(std::max(2 * depth, 0));
+    // The keys, the number and the quotes take fewer than 256 bytes.
+    const size_t most = 256 + indent + image.size() + valueImage.size() + 2 * TJsonText::textRoom(name) +
+                        TJsonText::textRoom(stateText) + 2 * TJsonText::textRoom(value);
+    char *at = out.room(most);
+    at = putLiteral(at, "{\"Index\":");
+    at = TJsonText::writeNumber(at, depth);
+    at = putLiteral(at, ",\"Name\":\"");
+    char *const nameFrom = at;
+    at = TJsonText::writeString(at, name);
+    const size_t nameBytes = size_t(at - nameFrom);
+    at = putLiteral(at, "\",\"NameIndented\":\"");
+    at = std::fill_n(at, indent, ' ');
+    at = std::copy_n(nameFrom, nameBytes, at);
+    at = putLiteral(at, "\",\"IMG\":");
+    at = std::copy_n(image.data(), image.size(), at);
+    at = putLiteral(at, ",\"ValueIMG\":");
+    at = std::copy_n(valueImage.data(), valueImage.size(), at);
+    at = putLiteral(at, ",\"ValueIMGTXT\":\"");
+    at = TJsonText::writeString(at, stateText);
+    at = putLiteral(at, "\",\"bold\":false,\"HasChildren\":false,\"Value\":");
+    // The value with its quotes, which the HTML may copy.
+    const size_t valueFrom = size_t(at - out.data());
+    *at++ = '"';
+    at = TJsonText::writeString(at, value);
+    *at++ = '"';
+    const size_t valueTo = size_t(at - out.data());
+    at = putLiteral(at, ",\"ValueHTML\":");
+    out.done(at);
+    TJsonText o(out);
+    o.htmlValue(property.DisplayValueHL(), value, valueFrom, valueTo);
+    out.done(putLiteral(out.room(32), ",\"HasLines\":false}"));
+}
+
+// The keys of itemHead as JSON text, the object left open for the keys that
+// follow; a property's object is closed. property: the item when it is one.
+void writeItemHead(TTextBuffer &out, TJsonImages &images, const TOracleModuleBase *item,
+                   const TOracleModuleProperty *property, TOraclePropertyFilterMode mode, int depth,
+                   TReportChildren &children, TOracleTransientValues &transient, TOracleChildOrder &order)
+{
+    if (property && !(property->HasLines() && mode != efmObjectsOnly)) {
+        writePropertyObject(out, images, *property, depth);
+        return;
+    }
     TJsonText o(out);
     o.open();
     const QString name = item->DisplayName();
@@ -1646,37 +1804,30 @@ void writeItemHead(TTextBuffer &out, TJsonImages &images, const TOracleModuleBas
     o.key("ValueIMG");
     o.rawValue(images.quoted(item->ImageIndexValue()));
     o.item("ValueIMGTXT", item->ImageValueText());
-    if (const auto *property = dynamic_cast<const TOracleModuleProperty *>(item)) {
+    if (property) {
+        // A property with lines.
         o.item("bold", false);
         o.item("HasChildren", false);
-        if (property->HasLines() && mode != efmObjectsOnly) {
-            o.item("Value", QString());
-            o.item("ValueHTML", QString());
-            o.key("Lines");
-            out += '[';
-            int pos = 1;
-            for (const auto &line : property->Lines()) {
-                if (pos > 1)
-                    out += ',';
-                TJsonText l(out);
-                l.open();
-                l.item("Pos", pos++);
-                l.key("Text");
-                const size_t textFrom = l.mark();
-                l.value(line->Text());
-                l.htmlItem("HTML", line->TextHL(), line->Text(), textFrom, l.mark());
-                l.close();
-            }
-            out += ']';
-            o.item("HasLines", true);
-        } else {
-            const QString value = property->DisplayValue();
-            o.key("Value");
-            const size_t valueFrom = o.mark();
-            o.value(value);
-            o.htmlItem("ValueHTML", property->DisplayValueHL(), value, valueFrom, o.mark());
-            o.item("HasLines", false);
+        o.item("Value", QString());
+        o.item("ValueHTML", QString());
+        o.key("Lines");
+        out += '[';
+        int pos = 1;
+        for (const auto &line : property->Lines()) {
+            if (pos > 1)
+                out += ',';
+            TJsonText l(out);
+            l.open();
+            l.item("Pos", pos++);
+            l.key("Text");
+            const size_t textFrom = l.mark();
+            const QString text = line->Text();
+            l.value(text);
+            l.htmlItem("HTML", line->TextHL(), text, textFrom, l.mark());
+            l.close();
         }
+        out += ']';
+        o.item("HasLines", true);
         o.close();
         return;
     }
@@ -1686,24 +1837,30 @@ void writeItemHead(TTextBuffer &out, TJsonImages &images, const TOracleModuleBas
 
 // The report object of itemObject appended to out as compact JSON, written
 // item by item: a large module never stands in memory as one document.
+// property: the item when it is one.
 void writeItemObject(TChunkedReportFile &out, TJsonImages &images, TOracleChildOrder &order,
-                     const TOracleModuleBase *item, TOraclePropertyFilterMode mode, int depth)
+                     const TOracleModuleBase *item, const TOracleModuleProperty *property,
+                     TOraclePropertyFilterMode mode, int depth)
 {
-    QList<const TOracleModuleBase *> children;
-    TOracleTransientValues transient;
-    writeItemHead(out.buffer(), images, item, mode, depth, children, transient, order);
-    out.flushFull();
-    if (dynamic_cast<const TOracleModuleProperty *>(item))
+    TReportChildren children;
+    if (property) {
+        TOracleTransientValues none;
+        writeItemHead(out.buffer(), images, item, property, mode, depth, children, none, order);
+        out.flushFull();
         return;
-    if (children.isEmpty()) {
+    }
+    TOracleTransientValues transient;
+    writeItemHead(out.buffer(), images, item, nullptr, mode, depth, children, transient, order);
+    out.flushFull();
+    if (children.empty()) {
         out += R"(,"HasChildren":false})";
         return;
     }
     out += R"(,"children":[)";
-    for (qsizetype i = 0; i < children.size(); ++i) {
+    for (size_t i = 0; i < children.size(); ++i) {
         if (i > 0)
             out += ',';
-        writeItemObject(out, images, order, children.at(i), mode, depth + 1);
+        writeItemObject(out, images, order, children[i].item, children[i].property, mode, depth + 1);
     }
     out += R"(],"HasChildren":true})";
 }
@@ -1714,12 +1871,12 @@ void writeItemXml(TChunkedReportFile &out, std::string &piece, TOracleChildOrder
                   TOraclePropertyFilterMode mode, int depth, std::string_view element, unsigned xmlDepth)
 {
     ThrowIfReportInterrupted();
-    QList<const TOracleModuleBase *> children;
+    TReportChildren children;
     TOracleTransientValues transient;
     TJson head = itemHead(item, mode, depth, children, transient, order);
     piece.clear();
     const bool isProperty = dynamic_cast<const TOracleModuleProperty *>(item) != nullptr;
-    if (isProperty || children.isEmpty()) {
+    if (isProperty || children.empty()) {
         if (!isProperty)
             head["HasChildren"] = false;
         AppendJSONAsXMLElement(piece, element, head, xmlDepth);
@@ -1731,8 +1888,8 @@ void writeItemXml(TChunkedReportFile &out, std::string &piece, TOracleChildOrder
     AppendJSONAsXMLStartTag(piece, element, head, xmlDepth);
     AppendJSONAsXMLStartTag(piece, "children", TJson::object(), xmlDepth + 1);
     out.append(piece.data(), piece.size());
-    for (const TOracleModuleBase *child : children)
-        writeItemXml(out, piece, order, child, mode, depth + 1, "item", xmlDepth + 2);
+    for (const TReportChild &child : children)
+        writeItemXml(out, piece, order, child.item, mode, depth + 1, "item", xmlDepth + 2);
     piece.clear();
     AppendXMLEndTag(piece, "children", xmlDepth + 1);
     AppendXMLEndTag(piece, element, xmlDepth);
@@ -1806,7 +1963,7 @@ void TPropExplorerExporter::writeReportJsonFile(const QString &filenm, bool with
     json += R"(,"ModuleObject":)";
     TJsonImages images;
     TOracleChildOrder order;
-    writeItemObject(json, images, order, &root, m_filterMode, 0);
+    writeItemObject(json, images, order, &root, nullptr, m_filterMode, 0);
     json += '}';
     json.commit();
 }
