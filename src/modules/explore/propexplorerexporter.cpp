@@ -394,12 +394,73 @@ bool appendPlainHtml(TTextBuffer &out, QStringView s)
     return true;
 }
 
+// TextToHTML of the text as UTF-8 at `at`, with room for six bytes a unit
+// there, when it changes no more of the text than its leading blanks (each
+// "&nbsp;") and its "&", "<", ">" and '"': no control character at either
+// end, no blank at its end, no tab, carriage return or leading-blank mark
+// U+1AFE. The lines of program text nearly all are so. nullptr for any other
+// text, what was written then not to be kept.
+char *writeEscapedHtml(char *at, QStringView s)
+{
+    const char16_t *units = s.utf16();
+    const qsizetype n = s.size();
+    qsizetype blanks = 0;
+    while (blanks < n && units[blanks] == u' ')
+        ++blanks;
+    if (blanks == n || units[blanks] <= 32 || units[n - 1] <= 32)
+        return nullptr;
+    const auto put = [&at](std::string_view text) { at = std::copy_n(text.data(), text.size(), at); };
+    for (qsizetype i = 0; i < blanks; ++i)
+        put("&nbsp;");
+    for (qsizetype i = blanks; i < n;) {
+        const char16_t u = units[i];
+        if (u >= 0x80) {
+            qsizetype end = i;
+            while (end < n && units[end] >= 0x80) {
+                if (units[end] == 0x1AFE)
+                    return nullptr;
+                ++end;
+            }
+            at = writeUtf8Run(at, s.sliced(i, end - i));
+            i = end;
+            continue;
+        }
+        switch (u) {
+        case u'&':
+            put("&amp;");
+            break;
+        case u'<':
+            put("&lt;");
+            break;
+        case u'>':
+            put("&gt;");
+            break;
+        case u'"':
+            put("&quot;");
+            break;
+        case u'\t':
+        case u'\r':
+            return nullptr;
+        default:
+            *at++ = char(u);
+            break;
+        }
+        ++i;
+    }
+    return at;
+}
+
 // TextToHTML of the text, as UTF-8: most texts need no escape and are
-// written in one pass.
+// written in one pass, most others in a second one.
 void appendHtml(TTextBuffer &out, const QString &s)
 {
-    if (!appendPlainHtml(out, s))
-        appendUtf8(out, TextToHTML(s));
+    if (appendPlainHtml(out, s))
+        return;
+    if (char *end = writeEscapedHtml(out.room(size_t(s.size()) * 6), s)) {
+        out.done(end);
+        return;
+    }
+    appendUtf8(out, TextToHTML(s));
 }
 
 // "<dt>0001:</dt><dd>" for a line's number: at least four digits, zeros before.
