@@ -746,6 +746,13 @@ public:
         for (int kind = 0; kind < rowKindCount; ++kind)
             m_rowClasses[kind] = {kinds[kind], kinds[kind].toStdString()};
     }
+    // HTML rows into the file's buffer, which is written out between rows:
+    // its flush is the rows' check for a stop.
+    TTreeRows(TExportBuilder &builder, TOraclePropertyFilterMode mode, TChunkedReportFile &htmlFile)
+        : TTreeRows(builder, mode, true, &htmlFile.buffer())
+    {
+        m_htmlFile = &htmlFile;
+    }
 
     // Called after each row, to pass on what has piled up.
     std::function<void()> onRow;
@@ -787,7 +794,8 @@ private:
     void addRow(const TOracleModuleBase *item, int level, TRowKind kind,
                 const TOracleModuleProperty *property = nullptr)
     {
-        ThrowIfReportInterrupted();
+        if (!m_htmlFile)
+            ThrowIfReportInterrupted();
         TRowValues &r = m_row;
         setSlot(rsRowLevelClass, levelClass(level));
         // The texts of the row stay here until it is written.
@@ -840,15 +848,15 @@ private:
         r.encode[rsPropInh] = m_html;
         if (m_htmlRow) {
             m_htmlRow->write(*m_htmlOut, r);
-            if (onRow)
-                onRow();
-            return;
+        } else {
+            TExportBuilderParameters p;
+            for (int slot = 0; slot < rowSlotCount; ++slot)
+                p.AddParameter(QLatin1String(rowSlotNames[slot]), *r.text[slot], r.encode[slot]);
+            m_builder.AddPart(QStringLiteral("CONTENTROW"), p);
         }
-        TExportBuilderParameters p;
-        for (int slot = 0; slot < rowSlotCount; ++slot)
-            p.AddParameter(QLatin1String(rowSlotNames[slot]), *r.text[slot], r.encode[slot]);
-        m_builder.AddPart(QStringLiteral("CONTENTROW"), p);
-        if (onRow)
+        if (m_htmlFile)
+            m_htmlFile->flushFull();
+        else if (onRow)
             onRow();
     }
 
@@ -909,6 +917,7 @@ private:
     TRowValues m_row;
     std::optional<THtmlRowWriter> m_htmlRow;
     TTextBuffer *m_htmlOut = nullptr;
+    TChunkedReportFile *m_htmlFile = nullptr;
     // The UTF-8 of the row's multi-line value.
     TTextBuffer m_valueBytes{1 << 12};
 };
@@ -1135,8 +1144,7 @@ void TPropExplorerExporter::exportText(const QString &filenm, bool html)
     builder.AddPart(QStringLiteral("HEADER"), header);
     const QString head = builder.GetText();
     appendUtf8(out, head);
-    TTreeRows rows(builder, m_filterMode, true, &out);
-    rows.onRow = [&file] { file.flushFull(); };
+    TTreeRows rows(builder, m_filterMode, file);
     rows.addItem(root, 0);
     builder.AddPart(QStringLiteral("FOOTER"), header);
     appendUtf8(out, QStringView(builder.GetText()).sliced(head.size()));
