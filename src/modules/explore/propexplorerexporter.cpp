@@ -563,8 +563,11 @@ public:
                 ++i;
             }
             run.last = i;
-            if (run.last == run.first)
-                run.last = ++i; // one slot of the row's own text
+            if (run.last == run.first) {
+                // One slot of the row's own text.
+                run.textSlot = m_pieces[i].slot;
+                run.last = ++i;
+            }
             m_runs.push_back(std::move(run));
         }
     }
@@ -585,9 +588,8 @@ public:
             return;
         }
         for (TRun &run : m_runs) {
-            const TPiece &piece = m_pieces[run.first];
-            if (run.last == run.first + 1 && piece.slot >= 0 && !sharedSlot(piece.slot)) {
-                writeText(out, row, piece.slot);
+            if (run.textSlot >= 0) {
+                writeText(out, row, run.textSlot);
                 continue;
             }
             const std::string &bytes = runBytes(run, row);
@@ -607,7 +609,7 @@ private:
     // A run of pieces as written for one set of its slots' bytes, told by where they are.
     struct TRunCopy
     {
-        std::vector<std::string_view> key;
+        std::vector<const char *> key;
         std::string bytes;
     };
 
@@ -615,6 +617,8 @@ private:
     {
         size_t first = 0;
         size_t last = 0;
+        // The slot of a run that is one slot of the row's own text, else -1.
+        int textSlot = -1;
         std::vector<int> sharedSlots;
         std::vector<TRunCopy> copies;
         size_t lastUsed = 0;
@@ -624,12 +628,13 @@ private:
     // The most sets of a run's bytes kept: rows of a report alternate between a few.
     static constexpr size_t runCopies = 16;
 
-    static bool sameBytes(std::string_view a, std::string_view b) { return a.data() == b.data() && a.size() == b.size(); }
-
+    // The bytes of a shared slot are told by where they are: each set is kept
+    // unchanged where it was made.
     static bool sameKey(const TRun &run, const TRunCopy &copy, const TRowValues &row)
     {
-        for (size_t k = 0; k < run.sharedSlots.size(); ++k)
-            if (!sameBytes(copy.key[k], row.bytes[run.sharedSlots[k]]))
+        const int *slot = run.sharedSlots.data();
+        for (const char *key : copy.key)
+            if (key != row.bytes[*slot++].data())
                 return false;
         return true;
     }
@@ -647,7 +652,7 @@ private:
         }
         TRunCopy made;
         for (const int slot : run.sharedSlots)
-            made.key.push_back(row.bytes[slot]);
+            made.key.push_back(row.bytes[slot].data());
         for (size_t i = run.first; i < run.last; ++i) {
             const TPiece &piece = m_pieces[i];
             if (piece.slot < 0)
