@@ -153,8 +153,16 @@ void TOracleModuleObject::DeferPropertiesAgain(const std::vector<qint32> &number
     const TOracleModuleHost *loader = ModuleLoader();
     if (numbers.empty() || !loader || !loader->KeepsDeferredValues())
         return;
-    const auto wasDeferred = [&numbers](qint32 d2xp) {
-        return std::binary_search(numbers.begin(), numbers.end(), d2xp);
+    // The properties are asked in their list's order, which is mostly number
+    // order: the search goes on from where the last one ended, and starts
+    // over only for a number not above the ones passed.
+    auto next = numbers.begin();
+    const auto wasDeferred = [&numbers, &next](qint32 d2xp) {
+        if (next != numbers.begin() && d2xp <= *(next - 1))
+            next = numbers.begin();
+        while (next != numbers.end() && *next < d2xp)
+            ++next;
+        return next != numbers.end() && *next == d2xp;
     };
     // Only the ones a value read made and nobody has touched since: anything else
     // may be looked at, held or changed elsewhere and stays. The cheap tests go first.
