@@ -295,6 +295,21 @@ void appendUtf8(TTextBuffer &out, QStringView s)
 constexpr std::uint64_t htmlEscapedAscii = (1ULL << '&') | (1ULL << '<') | (1ULL << '>') | (1ULL << '"') |
                                            (1ULL << '\t') | (1ULL << '\r');
 
+#if defined(__SSE2__)
+// Loads eight units into block; whether all are ASCII that TextToHTML leaves
+// as it is.
+bool plainHtmlBlock(const char16_t *units, __m128i &block)
+{
+    block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(units));
+    const __m128i zero = _mm_setzero_si128();
+    __m128i stop = _mm_cmpeq_epi16(_mm_and_si128(block, _mm_set1_epi16(short(0xFF80))), zero);
+    stop = _mm_xor_si128(stop, _mm_cmpeq_epi16(zero, zero));
+    for (const char16_t escaped : {u'&', u'<', u'>', u'"', u'\t', u'\r'})
+        stop = _mm_or_si128(stop, _mm_cmpeq_epi16(block, _mm_set1_epi16(short(escaped))));
+    return !_mm_movemask_epi8(stop);
+}
+#endif
+
 // The text as UTF-8 at `at` when TextToHTML leaves it as it is (no character
 // to escape, neither end a blank or control character), with room for three
 // bytes a unit there; nullptr otherwise, what was written then not to be kept.
@@ -310,13 +325,8 @@ char *writePlainHtml(char *at, QStringView s)
 #if defined(__SSE2__)
     // Eight units at `from` written to `to` when all are ASCII that stays as it is.
     const auto plainBlock = [units](qsizetype from, char *to) {
-        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(units + from));
-        const __m128i zero = _mm_setzero_si128();
-        __m128i stop = _mm_cmpeq_epi16(_mm_and_si128(block, _mm_set1_epi16(short(0xFF80))), zero);
-        stop = _mm_xor_si128(stop, _mm_cmpeq_epi16(zero, zero));
-        for (const char16_t escaped : {u'&', u'<', u'>', u'"', u'\t', u'\r'})
-            stop = _mm_or_si128(stop, _mm_cmpeq_epi16(block, _mm_set1_epi16(short(escaped))));
-        if (_mm_movemask_epi8(stop))
+        __m128i block;
+        if (!plainHtmlBlock(units + from, block))
             return false;
         _mm_storel_epi64(reinterpret_cast<__m128i *>(to), _mm_packus_epi16(block, block));
         return true;
@@ -363,16 +373,13 @@ bool isPlainHtmlAscii(QStringView s)
         return false;
     qsizetype i = 0;
 #if defined(__SSE2__)
-    for (; i + 8 <= n; i += 8) {
-        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(units + i));
-        const __m128i zero = _mm_setzero_si128();
-        __m128i stop = _mm_cmpeq_epi16(_mm_and_si128(block, _mm_set1_epi16(short(0xFF80))), zero);
-        stop = _mm_xor_si128(stop, _mm_cmpeq_epi16(zero, zero));
-        for (const char16_t escaped : {u'&', u'<', u'>', u'"', u'\t', u'\r'})
-            stop = _mm_or_si128(stop, _mm_cmpeq_epi16(block, _mm_set1_epi16(short(escaped))));
-        if (_mm_movemask_epi8(stop))
+    __m128i block;
+    for (; i + 8 <= n; i += 8)
+        if (!plainHtmlBlock(units + i, block))
             return false;
-    }
+    // The last units as the last block of eight, over some looked at already.
+    if (i < n && n >= 8)
+        return plainHtmlBlock(units + n - 8, block);
 #endif
     for (; i < n; ++i) {
         const char16_t u = units[i];
