@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <typeinfo>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -195,7 +196,11 @@ QList<TOracleModuleBase *> TOracleChildOrder::sorted(const TOracleModuleBase *it
             apart = false;
             break;
         }
-        if (auto *property = dynamic_cast<TOracleModuleProperty *>(child)) {
+        // A property of exactly that class is told by its type alone, without a
+        // search of the class tree: most children are.
+        auto *property = typeid(*child) == typeid(TOracleModuleProperty) ? static_cast<TOracleModuleProperty *>(child)
+                                                                          : dynamic_cast<TOracleModuleProperty *>(child);
+        if (property) {
             if (!property->SortByName()
                 || (!properties.empty() && property->SortOrder() != properties.front()->SortOrder()))
                 apart = false;

@@ -153,22 +153,40 @@ void TOracleModuleObject::DeferPropertiesAgain(const std::vector<qint32> &number
     const TOracleModuleHost *loader = ModuleLoader();
     if (numbers.empty() || !loader || !loader->KeepsDeferredValues())
         return;
-    const auto wasDeferred = [&numbers](qint32 d2xp) {
-        return std::binary_search(numbers.begin(), numbers.end(), d2xp);
+    // The properties are asked in their list's order, which is mostly number
+    // order: the search goes on from where the last one ended, and starts
+    // over only for a number not above the ones passed.
+    auto next = numbers.begin();
+    const auto wasDeferred = [&numbers, &next](qint32 d2xp) {
+        if (next != numbers.begin() && d2xp <= *(next - 1))
+            next = numbers.begin();
+        while (next != numbers.end() && *next < d2xp)
+            ++next;
+        return next != numbers.end() && *next == d2xp;
     };
     // Only the ones a value read made and nobody has touched since: anything else
-    // may be looked at, held or changed elsewhere and stays.
+    // may be looked at, held or changed elsewhere and stays. The cheap tests go first.
     const auto untouched = [&](const std::unique_ptr<TOracleModuleProperty> &property) {
-        return wasDeferred(property->d2xp()) && property->ChangeType() == opctDefault && !property->IsChanged() &&
-               !property->HasSubscriptions() && !property->HasLines();
+        return property->ChangeType() == opctDefault && !property->IsChanged() && !property->HasSubscriptions() &&
+               !property->HasLines() && wasDeferred(property->d2xp());
     };
+    // One pass: each property is looked at once, the ones deferred again are
+    // freed and the others close up behind them.
     const size_t before = m_deferred.size();
-    for (const auto &property : m_properties)
-        if (untouched(property))
-            m_deferred.push_back(property->d2xp());
+    auto kept = m_properties.begin();
+    for (auto it = m_properties.begin(); it != m_properties.end(); ++it) {
+        if (untouched(*it)) {
+            m_deferred.push_back((*it)->d2xp());
+            it->reset();
+        } else {
+            if (kept != it)
+                *kept = std::move(*it);
+            ++kept;
+        }
+    }
     if (m_deferred.size() == before)
         return;
-    std::erase_if(m_properties, untouched);
+    m_properties.erase(kept, m_properties.end());
     std::inplace_merge(m_deferred.begin(), m_deferred.begin() + std::ptrdiff_t(before), m_deferred.end());
 }
 

@@ -26,9 +26,13 @@
 
 #include <pugixml.hpp>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
+#include <charconv>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <exception>
 #include <functional>
@@ -37,6 +41,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 #include <vector>
 
 namespace {
@@ -285,42 +290,61 @@ void appendUtf8(TTextBuffer &out, QStringView s)
     out.done(at);
 }
 
-// Whether a UTF-16 unit leaves TextToHTML's text as it is: "&", "<", ">",
-// '"', tabs, carriage returns and the leading-blank mark U+1AFE are escaped.
-bool plainHtmlUnit(char16_t u)
-{
-    switch (u) {
-    case u'&':
-    case u'<':
-    case u'>':
-    case u'"':
-    case u'\t':
-    case u'\r':
-    case 0x1AFE:
-        return false;
-    default:
-        return true;
-    }
-}
+// The ASCII units below 64 that TextToHTML escapes: "&", "<", ">", '"', tabs
+// and carriage returns. The leading-blank mark U+1AFE is escaped too.
+constexpr std::uint64_t htmlEscapedAscii = (1ULL << '&') | (1ULL << '<') | (1ULL << '>') | (1ULL << '"') |
+                                           (1ULL << '\t') | (1ULL << '\r');
 
-// The text as UTF-8 when TextToHTML leaves it as it is (no character to
-// escape, neither end a blank or control character); false, with nothing
-// written, otherwise.
-bool appendPlainHtml(TTextBuffer &out, QStringView s)
+#if defined(__SSE2__)
+// Loads eight units into block; whether all are ASCII that TextToHTML leaves
+// as it is.
+bool plainHtmlBlock(const char16_t *units, __m128i &block)
+{
+    block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(units));
+    const __m128i zero = _mm_setzero_si128();
+    __m128i stop = _mm_cmpeq_epi16(_mm_and_si128(block, _mm_set1_epi16(short(0xFF80))), zero);
+    stop = _mm_xor_si128(stop, _mm_cmpeq_epi16(zero, zero));
+    for (const char16_t escaped : {u'&', u'<', u'>', u'"', u'\t', u'\r'})
+        stop = _mm_or_si128(stop, _mm_cmpeq_epi16(block, _mm_set1_epi16(short(escaped))));
+    return !_mm_movemask_epi8(stop);
+}
+#endif
+
+// The text as UTF-8 at `at` when TextToHTML leaves it as it is (no character
+// to escape, neither end a blank or control character), with room for three
+// bytes a unit there; nullptr otherwise, what was written then not to be kept.
+char *writePlainHtml(char *at, QStringView s)
 {
     const qsizetype n = s.size();
     if (n == 0)
-        return true;
+        return at;
     const char16_t *units = s.utf16();
     if (units[0] <= 32 || units[n - 1] <= 32)
-        return false;
-    // Nothing written through room() is kept before done().
-    char *at = out.room(size_t(n) * 3);
-    for (qsizetype i = 0; i < n;) {
+        return nullptr;
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    // Eight units at `from` written to `to` when all are ASCII that stays as it is.
+    const auto plainBlock = [units](qsizetype from, char *to) {
+        __m128i block;
+        if (!plainHtmlBlock(units + from, block))
+            return false;
+        _mm_storel_epi64(reinterpret_cast<__m128i *>(to), _mm_packus_epi16(block, block));
+        return true;
+    };
+    for (; i + 8 <= n; i += 8, at += 8)
+        if (!plainBlock(i, at))
+            break;
+    // The last units as the last block of eight, over some written already.
+    if (i + 8 > n && i < n && n >= 8 && plainBlock(n - 8, at - (i - (n - 8)))) {
+        at += n - i;
+        i = n;
+    }
+#endif
+    while (i < n) {
         const char16_t u = units[i];
         if (u < 0x80) {
-            if (!plainHtmlUnit(u))
-                return false;
+            if (u < 64 && ((htmlEscapedAscii >> u) & 1))
+                return nullptr;
             *at++ = char(u);
             ++i;
             continue;
@@ -328,22 +352,135 @@ bool appendPlainHtml(TTextBuffer &out, QStringView s)
         qsizetype end = i;
         while (end < n && units[end] >= 0x80) {
             if (units[end] == 0x1AFE)
-                return false;
+                return nullptr;
             ++end;
         }
         at = writeUtf8Run(at, s.sliced(i, end - i));
         i = end;
     }
-    out.done(at);
+    return at;
+}
+
+// Whether the text is ASCII that TextToHTML leaves as it is: the empty text,
+// or no character to escape and neither end a blank or control character.
+bool isPlainHtmlAscii(QStringView s)
+{
+    const qsizetype n = s.size();
+    if (n == 0)
+        return true;
+    const char16_t *units = s.utf16();
+    if (units[0] <= 32 || units[n - 1] <= 32)
+        return false;
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    __m128i block;
+    for (; i + 8 <= n; i += 8)
+        if (!plainHtmlBlock(units + i, block))
+            return false;
+    // The last units as the last block of eight, over some looked at already.
+    if (i < n && n >= 8)
+        return plainHtmlBlock(units + n - 8, block);
+#endif
+    for (; i < n; ++i) {
+        const char16_t u = units[i];
+        if (u >= 0x80 || (u < 64 && ((htmlEscapedAscii >> u) & 1)))
+            return false;
+    }
     return true;
 }
 
+// The text as UTF-8 when TextToHTML leaves it as it is; false, with nothing
+// written, otherwise.
+bool appendPlainHtml(TTextBuffer &out, QStringView s)
+{
+    // Nothing written through room() is kept before done().
+    char *end = writePlainHtml(out.room(size_t(s.size()) * 3), s);
+    if (!end)
+        return false;
+    out.done(end);
+    return true;
+}
+
+// TextToHTML of the text as UTF-8 at `at`, with room for six bytes a unit
+// there, when it changes no more of the text than its leading blanks (each
+// "&nbsp;") and its "&", "<", ">" and '"': no control character at either
+// end, no blank at its end, no tab, carriage return or leading-blank mark
+// U+1AFE. The lines of program text nearly all are so. nullptr for any other
+// text, what was written then not to be kept.
+char *writeEscapedHtml(char *at, QStringView s)
+{
+    const char16_t *units = s.utf16();
+    const qsizetype n = s.size();
+    qsizetype blanks = 0;
+    while (blanks < n && units[blanks] == u' ')
+        ++blanks;
+    if (blanks == n || units[blanks] <= 32 || units[n - 1] <= 32)
+        return nullptr;
+    const auto put = [&at](std::string_view text) { at = std::copy_n(text.data(), text.size(), at); };
+    for (qsizetype i = 0; i < blanks; ++i)
+        put("&nbsp;");
+    for (qsizetype i = blanks; i < n;) {
+        const char16_t u = units[i];
+        if (u >= 0x80) {
+            qsizetype end = i;
+            while (end < n && units[end] >= 0x80) {
+                if (units[end] == 0x1AFE)
+                    return nullptr;
+                ++end;
+            }
+            at = writeUtf8Run(at, s.sliced(i, end - i));
+            i = end;
+            continue;
+        }
+        switch (u) {
+        case u'&':
+            put("&amp;");
+            break;
+        case u'<':
+            put("&lt;");
+            break;
+        case u'>':
+            put("&gt;");
+            break;
+        case u'"':
+            put("&quot;");
+            break;
+        case u'\t':
+        case u'\r':
+            return nullptr;
+        default:
+            *at++ = char(u);
+            break;
+        }
+        ++i;
+    }
+    return at;
+}
+
 // TextToHTML of the text, as UTF-8: most texts need no escape and are
-// written in one pass.
+// written in one pass, most others in a second one.
 void appendHtml(TTextBuffer &out, const QString &s)
 {
-    if (!appendPlainHtml(out, s))
-        appendUtf8(out, TextToHTML(s));
+    if (appendPlainHtml(out, s))
+        return;
+    if (char *end = writeEscapedHtml(out.room(size_t(s.size()) * 6), s)) {
+        out.done(end);
+        return;
+    }
+    appendUtf8(out, TextToHTML(s));
+}
+
+// "<dt>0001:</dt><dd>" for a line's number: at least four digits, zeros before.
+char *writeLineNumberTerm(char *at, qsizetype number)
+{
+    at = std::copy_n("<dt>", 4, at);
+    char digits[24];
+    int count = 0;
+    for (auto n = static_cast<unsigned long long>(number); n > 0 || count < 4; n /= 10)
+        digits[count++] = char('0' + n % 10);
+    while (count > 0)
+        *at++ = digits[--count];
+    return std::copy_n(":</dt><dd>", 10, at);
 }
 
 // htmlLines of the lines as UTF-8.
@@ -352,9 +489,7 @@ void appendHtmlLines(TTextBuffer &out, const QStringList &lines)
     out += "<dl class=\"mlprop\">";
     for (qsizetype i = 0; i < lines.size(); ++i) {
         // lineNumber's digits: at least four, zeros before.
-        char number[32];
-        const int digits = std::snprintf(number, sizeof number, "<dt>%04lld:</dt><dd>", static_cast<long long>(i + 1));
-        out.append(number, size_t(digits));
+        out.done(writeLineNumberTerm(out.room(48), i + 1));
         appendHtml(out, lines.at(i));
         out += "&nbsp;</dd>\r\n";
     }
@@ -378,12 +513,13 @@ enum TRowSlot {
 const char *const rowSlotNames[rowSlotCount] = {"ROWLEVELCLASS", "OBJECTNAME", "OBJECTIMAGE",  "OBJECTIMAGEURL", "ROWCLASS",
                                                 "PROPVAL",       "PROPINHIMAGE", "PROPINHURL", "PROPINH"};
 
-// The values of one row, each with whether it is escaped as HTML. A slot
-// with bytes has them ready as UTF-8 (escaped where it is to be): written
-// as they are where the token has no options.
+// The values of one row, each with whether it is escaped as HTML. The texts
+// are those of the row's maker, which keeps them while the row is written. A
+// slot with bytes has them ready as UTF-8 (escaped where it is to be):
+// written as they are where the token has no options.
 struct TRowValues
 {
-    QString text[rowSlotCount];
+    const QString *text[rowSlotCount] = {};
     bool encode[rowSlotCount] = {};
     std::string_view bytes[rowSlotCount];
     bool hasBytes[rowSlotCount] = {};
@@ -418,22 +554,156 @@ public:
             }
             if (piece.slot >= 0 && !piece.plain)
                 m_textNeeded[piece.slot] = true;
+            if (piece.slot >= 0)
+                m_allPlain = m_allPlain && piece.plain;
+            else if (piece.literal.empty())
+                continue;
             m_pieces.push_back(std::move(piece));
+        }
+        // Runs of literals and of slots whose values the rows share.
+        for (size_t i = 0; i < m_pieces.size();) {
+            TRun run;
+            run.first = i;
+            while (i < m_pieces.size() && (m_pieces[i].slot < 0 || sharedSlot(m_pieces[i].slot))) {
+                if (m_pieces[i].slot >= 0)
+                    run.sharedSlots.push_back(m_pieces[i].slot);
+                ++i;
+            }
+            run.last = i;
+            if (run.last == run.first) {
+                // One slot of the row's own text.
+                run.textSlot = m_pieces[i].slot;
+                run.last = ++i;
+            }
+            m_runs.push_back(std::move(run));
         }
     }
 
     // Whether a token of the slot has options, which need its value as text
     // even where the row has its bytes ready.
     bool textNeeded(int slot) const { return m_textNeeded[slot]; }
+    // Whether a slot's bytes are the same few for all rows, each kept unchanged
+    // where it was made while the rows are written (level classes, images, row
+    // classes): a run of literals and such slots is written once for each set
+    // of them and copied after.
+    static bool sharedSlot(int slot) { return slot != rsObjectName && slot != rsPropVal && slot != rsPropInh; }
 
-    void write(TTextBuffer &out, const TRowValues &row) const
+    void write(TTextBuffer &out, const TRowValues &row)
     {
+        if (!m_allPlain) {
+            writeWithOptions(out, row);
+            return;
+        }
+        for (TRun &run : m_runs) {
+            if (run.textSlot >= 0) {
+                writeText(out, row, run.textSlot);
+                continue;
+            }
+            const std::string &bytes = runBytes(run, row);
+            out.append(bytes.data(), bytes.size());
+        }
+    }
+
+private:
+    struct TPiece
+    {
+        std::string literal;
+        int slot = -1;
+        bool plain = true;
+        TExportBuilderToken token;
+    };
+
+    // A run of pieces as written for one set of its slots' bytes, told by where they are.
+    struct TRunCopy
+    {
+        std::vector<const char *> key;
+        std::string bytes;
+    };
+
+    struct TRun
+    {
+        size_t first = 0;
+        size_t last = 0;
+        // The slot of a run that is one slot of the row's own text, else -1.
+        int textSlot = -1;
+        std::vector<int> sharedSlots;
+        std::vector<TRunCopy> copies;
+        size_t lastUsed = 0;
+        size_t replace = 0;
+    };
+
+    // The most sets of a run's bytes kept: rows of a report alternate between a few.
+    static constexpr size_t runCopies = 16;
+
+    // The bytes of a shared slot are told by where they are: each set is kept
+    // unchanged where it was made.
+    static bool sameKey(const TRun &run, const TRunCopy &copy, const TRowValues &row)
+    {
+        const int *slot = run.sharedSlots.data();
+        for (const char *key : copy.key)
+            if (key != row.bytes[*slot++].data())
+                return false;
+        return true;
+    }
+
+    const std::string &runBytes(TRun &run, const TRowValues &row)
+    {
+        // Rows in a row mostly share their runs: the copy used last is tried first.
+        if (run.lastUsed < run.copies.size() && sameKey(run, run.copies[run.lastUsed], row))
+            return run.copies[run.lastUsed].bytes;
+        for (size_t i = 0; i < run.copies.size(); ++i) {
+            if (sameKey(run, run.copies[i], row)) {
+                run.lastUsed = i;
+                return run.copies[i].bytes;
+            }
+        }
+        TRunCopy made;
+        for (const int slot : run.sharedSlots)
+            made.key.push_back(row.bytes[slot].data());
+        for (size_t i = run.first; i < run.last; ++i) {
+            const TPiece &piece = m_pieces[i];
+            if (piece.slot < 0)
+                made.bytes += piece.literal;
+            else
+                made.bytes += row.bytes[piece.slot];
+        }
+        if (run.copies.size() < runCopies) {
+            run.lastUsed = run.copies.size();
+            run.copies.push_back(std::move(made));
+        } else {
+            run.lastUsed = run.replace;
+            run.replace = (run.replace + 1) % runCopies;
+            run.copies[run.lastUsed] = std::move(made);
+        }
+        return run.copies[run.lastUsed].bytes;
+    }
+
+    // A slot of the row's own text (or its bytes).
+    static void writeText(TTextBuffer &out, const TRowValues &row, int slot)
+    {
+        if (row.hasBytes[slot]) {
+            out.append(row.bytes[slot].data(), row.bytes[slot].size());
+            return;
+        }
+        const QString *value = row.text[slot];
+        if (!value)
+            return;
+        if (row.encode[slot])
+            appendHtml(out, *value);
+        else
+            appendUtf8(out, *value);
+    }
+
+    // A part with token options, piece by piece.
+    void writeWithOptions(TTextBuffer &out, const TRowValues &row) const
+    {
+        static const QString none;
         for (const TPiece &piece : m_pieces) {
             if (piece.slot < 0) {
                 out.append(piece.literal.data(), piece.literal.size());
                 continue;
             }
-            const QString &value = row.text[piece.slot];
+            const QString &value = row.text[piece.slot] ? *row.text[piece.slot] : none;
             const bool encode = row.encode[piece.slot];
             if (piece.plain && row.hasBytes[piece.slot]) {
                 const std::string_view bytes = row.bytes[piece.slot];
@@ -455,17 +725,14 @@ public:
         }
     }
 
-private:
-    struct TPiece
-    {
-        std::string literal;
-        int slot = -1;
-        bool plain = true;
-        TExportBuilderToken token;
-    };
     std::vector<TPiece> m_pieces;
+    std::vector<TRun> m_runs;
     bool m_textNeeded[rowSlotCount] = {};
+    bool m_allPlain = true;
 };
+
+// The kinds of rows, by their "ROWCLASS".
+enum TRowKind { rkNode, rkObject, rkProperty, rowKindCount };
 
 // The rows of one export-builder export of the tree. HTML rows go as UTF-8
 // to htmlOut when given and the part has no text columns; all other rows are
@@ -487,6 +754,16 @@ public:
                 m_htmlOut = htmlOut;
             }
         }
+        const QString kinds[rowKindCount] = {QStringLiteral("nod"), QStringLiteral("obj"), QStringLiteral("prop")};
+        for (int kind = 0; kind < rowKindCount; ++kind)
+            m_rowClasses[kind] = {kinds[kind], kinds[kind].toStdString()};
+    }
+    // HTML rows into the file's buffer, which is written out between rows:
+    // its flush is the rows' check for a stop.
+    TTreeRows(TExportBuilder &builder, TOraclePropertyFilterMode mode, TChunkedReportFile &htmlFile)
+        : TTreeRows(builder, mode, true, &htmlFile.buffer())
+    {
+        m_htmlFile = &htmlFile;
     }
 
     // Called after each row, to pass on what has piled up.
@@ -497,42 +774,51 @@ public:
         if (const auto *node = dynamic_cast<const TOracleModuleNode *>(item)) {
             const bool row = !isUnnamed(node);
             if (row)
-                addRow(item, level, QStringLiteral("nod"));
+                addRow(item, level, rkNode);
             for (const auto &object : node->Objects())
                 addItem(object.get(), row ? level + 1 : level);
         } else if (const auto *object = dynamic_cast<const TOracleModuleObject *>(item)) {
             const bool row = !isUnnamed(object);
             if (row)
-                addRow(item, level, QStringLiteral("obj"));
+                addRow(item, level, rkObject);
             const int below = row ? level + 1 : level;
             for (const auto &node : object->Nodes())
                 addItem(node.get(), below);
             TOracleTransientValues transient;
             transient.enter(object);
             for (TOracleModuleProperty *property : object->GetFilteredProperties(m_mode))
-                addRow(property, below, QStringLiteral("prop"), property);
+                addRow(property, below, rkProperty, property);
         } else if (const auto *property = dynamic_cast<const TOracleModuleProperty *>(item)) {
-            addRow(item, level, QStringLiteral("prop"), property);
+            addRow(item, level, rkProperty, property);
         } else {
             throw EPropExplorerError(QStringLiteral("unhandled TOracleModuleObjectXXX type!"));
         }
     }
 
 private:
-    void addRow(const TOracleModuleBase *item, int level, const QString &rowClass,
+    // A text and its UTF-8, made once for many rows.
+    struct TRowText
+    {
+        QString text;
+        std::string bytes;
+    };
+
+    void addRow(const TOracleModuleBase *item, int level, TRowKind kind,
                 const TOracleModuleProperty *property = nullptr)
     {
-        ThrowIfReportInterrupted();
+        if (!m_htmlFile)
+            ThrowIfReportInterrupted();
         TRowValues &r = m_row;
-        const TLevelClass &levelName = levelClass(level);
-        setSlot(rsRowLevelClass, levelName.text, levelName.bytes);
-        r.text[rsObjectName] =
+        setSlot(rsRowLevelClass, levelClass(level));
+        // The texts of the row stay here until it is written.
+        const QString name =
             m_html ? item->DisplayName() : QString(2 * level, QLatin1Char(' ')) + item->DisplayName();
+        r.text[rsObjectName] = &name;
         r.encode[rsObjectName] = m_html;
         const TImage &image = imageOf(item->ImageIndex());
-        setSlot(rsObjectImage, image.tag, image.tagBytes);
-        setSlot(rsObjectImageUrl, image.file, image.fileBytes);
-        r.text[rsRowClass] = rowClass;
+        setSlot(rsObjectImage, image.tag);
+        setSlot(rsObjectImageUrl, image.file);
+        setSlot(rsRowClass, m_rowClasses[kind]);
         QString inhText;
         QString value = item->DisplayValue();
         bool encodeValue = m_html;
@@ -566,83 +852,76 @@ private:
                 }
             }
         }
-        r.text[rsPropVal] = value;
+        r.text[rsPropVal] = &value;
         r.encode[rsPropVal] = encodeValue;
-        setSlot(rsPropInhImage, inhImage->tag, inhImage->tagBytes);
-        setSlot(rsPropInhUrl, inhImage->file, inhImage->fileBytes);
-        r.text[rsPropInh] = inhText;
+        setSlot(rsPropInhImage, inhImage->tag);
+        setSlot(rsPropInhUrl, inhImage->file);
+        r.text[rsPropInh] = &inhText;
         r.encode[rsPropInh] = m_html;
         if (m_htmlRow) {
             m_htmlRow->write(*m_htmlOut, r);
-            if (onRow)
-                onRow();
-            return;
+        } else {
+            TExportBuilderParameters p;
+            for (int slot = 0; slot < rowSlotCount; ++slot)
+                p.AddParameter(QLatin1String(rowSlotNames[slot]), *r.text[slot], r.encode[slot]);
+            m_builder.AddPart(QStringLiteral("CONTENTROW"), p);
         }
-        TExportBuilderParameters p;
-        for (int slot = 0; slot < rowSlotCount; ++slot)
-            p.AddParameter(QLatin1String(rowSlotNames[slot]), r.text[slot], r.encode[slot]);
-        m_builder.AddPart(QStringLiteral("CONTENTROW"), p);
-        if (onRow)
+        if (m_htmlFile)
+            m_htmlFile->flushFull();
+        else if (onRow)
             onRow();
     }
 
     // A slot of a value that is never escaped: HTML rows written straight
     // take its UTF-8, made once, and its text only where a token needs it.
-    void setSlot(TRowSlot slot, const QString &text, const std::string &bytes)
+    void setSlot(TRowSlot slot, const TRowText &value)
     {
+        m_row.text[slot] = &value.text;
         if (m_htmlRow) {
-            m_row.bytes[slot] = bytes;
-            m_row.hasBytes[slot] = true;
-            if (!m_htmlRow->textNeeded(slot))
-                return;
+            m_row.bytes[slot] = value.bytes;
+            m_row.hasBytes[slot] = !m_htmlRow->textNeeded(slot);
         }
-        m_row.text[slot] = text;
     }
 
-    struct TLevelClass
-    {
-        QString text;
-        std::string bytes;
-    };
-
-    const TLevelClass &levelClass(int level)
+    // Kept where it was made: rows point at it.
+    const TRowText &levelClass(int level)
     {
         while (qsizetype(m_levelClasses.size()) <= level) {
             const QString name = QStringLiteral("lvl") + QString::number(m_levelClasses.size());
-            m_levelClasses.push_back({name, name.toStdString()});
+            m_levelClasses.push_back(std::make_unique<TRowText>(TRowText{name, name.toStdString()}));
         }
-        return m_levelClasses[size_t(level)];
+        return *m_levelClasses[size_t(level)];
     }
 
     // An image's file and its tag, as text and as UTF-8.
     struct TImage
     {
-        QString file;
-        QString tag;
-        std::string fileBytes;
-        std::string tagBytes;
+        TRowText file;
+        TRowText tag;
     };
 
     // The rows name few distinct images, by their index in the shared
-    // image list: each file name and tag is made once.
+    // image list: each file name and tag is made once, and kept where it was
+    // made while the list grows, for the rows point at it.
     const TImage &imageOf(int index)
     {
         if (index < 0)
             return m_noImage;
         if (size_t(index) >= m_images.size())
             m_images.resize(size_t(index) + 1);
-        std::optional<TImage> &image = m_images[size_t(index)];
+        std::unique_ptr<TImage> &image = m_images[size_t(index)];
         if (!image) {
             const QString file = FormSharedComponents().GetImageFilename(index);
             const QString tag = explorerImageTag(file);
-            image = TImage{file, tag, file.toStdString(), tag.toStdString()};
+            image = std::make_unique<TImage>(TImage{{file, file.toStdString()}, {tag, tag.toStdString()}});
         }
         return *image;
     }
 
-    std::vector<std::optional<TImage>> m_images;
+    std::vector<std::unique_ptr<TImage>> m_images;
     const TImage m_noImage;
-    std::vector<TLevelClass> m_levelClasses;
+    std::vector<std::unique_ptr<TRowText>> m_levelClasses;
+    TRowText m_rowClasses[rowKindCount];
     TExportBuilder &m_builder;
     TOraclePropertyFilterMode m_mode;
     bool m_html;
@@ -650,6 +929,7 @@ private:
     TRowValues m_row;
     std::optional<THtmlRowWriter> m_htmlRow;
     TTextBuffer *m_htmlOut = nullptr;
+    TChunkedReportFile *m_htmlFile = nullptr;
     // The UTF-8 of the row's multi-line value.
     TTextBuffer m_valueBytes{1 << 12};
 };
@@ -876,8 +1156,7 @@ void TPropExplorerExporter::exportText(const QString &filenm, bool html)
     builder.AddPart(QStringLiteral("HEADER"), header);
     const QString head = builder.GetText();
     appendUtf8(out, head);
-    TTreeRows rows(builder, m_filterMode, true, &out);
-    rows.onRow = [&file] { file.flushFull(); };
+    TTreeRows rows(builder, m_filterMode, file);
     rows.addItem(root, 0);
     builder.AddPart(QStringLiteral("FOOTER"), header);
     appendUtf8(out, QStringView(builder.GetText()).sliced(head.size()));
@@ -989,25 +1268,62 @@ void PropExplorerAddRows(TExportBuilder &builder, const TOracleModuleBase *root,
 
 namespace {
 
+// A child of a report item, with the property it is (nullptr for any other
+// item): told once, for the walk asks it at every step.
+struct TReportChild
+{
+    const TOracleModuleBase *item;
+    const TOracleModuleProperty *property;
+};
+using TReportChildren = std::vector<TReportChild>;
+
+// The item as a property, or nullptr. Most items of a report are properties
+// of exactly that class, told by their type alone without a search of the
+// class tree; any other item is cast.
+const TOracleModuleProperty *asProperty(const TOracleModuleBase *item)
+{
+    if (typeid(*item) == typeid(TOracleModuleProperty))
+        return static_cast<const TOracleModuleProperty *>(item);
+    return dynamic_cast<const TOracleModuleProperty *>(item);
+}
+
+// Whether a tree item passes the filter mode, its property told already.
+bool passesFilter(const TOracleModuleBase *item, const TOracleModuleProperty *property, TOraclePropertyFilterMode mode)
+{
+    switch (mode) {
+    case efmAll:
+        return true;
+    case efmChangedPropsOnly:
+        return !property || property->ChangeType() != opctDefault;
+    case efmObjectsOnly:
+        return !property && !dynamic_cast<const TOracleModuleLine *>(item);
+    }
+    return PropExplorerFilterObject(item, mode);
+}
+
 // The direct children of a report item, sorted and filtered, with every "<???>"
 // child replaced by its own children at the end of the list. The default values
 // read for them are deferred again when transient goes, after they were written.
-QList<const TOracleModuleBase *> reportChildren(const TOracleModuleBase *item, TOraclePropertyFilterMode mode,
-                                                TOracleTransientValues &transient, TOracleChildOrder &order)
+TReportChildren reportChildren(const TOracleModuleBase *item, TOraclePropertyFilterMode mode,
+                               TOracleTransientValues &transient, TOracleChildOrder &order)
 {
-    QList<const TOracleModuleBase *> children;
+    TReportChildren children;
     const auto addFiltered = [&](const TOracleModuleBase *parent) {
         transient.enter(parent);
         const QList<TOracleModuleBase *> sorted = order.sorted(parent);
-        children.reserve(children.size() + sorted.size());
-        for (const TOracleModuleBase *child : sorted)
-            if (PropExplorerFilterObject(child, mode))
-                children.append(child);
+        children.reserve(children.size() + size_t(sorted.size()));
+        for (const TOracleModuleBase *child : sorted) {
+            const TOracleModuleProperty *property = asProperty(child);
+            if (passesFilter(child, property, mode))
+                children.push_back({child, property});
+        }
     };
     addFiltered(item);
-    for (qsizetype i = 0; i < children.size();) {
-        if (isUnnamed(children.at(i))) {
-            const TOracleModuleBase *unnamed = children.takeAt(i);
+    for (size_t i = 0; i < children.size();) {
+        // A property always has a name of its own.
+        if (!children[i].property && isUnnamed(children[i].item)) {
+            const TOracleModuleBase *unnamed = children[i].item;
+            children.erase(children.begin() + std::ptrdiff_t(i));
             addFiltered(unnamed);
         } else {
             ++i;
@@ -1020,7 +1336,7 @@ QList<const TOracleModuleBase *> reportChildren(const TOracleModuleBase *item, T
 // object; for any other item everything but "children" and "HasChildren",
 // which follow the keys given here. children receives its report children.
 TJson itemHead(const TOracleModuleBase *item, TOraclePropertyFilterMode mode, int depth,
-               QList<const TOracleModuleBase *> &children, TOracleTransientValues &transient, TOracleChildOrder &order)
+               TReportChildren &children, TOracleTransientValues &transient, TOracleChildOrder &order)
 {
     TJson o = newObject(12);
     const QString name = item->DisplayName();
@@ -1062,18 +1378,18 @@ TJson itemHead(const TOracleModuleBase *item, TOraclePropertyFilterMode mode, in
 TJson itemObject(const TOracleModuleBase *item, TOraclePropertyFilterMode mode, int depth, TOracleChildOrder &order)
 {
     ThrowIfReportInterrupted();
-    QList<const TOracleModuleBase *> children;
+    TReportChildren children;
     TOracleTransientValues transient;
     TJson o = itemHead(item, mode, depth, children, transient, order);
     if (dynamic_cast<const TOracleModuleProperty *>(item))
         return o;
-    if (children.isEmpty()) {
+    if (children.empty()) {
         o["HasChildren"] = false;
         return o;
     }
     TJson list = TJson::array();
-    for (const TOracleModuleBase *child : children)
-        list.push_back(itemObject(child, mode, depth + 1, order));
+    for (const TReportChild &child : children)
+        list.push_back(itemObject(child.item, mode, depth + 1, order));
     o["children"] = std::move(list);
     o["HasChildren"] = true;
     return o;
@@ -1089,7 +1405,7 @@ TJson lazyItemObject(const TOracleModuleBase *item, TOraclePropertyFilterMode mo
                      TOracleChildOrder &order)
 {
     ThrowIfReportInterrupted();
-    QList<const TOracleModuleBase *> children;
+    TReportChildren children;
     TJson o;
     {
         TOracleTransientValues transient;
@@ -1097,7 +1413,7 @@ TJson lazyItemObject(const TOracleModuleBase *item, TOraclePropertyFilterMode mo
     }
     if (dynamic_cast<const TOracleModuleProperty *>(item))
         return o;
-    if (children.isEmpty()) {
+    if (children.empty()) {
         o["HasChildren"] = false;
         return o;
     }
@@ -1124,10 +1440,10 @@ bool expandChildrenMarker(const TJson &found, TJson &made, TOraclePropertyFilter
     const int depth = place->at(1).get<int>();
     // The item's values read for its children are deferred again once they are made.
     TOracleTransientValues transient;
-    const QList<const TOracleModuleBase *> children = reportChildren(item, mode, transient, order);
+    const TReportChildren children = reportChildren(item, mode, transient, order);
     made = TJson::array();
-    for (const TOracleModuleBase *child : children)
-        made.push_back(lazyItemObject(child, mode, depth, order));
+    for (const TReportChild &child : children)
+        made.push_back(lazyItemObject(child.item, mode, depth, order));
     return true;
 }
 
@@ -1195,6 +1511,15 @@ public:
     void htmlItem(const char (&name)[N], const QString &highlighted, const QString &text, size_t from, size_t to)
     {
         key(name);
+        htmlValue(highlighted, text, from, to);
+    }
+    void htmlValue(const QString &highlighted, const QString &text, size_t from, size_t to)
+    {
+        // Plain ASCII text has no marks, and TextToHTML hands it back as it is.
+        if ((highlighted.isSharedWith(text) || highlighted == text) && isPlainHtmlAscii(highlighted)) {
+            copyValue(from, to);
+            return;
+        }
         if (HasHighlightMarkers(highlighted)) {
             highlightedHtml(highlighted);
             return;
@@ -1207,13 +1532,20 @@ public:
             value(html);
     }
     void value(bool b) { m_out += b ? "true" : "false"; }
-    void value(int i) { m_out += std::to_string(i).c_str(); }
+    void value(int i) { done(writeNumber(room(16), i)); }
     template <size_t N, typename T>
     void item(const char (&name)[N], const T &v)
     {
         key(name);
         value(v);
     }
+
+    // The most bytes a text takes: "\u00XX" for a control character, three
+    // bytes of UTF-8 for any other UTF-16 unit.
+    static size_t textRoom(QStringView s) { return size_t(s.size()) * 6; }
+    // The text as a JSON string's content at `at`, which has textRoom bytes.
+    static char *writeString(char *at, QStringView s) { return writeText(at, s); }
+    static char *writeNumber(char *at, int i) { return std::to_chars(at, at + 16, i).ptr; }
 
 private:
     // The text grows by at most `most` bytes, written through the returned
@@ -1234,10 +1566,6 @@ private:
         *at++ = ':';
         return at;
     }
-
-    // The most bytes a text takes: "\u00XX" for a control character, three
-    // bytes of UTF-8 for any other UTF-16 unit.
-    static size_t textRoom(QStringView s) { return size_t(s.size()) * 6; }
 
     // HighlightMarkersToHTML of the text as one value: a hit over several
     // tokens needs the whole text to nest its elements.
@@ -1372,7 +1700,29 @@ private:
     {
         const char16_t *units = s.utf16();
         const qsizetype n = s.size();
-        for (qsizetype i = 0; i < n;) {
+        qsizetype i = 0;
+#if defined(__SSE2__)
+        // Eight units at `from` written to `to` when all are plain ASCII. Units
+        // from 0x8000 on compare as negative: below 0x20, as control characters do.
+        const auto plainBlock = [units](qsizetype from, char *to) {
+            const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(units + from));
+            __m128i stop = _mm_or_si128(_mm_cmplt_epi16(block, _mm_set1_epi16(0x20)),
+                                        _mm_cmpgt_epi16(block, _mm_set1_epi16(0x7F)));
+            stop = _mm_or_si128(stop, _mm_cmpeq_epi16(block, _mm_set1_epi16(short('"'))));
+            stop = _mm_or_si128(stop, _mm_cmpeq_epi16(block, _mm_set1_epi16(short('\\'))));
+            if (_mm_movemask_epi8(stop))
+                return false;
+            _mm_storel_epi64(reinterpret_cast<__m128i *>(to), _mm_packus_epi16(block, block));
+            return true;
+        };
+        for (; i + 8 <= n; i += 8, at += 8)
+            if (!plainBlock(i, at))
+                break;
+        // The last units as the last block of eight, over some written already.
+        if (i + 8 > n && i < n && n >= 8 && plainBlock(n - 8, at - (i - (n - 8))))
+            return at + (n - i);
+#endif
+        while (i < n) {
             std::uint64_t four;
             if (i + 4 <= n && (std::memcpy(&four, units + i, sizeof four), plainJsonAscii(four))) {
                 at = std::copy_n(units + i, 4, at);
@@ -1448,26 +1798,80 @@ public:
             return emptyString;
         if (size_t(index) >= m_quoted.size())
             m_quoted.resize(size_t(index) + 1);
-        std::optional<std::string> &text = m_quoted[size_t(index)];
+        std::unique_ptr<std::string> &text = m_quoted[size_t(index)];
         if (!text) {
             TTextBuffer json(64);
             TJsonText(json).value(FormSharedComponents().GetImageFilename(index));
-            text.emplace(json.data(), json.size());
+            text = std::make_unique<std::string>(json.data(), json.size());
         }
         return *text;
     }
 
 private:
     static constexpr std::string_view emptyString = "\"\"";
-    std::vector<std::optional<std::string>> m_quoted;
+    // Each text stays where it was made while the list grows: callers hold several at once.
+    std::vector<std::unique_ptr<std::string>> m_quoted;
 };
 
-// The keys of itemHead as JSON text, the object left open for the keys that
-// follow; a property's object is closed.
-void writeItemHead(TTextBuffer &out, TJsonImages &images, const TOracleModuleBase *item,
-                   TOraclePropertyFilterMode mode, int depth, QList<const TOracleModuleBase *> &children,
-                   TOracleTransientValues &transient, TOracleChildOrder &order)
+template <size_t N>
+char *putLiteral(char *at, const char (&text)[N])
 {
+    return std::copy_n(text, N - 1, at);
+}
+
+// A property's report object without lines (itemHead's keys) as compact JSON,
+// written in one piece: a report has an object per property.
+void writePropertyObject(TTextBuffer &out, TJsonImages &images, const TOracleModuleProperty &property, int depth)
+{
+    const QString name = property.DisplayName();
+    const QString stateText = property.ImageValueText();
+    const QString value = property.DisplayValue();
+    const std::string_view image = images.quoted(property.ImageIndex());
+    const std::string_view valueImage = images.quoted(property.ImageIndexValue());
+    const size_t indent = size_t(std::max(2 * depth, 0));
+    // The keys, the number and the quotes take fewer than 256 bytes.
+    const size_t most = 256 + indent + image.size() + valueImage.size() + 2 * TJsonText::textRoom(name) +
+                        TJsonText::textRoom(stateText) + 2 * TJsonText::textRoom(value);
+    char *at = out.room(most);
+    at = putLiteral(at, "{\"Index\":");
+    at = TJsonText::writeNumber(at, depth);
+    at = putLiteral(at, ",\"Name\":\"");
+    char *const nameFrom = at;
+    at = TJsonText::writeString(at, name);
+    const size_t nameBytes = size_t(at - nameFrom);
+    at = putLiteral(at, "\",\"NameIndented\":\"");
+    at = std::fill_n(at, indent, ' ');
+    at = std::copy_n(nameFrom, nameBytes, at);
+    at = putLiteral(at, "\",\"IMG\":");
+    at = std::copy_n(image.data(), image.size(), at);
+    at = putLiteral(at, ",\"ValueIMG\":");
+    at = std::copy_n(valueImage.data(), valueImage.size(), at);
+    at = putLiteral(at, ",\"ValueIMGTXT\":\"");
+    at = TJsonText::writeString(at, stateText);
+    at = putLiteral(at, "\",\"bold\":false,\"HasChildren\":false,\"Value\":");
+    // The value with its quotes, which the HTML may copy.
+    const size_t valueFrom = size_t(at - out.data());
+    *at++ = '"';
+    at = TJsonText::writeString(at, value);
+    *at++ = '"';
+    const size_t valueTo = size_t(at - out.data());
+    at = putLiteral(at, ",\"ValueHTML\":");
+    out.done(at);
+    TJsonText o(out);
+    o.htmlValue(property.DisplayValueHL(), value, valueFrom, valueTo);
+    out.done(putLiteral(out.room(32), ",\"HasLines\":false}"));
+}
+
+// The keys of itemHead as JSON text, the object left open for the keys that
+// follow; a property's object is closed. property: the item when it is one.
+void writeItemHead(TTextBuffer &out, TJsonImages &images, const TOracleModuleBase *item,
+                   const TOracleModuleProperty *property, TOraclePropertyFilterMode mode, int depth,
+                   TReportChildren &children, TOracleTransientValues &transient, TOracleChildOrder &order)
+{
+    if (property && !(property->HasLines() && mode != efmObjectsOnly)) {
+        writePropertyObject(out, images, *property, depth);
+        return;
+    }
     TJsonText o(out);
     o.open();
     const QString name = item->DisplayName();
@@ -1481,37 +1885,30 @@ void writeItemHead(TTextBuffer &out, TJsonImages &images, const TOracleModuleBas
     o.key("ValueIMG");
     o.rawValue(images.quoted(item->ImageIndexValue()));
     o.item("ValueIMGTXT", item->ImageValueText());
-    if (const auto *property = dynamic_cast<const TOracleModuleProperty *>(item)) {
+    if (property) {
+        // A property with lines.
         o.item("bold", false);
         o.item("HasChildren", false);
-        if (property->HasLines() && mode != efmObjectsOnly) {
-            o.item("Value", QString());
-            o.item("ValueHTML", QString());
-            o.key("Lines");
-            out += '[';
-            int pos = 1;
-            for (const auto &line : property->Lines()) {
-                if (pos > 1)
-                    out += ',';
-                TJsonText l(out);
-                l.open();
-                l.item("Pos", pos++);
-                l.key("Text");
-                const size_t textFrom = l.mark();
-                l.value(line->Text());
-                l.htmlItem("HTML", line->TextHL(), line->Text(), textFrom, l.mark());
-                l.close();
-            }
-            out += ']';
-            o.item("HasLines", true);
-        } else {
-            const QString value = property->DisplayValue();
-            o.key("Value");
-            const size_t valueFrom = o.mark();
-            o.value(value);
-            o.htmlItem("ValueHTML", property->DisplayValueHL(), value, valueFrom, o.mark());
-            o.item("HasLines", false);
+        o.item("Value", QString());
+        o.item("ValueHTML", QString());
+        o.key("Lines");
+        out += '[';
+        int pos = 1;
+        for (const auto &line : property->Lines()) {
+            if (pos > 1)
+                out += ',';
+            TJsonText l(out);
+            l.open();
+            l.item("Pos", pos++);
+            l.key("Text");
+            const size_t textFrom = l.mark();
+            const QString text = line->Text();
+            l.value(text);
+            l.htmlItem("HTML", line->TextHL(), text, textFrom, l.mark());
+            l.close();
         }
+        out += ']';
+        o.item("HasLines", true);
         o.close();
         return;
     }
@@ -1521,24 +1918,30 @@ void writeItemHead(TTextBuffer &out, TJsonImages &images, const TOracleModuleBas
 
 // The report object of itemObject appended to out as compact JSON, written
 // item by item: a large module never stands in memory as one document.
+// property: the item when it is one.
 void writeItemObject(TChunkedReportFile &out, TJsonImages &images, TOracleChildOrder &order,
-                     const TOracleModuleBase *item, TOraclePropertyFilterMode mode, int depth)
+                     const TOracleModuleBase *item, const TOracleModuleProperty *property,
+                     TOraclePropertyFilterMode mode, int depth)
 {
-    QList<const TOracleModuleBase *> children;
-    TOracleTransientValues transient;
-    writeItemHead(out.buffer(), images, item, mode, depth, children, transient, order);
-    out.flushFull();
-    if (dynamic_cast<const TOracleModuleProperty *>(item))
+    TReportChildren children;
+    if (property) {
+        TOracleTransientValues none;
+        writeItemHead(out.buffer(), images, item, property, mode, depth, children, none, order);
+        out.flushFull();
         return;
-    if (children.isEmpty()) {
+    }
+    TOracleTransientValues transient;
+    writeItemHead(out.buffer(), images, item, nullptr, mode, depth, children, transient, order);
+    out.flushFull();
+    if (children.empty()) {
         out += R"(,"HasChildren":false})";
         return;
     }
     out += R"(,"children":[)";
-    for (qsizetype i = 0; i < children.size(); ++i) {
+    for (size_t i = 0; i < children.size(); ++i) {
         if (i > 0)
             out += ',';
-        writeItemObject(out, images, order, children.at(i), mode, depth + 1);
+        writeItemObject(out, images, order, children[i].item, children[i].property, mode, depth + 1);
     }
     out += R"(],"HasChildren":true})";
 }
@@ -1549,12 +1952,12 @@ void writeItemXml(TChunkedReportFile &out, std::string &piece, TOracleChildOrder
                   TOraclePropertyFilterMode mode, int depth, std::string_view element, unsigned xmlDepth)
 {
     ThrowIfReportInterrupted();
-    QList<const TOracleModuleBase *> children;
+    TReportChildren children;
     TOracleTransientValues transient;
     TJson head = itemHead(item, mode, depth, children, transient, order);
     piece.clear();
     const bool isProperty = dynamic_cast<const TOracleModuleProperty *>(item) != nullptr;
-    if (isProperty || children.isEmpty()) {
+    if (isProperty || children.empty()) {
         if (!isProperty)
             head["HasChildren"] = false;
         AppendJSONAsXMLElement(piece, element, head, xmlDepth);
@@ -1566,8 +1969,8 @@ void writeItemXml(TChunkedReportFile &out, std::string &piece, TOracleChildOrder
     AppendJSONAsXMLStartTag(piece, element, head, xmlDepth);
     AppendJSONAsXMLStartTag(piece, "children", TJson::object(), xmlDepth + 1);
     out.append(piece.data(), piece.size());
-    for (const TOracleModuleBase *child : children)
-        writeItemXml(out, piece, order, child, mode, depth + 1, "item", xmlDepth + 2);
+    for (const TReportChild &child : children)
+        writeItemXml(out, piece, order, child.item, mode, depth + 1, "item", xmlDepth + 2);
     piece.clear();
     AppendXMLEndTag(piece, "children", xmlDepth + 1);
     AppendXMLEndTag(piece, element, xmlDepth);
@@ -1641,7 +2044,7 @@ void TPropExplorerExporter::writeReportJsonFile(const QString &filenm, bool with
     json += R"(,"ModuleObject":)";
     TJsonImages images;
     TOracleChildOrder order;
-    writeItemObject(json, images, order, &root, m_filterMode, 0);
+    writeItemObject(json, images, order, &root, nullptr, m_filterMode, 0);
     json += '}';
     json.commit();
 }

@@ -7,6 +7,7 @@
 #include "model/loader/moduleloader.h"
 #include "model/tree/moduleobject.h"
 #include "model/tree/moduleproperty.h"
+#include "core/text/stringcollection.h"
 #include "oracleapi/api/formsapi.h"
 #include "reporting/exportbuilder/exportbuilder.h"
 #include "reporting/templates/reportingsysteminfo.h"
@@ -365,6 +366,71 @@ TEST_F(ExporterTest, HighlightedLinesAreWrittenAsTheirHtml)
                                                                                            TJson::error_handler_t::replace);
         EXPECT_TRUE(written.contains(QByteArray::fromStdString(R"("HTML":)" + html)))
             << html << " of " << QString::fromUtf16(highlighted).toStdString();
+    }
+    EXPECT_TRUE(written.endsWith(QByteArray::fromStdString(
+        R"(,"ModuleObject":)" +
+        exporter.GetReportData(true)["ModuleObject"].dump(-1, ' ', false, TJson::error_handler_t::replace) + "}")));
+}
+
+// The texts of a JSON report written item by item are escaped as the whole
+// report data's text escapes them, and their HTML is TextToHTML's: texts of
+// plain ASCII in blocks of eight units and what is left after them, quotes,
+// backslashes and control characters in any block, text beyond ASCII, and
+// the texts whose HTML differs from them (but for tabs and blanks in a row,
+// which the whole report data's HTML marks otherwise).
+TEST_F(ExporterTest, JsonTextsAreEscapedAsTheWholeReport)
+{
+    loadedOrders();
+    TOracleModuleProperty *code = nullptr;
+    std::function<void(TOracleModuleBase *)> find = [&](TOracleModuleBase *item) {
+        for (TOracleModuleBase *child : item->GetAllChildObjects()) {
+            if (code)
+                return;
+            if (auto *property = dynamic_cast<TOracleModuleProperty *>(child); property && property->HasLines())
+                code = property;
+            else
+                find(child);
+        }
+    };
+    find(exporter.ModuleLoader().ModuleObject());
+    ASSERT_NE(code, nullptr);
+    const char16_t *const cases[] = {
+        u"abcdefg",
+        u"abcdefgh",
+        u"abcdefghi",
+        u"abcdefghijklmnop",
+        u"abcdefghijklmnopq",
+        u"\"abcdefghijklmnop",
+        u"abcdefgh\\ijklmnop",
+        u"abcdefghijklmno\"",
+        u"abcdefghijklmnopqrstuvw\u0001",
+        u"abc\u0002defghijklmnopq",
+        u"abcdefghij\u007Fklmnop",
+        u"caf\u00E9 au lait, s'il vous pla\u00EEt",
+        u"abcdefghijklmno\u20AC",
+        u"abcdefgh\U0001F600ijklmnop",
+        u"x < y && y > \"z\" or not",
+        u"  indented text of a line",
+        u"trailing blank ",
+        u"\u1AFEmarked text of a line",
+    };
+    int number = int(code->Lines().size());
+    for (const char16_t *text : cases) {
+        code->AddLine(QString::fromUtf16(text), QString::fromUtf16(text), number);
+        ++number;
+    }
+
+    const QString json = out(QStringLiteral("r.json"));
+    exporter.ExportTo(json);
+    const QByteArray written = testsupport::readAll(json);
+    for (const char16_t *text : cases) {
+        const auto quoted = [](const QString &s) {
+            return TJson(s.toStdString()).dump(-1, ' ', false, TJson::error_handler_t::replace);
+        };
+        const QString line = QString::fromUtf16(text);
+        EXPECT_TRUE(written.contains(
+            QByteArray::fromStdString(R"("Text":)" + quoted(line) + R"(,"HTML":)" + quoted(TextToHTML(line)))))
+            << line.toStdString();
     }
     EXPECT_TRUE(written.endsWith(QByteArray::fromStdString(
         R"(,"ModuleObject":)" +

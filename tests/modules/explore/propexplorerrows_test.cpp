@@ -197,6 +197,27 @@ TEST_F(ReportRows, HtmlRowsEscapeNamesAndValuesAsTextToHtml)
         {QString::fromUtf16(u"\u00E9<\u00E8"), QString::fromUtf16(u"\u00E9&lt;\u00E8")},
         {QString::fromUtf16(u"x\u1AFEy"), TextToHTML(QString::fromUtf16(u"x\u1AFEy"))},
         {QStringLiteral(""), QStringLiteral("")},
+        // Plain texts of eight units and more, and characters to escape in
+        // their blocks of eight and in what is left after them.
+        {QStringLiteral("abcdefgh"), QStringLiteral("abcdefgh")},
+        {QStringLiteral("abcdefghi"), QStringLiteral("abcdefghi")},
+        {QStringLiteral("abcdefghijklmnopq"), QStringLiteral("abcdefghijklmnopq")},
+        {QStringLiteral("abcdefghijklmnop>"), QStringLiteral("abcdefghijklmnop&gt;")},
+        {QStringLiteral("abcdefghij\"klmnop"), QStringLiteral("abcdefghij&quot;klmnop")},
+        {QStringLiteral("abcdefghijklmno\tp"), TextToHTML(QStringLiteral("abcdefghijklmno\tp"))},
+        {QString::fromUtf16(u"abcdefg\u00E9"), QString::fromUtf16(u"abcdefg\u00E9")},
+        {QString::fromUtf16(u"abcdefghijklmno\u00E9<"), QString::fromUtf16(u"abcdefghijklmno\u00E9&lt;")},
+        // Leading blanks, each "&nbsp;", with characters to escape after them,
+        // and the texts whose blanks or marks TextToHTML takes otherwise.
+        {QStringLiteral("    a := 'x&y' < \"z\";"),
+         QStringLiteral("&nbsp;&nbsp;&nbsp;&nbsp;a := 'x&amp;y' &lt; &quot;z&quot;;")},
+        {QString::fromUtf16(u"  \u00E9t\u00E9 > 0"), QString::fromUtf16(u"&nbsp;&nbsp;\u00E9t\u00E9 &gt; 0")},
+        {QStringLiteral("  a\tb"), TextToHTML(QStringLiteral("  a\tb"))},
+        {QStringLiteral(" \tb"), TextToHTML(QStringLiteral(" \tb"))},
+        {QString::fromUtf16(u"  \u1AFEx"), TextToHTML(QString::fromUtf16(u"  \u1AFEx"))},
+        {QStringLiteral("  a\x01b"), TextToHTML(QStringLiteral("  a\x01b"))},
+        {QStringLiteral("  a "), TextToHTML(QStringLiteral("  a "))},
+        {QStringLiteral("   "), TextToHTML(QStringLiteral("   "))},
     };
     for (const auto &c : cases) {
         FakeModuleHost valueHost;
