@@ -401,6 +401,24 @@ bool appendPlainHtml(TTextBuffer &out, QStringView s)
     return true;
 }
 
+// The entity HTML text takes for a character of its markup ("&", "<", ">",
+// '"'), or empty for any other unit.
+std::string_view markupEntity(char16_t u)
+{
+    switch (u) {
+    case u'&':
+        return "&amp;";
+    case u'<':
+        return "&lt;";
+    case u'>':
+        return "&gt;";
+    case u'"':
+        return "&quot;";
+    default:
+        return {};
+    }
+}
+
 // TextToHTML of the text as UTF-8 at `at`, with room for six bytes a unit
 // there, when it changes no more of the text than its leading blanks (each
 // "&nbsp;") and its "&", "<", ">" and '"': no control character at either
@@ -432,26 +450,12 @@ char *writeEscapedHtml(char *at, QStringView s)
             i = end;
             continue;
         }
-        switch (u) {
-        case u'&':
-            put("&amp;");
-            break;
-        case u'<':
-            put("&lt;");
-            break;
-        case u'>':
-            put("&gt;");
-            break;
-        case u'"':
-            put("&quot;");
-            break;
-        case u'\t':
-        case u'\r':
+        if (const std::string_view entity = markupEntity(u); !entity.empty())
+            put(entity);
+        else if (u == u'\t' || u == u'\r')
             return nullptr;
-        default:
+        else
             *at++ = char(u);
-            break;
-        }
         ++i;
     }
     return at;
@@ -1648,29 +1652,14 @@ private:
                 i = end;
                 continue;
             }
-            switch (u) {
-            case u' ':
+            if (u == u' ')
                 put(afterBlank ? "&nbsp;" : " ");
-                break;
-            case u'&':
-                put("&amp;");
-                break;
-            case u'<':
-                put("&lt;");
-                break;
-            case u'>':
-                put("&gt;");
-                break;
-            case u'"':
-                put("&quot;");
-                break;
-            default:
-                if (u < 0x20 || u == u'\\')
-                    at = writeEscaped(at, char(u));
-                else
-                    *at++ = char(u);
-                break;
-            }
+            else if (const std::string_view entity = markupEntity(u); !entity.empty())
+                put(entity);
+            else if (u < 0x20 || u == u'\\')
+                at = writeEscaped(at, char(u));
+            else
+                *at++ = char(u);
             afterBlank = u == u' ';
             ++i;
         }
