@@ -310,6 +310,33 @@ bool plainHtmlBlock(const char16_t *units, __m128i &block)
 }
 #endif
 
+// How many units, from the first, are ASCII that TextToHTML leaves as it is;
+// eight at a time where the processor can. to, when given, takes those units
+// as bytes, one a unit.
+qsizetype plainHtmlAsciiRun(const char16_t *units, qsizetype n, char *to = nullptr)
+{
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    const auto plainBlock = [&](qsizetype from) {
+        __m128i block;
+        if (!plainHtmlBlock(units + from, block))
+            return false;
+        if (to)
+            _mm_storel_epi64(reinterpret_cast<__m128i *>(to + from), _mm_packus_epi16(block, block));
+        return true;
+    };
+    while (i + 8 <= n && plainBlock(i))
+        i += 8;
+    // The last units as the last block of eight, over some looked at already.
+    if (i < n && i + 8 > n && n >= 8 && plainBlock(n - 8))
+        return n;
+#endif
+    for (; i < n && units[i] < 0x80 && !(units[i] < 64 && ((htmlEscapedAscii >> units[i]) & 1)); ++i)
+        if (to)
+            to[i] = char(units[i]);
+    return i;
+}
+
 // The text as UTF-8 at `at` when TextToHTML leaves it as it is (no character
 // to escape, neither end a blank or control character), with room for three
 // bytes a unit there; nullptr otherwise, what was written then not to be kept.
@@ -321,25 +348,9 @@ char *writePlainHtml(char *at, QStringView s)
     const char16_t *units = s.utf16();
     if (units[0] <= 32 || units[n - 1] <= 32)
         return nullptr;
-    qsizetype i = 0;
-#if defined(__SSE2__)
-    // Eight units at `from` written to `to` when all are ASCII that stays as it is.
-    const auto plainBlock = [units](qsizetype from, char *to) {
-        __m128i block;
-        if (!plainHtmlBlock(units + from, block))
-            return false;
-        _mm_storel_epi64(reinterpret_cast<__m128i *>(to), _mm_packus_epi16(block, block));
-        return true;
-    };
-    for (; i + 8 <= n; i += 8, at += 8)
-        if (!plainBlock(i, at))
-            break;
-    // The last units as the last block of eight, over some written already.
-    if (i + 8 > n && i < n && n >= 8 && plainBlock(n - 8, at - (i - (n - 8)))) {
-        at += n - i;
-        i = n;
-    }
-#endif
+    // The plain ASCII start, one byte a unit.
+    qsizetype i = plainHtmlAsciiRun(units, n, at);
+    at += i;
     while (i < n) {
         const char16_t u = units[i];
         if (u < 0x80) {
@@ -369,24 +380,7 @@ bool isPlainHtmlAscii(QStringView s)
     if (n == 0)
         return true;
     const char16_t *units = s.utf16();
-    if (units[0] <= 32 || units[n - 1] <= 32)
-        return false;
-    qsizetype i = 0;
-#if defined(__SSE2__)
-    __m128i block;
-    for (; i + 8 <= n; i += 8)
-        if (!plainHtmlBlock(units + i, block))
-            return false;
-    // The last units as the last block of eight, over some looked at already.
-    if (i < n && n >= 8)
-        return plainHtmlBlock(units + n - 8, block);
-#endif
-    for (; i < n; ++i) {
-        const char16_t u = units[i];
-        if (u >= 0x80 || (u < 64 && ((htmlEscapedAscii >> u) & 1)))
-            return false;
-    }
-    return true;
+    return units[0] > 32 && units[n - 1] > 32 && plainHtmlAsciiRun(units, n) == n;
 }
 
 // The text as UTF-8 when TextToHTML leaves it as it is; false, with nothing
