@@ -23,7 +23,6 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -57,6 +56,18 @@ protected:
         exporter.SetExtractCanvasesFor(report);
         exporter.LoadModule();
         return exporter;
+    }
+
+    // The first property below the item, depth first, that has lines (program text), or none.
+    static TOracleModuleProperty *firstPropertyWithLines(TOracleModuleBase *item)
+    {
+        for (TOracleModuleBase *child : item->GetAllChildObjects()) {
+            if (auto *property = dynamic_cast<TOracleModuleProperty *>(child); property && property->HasLines())
+                return property;
+            if (TOracleModuleProperty *below = firstPropertyWithLines(child))
+                return below;
+        }
+        return nullptr;
     }
 
     TPropExplorerExporter exporter;
@@ -314,18 +325,7 @@ TEST_F(ExporterTest, ReportsWrittenItemByItemAreTheWholeReports)
 TEST_F(ExporterTest, HighlightedLinesAreWrittenAsTheirHtml)
 {
     loadedOrders();
-    TOracleModuleProperty *code = nullptr;
-    std::function<void(TOracleModuleBase *)> find = [&](TOracleModuleBase *item) {
-        for (TOracleModuleBase *child : item->GetAllChildObjects()) {
-            if (code)
-                return;
-            if (auto *property = dynamic_cast<TOracleModuleProperty *>(child); property && property->HasLines())
-                code = property;
-            else
-                find(child);
-        }
-    };
-    find(exporter.ModuleLoader().ModuleObject());
+    TOracleModuleProperty *code = firstPropertyWithLines(exporter.ModuleLoader().ModuleObject());
     ASSERT_NE(code, nullptr);
     // Identifier, string, operator, keyword, number, comment, token end; hits;
     // U+16A5 is a marker that opens nothing.
@@ -381,18 +381,7 @@ TEST_F(ExporterTest, HighlightedLinesAreWrittenAsTheirHtml)
 TEST_F(ExporterTest, JsonTextsAreEscapedAsTheWholeReport)
 {
     loadedOrders();
-    TOracleModuleProperty *code = nullptr;
-    std::function<void(TOracleModuleBase *)> find = [&](TOracleModuleBase *item) {
-        for (TOracleModuleBase *child : item->GetAllChildObjects()) {
-            if (code)
-                return;
-            if (auto *property = dynamic_cast<TOracleModuleProperty *>(child); property && property->HasLines())
-                code = property;
-            else
-                find(child);
-        }
-    };
-    find(exporter.ModuleLoader().ModuleObject());
+    TOracleModuleProperty *code = firstPropertyWithLines(exporter.ModuleLoader().ModuleObject());
     ASSERT_NE(code, nullptr);
     const char16_t *const cases[] = {
         u"abcdefg",
