@@ -1,7 +1,7 @@
 #include "core/system/filewriting.h"
 
+#include "core/system/backgroundflush.h"
 #include "core/system/filedoorsupport.h"
-
 
 #include <QFile>
 #include <QRandomGenerator>
@@ -10,6 +10,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -132,21 +133,13 @@ int openInPlace(const QString &fn, const QByteArray &target, int flags)
 }
 
 // commit() waits until the whole file is on disk. So that it waits only for
-// the last pieces of a large file, the disk is told to start writing every
-// few megabytes as soon as they are written, while the rest is still being
-// made: when a write took the file past a multiple of the step, the steps
-// finished since the last such write. commit's flush still waits for all of
-// it, and reports any failure.
-void startWriteBack(int fd, qint64 before, qint64 after)
+// the last piece of a large file, the file is flushed on a thread of its own
+// every few megabytes while the rest is still being made: whether a write
+// took the file past a multiple of the step.
+bool crossedFlushStep(qint64 before, qint64 after)
 {
     constexpr qint64 step = 8 << 20;
-    const qint64 from = before / step * step;
-    const qint64 to = after / step * step;
-    if (to <= from)
-        return;
-#ifdef SYNC_FILE_RANGE_WRITE
-    ::sync_file_range(fd, off_t(from), off_t(to - from), SYNC_FILE_RANGE_WRITE);
-#endif
+    return after / step > before / step;
 }
 
 } // namespace filewriting
@@ -218,6 +211,7 @@ FileWriter::~FileWriter()
 
 void FileWriter::abandon()
 {
+    m_flush.reset();
     if (m_fd >= 0)
         ::close(m_fd);
     m_fd = -1;
@@ -240,7 +234,11 @@ void FileWriter::write(QByteArrayView bytes)
         fail(errno);
     const qint64 before = m_written;
     m_written += bytes.size();
-    startWriteBack(m_fd, before, m_written);
+    if (crossedFlushStep(before, m_written)) {
+        if (!m_flush)
+            m_flush = std::make_unique<BackgroundFlush>(m_fd);
+        m_flush->request();
+    }
 }
 
 void FileWriter::commit()
@@ -249,6 +247,12 @@ void FileWriter::commit()
         raiseWrite(m_fileName, EBADF);
     if (m_temporary.isEmpty() && ::ftruncate(m_fd, off_t(m_written)) != 0)
         fail(errno);
+    if (m_flush) {
+        const int code = m_flush->finish();
+        m_flush.reset();
+        if (code)
+            fail(code);
+    }
     if (::fdatasync(m_fd) != 0 && errno != EINVAL)
         fail(errno);
     const int fd = m_fd;

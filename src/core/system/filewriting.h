@@ -26,6 +26,10 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include <memory>
+
+class BackgroundFlush;
+
 // How a file that passes the rule is written.
 enum class FileWriteWay {
     Replace, // a temporary file beside it, renamed over it
@@ -63,6 +67,7 @@ private:
     QByteArray m_temporary; // empty when written in place
     int m_fd = -1;
     qint64 m_written = 0;
+    std::unique_ptr<BackgroundFlush> m_flush; // started once the file is large
 };
 
 // Replaces the file with the bytes by the rule. Raises FileWriteError.

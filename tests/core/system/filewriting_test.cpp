@@ -111,6 +111,33 @@ TEST(FileWriting, AReplacedFileKeepsItsModeAndALinkStaysALink)
     EXPECT_EQ(filewritingtest::entries(dir.path()), (QStringList{QStringLiteral("link.txt"), QStringLiteral("private.txt")}));
 }
 
+// A file of many megabytes, flushed on the side while it is written, holds
+// every piece in order once committed; one abandoned half way (its flushes
+// still under way) leaves the old file and nothing beside it.
+TEST(FileWriting, ALargeFileWrittenInPiecesIsWholeOrNotThereAtAll)
+{
+    const testsupport::TempDir dir;
+    const QString fn = dir.write(QStringLiteral("large.bin"), "old");
+    QByteArray expected;
+    {
+        FileWriter writer(fn);
+        for (int i = 0; i < 40; ++i) {
+            const QByteArray piece(512 * 1024 + i, char('a' + i % 26));
+            writer.write(piece);
+            expected += piece;
+        }
+        writer.commit();
+    }
+    EXPECT_TRUE(testsupport::readAll(fn) == expected);
+    {
+        FileWriter abandoned(fn);
+        for (int i = 0; i < 40; ++i)
+            abandoned.write(QByteArray(1024 * 1024, 'x'));
+    }
+    EXPECT_TRUE(testsupport::readAll(fn) == expected);
+    EXPECT_EQ(filewritingtest::entries(dir.path()), QStringList{QStringLiteral("large.bin")});
+}
+
 // Run as an ordinary user: another owner's file in a folder the user may
 // write is refused (a rename would replace it); the user's own file in a
 // folder the user may not write is written in place and cannot be deleted.
