@@ -1513,21 +1513,14 @@ public:
     }
     void htmlValue(const QString &highlighted, const QString &text, size_t from, size_t to)
     {
-        // Plain ASCII text has no marks, and TextToHTML hands it back as it is.
-        if ((highlighted.isSharedWith(text) || highlighted == text) && isPlainHtmlAscii(highlighted)) {
+        // Plain ASCII text has no marks, and its HTML is the text itself
+        // unless a blank follows a blank (the second one is "&nbsp;").
+        if ((highlighted.isSharedWith(text) || highlighted == text) && isPlainHtmlAscii(highlighted)
+            && !highlighted.contains(QLatin1String("  "))) {
             copyValue(from, to);
             return;
         }
-        if (HasHighlightMarkers(highlighted)) {
-            highlightedHtml(highlighted);
-            return;
-        }
-        // TextToHTML hands back the text itself when there is nothing to escape.
-        const QString html = TextToHTML(highlighted);
-        if (html.isSharedWith(highlighted) && highlighted == text)
-            copyValue(from, to);
-        else
-            value(html);
+        highlightedHtml(highlighted);
     }
     void value(bool b) { m_out += b ? "true" : "false"; }
     void value(int i) { done(writeNumber(room(16), i)); }

@@ -373,11 +373,11 @@ TEST_F(ExporterTest, HighlightedLinesAreWrittenAsTheirHtml)
 }
 
 // The texts of a JSON report written item by item are escaped as the whole
-// report data's text escapes them, and their HTML is TextToHTML's: texts of
-// plain ASCII in blocks of eight units and what is left after them, quotes,
-// backslashes and control characters in any block, text beyond ASCII, and
-// the texts whose HTML differs from them (but for tabs and blanks in a row,
-// which the whole report data's HTML marks otherwise).
+// report data's text escapes them, and their HTML is the whole report data's:
+// texts of plain ASCII in blocks of eight units and what is left after them,
+// quotes, backslashes and control characters in any block, text beyond
+// ASCII, and the texts whose HTML differs from them, tabs and blanks in a row
+// within a line of program text among them.
 TEST_F(ExporterTest, JsonTextsAreEscapedAsTheWholeReport)
 {
     loadedOrders();
@@ -402,6 +402,9 @@ TEST_F(ExporterTest, JsonTextsAreEscapedAsTheWholeReport)
         u"  indented text of a line",
         u"trailing blank ",
         u"\u1AFEmarked text of a line",
+        u"v_total  :=  0;",
+        u"  x\t:= 1;",
+        u"caf\u00E9  au lait",
     };
     int number = int(code->Lines().size());
     for (const char16_t *text : cases) {
@@ -418,7 +421,7 @@ TEST_F(ExporterTest, JsonTextsAreEscapedAsTheWholeReport)
         };
         const QString line = QString::fromUtf16(text);
         EXPECT_TRUE(written.contains(
-            QByteArray::fromStdString(R"("Text":)" + quoted(line) + R"(,"HTML":)" + quoted(TextToHTML(line)))))
+            QByteArray::fromStdString(R"("Text":)" + quoted(line) + R"(,"HTML":)" + quoted(HighlightMarkersToHTML(line)))))
             << line.toStdString();
     }
     EXPECT_TRUE(written.endsWith(QByteArray::fromStdString(
