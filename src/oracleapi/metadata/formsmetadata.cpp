@@ -1,6 +1,5 @@
 #include "oracleapi/metadata/formsmetadata.h"
 
-#include "core/xml/xmlparser.h"
 #include "oracleapi/metadata/apiexceptions.h"
 #include "oracleapi/metadata/foldedkey.h"
 #include "oracleapi/metadata/metadatacache.h"
@@ -9,7 +8,10 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QByteArray>
 #include <QHash>
+
+#include <pugixml.hpp>
 
 #include <algorithm>
 #include <atomic>
@@ -115,12 +117,12 @@ QString withFile(const QString &message, const QString &fileName)
 class FormsFileReader
 {
 public:
-    FormsFileReader(const TXMLParser &doc, QString defaultLanguage)
-        : m_doc(doc), m_default(std::move(defaultLanguage)) {}
+    FormsFileReader(pugi::xml_node root, const QString &defaultLanguage)
+        : m_root(root), m_language(MetadataLanguage.toUtf8()), m_default(defaultLanguage.toUtf8()) {}
 
     void readConstants()
     {
-        m_constants = metadataxml::requiredChild(&m_doc, QStringLiteral("Constants"));
+        m_constants = metadataxml::requiredChild(m_root, "Constants");
         BINTOTEXT = constant("BINTOTEXT");
         TEXTTOBIN = constant("TEXTTOBIN");
         D2FP_MAX = constant("D2FP_MAX");
@@ -155,26 +157,26 @@ public:
 
     void readErrors()
     {
-        const TXMLNode *errors = metadataxml::requiredChild(&m_doc, QStringLiteral("Errors"));
+        const pugi::xml_node errors = metadataxml::requiredChild(m_root, "Errors");
         FormsErrorTable.clear();
-        for (const TXMLNode *node : errors->nodes()) {
+        for (const pugi::xml_node node : metadataxml::elementsOf(errors)) {
             const int number = inRange(node, 0, FormsErrorRowLimit - 1);
             if (FormsErrorTable.size() < static_cast<size_t>(number) + 1)
                 FormsErrorTable.resize(static_cast<size_t>(number) + 1);
-            FormsErrorTable[static_cast<size_t>(number)] = {node->name(), label(node)};
+            FormsErrorTable[static_cast<size_t>(number)] = {metadataxml::nameOf(node), label(node)};
         }
     }
 
     void readValueGroups()
     {
-        const TXMLNode *groups = metadataxml::requiredChild(&m_doc, QStringLiteral("PropertyValues"));
+        const pugi::xml_node groups = metadataxml::requiredChild(m_root, "PropertyValues");
         FormsPropertyValueGroups.clear();
-        for (const TXMLNode *groupNode : groups->nodes()) {
+        for (const pugi::xml_node groupNode : metadataxml::elementsOf(groups)) {
             TQVARd2fc_PropVal group;
-            group.groupname = groupNode->name();
-            const TXMLNode *values = metadataxml::requiredChild(groupNode, QStringLiteral("Constants"));
-            for (const TXMLNode *node : values->nodes())
-                group.values.push_back({node->name(), metadataxml::intAttribute(node, QStringLiteral("Value")),
+            group.groupname = metadataxml::nameOf(groupNode);
+            const pugi::xml_node values = metadataxml::requiredChild(groupNode, "Constants");
+            for (const pugi::xml_node node : metadataxml::elementsOf(values))
+                group.values.push_back({metadataxml::nameOf(node), metadataxml::intAttribute(node, "Value"),
                                         label(node)});
             FormsPropertyValueGroups.push_back(std::move(group));
         }
@@ -182,15 +184,15 @@ public:
 
     void readProperties()
     {
-        const TXMLNode *properties = metadataxml::requiredChild(&m_doc, QStringLiteral("Properties"));
-        for (const TXMLNode *node : properties->nodes()) {
+        const pugi::xml_node properties = metadataxml::requiredChild(m_root, "Properties");
+        for (const pugi::xml_node node : metadataxml::elementsOf(properties)) {
             const int number = inRange(node, 0, FormsPropertyRows - 1);
             TFORMSAPI_PROPNAMEEntry &row = FormsPropertyTable[static_cast<size_t>(number)];
             row = TFORMSAPI_PROPNAMEEntry{};
-            row.propname = node->name();
+            row.propname = metadataxml::nameOf(node);
             row.val = number;
             row.labelname = label(node);
-            const QString type = node->getAttribute(QStringLiteral("Type"));
+            const QString type = metadataxml::attributeOf(node, "Type");
             const QString upper = type.toUpper();
             if (upper == QLatin1String("TEXT")) {
                 row.datatype = D2FP_TYP_TEXT;
@@ -218,59 +220,60 @@ public:
 
     void readObjectTypes()
     {
-        const TXMLNode *objects = metadataxml::requiredChild(&m_doc, QStringLiteral("Objects"));
-        for (const TXMLNode *node : objects->nodes()) {
+        const pugi::xml_node objects = metadataxml::requiredChild(m_root, "Objects");
+        for (const pugi::xml_node node : metadataxml::elementsOf(objects)) {
             const int number = inRange(node, 0, FormsObjectTypeRows - 1);
             tQVARd2ffol &row = FormsObjectTypeTable[static_cast<size_t>(number)];
             row = tQVARd2ffol{};
-            row.constname = node->name();
+            row.constname = metadataxml::nameOf(node);
             row.labelname = label(node);
             // The plural has no default-language fallback: without a plural in the
             // label language the singular stands in.
-            row.labelnamePlural = metadataxml::labelOf(node, QStringLiteral("LabelsPlural"), MetadataLanguage, {});
+            row.labelnamePlural = metadataxml::labelOf(node, "LabelsPlural", m_language, {});
             if (row.labelnamePlural.isEmpty())
                 row.labelnamePlural = row.labelname;
-            row.imageindex = metadataxml::intAttributeOr(node, QStringLiteral("Image"), -1);
+            row.imageindex = metadataxml::intAttributeOr(node, "Image", -1);
         }
     }
 
 private:
     qint32 constant(const char *name) const
     {
-        const TXMLNode *node = m_constants->getChildByName(QLatin1String(name));
+        const pugi::xml_node node = m_constants.child(name);
         if (!node)
             throw MetadataError(QStringLiteral("constant \"%1\" not found!").arg(QLatin1String(name)));
-        return metadataxml::intAttribute(node, QStringLiteral("Value"));
+        return metadataxml::intAttribute(node, "Value");
     }
 
     QString constantLabel(const char *name) const
     {
-        const TXMLNode *node = m_constants->getChildByName(QLatin1String(name));
+        const pugi::xml_node node = m_constants.child(name);
         if (!node)
             throw MetadataError(QStringLiteral("constant \"%1\" not found!").arg(QLatin1String(name)));
-        if (!node->getChildByName(QStringLiteral("Labels")))
+        if (!node.child("Labels"))
             throw MetadataError(QStringLiteral("Labels for \"%1\" not found!").arg(QLatin1String(name)));
         return label(node);
     }
 
-    QString label(const TXMLNode *node) const
+    QString label(pugi::xml_node node) const
     {
-        return metadataxml::labelOf(node, QStringLiteral("Labels"), MetadataLanguage, m_default);
+        return metadataxml::labelOf(node, "Labels", m_language, m_default);
     }
 
     // The element's Value, which indexes a table with rows low to high.
-    static int inRange(const TXMLNode *node, int low, int high)
+    static int inRange(pugi::xml_node node, int low, int high)
     {
-        const int number = metadataxml::intAttribute(node, QStringLiteral("Value"));
+        const int number = metadataxml::intAttribute(node, "Value");
         if (number < low || number > high)
             throw MetadataError(QStringLiteral("%1 has the number %2 outside %3 to %4")
                                     .arg(metadataxml::elementPath(node)).arg(number).arg(low).arg(high));
         return number;
     }
 
-    const TXMLParser &m_doc;
-    QString m_default;
-    const TXMLNode *m_constants = nullptr;
+    pugi::xml_node m_root;
+    QByteArray m_language; // the label language, as UTF-8
+    QByteArray m_default;  // the file's default language, as UTF-8
+    pugi::xml_node m_constants;
 };
 
 void lookUpCachedConstants(const CachedConstant *first, const CachedConstant *last)
@@ -333,28 +336,17 @@ void LoadFormsMetadataFile(const QString &fileName, const QString &homeNlsLangua
     FormsPropertyTable.fill(TFORMSAPI_PROPNAMEEntry{});
     FormsObjectTypeTable.fill(tQVARd2ffol{});
 
-    TXMLParser doc;
+    pugi::xml_document document;
     try {
-        doc.LoadXML(fileName);
-    } catch (const std::exception &e) {
-        throw MetadataError(withFile(QString::fromUtf8(e.what()), fileName));
-    }
-    // A damaged file parses only partly; what is missing cannot be told from what the
-    // version lacks, so it is refused as a whole.
-    if (!doc.parseError().isEmpty())
-        throw MetadataError(withFile(QStringLiteral("the file is not well formed: %1")
-                                         .arg(doc.parseError().section(QLatin1Char('\r'), 0, 0)),
-                                     fileName));
-
-    try {
-        const TXMLNode *languages = metadataxml::requiredChild(&doc, QStringLiteral("Languages"));
-        QString defaultLanguage = languages->getAttribute(QStringLiteral("Default"));
-        if (!languages->hasAttribute(QStringLiteral("Default")))
+        const pugi::xml_node root = metadataxml::loadRoot(document, fileName);
+        const pugi::xml_node languages = metadataxml::requiredChild(root, "Languages");
+        QString defaultLanguage = metadataxml::attributeOf(languages, "Default");
+        if (!metadataxml::hasAttribute(languages, "Default"))
             defaultLanguage = QStringLiteral("AMERICAN");
         if (MetadataLanguage.isEmpty())
             MetadataLanguage = homeNlsLanguage.section(QLatin1Char('_'), 0, 0).toUpper();
 
-        FormsFileReader reader(doc, defaultLanguage);
+        FormsFileReader reader(root, defaultLanguage);
         reader.readConstants();
         reader.readErrors();
         reader.readValueGroups();

@@ -1,16 +1,19 @@
 #include "oracleapi/metadata/reportsmetadata.h"
 
-#include "core/xml/xmlparser.h"
 #include "oracleapi/metadata/apiexceptions.h"
 #include "oracleapi/metadata/foldedkey.h"
 #include "oracleapi/metadata/formsmetadata.h"
 #include "oracleapi/metadata/metadataxml.h"
 
+#include <QByteArray>
 #include <QHash>
+
+#include <pugixml.hpp>
 
 #include <algorithm>
 #include <iterator>
 #include <optional>
+#include <vector>
 
 qint32 D2RP_TYP_UNKNOWN = 0;
 qint32 D2RP_TYP_BOOLEAN = 0;
@@ -82,22 +85,22 @@ QString typeKey(qint32 objectType, qint32 property)
 class ReportsFileReader
 {
 public:
-    ReportsFileReader(const TXMLParser &doc, QString defaultLanguage)
-        : m_doc(doc), m_default(std::move(defaultLanguage)) {}
+    ReportsFileReader(pugi::xml_node root, const QString &defaultLanguage)
+        : m_root(root), m_language(ReportsLabelLanguage.toUtf8()), m_default(defaultLanguage.toUtf8()) {}
 
     void readValueGroups()
     {
-        const TXMLNode *groups = metadataxml::requiredChild(&m_doc, QStringLiteral("PropertyValues"));
-        for (const TXMLNode *groupNode : groups->nodes()) {
+        const pugi::xml_node groups = metadataxml::requiredChild(m_root, "PropertyValues");
+        for (const pugi::xml_node groupNode : metadataxml::elementsOf(groups)) {
             tRAPID2RC_ObjectPropVal group;
-            group.groupname = groupNode->name();
+            group.groupname = metadataxml::nameOf(groupNode);
             names.add(group.groupname, static_cast<qint32>(ReportsPropertyValueGroups.size()));
-            const TXMLNode *values = metadataxml::requiredChild(groupNode, QStringLiteral("Constants"));
-            for (const TXMLNode *node : values->nodes()) {
+            const pugi::xml_node values = metadataxml::requiredChild(groupNode, "Constants");
+            for (const pugi::xml_node node : metadataxml::elementsOf(values)) {
                 tRAPID2RC_ObjectPropValE value;
-                value.constname = node->name();
-                value.constval = metadataxml::intAttribute(node, QStringLiteral("Index"));
-                value.labelname = label(node, QStringLiteral("Labels"));
+                value.constname = metadataxml::nameOf(node);
+                value.constval = metadataxml::intAttribute(node, "Index");
+                value.labelname = label(node, "Labels");
                 names.add(group.groupname + QString::number(value.constval),
                           static_cast<qint32>(group.Values.size()));
                 group.Values.push_back(std::move(value));
@@ -108,18 +111,20 @@ public:
 
     void readProperties()
     {
-        const TXMLNode *properties = metadataxml::requiredChild(&m_doc, QStringLiteral("Properties"));
-        if (properties->nodes().count() > ReportsPropertyRows)
+        const std::vector<pugi::xml_node> properties =
+            metadataxml::elementsOf(metadataxml::requiredChild(m_root, "Properties"));
+        if (properties.size() > size_t(ReportsPropertyRows))
             throw MetadataError(QStringLiteral("Properties holds %1 properties, more than %2")
-                                    .arg(properties->nodes().count()).arg(ReportsPropertyRows));
+                                    .arg(properties.size()).arg(ReportsPropertyRows));
         int number = 0;
-        for (const TXMLNode *node : properties->nodes()) {
+        for (const pugi::xml_node node : properties) {
             TReportsapi_PropNameEntry &row = ReportsPropertyTable[static_cast<size_t>(number)];
-            row.propname = node->name().toUpper();
+            const QString name = metadataxml::nameOf(node);
+            row.propname = name.toUpper();
             row.val = number;
-            row.labelname = label(node, QStringLiteral("Labels"));
+            row.labelname = label(node, "Labels");
             row.multiobj = true;
-            const QString type = node->getAttribute(QStringLiteral("Type"));
+            const QString type = metadataxml::attributeOf(node, "Type");
             const QString upper = type.toUpper();
             static const std::pair<const char *, const qint32 *> plainTypes[] = {
                 {"TEXT", &D2RP_TYP_TEXT},     {"BOOLEAN", &D2RP_TYP_BOOLEAN}, {"NBOOLEAN", &D2RP_TYP_NBOOLEAN},
@@ -136,7 +141,7 @@ public:
                 row.datatype = D2RP_TYP_NUMBER;
                 row.enumeration = static_cast<qint32>(group - ReportsPropertyValueGroups.begin());
             }
-            names.add(node->name(), number);
+            names.add(name, number);
             ++number;
         }
         propertyCount = number;
@@ -145,32 +150,33 @@ public:
 
     void readObjectKinds()
     {
-        const TXMLNode *objects = metadataxml::requiredChild(&m_doc, QStringLiteral("Objects"));
-        if (objects->nodes().count() > ReportsObjectTypeRows)
+        const std::vector<pugi::xml_node> objects = metadataxml::elementsOf(metadataxml::requiredChild(m_root, "Objects"));
+        if (objects.size() > size_t(ReportsObjectTypeRows))
             throw MetadataError(QStringLiteral("Objects holds %1 object kinds, more than %2")
-                                    .arg(objects->nodes().count()).arg(ReportsObjectTypeRows));
+                                    .arg(objects.size()).arg(ReportsObjectTypeRows));
         int number = 0;
-        for (const TXMLNode *node : objects->nodes()) {
+        for (const pugi::xml_node node : objects) {
+            using metadataxml::attributeOf;
             tRAPID2RRO_Object &kind = ReportsObjectTypeTable[static_cast<size_t>(number)];
-            kind.constname = node->name();
+            kind.constname = metadataxml::nameOf(node);
             names.add(kind.constname, number);
-            kind.ROS_name = node->getAttribute(QStringLiteral("ROS_String"));
-            kind.AutoCreate = node->getAttribute(QStringLiteral("AutoCreated")) == QLatin1String("TRUE");
-            kind.ProcessAutoCreate = node->getAttribute(QStringLiteral("ProcessAutoCreates")) == QLatin1String("TRUE");
-            kind.CreationString = decodeCreationString(node->getAttribute(QStringLiteral("CreationString")));
-            kind.ImageIndex = metadataxml::intAttribute(node, QStringLiteral("Image"));
-            kind.ROS_CondField = node->getAttribute(QStringLiteral("ROS_CND_FIELD"));
-            kind.ROS_CondValue = metadataxml::intAttributeOr(node, QStringLiteral("ROS_CND_VALUE"), -1);
-            kind.ROS_Cond2Field = node->getAttribute(QStringLiteral("ROS_CND2_FIELD"));
-            kind.ROS_Cond2Value = metadataxml::intAttributeOr(node, QStringLiteral("ROS_CND2_VALUE"), -1);
-            kind.Deletable = node->getAttribute(QStringLiteral("Deletable")) == QLatin1String("TRUE");
-            kind.labelname = label(node, QStringLiteral("Labels"));
-            kind.labelnamePlural = label(node, QStringLiteral("LabelsPlural"));
+            kind.ROS_name = attributeOf(node, "ROS_String");
+            kind.AutoCreate = attributeOf(node, "AutoCreated") == QLatin1String("TRUE");
+            kind.ProcessAutoCreate = attributeOf(node, "ProcessAutoCreates") == QLatin1String("TRUE");
+            kind.CreationString = decodeCreationString(attributeOf(node, "CreationString"));
+            kind.ImageIndex = metadataxml::intAttribute(node, "Image");
+            kind.ROS_CondField = attributeOf(node, "ROS_CND_FIELD");
+            kind.ROS_CondValue = metadataxml::intAttributeOr(node, "ROS_CND_VALUE", -1);
+            kind.ROS_Cond2Field = attributeOf(node, "ROS_CND2_FIELD");
+            kind.ROS_Cond2Value = metadataxml::intAttributeOr(node, "ROS_CND2_VALUE", -1);
+            kind.Deletable = attributeOf(node, "Deletable") == QLatin1String("TRUE");
+            kind.labelname = label(node, "Labels");
+            kind.labelnamePlural = label(node, "LabelsPlural");
             if (kind.labelnamePlural.isEmpty())
                 kind.labelnamePlural = kind.labelname;
             kind.SortOrder = -1;
             kind.SortByName = false;
-            if (const TXMLNode *properties = node->getChildByName(QStringLiteral("Properties")))
+            if (const pugi::xml_node properties = node.child("Properties"))
                 readKindProperties(number, kind, properties);
             ++number;
         }
@@ -179,11 +185,10 @@ public:
 
     void readConstants()
     {
-        const TXMLNode *constants = metadataxml::requiredChild(&m_doc, QStringLiteral("Constants"));
-        const TXMLNode *max = constants->getChildByName(QStringLiteral("D2RRO_MAX"));
+        const pugi::xml_node max = metadataxml::requiredChild(m_root, "Constants").child("D2RRO_MAX");
         if (!max)
             throw MetadataError(QStringLiteral("constant \"D2RRO_MAX\" not found!"));
-        D2RRO_MAX = metadataxml::intAttribute(max, QStringLiteral("Value"));
+        D2RRO_MAX = metadataxml::intAttribute(max, "Value");
         // The scans walk kinds up to D2RRO_MAX; the table has no rows beyond 200.
         if (D2RRO_MAX < 0 || D2RRO_MAX >= ReportsObjectTypeRows)
             throw MetadataError(QStringLiteral("Constants/D2RRO_MAX %1 is outside 0 to %2")
@@ -191,34 +196,36 @@ public:
     }
 
 private:
-    void readKindProperties(int kindNumber, tRAPID2RRO_Object &kind, const TXMLNode *properties)
+    void readKindProperties(int kindNumber, tRAPID2RRO_Object &kind, pugi::xml_node properties)
     {
-        for (const TXMLNode *node : properties->nodes()) {
-            const std::optional<qint32> property = propertyNumber(node->name());
+        using metadataxml::attributeOf;
+        for (const pugi::xml_node node : metadataxml::elementsOf(properties)) {
+            const QString name = metadataxml::nameOf(node);
+            const std::optional<qint32> property = propertyNumber(name);
             if (!property) {
                 // Properties of other versions are skipped; anything else is a fault.
-                if (node->name().startsWith(QLatin1String("D2RP")))
+                if (name.startsWith(QLatin1String("D2RP")))
                     continue;
                 throw MetadataError(QStringLiteral("%1 is not a known property").arg(metadataxml::elementPath(node)));
             }
             tRAPID2RRO_ObjectProps entry;
             entry.PropPNum = *property;
-            entry.RexName = node->getAttribute(QStringLiteral("ROS_String"));
+            entry.RexName = attributeOf(node, "ROS_String");
             if (entry.RexName.startsWith(QLatin1String("D2RP")))
                 entry.namefrom = propertyNumber(entry.RexName).value_or(-1);
-            entry.bitlow = metadataxml::intAttributeOr(node, QStringLiteral("BIT_LOW"), -1);
-            entry.bithigh = metadataxml::intAttributeOr(node, QStringLiteral("BIT_HIGH"), -1);
+            entry.bitlow = metadataxml::intAttributeOr(node, "BIT_LOW", -1);
+            entry.bithigh = metadataxml::intAttributeOr(node, "BIT_HIGH", -1);
             checkBitRange(node, entry);
-            entry.isHidden = node->getAttribute(QStringLiteral("Hidden")) == QLatin1String("TRUE");
-            entry.ros_datatype = node->getAttribute(QStringLiteral("ROS_DataType"));
-            entry.DefValue = node->getAttribute(QStringLiteral("Default"));
+            entry.isHidden = attributeOf(node, "Hidden") == QLatin1String("TRUE");
+            entry.ros_datatype = attributeOf(node, "ROS_DataType");
+            entry.DefValue = attributeOf(node, "Default");
             names.add(typeKey(kindNumber, entry.PropPNum), static_cast<qint32>(kind.Properties.size()));
             kind.Properties.push_back(std::move(entry));
         }
     }
 
     // A range must lie within one 32-bit number: the readers shift by it.
-    static void checkBitRange(const TXMLNode *node, const tRAPID2RRO_ObjectProps &entry)
+    static void checkBitRange(pugi::xml_node node, const tRAPID2RRO_ObjectProps &entry)
     {
         const bool none = entry.bitlow == -1 && entry.bithigh == -1;
         const bool valid = entry.bitlow >= 1 && entry.bitlow <= entry.bithigh && entry.bithigh <= 32;
@@ -243,13 +250,14 @@ private:
         return text.replace(QLatin1String(":*+"), QLatin1String("<")).replace(QLatin1String(":*-"), QLatin1String(">"));
     }
 
-    QString label(const TXMLNode *node, const QString &child) const
+    QString label(pugi::xml_node node, const char *child) const
     {
-        return metadataxml::labelOf(node, child, ReportsLabelLanguage, m_default);
+        return metadataxml::labelOf(node, child, m_language, m_default);
     }
 
-    const TXMLParser &m_doc;
-    QString m_default;
+    pugi::xml_node m_root;
+    QByteArray m_language; // the label language, as UTF-8
+    QByteArray m_default;  // the file's default language, as UTF-8
 };
 
 void lookUpReaderConstants()
@@ -349,20 +357,16 @@ void LoadReportsMetadataFile(const QString &fileName)
     D2RP_TYP_NBOOLEAN = 6;
 
     try {
-        TXMLParser doc;
-        doc.LoadXML(fileName);
-        // A damaged file parses only partly; refuse it rather than load half of it.
-        if (!doc.parseError().isEmpty())
-            throw MetadataError(QStringLiteral("the file is not well formed: %1")
-                                    .arg(doc.parseError().section(QLatin1Char('\r'), 0, 0)));
-        const TXMLNode *languages = metadataxml::requiredChild(&doc, QStringLiteral("Languages"));
-        QString defaultLanguage = languages->getAttribute(QStringLiteral("Default"));
-        if (!languages->hasAttribute(QStringLiteral("Default")))
+        pugi::xml_document document;
+        const pugi::xml_node root = metadataxml::loadRoot(document, fileName);
+        const pugi::xml_node languages = metadataxml::requiredChild(root, "Languages");
+        QString defaultLanguage = metadataxml::attributeOf(languages, "Default");
+        if (!metadataxml::hasAttribute(languages, "Default"))
             defaultLanguage = QStringLiteral("AMERICAN");
         if (ReportsLabelLanguage.isEmpty())
             ReportsLabelLanguage = MetadataLanguage;
 
-        ReportsFileReader reader(doc, defaultLanguage);
+        ReportsFileReader reader(root, defaultLanguage);
         reader.readValueGroups();
         reader.readProperties();
         reader.readObjectKinds();

@@ -278,7 +278,7 @@ TEST_P(DamagedFormsFileTest, FailsNamingFileAndElement)
 INSTANTIATE_TEST_SUITE_P(
     Cases, DamagedFormsFileTest,
     ::testing::Values(
-        DamagedCase{"missing element", "<Errors>", "<Mistakes>", "element \"Errors\" not found"},
+        DamagedCase{"missing element", "Errors>", "Mistakes>", "element \"Errors\" not found"},
         DamagedCase{"missing constant", "<BINTOTEXT Value=\"1\"/>", "", "constant \"BINTOTEXT\" not found!"},
         DamagedCase{"missing labels", "<Labels AMERICAN=\"Yes\" GERMAN=\"Ja\"/>", "",
                     "Labels for \"D2FC_TRUE\" not found!"},
@@ -290,8 +290,12 @@ INSTANTIATE_TEST_SUITE_P(
                     "Errors/D2FS_FAIL has the number 2000000000"},
         DamagedCase{"number that is no number", "<D2FP_NAME Value=\"3\"", "<D2FP_NAME Value=\"three\"",
                     "'three' is not a valid integer value (Value of Properties/D2FP_NAME)"},
-        DamagedCase{"value group without constants", "<Constants>\n        <D2FC_CNTY_CONTENT",
-                    "<Values>\n        <D2FC_CNTY_CONTENT", "element \"Constants\" not found in PropertyValues/CANVAS_TYPE"},
+        DamagedCase{"value group without constants",
+                    "<CANVAS_TYPE>\n      <Constants>\n"
+                    "        <D2FC_CNTY_CONTENT Value=\"0\"><Labels AMERICAN=\"Content\"/></D2FC_CNTY_CONTENT>\n"
+                    "        <D2FC_CNTY_TAB Value=\"4\"><Labels AMERICAN=\"Tab\" GERMAN=\"Register\"/></D2FC_CNTY_TAB>\n"
+                    "      </Constants>",
+                    "<CANVAS_TYPE>\n      <Values/>", "element \"Constants\" not found in PropertyValues/CANVAS_TYPE"},
         DamagedCase{"maximum beyond the table", "<D2FP_MAX Value=\"20\"/>", "<D2FP_MAX Value=\"5000\"/>",
                     "D2FP_MAX 5000 is outside 0 to 1000"}),
     [](const ::testing::TestParamInfo<DamagedCase> &info) {

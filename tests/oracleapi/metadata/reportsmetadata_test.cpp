@@ -268,10 +268,10 @@ TEST_P(DamagedReportsFileTest, FailsNamingFileAndElement)
 INSTANTIATE_TEST_SUITE_P(
     Cases, DamagedReportsFileTest,
     ::testing::Values(
-        DamagedCase{"missing element", "<Objects>", "<Things>", "element \"Objects\" not found"},
+        DamagedCase{"missing element", "Objects>", "Things>", "element \"Objects\" not found"},
         DamagedCase{"unknown type", "Type=\"NBOOLEAN\"", "Type=\"Colour\"",
                     "REP-0027:Reports property type  <Colour> is unknown!"},
-        DamagedCase{"duplicate property", "<D2RP_PAGE_COUNT Type", "<D2RP_NAME Type",
+        DamagedCase{"duplicate property", "D2RP_PAGE_COUNT", "D2RP_NAME",
                     "Duplicate name D2RP_NAME"},
         DamagedCase{"unknown entry name", "<D2RP_FROM_A_LATER_VERSION ", "<PAGES ",
                     "Objects/D2RRO_BOILERPLATE/Properties/PAGES is not a known property"},
@@ -281,9 +281,9 @@ INSTANTIATE_TEST_SUITE_P(
         DamagedCase{"maximum beyond the table", "<D2RRO_MAX Value=\"", "<D2RRO_MAX Value=\"9", "outside 0 to 200"},
         DamagedCase{"missing maximum", "<Constants><D2RRO_MAX", "<Constants><D2RRO_LAST",
                     "constant \"D2RRO_MAX\" not found!"},
-        DamagedCase{"missing reader constant", "<D2RP_LOV_QRY Type", "<D2RP_LOV_QUERY Type",
+        DamagedCase{"missing reader constant", "D2RP_LOV_QRY", "D2RP_LOV_QUERY",
                     "REP-0002:Error locating property constant D2RP_LOV_QRY!"},
-        DamagedCase{"missing reader kind", "<D2RRO_HYPERLINK ROS_String", "<D2RRO_LINK ROS_String",
+        DamagedCase{"missing reader kind", "D2RRO_HYPERLINK", "D2RRO_LINK",
                     "REP-0002:Error locating object constant <D2RRO_HYPERLINK>!"},
         DamagedCase{"truncated", "</ReportsMetadata>", "", "not well formed"}),
     [](const ::testing::TestParamInfo<DamagedCase> &info) {
