@@ -156,8 +156,11 @@ private:
 };
 
 // Waits until the program ends (60 s at most; killed after that); whether it ended by itself.
+// A program whose end an earlier wait saw has ended: waiting again finds nothing to wait for.
 inline bool waitForEnd(QProcess &program)
 {
+    if (program.state() == QProcess::NotRunning)
+        return program.error() != QProcess::FailedToStart;
     const bool ended = program.waitForFinished(60000);
     if (!ended) {
         program.kill();

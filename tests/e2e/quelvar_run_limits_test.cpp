@@ -598,12 +598,18 @@ TEST_F(QuelvarWindow, AStopNeverAnswersTheOpenQuestionOnAnyPage)
         ::kill(pid_t(quelvar.processId()), SIGTERM);
         // The log is saved when the run has stopped: the stop's own time, without
         // the program's end (which a sanitizer build spends checking for leaks).
+        // The log is read once more after the program ended: it may be saved
+        // right before the end.
         qint64 stopped = -1;
-        while (stopped < 0 && clock.elapsed() < 60000) {
-            if (testsupport::readAll(runLog).contains("*** Script execution aborted after running for "))
+        for (;;) {
+            const bool ended = quelvar.state() == QProcess::NotRunning;
+            if (testsupport::readAll(runLog).contains("*** Script execution aborted after running for ")) {
                 stopped = clock.elapsed();
-            else if (quelvar.waitForFinished(20))
                 break;
+            }
+            if (ended || clock.elapsed() >= 60000)
+                break;
+            quelvar.waitForFinished(20);
         }
         ASSERT_TRUE(e2etest::waitForEnd(quelvar)) << "the stopped run did not end";
         const qint64 took = clock.elapsed();

@@ -270,12 +270,18 @@ TEST_F(QuelvarSelectorWindow, AStopSignalAtTheSelectorEndsTheProgramAtOnce)
             // The selector's module goes once the program's loop has ended: the
             // stop's own time, without the end of the process (which a sanitizer
             // build spends checking for leaks).
+            // The log is read once more after the program ended: its last lines
+            // may come right before the end.
             qint64 stopped = -1;
-            while (stopped < 0 && clock.elapsed() < 60000) {
-                if (testsupport::readAll(log()).contains("TAPISelectorApplicationModule.destroy"))
+            for (;;) {
+                const bool ended = quelvar.state() == QProcess::NotRunning;
+                if (testsupport::readAll(log()).contains("TAPISelectorApplicationModule.destroy")) {
                     stopped = clock.elapsed();
-                else if (quelvar.waitForFinished(20))
                     break;
+                }
+                if (ended || clock.elapsed() >= 60000)
+                    break;
+                quelvar.waitForFinished(20);
             }
             ASSERT_TRUE(e2etest::waitForEnd(quelvar)) << "the selector held the program";
             const qint64 took = clock.elapsed();
