@@ -138,7 +138,7 @@ int openInPlace(const QString &fn, const QByteArray &target, int flags)
 // took the file past a multiple of the step.
 bool crossedFlushStep(qint64 before, qint64 after)
 {
-    constexpr qint64 step = 8 << 20;
+    constexpr qint64 step = 4 << 20;
     return after / step > before / step;
 }
 
