@@ -5,6 +5,7 @@
 // photographs windows.
 #include <QByteArray>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -154,6 +155,23 @@ private:
     QProcess m_server;
     QString m_display;
 };
+
+// The milliseconds on the clock when the file first holds the text, looked at
+// every 20 ms while the program runs and once more after it ended (what it
+// writes last comes right before its end); -1 when it never did within 60 s.
+inline qint64 msUntilFileHolds(QProcess &program, const QString &file, const QByteArray &text,
+                               const QElapsedTimer &clock)
+{
+    for (;;) {
+        const bool ended = program.state() == QProcess::NotRunning;
+        QFile in(file);
+        if (in.open(QIODevice::ReadOnly) && in.readAll().contains(text))
+            return clock.elapsed();
+        if (ended || clock.elapsed() >= 60000)
+            return -1;
+        program.waitForFinished(20);
+    }
+}
 
 // Waits until the program ends (60 s at most; killed after that); whether it ended by itself.
 // A program whose end an earlier wait saw has ended: waiting again finds nothing to wait for.

@@ -598,19 +598,8 @@ TEST_F(QuelvarWindow, AStopNeverAnswersTheOpenQuestionOnAnyPage)
         ::kill(pid_t(quelvar.processId()), SIGTERM);
         // The log is saved when the run has stopped: the stop's own time, without
         // the program's end (which a sanitizer build spends checking for leaks).
-        // The log is read once more after the program ended: it may be saved
-        // right before the end.
-        qint64 stopped = -1;
-        for (;;) {
-            const bool ended = quelvar.state() == QProcess::NotRunning;
-            if (testsupport::readAll(runLog).contains("*** Script execution aborted after running for ")) {
-                stopped = clock.elapsed();
-                break;
-            }
-            if (ended || clock.elapsed() >= 60000)
-                break;
-            quelvar.waitForFinished(20);
-        }
+        const qint64 stopped =
+            e2etest::msUntilFileHolds(quelvar, runLog, "*** Script execution aborted after running for ", clock);
         ASSERT_TRUE(e2etest::waitForEnd(quelvar)) << "the stopped run did not end";
         const qint64 took = clock.elapsed();
         const QString errors = QString::fromUtf8(quelvar.readAllStandardError());

@@ -270,19 +270,8 @@ TEST_F(QuelvarSelectorWindow, AStopSignalAtTheSelectorEndsTheProgramAtOnce)
             // The selector's module goes once the program's loop has ended: the
             // stop's own time, without the end of the process (which a sanitizer
             // build spends checking for leaks).
-            // The log is read once more after the program ended: its last lines
-            // may come right before the end.
-            qint64 stopped = -1;
-            for (;;) {
-                const bool ended = quelvar.state() == QProcess::NotRunning;
-                if (testsupport::readAll(log()).contains("TAPISelectorApplicationModule.destroy")) {
-                    stopped = clock.elapsed();
-                    break;
-                }
-                if (ended || clock.elapsed() >= 60000)
-                    break;
-                quelvar.waitForFinished(20);
-            }
+            const qint64 stopped =
+                e2etest::msUntilFileHolds(quelvar, log(), "TAPISelectorApplicationModule.destroy", clock);
             ASSERT_TRUE(e2etest::waitForEnd(quelvar)) << "the selector held the program";
             const qint64 took = clock.elapsed();
             const QString errors = QString::fromUtf8(quelvar.readAllStandardError());
