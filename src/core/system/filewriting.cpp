@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <system_error>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -234,10 +235,18 @@ void FileWriter::write(QByteArrayView bytes)
         fail(errno);
     const qint64 before = m_written;
     m_written += bytes.size();
-    if (crossedFlushStep(before, m_written)) {
+    if (crossedFlushStep(before, m_written))
+        requestFlush();
+}
+
+void FileWriter::requestFlush()
+{
+    // Where the system gives no thread, the commit's own flush does it all.
+    try {
         if (!m_flush)
             m_flush = std::make_unique<BackgroundFlush>(m_fd);
         m_flush->request();
+    } catch (const std::system_error &) {
     }
 }
 

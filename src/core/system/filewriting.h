@@ -61,6 +61,7 @@ public:
 private:
     [[noreturn]] void fail(int code);
     void abandon();
+    void requestFlush();
 
     QString m_fileName;
     QByteArray m_target;    // the file the name leads to, links followed
