@@ -3,6 +3,8 @@
 // Whole-program runs in windows: a virtual X display of the test's own and the
 // xdrive helper that finds, clicks, types into, drops files on, closes and
 // photographs windows.
+#include "test_support.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QElapsedTimer>
@@ -164,8 +166,7 @@ inline qint64 msUntilFileHolds(QProcess &program, const QString &file, const QBy
 {
     for (;;) {
         const bool ended = program.state() == QProcess::NotRunning;
-        QFile in(file);
-        if (in.open(QIODevice::ReadOnly) && in.readAll().contains(text))
+        if (testsupport::readAll(file).contains(text))
             return clock.elapsed();
         if (ended || clock.elapsed() >= 60000)
             return -1;

@@ -1513,10 +1513,12 @@ public:
     }
     void htmlValue(const QString &highlighted, const QString &text, size_t from, size_t to)
     {
-        // Plain ASCII text has no marks, and its HTML is the text itself
-        // unless a blank follows a blank (the second one is "&nbsp;").
-        if ((highlighted.isSharedWith(text) || highlighted == text) && isPlainHtmlAscii(highlighted)
-            && !highlighted.contains(QLatin1String("  "))) {
+        // Text without marks whose HTML is the text itself (nothing to escape,
+        // no blank after a blank, which is "&nbsp;") is copied as written
+        // before; plain ASCII is told without making the HTML.
+        if ((highlighted.isSharedWith(text) || highlighted == text) && !highlighted.contains(QLatin1String("  "))
+            && (isPlainHtmlAscii(highlighted)
+                || (!HasHighlightMarkers(highlighted) && TextToHTML(highlighted).isSharedWith(highlighted)))) {
             copyValue(from, to);
             return;
         }

@@ -88,15 +88,15 @@ pugi::xml_node requiredChild(pugi::xml_node parent, const char *name)
 
 int intAttribute(pugi::xml_node node, const char *attribute)
 {
-    const QString name = QString::fromUtf8(attribute);
     if (!hasAttribute(node, attribute))
-        throw MetadataError(QStringLiteral("%1 has no attribute %2").arg(elementPath(node), name));
+        throw MetadataError(
+            QStringLiteral("%1 has no attribute %2").arg(elementPath(node), QString::fromUtf8(attribute)));
     const QString text = attributeOf(node, attribute);
     bool ok = false;
     const int value = text.trimmed().toInt(&ok, 10);
     if (!ok)
         throw MetadataError(QStringLiteral("'%1' is not a valid integer value (%2 of %3)")
-                                .arg(text, name, elementPath(node)));
+                                .arg(text, QString::fromUtf8(attribute), elementPath(node)));
     return value;
 }
 

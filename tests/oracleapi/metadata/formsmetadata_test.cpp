@@ -279,6 +279,7 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, DamagedFormsFileTest,
     ::testing::Values(
         DamagedCase{"missing element", "Errors>", "Mistakes>", "element \"Errors\" not found"},
+        DamagedCase{"end tag of another element", "</Errors>", "</Mistakes>", "not well formed"},
         DamagedCase{"missing constant", "<BINTOTEXT Value=\"1\"/>", "", "constant \"BINTOTEXT\" not found!"},
         DamagedCase{"missing labels", "<Labels AMERICAN=\"Yes\" GERMAN=\"Ja\"/>", "",
                     "Labels for \"D2FC_TRUE\" not found!"},

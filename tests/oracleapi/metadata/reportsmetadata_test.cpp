@@ -285,7 +285,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "REP-0002:Error locating property constant D2RP_LOV_QRY!"},
         DamagedCase{"missing reader kind", "D2RRO_HYPERLINK", "D2RRO_LINK",
                     "REP-0002:Error locating object constant <D2RRO_HYPERLINK>!"},
-        DamagedCase{"truncated", "</ReportsMetadata>", "", "not well formed"}),
+        DamagedCase{"truncated", "</ReportsMetadata>", "", "not well formed"},
+        DamagedCase{"end tag of another element", "</Objects>", "</Things>", "not well formed"}),
     [](const ::testing::TestParamInfo<DamagedCase> &info) {
         std::string name = info.param.what;
         for (char &ch : name)
