@@ -3,10 +3,14 @@
 #include "model/canvas/canvasunits.h"
 #include "oracleapi/metadata/formsconstants.h"
 
+#include <QCoreApplication>
 #include <QFontDatabase>
+#include <QGuiApplication>
 #include <QHash>
 
+#include <atomic>
 #include <mutex>
+#include <system_error>
 
 namespace canvasfonts {
 
@@ -39,6 +43,9 @@ const QHash<QString, QString> &substitutes()
     return table;
 }
 
+// Set once the font files are loaded.
+std::atomic<bool> fontsLoaded{false};
+
 } // namespace canvasfonts
 
 void LoadCanvasFonts()
@@ -51,7 +58,28 @@ void LoadCanvasFonts()
                                  "DejaVuSansMono-Bold.ttf", "DejaVuSansMono-Oblique.ttf",
                                  "DejaVuSansMono-BoldOblique.ttf"})
             QFontDatabase::addApplicationFont(QLatin1String(canvasfonts::FontFolder) + QLatin1String(file));
+        canvasfonts::fontsLoaded = true;
     });
+}
+
+TCanvasFontsAhead::TCanvasFontsAhead()
+{
+    // Without a GUI application there is no font database: the first drawing
+    // then meets that as it always did.
+    if (canvasfonts::fontsLoaded || !qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        return;
+    try {
+        // The font database is safe to use from any thread.
+        m_thread = std::thread([] { LoadCanvasFonts(); });
+    } catch (const std::system_error &) {
+        // The first drawing loads them.
+    }
+}
+
+TCanvasFontsAhead::~TCanvasFontsAhead()
+{
+    if (m_thread.joinable())
+        m_thread.join();
 }
 
 QString CanvasFontFamily(const QString &name)

@@ -29,6 +29,7 @@ class TFormsPaletteCache;
 class TOracleFormsColorAPI;
 class TOracleModuleChangeList;
 class TOracleModuleCanvas;
+class TCanvasFontsAhead;
 class TOracleModuleInfo;
 class TOracleModuleLoader;
 class TOracleModuleLoaderListener;
@@ -352,6 +353,8 @@ private:
     bool m_extractMultiLineProperties = false;
     PropertySelection m_loadedProperties;
     bool m_extractCanvases = false;
+    // The canvas fonts load beside the module when its canvases are to be drawn.
+    std::unique_ptr<TCanvasFontsAhead> m_fontsAhead;
     std::vector<std::unique_ptr<TOracleModuleCanvas>> m_canvases;
     bool m_redrawAfterEdits = false;
     // Edited since the canvases were last drawn.
