@@ -28,9 +28,12 @@ qint64 nowNs()
 // without its time moving.
 constexpr qint64 CoarsestTickNs = 2'000'000'000;
 
+// The digest only tells one content from another, it seals nothing: SHA-1 reads
+// a large file about four times as fast as SHA-256 does here, and every file a
+// search or a page reads within a tick of its last write is digested whole.
 QByteArray digestOf(QByteArrayView content)
 {
-    return QCryptographicHash::hash(content, QCryptographicHash::Sha256);
+    return QCryptographicHash::hash(content, QCryptographicHash::Sha1);
 }
 
 } // namespace filestamp
