@@ -1,6 +1,7 @@
 // The one write rule: what each way of writing or deleting does with a
 // read-only file, another owner's file, a file in a folder that takes no new
 // file, a link, and a file whose mode is its own.
+#include "core/system/backgroundclose.h"
 #include "core/system/filewriting.h"
 #include "test_support.h"
 #include "unprivileged_run.h"
@@ -136,6 +137,23 @@ TEST(FileWriting, ALargeFileWrittenInPiecesIsWholeOrNotThereAtAll)
     }
     EXPECT_TRUE(testsupport::readAll(fn) == expected);
     EXPECT_EQ(filewritingtest::entries(dir.path()), QStringList{QStringLiteral("large.bin")});
+}
+
+// A large file replaced is held across the rename and let go of on a thread
+// of its own: once that is done, the process holds nothing of it, and the
+// new file is there whole.
+TEST(FileWriting, AReplacedLargeFileIsLetGoOf)
+{
+    const testsupport::TempDir dir;
+    const QString fn = dir.write(QStringLiteral("report.json"), QByteArray(3 * 1024 * 1024, 'o'));
+    WriteWholeFile(fn, "new");
+    WaitForBackgroundCloses();
+    EXPECT_TRUE(testsupport::readAll(fn) == "new");
+    EXPECT_EQ(filewritingtest::entries(dir.path()), QStringList{QStringLiteral("report.json")});
+    const QDir descriptors(QStringLiteral("/proc/self/fd"));
+    for (const QString &fd : descriptors.entryList(QDir::Files | QDir::System | QDir::NoDotAndDotDot))
+        EXPECT_FALSE(QFileInfo(descriptors.filePath(fd)).symLinkTarget().startsWith(dir.path()))
+            << "descriptor " << fd.toStdString() << " still leads into the folder";
 }
 
 // Run as an ordinary user: another owner's file in a folder the user may
