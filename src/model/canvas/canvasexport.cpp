@@ -215,3 +215,9 @@ void SaveCanvasAsGIF(const QImage &picture, QIODevice &st)
     if (EGifCloseFile(raw, &error) == GIF_ERROR)
         gifFailed(error);
 }
+
+void LoadPictureWriters()
+{
+    // Listing the formats written loads every plug-in to ask what it writes.
+    QImageWriter::supportedImageFormats();
+}

@@ -15,3 +15,8 @@ void SaveCanvasAsGIF(const QImage &picture, QIODevice &st);
 void SaveCanvasAsJPG(const QImage &picture, QIODevice &st);
 // A PNG picture without transparency.
 void SaveCanvasAsPNG(const QImage &picture, QIODevice &st);
+
+// Loads the picture format plug-ins that a picture writer looks through. Qt
+// loads every one of them at the first picture it writes, even of a format it
+// writes itself; loaded ahead, that first picture does not wait for them.
+void LoadPictureWriters();

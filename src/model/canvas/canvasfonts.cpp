@@ -3,14 +3,11 @@
 #include "model/canvas/canvasunits.h"
 #include "oracleapi/metadata/formsconstants.h"
 
-#include <QCoreApplication>
 #include <QFontDatabase>
-#include <QGuiApplication>
 #include <QHash>
 
 #include <atomic>
 #include <mutex>
-#include <system_error>
 
 namespace canvasfonts {
 
@@ -62,24 +59,9 @@ void LoadCanvasFonts()
     });
 }
 
-TCanvasFontsAhead::TCanvasFontsAhead()
+bool CanvasFontsLoaded()
 {
-    // Without a GUI application there is no font database: the first drawing
-    // then meets that as it always did.
-    if (canvasfonts::fontsLoaded || !qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
-        return;
-    try {
-        // The font database is safe to use from any thread.
-        m_thread = std::thread([] { LoadCanvasFonts(); });
-    } catch (const std::system_error &) {
-        // The first drawing loads them.
-    }
-}
-
-TCanvasFontsAhead::~TCanvasFontsAhead()
-{
-    if (m_thread.joinable())
-        m_thread.join();
+    return canvasfonts::fontsLoaded;
 }
 
 QString CanvasFontFamily(const QString &name)

@@ -3,7 +3,6 @@
 #include <QFont>
 #include <QString>
 
-#include <thread>
 
 class TOracleModuleHost;
 
@@ -29,19 +28,5 @@ QFont CanvasPixelFont(const QString &name, int pixelSize, bool bold = false);
 
 // Loads the font files once per process; every font function calls it.
 void LoadCanvasFonts();
-
-// Loads the font files on a thread of its own while the caller goes on with other
-// work (a module load whose canvases are drawn after it): the first drawing then finds
-// them loaded, or waits for the rest. Does nothing when they are loaded already or the
-// system gives no thread. The thread is joined when the object goes.
-class TCanvasFontsAhead
-{
-public:
-    TCanvasFontsAhead();
-    ~TCanvasFontsAhead();
-    TCanvasFontsAhead(const TCanvasFontsAhead &) = delete;
-    TCanvasFontsAhead &operator=(const TCanvasFontsAhead &) = delete;
-
-private:
-    std::thread m_thread;
-};
+// Whether LoadCanvasFonts has loaded them.
+bool CanvasFontsLoaded();

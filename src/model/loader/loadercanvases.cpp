@@ -2,7 +2,7 @@
 
 #include "model/loader/moduleloader.h"
 
-#include "model/canvas/canvasfonts.h"
+#include "model/canvas/canvasdrawingahead.h"
 #include "model/canvas/modulecanvas.h"
 #include "model/tree/moduleproperty.h"
 #include "oracleapi/api/formsapi.h"
@@ -38,7 +38,7 @@ void TOracleModuleLoader::ExtractCanvasesWhere(const std::function<bool(const TO
                                                const std::function<QByteArray(const TOracleModuleObject &canvas)> &keyOf)
 {
     // The fonts loading beside the module are needed from here on.
-    m_fontsAhead.reset();
+    m_drawingAhead.reset();
     // Rendering again replaces the pictures instead of listing every canvas twice.
     forgetCanvases();
     if (!m_root || m_root->ObjectType() != ootD2FFO_FORM_MODULE)

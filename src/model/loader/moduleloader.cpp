@@ -7,7 +7,7 @@
 #include "core/tasks/digests.h"
 #include "core/tasks/tasklist.h"
 #include "core/text/stringcollection.h"
-#include "model/canvas/canvasfonts.h"
+#include "model/canvas/canvasdrawingahead.h"
 #include "model/canvas/modulecanvas.h"
 #include "model/loader/loaderformscalls.h"
 #include "model/tree/moduleproperty.h"
@@ -226,8 +226,8 @@ void TOracleModuleLoader::prepareLoad(const QString &filenm)
                         QStringLiteral("Extracting objects and properties ... "), 100);
     if (m_extractCanvases) {
         // Drawing needs the canvas fonts: they load while the module does.
-        if (!m_fontsAhead)
-            m_fontsAhead = std::make_unique<TCanvasFontsAhead>();
+        if (!m_drawingAhead)
+            m_drawingAhead = std::make_unique<TCanvasDrawingAhead>();
         m_taskList->AddTask([this](TTaskItem *, const std::any &) { ExtractAndGetCanvases(); },
                             QStringLiteral("Extract canvases ... "), 200);
     }

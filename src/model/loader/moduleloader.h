@@ -29,7 +29,7 @@ class TFormsPaletteCache;
 class TOracleFormsColorAPI;
 class TOracleModuleChangeList;
 class TOracleModuleCanvas;
-class TCanvasFontsAhead;
+class TCanvasDrawingAhead;
 class TOracleModuleInfo;
 class TOracleModuleLoader;
 class TOracleModuleLoaderListener;
@@ -353,8 +353,8 @@ private:
     bool m_extractMultiLineProperties = false;
     PropertySelection m_loadedProperties;
     bool m_extractCanvases = false;
-    // The canvas fonts load beside the module when its canvases are to be drawn.
-    std::unique_ptr<TCanvasFontsAhead> m_fontsAhead;
+    // The canvas fonts and picture writers load beside the module when its canvases are to be drawn.
+    std::unique_ptr<TCanvasDrawingAhead> m_drawingAhead;
     std::vector<std::unique_ptr<TOracleModuleCanvas>> m_canvases;
     bool m_redrawAfterEdits = false;
     // Edited since the canvases were last drawn.
