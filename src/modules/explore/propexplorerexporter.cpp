@@ -372,6 +372,17 @@ char *writePlainHtml(char *at, QStringView s)
     return at;
 }
 
+// Whether a blank follows a blank in the text. Values are mostly a few
+// characters long: a plain loop takes less than a call to a general search.
+bool hasDoubleBlank(QStringView s)
+{
+    const char16_t *units = s.utf16();
+    for (qsizetype i = 1; i < s.size(); ++i)
+        if (units[i] == u' ' && units[i - 1] == u' ')
+            return true;
+    return false;
+}
+
 // Whether the text is ASCII that TextToHTML leaves as it is: the empty text,
 // or no character to escape and neither end a blank or control character.
 bool isPlainHtmlAscii(QStringView s)
@@ -1516,7 +1527,7 @@ public:
         // Text without marks whose HTML is the text itself (nothing to escape,
         // no blank after a blank, which is "&nbsp;") is copied as written
         // before; plain ASCII is told without making the HTML.
-        if ((highlighted.isSharedWith(text) || highlighted == text) && !highlighted.contains(QLatin1String("  "))
+        if ((highlighted.isSharedWith(text) || highlighted == text) && !hasDoubleBlank(highlighted)
             && (isPlainHtmlAscii(highlighted)
                 || (!HasHighlightMarkers(highlighted) && TextToHTML(highlighted).isSharedWith(highlighted)))) {
             copyValue(from, to);
