@@ -136,7 +136,7 @@ void MoveFileChecked(const QString &source, const QString &target, ExistingTarge
             DeleteFileChecked(source);
             return;
         }
-        if (::rename(from.constData(), to.constData()) == 0)
+        if (renameReplacing(from, to))
             return;
     } else {
         if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)

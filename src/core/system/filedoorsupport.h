@@ -29,5 +29,11 @@ bool folderTakesNewFile(const QByteArray &folder);
 // Writes every byte, retrying where the system was interrupted; false with
 // errno set when it could not.
 bool writeAll(int fd, QByteArrayView bytes);
+// Renames from over to, as rename(2) does (false with errno set when it could
+// not). The storage of a file the rename replaces goes back to the file system
+// when its last name and descriptor go, which for a large file takes
+// milliseconds per megabyte where the disk discards what is freed: a large
+// file replaced is held across the rename and let go of on a thread of its own.
+bool renameReplacing(const QByteArray &from, const QByteArray &to);
 
 } // namespace filedoor

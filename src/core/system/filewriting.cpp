@@ -97,6 +97,38 @@ bool writeAll(int fd, QByteArrayView bytes)
     return true;
 }
 
+// A hold on the file a rename is about to replace, or -1 where it is small,
+// missing or not a regular file with one name. O_PATH needs no permission to
+// read the file and opens nothing a pipe could wait on.
+int holdReplacedFile(const QByteArray &target)
+{
+    constexpr off_t worthHolding = 1 << 20;
+    const int fd = ::open(target.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1 || st.st_size < worthHolding) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+bool renameReplacing(const QByteArray &from, const QByteArray &to)
+{
+    const int replaced = holdReplacedFile(to);
+    if (::rename(from.constData(), to.constData()) != 0) {
+        const int code = errno;
+        if (replaced >= 0)
+            ::close(replaced);
+        errno = code;
+        return false;
+    }
+    if (replaced >= 0)
+        CloseInBackground(replaced);
+    return true;
+}
+
 } // namespace filedoor
 
 namespace filewriting {
@@ -142,25 +174,6 @@ bool crossedFlushStep(qint64 before, qint64 after)
 {
     constexpr qint64 step = 4 << 20;
     return after / step > before / step;
-}
-
-// A hold on the file a rename is about to replace, or -1. The file's storage
-// is given back when its last name and its last descriptor go; a large file
-// takes milliseconds per megabyte where the disk discards what is freed, and
-// a hold moves that out of the rename to the close of the hold. O_PATH needs
-// no permission to read the file and opens nothing a pipe could wait on.
-int holdReplacedFile(const QByteArray &target)
-{
-    constexpr off_t worthHolding = 1 << 20;
-    const int fd = ::open(target.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0)
-        return -1;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1 || st.st_size < worthHolding) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
 }
 
 } // namespace filewriting
@@ -290,16 +303,9 @@ void FileWriter::commit()
         fail(errno);
     if (m_temporary.isEmpty())
         return;
-    const int replaced = holdReplacedFile(m_target);
-    if (::rename(m_temporary.constData(), m_target.constData()) != 0) {
-        const int code = errno;
-        if (replaced >= 0)
-            ::close(replaced);
-        fail(code);
-    }
+    if (!renameReplacing(m_temporary, m_target))
+        fail(errno);
     m_temporary.clear();
-    if (replaced >= 0)
-        CloseInBackground(replaced);
 }
 
 void WriteWholeFile(const QString &fn, QByteArrayView bytes)

@@ -3,7 +3,6 @@
 #include <QFont>
 #include <QString>
 
-
 class TOracleModuleHost;
 
 // A font of the module with its colour, as one property family describes it.

@@ -43,7 +43,8 @@ const std::vector<Rule> &rules()
         add("open(2) for writing", R"(\bO_(WRONLY|RDWR|CREAT|TRUNC|APPEND)\b)");
         add("write-mode open", R"((\w+)\s*(\.|->)\s*open\s*\([^;]*(WriteOnly|ReadWrite|Append|Truncate|NewOnly))", 1);
         add("read-mode open", R"((\w+)\s*(\.|->)\s*open\s*\([^;]*ReadOnly)", 1);
-        add("open(2) for reading", R"((^|[^\w.>])(::)?open\s*\([^;]*O_RDONLY)");
+        // O_PATH reads nothing, but holds the file all the same.
+        add("open(2) for reading", R"((^|[^\w.>])(::)?open\s*\([^;]*O_(RDONLY|PATH)\b)");
         add("std::ifstream", R"(\b(std::)?ifstream\b)");
         add("zip_open", R"(\bzip_open\s*\()");
         return list;

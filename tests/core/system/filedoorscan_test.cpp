@@ -99,7 +99,8 @@ QByteArray picture(const QImage &image)
 TEST(FileDoorScan, AnAddedRemoveOrWriteOpenIsFound)
 {
     for (const char *added : {"    QFile::remove(name);", "    file.open(QIODevice::WriteOnly);",
-                              "    QFile f(name); f.open(QFile::ReadWrite);"}) {
+                              "    QFile f(name); f.open(QFile::ReadWrite);",
+                              "    const int fd = ::open(name, O_PATH | O_CLOEXEC);"}) {
         const QString text = QStringLiteral("void x(const QString &name, QFile &file)\n{\n%1\n}\n").arg(QLatin1String(added));
         EXPECT_EQ(filedoorscan::scanText(QStringLiteral("model/x.cpp"), text).size(), 1u) << added;
     }

@@ -2,6 +2,7 @@
 // read-only file, another owner's file, a file in a folder that takes no new
 // file, a link, and a file whose mode is its own.
 #include "core/system/backgroundclose.h"
+#include "core/system/filecopying.h"
 #include "core/system/filewriting.h"
 #include "test_support.h"
 #include "unprivileged_run.h"
@@ -16,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <utility>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -139,21 +141,29 @@ TEST(FileWriting, ALargeFileWrittenInPiecesIsWholeOrNotThereAtAll)
     EXPECT_EQ(filewritingtest::entries(dir.path()), QStringList{QStringLiteral("large.bin")});
 }
 
-// A large file replaced is held across the rename and let go of on a thread
-// of its own: once that is done, the process holds nothing of it, and the
-// new file is there whole.
+// A large file replaced by a rename (a write, a move) is held across the
+// rename and let go of on a thread of its own: once that is done, the process
+// holds nothing of it, and the new file is there whole.
 TEST(FileWriting, AReplacedLargeFileIsLetGoOf)
 {
-    const testsupport::TempDir dir;
-    const QString fn = dir.write(QStringLiteral("report.json"), QByteArray(3 * 1024 * 1024, 'o'));
-    WriteWholeFile(fn, "new");
-    WaitForBackgroundCloses();
-    EXPECT_TRUE(testsupport::readAll(fn) == "new");
-    EXPECT_EQ(filewritingtest::entries(dir.path()), QStringList{QStringLiteral("report.json")});
-    const QDir descriptors(QStringLiteral("/proc/self/fd"));
-    for (const QString &fd : descriptors.entryList(QDir::Files | QDir::System | QDir::NoDotAndDotDot))
-        EXPECT_FALSE(QFileInfo(descriptors.filePath(fd)).symLinkTarget().startsWith(dir.path()))
-            << "descriptor " << fd.toStdString() << " still leads into the folder";
+    const std::pair<const char *, std::function<void(const QString &, const QString &)>> ways[] = {
+        {"WriteWholeFile", [](const QString &, const QString &fn) { WriteWholeFile(fn, "new"); }},
+        {"MoveFileChecked", [](const QString &folder, const QString &fn) {
+             MoveFileChecked(folder + QStringLiteral("/moved.json"), fn, ExistingTarget::Replace);
+         }},
+    };
+    for (const auto &[name, replace] : ways) {
+        const testsupport::TempDir dir;
+        const QString fn = dir.write(QStringLiteral("report.json"), QByteArray(3 * 1024 * 1024, 'o'));
+        dir.write(QStringLiteral("moved.json"), "new");
+        replace(dir.path(), fn);
+        WaitForBackgroundCloses();
+        EXPECT_TRUE(testsupport::readAll(fn) == "new") << name;
+        const QDir descriptors(QStringLiteral("/proc/self/fd"));
+        for (const QString &fd : descriptors.entryList(QDir::Files | QDir::System | QDir::NoDotAndDotDot))
+            EXPECT_FALSE(QFileInfo(descriptors.filePath(fd)).symLinkTarget().startsWith(dir.path()))
+                << name << ": descriptor " << fd.toStdString() << " still leads into the folder";
+    }
 }
 
 // Run as an ordinary user: another owner's file in a folder the user may
