@@ -152,6 +152,17 @@ public:
             arguments << window;
         drive(arguments);
     }
+    // Saves the screen, or only the window, as it is at this moment: for a caller that
+    // looks again and again until something shows, where waiting for rest each time
+    // would only slow it down.
+    void grab(const QString &name, const QString &window = QString()) const
+    {
+        QDir().mkpath(QStringLiteral(QUELVAR_BINARY_DIR "/screenshots"));
+        QStringList arguments{QStringLiteral("grab"), QStringLiteral(QUELVAR_BINARY_DIR "/screenshots/") + name};
+        if (!window.isEmpty())
+            arguments << window;
+        drive(arguments);
+    }
 
 private:
     QProcess m_server;

@@ -84,26 +84,36 @@ int changedPixels(const QImage &before, const QImage &after, const QRect &area)
 class BandButtonsWindow : public QuelvarWindow
 {
 protected:
-    QImage shot(const e2etest::VirtualDisplay &display, const QString &name) const
+    // The screen once it has come to rest, saved under the name.
+    static QImage shot(const e2etest::VirtualDisplay &display, const QString &name)
     {
         display.shot(name);
+        return saved(name);
+    }
+    // The screen as it is now, saved under the name.
+    static QImage grabbed(const e2etest::VirtualDisplay &display, const QString &name)
+    {
+        display.grab(name);
+        return saved(name);
+    }
+    static QImage saved(const QString &name)
+    {
         return QImage(QStringLiteral(QUELVAR_BINARY_DIR "/screenshots/") + name);
     }
 
-    // Waits for the page's band with every one of its buttons drawn (up to 30 s
-    // of shots); the band, or none.
+    // Waits for the page's band with every one of its buttons drawn (looking for up
+    // to 30 s), then photographs the screen at rest under the name; the band on that
+    // picture, or none.
     std::optional<QRect> waitForBand(QProcess &quelvar, const e2etest::VirtualDisplay &display, const QString &name,
                                      int buttons)
     {
         for (int round = 0; round < 60; ++round) {
-            const QImage image = shot(display, name);
+            const QImage image = grabbed(display, name);
             const std::optional<QRect> band = findBand(image);
             bool drawn = band.has_value();
             for (int i = 0; drawn && i < buttons; ++i)
                 drawn = brightPixels(image, buttonArea(*band, i)) > 20;
-            if (drawn)
-                return band;
-            if (quelvar.waitForFinished(500))
+            if (drawn || quelvar.waitForFinished(500))
                 break;
         }
         return findBand(shot(display, name));
@@ -123,7 +133,7 @@ protected:
     {
         const std::optional<QRect> band = waitForBand(quelvar, display, name, buttons);
         ASSERT_TRUE(band.has_value()) << "no header band on the screen";
-        const QImage image = shot(display, name);
+        const QImage image = saved(name);
         for (int i = 0; i < buttons; ++i) {
             const QRect button = buttonArea(*band, i);
             EXPECT_GT(brightPixels(image, button), 20) << "button " << i << " from the right draws nothing";
@@ -140,7 +150,7 @@ protected:
 
         const QRect below(band->right() - 80 * (buttons + 2), band->bottom() + 1, 80 * (buttons + 2), 200);
         const auto menuShown = [&](const QString &shotName) {
-            return changedPixels(image, shot(display, shotName), below) >= 500;
+            return changedPixels(image, grabbed(display, shotName), below) >= 500;
         };
         for (const QString &key : keys) {
             const QString menuShot = QString(name).replace(QStringLiteral(".png"), QLatin1Char('-') + key + QStringLiteral(".png"));
@@ -385,15 +395,20 @@ TEST_F(BandButtonsWindow, EveryPageOfTheStartPageAsAPicture)
     ASSERT_FALSE(window.isEmpty());
     ASSERT_TRUE(waitForBand(quelvar, display, QStringLiteral("page-start.png"), 1).has_value());
 
-    // Photographs the window once it changed from the last picture, one shot
-    // after the first changed one so that the page has drawn itself whole.
+    // Photographs the window once it changed from the last picture: looked at as it
+    // is until it changed, then photographed at rest so that the page has drawn
+    // itself whole.
     const auto windowShot = [&](const QString &name) {
         display.shot(name, window);
-        return QImage(QStringLiteral(QUELVAR_BINARY_DIR "/screenshots/") + name);
+        return saved(name);
+    };
+    const auto windowNow = [&](const QString &name) {
+        display.grab(name, window);
+        return saved(name);
     };
     QImage last = windowShot(QStringLiteral("page-start.png"));
     const auto photograph = [&](const QString &name) {
-        for (int round = 0; round < 60 && windowShot(name) == last; ++round) {
+        for (int round = 0; round < 60 && windowNow(name) == last; ++round) {
             if (quelvar.waitForFinished(200))
                 break;
         }

@@ -12,6 +12,7 @@
 //   xdrive drop WINDOW X Y PATH...     drag the files or folders onto X, Y of the window and drop them
 //   xdrive close WINDOW                ask the window to close, as a window manager's close button does
 //   xdrive shot FILE [WINDOW]          save the screen (or the window) as a PNG file once it has come to rest
+//   xdrive grab FILE [WINDOW]          save the screen (or the window) as a PNG file as it is now
 //   xdrive clipboard FILE              save the text the clipboard holds (as UTF-8) in the file
 //
 // DISPLAY names the display. Exit code 0 on success, 1 when a window is not
@@ -531,7 +532,7 @@ int usage()
 {
     std::fputs("usage: xdrive window REGEX [TIMEOUT_MS] | click WINDOW X Y [BUTTON] | focus WINDOW |\n"
                "       key WINDOW KEYS | type WINDOW TEXT [DELAY_MS] | drop WINDOW X Y PATH... | close WINDOW |\n"
-               "       shot FILE [WINDOW] | clipboard FILE\n",
+               "       shot FILE [WINDOW] | grab FILE [WINDOW] | clipboard FILE\n",
                stderr);
     return 2;
 }
@@ -617,14 +618,19 @@ int main(int argc, char **argv)
         return 1;
     }
 
-    if (command == QLatin1String("shot")) {
+    if (command == QLatin1String("shot") || command == QLatin1String("grab")) {
         Window window = DefaultRootWindow(display.get());
         bool ok = true;
         if (argc > 3)
             window = windowArgument(argv[3], ok);
         if (!ok)
             return usage();
-        return shot(display.get(), window, QString::fromLocal8Bit(argv[2])) ? 0 : 1;
+        const QString file = QString::fromLocal8Bit(argv[2]);
+        if (command == QLatin1String("grab")) {
+            const QImage now = grab(display.get(), window);
+            return !now.isNull() && now.save(file, "PNG") ? 0 : 1;
+        }
+        return shot(display.get(), window, file) ? 0 : 1;
     }
 
     if (command == QLatin1String("clipboard"))
