@@ -8,15 +8,31 @@
 # Each stage prints its time on the clock and in CPU time when it ends; the table of
 # both closes the output, after the tests' summary. The command fails when a stage
 # fails. Arguments go to ctest (bash scripts/test.sh -L unit).
-# A compiler cache is used when ccache is installed (QUELVAR_CCACHE=0 turns it off);
+# A compiler cache is used when ccache is installed and its cache holds something
+# already (QUELVAR_CCACHE=0 turns it off, QUELVAR_CCACHE=1 uses it even when empty);
 # it is never needed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 jobs=$(nproc)
 
+# Whether ccache's cache holds any compiled file: filling an empty one only costs,
+# as each compile on a miss reads its source through the preprocessor once more
+# (a sixth more per source here), and a fresh machine has nothing to find in it.
+ccache_holds_something() {
+  local dir
+  dir=$(ccache -k cache_dir 2>/dev/null) || return 1
+  [ -d "$dir" ] && [ -n "$(find "$dir" -type f -name '*R' -print -quit 2>/dev/null)" ]
+}
+
 configure_args=()
-if [ "${QUELVAR_CCACHE:-1}" != 0 ] && command -v ccache >/dev/null; then
+use_ccache=0
+if [ "${QUELVAR_CCACHE:-}" != 0 ] && command -v ccache >/dev/null; then
+  if [ "${QUELVAR_CCACHE:-}" = 1 ] || ccache_holds_something; then
+    use_ccache=1
+  fi
+fi
+if [ "$use_ccache" = 1 ]; then
   # Paths below the clone are hashed relative to it, so a clone in another folder
   # hits what this one stored; the precompiled headers need the sloppiness.
   export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$PWD}"
