@@ -519,8 +519,9 @@ TEST_F(CompareReportTest, TheCommandLoadsEachFileOnceUnderAnyBudget)
         EXPECT_EQ(releasedLoads.join(QLatin1Char(' ')).toStdString(), keptLoads.join(QLatin1Char(' ')).toStdString())
             << c.out;
         EXPECT_FALSE(kept.isEmpty()) << c.out;
-        if (c.sameBytes)
+        if (c.sameBytes) {
             EXPECT_EQ(released.toStdString(), kept.toStdString()) << c.out;
+        }
     }
 }
 

@@ -160,7 +160,7 @@ TEST(ProposalFilter, EmptyPrefixAndExactWord)
 {
     QList<ProposalEntry> entries;
     for (const char *t : {"Add", "AddObject", "add", "Clear"})
-        entries.append(ProposalEntry{0, QString::fromLatin1(t), {}, {}, tmAlways, false});
+        entries.append(ProposalEntry{0, QString::fromLatin1(t), {}, {}, tmAlways, false, {}});
     const ProposalFilter all = filterProposals(entries, QString());
     EXPECT_EQ(all.shown, QList<bool>({true, true, true, true}));
     EXPECT_EQ(all.exact, -1);

@@ -128,8 +128,9 @@ TEST_F(ResultPageActions, FiltersMarkOnlyTheTopmostRowOfWhatTheyHide)
             marked += rowMarked;
             hidden += !keptWithAncestors;
         }
-        if (filter.mode != efmAll)
+        if (filter.mode != efmAll) {
             EXPECT_LT(marked, hidden) << "every hidden row was marked";
+        }
     }
 }
 

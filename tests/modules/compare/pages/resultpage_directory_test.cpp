@@ -195,8 +195,9 @@ TEST_F(ResultPageDirectory, AFileChangedOnDiskAfterTheRunIsMarkedAndOffersToComp
         EXPECT_EQ(two->IsContentReleased(), budget == 0);
         dir.write(twoNew, (kSmallNew + QStringLiteral("  item PRICE width=3\n")).toUtf8());
         const QStringList rows = everyRow(*page);
-        if (budget < 0)
+        if (budget < 0) {
             EXPECT_EQ(rows, kept) << "the rows the run made were lost";
+        }
         EXPECT_TRUE(two->IsMarkedChangedOnDisk());
         EXPECT_EQ(two->ChangedOnDiskFile(), dir.file(twoNew));
         EXPECT_TRUE(two->GetValueNew().contains(QStringLiteral("changed on disk"), Qt::CaseInsensitive))
@@ -283,8 +284,9 @@ TEST_F(ResultPageDirectory, ExpandAllMakesTheRowsOfTheFilesBelow)
         ASSERT_TRUE(row.isValid());
         EXPECT_FALSE(model.canFetchMore(row));
         EXPECT_FALSE(file->IsContentReleased());
-        if (model.rowCount(row) > 0)
+        if (model.rowCount(row) > 0) {
             EXPECT_TRUE(page->vt()->isExpanded(model.index(0, 0, row)) || !model.hasChildren(model.index(0, 0, row)));
+        }
     }
     // Inside the files, every row with rows below is open, down to the last level, and
     // a row without any is not marked open (the view would hold on to each such row).
@@ -444,8 +446,9 @@ TEST_F(ResultPageBudget, AFindThatFindsNothingSaysSoAndKeepsNoMoreThanTheBudget)
     // measured, went when one.fmb came).
     EXPECT_EQ(loads() - before, 14);
     for (const auto &[name, compared] : files())
-        if (!model.keptFiles().contains(compared))
+        if (!model.keptFiles().contains(compared)) {
             EXPECT_EQ(model.rowCount(rowOf(*page, compared)), 0) << name.toStdString();
+        }
 
     // F3 says it too.
     bar->lblStatus->clear();

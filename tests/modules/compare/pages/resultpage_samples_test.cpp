@@ -559,8 +559,9 @@ TEST_F(ResultPageSamples, APropertyOfAPropertyClassIsMergedOrDeletedAndSaved)
         const d2fob propertyClass = api.Generic_FindObj(saved, QStringLiteral("PC_TEXT_ITEM"), D2FFO_PROP_CLASS);
         ASSERT_NE(propertyClass, 0u);
         EXPECT_EQ(api.Generic_HasProp(propertyClass, D2FP_BACK_COLOR), c.has);
-        if (c.has)
+        if (c.has) {
             EXPECT_EQ(api.Generic_GetTextProp(propertyClass, D2FP_BACK_COLOR), QStringLiteral("gray"));
+        }
         api.API_DestroyModule(saved);
         messages->errors.clear();
     }

@@ -857,8 +857,9 @@ TEST_F(ExplorerLargeModuleTest, ExpandAllMakesEveryRowAndEscapeStopsIt)
     const int expanded = nodeCount(page);
     EXPECT_EQ(expanded, page->NodeCount());
     for (QTreeWidgetItemIterator it(page->vt); *it; ++it)
-        if ((*it)->childCount() > 0)
+        if ((*it)->childCount() > 0) {
             EXPECT_TRUE((*it)->isExpanded()) << (*it)->text(0).toStdString();
+        }
     // Every row is there: making all nodes adds none.
     page->MakeAllNodes();
     EXPECT_EQ(page->NodeCount(), expanded);

@@ -277,7 +277,7 @@ TEST_F(ExplorerPicturesTest, ANewLoadClosesTheViewerOfAPictureItFrees)
 TEST_F(ExplorerPicturesTest, ATabPagesPictureHangsBelowThePage)
 {
     TFramePropExplorer *page = open(sample(QStringLiteral("orders.fmb")));
-    for (const QString name : {QStringLiteral("DETAIL_TABS_PAGE_LINES"), QStringLiteral("DETAIL_TABS_PAGE_NOTES")}) {
+    for (const QString &name : {QStringLiteral("DETAIL_TABS_PAGE_LINES"), QStringLiteral("DETAIL_TABS_PAGE_NOTES")}) {
         const QTreeWidgetItem *picture = pictureNode(page, name);
         ASSERT_TRUE(picture) << name.toStdString();
         const TOracleModuleCanvas *canvas = pictureOf(page, picture);

@@ -247,12 +247,14 @@ TEST_F(SearchResultWholePage, RemovingAScatteredSelectionLeavesTheOtherRows)
         // The rows left are as open or closed as they were, after a reset too.
         const QModelIndex firstFile = tree->model()->index(0, 0);
         EXPECT_TRUE(tree->isExpanded(firstFile));
-        if (c.hierarchical)
+        if (c.hierarchical) {
             EXPECT_TRUE(tree->isExpanded(tree->model()->index(0, 0, firstFile)));
+        }
         for (int r = 0; r < tree->model()->rowCount(); ++r) {
             const QModelIndex file = tree->model()->index(r, 0);
-            if (file.data().toString().endsWith(QLatin1String("hit002.sql")))
+            if (file.data().toString().endsWith(QLatin1String("hit002.sql"))) {
                 EXPECT_FALSE(tree->isExpanded(file));
+            }
         }
     }
 }
