@@ -9,6 +9,10 @@ set(QUELVAR_PCH_HEADERS
   <QString> <QStringList> <QList> <QHash> <QMap> <QByteArray> <QFile> <QDir>
   <QFileInfo> <QDateTime> <QVariant> <QObject>
   <memory> <vector> <string> <functional> <algorithm> <stdexcept>)
+# And for the widget tests (quelvar_test ... GUI).
+set(QUELVAR_GUI_PCH_HEADERS
+  <QApplication> <QWidget> <QLineEdit> <QTreeView> <QAction> <QComboBox> <QLabel>
+  <QCheckBox> <QPointer> <QImage> <QTimer>)
 
 # quelvar_use_pch(TARGET HOLDER [EXTRA <headers...>] [LINKS <targets...>])
 # Gives TARGET the precompiled headers, compiled once in the object library
@@ -100,7 +104,14 @@ function(quelvar_test name)
     # derive from a type of that namespace, which is no fault here.
     target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
   endif()
-  quelvar_use_pch(${name} quelvar_test_pch EXTRA <gtest/gtest.h> LINKS Qt6::Core GTest::gtest)
+  if(ARG_GUI)
+    # The widget tests read the widget headers as well: they are most of what such
+    # a test file costs to compile when each file is compiled on its own.
+    quelvar_use_pch(${name} quelvar_test_gui_pch EXTRA <gtest/gtest.h> ${QUELVAR_GUI_PCH_HEADERS}
+      LINKS Qt6::Core Qt6::Widgets GTest::gtest)
+  else()
+    quelvar_use_pch(${name} quelvar_test_pch EXTRA <gtest/gtest.h> LINKS Qt6::Core GTest::gtest)
+  endif()
   set_target_properties(${name} PROPERTIES AUTOMOC ON
     RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests")
   target_compile_definitions(${name} PRIVATE
