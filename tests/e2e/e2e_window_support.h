@@ -143,28 +143,28 @@ public:
     }
     void close(const QString &window) const { drive({QStringLiteral("close"), window}); }
     // Saves the screen, or only the window when one is given, below "screenshots/"
-    // of the build folder.
+    // of the build folder once it has come to rest.
     void shot(const QString &name, const QString &window = QString()) const
     {
-        QDir().mkpath(QStringLiteral(QUELVAR_BINARY_DIR "/screenshots"));
-        QStringList arguments{QStringLiteral("shot"), QStringLiteral(QUELVAR_BINARY_DIR "/screenshots/") + name};
-        if (!window.isEmpty())
-            arguments << window;
-        drive(arguments);
+        save(QStringLiteral("shot"), name, window);
     }
-    // Saves the screen, or only the window, as it is at this moment: for a caller that
-    // looks again and again until something shows, where waiting for rest each time
-    // would only slow it down.
+    // The same, as it is at this moment: for a caller that looks again and again until
+    // something shows, where waiting for rest each time would only slow it down.
     void grab(const QString &name, const QString &window = QString()) const
     {
+        save(QStringLiteral("grab"), name, window);
+    }
+
+private:
+    void save(const QString &command, const QString &name, const QString &window) const
+    {
         QDir().mkpath(QStringLiteral(QUELVAR_BINARY_DIR "/screenshots"));
-        QStringList arguments{QStringLiteral("grab"), QStringLiteral(QUELVAR_BINARY_DIR "/screenshots/") + name};
+        QStringList arguments{command, QStringLiteral(QUELVAR_BINARY_DIR "/screenshots/") + name};
         if (!window.isEmpty())
             arguments << window;
         drive(arguments);
     }
 
-private:
     QProcess m_server;
     QString m_display;
 };
