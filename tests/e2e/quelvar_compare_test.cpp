@@ -330,8 +330,9 @@ TEST_F(QuelvarCompare, EveryFormatOfAFolderCompareNamesADamagedFileAndWhy)
                                          QStringLiteral("DIRECTORY2=") + file("new"), QStringLiteral("OUT=") + file(name)});
         EXPECT_EQ(folders.exitCode, 4) << folders.errors.toStdString();
         QString report = QString::fromUtf8(testsupport::readAll(file(name)));
-        if (QByteArray(name).endsWith("xlsx"))
+        if (QByteArray(name).endsWith("xlsx")) {
             EXPECT_TRUE(e2etest::workbookReads(file(name), report)) << report.toStdString();
+        }
         EXPECT_TRUE(report.contains(QStringLiteral("customers.fmb"))) << report.toStdString();
         EXPECT_TRUE(report.contains(QStringLiteral("File is damaged"))) << report.toStdString();
     }

@@ -156,8 +156,9 @@ TEST_F(QuelvarFileNames, EveryTaskWorksInFoldersOfAnyNameAsInAnASCIIOne)
     samplesInto(ascii);
     const QMap<QString, QByteArray> expected = runTasks(ascii, QStringLiteral("0"));
     for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
-        if (it.key() < QStringLiteral("8"))
+        if (it.key() < QStringLiteral("8")) {
             EXPECT_TRUE(it.value().startsWith("0  ")) << it.key().toStdString() << ": " << it.value().left(300).toStdString();
+        }
     }
     EXPECT_EQ(expected.value(QStringLiteral("8 brevant")), QByteArray("0 written"));
     EXPECT_TRUE(expected.value(QStringLiteral("9 files")).contains("orders.fmx"));
@@ -238,8 +239,9 @@ TEST_F(QuelvarFileNames, AMisspelledOptionIsToldOnOneLineAndTheRunKeepsItsExitCo
         ASSERT_EQ(lines.size(), c.unknown.size() + (c.exitCode == 0 ? 0 : 1)) << outcome.errors.toStdString();
         for (qsizetype i = 0; i < c.unknown.size(); ++i)
             EXPECT_EQ(lines.at(i), QStringLiteral("quelvar: unknown option ") + c.unknown.at(i) + QStringLiteral(" (ignored)"));
-        if (c.exitCode != 0)
+        if (c.exitCode != 0) {
             EXPECT_TRUE(lines.last().startsWith(QStringLiteral("quelvar: "))) << lines.last().toStdString();
+        }
     }
 }
 

@@ -132,8 +132,9 @@ TEST_F(QuelvarRunLimits, APipeAmongTheInputsIsAnErrorNamingItAndIsNeverWaitedFor
         EXPECT_TRUE(told.contains(QLatin1String(r.pipe))) << told.toStdString() << outcome.errors.toStdString();
         EXPECT_TRUE(told.contains(QStringLiteral("not a regular file"))) << told.toStdString() << outcome.errors.toStdString();
         EXPECT_NE(outcome.exitCode, 0) << outcome.errors.toStdString();
-        if (!*r.report)
+        if (!*r.report) {
             EXPECT_TRUE(outcome.errors.startsWith(QStringLiteral("quelvar: "))) << outcome.errors.toStdString();
+        }
     }
 }
 
@@ -228,8 +229,9 @@ TEST_F(QuelvarRunLimits, AScriptAskingForMoreThanTheHostHoldsGetsAScriptErrorAtO
         EXPECT_TRUE(log.contains(toInteger ? QStringLiteral("EInvalidOp") : QStringLiteral("EOutOfMemory"))) << log.toStdString();
         EXPECT_TRUE(log.contains(QStringLiteral("caught "))) << log.toStdString();
         EXPECT_TRUE(log.contains(QStringLiteral(" rows 3 kept"))) << log.toStdString();
-        if (!toInteger)
+        if (!toInteger) {
             EXPECT_TRUE(log.contains(QStringLiteral("exceeds the script host's limit"))) << log.toStdString();
+        }
         EXPECT_FALSE(log.contains(QStringLiteral("not reached"))) << log.toStdString();
         // Within a second: "finished in Nms" up to 1000 ms.
         static const QRegularExpression finished(QStringLiteral("Script execution finished in \\d+ms"));
@@ -307,8 +309,9 @@ TEST_F(QuelvarRunLimits, EveryGrowingValueIsCheckedAgainstTheHostsLimits)
         EXPECT_TRUE(log.contains(QStringLiteral("caught "))) << log.toStdString();
         EXPECT_TRUE(log.contains(QLatin1String(c.told) + QStringLiteral(": "))) << log.toStdString();
         EXPECT_TRUE(log.contains(QStringLiteral("[") + QLatin1String(c.kind) + QStringLiteral("]"))) << log.toStdString();
-        if (QLatin1String(c.kind) == QLatin1String("EOutOfMemory"))
+        if (QLatin1String(c.kind) == QLatin1String("EOutOfMemory")) {
             EXPECT_TRUE(log.contains(QStringLiteral("exceeds the script host's limit"))) << log.toStdString();
+        }
         EXPECT_TRUE(log.contains(QStringLiteral("Raised at [lin:"))) << log.toStdString();
         EXPECT_FALSE(log.contains(QStringLiteral("Internal Error"))) << log.toStdString();
         EXPECT_FALSE(log.contains(QStringLiteral("not reached"))) << log.toStdString();
@@ -319,8 +322,9 @@ TEST_F(QuelvarRunLimits, EveryGrowingValueIsCheckedAgainstTheHostsLimits)
         // before a run that worked through the memory would: within a minute.
         static const QRegularExpression finished(
             QStringLiteral("Script execution finished in (\\d+ms|[0-5]?\\d\\.\\d+ seconds)"));
-        if (!SanitizedBuild)
+        if (!SanitizedBuild) {
             EXPECT_TRUE(log.contains(finished)) << log.right(600).toStdString();
+        }
         static const QRegularExpression ending(QStringLiteral("Script execution finished in [^\r\n]*"));
         std::cout << "[          ] " << c.name << ": " << ending.match(log).captured().toStdString() << "\n";
     }
@@ -371,8 +375,9 @@ TEST_F(QuelvarRunLimits, ALongDatePatternIsWrittenInProportionToItsLength)
     // many minutes); now it takes milliseconds, a sanitizer build a few seconds.
     static const QRegularExpression finished(
         QStringLiteral("Script execution finished in (\\d+ms|\\d\\.\\d+ seconds|[12]\\d\\.\\d+ seconds)"));
-    if (!SanitizedBuild)
+    if (!SanitizedBuild) {
         EXPECT_TRUE(log.contains(QRegularExpression(QStringLiteral("Script execution finished in \\d+ms")))) << log.toStdString();
+    }
     EXPECT_TRUE(log.contains(finished)) << log.toStdString();
 }
 
@@ -417,8 +422,9 @@ TEST_F(QuelvarRunLimits, ADeeplyNestedDocumentIsReadAndWrittenInProportionToItsS
         EXPECT_LT(written, qint64(depth) * 2 * 80);
         // Seconds alone, some more on a busy machine; indenting every level would
         // take minutes.
-        if (!SanitizedBuild)
+        if (!SanitizedBuild) {
             EXPECT_LT(took, 30000);
+        }
         std::cout << "[          ] nested " << depth << " deep: " << took << " ms, " << written << " bytes written\n";
     }
 }
@@ -479,8 +485,9 @@ TEST_F(QuelvarRunLimits, ALongObjectChainIsFreedInProportionToItsLength)
         EXPECT_TRUE(log.contains(QLatin1String(c.told))) << log.right(2000).toStdString();
         // Seconds alone, some more on a busy machine; indenting every level would
         // take minutes.
-        if (!SanitizedBuild)
+        if (!SanitizedBuild) {
             EXPECT_LT(took, 30000);
+        }
         std::cout << "[          ] " << c.name << ": " << took << " ms\n";
     }
 }
@@ -615,8 +622,9 @@ TEST_F(QuelvarWindow, AStopNeverAnswersTheOpenQuestionOnAnyPage)
         // Within 2 s; a sanitizer build on a machine busy with other tests is
         // given more, the question left open would hold the run for ever.
         EXPECT_LT(stopped, SanitizedBuild ? 15000 : 2000) << "the question held the stop";
-        if (!SanitizedBuild)
+        if (!SanitizedBuild) {
             EXPECT_LT(took, 2000);
+        }
         std::cout << "[          ] " << c.name << ": stopped and logged " << stopped << " ms after SIGTERM, ended after "
                   << took << " ms\n";
     }

@@ -283,8 +283,9 @@ TEST_F(QuelvarSelectorWindow, AStopSignalAtTheSelectorEndsTheProgramAtOnce)
             // Within a second; a sanitizer build on a busy machine is given more,
             // the selector that did not listen held the program for ever.
             EXPECT_LT(stopped, SanitizedBuild ? 15000 : 1000);
-            if (!SanitizedBuild)
+            if (!SanitizedBuild) {
                 EXPECT_LT(took, 1000);
+            }
             std::cout << "[          ] stopped " << stopped << " ms after the signal, ended after " << took << " ms\n";
         }
     }

@@ -321,9 +321,10 @@ TEST(WrapLineAtBlanks, KeepsWordsWholeAndLosesNothing)
         const QStringList pieces = WrapLineAtBlanks(QLatin1String(c.line), c.width);
         EXPECT_EQ(pieces, c.pieces) << c.line;
         EXPECT_EQ(pieces.join(QString()), QLatin1String(c.line)) << c.line;
-        if (c.width > 0)
+        if (c.width > 0) {
             for (const QString &piece : pieces)
                 EXPECT_LE(piece.size(), c.width) << c.line << " " << piece.toStdString();
+        }
     }
 }
 

@@ -178,8 +178,9 @@ TEST(CLIParser, TheGivenNamesAreKeptAsTyped)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.args.join(' ').toStdString());
         const TCLIParser p(c.args);
-        if (p.Command() != cmdFile)
+        if (p.Command() != cmdFile) {
             EXPECT_EQ(p.GivenCommandWord(), QString::fromUtf8(c.commandWord));
+        }
         EXPECT_EQ(p.GivenOptionNames(), c.optionNames);
     }
 }

@@ -215,8 +215,9 @@ TEST(CanvasExport, GifKeepsTheExactColoursThatFitItsPalette)
                                   std::abs(qBlue(got) - qBlue(want))});
             }
         EXPECT_LE(worst, c.tolerance);
-        if (c.tolerance == 0)
+        if (c.tolerance == 0) {
             EXPECT_EQ(back.pixel(0, 0), qRgb(255, 255, 255));
+        }
     }
 }
 

@@ -329,9 +329,10 @@ TEST_F(ParamScreenTest, PromptsAreShownWholeBeforeTheirControls)
         for (QLabel *label : std::as_const(prompts))
             for (const QRect &control : std::as_const(controls))
                 if (control.top() <= label->mapTo(&form, QPoint(0, 0)).y() + label->height()
-                    && control.bottom() >= label->mapTo(&form, QPoint(0, 0)).y())
+                    && control.bottom() >= label->mapTo(&form, QPoint(0, 0)).y()) {
                     EXPECT_GE(control.left(), label->mapTo(&form, QPoint(0, 0)).x() + label->sizeHint().width())
                         << label->text().toStdString();
+                }
         form.BitBtn1->click();
     });
     ASSERT_TRUE(run(QStringLiteral("var s := TParamScreen.Create; var b := s.AddBoard('b', picNone);\r\n"

@@ -484,8 +484,9 @@ TEST_F(StartPagesTest, TheTextPagesWrapToANarrowTab)
         EXPECT_LE(shown.right(), page->rect().right());
         EXPECT_LE(panel->document()->size().width(), panel->viewport()->width() + 1);
         for (const QScrollBar *bar : page->findChildren<QScrollBar *>())
-            if (bar->orientation() == Qt::Horizontal)
+            if (bar->orientation() == Qt::Horizontal) {
                 EXPECT_FALSE(bar->isVisible());
+            }
     }
 }
 

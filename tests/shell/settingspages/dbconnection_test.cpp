@@ -126,8 +126,9 @@ TEST(DBConnection, ALayoutLeavesEachFieldRoomForItsCaption)
         EXPECT_TRUE(fits(frame->edPassword())) << optional << " " << frame->edPassword()->width();
         EXPECT_TRUE(fits(frame->cbAlias()->lineEdit())) << optional << " " << frame->cbAlias()->lineEdit()->width();
         // The note shows only where it fits beside the fields.
-        if (frame->lbOptional()->isVisibleTo(frame))
+        if (frame->lbOptional()->isVisibleTo(frame)) {
             EXPECT_GE(frame->width() - frame->lbOptional()->x(), frame->lbOptional()->sizeHint().width());
+        }
     }
 }
 

@@ -235,8 +235,9 @@ TEST_F(BatchParamPageTest, FirstBoxTakesTheKeysAndReturnStartsTheBatch)
         ASSERT_TRUE(page);
         auto *first = qobject_cast<QLineEdit *>(page->FirstFocusControl());
         ASSERT_TRUE(first);
-        if (mode == baCompile)
+        if (mode == baCompile) {
             EXPECT_EQ(first, static_cast<TFrameBatchAdminParamCompiler *>(page)->edTargetDir);
+        }
         EXPECT_EQ(QApplication::focusWidget(), first);
         first->clear();
         QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("typed"));
