@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <vector>
@@ -51,6 +52,60 @@ QFileInfoList entries(const QString &folder, QDir::Filters filters)
     return QDir(folder).entryInfoList(filters | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
 }
 
+// An entry of a folder as its listing tells it, without a stat where the
+// listing already says what the entry is.
+struct ListedEntry
+{
+    QString name;
+    QString sortKey;
+    bool folder = false;
+};
+
+// The entries of a folder for findFiles, ordered by name regardless of case:
+// files of every kind (pipes, sockets and devices too) and, where asked for,
+// folders; links are followed, links to folders are left out, and so are links
+// that lead nowhere.
+std::vector<ListedEntry> listedEntries(const QString &folder, bool withFolders)
+{
+    std::vector<ListedEntry> listed;
+    const QByteArray path = QFile::encodeName(folder);
+    DIR *dir = ::opendir(path.constData());
+    if (!dir)
+        return listed;
+    while (const dirent *entry = ::readdir(dir)) {
+        const char *name = entry->d_name;
+        if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
+            continue;
+        unsigned char type = entry->d_type;
+        if (type == DT_UNKNOWN || type == DT_LNK) {
+            struct stat st {};
+            const QByteArray full = path + name;
+            if (type == DT_UNKNOWN && ::lstat(full.constData(), &st) == 0 && !S_ISLNK(st.st_mode)) {
+                type = S_ISDIR(st.st_mode) ? DT_DIR : DT_REG;
+            } else {
+                // A link: where it leads decides, and one to a folder is not followed.
+                if (::stat(full.constData(), &st) != 0 || S_ISDIR(st.st_mode))
+                    continue;
+                type = DT_REG;
+            }
+        }
+        const bool isFolder = type == DT_DIR;
+        if (isFolder && !withFolders)
+            continue;
+        ListedEntry listedEntry;
+        listedEntry.name = QFile::decodeName(name);
+        listedEntry.sortKey = listedEntry.name.toLower();
+        listedEntry.folder = isFolder;
+        listed.push_back(std::move(listedEntry));
+    }
+    ::closedir(dir);
+    std::sort(listed.begin(), listed.end(), [](const ListedEntry &a, const ListedEntry &b) {
+        const int byKey = a.sortKey.compare(b.sortKey);
+        return byKey != 0 ? byKey < 0 : a.name < b.name;
+    });
+    return listed;
+}
+
 void findFiles(const QString &dir, const MaskList &masks, bool recursive, QStringList &list)
 {
     const QString folder = folderPrefix(dir);
@@ -60,18 +115,15 @@ void findFiles(const QString &dir, const MaskList &masks, bool recursive, QStrin
         list.append(folder);
         return;
     }
-    // System takes pipes, sockets and devices too: they are listed like files, so
-    // that whoever opens them reports them by name rather than passing over them.
-    QDir::Filters filters = QDir::Files | QDir::Hidden | QDir::System;
-    if (recursive)
-        filters |= QDir::Dirs;
-    for (const QFileInfo &entry : entries(folder, filters)) {
-        if (entry.isSymLink() && entry.isDir())
-            continue;
-        const QString path = folder + entry.fileName();
-        if (entry.isDir())
+    // Pipes, sockets and devices are listed like files, so that whoever opens
+    // them reports them by name rather than passing over them. The listing's
+    // own types spare a stat per entry, which a folder of thousands of modules
+    // would pay at every run.
+    for (const ListedEntry &entry : listedEntries(folder, recursive)) {
+        const QString path = folder + entry.name;
+        if (entry.folder)
             findFiles(path, masks, recursive, list);
-        else if (entry.exists() && matchesAny(masks, entry.fileName()))
+        else if (matchesAny(masks, entry.name))
             list.append(path);
     }
 }

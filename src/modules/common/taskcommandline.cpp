@@ -18,6 +18,7 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
+#include <QStringView>
 
 #include <sys/stat.h>
 
@@ -28,30 +29,72 @@ QString optionText(const QString &name, const QString &value)
     return QStringLiteral("<\"/%1=%2\">").arg(name, value);
 }
 
+// Whether an absolute path names its file without "." or ".." parts, doubled
+// slashes or a trailing slash, as QDir::cleanPath would leave it.
+bool isCleanAbsolute(QStringView path)
+{
+    if (!path.startsWith(QLatin1Char('/')))
+        return false;
+    if (path.size() == 1)
+        return true;
+    if (path.endsWith(QLatin1Char('/')))
+        return false;
+    qsizetype start = 1;
+    while (start <= path.size()) {
+        qsizetype end = path.indexOf(QLatin1Char('/'), start);
+        if (end < 0)
+            end = path.size();
+        const QStringView part = path.sliced(start, end - start);
+        if (part.isEmpty() || part == QLatin1String(".") || part == QLatin1String(".."))
+            return false;
+        start = end + 1;
+    }
+    return true;
+}
+
 // FileIdentity for many files: an existing file that is no link itself, named
 // without "." or ".." parts, is its folder's identity and its name, so each
-// folder is resolved once rather than each file part by part.
+// folder is resolved once rather than each file part by part. A folder listing
+// names thousands of files: each costs one lstat here.
 class FileIdentities
 {
 public:
     QString of(const QString &path)
     {
-        const QFileInfo info(path);
-        const QString absolute = info.absoluteFilePath();
-        if (absolute == QDir::cleanPath(absolute) && !info.isSymLink() && info.exists()) {
-            const QString folder = info.absolutePath();
+        const QString absolute = path.startsWith(QLatin1Char('/')) ? path : currentFolder() + path;
+        struct stat st {};
+        if (isCleanAbsolute(absolute) && ::lstat(QFile::encodeName(absolute).constData(), &st) == 0
+            && !S_ISLNK(st.st_mode)) {
+            const qsizetype slash = absolute.lastIndexOf(QLatin1Char('/'));
+            const QString folder = slash == 0 ? QStringLiteral("/") : absolute.left(slash);
             auto known = m_folders.constFind(folder);
             if (known == m_folders.constEnd())
                 known = m_folders.insert(folder, QFileInfo(folder).canonicalFilePath());
-            if (!known->isEmpty())
-                return known->endsWith(QLatin1Char('/')) ? *known + info.fileName()
-                                                         : *known + QLatin1Char('/') + info.fileName();
+            if (!known->isEmpty()) {
+                QString identity = *known;
+                if (!identity.endsWith(QLatin1Char('/')))
+                    identity += QLatin1Char('/');
+                identity += QStringView(absolute).sliced(slash + 1);
+                return identity;
+            }
         }
         return FileIdentity(path);
     }
 
 private:
+    // The working folder with a slash after it, for relative paths.
+    const QString &currentFolder()
+    {
+        if (m_currentFolder.isEmpty()) {
+            m_currentFolder = QDir::currentPath();
+            if (!m_currentFolder.endsWith(QLatin1Char('/')))
+                m_currentFolder += QLatin1Char('/');
+        }
+        return m_currentFolder;
+    }
+
     QHash<QString, QString> m_folders;
+    QString m_currentFolder;
 };
 
 void appendOnce(QStringList &files, QSet<QString> &seen, FileIdentities &identities, const QString &entry)

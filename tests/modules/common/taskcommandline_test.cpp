@@ -63,6 +63,18 @@ TEST_F(TaskCommandLineTest, FileListAndFilesSkipBlanksAndRepeats)
     EXPECT_TRUE(files({QStringLiteral("FILES=")}).isEmpty());
 }
 
+TEST_F(TaskCommandLineTest, ANameRelativeToTheWorkingFolderOrThroughALinkIsTheSameFile)
+{
+    const QString link = file(QStringLiteral("link.fmb"));
+    ASSERT_TRUE(QFile::link(file(QStringLiteral("a.fmb")), link));
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(m_dir.path() + QStringLiteral("/sub")));
+    const QStringList listed = files({QStringLiteral("FILES=../a.fmb,c.fmb,") + file(QStringLiteral("a.fmb")) + QLatin1Char(',')
+                                      + link + QStringLiteral(",./c.fmb,") + file(QStringLiteral("sub/c.fmb"))});
+    QDir::setCurrent(before);
+    EXPECT_EQ(listed, (QStringList{QStringLiteral("../a.fmb"), QStringLiteral("c.fmb")}));
+}
+
 TEST_F(TaskCommandLineTest, MissingOrUnreadableFileSourcesAreRefused)
 {
     expectRaises<InvalidParameterException>(
