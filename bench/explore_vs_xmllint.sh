@@ -4,7 +4,8 @@
 # and against "xmllint --format" reading and writing the module's XML form, in one
 # run, for generated forms of 1,000 and 10,000 objects.
 #
-# Every time is a wall-clock time, the best of three runs. The load alone is the
+# Every time is a wall-clock time, the best of five runs (a shared machine slows
+# single runs by a third and more). The load alone is the
 # module read into a fresh tree without process start (as bench/load_vs_xmllint.sh),
 # reading what the report's run reads: every property's value (a load leaves the
 # default values in the module until they are asked for; a report of every property
@@ -12,7 +13,7 @@
 # reports, and for the JSON report also the canvases, whose pictures it writes.
 # A whole run loads once, in a process that has loaded nothing before, so the
 # load it is compared with is the first load of a process of its own (the best
-# of three such processes): later loads in one process find the metadata, the
+# of five such processes): later loads in one process find the metadata, the
 # canvas fonts and their memory ready and take a fraction of the first one's
 # time. The plain load (neither) is the best of three loads in one process, for
 # comparison with bench/load_vs_xmllint.sh.
@@ -63,34 +64,45 @@ unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM
 
 now_ns() { date +%s%N; }
 
-# The best wall-clock time in milliseconds of three runs of a command.
+# The wall-clock time in milliseconds of one run of a command. With "--fresh
+# FILE" first, FILE is deleted (untimed) before the run, so that every run
+# writes its output anew as the first one does: a run that replaces the last
+# run's output also waits for the file system to free that file (some
+# milliseconds for a report of 15 MB), which is no work of the run itself.
+once_ms() {
+  local start end
+  if [ "$1" = --fresh ]; then
+    rm -f "$2"
+    shift 2
+  fi
+  start=$(now_ns)
+  "$@" >/dev/null 2>&1
+  end=$(now_ns)
+  awk -v ns=$((end - start)) 'BEGIN { printf "%.3f", ns / 1e6 }'
+}
+
+# The best of five runs of a command, as once_ms times them.
 best_ms() {
-  local best="" start end ms
-  for _ in 1 2 3; do
-    start=$(now_ns)
-    "$@" >/dev/null 2>&1
-    end=$(now_ns)
-    ms=$(awk -v ns=$((end - start)) 'BEGIN { printf "%.3f", ns / 1e6 }')
-    best=$(awk -v x="$best" -v y="$ms" 'BEGIN { print (x == "" || y < x ? y : x) }')
-  done
-  echo "$best"
-}
-
-# The best in-process time of the first load of a process, of three processes.
-first_load_ms() {
   local best="" ms
-  for _ in 1 2 3; do
-    read -r _ _ ms < <("$bench" --home "$home" "$@" 1 2>/dev/null)
-    best=$(awk -v x="$best" -v y="$ms" 'BEGIN { print (x == "" || y < x ? y : x) }')
+  for _ in 1 2 3 4 5; do
+    ms=$(once_ms "$@")
+    best=$(lower "$best" "$ms")
   done
   echo "$best"
 }
 
+# The in-process time of the first load of a process of its own.
+first_load_ms() {
+  local ms
+  read -r _ _ ms < <("$bench" --home "$home" "$@" 1 2>/dev/null)
+  echo "$ms"
+}
+
+lower() { awk -v x="$1" -v y="$2" 'BEGIN { print (x == "" || y < x ? y : x) }'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", (b > 0 ? a / b : 0) }'; }
 
 # The program start alone: EXPLORE without parameters ends with exit code 2.
 start_only() { "$quelvar" EXPLORE || [ $? -eq 2 ]; }
-start_ms=$(best_ms start_only)
 printf '%-8s %9s %10s %10s %9s %9s %11s %10s %10s %12s %12s %9s %17s %16s\n' \
   objects plain_ms jsonload_ms htmload_ms json_ms htm_ms xmllint_ms json/load htm/load json/xmllint htm/xmllint \
   start_ms json-start/load htm-start/load
@@ -104,13 +116,20 @@ for size in 1000 10000; do
   "$to_xml" "$module" >/dev/null
   xml="$dir/synth_0001_fmb.xml"
   read -r _ _ plain_ms < <("$bench" --home "$home" --load "$module" 3 2>/dev/null)
-  json_load_ms=$(first_load_ms --values --lines --canvases --load "$module")
-  htm_load_ms=$(first_load_ms --values --lines --load "$module")
   "$quelvar" EXPLORE "MODULE=$module" "OUT=$dir/r.json" >"$dir/first.log" 2>&1 ||
     { cat "$dir/first.log" >&2; echo "EXPLORE failed" >&2; exit 1; }
-  json_ms=$(best_ms "$quelvar" EXPLORE "MODULE=$module" "OUT=$dir/r.json")
-  htm_ms=$(best_ms "$quelvar" EXPLORE "MODULE=$module" "OUT=$dir/r.htm")
-  lint_ms=$(best_ms xmllint --format --output "$dir/formatted.xml" "$xml")
+  # The times a ratio sets against each other are taken in turn, round after
+  # round, so that a slow spell of a shared machine falls on all of them alike;
+  # each is the best of its five.
+  json_load_ms="" htm_load_ms="" start_ms="" json_ms="" htm_ms=""
+  for _ in 1 2 3 4 5; do
+    json_load_ms=$(lower "$json_load_ms" "$(first_load_ms --values --lines --canvases --load "$module")")
+    htm_load_ms=$(lower "$htm_load_ms" "$(first_load_ms --values --lines --load "$module")")
+    start_ms=$(lower "$start_ms" "$(once_ms start_only)")
+    json_ms=$(lower "$json_ms" "$(once_ms --fresh "$dir/r.json" "$quelvar" EXPLORE "MODULE=$module" "OUT=$dir/r.json")")
+    htm_ms=$(lower "$htm_ms" "$(once_ms --fresh "$dir/r.htm" "$quelvar" EXPLORE "MODULE=$module" "OUT=$dir/r.htm")")
+  done
+  lint_ms=$(best_ms --fresh "$dir/formatted.xml" xmllint --format --output "$dir/formatted.xml" "$xml")
   json_net=$(awk -v a="$json_ms" -v s="$start_ms" 'BEGIN { print a - s }')
   htm_net=$(awk -v a="$htm_ms" -v s="$start_ms" 'BEGIN { print a - s }')
   printf '%-8s %9.1f %10.1f %10.1f %9.1f %9.1f %11.1f %10s %10s %12s %12s %9.1f %17s %16s\n' "$size" "$plain_ms" \
