@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QThread>
+
 #include <algorithm>
 #include <condition_variable>
 #include <functional>
@@ -16,11 +18,13 @@
 // results ahead of the last one taken, so what a result holds (a file's bytes) stays
 // bounded; the taking thread runs an item no worker has begun itself. The job runs on
 // any of these threads: it must only read what no one changes meanwhile.
-// The workers a run asks for: requested as given, or for -1 one less than the cores, at
-// most seven (the taking thread keeps one).
+// The workers a run asks for: requested as given, or for -1 one less than the cores the
+// process may run on, at most seven (the taking thread keeps one). A process held to two
+// cores of eight (taskset, a container's CPU set) gets one worker: seven would only take
+// turns on the two cores with the thread that waits for them.
 inline int workAheadThreads(int requested)
 {
-    return requested >= 0 ? requested : std::clamp(int(std::thread::hardware_concurrency()) - 1, 0, 7);
+    return requested >= 0 ? requested : std::clamp(QThread::idealThreadCount() - 1, 0, 7);
 }
 
 template <typename Result>

@@ -9,6 +9,9 @@
 #include <atomic>
 #include <stdexcept>
 #include <string>
+#include <vector>
+
+#include <sched.h>
 
 TEST(WorkAhead, EveryItemGetsItsOwnResultInOrder)
 {
@@ -51,4 +54,28 @@ TEST(WorkAhead, WithoutWorkersTheTakingThreadRunsTheJob)
     }, -1);
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(ahead.take(i), i == 3 ? -1 : i + 10) << i;
+}
+
+TEST(WorkAhead, TheDefaultNumberOfWorkersFollowsTheCoresTheProcessMayUse)
+{
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    ASSERT_EQ(sched_getaffinity(0, sizeof allowed, &allowed), 0);
+    std::vector<int> cores;
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+        if (CPU_ISSET(cpu, &allowed))
+            cores.push_back(cpu);
+    // Held to one core, then to two: no worker, then one, however many the machine has.
+    for (const size_t held : {size_t(1), size_t(2)}) {
+        if (cores.size() < held)
+            continue;
+        cpu_set_t some;
+        CPU_ZERO(&some);
+        for (size_t i = 0; i < held; ++i)
+            CPU_SET(cores[i], &some);
+        ASSERT_EQ(sched_setaffinity(0, sizeof some, &some), 0);
+        EXPECT_EQ(workAheadThreads(-1), int(held) - 1) << held;
+    }
+    ASSERT_EQ(sched_setaffinity(0, sizeof allowed, &allowed), 0);
+    EXPECT_EQ(workAheadThreads(3), 3);
 }
