@@ -11,8 +11,9 @@
 //                                         (3 by default), MODE "literal", "multi" (the word and
 //                                         a word found nowhere, as two terms) or "regex", with
 //                                         THREADS workers running the byte scan ahead (0 by
-//                                         default: one thread does everything), and prints the
-//                                         hit count and the best time in ms
+//                                         default: one thread does everything; "default" for the
+//                                         engine's own choice, as the program runs it), and
+//                                         prints the hit count and the best time in ms
 //   bench_search --home HOME --plant DIR NTH TEXTDIR
 //                                         plants the word twice into every NTH module (*.fmb,
 //                                         by name, starting with the first) of DIR and writes
@@ -247,7 +248,9 @@ int main(int argc, char **argv)
                           : std::strcmp(argv[3], "multi") == 0 ? Mode::Multi
                                                                : Mode::Literal;
         const int runs = argc >= 5 ? std::atoi(argv[4]) : 3;
-        const int threads = argc >= 6 ? std::max(0, std::atoi(argv[5])) : 0;
+        const int threads = argc < 6                              ? 0
+                            : std::strcmp(argv[5], "default") == 0 ? -1
+                                                                   : std::max(0, std::atoi(argv[5]));
         int hits = 0;
         qint64 best = -1;
         for (int r = 0; r < runs; ++r) {

@@ -4,8 +4,9 @@
 # - ours: "quelvar SEARCH ... OUT=r.json" (start-up, choice of the installation, the search
 #   and the JSON report), wall-clock time of the process, with the switches that give the
 #   engine's own defaults (inherited properties skipped, wildcards stop at separators);
-# - engine: the power search alone over the same modules (bench_search --count), the
-#   first search of a process of its own, timed within it: a whole run searches once, in
+# - engine: the power search alone over the same modules (bench_search --count), with the
+#   readers ahead of it that the program gives it (one less than the cores the process may
+#   use), the first search of a process of its own, timed within it: a whole run searches once, in
 #   a process that has searched nothing before, and later searches in one process find
 #   the metadata and their memory ready (engine_warm_ms, the best of RUNS searches in one
 #   process, is printed beside it for comparison);
@@ -88,10 +89,10 @@ for spec in word-10pct:10 word-100pct:1; do
   mkdir -p "$dir"
   cp "$work/base"/*.fmb "$dir/"
   "$bench" --home "$home" --plant "$dir" "${spec##*:}" "$work/text/$set"
-  read -r engine_hits engine_warm_ms < <("$bench" --home "$home" --count "$dir" literal "$runs")
+  read -r engine_hits engine_warm_ms < <("$bench" --home "$home" --count "$dir" literal "$runs" default)
   engine_ms="" whole_ms=""
   for _ in $(seq "$runs"); do
-    read -r _ ms < <("$bench" --home "$home" --count "$dir" literal 1)
+    read -r _ ms < <("$bench" --home "$home" --count "$dir" literal 1 default)
     engine_ms=$(best_of "$engine_ms" "$ms")
     whole_ms=$(best_of "$whole_ms" "$(quelvar_once "$dir")")
   done
