@@ -29,6 +29,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace benchload {
@@ -61,14 +62,18 @@ void loadOnce(TFormsAPI &api, const QString &file, int *objects = nullptr, int *
 
 int timedLoads(const QString &file, int runs)
 {
-    TFormsAPI api;
+    // Made within the first load's time: the first load of a process loads the
+    // installation's library with it, as a whole run does; later loads share it.
+    std::optional<TFormsAPI> api;
     int objects = 0;
     int properties = 0;
     double best = -1;
     for (int i = 0; i < runs; ++i) {
         QElapsedTimer timer;
         timer.start();
-        loadOnce(api, file, &objects, &properties);
+        if (!api)
+            api.emplace();
+        loadOnce(*api, file, &objects, &properties);
         const double ms = double(timer.nsecsElapsed()) / 1e6;
         if (best < 0 || ms < best)
             best = ms;

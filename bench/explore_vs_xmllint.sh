@@ -13,7 +13,9 @@
 # reports, and for the JSON report also the canvases, whose pictures it writes.
 # A whole run loads once, in a process that has loaded nothing before, so the
 # load it is compared with is the first load of a process of its own (the best
-# of five such processes): later loads in one process find the metadata, the
+# of five such processes), which also loads the installation's library, as the
+# whole run's load does (~3.7 ms here; the start alone does not load it, and it
+# was charged to the report before): later loads in one process find the metadata, the
 # canvas fonts and their memory ready and take a fraction of the first one's
 # time. The plain load (neither) is the best of three loads in one process, for
 # comparison with bench/load_vs_xmllint.sh.
