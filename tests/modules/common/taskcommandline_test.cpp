@@ -67,12 +67,16 @@ TEST_F(TaskCommandLineTest, ANameRelativeToTheWorkingFolderOrThroughALinkIsTheSa
 {
     const QString link = file(QStringLiteral("link.fmb"));
     ASSERT_TRUE(QFile::link(file(QStringLiteral("a.fmb")), link));
-    const QString before = QDir::currentPath();
+    // The working folder is the test's "sub" until the end of the test, whatever fails.
+    struct WorkingFolderBack
+    {
+        const QString before = QDir::currentPath();
+        ~WorkingFolderBack() { QDir::setCurrent(before); }
+    } const workingFolderBack;
     ASSERT_TRUE(QDir::setCurrent(m_dir.path() + QStringLiteral("/sub")));
-    const QStringList listed = files({QStringLiteral("FILES=../a.fmb,c.fmb,") + file(QStringLiteral("a.fmb")) + QLatin1Char(',')
-                                      + link + QStringLiteral(",./c.fmb,") + file(QStringLiteral("sub/c.fmb"))});
-    QDir::setCurrent(before);
-    EXPECT_EQ(listed, (QStringList{QStringLiteral("../a.fmb"), QStringLiteral("c.fmb")}));
+    EXPECT_EQ(files({QStringLiteral("FILES=../a.fmb,c.fmb,") + file(QStringLiteral("a.fmb")) + QLatin1Char(',') + link
+                     + QStringLiteral(",./c.fmb,") + file(QStringLiteral("sub/c.fmb"))}),
+              (QStringList{QStringLiteral("../a.fmb"), QStringLiteral("c.fmb")}));
 }
 
 TEST_F(TaskCommandLineTest, MissingOrUnreadableFileSourcesAreRefused)
