@@ -94,7 +94,9 @@ for spec in word-10pct:10 word-100pct:1; do
   for _ in $(seq "$runs"); do
     read -r _ ms < <("$bench" --home "$home" --count "$dir" literal 1 default)
     engine_ms=$(best_of "$engine_ms" "$ms")
-    whole_ms=$(best_of "$whole_ms" "$(quelvar_once "$dir")")
+    # On a line of its own, so that a failed run ends the script.
+    ms=$(quelvar_once "$dir")
+    whole_ms=$(best_of "$whole_ms" "$ms")
   done
   report_hits=$(python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))["SearchTotalHits"])' "$work/r.json")
   rg_ms=$(time_rg "$work/text/$set")

@@ -29,29 +29,6 @@ QString optionText(const QString &name, const QString &value)
     return QStringLiteral("<\"/%1=%2\">").arg(name, value);
 }
 
-// Whether an absolute path names its file without "." or ".." parts, doubled
-// slashes or a trailing slash, as QDir::cleanPath would leave it.
-bool isCleanAbsolute(QStringView path)
-{
-    if (!path.startsWith(QLatin1Char('/')))
-        return false;
-    if (path.size() == 1)
-        return true;
-    if (path.endsWith(QLatin1Char('/')))
-        return false;
-    qsizetype start = 1;
-    while (start <= path.size()) {
-        qsizetype end = path.indexOf(QLatin1Char('/'), start);
-        if (end < 0)
-            end = path.size();
-        const QStringView part = path.sliced(start, end - start);
-        if (part.isEmpty() || part == QLatin1String(".") || part == QLatin1String(".."))
-            return false;
-        start = end + 1;
-    }
-    return true;
-}
-
 // FileIdentity for many files: an existing file that is no link itself, named
 // without "." or ".." parts, is its folder's identity and its name, so each
 // folder is resolved once rather than each file part by part. A folder listing
@@ -63,7 +40,7 @@ public:
     {
         const QString absolute = path.startsWith(QLatin1Char('/')) ? path : currentFolder() + path;
         struct stat st {};
-        if (isCleanAbsolute(absolute) && ::lstat(QFile::encodeName(absolute).constData(), &st) == 0
+        if (absolute == QDir::cleanPath(absolute) && ::lstat(QFile::encodeName(absolute).constData(), &st) == 0
             && !S_ISLNK(st.st_mode)) {
             const qsizetype slash = absolute.lastIndexOf(QLatin1Char('/'));
             const QString folder = slash == 0 ? QStringLiteral("/") : absolute.left(slash);

@@ -58,13 +58,22 @@ TEST(WorkAhead, WithoutWorkersTheTakingThreadRunsTheJob)
 
 TEST(WorkAhead, TheDefaultNumberOfWorkersFollowsTheCoresTheProcessMayUse)
 {
-    cpu_set_t allowed;
-    CPU_ZERO(&allowed);
-    ASSERT_EQ(sched_getaffinity(0, sizeof allowed, &allowed), 0);
+    // The cores this thread may use, given back however the test ends.
+    struct AllowedCores
+    {
+        cpu_set_t set;
+        AllowedCores()
+        {
+            CPU_ZERO(&set);
+            sched_getaffinity(0, sizeof set, &set);
+        }
+        ~AllowedCores() { sched_setaffinity(0, sizeof set, &set); }
+    } const allowed;
     std::vector<int> cores;
     for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
-        if (CPU_ISSET(cpu, &allowed))
+        if (CPU_ISSET(cpu, &allowed.set))
             cores.push_back(cpu);
+    ASSERT_FALSE(cores.empty());
     // Held to one core, then to two: no worker, then one, however many the machine has.
     for (const size_t held : {size_t(1), size_t(2)}) {
         if (cores.size() < held)
@@ -76,6 +85,5 @@ TEST(WorkAhead, TheDefaultNumberOfWorkersFollowsTheCoresTheProcessMayUse)
         ASSERT_EQ(sched_setaffinity(0, sizeof some, &some), 0);
         EXPECT_EQ(workAheadThreads(-1), int(held) - 1) << held;
     }
-    ASSERT_EQ(sched_setaffinity(0, sizeof allowed, &allowed), 0);
     EXPECT_EQ(workAheadThreads(3), 3);
 }
