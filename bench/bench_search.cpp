@@ -163,8 +163,10 @@ int search(const QString &files, Mode mode, int scanThreads)
 {
     TOraclePowerSearch engine;
     engine.setScanThreads(scanThreads);
-    // As the command line's run: the result is reported, not shown.
+    // As the command line's run: the result is reported, not shown, with the files'
+    // digests taken by the readers ahead.
     engine.setKeepFileTexts(false);
+    engine.setMD5sAhead(true);
     switch (mode) {
     case Mode::Literal:
         engine.SearchMode = psSimpleSearch;

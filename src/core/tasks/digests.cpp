@@ -103,6 +103,24 @@ quint32 FileCRC32(const QString &file)
     return quint32(crc);
 }
 
+TFileDigests FileDigests(const QString &file, bool withMD5)
+{
+    uLong crc = crc32(0L, Z_NULL, 0);
+    TMD5Context ctx;
+    TMD5::Init(ctx);
+    digests_detail::readChunks(file, [&](const char *data, qint64 size) {
+        crc = crc32(crc, reinterpret_cast<const Bytef *>(data), uInt(size));
+        if (withMD5)
+            TMD5::Update(ctx, data, size);
+        return true;
+    });
+    TFileDigests digests;
+    digests.crc32 = quint32(crc);
+    if (withMD5)
+        digests.md5 = digests_detail::finishWithExtra(ctx, QString());
+    return digests;
+}
+
 quint32 StringCRC32(const QString &s)
 {
     if (s.isEmpty())

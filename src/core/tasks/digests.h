@@ -12,6 +12,14 @@ QString TextMD5(const QString &text, const QString &extra = QString());
 
 // CRC-32 (IEEE 802.3, reflected, initial all ones, final complement).
 quint32 FileCRC32(const QString &file);
+
+// A file's CRC-32 and, when asked, its MD5 digest text, from one read of the file.
+struct TFileDigests
+{
+    quint32 crc32 = 0;
+    QString md5; // empty when not asked for
+};
+TFileDigests FileDigests(const QString &file, bool withMD5);
 // Over the text's UTF-16 little-endian bytes; the empty text gives 0.
 quint32 StringCRC32(const QString &s);
 

@@ -22,6 +22,8 @@
 
 #include <QFileInfo>
 
+#include <optional>
+#include <utility>
 #include <vector>
 
 namespace moduleloader {
@@ -213,6 +215,8 @@ void TOracleModuleLoader::prepareLoad(const QString &filenm)
     forgetCanvases();
     SetFilename(filenm);
     m_taskTag = 0;
+    // Digests given for the next load are this load's alone, whether it gets to them or not.
+    m_loadDigests = std::exchange(m_nextLoadDigests, std::nullopt);
     const bool apiModule = isApiModule(m_moduleType);
     if (!m_api && apiModule)
         m_taskList->AddTask([this](TTaskItem *, const std::any &) { createApiStep(); },
@@ -371,8 +375,14 @@ void TOracleModuleLoader::loadStep()
     if (m_taskTag == 0)
         m_diskStamp = FileStamp::ofFile(m_filename);
     GetFileSizeAndDate(m_filename, m_fileSize, m_fileDate);
-    m_fileCRC32 = ::FileCRC32(m_filename);
-    m_fileMD5.clear();
+    if (m_taskTag == 0 && m_loadDigests) {
+        m_fileCRC32 = m_loadDigests->crc32;
+        m_fileMD5 = m_loadDigests->md5;
+        m_loadDigests.reset();
+    } else {
+        m_fileCRC32 = ::FileCRC32(m_filename);
+        m_fileMD5.clear();
+    }
     try {
         switch (m_moduleType) {
         case mtOracleForms:

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/system/filestamp.h"
+#include "core/tasks/digests.h"
 #include "model/canvas/canvassource.h"
 #include "model/tree/modulehost.h"
 #include "model/tree/modulelinkproperty.h"
@@ -221,6 +222,9 @@ public:
     QString FileVersion() const { return m_fileVersion; }
     quint32 FileCRC32();
     QString FileMD5();
+    // Digests of the file that the caller took as it read the file (a search's readers
+    // ahead): the next load keeps them instead of reading the file once more for them.
+    void SetDigestsOfNextLoad(const TFileDigests &digests) { m_nextLoadDigests = digests; }
     QString FileMajorFormsVersion() const { return MajorFormsVersionText(m_moduleType, m_fileVersion); }
     // "Forms" or "Reports" and the release a module version text names ("11.1.2.0.0"
     // gives "Forms11gR2"); "???" for other module kinds.
@@ -344,6 +348,8 @@ private:
     qint64 m_fileSize = 0;
     QString m_fileVersion;
     QString m_fileMD5;
+    std::optional<TFileDigests> m_nextLoadDigests;
+    std::optional<TFileDigests> m_loadDigests; // the running load's, taken from m_nextLoadDigests
     quint32 m_fileCRC32 = 0;
     FileStamp m_diskStamp;
     bool m_readOnly = false;

@@ -2,6 +2,8 @@
 
 #include "core/plsql/plsqlparser.h"
 #include "core/system/mainthread.h"
+#include "core/system/quelvarexception.h"
+#include "core/tasks/digests.h"
 #include "core/tasks/tasklist.h"
 #include "core/tasks/workahead.h"
 #include "core/text/stringcollection.h"
@@ -702,9 +704,18 @@ std::optional<TPowerSearchScanResult> TOraclePowerSearch::prefetched(int index)
     if (!m_prefetch) {
         auto scan = std::make_shared<const TPowerSearchByteScan>(m_quickSearchWords, byteScanReadsModules());
         m_prefetch = std::make_unique<WorkAhead<TPowerSearchScanResult>>(
-            int(m_pendingFiles.size()), threads, [scan, files = m_pendingFiles](int at) {
+            int(m_pendingFiles.size()), threads, [scan, files = m_pendingFiles, md5s = m_md5sAhead](int at) {
                 TPowerSearchScanResult result;
                 result.mayHold = scan->mayHold(files[at], &result.bytes);
+                // The load of a module keeps the file's digests: they are taken here,
+                // off the run's thread, from the file the scan just read.
+                if (result.mayHold && isModuleFile(files[at])) {
+                    try {
+                        result.digests = FileDigests(files[at], md5s);
+                    } catch (const QuelvarException &) {
+                        // The load meets what is wrong with the file and reports it.
+                    }
+                }
                 return result;
             });
     }

@@ -125,6 +125,10 @@ public:
     // a page finds in it). A run whose result is only reported keeps the hit lines alone.
     bool keepsFileTexts() const { return m_keepFileTexts; }
     void setKeepFileTexts(bool keep) { m_keepFileTexts = keep; }
+    // Whether the readers ahead also take the MD5 digest of each module file they pass
+    // on to be loaded (its CRC-32, which every load keeps, they always take): a run
+    // whose report tells the digests then reads no file again for them.
+    void setMD5sAhead(bool ahead) { m_md5sAhead = ahead; }
     // Called on the run's thread as soon as each file of a run is searched, in
     // the order of the list: a run that only writes a report writes the file's
     // part of it here and may then let go of the file's result (ReleaseResult).
@@ -179,6 +183,7 @@ private:
     QRegularExpression m_expression;
     int m_scanThreads = -1;
     bool m_keepFileTexts = true;
+    bool m_md5sAhead = false;
     FileSearched m_onFileSearched;
     QStringList m_pendingFiles;
     std::unique_ptr<WorkAhead<TPowerSearchScanResult>> m_prefetch;

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "core/tasks/digests.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 
+#include <optional>
 #include <vector>
 
 // What the byte scan found of one file.
@@ -12,6 +15,7 @@ struct TPowerSearchScanResult
 {
     bool mayHold = true;
     QByteArray bytes; // a text file's content, when the scan read it whole
+    std::optional<TFileDigests> digests; // a module file's that may hold a word
 };
 
 // The byte scan that spares a search the load of a file that cannot hit: whether the

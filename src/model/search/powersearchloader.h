@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/tasks/digests.h"
 #include "model/tree/modulebase.h"
 
 #include <QByteArray>
@@ -42,6 +43,9 @@ public:
         Q_UNUSED(bytes);
         Load(filename);
     }
+    // Digests of the file that the readers ahead took as they scanned it: a loader that
+    // takes the file's digests at its load keeps these instead (before Load).
+    virtual void ExpectDigests(const TFileDigests &digests) { Q_UNUSED(digests); }
     // The root of the tree; nullptr before a load or after a failed one.
     virtual TOracleModuleFile *ModuleObject() const = 0;
     virtual powersearch::LoadStatus GetLoadStatus() const = 0;

@@ -5,6 +5,7 @@
 #include "core/system/filewriting.h"
 #include "core/system/regularfile.h"
 #include "core/system/runinterruption.h"
+#include "core/tasks/digests.h"
 #include "core/tasks/tasklist.h"
 #include "core/text/stringcollection.h"
 #include "core/text/unitscan.h"
@@ -25,6 +26,7 @@
 #include <algorithm>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <set>
 #include <utility>
 #include <vector>
@@ -504,10 +506,12 @@ void TOraclePowerSearchModule::processSteps()
         return;
     }
     QByteArray scanned;
+    std::optional<TFileDigests> digests;
     bool mayHold = true;
     if (m_prefetched) {
         mayHold = m_prefetched->mayHold;
         scanned = std::move(m_prefetched->bytes);
+        digests = std::move(m_prefetched->digests);
         m_prefetched.reset();
     } else if (!m_owner->QuickSearchWords().isEmpty() && m_owner->BinaryScanEnabled) {
         mayHold = BinarySearch(&scanned);
@@ -526,6 +530,8 @@ void TOraclePowerSearchModule::processSteps()
         // What the file was when read: a save or a refresh of the result asks
         // before it replaces a file changed since.
         m_stamp = scanned.isNull() ? FileStamp::of(m_filename) : FileStamp::of(m_filename, scanned);
+        if (digests)
+            m_loader->ExpectDigests(*digests);
         if (scanned.isNull())
             m_loader->Load(m_filename);
         else

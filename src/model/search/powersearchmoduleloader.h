@@ -21,6 +21,7 @@ public:
     ~TPowerSearchModuleLoader() override;
 
     void Load(const QString &filename) override;
+    void ExpectDigests(const TFileDigests &digests) override { m_loader->SetDigestsOfNextLoad(digests); }
     TOracleModuleFile *ModuleObject() const override { return m_loader->ModuleObject(); }
     powersearch::LoadStatus GetLoadStatus() const override;
     powersearch::VersionCompatibility GetVersionCompatibility() const override;

@@ -386,6 +386,8 @@ void TPowerSearchApplicationModule::runWithReport(const QString &out, TOutputFor
     m_search->SearchProperties().Assign(*m_searchProperties);
     // The report writes the hit lines: the whole texts of the files need not stay.
     m_search->setKeepFileTexts(false);
+    // The report tells each file's MD5: the readers ahead take it as they read the file.
+    m_search->setMD5sAhead(true);
     // Reports but the workbook are written as the files are searched, each
     // file's result let go of once its part is written.
     std::unique_ptr<TPowerSearchReportStream> stream;

@@ -138,7 +138,13 @@ TEST(Crc32, FilesAndUtf16Texts)
     EXPECT_EQ(FileCRC32(dir.write("check.txt", "123456789")), 0xCBF43926u);
     EXPECT_EQ(FileCRC32(dir.write("empty.txt", "")), 0u);
     // A file larger than one read chunk.
-    EXPECT_EQ(FileCRC32(dir.write("big.bin", QByteArray(200000, 'q'))), 0xC6284F3Eu);
+    const QString big = dir.write("big.bin", QByteArray(200000, 'q'));
+    EXPECT_EQ(FileCRC32(big), 0xC6284F3Eu);
+    // Both digests from one read; the MD5 only when asked for.
+    EXPECT_EQ(FileDigests(big, true).crc32, 0xC6284F3Eu);
+    EXPECT_EQ(FileDigests(big, true).md5, FileMD5(big));
+    EXPECT_EQ(FileDigests(big, false).crc32, 0xC6284F3Eu);
+    EXPECT_TRUE(FileDigests(big, false).md5.isEmpty());
 
     EXPECT_EQ(StringCRC32(QString()), 0u);
     EXPECT_EQ(StringCRC32(QStringLiteral("A")), 0xA8BB6CBBu); // bytes 41 00
@@ -184,6 +190,7 @@ TEST(Digests, UnreadableFilesRaiseTheFileError)
         SCOPED_TRACE(path.toStdString());
         EXPECT_THROW(FileMD5(path), TextFileError);
         EXPECT_THROW(FileCRC32(path), TextFileError);
+        EXPECT_THROW(FileDigests(path, true), TextFileError);
         EXPECT_THROW(FileContainsAnsiText(path, "x"), TextFileError);
         EXPECT_THROW(FileContainsAnsiText(path, ""), TextFileError);
     }

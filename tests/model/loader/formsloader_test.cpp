@@ -204,6 +204,17 @@ TEST_F(LoaderTest, FileFactsOfAForm)
                                   "FileModuleMajorFormsVersion"}));
     EXPECT_EQ(info->property("FileSize").toLongLong(), QFileInfo(file).size());
     EXPECT_EQ(info->property("FilenameShort").toString(), QStringLiteral("customers.fmb"));
+
+    // Digests the caller took as it read the file are kept by the next load alone.
+    const TFileDigests given{0x1234u, QStringLiteral("00112233445566778899AABBCCDDEEFF")};
+    TOracleModuleLoader told;
+    told.SetDigestsOfNextLoad(given);
+    told.Load(file);
+    EXPECT_EQ(told.FileCRC32(), given.crc32);
+    EXPECT_EQ(told.FileMD5(), given.md5);
+    told.Load(file);
+    EXPECT_EQ(told.FileCRC32(), loader.FileCRC32());
+    EXPECT_EQ(told.FileMD5(), md5Of(file));
 }
 
 TEST_F(LoaderTest, AnEditOfAFreedModuleReloadsAndChangesOnlyThatObject)

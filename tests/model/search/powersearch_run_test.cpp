@@ -7,6 +7,7 @@
 #include "powersearch_test_support.h"
 #include "core/plsql/highlightmarkers.h"
 #include "core/system/filelists.h"
+#include "core/tasks/digests.h"
 #include "core/tasks/tasklist.h"
 #include "model/search/powersearch.h"
 #include "model/search/powersearchmodule.h"
@@ -1099,6 +1100,46 @@ TEST_F(TextSearch, AsynchronousRunReportsOnTheMainThread)
     EXPECT_EQ(completed, 2);
     EXPECT_FALSE(offMainThread);
     EXPECT_EQ(engine.GetFindHits(), 3);
+}
+
+TEST(ModuleSearch, TheReadersAheadTakeTheDigestsOfTheModulesToLoad)
+{
+    testsupport::TempDir dir;
+    const QString module = dir.write(QStringLiteral("m.fmb"), QByteArray("\x01\x02 BLOCK1 item\x00", 15));
+    const QString other = dir.write(QStringLiteral("n.fmb"), QByteArray("\x01\x02 BLOCK2 item\x00", 15));
+    struct Case
+    {
+        int readers;
+        bool md5s;
+        bool digested;
+    };
+    // Without readers the load reads the digests itself.
+    const Case cases[] = {{1, true, true}, {1, false, true}, {0, true, false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.readers * 10 + int(c.md5s));
+        TOraclePowerSearch engine;
+        int placeholder = 0;
+        engine.SetAPI(reinterpret_cast<TFormsAPI *>(&placeholder));
+        engine.SearchText = QStringLiteral("block1");
+        engine.setScanThreads(c.readers);
+        engine.setMD5sAhead(c.md5s);
+        engine.SetLoaderFactory([](const QString &, TFormsAPI *) {
+            return std::make_unique<TreeLoader>(nullptr, LoadStatus::Success, VersionCompatibility::Same);
+        });
+        engine.SetFilesToProcess(module + QLatin1Char('\n') + other);
+        engine.Run();
+        ASSERT_EQ(engine.Modules().size(), 2);
+        const auto *loaded = dynamic_cast<const TreeLoader *>(engine.Modules().front()->ModuleLoader());
+        ASSERT_NE(loaded, nullptr);
+        ASSERT_EQ(loaded->digests.has_value(), c.digested);
+        if (c.digested) {
+            EXPECT_EQ(loaded->digests->crc32, FileCRC32(module));
+            EXPECT_EQ(loaded->digests->md5, c.md5s ? FileMD5(module) : QString());
+        }
+        // A file the scan passes over is neither loaded nor digested.
+        EXPECT_EQ(engine.Modules().back()->ModuleLoader(), nullptr);
+        engine.SetAPI(nullptr);
+    }
 }
 
 } // namespace searchtest

@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace searchtest {
 
@@ -48,10 +49,12 @@ public:
     void FileMoved(const QString &) override {}
     void SetOnModuleChanged(TOnOracleModuleChanged) override {}
     void ForgetAPI(const TFormsAPI *) override {}
+    void ExpectDigests(const TFileDigests &given) override { digests = given; }
 
     FakeModuleHost host;
     std::unique_ptr<TOracleModuleFile> root;
     bool freed = false;
+    std::optional<TFileDigests> digests;
 
 private:
     Builder m_build;
