@@ -8,8 +8,11 @@
 #  - suggest-compile: the engine's suggestions at line 9,000 of a 10,000-line
 #    script against luac5.4 -p on the same program written in Lua (at most 3x).
 # Our times are those of the operation itself in one process (the editor has
-# its text and engine already); the peers' are whole process runs. Times are
-# best of RUNS (3 by default).
+# its text and engine already; the best of three passes in the process); the
+# peers' are whole process runs. Ours and the peer take turns, RUNS rounds (5 by
+# default), and each side's time is its best round: a slow spell of a shared
+# machine, seconds long, then falls on both (timed one after the other, ours moved
+# from 151 to 212 ms between runs of the script while the peer stayed at 89 ms).
 #
 # Usage: bench/script_editor_vs_peers.sh [RUNS]
 set -euo pipefail
@@ -18,7 +21,7 @@ cd "$(dirname "$0")/.."
 command -v ctags >/dev/null || { echo "universal-ctags is needed: scripts/setup.sh installs it" >&2; exit 2; }
 command -v luac5.4 >/dev/null || { echo "luac5.4 is needed: scripts/setup.sh installs it" >&2; exit 2; }
 
-runs=${1:-3}
+runs=${1:-5}
 
 cmake --preset release -DQUELVAR_BUILD_BENCH=ON >/dev/null
 cmake --build --preset release -j3 --target bench_script_editor >/dev/null
@@ -92,16 +95,34 @@ PY
 }
 
 now_ns() { date +%s%N; }
-best_process_ms() {
-  local best="" start end ms
-  for _ in $(seq "$runs"); do
+min_of() { awk -v x="${1:-$2}" -v y="$2" 'BEGIN { print (y < x ? y : x) }'; }
+# The time in ms of one side: "process CMD..." times the whole run of CMD; any other
+# command prints its own time.
+side_ms() {
+  if [ "$1" = process ]; then
+    shift
+    local start end
     start=$(now_ns)
     "$@" >/dev/null
     end=$(now_ns)
-    ms=$(awk -v ns=$((end - start)) 'BEGIN { printf "%.1f", ns / 1e6 }')
-    best=$(awk -v x="${best:-$ms}" -v y="$ms" 'BEGIN { print (y < x ? y : x) }')
+    awk -v ns=$((end - start)) 'BEGIN { printf "%.1f", ns / 1e6 }'
+  else
+    "$@"
+  fi
+}
+# Prints "OURS PEER" for "OURS_CMD... -- PEER_CMD...": the two take turns, RUNS rounds,
+# and each side's figure is its best round.
+take_turns() {
+  local -a a=() b=()
+  local side=a arg best_a="" best_b=""
+  for arg; do
+    if [ "$arg" = -- ]; then side=b; elif [ "$side" = a ]; then a+=("$arg"); else b+=("$arg"); fi
   done
-  echo "$best"
+  for _ in $(seq "$runs"); do
+    best_a=$(min_of "$best_a" "$(side_ms "${a[@]}")")
+    best_b=$(min_of "$best_b" "$(side_ms "${b[@]}")")
+  done
+  echo "$best_a $best_b"
 }
 
 generate_p2s 100000 >"$work/big.p2s"
@@ -117,9 +138,10 @@ goal() { # NAME OURS THEIRS LIMIT
   awk -v r="$ratio" -v l="$4" 'BEGIN { exit !(r <= l) }' || failed=1
 }
 
-goal p2s-lexer "$("$ours" lexer p2s "$work/big.p2s" "$runs")" "$("$ours" lexer pascal "$work/big.p2s" "$runs")" 1.5
-goal outline-parse "$("$ours" outline "$work/big.p2s" "$runs")" \
-  "$(best_process_ms ctags --languages=Pascal -f /dev/null "$work/big.pas")" 2
-goal suggest-compile "$("$ours" suggest "$work/ten.p2s" 9000 "$runs")" \
-  "$(best_process_ms luac5.4 -p "$work/ten.lua")" 3
+times=$(take_turns "$ours" lexer p2s "$work/big.p2s" 3 -- "$ours" lexer pascal "$work/big.p2s" 3)
+goal p2s-lexer $times 1.5
+times=$(take_turns "$ours" outline "$work/big.p2s" 3 -- process ctags --languages=Pascal -f /dev/null "$work/big.pas")
+goal outline-parse $times 2
+times=$(take_turns "$ours" suggest "$work/ten.p2s" 9000 3 -- process luac5.4 -p "$work/ten.lua")
+goal suggest-compile $times 3
 exit "$failed"

@@ -3,8 +3,10 @@
 # preset by default), prepares a work folder for runs without a display on
 # the simulated 12c home with settings of their own, and times a script file
 # on the page against the same "quelvar SCRIPT RUN=..." run, each the best of
-# three: the page from F9 until it shows the run, the command line the run's
-# own time from its log ("Script execution finished in ...").
+# five: the page from F9 until it shows the run, the command line the run's
+# own time from its log ("Script execution finished in ..."). The two take
+# turns, round after round, so that a slow spell of a shared machine (seconds
+# long) falls on both rather than on the three runs of one side.
 
 # script_bench_setup PAGE_PROGRAM: sets preset, page, cli and work.
 script_bench_setup() {
@@ -49,12 +51,17 @@ best() { sort -g | head -n 1; }
 # Times "$work/job.p2s" both ways: sets ours, peer, ours_process, peer_process
 # and ratio (ours / peer).
 script_bench_times() {
-  local page_times cli_times
-  page_times=$(for _ in 1 2 3; do page_run; done)
-  cli_times=$(for _ in 1 2 3; do cli_run; done)
-  ours=$(echo "$page_times" | cut -d' ' -f1 | best)
-  peer=$(echo "$cli_times" | cut -d' ' -f1 | best)
-  ours_process=$(echo "$page_times" | cut -d' ' -f2 | best)
-  peer_process=$(echo "$cli_times" | cut -d' ' -f2 | best)
+  local page_times="" cli_times="" times
+  for _ in 1 2 3 4 5; do
+    # On lines of their own, so that a failed run ends the script.
+    times=$(page_run)
+    page_times+="$times"$'\n'
+    times=$(cli_run)
+    cli_times+="$times"$'\n'
+  done
+  ours=$(printf "%s" "$page_times" | cut -d' ' -f1 | best)
+  peer=$(printf "%s" "$cli_times" | cut -d' ' -f1 | best)
+  ours_process=$(printf "%s" "$page_times" | cut -d' ' -f2 | best)
+  peer_process=$(printf "%s" "$cli_times" | cut -d' ' -f2 | best)
   ratio=$(awk -v a="$ours" -v b="$peer" 'BEGIN { printf "%.2f", a / b }')
 }

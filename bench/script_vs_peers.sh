@@ -6,8 +6,9 @@
 # held as a value and a class method). Each program is written once per language and must print
 # the same output. Our engine runs through bench_script with the debugger
 # attached, as every run has one. Times are wall-clock times of the whole
-# process, best of RUNS (3 by default); the ratios are ours / theirs, with the
-# goals below 1.0 against CPython and at most 3.0 against Lua.
+# process, best of RUNS (3 by default); the three take turns, round after round,
+# so that a slow spell of a shared machine falls on all of them. The ratios are
+# ours / theirs, with the goals below 1.0 against CPython and at most 3.0 against Lua.
 #
 # Usage: bench/script_vs_peers.sh [RUNS]
 #        exit code 1 when an output differs
@@ -30,29 +31,31 @@ trap 'rm -rf "$work"' EXIT
 
 now_ns() { date +%s%N; }
 
-# Runs a command RUNS times; leaves its output in $work/out and prints the best time in ms.
-best_ms() {
-  local best="" start end ms
-  for _ in $(seq "$runs"); do
-    start=$(now_ns)
-    "$@" >"$work/out"
-    end=$(now_ns)
-    ms=$(awk -v ns=$((end - start)) 'BEGIN { printf "%.1f", ns / 1e6 }')
-    best=$(awk -v x="${best:-$ms}" -v y="$ms" 'BEGIN { print (y < x ? y : x) }')
-  done
-  echo "$best"
+# Runs a command once with its output in the file OUT and prints its time in ms.
+once_ms() { # OUT COMMAND...
+  local out=$1 start end
+  shift
+  start=$(now_ns)
+  "$@" >"$out"
+  end=$(now_ns)
+  awk -v ns=$((end - start)) 'BEGIN { printf "%.1f", ns / 1e6 }'
 }
+min_of() { awk -v x="${1:-$2}" -v y="$2" 'BEGIN { print (y < x ? y : x) }'; }
 
 printf '%-8s %10s %10s %10s %10s %10s\n' program ours_ms python_ms lua_ms vs_python vs_lua
 failed=0
 goals=()
 for program in loops calls strings objects procvalues; do
-  ours_ms=$(best_ms "$ours" "bench/script/$program.p2s")
-  cp "$work/out" "$work/ours"
-  python_ms=$(best_ms "$python" "bench/script/$program.py")
-  cp "$work/out" "$work/python"
-  lua_ms=$(best_ms lua5.4 "bench/script/$program.lua")
-  cp "$work/out" "$work/lua"
+  ours_ms="" python_ms="" lua_ms=""
+  for _ in $(seq "$runs"); do
+    # Each on a line of its own, so that a failed run ends the script.
+    ms=$(once_ms "$work/ours" "$ours" "bench/script/$program.p2s")
+    ours_ms=$(min_of "$ours_ms" "$ms")
+    ms=$(once_ms "$work/python" "$python" "bench/script/$program.py")
+    python_ms=$(min_of "$python_ms" "$ms")
+    ms=$(once_ms "$work/lua" lua5.4 "bench/script/$program.lua")
+    lua_ms=$(min_of "$lua_ms" "$ms")
+  done
   if ! cmp -s "$work/ours" "$work/python" || ! cmp -s "$work/ours" "$work/lua"; then
     echo "$program: outputs differ" >&2
     failed=1
