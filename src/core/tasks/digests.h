@@ -20,6 +20,7 @@ struct TFileDigests
     QString md5; // empty when not asked for
 };
 TFileDigests FileDigests(const QString &file, bool withMD5);
+
 // Over the text's UTF-16 little-endian bytes; the empty text gives 0.
 quint32 StringCRC32(const QString &s);
 

@@ -708,7 +708,7 @@ std::optional<TPowerSearchScanResult> TOraclePowerSearch::prefetched(int index)
                 TPowerSearchScanResult result;
                 result.mayHold = scan->mayHold(files[at], &result.bytes);
                 // The load of a module keeps the file's digests: they are taken here,
-                // off the run's thread, from the file the scan just read.
+                // off the run's thread, right after the scan read the file.
                 if (result.mayHold && isModuleFile(files[at])) {
                     try {
                         result.digests = FileDigests(files[at], md5s);

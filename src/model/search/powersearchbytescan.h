@@ -15,7 +15,7 @@ struct TPowerSearchScanResult
 {
     bool mayHold = true;
     QByteArray bytes; // a text file's content, when the scan read it whole
-    std::optional<TFileDigests> digests; // a module file's that may hold a word
+    std::optional<TFileDigests> digests; // a module file's, when it may hold a word
 };
 
 // The byte scan that spares a search the load of a file that cannot hit: whether the
