@@ -63,7 +63,7 @@ scripts=()
 for path in bench/*.sh; do
   name=$(basename "$path" .sh)
   case $name in
-    all | rg_timing | compare_command_common | script_page_bench) continue ;;
+    all | rg_timing | timing | compare_command_common | script_page_bench) continue ;;
   esac
   if [ -n "$only" ] && ! [[ $name =~ $only ]]; then continue; fi
   scripts+=("$name")

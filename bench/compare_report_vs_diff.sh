@@ -47,7 +47,7 @@ run_ms() {
   awk -v us=$((10#$end - 10#$start)) 'BEGIN { printf "%.3f", us / 1e3 }'
 }
 
-min_ms() { awk -v b="$1" -v m="$2" 'BEGIN { print (b == "" || m < b ? m : b) }'; }
+source bench/timing.sh
 
 # Best wall-clock time in ms of five runs of the command.
 best_ms() {

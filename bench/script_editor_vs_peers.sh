@@ -94,33 +94,30 @@ print("\n".join(out))
 PY
 }
 
-now_ns() { date +%s%N; }
-min_of() { awk -v x="${1:-$2}" -v y="$2" 'BEGIN { print (y < x ? y : x) }'; }
+source bench/timing.sh
 # The time in ms of one side: "process CMD..." times the whole run of CMD; any other
-# command prints its own time.
+# command prints its own time. Fails when the command fails.
 side_ms() {
   if [ "$1" = process ]; then
     shift
-    local start end
-    start=$(now_ns)
-    "$@" >/dev/null
-    end=$(now_ns)
-    awk -v ns=$((end - start)) 'BEGIN { printf "%.1f", ns / 1e6 }'
+    once_ms /dev/null "$@"
   else
     "$@"
   fi
 }
 # Prints "OURS PEER" for "OURS_CMD... -- PEER_CMD...": the two take turns, RUNS rounds,
-# and each side's figure is its best round.
+# and each side's figure is its best round; fails when a run fails.
 take_turns() {
   local -a a=() b=()
-  local side=a arg best_a="" best_b=""
+  local side=a arg ms best_a="" best_b=""
   for arg; do
     if [ "$arg" = -- ]; then side=b; elif [ "$side" = a ]; then a+=("$arg"); else b+=("$arg"); fi
   done
   for _ in $(seq "$runs"); do
-    best_a=$(min_of "$best_a" "$(side_ms "${a[@]}")")
-    best_b=$(min_of "$best_b" "$(side_ms "${b[@]}")")
+    ms=$(side_ms "${a[@]}") || return
+    best_a=$(min_ms "$best_a" "$ms")
+    ms=$(side_ms "${b[@]}") || return
+    best_b=$(min_ms "$best_b" "$ms")
   done
   echo "$best_a $best_b"
 }

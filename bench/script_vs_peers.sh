@@ -29,18 +29,7 @@ ours=build/release/bench/bench_script
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-now_ns() { date +%s%N; }
-
-# Runs a command once with its output in the file OUT and prints its time in ms.
-once_ms() { # OUT COMMAND...
-  local out=$1 start end
-  shift
-  start=$(now_ns)
-  "$@" >"$out"
-  end=$(now_ns)
-  awk -v ns=$((end - start)) 'BEGIN { printf "%.1f", ns / 1e6 }'
-}
-min_of() { awk -v x="${1:-$2}" -v y="$2" 'BEGIN { print (y < x ? y : x) }'; }
+source bench/timing.sh
 
 printf '%-8s %10s %10s %10s %10s %10s\n' program ours_ms python_ms lua_ms vs_python vs_lua
 failed=0
@@ -50,11 +39,11 @@ for program in loops calls strings objects procvalues; do
   for _ in $(seq "$runs"); do
     # Each on a line of its own, so that a failed run ends the script.
     ms=$(once_ms "$work/ours" "$ours" "bench/script/$program.p2s")
-    ours_ms=$(min_of "$ours_ms" "$ms")
+    ours_ms=$(min_ms "$ours_ms" "$ms")
     ms=$(once_ms "$work/python" "$python" "bench/script/$program.py")
-    python_ms=$(min_of "$python_ms" "$ms")
+    python_ms=$(min_ms "$python_ms" "$ms")
     ms=$(once_ms "$work/lua" lua5.4 "bench/script/$program.lua")
-    lua_ms=$(min_of "$lua_ms" "$ms")
+    lua_ms=$(min_ms "$lua_ms" "$ms")
   done
   if ! cmp -s "$work/ours" "$work/python" || ! cmp -s "$work/ours" "$work/lua"; then
     echo "$program: outputs differ" >&2

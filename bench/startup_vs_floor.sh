@@ -39,7 +39,7 @@ run_ms() {
   awk -v us=$((10#$end - 10#$start)) 'BEGIN { printf "%.3f", us / 1e3 }'
 }
 
-min_ms() { awk -v b="$1" -v m="$2" 'BEGIN { print (b == "" || m < b ? m : b) }'; }
+source bench/timing.sh
 
 # Instructions of one run of the command, whole process.
 instructions() {

@@ -95,12 +95,7 @@ QString TextMD5(const QString &text, const QString &extra)
 
 quint32 FileCRC32(const QString &file)
 {
-    uLong crc = crc32(0L, Z_NULL, 0);
-    digests_detail::readChunks(file, [&crc](const char *data, qint64 size) {
-        crc = crc32(crc, reinterpret_cast<const Bytef *>(data), uInt(size));
-        return true;
-    });
-    return quint32(crc);
+    return FileDigests(file, false).crc32;
 }
 
 TFileDigests FileDigests(const QString &file, bool withMD5)

@@ -215,8 +215,6 @@ void TOracleModuleLoader::prepareLoad(const QString &filenm)
     forgetCanvases();
     SetFilename(filenm);
     m_taskTag = 0;
-    // Digests given for the next load are this load's alone, whether it gets to them or not.
-    m_loadDigests = std::exchange(m_nextLoadDigests, std::nullopt);
     const bool apiModule = isApiModule(m_moduleType);
     if (!m_api && apiModule)
         m_taskList->AddTask([this](TTaskItem *, const std::any &) { createApiStep(); },
@@ -224,7 +222,9 @@ void TOracleModuleLoader::prepareLoad(const QString &filenm)
     if (!m_dbConnection.isEmpty() && apiModule)
         m_taskList->AddTask([this](TTaskItem *, const std::any &) { connectStep(); },
                             QStringLiteral("Connect to Database ... "), 200);
-    m_taskList->AddTask([this](TTaskItem *, const std::any &) { loadStep(); },
+    // Digests given for the next load are this load's alone, whether it gets to them or not.
+    m_taskList->AddTask([this, given = std::exchange(m_nextLoadDigests, std::nullopt)](
+                            TTaskItem *, const std::any &) { loadStep(given); },
                         QStringLiteral("Loading ") + QFileInfo(m_filename).fileName(), 100);
     m_taskList->AddTask([this](TTaskItem *, const std::any &) { extractStep(); },
                         QStringLiteral("Extracting objects and properties ... "), 100);
@@ -250,7 +250,7 @@ void TOracleModuleLoader::prepareReload()
     if (!m_dbConnection.isEmpty())
         m_taskList->AddTask([this](TTaskItem *, const std::any &) { connectStep(); },
                             QStringLiteral("Connect to Database ... "), 20);
-    m_taskList->AddTask([this](TTaskItem *, const std::any &) { loadStep(); },
+    m_taskList->AddTask([this](TTaskItem *, const std::any &) { loadStep(std::nullopt); },
                         QStringLiteral("Reloading ") + QFileInfo(m_filename).fileName(), 100);
     m_taskList->AddTask([this](TTaskItem *, const std::any &) { syncStep(); }, QStringLiteral("Syncing objects ... "),
                         100);
@@ -353,7 +353,7 @@ void TOracleModuleLoader::setRootHandle(qint64 handle)
         m_root = std::make_unique<TOracleModuleFile>(this, handle);
 }
 
-void TOracleModuleLoader::loadStep()
+void TOracleModuleLoader::loadStep(const std::optional<TFileDigests> &given)
 {
     // A freed module read again must be the file the tree shows; a new load
     // stamps what it reads.
@@ -375,10 +375,9 @@ void TOracleModuleLoader::loadStep()
     if (m_taskTag == 0)
         m_diskStamp = FileStamp::ofFile(m_filename);
     GetFileSizeAndDate(m_filename, m_fileSize, m_fileDate);
-    if (m_taskTag == 0 && m_loadDigests) {
-        m_fileCRC32 = m_loadDigests->crc32;
-        m_fileMD5 = m_loadDigests->md5;
-        m_loadDigests.reset();
+    if (given) {
+        m_fileCRC32 = given->crc32;
+        m_fileMD5 = given->md5;
     } else {
         m_fileCRC32 = ::FileCRC32(m_filename);
         m_fileMD5.clear();

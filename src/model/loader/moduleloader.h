@@ -295,7 +295,8 @@ private:
     void prepareReload();
     void createApiStep();
     void connectStep();
-    void loadStep();
+    // given: the file's digests taken by whoever asked for a new load, if any.
+    void loadStep(const std::optional<TFileDigests> &given);
     void extractStep();
     void syncStep();
     void loadFormsModule();
@@ -349,7 +350,6 @@ private:
     QString m_fileVersion;
     QString m_fileMD5;
     std::optional<TFileDigests> m_nextLoadDigests;
-    std::optional<TFileDigests> m_loadDigests; // the running load's, taken from m_nextLoadDigests
     quint32 m_fileCRC32 = 0;
     FileStamp m_diskStamp;
     bool m_readOnly = false;
